@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs, as root on Debian 12, whatever the build, the program and the
+# tests need and is not there yet.
+set -euo pipefail
+pkgs=(
+  build-essential cmake ninja-build pkg-config git
+  qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  libfreeimage3 libfreeimage-dev
+  libjpeg-turbo-progs imagemagick netpbm file
+  fonts-dejavu-core
+  clang libclang-rt-14-dev
+)
+missing=()
+for p in "${pkgs[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

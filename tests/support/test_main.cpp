@@ -1,0 +1,27 @@
+// Entry point of every test program: an offscreen QApplication whose per-user
+// folders live in a temporary folder, so tests never touch the user's home.
+#include <QApplication>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+int main(int argc, char **argv)
+{
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QTemporaryDir home;
+    const QByteArray h = home.path().toLocal8Bit();
+    setenv("XDG_CONFIG_HOME", (h + "/config").constData(), 1);
+    setenv("XDG_DATA_HOME", (h + "/data").constData(), 1);
+    setenv("XDG_STATE_HOME", (h + "/state").constData(), 1);
+    setenv("XDG_CACHE_HOME", (h + "/cache").constData(), 1);
+    setenv("XDG_RUNTIME_DIR", (h + "/runtime").constData(), 1);
+    // The program folder (language files, settings file) is the build folder.
+    if (!std::getenv("RAMIFLOXIA_PROGRAM_DIR"))
+        setenv("RAMIFLOXIA_PROGRAM_DIR", RAMIFLOXIA_BUILD_DIR, 1);
+
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
