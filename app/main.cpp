@@ -1,4 +1,4 @@
-#include "app/main_window.h"
+#include "app/startup.h"
 
 #include <QApplication>
 
@@ -6,7 +6,6 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ramifloxia"));
-    Form1 w;
-    w.show();
+    Main(CommandLineOf(QApplication::arguments().mid(1)));
     return app.exec();
 }

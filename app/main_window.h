@@ -1,10 +1,432 @@
 #pragma once
-// Form1: the main window, the by-name face of the program.
-#include <QMainWindow>
+// Form1: the main window and the by-name face of the program. It owns the
+// document (rf::Document) for the whole run and shows it: the page `cont`
+// (a persistent picture the full redraw paints into), one `qzmBox` per box
+// of `cuadro`, the tool bar with `cuadrosel`, the scroll bars, the menus and
+// the timers. Plug-ins and other windows reach its members by name through
+// rf::Dispatch: public methods are Q_INVOKABLE with their own names, the
+// document settings are Q_PROPERTYs that read and write the document.
+//
+// Start-up is `Main` (startup.h), which makes the window and calls `Show`;
+// `Show` runs `Form_Load` once before the window first appears.
+#include "app/core/document.h"
 
-class Form1 : public QMainWindow
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QAction;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QProgressBar;
+class QScrollBar;
+class QSizeGrip;
+class QTimer;
+class QToolButton;
+class qzmBox;
+class PageWidget;
+class LinkList;
+class Form1;
+
+namespace rf {
+class clsSurface;
+class clsCont;
+}
+
+// Services of other subsystems that the main window calls at fixed points of
+// its life. Each is optional: an empty one does nothing (the subsystem is
+// not there), so the call points stay in their place and in their order.
+struct FormServices
+{
+    // Document files.
+    std::function<void(Form1 &, const QString &FileName, bool SaveThumb)> GuardarEsquema;
+    std::function<void(Form1 &, const QString &Ruta, int OptNum)> CargarEsquema;
+    std::function<void(Form1 &)> ActualizarRecientes;
+    // Plug-in host.
+    std::function<void(Form1 &)> ComprobarPlugins;
+    std::function<void(Form1 &)> ComprobarPlugins2;
+    // Tool bar windows.
+    std::function<void(Form1 &)> SetupToolbars;
+    std::function<void(Form1 &)> SaveToolbars;
+    // Application chrome.
+    std::function<void(Form1 &)> MostrarIdiomas;      // the language window, modal
+    std::function<void(Form1 &)> AsociarExtension;
+    std::function<void(Form1 &)> CrearMenuMejorado;   // the enhanced menu component
+    std::function<void(Form1 &)> DibujarIconosXP;
+    std::function<void(Form1 &)> DibujarIconosMenus;
+    std::function<void(Form1 &)> RegistrarMagnetico;  // the window joins the magnet
+};
+
+// Accessors of one document setting, for the Q_PROPERTY lines below.
+#define RF_DOC_VAR(T, N)                               \
+    T get_##N() const { return m_doc->N; }             \
+    void set_##N(T v) { m_doc->N = v; }
+
+class Form1 : public QMainWindow, public rf::DocumentObserver
 {
     Q_OBJECT
+    Q_PROPERTY(bool DoSh READ get_DoSh WRITE set_DoSh)
+    Q_PROPERTY(double TipoSombra READ get_TipoSombra WRITE set_TipoSombra)
+    Q_PROPERTY(double ShDesX READ get_ShDesX WRITE set_ShDesX)
+    Q_PROPERTY(double ShDesY READ get_ShDesY WRITE set_ShDesY)
+    Q_PROPERTY(double ShProf READ get_ShProf WRITE set_ShProf)
+    Q_PROPERTY(qint32 ASHOffsetX READ get_ASHOffsetX WRITE set_ASHOffsetX)
+    Q_PROPERTY(qint32 ASHOffsetY READ get_ASHOffsetY WRITE set_ASHOffsetY)
+    Q_PROPERTY(qint32 ASHBlur READ get_ASHBlur WRITE set_ASHBlur)
+    Q_PROPERTY(qint32 ASHOpacity READ get_ASHOpacity WRITE set_ASHOpacity)
+    Q_PROPERTY(qint32 ASHColor READ get_ASHColor WRITE set_ASHColor)
+    Q_PROPERTY(bool ASHBoxColor READ get_ASHBoxColor WRITE set_ASHBoxColor)
+    Q_PROPERTY(double TipoLinea READ get_TipoLinea WRITE set_TipoLinea)
+    Q_PROPERTY(double EstiloLinea READ get_EstiloLinea WRITE set_EstiloLinea)
+    Q_PROPERTY(double GrosorLinea READ get_GrosorLinea WRITE set_GrosorLinea)
+    Q_PROPERTY(qint32 ColorLinea READ get_ColorLinea WRITE set_ColorLinea)
+    Q_PROPERTY(double Ancho2Linea READ get_Ancho2Linea WRITE set_Ancho2Linea)
+    Q_PROPERTY(qint32 PAnchura READ get_PAnchura WRITE set_PAnchura)
+    Q_PROPERTY(bool UsarColorCuadro READ get_UsarColorCuadro WRITE set_UsarColorCuadro)
+    Q_PROPERTY(qint16 UsarQueCuadro READ get_UsarQueCuadro WRITE set_UsarQueCuadro)
+    Q_PROPERTY(double CalidadLineasOrganicas READ get_CalidadLineasOrganicas WRITE set_CalidadLineasOrganicas)
+    Q_PROPERTY(quint8 InclinacionLineasOrganicas READ get_InclinacionLineasOrganicas WRITE set_InclinacionLineasOrganicas)
+    Q_PROPERTY(bool Flechas READ get_Flechas WRITE set_Flechas)
+    Q_PROPERTY(double AlturaFlechas READ get_AlturaFlechas WRITE set_AlturaFlechas)
+    Q_PROPERTY(double AnchuraFlechas READ get_AnchuraFlechas WRITE set_AnchuraFlechas)
+    Q_PROPERTY(qint32 ColorFlechas READ get_ColorFlechas WRITE set_ColorFlechas)
+    Q_PROPERTY(bool RellenarFlechas READ get_RellenarFlechas WRITE set_RellenarFlechas)
+    Q_PROPERTY(bool dibujarborde READ get_dibujarborde WRITE set_dibujarborde)
+    Q_PROPERTY(double grosorborde READ get_grosorborde WRITE set_grosorborde)
+    Q_PROPERTY(qint32 colorborde READ get_colorborde WRITE set_colorborde)
+    Q_PROPERTY(double estiloborde READ get_estiloborde WRITE set_estiloborde)
+    Q_PROPERTY(float RadioRRR READ get_RadioRRR WRITE set_RadioRRR)
+    Q_PROPERTY(double FondoTipo READ get_FondoTipo WRITE set_FondoTipo)
+    Q_PROPERTY(qint32 fondocolor READ get_fondocolor WRITE set_fondocolor)
+    Q_PROPERTY(QString ImgFondoRuta READ get_ImgFondoRuta WRITE set_ImgFondoRuta)
+    Q_PROPERTY(double SelGradient READ get_SelGradient WRITE set_SelGradient)
+    Q_PROPERTY(bool Grid READ get_Grid WRITE set_Grid)
+    Q_PROPERTY(double GridX READ get_GridX WRITE set_GridX)
+    Q_PROPERTY(double GridY READ get_GridY WRITE set_GridY)
+    Q_PROPERTY(bool GridP READ get_GridP WRITE set_GridP)
+    Q_PROPERTY(bool Facil READ get_Facil WRITE set_Facil)
+    Q_PROPERTY(double radiofacil READ get_radiofacil WRITE set_radiofacil)
+    Q_PROPERTY(bool dibujarlimites READ get_dibujarlimites WRITE set_dibujarlimites)
+    Q_PROPERTY(QString AnchoPapel READ get_AnchoPapel WRITE set_AnchoPapel)
+    Q_PROPERTY(QString AltoPapel READ get_AltoPapel WRITE set_AltoPapel)
+    Q_PROPERTY(bool TransImage READ get_TransImage WRITE set_TransImage)
+    Q_PROPERTY(QString HTitulo READ get_HTitulo WRITE set_HTitulo)
+    Q_PROPERTY(QVariant HFuente READ get_HFuente WRITE set_HFuente)
+    Q_PROPERTY(QString HTamano READ get_HTamano WRITE set_HTamano)
+    Q_PROPERTY(QString HTituloColor READ get_HTituloColor WRITE set_HTituloColor)
+    Q_PROPERTY(QString HFondoColor READ get_HFondoColor WRITE set_HFondoColor)
+    Q_PROPERTY(bool HFormatH READ get_HFormatH WRITE set_HFormatH)
+    Q_PROPERTY(QString idioma READ get_idioma WRITE set_idioma)
+    Q_PROPERTY(QString NombreActual READ get_NombreActual WRITE set_NombreActual)
+    Q_PROPERTY(int NivelUndo READ get_NivelUndo WRITE set_NivelUndo)
+    Q_PROPERTY(QString UltimaRuta READ get_UltimaRuta WRITE set_UltimaRuta)
+    Q_PROPERTY(quint8 ThOperation READ get_ThOperation WRITE set_ThOperation)
+    Q_PROPERTY(qint32 lhWnd READ get_lhWnd WRITE set_lhWnd)
+    Q_PROPERTY(QVariant LsSp READ get_LsSp WRITE set_LsSp)
+    Q_PROPERTY(bool AutoFontSize READ get_AutoFontSize WRITE set_AutoFontSize)
+    Q_PROPERTY(bool eMenu READ get_eMenu WRITE set_eMenu)
+    Q_PROPERTY(bool eMenuCustomFont READ get_eMenuCustomFont WRITE set_eMenuCustomFont)
+    Q_PROPERTY(bool doPrint READ get_doPrint WRITE set_doPrint)
+    Q_PROPERTY(bool isPF READ get_isPF WRITE set_isPF)
+    Q_PROPERTY(qint16 isPFQual READ get_isPFQual WRITE set_isPFQual)
+    Q_PROPERTY(float AlturaBarras READ AlturaBarras)
+    Q_PROPERTY(bool Saliendo READ Saliendo)
+    Q_PROPERTY(int PageGrowth READ PageGrowth WRITE setPageGrowth)
+    Q_PROPERTY(int MousePointer READ MousePointer WRITE setMousePointer)
+
 public:
+    // Application pointer values.
+    enum Puntero { vbDefault = 0, vbHourglass = 11, vbSizeAll = 15, vbCustom = 99 };
+    // Custom pointer images.
+    enum class ImagenPuntero { normalcur, resicon, selicon };
+
     explicit Form1(QWidget *parent = nullptr);
+    ~Form1() override;
+
+    RF_DOC_VAR(bool, DoSh)
+    RF_DOC_VAR(double, TipoSombra)
+    RF_DOC_VAR(double, ShDesX)
+    RF_DOC_VAR(double, ShDesY)
+    RF_DOC_VAR(double, ShProf)
+    RF_DOC_VAR(qint32, ASHOffsetX)
+    RF_DOC_VAR(qint32, ASHOffsetY)
+    RF_DOC_VAR(qint32, ASHBlur)
+    RF_DOC_VAR(qint32, ASHOpacity)
+    RF_DOC_VAR(qint32, ASHColor)
+    RF_DOC_VAR(bool, ASHBoxColor)
+    RF_DOC_VAR(double, TipoLinea)
+    RF_DOC_VAR(double, EstiloLinea)
+    RF_DOC_VAR(double, GrosorLinea)
+    RF_DOC_VAR(qint32, ColorLinea)
+    RF_DOC_VAR(double, Ancho2Linea)
+    RF_DOC_VAR(qint32, PAnchura)
+    RF_DOC_VAR(bool, UsarColorCuadro)
+    RF_DOC_VAR(qint16, UsarQueCuadro)
+    RF_DOC_VAR(double, CalidadLineasOrganicas)
+    RF_DOC_VAR(quint8, InclinacionLineasOrganicas)
+    RF_DOC_VAR(bool, Flechas)
+    RF_DOC_VAR(double, AlturaFlechas)
+    RF_DOC_VAR(double, AnchuraFlechas)
+    RF_DOC_VAR(qint32, ColorFlechas)
+    RF_DOC_VAR(bool, RellenarFlechas)
+    RF_DOC_VAR(bool, dibujarborde)
+    RF_DOC_VAR(double, grosorborde)
+    RF_DOC_VAR(qint32, colorborde)
+    RF_DOC_VAR(double, estiloborde)
+    RF_DOC_VAR(float, RadioRRR)
+    RF_DOC_VAR(double, FondoTipo)
+    RF_DOC_VAR(qint32, fondocolor)
+    RF_DOC_VAR(QString, ImgFondoRuta)
+    RF_DOC_VAR(double, SelGradient)
+    RF_DOC_VAR(bool, Grid)
+    RF_DOC_VAR(double, GridX)
+    RF_DOC_VAR(double, GridY)
+    RF_DOC_VAR(bool, GridP)
+    RF_DOC_VAR(bool, Facil)
+    RF_DOC_VAR(double, radiofacil)
+    RF_DOC_VAR(bool, dibujarlimites)
+    RF_DOC_VAR(QString, AnchoPapel)
+    RF_DOC_VAR(QString, AltoPapel)
+    RF_DOC_VAR(bool, TransImage)
+    RF_DOC_VAR(QString, HTitulo)
+    RF_DOC_VAR(QVariant, HFuente)
+    RF_DOC_VAR(QString, HTamano)
+    RF_DOC_VAR(QString, HTituloColor)
+    RF_DOC_VAR(QString, HFondoColor)
+    RF_DOC_VAR(bool, HFormatH)
+    RF_DOC_VAR(QString, idioma)
+    RF_DOC_VAR(QString, NombreActual)
+    RF_DOC_VAR(int, NivelUndo)
+    RF_DOC_VAR(QString, UltimaRuta)
+    RF_DOC_VAR(quint8, ThOperation)
+    RF_DOC_VAR(qint32, lhWnd)
+    RF_DOC_VAR(QVariant, LsSp)
+    RF_DOC_VAR(bool, AutoFontSize)
+    RF_DOC_VAR(bool, eMenu)
+    RF_DOC_VAR(bool, eMenuCustomFont)
+    RF_DOC_VAR(bool, doPrint)
+    RF_DOC_VAR(bool, isPF)
+    RF_DOC_VAR(qint16, isPFQual)
+
+
+    // ---- the document ----
+    rf::Document &doc() { return *m_doc; }
+    const rf::Document &doc() const { return *m_doc; }
+    FormServices services;
+
+    // ---- controls ----
+    PageWidget *cont() const { return m_cont; }
+    // Box `index` of `cuadro`, or nullptr.
+    qzmBox *cuadro(int index) const;
+    int CuadroCount() const { return int(m_cuadro.size()); }
+    QScrollBar *vs() const { return m_vs; }
+    QScrollBar *hs() const { return m_hs; }
+    QWidget *toolbar() const { return m_toolbar; }
+    QWidget *tbdock() const { return m_tbdock; }
+    QLineEdit *cuadroselBox() const { return m_cuadrosel; }
+    QLabel *sizeg() const { return m_sizeg; }
+    QTimer *timer(const QString &name) const;
+    QWidget *clientArea() const { return m_client; }
+
+    // The screen surface over the page, made on first use.
+    rf::clsCont *cCont();
+    bool HasCCont() const { return bool(m_cCont); }
+
+    // Command line given to the program (arguments joined by spaces).
+    void setCommandLine(const QString &cmd) { m_commandLine = cmd; }
+    QString commandLine() const { return m_commandLine; }
+
+    // Position of the page in the client area, twips.
+    float ContLeft() const { return m_contLeft; }
+    float ContTop() const { return m_contTop; }
+    void MoveCont(float left, float top);
+
+    // Client area in twips.
+    float ClientWidth() const;
+    float ClientHeight() const;
+
+    float AlturaBarras() const { return m_alturaBarras; }
+    bool Saliendo() const { return m_saliendo; }
+    bool RedimensionandoPagina() const { return m_redimensionandoPagina; }
+    void setRedimensionandoPagina(bool v) { m_redimensionandoPagina = v; }
+    int PageGrowth() const { return m_pageGrowth; }
+    void setPageGrowth(int v) { m_pageGrowth = v; }
+    int MousePointer() const { return m_mousePointer; }
+    void setMousePointer(int v);
+    ImagenPuntero CustomPointerImage() const { return m_customImage; }
+    void setCustomPointerImage(ImagenPuntero i);
+    bool Loaded() const { return m_loaded; }
+
+    QString cuadroselText() const;
+    void setCuadroselText(const QString &text);
+
+    // The backup copy's path: "CopiaSeguridad.qzm" in the per-user data folder.
+    static QString BackupPath();
+    // Where an old backup copy is moved before it is recovered.
+    static QString RecoveredBackupPath();
+    // The start-up log's path.
+    static QString LogPath();
+
+    // ---- start-up and lifecycle ----
+    // Runs Form_Load (once) and shows the window, not modally.
+    Q_INVOKABLE void Show();
+    Q_INVOKABLE void Form_Load();
+    Q_INVOKABLE void Form_Resize();
+    Q_INVOKABLE void ResizeInterface();
+    Q_INVOKABLE void ComprobarScrolls(int flags);
+    Q_INVOKABLE void hs_Change();
+    Q_INVOKABLE void hs_Scroll();
+    Q_INVOKABLE void vs_Change();
+    Q_INVOKABLE void vs_Scroll();
+    Q_INVOKABLE void cont_Resize();
+    Q_INVOKABLE void Form_MouseMove(int Button, int Shift, float X, float Y);
+    Q_INVOKABLE void Form_DblClick();
+    Q_INVOKABLE void mPantallaCompleta_Click();
+    Q_INVOKABLE void CopiaSeguridad_Timer();
+    Q_INVOKABLE void TimerFlash_Timer();
+    Q_INVOKABLE void CursorCheck_Timer();
+    Q_INVOKABLE void tbdock_SizeChanged();
+    Q_INVOKABLE void WinSize(bool Save);
+    // The close request; true when the close is cancelled.
+    void Form_QueryUnload(bool &Cancel, int UnloadMode);
+    // By-name form: returns the Cancel value (-1 cancelled, 0 go ahead).
+    Q_INVOKABLE int Form_QueryUnload(int Cancel, int UnloadMode);
+    Q_INVOKABLE void SalirWS();
+    Q_INVOKABLE void Logd(const QString &sData, bool Cls = false);
+    Q_INVOKABLE void CentrarBotones();
+    Q_INVOKABLE void ObtenerFuentes();
+
+    // ---- document model and defaults ----
+    Q_INVOKABLE void ResetDefault();
+    Q_INVOKABLE void NuevoEsquema();
+    Q_INVOKABLE void RecuperarINI();
+    Q_INVOKABLE void LetUpdateCuadros(bool bValor);
+
+    // ---- settings access ----
+    Q_INVOKABLE QVariant GS(const QString &gsSection, const QString &gsKey,
+                            const QVariant &gsDefault = QString());
+    Q_INVOKABLE void SS(const QString &ssSection, const QString &ssKey, const QVariant &ssValue);
+    Q_INVOKABLE void HourGlass(bool Activate);
+    Q_INVOKABLE qint32 WinApplyColor(int wacColor);
+    Q_INVOKABLE QString UtoH();
+    Q_INVOKABLE void HtoU(const QString &strHex);
+    Q_INVOKABLE QString ZHex(qint32 lHex, qint16 iZeros);
+
+    // ---- the full redraw and its helpers ----
+    void RedibujarTodo(rf::clsSurface *Disp, bool SinCuadricula, int NumOpt, bool SinFondo);
+    Q_INVOKABLE void RedibujarTodo(const QVariant &Disp, bool SinCuadricula = false, int NumOpt = 0,
+                                   bool SinFondo = false);
+    Q_INVOKABLE void RedibujarTodo();
+    Q_INVOKABLE void ComprobarEspacio();
+    double DameCentro(int index, bool WoH) const;
+    Q_INVOKABLE double DameCentro(QObject *Box, bool WoH) const;
+    void DibujarForma(rf::clsSurface &Disp, int sForma, qint32 sColor, float sx, float sy,
+                      float sWidth, float sHeight);
+    Q_INVOKABLE void RedibujarImagenes();
+    Q_INVOKABLE qint32 MasClaro(qint32 Color, int Paso) const;
+    Q_INVOKABLE qint32 MasOscuro(qint32 Color, int Paso) const;
+    Q_INVOKABLE void PerfilSh(bool Tipo);
+
+    // ---- services of the document files (call points) ----
+    Q_INVOKABLE void GuardarEsquema(const QString &FileName, bool SaveThumb);
+    Q_INVOKABLE void CargarEsquema(const QString &Ruta, int OptNum);
+    Q_INVOKABLE void ObtenerCopiaSeguridad();
+    Q_INVOKABLE void CrearUndo();
+    Q_INVOKABLE void BorrarUndo();
+    Q_INVOKABLE void ActualizarRecientes();
+    // ---- plug-in host (call points) ----
+    Q_INVOKABLE void ComprobarPlugins();
+    Q_INVOKABLE void ComprobarPlugins2();
+    // ---- tool bar windows (call points) ----
+    Q_INVOKABLE void SetupToolbars();
+    Q_INVOKABLE void SaveToolbars();
+    // ---- chrome ----
+    Q_INVOKABLE void CargarIdioma();
+    Q_INVOKABLE bool IsFormLoaded(const QString &name) const;
+
+    // ---- DocumentObserver ----
+    void BoxPropertyChanged(int index, rf::BoxProp prop) override;
+    void BoxReplaced(int index) override;
+    void BoxUpdateRequested(int index) override;
+    void BoxAdded(int index) override;
+    void BoxRemoved(int index) override;
+    void LinksChanged() override;
+    void PageSizeChanged() override;
+    void CurrentBoxChanged(int index) override;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void BuildControls();
+    void BuildMenus();
+    void SyncBoxes();
+    void SyncContGeometry();
+    void ApplyPointer();
+    void Unload();
+
+    // Stages of the full redraw, in their order; the renderer paints them.
+    void PintarFondo(rf::clsSurface &Disp);
+    void PintarDegradado(rf::clsSurface &Disp);
+    void DibujarSombras(rf::clsSurface &Disp);
+    void DibujarLineas(rf::clsSurface &Disp);
+    void DibujarFlechas(rf::clsSurface &Disp);
+    void DibujarBordes(rf::clsSurface &Disp);
+    void DibujarImagenesCuadros(rf::clsSurface &Disp);
+    void DibujarCuadricula(rf::clsSurface &Disp);
+    void DibujarLimites(rf::clsSurface &Disp);
+
+    std::unique_ptr<rf::Document> m_doc;
+    std::unique_ptr<rf::clsCont> m_cCont;
+    std::unique_ptr<rf::clsSurface> m_cPrint;
+
+    QWidget *m_client = nullptr;
+    QWidget *m_tbdock = nullptr;
+    QWidget *m_toolbar = nullptr;
+    std::vector<QToolButton *> m_tool;
+    QLineEdit *m_cuadrosel = nullptr;
+    QProgressBar *m_progreso = nullptr;
+    QFrame *m_sep = nullptr;
+    QFrame *m_sep2 = nullptr;
+    QLabel *m_sel = nullptr;
+    QLabel *m_icn = nullptr;
+    QListWidget *m_file = nullptr;
+    QLabel *m_pictemp = nullptr;
+    QScrollBar *m_vs = nullptr;
+    QScrollBar *m_hs = nullptr;
+    QSizeGrip *m_cdragger = nullptr;
+    PageWidget *m_cont = nullptr;
+    LinkList *m_lista = nullptr;
+    QLabel *m_sizeg = nullptr;
+    std::vector<qzmBox *> m_cuadro;
+    QTimer *m_timerFlash = nullptr;
+    QTimer *m_docDrag = nullptr;
+    QTimer *m_cursorCheck = nullptr;
+    QTimer *m_copiaSeguridad = nullptr;
+    QMenu *m_mFont = nullptr;
+    QAction *m_mPantallaCompleta = nullptr;
+
+    QString m_commandLine;
+    float m_contLeft = 0;
+    float m_contTop = 0;
+    float m_alturaBarras = 0;
+    bool m_redimensionandoPagina = false;
+    bool m_saliendo = false;
+    bool m_loaded = false;
+    bool m_unloading = false;
+    int m_pageGrowth = 0;
+    int m_mousePointer = vbDefault;
+    ImagenPuntero m_customImage = ImagenPuntero::normalcur;
 };
+
+#undef RF_DOC_VAR

@@ -8,7 +8,7 @@ pkgs=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libfreeimage3 libfreeimage-dev
   libjpeg-turbo-progs imagemagick netpbm file
-  fonts-dejavu-core
+  fonts-dejavu-core ghostscript
   clang libclang-rt-14-dev
 )
 missing=()

@@ -1,11 +1,501 @@
-#include "app/main_window.h"
+// Start-up, layout, scrolling and exit of the main window.
+#include "form_fixture.h"
 
-#include <gtest/gtest.h>
+#include "app/box_control.h"
+#include "app/page_widget.h"
+#include "chrome/idioma.h"
+#include "platform/dispatch.h"
+#include "platform/rounding.h"
 
-TEST(Startup, MainWindowIsNamedForm1)
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTimer>
+
+namespace {
+
+QStringList LogLines()
 {
-    Form1 w;
-    w.show();
-    EXPECT_EQ(w.objectName(), QStringLiteral("Form1"));
-    EXPECT_TRUE(w.isVisible());
+    QFile f(Form1::LogPath());
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QString all = QString::fromUtf8(f.readAll());
+    QStringList lines = all.split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+const QStringList kRedrawLines = {
+    QStringLiteral("redraw_before"),  QStringLiteral("redraw_shadows"), QStringLiteral("redraw_lines"),
+    QStringLiteral("redraw_arrows"),  QStringLiteral("redraw_borders"), QStringLiteral("redraw_images"),
+};
+
+int MessagesWithText(const rf::ScriptedMessages &m, const QString &text)
+{
+    int n = 0;
+    for (const auto &r : m.log())
+        if (r.kind == rf::ScriptedMessages::Kind::Message && r.text == text)
+            ++n;
+    return n;
+}
+
+} // namespace
+
+using Startup = FormFixture;
+
+TEST_F(Startup, LogListsTheStagesInOrderAndAPreviousLogIsGone)
+{
+    {
+        QFile old(Form1::LogPath());
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("stale line\r\n");
+    }
+    auto f = Started();
+    QStringList expected = {QStringLiteral("appstart"), QStringLiteral("menuselected"),
+                            QStringLiteral("getfonts"), QStringLiteral("resetdefault"),
+                            QStringLiteral("magneticed")};
+    expected += kRedrawLines;  // the first redraw runs before its own line
+    expected << QStringLiteral("firstredraw");
+    EXPECT_EQ(LogLines(), expected);
+    // Each line ends in CR LF.
+    QFile raw(Form1::LogPath());
+    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(raw.readAll().startsWith("appstart\r\nmenuselected\r\n"));
+
+    // A later redraw appends its own lines.
+    f->RedibujarTodo();
+    EXPECT_EQ(LogLines().mid(expected.size()), kRedrawLines);
+}
+
+TEST_F(Startup, LogGoesToTheStateFolderWhenTheProgramFolderIsNotWritable)
+{
+    // A program folder that cannot be created or written, whatever the rights.
+    QFile blocker(m_prog.path() + QStringLiteral("/afile"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString prog = blocker.fileName() + QStringLiteral("/prog");
+    setenv("RAMIFLOXIA_PROGRAM_DIR", prog.toLocal8Bit().constData(), 1);
+    ASSERT_FALSE(rf::Paths::isWritableFolder(prog));
+    auto f = Started();
+    EXPECT_TRUE(Form1::LogPath().startsWith(rf::Paths::stateFolder()));
+    const QStringList lines = LogLines();
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.first(), QStringLiteral("appstart"));
+    EXPECT_EQ(lines.last(), QStringLiteral("firstredraw"));
+    QFile::remove(Form1::LogPath());
+}
+
+TEST_F(Startup, WindowShowsThePageWithBox0AndItsControls)
+{
+    auto f = Started();
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("Ramifloxia 5"));
+    auto *cont = qobject_cast<PageWidget *>(rf::Dispatch::findChild(f.get(), QStringLiteral("cont")));
+    ASSERT_NE(cont, nullptr);
+    EXPECT_TRUE(cont->isVisible());
+    auto *box = qobject_cast<qzmBox *>(rf::Dispatch::findChild(f.get(), QStringLiteral("cuadro"), 0));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->parentWidget(), cont);
+    EXPECT_TRUE(box->isVisible());
+    for (const char *name : {"lista", "cuadrosel", "file", "vs", "hs", "toolbar", "tool(0)", "tool(17)",
+                             "sizeg", "progreso", "icn", "pictemp", "mArchivo", "mPantallaCompleta"})
+        EXPECT_NE(rf::Dispatch::findChild(f.get(), QString::fromLatin1(name)), nullptr) << name;
+    for (const char *t : {"TimerFlash", "CursorCheck", "CopiaSeguridad"})
+        EXPECT_TRUE(f->timer(QString::fromLatin1(t))->isActive()) << t;
+    EXPECT_FALSE(f->timer(QStringLiteral("DocDrag"))->isActive());
+    EXPECT_EQ(f->timer(QStringLiteral("CopiaSeguridad"))->interval(), 60000);
+
+    // Default page and the page directly under the tool bar.
+    EXPECT_EQ(cont->size(), QSize(569, 473));  // 8535 x 7095 twips
+    EXPECT_FLOAT_EQ(f->AlturaBarras(), 480);
+    EXPECT_EQ(cont->pos(), QPoint(0, 32));
+    EXPECT_EQ(f->cuadroselBox()->text(), QStringLiteral("0"));
+    EXPECT_EQ(f->MousePointer(), Form1::vbCustom);
+
+    // Box 0 as ResetDefault leaves it, painted over the page.
+    const rf::BoxData &b = f->doc().Box(0);
+    EXPECT_EQ(b.BackColor, 0x9AE3FC);  // RGB(252, 227, 154)
+    const QImage face = box->Composed();
+    EXPECT_EQ(face.pixelColor(face.width() / 2, face.height() / 2), QColor(252, 227, 154));
+    // A rounded box shows the page in its corner.
+    EXPECT_EQ(face.pixelColor(0, 0), QColor(0xE0, 0xE0, 0xE0));
+    // The shape was painted on the page under the box.
+    EXPECT_EQ(cont->Image().pixelColor(box->x() + box->width() / 2, box->y() + box->height() / 2),
+              QColor(252, 227, 154));
+}
+
+TEST_F(Startup, BoxGeometryComesFromTheModelInTwips)
+{
+    auto f = Started();
+    qzmBox *box = f->cuadro(0);
+    struct Case
+    {
+        float left, top, width, height;
+        QRect px;
+    } cases[] = {
+        {120, 120, 1575, 615, QRect(8, 8, 105, 41)},
+        {337.5f, 562.5f, 1000, 7.5f * 15, QRect(22, 38, 67, 8)},  // halves go to even
+        {0, 0, 22.5f * 15, 23.5f * 15, QRect(0, 0, 22, 24)},
+    };
+    for (const Case &c : cases) {
+        f->doc().SetBoxValue(0, rf::BoxProp::Left, c.left);
+        f->doc().SetBoxValue(0, rf::BoxProp::Top, c.top);
+        f->doc().SetBoxValue(0, rf::BoxProp::Width, c.width);
+        f->doc().SetBoxValue(0, rf::BoxProp::Height, c.height);
+        EXPECT_EQ(box->geometry(), c.px) << c.left << "," << c.top;
+        // The widget is never read back: the model keeps the exact twips.
+        EXPECT_FLOAT_EQ(box->Left(), c.left);
+        EXPECT_FLOAT_EQ(box->Width(), c.width);
+    }
+    // Moving without resizing does not repaint; resizing does.
+    const int before = box->PaintCount();
+    box->setLeft(300);
+    EXPECT_EQ(box->PaintCount(), before);
+    box->setWidth(2000);
+    EXPECT_EQ(box->PaintCount(), before + 1);
+    box->Move(45, 45, 2000, 600);
+    EXPECT_EQ(box->geometry(), QRect(3, 3, 133, 40));
+}
+
+TEST_F(Startup, DispatcherReachesForm1MembersWithoutRegardToCase)
+{
+    auto f = Started();
+    using rf::Dispatch;
+    EXPECT_EQ(Dispatch::get(f.get(), QStringLiteral("dosh")).toBool(), true);
+    Dispatch::set(f.get(), QStringLiteral("TIPOLINEA"), QStringLiteral("3"));
+    EXPECT_EQ(f->doc().TipoLinea, 3);
+    Dispatch::set(f.get(), QStringLiteral("GridX"), 300);
+    EXPECT_EQ(f->doc().GridX, 300);
+    EXPECT_EQ(Dispatch::call(f.get(), QStringLiteral("masclaro"), {0x102030, 0xF0}).toInt(), 0xFFFFFF);
+    EXPECT_EQ(Dispatch::call(f.get(), QStringLiteral("MASOSCURO"), {0x102030, 0x18}).toInt(), 0x000818);
+
+    const int undo = f->doc().NivelUndo;
+    Dispatch::call(f.get(), QStringLiteral("redibujartodo"));
+    EXPECT_EQ(f->doc().NivelUndo, undo + 1);
+    Dispatch::call(f.get(), QStringLiteral("RedibujarTodo"), {QVariant(), false, 99, false});
+    EXPECT_EQ(f->doc().NivelUndo, undo + 1);
+
+    Dispatch::call(f.get(), QStringLiteral("perfilsh"), {true});
+    EXPECT_EQ(f->doc().ShProf, 120);
+
+    // A box, reached through the control array, and its properties.
+    QObject *box = Dispatch::call(f.get(), QStringLiteral("CUADRO"), {0}).value<QObject *>();
+    ASSERT_NE(box, nullptr);
+    Dispatch::set(box, QStringLiteral("caption"), QStringLiteral("Hola"));
+    EXPECT_EQ(f->doc().Box(0).Caption, QStringLiteral("Hola"));
+    Dispatch::set(box, QStringLiteral("width"), QStringLiteral("3000"));
+    EXPECT_FLOAT_EQ(f->doc().Box(0).Width, 3000);
+    EXPECT_EQ(Dispatch::call(f.get(), QStringLiteral("damecentro"), {QVariant::fromValue(box), true}).toDouble(),
+              f->doc().Box(0).Left + 1500);
+
+    // The current box field only takes an existing box.
+    QObject *sel = Dispatch::findChild(f.get(), QStringLiteral("cuadrosel"));
+    Dispatch::set(sel, QStringLiteral("Text"), QStringLiteral("7"));
+    EXPECT_EQ(f->doc().cuadrosel(), 0);
+    EXPECT_EQ(Dispatch::get(sel, QStringLiteral("text")).toString(), QStringLiteral("0"));
+
+    rf::DispatchError err;
+    EXPECT_FALSE(Dispatch::tryCall(f.get(), QStringLiteral("NoSuchMember"), {}, &err));
+    EXPECT_EQ(err.number, 438);
+}
+
+TEST_F(Startup, OrderlyExitAsksOnceAndWritesRunningZero)
+{
+    auto f = Started();
+    EXPECT_EQ(rf::UserSettings::get(QStringLiteral("Main"), QStringLiteral("Running")), QStringLiteral("1"));
+    const QString question = modIdioma::LeerMensaje(1);
+
+    // No: the window and the diagram stay.
+    m_messages->answerMessage(rf::vbNo);
+    f->doc().SetBoxValue(0, rf::BoxProp::Caption, QStringLiteral("kept"));
+    EXPECT_FALSE(f->close());
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_EQ(f->doc().Box(0).Caption, QStringLiteral("kept"));
+    EXPECT_EQ(rf::UserSettings::get(QStringLiteral("Main"), QStringLiteral("Running")), QStringLiteral("1"));
+
+    // Yes: the exit sequence runs and the question is not asked again.
+    m_messages->answerMessage(rf::vbYes);
+    f->doc().UltimaRuta = QStringLiteral("/some/folder");
+    EXPECT_TRUE(f->close());
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_EQ(MessagesWithText(*m_messages, question), 2);
+    EXPECT_EQ(rf::UserSettings::get(QStringLiteral("Main"), QStringLiteral("Running")), QStringLiteral("0"));
+    EXPECT_EQ(rf::UserSettings::get(QStringLiteral("Main"), QStringLiteral("LastPath")), QStringLiteral("/some/folder"));
+    EXPECT_EQ(rf::UserSettings::get(QStringLiteral("Main"), QStringLiteral("wstate")), QStringLiteral("0"));
+    EXPECT_FALSE(f->timer(QStringLiteral("CopiaSeguridad"))->isActive());
+    EXPECT_FALSE(f->HasCCont());
+}
+
+TEST_F(Startup, ExitThroughTheByNameCloseRequest)
+{
+    auto f = Started();
+    m_messages->answerMessage(rf::vbYes);
+    EXPECT_EQ(rf::Dispatch::call(f.get(), QStringLiteral("form_queryunload"), {0, 0}).toInt(), 0);
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_EQ(MessagesWithText(*m_messages, modIdioma::LeerMensaje(1)), 1);
+    EXPECT_EQ(rf::UserSettings::get(QStringLiteral("Main"), QStringLiteral("Running")), QStringLiteral("0"));
+}
+
+TEST_F(Startup, FirstRunShowsItsDialogsInOrderAndSetsTheLastPath)
+{
+    rf::UserSettings::remove(QStringLiteral("Main"), QStringLiteral("FirstTime"));
+    rf::UserSettings::set(QStringLiteral("Main"), QStringLiteral("wstate"), QStringLiteral("2"));
+    std::vector<QString> calls;
+    auto f = std::make_unique<Form1>();
+    f->services.MostrarIdiomas = [&](Form1 &) { calls.push_back(QStringLiteral("lG")); };
+    f->services.AsociarExtension = [&](Form1 &) { calls.push_back(QStringLiteral("asociar")); };
+    m_messages->answerMessage(rf::vbYes).answerMessage(rf::vbOK);
+    f->Show();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0], QStringLiteral("lG"));
+    EXPECT_EQ(calls[1], QStringLiteral("asociar"));
+    const auto &log = m_messages->log();
+    ASSERT_EQ(log.size(), 2);
+    EXPECT_EQ(log[0].text, modIdioma::LeerMensaje(21));
+    EXPECT_EQ(log[0].title, modIdioma::LeerMensaje(QStringLiteral("c1")));
+    EXPECT_EQ(log[0].style, rf::vbYesNo | rf::vbInformation);
+    EXPECT_EQ(log[1].text, modIdioma::LeerMensaje(22) + modIdioma::LeerMensaje(QStringLiteral("22a"))
+                               + modIdioma::LeerMensaje(QStringLiteral("22b")));
+    EXPECT_EQ(log[1].title, modIdioma::LeerMensaje(QStringLiteral("c2")));
+    EXPECT_EQ(rf::UserSettings::get(QStringLiteral("Main"), QStringLiteral("FirstTime")), QStringLiteral("0"));
+    EXPECT_EQ(f->doc().UltimaRuta, rf::Paths::programFolder());
+    // The window state of an earlier run is not restored on the first run.
+    EXPECT_FALSE(f->windowState() & Qt::WindowMaximized);
+}
+
+TEST_F(Startup, LaterRunRestoresTheWindowState)
+{
+    struct Case
+    {
+        const char *stored;
+        Qt::WindowStates state;
+    } cases[] = {{"2", Qt::WindowMaximized}, {"1", Qt::WindowMinimized}, {"0", Qt::WindowNoState},
+                 {"7", Qt::WindowNoState}, {"x", Qt::WindowNoState}};
+    for (const Case &c : cases) {
+        rf::UserSettings::set(QStringLiteral("Main"), QStringLiteral("wstate"), QString::fromLatin1(c.stored));
+        auto f = Started();
+        EXPECT_EQ(f->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized), c.state) << c.stored;
+    }
+    EXPECT_TRUE(m_messages->log().isEmpty());
+}
+
+TEST_F(Startup, CommandLineOpensOnePathWithoutQuotes)
+{
+    struct Case
+    {
+        QString cmd;
+        QStringList opened;
+    } cases[] = {
+        {QStringLiteral("\"/tmp/my docs/a b.qzm\""), {QStringLiteral("/tmp/my docs/a b.qzm")}},
+        {QStringLiteral("/tmp/my docs/a b.qzm"), {QStringLiteral("/tmp/my docs/a b.qzm")}},
+        {QStringLiteral("\"\""), {}},
+        {QString(), {}},
+    };
+    for (const Case &c : cases) {
+        QStringList opened;
+        QList<int> opts;
+        auto f = std::make_unique<Form1>();
+        f->services.CargarEsquema = [&](Form1 &, const QString &ruta, int opt) {
+            opened << ruta;
+            opts << opt;
+        };
+        f->setCommandLine(c.cmd);
+        f->Show();
+        EXPECT_EQ(opened, c.opened) << c.cmd.toStdString();
+        for (int o : opts)
+            EXPECT_EQ(o, 0);
+    }
+}
+
+TEST_F(Startup, UncleanEndRecoversTheBackupMovedAside)
+{
+    rf::UserSettings::set(QStringLiteral("Main"), QStringLiteral("Running"), QStringLiteral("1"));
+    SetIni("misc", "recoveraftercrash", QStringLiteral("1"));
+    {
+        QFile b(Form1::BackupPath());
+        ASSERT_TRUE(b.open(QIODevice::WriteOnly));
+        b.write("backup");
+    }
+    QStringList loaded;
+    QStringList saved;
+    auto f = std::make_unique<Form1>();
+    f->services.CargarEsquema = [&](Form1 &, const QString &ruta, int) {
+        QFile r(ruta);
+        loaded << (r.open(QIODevice::ReadOnly) ? QString::fromLatin1(r.readAll()) : QString());
+    };
+    f->services.GuardarEsquema = [&](Form1 &, const QString &path, bool) { saved << path; };
+    f->Show();
+    EXPECT_EQ(loaded, QStringList{QStringLiteral("backup")});
+    EXPECT_FALSE(QFile::exists(Form1::BackupPath()));
+    EXPECT_TRUE(QFile::exists(Form1::RecoveredBackupPath()));
+    ASSERT_EQ(m_messages->log().size(), 1);
+    EXPECT_EQ(m_messages->log()[0].text, modIdioma::LeerMensaje(9));
+    EXPECT_EQ(m_messages->log()[0].title, modIdioma::LeerMensaje(QStringLiteral("c8")));
+    EXPECT_EQ(rf::UserSettings::get(QStringLiteral("Main"), QStringLiteral("Running")), QStringLiteral("1"));
+
+    // The backup tick writes the new copy beside the recovered one.
+    f->CopiaSeguridad_Timer();
+    EXPECT_TRUE(saved.contains(Form1::BackupPath()));
+    EXPECT_TRUE(Form1::BackupPath().startsWith(rf::Paths::dataFolder()));
+}
+
+TEST_F(Startup, UncleanEndWithoutTheRecoverySettingLoadsNothing)
+{
+    rf::UserSettings::set(QStringLiteral("Main"), QStringLiteral("Running"), QStringLiteral("1"));
+    {
+        QFile b(Form1::BackupPath());
+        ASSERT_TRUE(b.open(QIODevice::WriteOnly));
+        b.write("backup");
+    }
+    int loads = 0;
+    auto f = std::make_unique<Form1>();
+    f->services.CargarEsquema = [&](Form1 &, const QString &, int) { ++loads; };
+    f->Show();
+    EXPECT_EQ(loads, 0);
+    EXPECT_TRUE(QFile::exists(Form1::BackupPath()));
+    EXPECT_TRUE(m_messages->log().isEmpty());
+    EXPECT_EQ(rf::UserSettings::get(QStringLiteral("Main"), QStringLiteral("Running")), QStringLiteral("1"));
+}
+
+TEST_F(Startup, MenuStyleSetting)
+{
+    struct Case
+    {
+        const char *value;
+        bool eMenu;
+    } cases[] = {{"", false}, {"0", true}, {"1", true}, {"2", false}, {"x", false}};
+    for (const Case &c : cases) {
+        SetIni("advanced", "usemenu", QString::fromLatin1(c.value));
+        int xp = 0, classic = 0;
+        auto f = std::make_unique<Form1>();
+        f->services.DibujarIconosXP = [&](Form1 &) { ++xp; };
+        f->services.DibujarIconosMenus = [&](Form1 &) { ++classic; };
+        f->Show();
+        EXPECT_EQ(f->doc().eMenu, c.eMenu) << c.value;
+        EXPECT_EQ(xp, c.eMenu ? 1 : 0) << c.value;
+        EXPECT_EQ(classic, c.eMenu ? 0 : 1) << c.value;
+    }
+}
+
+TEST_F(Startup, StartUpCallPointsRunInOrder)
+{
+    QStringList order;
+    auto f = std::make_unique<Form1>();
+    auto note = [&order](const char *n) { return [&order, n](Form1 &) { order << QString::fromLatin1(n); }; };
+    f->services.ComprobarPlugins = note("plugins");
+    f->services.ActualizarRecientes = note("recientes");
+    f->services.SetupToolbars = note("toolbars");
+    f->services.ComprobarPlugins2 = note("plugins2");
+    f->services.CargarEsquema = [&order](Form1 &, const QString &, int) { order << QStringLiteral("cargar"); };
+    f->setCommandLine(QStringLiteral("x.qzm"));
+    SetIni("paperlimits", "drawpaperlimits", QStringLiteral("1"));
+    SetIni("paperlimits", "paperwidth", QStringLiteral("800"));
+    f->Show();
+    EXPECT_EQ(order, (QStringList{QStringLiteral("plugins"), QStringLiteral("recientes"), QStringLiteral("toolbars"),
+                                  QStringLiteral("cargar"), QStringLiteral("plugins2")}));
+    EXPECT_TRUE(f->doc().dibujarlimites);
+    EXPECT_EQ(f->doc().AnchoPapel, QStringLiteral("800"));
+    EXPECT_EQ(f->doc().idioma, QStringLiteral("es"));
+    EXPECT_TRUE(f->doc().isPF);
+    EXPECT_EQ(f->doc().NivelUndo, 1);
+}
+
+TEST_F(Startup, ScrollBarsFollowThePageAndTheWindow)
+{
+    auto f = Started();
+    QWidget *client = f->clientArea();
+    // A page smaller than the area: both bars disabled.
+    client->resize(800, 700);
+    f->Form_Resize();
+    EXPECT_FALSE(f->vs()->isEnabled());
+    EXPECT_FALSE(f->hs()->isEnabled());
+
+    // Shrinking until the page no longer fits.
+    client->resize(400, 300);
+    f->Form_Resize();
+    const float W = 400 * 15, H = 300 * 15;
+    ASSERT_TRUE(f->vs()->isEnabled());
+    ASSERT_TRUE(f->hs()->isEnabled());
+    EXPECT_EQ(f->vs()->maximum(), rf::CInt((7095 - H + 255 + 480) / 15.0));
+    EXPECT_EQ(f->hs()->maximum(), rf::CInt((8535 - W + 255) / 15.0));
+    EXPECT_EQ(f->vs()->geometry(), QRect(400 - 17, 32, 17, 300 - 17 - 32));
+    EXPECT_EQ(f->hs()->geometry(), QRect(0, 300 - 17, 400 - 17, 17));
+
+    // Scrolling moves the page in pixels.
+    f->vs()->setValue(50);
+    f->hs()->setValue(20);
+    EXPECT_EQ(f->cont()->pos(), QPoint(-20, 32 - 50));
+
+    // Enlarging until the page fits: the bar is disabled, the page stays.
+    client->resize(800, 700);
+    f->Form_Resize();
+    EXPECT_FALSE(f->vs()->isEnabled());
+    EXPECT_EQ(f->cont()->pos(), QPoint(-20, 32 - 50));
+
+    // A lower maximum brings the value, and the page, down with it.
+    client->resize(560, 480);
+    f->Form_Resize();
+    EXPECT_LE(f->vs()->value(), f->vs()->maximum());
+    EXPECT_EQ(f->cont()->y(), 32 - f->vs()->value());
+}
+
+TEST_F(Startup, PageGrowsToHoldTheBoxesAndTheGripFollows)
+{
+    auto f = Started();
+    f->doc().SetBoxValue(0, rf::BoxProp::Top, 9000);
+    f->doc().SetBoxValue(0, rf::BoxProp::Left, 8000);
+    f->setPageGrowth(0);
+    f->RedibujarTodo(nullptr, false, 98, false);
+    const rf::BoxData &b = f->doc().Box(0);
+    EXPECT_FLOAT_EQ(f->doc().ContHeight(), b.Top + b.Height + 240);
+    EXPECT_FLOAT_EQ(f->doc().ContWidth(), b.Left + b.Width + 240);
+    EXPECT_EQ(f->PageGrowth(), 3);
+    EXPECT_EQ(f->cont()->size(), QSize(rf::CInt(f->doc().ContWidth() / 15), rf::CInt(f->doc().ContHeight() / 15)));
+    QWidget *grip = f->sizeg();
+    EXPECT_EQ(grip->geometry().bottomRight(), f->cont()->rect().bottomRight());
+    // Never shrinks.
+    f->doc().SetBoxValue(0, rf::BoxProp::Top, 0);
+    f->ComprobarEspacio();
+    EXPECT_FLOAT_EQ(f->doc().ContHeight(), b.Height + 9000 + 240);
+}
+
+TEST_F(Startup, PointerImageOverTheWindowSurface)
+{
+    auto f = Started();
+    const float W = f->ClientWidth(), H = f->ClientHeight();
+    f->Form_MouseMove(0, 0, W - 59, H - 59);
+    EXPECT_EQ(f->CustomPointerImage(), Form1::ImagenPuntero::resicon);
+    f->Form_MouseMove(0, 0, W - 60, H - 59);
+    EXPECT_EQ(f->CustomPointerImage(), Form1::ImagenPuntero::normalcur);
+}
+
+TEST_F(Startup, DoubleClickTogglesFullScreen)
+{
+    auto f = Started();
+    f->Form_DblClick();
+    EXPECT_TRUE(f->windowState() & Qt::WindowMaximized);
+    EXPECT_FALSE(f->toolbar()->isVisible());
+    f->Form_DblClick();
+    EXPECT_FALSE(f->windowState() & Qt::WindowMaximized);
+    EXPECT_TRUE(f->toolbar()->isVisible());
+}
+
+TEST_F(Startup, NewDiagramKeepsTheCurrentBoxValidAndRecordsOneSnapshot)
+{
+    auto f = Started();
+    f->doc().AddBoxFromBox0();
+    f->doc().AddBoxFromBox0();
+    ASSERT_EQ(f->CuadroCount(), 3);
+    f->doc().SetCuadrosel(2);
+    EXPECT_EQ(f->cuadroselBox()->text(), QStringLiteral("2"));
+    f->doc().TipoLinea = 6;
+    f->NuevoEsquema();
+    EXPECT_EQ(f->CuadroCount(), 1);
+    EXPECT_EQ(f->doc().Count(), 1);
+    EXPECT_EQ(f->doc().TipoLinea, 6);
+    EXPECT_EQ(f->doc().NivelUndo, 1);
+    // The field never names a box that is not there.
+    EXPECT_TRUE(f->doc().IsValidIndex(f->cuadroselBox()->text().toInt()));
 }

@@ -1,0 +1,600 @@
+// qzmBox: properties, extra named values, property set and input events.
+// Painting is in box_paint.cpp.
+#include "app/box_control.h"
+
+#include "app/core/document.h"
+#include "app/core/document_convert.h"
+#include "app/main_window.h"
+#include "app/page_widget.h"
+#include "docfile/property_bag.h"
+#include "platform/rounding.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+using rf::BoxProp;
+
+qzmBox::qzmBox(Form1 *form, int index, QWidget *page)
+    : QWidget(page), m_form(form), m_index(index)
+{
+    setObjectName(QStringLiteral("cuadro(%1)").arg(index));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::ClickFocus);
+    setMouseTracking(true);
+    for (auto &d : m_dragger)
+        d.forma = Forma::Square;
+    EnsureSurface();
+}
+
+qzmBox::~qzmBox() = default;
+
+void qzmBox::setIndex(int index)
+{
+    m_index = index;
+    setObjectName(QStringLiteral("cuadro(%1)").arg(index));
+}
+
+rf::Document &qzmBox::doc() const
+{
+    return m_form->doc();
+}
+
+void qzmBox::Set(BoxProp prop, const QVariant &value)
+{
+    doc().SetBoxValue(m_index, prop, value);
+}
+
+#define RF_BOX_GET(T, N) \
+    T qzmBox::N() const { return doc().Box(m_index).N; }
+
+RF_BOX_GET(qint32, BackColor)
+RF_BOX_GET(qint16, Shape)
+RF_BOX_GET(qint32, LineColor)
+RF_BOX_GET(bool, TRANSPARENT)
+RF_BOX_GET(qint32, ForeColor)
+RF_BOX_GET(qint16, Alignment)
+RF_BOX_GET(float, Margin)
+RF_BOX_GET(bool, AutoSize)
+RF_BOX_GET(qint16, BorderStyle)
+RF_BOX_GET(qint16, BackStyle)
+RF_BOX_GET(QString, Caption)
+RF_BOX_GET(bool, Enabled)
+RF_BOX_GET(qint16, FontSize)
+RF_BOX_GET(bool, FontBold)
+RF_BOX_GET(bool, FontItalic)
+RF_BOX_GET(bool, FontUnderline)
+RF_BOX_GET(bool, FontStrikethru)
+RF_BOX_GET(bool, Shadow)
+RF_BOX_GET(QString, Hyperlink)
+RF_BOX_GET(qint16, LinkType)
+RF_BOX_GET(bool, UsePicture)
+RF_BOX_GET(QByteArray, PicArray)
+RF_BOX_GET(QString, PictureName)
+RF_BOX_GET(bool, Remarked)
+RF_BOX_GET(bool, LetUpdate)
+RF_BOX_GET(float, Left)
+RF_BOX_GET(float, Top)
+RF_BOX_GET(float, Width)
+RF_BOX_GET(float, Height)
+RF_BOX_GET(bool, Visible)
+RF_BOX_GET(QString, Tag)
+RF_BOX_GET(QString, ToolTipText)
+#undef RF_BOX_GET
+
+qint32 qzmBox::hWnd() const
+{
+    return qint32(winId() & 0x7FFFFFFF);
+}
+
+void qzmBox::setBackColor(qint32 v) { Set(BoxProp::BackColor, v); }
+void qzmBox::setShape(qint16 v) { Set(BoxProp::Shape, QVariant::fromValue(v)); }
+void qzmBox::setLineColor(qint32 v) { Set(BoxProp::LineColor, v); }
+void qzmBox::setTRANSPARENT(bool v) { Set(BoxProp::TRANSPARENT, v); }
+void qzmBox::setForeColor(qint32 v) { Set(BoxProp::ForeColor, v); }
+void qzmBox::setAlignment(qint16 v) { Set(BoxProp::Alignment, QVariant::fromValue(v)); }
+void qzmBox::setMargin(float v) { Set(BoxProp::Margin, v); }
+QString qzmBox::boxTag() const { return doc().Box(m_index).tag; }
+void qzmBox::setBoxTag(const QString &v) { Set(BoxProp::tag, v); }
+void qzmBox::setAutoSize(bool v) { Set(BoxProp::AutoSize, v); }
+void qzmBox::setBorderStyle(qint16 v) { Set(BoxProp::BorderStyle, QVariant::fromValue(v)); }
+void qzmBox::setBackStyle(qint16 v) { Set(BoxProp::BackStyle, QVariant::fromValue(v)); }
+void qzmBox::setCaption(const QString &v) { Set(BoxProp::Caption, v); }
+void qzmBox::setEnabledValue(bool v) { Set(BoxProp::Enabled, v); }
+void qzmBox::setFontSize(qint16 v) { Set(BoxProp::FontSize, QVariant::fromValue(v)); }
+void qzmBox::setFontBold(bool v) { Set(BoxProp::FontBold, v); }
+void qzmBox::setFontItalic(bool v) { Set(BoxProp::FontItalic, v); }
+void qzmBox::setFontUnderline(bool v) { Set(BoxProp::FontUnderline, v); }
+void qzmBox::setFontStrikethru(bool v) { Set(BoxProp::FontStrikethru, v); }
+void qzmBox::setShadow(bool v) { Set(BoxProp::Shadow, v); }
+void qzmBox::setHyperlink(const QString &v) { Set(BoxProp::Hyperlink, v); }
+void qzmBox::setLinkType(qint16 v) { Set(BoxProp::LinkType, QVariant::fromValue(v)); }
+void qzmBox::setUsePicture(bool v) { Set(BoxProp::UsePicture, v); }
+void qzmBox::setPicArray(const QByteArray &v) { Set(BoxProp::PicArray, v); }
+void qzmBox::setPictureName(const QString &v) { Set(BoxProp::PictureName, v); }
+void qzmBox::setRemarked(bool v) { Set(BoxProp::Remarked, v); }
+void qzmBox::setLetUpdate(bool v) { Set(BoxProp::LetUpdate, v); }
+void qzmBox::setLeft(float v) { Set(BoxProp::Left, v); }
+void qzmBox::setTop(float v) { Set(BoxProp::Top, v); }
+void qzmBox::setWidth(float v) { Set(BoxProp::Width, v); }
+void qzmBox::setHeight(float v) { Set(BoxProp::Height, v); }
+void qzmBox::setVisibleValue(bool v) { Set(BoxProp::Visible, v); }
+void qzmBox::setTag(const QString &v) { Set(BoxProp::Tag, v); }
+void qzmBox::setToolTipText(const QString &v) { Set(BoxProp::ToolTipText, v); }
+
+QVariant qzmBox::ShadowPosition() const
+{
+    return QVariant::fromValue<qint32>(doc().Box(m_index).ShadowPosition);
+}
+
+void qzmBox::setShadowPosition(const QVariant &v)
+{
+    Set(BoxProp::ShadowPosition, v);
+}
+
+QFont qzmBox::Font() const
+{
+    QFont f;
+    if (!m_surface->FontName().isEmpty())
+        f.setFamily(m_surface->FontName());
+    const float size = m_surface->FontSize();
+    if (size > 0)
+        f.setPointSizeF(size);
+    f.setBold(m_surface->FontBold());
+    f.setItalic(m_surface->FontItalic());
+    f.setUnderline(m_surface->FontUnderline());
+    f.setStrikeOut(m_surface->FontStrikethru());
+    return f;
+}
+
+void qzmBox::setFont_(const QFont &f)
+{
+    rf::BoxData &b = doc().MutableBox(m_index);
+    b.FontName = f.family();
+    b.FontSize = rf::CInt(f.pointSizeF() > 0 ? f.pointSizeF() : double(f.pixelSize()) * 0.75);
+    b.FontBold = f.bold();
+    b.FontItalic = f.italic();
+    b.FontUnderline = f.underline();
+    b.FontStrikethru = f.strikeOut();
+    // One notification: the face takes the whole font and repaints once.
+    doc().NotifyBoxChanged(m_index, BoxProp::FontName);
+}
+
+float qzmBox::ScaleWidth() const
+{
+    return float(width() * rf::kTwipsPerPixel);
+}
+
+float qzmBox::ScaleHeight() const
+{
+    return float(height() * rf::kTwipsPerPixel);
+}
+
+// ------------------------------------------------------------ extra values
+
+QByteArray qzmBox::Properties() const
+{
+    const rf::BoxData &b = doc().Box(m_index);
+    rf::PropertyBag bag;
+    bag.WriteProperty(QStringLiteral("count"), qint32(b.Storage.size()));
+    for (int i = 0; i < b.Storage.size(); ++i) {
+        const QString n = QString::number(i + 1);
+        bag.WriteProperty(QStringLiteral("key") + n, b.Storage[i].sKey);
+        bag.WriteProperty(QStringLiteral("c") + n, b.Storage[i].sContent);
+    }
+    return bag.Contents();
+}
+
+bool qzmBox::LoadProperties(const QByteArray &blob)
+{
+    rf::BoxData &b = doc().MutableBox(m_index);
+    b.Storage.clear();
+    bool ok = true;
+    rf::PropertyBag bag;
+    if (!bag.SetContents(blob)) {
+        ok = false;
+    } else {
+        const qint32 count = rf::ToInt32(bag.ReadProperty(QStringLiteral("count"), qint32(0))).value_or(0);
+        for (qint32 i = 1; i <= count; ++i) {
+            const QString n = QString::number(i);
+            const QString key = rf::ToText(bag.ReadProperty(QStringLiteral("key") + n)).value_or(QString());
+            const QVariant content = bag.ReadProperty(QStringLiteral("c") + n);
+            if (!b.SetProperty(key, content)) {
+                ok = false;  // a key twice (or two missing keys): stop here
+                break;
+            }
+        }
+    }
+    doc().NotifyBoxChanged(m_index, BoxProp::Properties);
+    return ok;
+}
+
+bool qzmBox::SetProperty(const QString &sKey, const QVariant &sProperty)
+{
+    const bool ok = doc().MutableBox(m_index).SetProperty(sKey, sProperty);
+    if (ok)
+        doc().NotifyBoxChanged(m_index, BoxProp::Properties);
+    return ok;
+}
+
+QVariant qzmBox::GetProperty(const QString &sKey) const
+{
+    return doc().Box(m_index).GetProperty(sKey);
+}
+
+bool qzmBox::RemoveProperty(const QString &sKey)
+{
+    const bool ok = doc().MutableBox(m_index).RemoveProperty(sKey);
+    if (ok)
+        doc().NotifyBoxChanged(m_index, BoxProp::Properties);
+    return ok;
+}
+
+bool qzmBox::PropertyExists(const QString &sKey) const
+{
+    return doc().Box(m_index).PropertyExists(sKey);
+}
+
+void qzmBox::SetPictureArray(const QByteArray &NewVal)
+{
+    setPicArray(NewVal);
+}
+
+int qzmBox::StringCount(const QString &Expression, const QString &item) const
+{
+    if (Expression.isEmpty() || item.isEmpty())
+        return 0;
+    int n = 0;
+    qsizetype from = 0;
+    while (true) {
+        const qsizetype at = Expression.indexOf(item, from, Qt::CaseSensitive);
+        if (at < 0)
+            break;
+        ++n;
+        from = at + 1;
+    }
+    return n;
+}
+
+void qzmBox::Move(float Left, float Top)
+{
+    rf::BoxData &b = doc().MutableBox(m_index);
+    b.Left = Left;
+    b.Top = Top;
+    doc().NotifyBoxChanged(m_index, BoxProp::Top);
+}
+
+void qzmBox::Move(float Left, float Top, float Width, float Height)
+{
+    rf::BoxData &b = doc().MutableBox(m_index);
+    b.Left = Left;
+    b.Top = Top;
+    b.Width = Width;
+    b.Height = Height;
+    doc().NotifyBoxChanged(m_index, BoxProp::Height);
+}
+
+// ------------------------------------------------------------ property set
+
+namespace {
+
+constexpr auto kDefCaption = "Nuevo cuadro";
+
+} // namespace
+
+void qzmBox::WriteProperties(rf::PropertyBag &bag) const
+{
+    const rf::BoxData &b = doc().Box(m_index);
+    bag.WriteProperty(QStringLiteral("BackColor"), b.BackColor, qint32(rf::kSysButtonFace));
+    bag.WriteProperty(QStringLiteral("ForeColor"), b.ForeColor, qint32(rf::kSysButtonText));
+    bag.WriteProperty(QStringLiteral("Alignment"), QVariant::fromValue(b.Alignment), QVariant::fromValue(qint16(0)));
+    bag.WriteProperty(QStringLiteral("AutoSize"), b.AutoSize, false);
+    bag.WriteProperty(QStringLiteral("BorderStyle"), QVariant::fromValue(b.BorderStyle), QVariant::fromValue(qint16(0)));
+    bag.WriteProperty(QStringLiteral("BackStyle"), QVariant::fromValue(b.BackStyle), QVariant::fromValue(qint16(1)));
+    bag.WriteProperty(QStringLiteral("Caption"), b.Caption, QString::fromLatin1(kDefCaption));
+    bag.WriteProperty(QStringLiteral("Enabled"), b.Enabled, true);
+    // The font as a nested set: name, size and the four styles.
+    const QFont f = Font();
+    rf::PropertyBag font;
+    font.WriteProperty(QStringLiteral("Name"), m_surface->FontName());
+    font.WriteProperty(QStringLiteral("Size"), m_surface->FontSize());
+    font.WriteProperty(QStringLiteral("Bold"), f.bold());
+    font.WriteProperty(QStringLiteral("Italic"), f.italic());
+    font.WriteProperty(QStringLiteral("Underline"), f.underline());
+    font.WriteProperty(QStringLiteral("Strikethru"), f.strikeOut());
+    bag.WriteBag(QStringLiteral("Font"), font);
+    bag.WriteProperty(QStringLiteral("FontSize"), QVariant::fromValue(b.FontSize), QVariant::fromValue(qint16(9)));
+    bag.WriteProperty(QStringLiteral("FontBold"), b.FontBold, false);
+    bag.WriteProperty(QStringLiteral("FontItalic"), b.FontItalic, false);
+    bag.WriteProperty(QStringLiteral("FontUnderline"), b.FontUnderline, false);
+    bag.WriteProperty(QStringLiteral("FontStrikethru"), b.FontStrikethru, false);
+    bag.WriteProperty(QStringLiteral("Shadow"), b.Shadow, false);
+    bag.WriteProperty(QStringLiteral("ShadowPosition"), b.ShadowPosition, qint32(0));
+    bag.WriteProperty(QStringLiteral("Tag"), b.tag, QString());
+    bag.WriteProperty(QStringLiteral("Margin"), b.Margin, float(60));
+    bag.WriteProperty(QStringLiteral("Transparent"), b.TRANSPARENT, false);
+    bag.WriteProperty(QStringLiteral("LineColor"), b.LineColor, qint32(0));
+    bag.WriteProperty(QStringLiteral("Shape"), QVariant::fromValue(b.Shape), QVariant::fromValue(qint16(0)));
+}
+
+void qzmBox::ReadProperties(const rf::PropertyBag &bag)
+{
+    rf::Document &d = doc();
+    d.SetBoxValue(m_index, BoxProp::LetUpdate, false);
+    rf::BoxData &b = d.MutableBox(m_index);
+    auto i32 = [&](const char *k, qint32 def) {
+        return rf::ToInt32(bag.ReadProperty(QLatin1String(k), def)).value_or(def);
+    };
+    auto i16 = [&](const char *k, qint16 def) {
+        return rf::ToInt16(bag.ReadProperty(QLatin1String(k), QVariant::fromValue(def))).value_or(def);
+    };
+    auto bl = [&](const char *k, bool def) {
+        return rf::ToBool(bag.ReadProperty(QLatin1String(k), def)).value_or(def);
+    };
+    auto tx = [&](const char *k, const QString &def) {
+        return rf::ToText(bag.ReadProperty(QLatin1String(k), def)).value_or(def);
+    };
+    b.BackColor = i32("BackColor", rf::kSysButtonFace);
+    b.ForeColor = i32("ForeColor", rf::kSysButtonText);
+    b.Alignment = i16("Alignment", 0);
+    b.AutoSize = bl("AutoSize", false);
+    b.BorderStyle = i16("BorderStyle", 0);
+    b.BackStyle = i16("BackStyle", 1);
+    b.Caption = tx("Caption", QString::fromLatin1(kDefCaption));
+    b.Enabled = bl("Enabled", true);
+    // The font; missing, it is the container's.
+    rf::PropertyBag font;
+    if (bag.ReadBag(QStringLiteral("Font"), &font)) {
+        b.FontName = rf::ToText(font.ReadProperty(QStringLiteral("Name"))).value_or(QString());
+    } else {
+        b.FontName = m_form->font().family();
+    }
+    b.FontSize = i16("FontSize", 9);
+    b.FontBold = bl("FontBold", false);
+    b.FontItalic = bl("FontItalic", false);
+    b.FontUnderline = bl("FontUnderline", false);
+    b.FontStrikethru = bl("FontStrikethru", false);
+    b.Shadow = bl("Shadow", false);
+    b.ShadowPosition = i32("ShadowPosition", 0);
+    b.tag = tx("Tag", QString());
+    b.Margin = rf::ToSingle(bag.ReadProperty(QStringLiteral("Margin"), float(60))).value_or(60.0f);
+    b.TRANSPARENT = bl("Transparent", false);
+    b.LineColor = i32("LineColor", 0);
+    b.Shape = i16("Shape", 0);
+    d.NotifyBoxReplaced(m_index);  // follows without painting: LetUpdate is off
+    d.SetBoxValue(m_index, BoxProp::LetUpdate, true);
+    UpdateCtl();
+}
+
+// ------------------------------------------------------- following the model
+
+void qzmBox::OnPropertyChanged(BoxProp prop)
+{
+    switch (prop) {
+    case BoxProp::Left:
+    case BoxProp::Top:
+    case BoxProp::Width:
+    case BoxProp::Height: {
+        // Moving alone does not repaint; a new size does.
+        const QSize before = size();
+        SyncGeometry();
+        if (size() != before)
+            UpdateCtl();
+        return;
+    }
+    case BoxProp::Visible:
+        setVisible(doc().Box(m_index).Visible);
+        return;
+    case BoxProp::ToolTipText:
+        setToolTip(doc().Box(m_index).ToolTipText);
+        return;
+    case BoxProp::Remarked:
+        m_rm.visible = doc().Box(m_index).Remarked;
+        update();
+        return;
+    case BoxProp::ForeColor:
+    case BoxProp::FontName:
+    case BoxProp::FontSize:
+    case BoxProp::FontBold:
+    case BoxProp::FontItalic:
+    case BoxProp::FontUnderline:
+    case BoxProp::FontStrikethru:
+        ApplyFontToSurface();
+        break;
+    case BoxProp::Shape:
+        ApplyShapeToOutlines();
+        break;
+    default:
+        break;
+    }
+    if (rf::BoxPropRepaints(prop))
+        UpdateCtl();
+}
+
+void qzmBox::RefreshAll()
+{
+    const rf::BoxData &b = doc().Box(m_index);
+    SyncGeometry();
+    setVisible(b.Visible);
+    setToolTip(b.ToolTipText);
+    m_rm.visible = b.Remarked;
+    ApplyFontToSurface();
+    ApplyShapeToOutlines();
+    UpdateCtl();
+    update();
+}
+
+void qzmBox::SyncGeometry()
+{
+    const rf::BoxData &b = doc().Box(m_index);
+    const int px = rf::kTwipsPerPixel;
+    setGeometry(rf::CInt(b.Left / px), rf::CInt(b.Top / px), std::max(0, int(rf::CInt(b.Width / px))),
+                std::max(0, int(rf::CInt(b.Height / px))));
+    EnsureSurface();
+}
+
+void qzmBox::ApplyFontToSurface()
+{
+    const rf::BoxData &b = doc().Box(m_index);
+    m_surface->setFontName(b.FontName.isEmpty() ? m_form->font().family() : b.FontName);
+    m_surface->setFontSize(float(b.FontSize));
+    m_surface->setFontBold(b.FontBold);
+    m_surface->setFontItalic(b.FontItalic);
+    m_surface->setFontUnderline(b.FontUnderline);
+    m_surface->setFontStrikethru(b.FontStrikethru);
+    m_surface->setForeColor(b.ForeColor);
+}
+
+void qzmBox::ApplyShapeToOutlines()
+{
+    m_sel.forma = doc().Box(m_index).Shape == 2 ? Forma::Ellipse : Forma::RoundedRectangle;
+    m_rm.forma = m_sel.forma;
+}
+
+// -------------------------------------------------------------- decorations
+
+void qzmBox::VisibleDraggers(bool vdValue)
+{
+    m_dragger[4].visible = vdValue;
+    update();
+}
+
+void qzmBox::SetVisibleDragger(qint16 svdIndex)
+{
+    if (svdIndex < 0 || svdIndex > 7)
+        return;
+    m_dragger[size_t(svdIndex)].visible = true;
+    update();
+}
+
+void qzmBox::Mark(bool bValue)
+{
+    if (bValue) {
+        m_sel.border = false;
+        m_sel.filled = true;
+        m_sel.invert = true;
+        m_sel.visible = true;
+    } else {
+        m_sel.border = true;
+        m_sel.filled = false;
+        m_sel.invert = false;
+        m_sel.visible = false;
+    }
+    // Shown at once, without running other pending events.
+    repaint();
+}
+
+void qzmBox::ToogleRm()
+{
+    if (!doc().Box(m_index).Remarked)
+        return;
+    m_rm.visible = !m_rm.visible;
+    update();
+}
+
+// ------------------------------------------------------------------- input
+
+namespace rf {
+
+int VbButton(Qt::MouseButtons b)
+{
+    int v = 0;
+    if (b & Qt::LeftButton)
+        v |= 1;
+    if (b & Qt::RightButton)
+        v |= 2;
+    if (b & Qt::MiddleButton)
+        v |= 4;
+    return v;
+}
+
+int VbShift(Qt::KeyboardModifiers m)
+{
+    int v = 0;
+    if (m & Qt::ShiftModifier)
+        v |= 1;
+    if (m & Qt::ControlModifier)
+        v |= 2;
+    if (m & Qt::AltModifier)
+        v |= 4;
+    return v;
+}
+
+int VbKeyCode(int k)
+{
+    if ((k >= Qt::Key_A && k <= Qt::Key_Z) || (k >= Qt::Key_0 && k <= Qt::Key_9))
+        return k;  // same codes as the characters
+    if (k >= Qt::Key_F1 && k <= Qt::Key_F24)
+        return 112 + (k - Qt::Key_F1);
+    switch (k) {
+    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Tab: return 9;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return 13;
+    case Qt::Key_Shift: return 16;
+    case Qt::Key_Control: return 17;
+    case Qt::Key_Alt: return 18;
+    case Qt::Key_Pause: return 19;
+    case Qt::Key_CapsLock: return 20;
+    case Qt::Key_Escape: return 27;
+    case Qt::Key_Space: return 32;
+    case Qt::Key_PageUp: return 33;
+    case Qt::Key_PageDown: return 34;
+    case Qt::Key_End: return 35;
+    case Qt::Key_Home: return 36;
+    case Qt::Key_Left: return 37;
+    case Qt::Key_Up: return 38;
+    case Qt::Key_Right: return 39;
+    case Qt::Key_Down: return 40;
+    case Qt::Key_Insert: return 45;
+    case Qt::Key_Delete: return 46;
+    default: return 0;
+    }
+}
+
+} // namespace rf
+
+void qzmBox::mousePressEvent(QMouseEvent *event)
+{
+    m_pressed = true;
+    emit mouseDown(rf::VbButton(event->button()), rf::VbShift(event->modifiers()),
+                   float(event->position().x() * rf::kTwipsPerPixel),
+                   float(event->position().y() * rf::kTwipsPerPixel));
+}
+
+void qzmBox::mouseMoveEvent(QMouseEvent *event)
+{
+    emit mouseMove(rf::VbButton(event->buttons()), rf::VbShift(event->modifiers()),
+                   float(event->position().x() * rf::kTwipsPerPixel),
+                   float(event->position().y() * rf::kTwipsPerPixel));
+}
+
+void qzmBox::mouseReleaseEvent(QMouseEvent *event)
+{
+    const bool wasPressed = m_pressed;
+    m_pressed = false;
+    emit MouseUp(rf::VbButton(event->button()), rf::VbShift(event->modifiers()),
+                 float(event->position().x() * rf::kTwipsPerPixel),
+                 float(event->position().y() * rf::kTwipsPerPixel));
+    if (wasPressed && rect().contains(event->position().toPoint()))
+        emit Click();
+}
+
+void qzmBox::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    m_pressed = true;
+    Q_UNUSED(event);
+    emit dblClick();
+}
+
+void qzmBox::keyPressEvent(QKeyEvent *event)
+{
+    emit KeyDown(rf::VbKeyCode(event->key()), rf::VbShift(event->modifiers()));
+    const QString t = event->text();
+    if (!t.isEmpty() && t.at(0).unicode() < 256)
+        emit KeyPress(int(t.at(0).unicode()));
+}
+
+void qzmBox::keyReleaseEvent(QKeyEvent *event)
+{
+    emit KeyUp(rf::VbKeyCode(event->key()), rf::VbShift(event->modifiers()));
+}

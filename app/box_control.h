@@ -1,0 +1,276 @@
+#pragma once
+// qzmBox: the face of one box of the document. The box's data live in the
+// document (rf::Document, element `Index()` of `cuadro`); this widget shows
+// them. Property setters write the document, which tells the main window,
+// which tells this widget to follow (geometry, visibility, remark outline)
+// and to repaint (`UpdateCtl`) when the property is one that repaints and
+// the box's `LetUpdate` is on. Geometry always comes from the document, in
+// twips (15 a pixel, halves to even); widget pixels are never read back.
+//
+// The face is drawn into a persistent image (the box surface, `clsCont` on
+// that image, in twips), then the decorations are laid over it when the
+// widget paints: the selection outline `sel`, the remark outline `rm` and
+// the resize handles `dragger(0)`..`dragger(7)`.
+#include "graphics/cont.h"
+
+#include <QByteArray>
+#include <QFont>
+#include <QImage>
+#include <QString>
+#include <QVariant>
+#include <QWidget>
+
+#include <array>
+#include <memory>
+
+namespace rf {
+class Document;
+class PropertyBag;
+enum class BoxProp;
+}
+
+class Form1;
+
+class qzmBox : public QWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(qint32 hWnd READ hWnd)
+    Q_PROPERTY(qint32 BackColor READ BackColor WRITE setBackColor)
+    Q_PROPERTY(qint16 Shape READ Shape WRITE setShape)
+    Q_PROPERTY(qint32 LineColor READ LineColor WRITE setLineColor)
+    Q_PROPERTY(bool TRANSPARENT READ TRANSPARENT WRITE setTRANSPARENT)
+    Q_PROPERTY(qint32 ForeColor READ ForeColor WRITE setForeColor)
+    Q_PROPERTY(qint16 Alignment READ Alignment WRITE setAlignment)
+    Q_PROPERTY(float Margin READ Margin WRITE setMargin)
+    Q_PROPERTY(QString tag READ boxTag WRITE setBoxTag)
+    Q_PROPERTY(bool AutoSize READ AutoSize WRITE setAutoSize)
+    Q_PROPERTY(qint16 BorderStyle READ BorderStyle WRITE setBorderStyle)
+    Q_PROPERTY(qint16 BackStyle READ BackStyle WRITE setBackStyle)
+    Q_PROPERTY(QString Caption READ Caption WRITE setCaption)
+    Q_PROPERTY(bool Enabled READ Enabled WRITE setEnabledValue)
+    Q_PROPERTY(QFont Font READ Font WRITE setFont_)
+    Q_PROPERTY(qint16 FontSize READ FontSize WRITE setFontSize)
+    Q_PROPERTY(bool FontBold READ FontBold WRITE setFontBold)
+    Q_PROPERTY(bool FontItalic READ FontItalic WRITE setFontItalic)
+    Q_PROPERTY(bool FontUnderline READ FontUnderline WRITE setFontUnderline)
+    Q_PROPERTY(bool FontStrikethru READ FontStrikethru WRITE setFontStrikethru)
+    Q_PROPERTY(bool Shadow READ Shadow WRITE setShadow)
+    Q_PROPERTY(QVariant ShadowPosition READ ShadowPosition WRITE setShadowPosition)
+    Q_PROPERTY(QString Hyperlink READ Hyperlink WRITE setHyperlink)
+    Q_PROPERTY(qint16 LinkType READ LinkType WRITE setLinkType)
+    Q_PROPERTY(QByteArray Properties READ Properties WRITE setProperties)
+    Q_PROPERTY(bool UsePicture READ UsePicture WRITE setUsePicture)
+    Q_PROPERTY(QByteArray PicArray READ PicArray WRITE setPicArray)
+    Q_PROPERTY(QString PictureName READ PictureName WRITE setPictureName)
+    Q_PROPERTY(bool Remarked READ Remarked WRITE setRemarked)
+    Q_PROPERTY(bool LetUpdate READ LetUpdate WRITE setLetUpdate)
+    // Window members of the box (twips on the page).
+    Q_PROPERTY(float Left READ Left WRITE setLeft)
+    Q_PROPERTY(float Top READ Top WRITE setTop)
+    Q_PROPERTY(float Width READ Width WRITE setWidth)
+    Q_PROPERTY(float Height READ Height WRITE setHeight)
+    Q_PROPERTY(bool Visible READ Visible WRITE setVisibleValue)
+    Q_PROPERTY(QString Tag READ Tag WRITE setTag)
+    Q_PROPERTY(QString ToolTipText READ ToolTipText WRITE setToolTipText)
+    Q_PROPERTY(float ScaleWidth READ ScaleWidth)
+    Q_PROPERTY(float ScaleHeight READ ScaleHeight)
+    Q_PROPERTY(int Index READ Index)
+
+public:
+    // A decoration shape drawn over the box surface.
+    enum class Forma { RoundedRectangle, Ellipse, Square };
+    struct Decoration
+    {
+        bool visible = false;
+        Forma forma = Forma::RoundedRectangle;
+        float left = 0, top = 0, width = 0, height = 0;  // twips on the box
+        bool border = true;       // sel: false while marked
+        bool filled = false;      // sel: true while marked
+        bool invert = false;      // sel: invert drawing mode while marked
+    };
+
+    // `form` owns the document and the page; `index` is the position in
+    // `cuadro`. The widget's parent is the page.
+    qzmBox(Form1 *form, int index, QWidget *page);
+    ~qzmBox() override;
+
+    int Index() const { return m_index; }
+    void setIndex(int index);
+
+    // ---- stored properties (read from the document) ----
+    qint32 hWnd() const;
+    qint32 BackColor() const;
+    void setBackColor(qint32 v);
+    qint16 Shape() const;
+    void setShape(qint16 v);
+    qint32 LineColor() const;
+    void setLineColor(qint32 v);
+    bool TRANSPARENT() const;
+    void setTRANSPARENT(bool v);
+    qint32 ForeColor() const;
+    void setForeColor(qint32 v);
+    qint16 Alignment() const;
+    void setAlignment(qint16 v);
+    float Margin() const;
+    void setMargin(float v);
+    QString boxTag() const;
+    void setBoxTag(const QString &v);
+    bool AutoSize() const;
+    void setAutoSize(bool v);
+    qint16 BorderStyle() const;
+    void setBorderStyle(qint16 v);
+    qint16 BackStyle() const;
+    void setBackStyle(qint16 v);
+    QString Caption() const;
+    void setCaption(const QString &v);
+    bool Enabled() const;
+    void setEnabledValue(bool v);
+    // The surface's current font: after a repaint its size is the fitted one.
+    QFont Font() const;
+    // Name, size and the four styles of `f` go to the document and the surface.
+    void setFont_(const QFont &f);
+    qint16 FontSize() const;
+    void setFontSize(qint16 v);
+    bool FontBold() const;
+    void setFontBold(bool v);
+    bool FontItalic() const;
+    void setFontItalic(bool v);
+    bool FontUnderline() const;
+    void setFontUnderline(bool v);
+    bool FontStrikethru() const;
+    void setFontStrikethru(bool v);
+    bool Shadow() const;
+    void setShadow(bool v);
+    // Any value that converts to a number; read back as a long.
+    QVariant ShadowPosition() const;
+    void setShadowPosition(const QVariant &v);
+    QString Hyperlink() const;
+    void setHyperlink(const QString &v);
+    qint16 LinkType() const;
+    void setLinkType(qint16 v);
+    // The extra named values as one property-bag blob ("count", "key"i, "c"i).
+    QByteArray Properties() const;
+    // Replaces the extra values from a blob. False when the blob is no
+    // property bag or holds a key twice; the values read before the fault
+    // stay (an unreadable blob leaves none).
+    bool LoadProperties(const QByteArray &blob);
+    void setProperties(const QByteArray &blob) { LoadProperties(blob); }
+    bool UsePicture() const;
+    void setUsePicture(bool v);
+    QByteArray PicArray() const;
+    void setPicArray(const QByteArray &v);
+    QString PictureName() const;
+    void setPictureName(const QString &v);
+    bool Remarked() const;
+    void setRemarked(bool v);
+    bool LetUpdate() const;
+    void setLetUpdate(bool v);
+
+    float Left() const;
+    void setLeft(float v);
+    float Top() const;
+    void setTop(float v);
+    float Width() const;
+    void setWidth(float v);
+    float Height() const;
+    void setHeight(float v);
+    bool Visible() const;
+    void setVisibleValue(bool v);
+    QString Tag() const;
+    void setTag(const QString &v);
+    QString ToolTipText() const;
+    void setToolTipText(const QString &v);
+    // Inner size of the box in twips (the widget's pixels times 15).
+    float ScaleWidth() const;
+    float ScaleHeight() const;
+
+    // ---- operations ----
+    Q_INVOKABLE void UpdateCtl();
+    Q_INVOKABLE void TransparentBack();
+    Q_INVOKABLE void errCtl();
+    Q_INVOKABLE void VisibleDraggers(bool vdValue);
+    Q_INVOKABLE void SetVisibleDragger(qint16 svdIndex);
+    Q_INVOKABLE void Mark(bool bValue);
+    Q_INVOKABLE bool SetProperty(const QString &sKey, const QVariant &sProperty);
+    Q_INVOKABLE QVariant GetProperty(const QString &sKey) const;
+    Q_INVOKABLE bool RemoveProperty(const QString &sKey);
+    Q_INVOKABLE bool PropertyExists(const QString &sKey) const;
+    Q_INVOKABLE void SetPictureArray(const QByteArray &NewVal);
+    Q_INVOKABLE void ToogleRm();
+    Q_INVOKABLE int StringCount(const QString &Expression, const QString &item) const;
+    // The standard window method: position and, optionally, size in twips.
+    Q_INVOKABLE void Move(float Left, float Top);
+    Q_INVOKABLE void Move(float Left, float Top, float Width, float Height);
+
+    // Property set of the box (stored keys, defaults not written).
+    void WriteProperties(rf::PropertyBag &bag) const;
+    void ReadProperties(const rf::PropertyBag &bag);
+
+    // ---- what the main window calls when the document changed ----
+    void OnPropertyChanged(rf::BoxProp prop);
+    // Everything may have changed: follow all and repaint once.
+    void RefreshAll();
+    // Places and sizes the widget from the document's twips.
+    void SyncGeometry();
+
+    // ---- painting state, for the main window and tests ----
+    const QImage &SurfaceImage() const { return m_image; }
+    rf::clsSurface &Surface() { return *m_surface; }
+    const Decoration &sel() const { return m_sel; }
+    const Decoration &rm() const { return m_rm; }
+    const Decoration &dragger(int i) const { return m_dragger.at(size_t(i)); }
+    // Number of repaints done (UpdateCtl calls that painted).
+    int PaintCount() const { return m_paintCount; }
+    // The face as shown: surface plus decorations.
+    QImage Composed() const;
+
+signals:
+    void Click();
+    void dblClick();
+    void mouseDown(int Button, int Shift, float x, float y);
+    void mouseMove(int Button, int Shift, float x, float y);
+    void MouseUp(int Button, int Shift, float x, float y);
+    void KeyPress(int KeyAscii);
+    void KeyDown(int KeyCode, int Shift);
+    void KeyUp(int KeyCode, int Shift);
+    void Error();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+
+private:
+    rf::Document &doc() const;
+    void Set(rf::BoxProp prop, const QVariant &value);
+    void ApplyFontToSurface();
+    void ApplyShapeToOutlines();
+    void EnsureSurface();
+    void DrawCaption();
+    void PlaceDraggers();
+
+    Form1 *m_form;
+    int m_index;
+    QImage m_image;
+    std::unique_ptr<rf::clsCont> m_surface;
+    Decoration m_sel;
+    Decoration m_rm;
+    std::array<Decoration, 8> m_dragger;
+    int m_paintCount = 0;
+    bool m_pressed = false;
+};
+
+namespace rf {
+// Key code of the platform for a Qt key (letters and digits as their upper
+// case character, arrows 37..40, function keys 112.., Delete 46...); 0 when
+// the key has none.
+int VbKeyCode(int qtKey);
+// Shift bits: 1 Shift, 2 Ctrl, 4 Alt.
+int VbShift(Qt::KeyboardModifiers m);
+// Button bits: 1 left, 2 right, 4 middle.
+int VbButton(Qt::MouseButtons b);
+}

@@ -1,0 +1,247 @@
+// How a box draws its own face: its fill, the copy of the page under it, the
+// caption fitted into the text area of its shape, the resize handle, the
+// selection outline and the error hatch.
+#include "app/box_control.h"
+
+#include "app/core/document.h"
+#include "app/main_window.h"
+#include "app/page_widget.h"
+#include "graphics/fittext.h"
+#include "platform/rounding.h"
+
+#include <QPainter>
+#include <QPaintEvent>
+
+#include <exception>
+
+namespace {
+
+constexpr float kHandle = 105;  // twips, side of a resize handle
+constexpr float kTw = rf::kTwipsPerPixel;
+
+QRectF PixelRect(const qzmBox::Decoration &d)
+{
+    return QRectF(d.left / kTw, d.top / kTw, d.width / kTw, d.height / kTw);
+}
+
+void DrawOutline(QPainter &p, const qzmBox::Decoration &d, const QRectF &r, const QPen &pen,
+                 const QBrush &brush)
+{
+    p.setPen(pen);
+    p.setBrush(brush);
+    switch (d.forma) {
+    case qzmBox::Forma::Ellipse:
+        p.drawEllipse(r);
+        break;
+    case qzmBox::Forma::RoundedRectangle: {
+        const qreal radius = std::min(r.width(), r.height()) / 6.0;
+        p.drawRoundedRect(r, radius, radius);
+        break;
+    }
+    case qzmBox::Forma::Square:
+        p.drawRect(r);
+        break;
+    }
+}
+
+} // namespace
+
+void qzmBox::EnsureSurface()
+{
+    const QSize want(std::max(1, width()), std::max(1, height()));
+    if (!m_surface) {
+        m_image = QImage(want, QImage::Format_RGB32);
+        m_image.fill(Qt::white);
+        m_surface = std::make_unique<rf::clsCont>(&m_image);
+        return;
+    }
+    if (m_image.size() != want) {
+        // The surface keeps a pointer to m_image: replace the contents only.
+        QImage grown(want, QImage::Format_RGB32);
+        grown.fill(Qt::white);
+        {
+            QPainter p(&grown);
+            p.drawImage(0, 0, m_image);
+        }
+        m_image = grown;
+    }
+}
+
+void qzmBox::PlaceDraggers()
+{
+    const float sw = ScaleWidth();
+    const float sh = ScaleHeight();
+    const float w = kHandle;
+    const float h = kHandle;
+    const float pos[8][2] = {
+        {0, 0},
+        {sw / 2 - w / 2, 0},
+        {sw - w, 0},
+        {sw - w, sh / 2 - h / 2},
+        {sw - w, sh - h},
+        {sw / 2 - w / 2, sh - h},
+        {0, sh - h},
+        {0, sh / 2 - h / 2},
+    };
+    for (size_t i = 0; i < 8; ++i) {
+        m_dragger[i].left = pos[i][0];
+        m_dragger[i].top = pos[i][1];
+        m_dragger[i].width = w;
+        m_dragger[i].height = h;
+    }
+}
+
+void qzmBox::UpdateCtl()
+{
+    const rf::Document &d = doc();
+    if (!d.IsValidIndex(m_index) || !d.Box(m_index).LetUpdate)
+        return;
+    EnsureSurface();
+    const rf::BoxData &b = d.Box(m_index);
+
+    // Resize handle: only the bottom-right one is ever shown.
+    if (b.BorderStyle == 1 && (b.Caption.isEmpty() || b.Shape > 0)) {
+        PlaceDraggers();
+        m_dragger[4].visible = true;
+    } else {
+        m_dragger[4].visible = false;
+    }
+
+    // Clear and fill with the back colour.
+    m_image.fill(rf::OleColorToQColor(b.BackColor));
+
+    TransparentBack();
+    DrawCaption();
+
+    const float sw = ScaleWidth();
+    const float sh = ScaleHeight();
+    for (Decoration *o : {&m_sel, &m_rm}) {
+        o->left = 15;
+        o->top = 15;
+        o->width = sw - 15;
+        o->height = sh - 15;
+    }
+    m_sel.visible = b.BorderStyle == 1;
+    ++m_paintCount;
+    update();
+}
+
+void qzmBox::TransparentBack()
+{
+    const rf::BoxData b = doc().Box(m_index);
+    // The box's shape, painted on the page under the box.
+    try {
+        if (!b.TRANSPARENT && b.BackStyle == 1 && !b.UsePicture) {
+            m_form->DibujarForma(*m_form->cCont(), b.Shape, b.BackColor, b.Left, b.Top, b.Width,
+                                 b.Height);
+            if (m_form->cont())
+                m_form->cont()->update(geometry());
+        }
+    } catch (const std::exception &) {
+        // No page or no surface: the repaint goes on.
+    }
+    // The page under the box, unless the box is a plain opaque rectangle.
+    try {
+        const bool plain = !b.TRANSPARENT && b.BackStyle != 0 && b.Shape <= 0 && !b.UsePicture;
+        if (!plain && m_form->cont()) {
+            const QImage &page = m_form->cont()->Image();
+            const int w = rf::CInt(ScaleWidth() / kTw);
+            const int h = rf::CInt(ScaleHeight() / kTw);
+            const int sx = rf::CInt(b.Left / kTw);
+            const int sy = rf::CInt(b.Top / kTw);
+            // Only the part that lies on the page is copied.
+            const QRect src = QRect(sx, sy, w, h).intersected(page.rect());
+            if (!src.isEmpty()) {
+                QPainter p(&m_image);
+                p.drawImage(QPoint(src.x() - sx, src.y() - sy), page, src);
+            }
+        }
+    } catch (const std::exception &) {
+    }
+}
+
+void qzmBox::DrawCaption()
+{
+    const rf::Document &d = doc();
+    const rf::BoxData b = d.Box(m_index);
+    bool ok = false;
+    try {
+        const auto r = rf::modAdvSh::GetShapeTextRect(d, m_index);
+        rf::modTextFit::FitOptions opt;
+        opt.countLineBreaks = false;
+        opt.emptyFails = false;
+        ApplyFontToSurface();
+        m_surface->setFontTransparent(true);
+        const int start = b.AutoSize ? -1 : int(b.FontSize);
+        const rf::modTextFit::FitLayout lay =
+            rf::modTextFit::LayoutText(*m_surface, b.Caption, b.Margin, r.width, r.height, start, opt);
+        if (lay.ok) {
+            m_surface->setFontSize(float(lay.size));
+            const double aw = double(r.width) - 2.0 * double(b.Margin);
+            rf::modTextFit::PlaceLines(*m_surface, lay.lines,
+                                       rf::modTextFit::MapTextAlign(b.Alignment), r.x, r.y,
+                                       b.Margin, aw);
+            ok = true;
+        }
+    } catch (const std::exception &) {
+        ok = false;
+    }
+    if (!ok) {
+        errCtl();
+        emit Error();
+    }
+}
+
+void qzmBox::errCtl()
+{
+    EnsureSurface();
+    const float limit = ScaleHeight() + ScaleWidth();
+    try {
+        for (float i = 0; i <= limit; i += 120)
+            m_surface->DLine(i, 0, 0, i, 0xFF);
+    } catch (const std::exception &) {
+    }
+    update();
+}
+
+QImage qzmBox::Composed() const
+{
+    QImage out = m_image.copy();
+    QPainter p(&out);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    // Selection outline, or the inverted area while marked.
+    if (m_sel.visible) {
+        const QRectF r = PixelRect(m_sel);
+        if (m_sel.invert) {
+            p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+            DrawOutline(p, m_sel, r, Qt::NoPen, QBrush(Qt::white));
+            p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        } else {
+            QPen pen(rf::OleColorToQColor(0xFF0000), 2);
+            pen.setJoinStyle(Qt::MiterJoin);
+            const QRectF inner = r.adjusted(0, 0, -1, -1);
+            DrawOutline(p, m_sel, inner, m_sel.border ? pen : QPen(Qt::NoPen),
+                        m_sel.filled ? QBrush(rf::OleColorToQColor(0xFF0000)) : QBrush(Qt::NoBrush));
+        }
+    }
+    // Remark outline: dotted, but a 2-pixel line shows solid.
+    if (m_rm.visible) {
+        QPen pen(rf::OleColorToQColor(0xFF), 2);
+        DrawOutline(p, m_rm, PixelRect(m_rm).adjusted(0, 0, -1, -1), pen, Qt::NoBrush);
+    }
+    for (const Decoration &h : m_dragger) {
+        if (!h.visible)
+            continue;
+        const QRectF r = PixelRect(h).adjusted(0, 0, -1, -1);
+        DrawOutline(p, h, r, QPen(Qt::white, 1),
+                    QBrush(rf::OleColorToQColor(qint32(0x8000000Du))));
+    }
+    return out;
+}
+
+void qzmBox::paintEvent(QPaintEvent *event)
+{
+    QPainter p(this);
+    const QImage face = Composed();
+    p.drawImage(event->rect(), face, event->rect());
+}

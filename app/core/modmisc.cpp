@@ -1,0 +1,87 @@
+#include "app/core/modmisc.h"
+
+#include "platform/user_settings.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QWidget>
+
+namespace modMisc {
+
+QString GetMainSetting(const QString &key, const QString &def)
+{
+    return rf::UserSettings::get(QStringLiteral("Main"), key, def);
+}
+
+void SaveMainSetting(const QString &key, const QString &value)
+{
+    rf::UserSettings::set(QStringLiteral("Main"), key, value);
+}
+
+int16_t GetPlatformId()
+{
+    return 2;
+}
+
+QString UnescapeText(const QString &text)
+{
+    QString out = text;
+    out.replace(QLatin1String("/+"), QLatin1String("\r\n"));
+    out.replace(QLatin1String("/-"), QLatin1String("\t"));
+    return out;
+}
+
+void SetTopMost(QWidget *window)
+{
+    if (!window)
+        return;
+    const bool visible = window->isVisible();
+    // Changing window flags hides a shown window: show it again where it was.
+    window->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    if (visible)
+        window->show();
+}
+
+void ApplyDialogLook(QWidget *dialog, bool eMenu, const QPixmap *selPicture)
+{
+    if (!eMenu || !dialog)
+        return;
+    const QList<QWidget *> controls = dialog->findChildren<QWidget *>();
+    for (QWidget *w : controls) {
+        if (auto *button = qobject_cast<QPushButton *>(w)) {
+            button->setFlat(true);
+        } else if (auto *image = qobject_cast<QLabel *>(w)) {
+            if (selPicture && image->objectName() == QLatin1String("sel"))
+                image->setPixmap(*selPicture);
+        }
+    }
+}
+
+} // namespace modMisc
+
+namespace {
+int g_hourGlassDepth = 0;
+}
+
+void HourGlass(bool Activate)
+{
+    const bool gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
+    if (Activate) {
+        if (g_hourGlassDepth++ == 0 && gui)
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    } else if (g_hourGlassDepth > 0) {
+        if (--g_hourGlassDepth == 0 && gui)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    // Let the new pointer show at once (pending events run here once).
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents();
+}
+
+int HourGlassDepth()
+{
+    return g_hourGlassDepth;
+}

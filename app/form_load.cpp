@@ -1,0 +1,387 @@
+// Form1: start-up (`Form_Load`), the backup timer, the window state, the
+// close request and the exit sequence, the start-up log, and the call points
+// of the services other subsystems provide.
+#include "app/main_window.h"
+
+#include "app/box_control.h"
+#include "app/core/document_convert.h"
+#include "app/core/modmisc.h"
+#include "app/core/settings.h"
+#include "app/page_widget.h"
+#include "chrome/idioma.h"
+#include "graphics/cont.h"
+#include "platform/message_service.h"
+#include "platform/paths.h"
+#include "platform/rounding.h"
+#include "platform/user_settings.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QScreen>
+#include <QTimer>
+
+namespace {
+
+const QString kMain = QStringLiteral("Main");
+
+QString RegGet(const QString &key, const QString &def)
+{
+    return rf::UserSettings::get(kMain, key, def);
+}
+
+void RegSet(const QString &key, const QString &value)
+{
+    rf::UserSettings::set(kMain, key, value);
+}
+
+// The main window's own texts that the main section does not carry.
+constexpr modIdioma::FilaTraduccion kTablaForm1[] = {
+    {"sizeg", "sizeg", modIdioma::Destino::ToolTip},
+};
+
+} // namespace
+
+QString Form1::BackupPath()
+{
+    return rf::Paths::dataFolder() + QStringLiteral("/CopiaSeguridad.qzm");
+}
+
+QString Form1::RecoveredBackupPath()
+{
+    return rf::Paths::dataFolder() + QStringLiteral("/CopiaSeguridad.recuperada.qzm");
+}
+
+QString Form1::LogPath()
+{
+    return rf::Paths::writableProgramFile(QStringLiteral("ramifloxia.log"), rf::ProgramFileKind::Log);
+}
+
+// ------------------------------------------------------------------ start-up
+
+void Form1::Show()
+{
+    if (!m_loaded)
+        Form_Load();
+    if (!isVisible() && windowState() == Qt::WindowNoState) {
+        // Centred on the screen when first shown.
+        if (QScreen *s = screen()) {
+            const QRect avail = s->availableGeometry();
+            move(avail.center() - rect().center());
+        }
+    }
+    show();
+}
+
+void Form1::Form_Load()
+{
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    // The timers run from load until the window unloads.
+    m_timerFlash->start();
+    m_cursorCheck->start();
+    m_copiaSeguridad->start();
+
+    // 1-2
+    Logd(QString(), true);
+    Logd(QStringLiteral("appstart"));
+    // 3: the common controls need no set-up here.
+    // 4
+    CargarIdioma();
+    // 5
+    m_doc->idioma = QStringLiteral("es");
+    m_doc->isPF = true;
+    m_saliendo = false;
+    // 6
+    CentrarBotones();
+    // 7: menu style
+    const QString useMenu = ::GS(QStringLiteral("advanced"), QStringLiteral("usemenu"), QString()).toString();
+    if (useMenu == QLatin1String("0"))
+        m_doc->eMenu = modMisc::GetPlatformId() == 2;
+    else if (useMenu == QLatin1String("1"))
+        m_doc->eMenu = true;
+    else if (useMenu == QLatin1String("2"))
+        m_doc->eMenu = false;
+    if (m_doc->eMenu) {
+        m_doc->eMenuCustomFont = false;
+        if (services.CrearMenuMejorado)
+            services.CrearMenuMejorado(*this);
+        if (services.DibujarIconosXP)
+            services.DibujarIconosXP(*this);
+    } else if (services.DibujarIconosMenus) {
+        services.DibujarIconosMenus(*this);
+    }
+    // 8
+    Logd(QStringLiteral("menuselected"));
+    // 9-10
+    ObtenerFuentes();
+    Logd(QStringLiteral("getfonts"));
+    // 11-12
+    ResetDefault();
+    Logd(QStringLiteral("resetdefault"));
+    // 13
+    m_doc->TransImage = ::GS(QStringLiteral("misc"), QStringLiteral("imgtransparent"), QString()).toString()
+                        == QLatin1String("1");
+    // 14-15
+    if (::GS(QStringLiteral("misc"), QStringLiteral("magnetic"), QString()).toString() == QLatin1String("1")
+        && services.RegistrarMagnetico)
+        services.RegistrarMagnetico(*this);
+    Logd(QStringLiteral("magneticed"));
+    // 16-17
+    RedibujarTodo(nullptr, false, 0, false);
+    Logd(QStringLiteral("firstredraw"));
+    // 18: first run, or the window state of the last run
+    if (rf::LeadingNumber(RegGet(QStringLiteral("FirstTime"), QStringLiteral("1"))) == 1) {
+        if (services.MostrarIdiomas)
+            services.MostrarIdiomas(*this);
+        const int answer = rf::MsgBox(modIdioma::LeerMensaje(21), rf::vbYesNo | rf::vbInformation,
+                                      modIdioma::LeerMensaje(QStringLiteral("c1")), this);
+        if (answer == rf::vbYes && services.AsociarExtension)
+            services.AsociarExtension(*this);
+        const QString welcome = modIdioma::LeerMensaje(22) + modIdioma::LeerMensaje(QStringLiteral("22a"))
+                                + modIdioma::LeerMensaje(QStringLiteral("22b"));
+        rf::MsgBox(welcome, rf::vbInformation, modIdioma::LeerMensaje(QStringLiteral("c2")), this);
+        RegSet(QStringLiteral("FirstTime"), QStringLiteral("0"));
+        RegSet(QStringLiteral("LastPath"), rf::Paths::programFolder());
+    } else {
+        WinSize(false);
+    }
+    // 19: crash recovery. The old backup copy is moved aside first, so the
+    // first backup tick of this run cannot overwrite the only copy left.
+    if (rf::LeadingNumber(RegGet(QStringLiteral("Running"), QStringLiteral("0"))) == 1
+        && ::GS(QStringLiteral("misc"), QStringLiteral("recoveraftercrash"), QString()).toString()
+               == QLatin1String("1")) {
+        if (QFile::exists(BackupPath())) {
+            QFile::remove(RecoveredBackupPath());
+            QFile::rename(BackupPath(), RecoveredBackupPath());
+        }
+        if (QFile::exists(RecoveredBackupPath()))
+            ObtenerCopiaSeguridad();
+    }
+    // 20-21
+    RegSet(QStringLiteral("Running"), QStringLiteral("1"));
+    m_doc->UltimaRuta = RegGet(QStringLiteral("LastPath"), QString());
+    // 22-25
+    ComprobarPlugins();
+    ActualizarRecientes();
+    RecuperarINI();
+    SetupToolbars();
+    // 26: the whole command line, without any double quote, is one path.
+    QString ruta = m_commandLine;
+    ruta.remove(QLatin1Char('"'));
+    ruta = ruta.trimmed();
+    if (!ruta.isEmpty())
+        CargarEsquema(ruta, 0);
+    // 27
+    ComprobarPlugins2();
+}
+
+void Form1::CargarIdioma()
+{
+    modIdioma::CargarIdioma();
+    modIdioma::TraducirObjetos(this, QStringLiteral("main"), modIdioma::TablaMain());
+    modIdioma::TraducirObjetos(this, QStringLiteral("form1"), kTablaForm1);
+}
+
+// ------------------------------------------------------------- backup copy
+
+void Form1::CopiaSeguridad_Timer()
+{
+    GuardarEsquema(BackupPath(), true);
+}
+
+void Form1::ObtenerCopiaSeguridad()
+{
+    CargarEsquema(RecoveredBackupPath(), 0);
+    rf::MsgBox(modIdioma::LeerMensaje(9), rf::vbExclamation, modIdioma::LeerMensaje(QStringLiteral("c8")),
+               this);
+}
+
+// ---------------------------------------------------------- window state
+
+void Form1::WinSize(bool Save)
+{
+    if (Save) {
+        int state = 0;
+        if (windowState() & Qt::WindowMinimized)
+            state = 1;
+        else if (windowState() & Qt::WindowMaximized)
+            state = 2;
+        RegSet(QStringLiteral("wstate"), QString::number(state));
+        return;
+    }
+    const QString v = RegGet(QStringLiteral("wstate"), QStringLiteral("-"));
+    if (v == QLatin1String("-"))
+        return;
+    switch (rf::CInt(rf::LeadingNumber(v))) {
+    case 1:
+        setWindowState(Qt::WindowMinimized);
+        break;
+    case 2:
+        setWindowState(Qt::WindowMaximized);
+        break;
+    default:
+        // 0, and any state this program does not know, is the normal one.
+        setWindowState(Qt::WindowNoState);
+        break;
+    }
+}
+
+// --------------------------------------------------------------------- exit
+
+void Form1::closeEvent(QCloseEvent *event)
+{
+    if (m_unloading) {
+        // The unload that ends the exit sequence.
+        event->accept();
+        return;
+    }
+    bool cancel = false;
+    Form_QueryUnload(cancel, 0);
+    if (cancel)
+        event->ignore();
+    else
+        event->accept();
+}
+
+void Form1::Form_QueryUnload(bool &Cancel, int UnloadMode)
+{
+    Q_UNUSED(UnloadMode);
+    if (m_saliendo)
+        return;
+    const int answer = rf::MsgBox(modIdioma::LeerMensaje(1), rf::vbYesNo | rf::vbQuestion, QString(), this);
+    if (answer != rf::vbYes) {
+        Cancel = true;
+        return;
+    }
+    m_saliendo = true;
+    SalirWS();
+    m_saliendo = false;
+}
+
+int Form1::Form_QueryUnload(int Cancel, int UnloadMode)
+{
+    bool cancel = Cancel != 0;
+    Form_QueryUnload(cancel, UnloadMode);
+    return cancel ? -1 : 0;
+}
+
+void Form1::SalirWS()
+{
+    // 1: the windows that are open among these.
+    static const char *const kVentanas[] = {"cl", "ft", "gr", "op", "pr", "sh", "sv", "al", "ms", "ptb", "tx"};
+    for (const char *name : kVentanas) {
+        const QString n = QString::fromLatin1(name);
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w != this && w->isVisible() && w->objectName().compare(n, Qt::CaseInsensitive) == 0)
+                w->close();
+    }
+    // 2-6
+    BorrarUndo();
+    RegSet(QStringLiteral("Running"), QStringLiteral("0"));
+    RegSet(QStringLiteral("LastPath"), m_doc->UltimaRuta);
+    WinSize(true);
+    SaveToolbars();
+    // 7
+    if (m_cCont) {
+        m_cCont->Release();
+        m_cCont.reset();
+    }
+    m_cPrint.reset();
+    // 8
+    Unload();
+}
+
+void Form1::Unload()
+{
+    m_timerFlash->stop();
+    m_cursorCheck->stop();
+    m_copiaSeguridad->stop();
+    m_docDrag->stop();
+    m_unloading = true;
+    // From inside a close request this is the close that is going on.
+    close();
+}
+
+// ----------------------------------------------------------------- the log
+
+void Form1::Logd(const QString &sData, bool Cls)
+{
+    // A log that cannot be written never stops the stage that logs.
+    const QString path = LogPath();
+    if (Cls) {
+        QFile::remove(path);
+        return;
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+        return;
+    f.write(sData.toUtf8());
+    f.write("\r\n");
+    f.close();
+}
+
+// --------------------------------------------- services of other subsystems
+
+void Form1::GuardarEsquema(const QString &FileName, bool SaveThumb)
+{
+    if (services.GuardarEsquema)
+        services.GuardarEsquema(*this, FileName, SaveThumb);
+}
+
+void Form1::CargarEsquema(const QString &Ruta, int OptNum)
+{
+    if (services.CargarEsquema)
+        services.CargarEsquema(*this, Ruta, OptNum);
+}
+
+void Form1::CrearUndo()
+{
+    m_doc->NivelUndo += 1;
+    GuardarEsquema(rf::Paths::instanceTempFolder() + QStringLiteral("/qzm_undo_")
+                       + QString::number(m_doc->NivelUndo) + QStringLiteral(".qzm"),
+                   false);
+}
+
+void Form1::BorrarUndo()
+{
+    const QDir dir(rf::Paths::instanceTempFolder());
+    m_file->clear();
+    m_file->addItems(dir.entryList({QStringLiteral("qzm_undo_*.qzm")}, QDir::Files, QDir::Name));
+    for (int i = 0; i < m_file->count(); ++i)
+        QFile::remove(dir.filePath(m_file->item(i)->text()));
+    m_doc->NivelUndo = 0;
+}
+
+void Form1::ActualizarRecientes()
+{
+    if (services.ActualizarRecientes)
+        services.ActualizarRecientes(*this);
+}
+
+void Form1::ComprobarPlugins()
+{
+    if (services.ComprobarPlugins)
+        services.ComprobarPlugins(*this);
+}
+
+void Form1::ComprobarPlugins2()
+{
+    if (services.ComprobarPlugins2)
+        services.ComprobarPlugins2(*this);
+}
+
+void Form1::SetupToolbars()
+{
+    if (services.SetupToolbars)
+        services.SetupToolbars(*this);
+}
+
+void Form1::SaveToolbars()
+{
+    if (services.SaveToolbars)
+        services.SaveToolbars(*this);
+}

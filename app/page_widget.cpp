@@ -1,0 +1,142 @@
+#include "app/page_widget.h"
+
+#include "app/box_control.h"
+#include "app/core/document.h"
+#include "graphics/surface.h"
+#include "platform/rounding.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QResizeEvent>
+
+PageWidget::PageWidget(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("cont"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::ClickFocus);
+    setMouseTracking(true);
+    setAcceptDrops(true);
+    FitImage();
+}
+
+void PageWidget::setBackColor(qint32 c)
+{
+    m_backColor = c;
+}
+
+void PageWidget::Cls()
+{
+    m_image.fill(rf::OleColorToQColor(m_backColor));
+    update();
+}
+
+float PageWidget::ScaleWidth() const
+{
+    return float(width() * rf::kTwipsPerPixel);
+}
+
+float PageWidget::ScaleHeight() const
+{
+    return float(height() * rf::kTwipsPerPixel);
+}
+
+void PageWidget::FitImage()
+{
+    const QSize want(std::max(1, width()), std::max(1, height()));
+    if (m_image.size() == want)
+        return;
+    QImage grown(want, QImage::Format_RGB32);
+    grown.fill(rf::OleColorToQColor(m_backColor));
+    if (!m_image.isNull()) {
+        QPainter p(&grown);
+        p.drawImage(0, 0, m_image);
+    }
+    // Keep the object: the screen surface holds a pointer to it.
+    m_image = grown;
+}
+
+void PageWidget::paintEvent(QPaintEvent *event)
+{
+    QPainter p(this);
+    p.drawImage(event->rect(), m_image, event->rect());
+}
+
+void PageWidget::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    FitImage();
+    emit Resized();
+}
+
+void PageWidget::mousePressEvent(QMouseEvent *event)
+{
+    emit mouseDown(rf::VbButton(event->button()), rf::VbShift(event->modifiers()),
+                   float(event->position().x() * rf::kTwipsPerPixel),
+                   float(event->position().y() * rf::kTwipsPerPixel));
+}
+
+void PageWidget::mouseMoveEvent(QMouseEvent *event)
+{
+    emit mouseMove(rf::VbButton(event->buttons()), rf::VbShift(event->modifiers()),
+                   float(event->position().x() * rf::kTwipsPerPixel),
+                   float(event->position().y() * rf::kTwipsPerPixel));
+}
+
+void PageWidget::mouseReleaseEvent(QMouseEvent *event)
+{
+    emit MouseUp(rf::VbButton(event->button()), rf::VbShift(event->modifiers()),
+                 float(event->position().x() * rf::kTwipsPerPixel),
+                 float(event->position().y() * rf::kTwipsPerPixel));
+}
+
+void PageWidget::keyPressEvent(QKeyEvent *event)
+{
+    emit KeyDown(rf::VbKeyCode(event->key()), rf::VbShift(event->modifiers()));
+}
+
+// ------------------------------------------------------------------ lista
+
+LinkList::LinkList(rf::Document &doc, QWidget *parent) : QListWidget(parent), m_doc(doc)
+{
+    setObjectName(QStringLiteral("lista"));
+    hide();
+    Refresh();
+}
+
+int LinkList::ListCount() const
+{
+    return m_doc.ListCount();
+}
+
+bool LinkList::AddItem(const QString &Item)
+{
+    int parent = 0, child = 0;
+    if (!rf::Document::ParseLink(Item, &parent, &child))
+        return false;
+    return m_doc.Ligar(parent, child);
+}
+
+void LinkList::RemoveItem(int Index)
+{
+    if (Index >= 0 && Index < m_doc.ListCount())
+        m_doc.RemoveLinkAt(Index);
+}
+
+void LinkList::Clear()
+{
+    m_doc.ClearLinks();
+}
+
+QString LinkList::List(int Index) const
+{
+    if (Index < 0 || Index >= m_doc.ListCount())
+        return QString();
+    return m_doc.lista().at(Index);
+}
+
+void LinkList::Refresh()
+{
+    QListWidget::clear();
+    addItems(m_doc.lista());
+}

@@ -1,0 +1,250 @@
+#include "docfile/box_record.h"
+
+#include "app/core/document_convert.h"
+#include "docfile/property_bag.h"
+#include "platform/message_service.h"
+
+#include <QFontDatabase>
+
+namespace rf {
+
+namespace {
+
+QVariant Int16(qint16 v) { return QVariant::fromValue<qint16>(v); }
+
+// Reads `key` (with `def` when absent) and converts it; on failure the
+// reason names the key.
+template <typename T, typename Conv>
+bool ReadAs(const PropertyBag &bag, const char *key, const QVariant &def, Conv conv, T *out,
+            QString *error)
+{
+    QString why;
+    const auto v = conv(bag.ReadProperty(QLatin1String(key), def), &why);
+    if (!v) {
+        if (error)
+            *error = QStringLiteral("Box record key \"%1\": %2").arg(QLatin1String(key), why);
+        return false;
+    }
+    *out = *v;
+    return true;
+}
+
+}  // namespace
+
+QByteArray CopyProp(const BoxData &box, bool selection)
+{
+    PropertyBag bag;
+    bag.WriteProperty(QStringLiteral("autosize"), box.AutoSize);
+    bag.WriteProperty(QStringLiteral("align"), Int16(box.Alignment));
+    bag.WriteProperty(QStringLiteral("backcolor"), box.BackColor);
+    bag.WriteProperty(QStringLiteral("forecolor"), box.ForeColor);
+    bag.WriteProperty(QStringLiteral("height"), box.Height);
+    bag.WriteProperty(QStringLiteral("width"), box.Width);
+    bag.WriteProperty(QStringLiteral("top"), box.Top);
+    bag.WriteProperty(QStringLiteral("left"), box.Left);
+    bag.WriteProperty(QStringLiteral("fontname"), box.FontName);
+    bag.WriteProperty(QStringLiteral("backstyle"), Int16(box.BackStyle));
+    bag.WriteProperty(QStringLiteral("caption"), box.Caption);
+    bag.WriteProperty(QStringLiteral("visible"), box.Visible);
+    bag.WriteProperty(QStringLiteral("enabled"), box.Enabled);
+    bag.WriteProperty(QStringLiteral("fontsize"), Int16(box.FontSize));
+    bag.WriteProperty(QStringLiteral("bold"), box.FontBold);
+    bag.WriteProperty(QStringLiteral("italic"), box.FontItalic);
+    bag.WriteProperty(QStringLiteral("underline"), box.FontUnderline);
+    bag.WriteProperty(QStringLiteral("strikethru"), box.FontStrikethru);
+    bag.WriteProperty(QStringLiteral("tag"), box.Tag);
+    bag.WriteProperty(QStringLiteral("ttt"), box.ToolTipText);
+    bag.WriteProperty(QStringLiteral("margin"), box.Margin);
+    bag.WriteProperty(QStringLiteral("trans"), box.TRANSPARENT);
+    bag.WriteProperty(QStringLiteral("shape"), Int16(box.Shape));
+    bag.WriteProperty(QStringLiteral("linktype"), Int16(box.LinkType));
+    bag.WriteProperty(QStringLiteral("hyperlink"), box.Hyperlink);
+    if (selection) bag.WriteProperty(QStringLiteral("borderstyle"), Int16(box.BorderStyle));
+    if (box.UsePicture) {
+        bag.WriteProperty(QStringLiteral("usepicture"), true);
+        bag.WriteProperty(QStringLiteral("picture"), box.PicArray);
+        bag.WriteProperty(QStringLiteral("picturename"), box.PictureName);
+    } else {
+        bag.WriteProperty(QStringLiteral("usepicture"), false);
+    }
+    bag.WriteProperty(QStringLiteral("properties"), PropertiesBlob(box));
+    return bag.Contents();
+}
+
+QByteArray CopyProp(const Document &doc, int index, bool selection)
+{
+    if (!doc.IsValidIndex(index)) return {};
+    return CopyProp(doc.Box(index), selection);
+}
+
+bool ApplyBoxProp(BoxData &box, const QVariant &ppb, bool selection, bool ppicture,
+                  const QStringList &versionActual, QString *error, const BoxAssigned &assigned)
+{
+    auto done = [&](BoxProp p) {
+        if (assigned) assigned(p);
+    };
+
+    PropertyBag bag;
+    QString why;
+    if (!bag.SetContents(ppb, &why)) {
+        if (error) *error = QStringLiteral("Not a box record: %1").arg(why);
+        return false;
+    }
+
+    // Each step assigns one member and tells about it, in record order.
+#define RF_APPLY(key, def, conv, member, prop)                         \
+    do {                                                               \
+        if (!ReadAs(bag, key, def, conv, &box.member, error)) return false; \
+        done(prop);                                                    \
+    } while (0)
+
+    RF_APPLY("autosize", QVariant(), ToBool, AutoSize, BoxProp::AutoSize);
+    RF_APPLY("align", QVariant(), ToInt16, Alignment, BoxProp::Alignment);
+    RF_APPLY("backcolor", QVariant(), ToInt32, BackColor, BoxProp::BackColor);
+    RF_APPLY("forecolor", QVariant(), ToInt32, ForeColor, BoxProp::ForeColor);
+    RF_APPLY("height", QVariant(), ToSingle, Height, BoxProp::Height);
+    RF_APPLY("width", QVariant(), ToSingle, Width, BoxProp::Width);
+    RF_APPLY("top", QVariant(), ToSingle, Top, BoxProp::Top);
+    RF_APPLY("left", QVariant(), ToSingle, Left, BoxProp::Left);
+
+    QString fontName;
+    if (!ReadAs(bag, "fontname", QVariant(), ToText, &fontName, error)) return false;
+    if (FontExists(fontName)) {
+        box.FontName = fontName;
+        done(BoxProp::FontName);
+    } else {
+        MsgBox(FontNotFoundMessage(fontName), vbOKOnly | vbCritical, FontNotFoundTitle());
+    }
+
+    RF_APPLY("backstyle", QVariant(), ToInt16, BackStyle, BoxProp::BackStyle);
+    RF_APPLY("caption", QVariant(), ToText, Caption, BoxProp::Caption);
+    RF_APPLY("visible", QVariant(), ToBool, Visible, BoxProp::Visible);
+    RF_APPLY("enabled", QVariant(), ToBool, Enabled, BoxProp::Enabled);
+    RF_APPLY("fontsize", QVariant(), ToInt16, FontSize, BoxProp::FontSize);
+    RF_APPLY("bold", QVariant(), ToBool, FontBold, BoxProp::FontBold);
+    RF_APPLY("italic", QVariant(), ToBool, FontItalic, BoxProp::FontItalic);
+    RF_APPLY("underline", QVariant(), ToBool, FontUnderline, BoxProp::FontUnderline);
+    RF_APPLY("strikethru", QVariant(), ToBool, FontStrikethru, BoxProp::FontStrikethru);
+    RF_APPLY("tag", QVariant(), ToText, Tag, BoxProp::Tag);
+    RF_APPLY("ttt", QVariant(), ToText, ToolTipText, BoxProp::ToolTipText);
+    RF_APPLY("margin", QVariant(60), ToSingle, Margin, BoxProp::Margin);
+    RF_APPLY("trans", QVariant(), ToBool, TRANSPARENT, BoxProp::TRANSPARENT);
+    RF_APPLY("shape", QVariant(), ToInt16, Shape, BoxProp::Shape);
+    RF_APPLY("linktype", QVariant(), ToInt16, LinkType, BoxProp::LinkType);
+    RF_APPLY("hyperlink", QVariant(), ToText, Hyperlink, BoxProp::Hyperlink);
+    if (selection) RF_APPLY("borderstyle", QVariant(), ToInt16, BorderStyle, BoxProp::BorderStyle);
+#undef RF_APPLY
+
+    if (ppicture) {
+        bool usePicture = false;
+        if (!ReadAs(bag, "usepicture", QVariant(), ToBool, &usePicture, error)) return false;
+        if (usePicture) {
+            QString storedName;
+            if (!ReadAs(bag, "picturename", QVariant(), ToText, &storedName, error)) return false;
+            box.PictureName = PictureNameFromRecord(box.Tag, storedName, versionActual);
+            done(BoxProp::PictureName);
+            box.UsePicture = true;
+            done(BoxProp::UsePicture);
+            // SetPictureArray: only a byte array is a picture.
+            if (!ReadAs(bag, "picture", QVariant(), ToBytes, &box.PicArray, error)) return false;
+            done(BoxProp::PicArray);
+        } else {
+            box.UsePicture = false;
+            done(BoxProp::UsePicture);
+        }
+    }
+
+    const bool ok = SetPropertiesBlob(box, bag.ReadProperty(QStringLiteral("properties")), &why);
+    done(BoxProp::Properties);
+    if (!ok) {
+        if (error) *error = QStringLiteral("Box record key \"properties\": %1").arg(why);
+        return false;
+    }
+    return true;
+}
+
+bool ApplyBoxProp(Document &doc, int index, const QVariant &ppb, bool selection, bool ppicture,
+                  QString *error)
+{
+    if (!doc.IsValidIndex(index)) {
+        if (error) *error = QStringLiteral("There is no box %1").arg(index);
+        return false;
+    }
+    const QStringList version = doc.VersionActual;
+    return ApplyBoxProp(doc.MutableBox(index), ppb, selection, ppicture, version, error,
+                        [&doc, index](BoxProp p) { doc.NotifyBoxChanged(index, p); });
+}
+
+bool FontExists(const QString &sFontName)
+{
+    const QString wanted = sFontName.toLower();
+    const QStringList families = QFontDatabase::families();
+    for (const QString &f : families) {
+        QString name = f.toLower();
+        if (name == wanted) return true;
+        // Families that more than one foundry provides are listed as
+        // "Name [Foundry]"; the name alone is what documents store.
+        const int bracket = name.indexOf(QLatin1String(" ["));
+        if (bracket > 0 && name.endsWith(QLatin1Char(']')) && name.left(bracket) == wanted) return true;
+    }
+    return false;
+}
+
+QString FontNotFoundMessage(const QString &fontName)
+{
+    return QStringLiteral("El archivo hace referencia a la fuente \"") + fontName +
+           QStringLiteral("\", la cual no se ha encontrado en su ordenador. Si desea visualizar el "
+                          "esquema con la fuente original, debe adquirir la fuente e instalarla.");
+}
+
+QString ObtenerNombreFicheroHash(const QString &Ruta)
+{
+    const int at = Ruta.lastIndexOf(QLatin1Char('@'));
+    return at < 0 ? Ruta : Ruta.mid(at + 1);
+}
+
+QString PictureNameFromRecord(const QString &tag, const QString &picturename,
+                              const QStringList &versionActual)
+{
+    const double major = versionActual.size() > 0 ? LeadingNumber(versionActual[0]) : 0;
+    const double revision = versionActual.size() > 2 ? LeadingNumber(versionActual[2]) : 0;
+    if (!tag.isEmpty() && (major < 5 || revision < 129)) return ObtenerNombreFicheroHash(tag);
+    return picturename;
+}
+
+QByteArray PropertiesBlob(const BoxData &box)
+{
+    PropertyBag bag;
+    bag.WriteProperty(QStringLiteral("count"), qint32(box.Storage.size()));
+    for (qsizetype i = 0; i < box.Storage.size(); ++i) {
+        const QString n = QString::number(i + 1);
+        bag.WriteProperty(QStringLiteral("key") + n, box.Storage[i].sKey);
+        if (!bag.WriteProperty(QStringLiteral("c") + n, box.Storage[i].sContent))
+            bag.WriteProperty(QStringLiteral("c") + n, QVariant());
+    }
+    return bag.Contents();
+}
+
+bool SetPropertiesBlob(BoxData &box, const QVariant &blob, QString *error)
+{
+    box.Storage.clear();
+    PropertyBag bag;
+    if (!bag.SetContents(blob, error)) return false;
+    qint32 count = 0;
+    if (const auto c = ToInt32(bag.ReadProperty(QStringLiteral("count")), error))
+        count = *c;
+    else
+        return false;
+    for (qint32 i = 1; i <= count; ++i) {
+        const QString n = QString::number(i);
+        const auto key = ToText(bag.ReadProperty(QStringLiteral("key") + n), error);
+        if (!key) return false;
+        if (!box.SetProperty(*key, bag.ReadProperty(QStringLiteral("c") + n))) {
+            if (error) *error = QStringLiteral("The extra value \"%1\" is given twice").arg(*key);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace rf

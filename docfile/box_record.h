@@ -1,0 +1,83 @@
+#pragma once
+// The box record: one box as the named values of a PropertyBag, the unit in
+// which boxes travel (documents, undo snapshots, backup copy, clipboard,
+// box deletion, symmetric copy).
+//
+// Keys, in write order, with their types:
+//   "autosize" bool, "align" 16-bit, "backcolor" 32-bit, "forecolor" 32-bit,
+//   "height" "width" "top" "left" single (twips), "fontname" text,
+//   "backstyle" 16-bit, "caption" text, "visible" bool, "enabled" bool,
+//   "fontsize" 16-bit, "bold" "italic" "underline" "strikethru" bool,
+//   "tag" text (the window Tag), "ttt" text (tool tip), "margin" single,
+//   "trans" bool, "shape" 16-bit, "linktype" 16-bit, "hyperlink" text,
+//   ["borderstyle" 16-bit, only with Selection], "usepicture" bool,
+//   ["picture" bytes, "picturename" text, only when the box uses a picture],
+//   "properties" bytes (the box's extra values, see PropertiesBlob).
+// The record carries neither the box's index nor its links, LineColor,
+// Shadow, ShadowPosition, Remarked or its own "tag" property.
+#include "app/core/document.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+
+namespace rf {
+
+// `CopyProp`: the record of a box; `selection` adds "borderstyle".
+QByteArray CopyProp(const BoxData &box, bool selection);
+// The same for box `index` of the document; an empty array when no such box.
+QByteArray CopyProp(const Document &doc, int index, bool selection);
+
+// Called after each member assignment of ApplyBoxProp (in order).
+using BoxAssigned = std::function<void(BoxProp)>;
+
+// `ApplyBoxProp` on a plain box: sets the members one at a time in the
+// record's order. `selection` also applies "borderstyle"; `ppicture`
+// applies the picture keys (otherwise UsePicture, PicArray and PictureName
+// stay). A missing key applies its default (0, "", false; "margin" 60).
+// A font that is not installed: the font message is shown (critical, OK,
+// titled "Fuente no encontrada") and the box keeps its font name.
+// `versionActual` decides where PictureName comes from (see
+// PictureNameFromRecord). On a failing step (bytes that are no record, a
+// value that does not convert, "usepicture" true without picture bytes,
+// "properties" missing or no container) it stops there, returns false with
+// the reason in *error, and the box keeps what was applied before.
+bool ApplyBoxProp(BoxData &box, const QVariant &ppb, bool selection, bool ppicture,
+                  const QStringList &versionActual, QString *error = nullptr,
+                  const BoxAssigned &assigned = {});
+// The same on box `index` of the document, judged by doc.VersionActual;
+// observers are told of each assignment as it happens. False when there is
+// no such box.
+bool ApplyBoxProp(Document &doc, int index, const QVariant &ppb, bool selection, bool ppicture,
+                  QString *error = nullptr);
+
+// True when a screen font's family name equals `sFontName` ignoring case.
+bool FontExists(const QString &sFontName);
+
+// The text of the font message for a font that is not installed.
+QString FontNotFoundMessage(const QString &fontName);
+inline QString FontNotFoundTitle() { return QStringLiteral("Fuente no encontrada"); }
+
+// The part of `Ruta` after its last "@" (the whole text without one).
+QString ObtenerNombreFicheroHash(const QString &Ruta);
+
+// The picture-name rule: with a non-empty `tag` and a version whose first
+// part is below 5 or whose third part is below 129 (leading numbers; a
+// missing part counts as 0), the name is taken from the tag (older files
+// kept the flattened picture path there); otherwise it is `picturename`.
+QString PictureNameFromRecord(const QString &tag, const QString &picturename,
+                              const QStringList &versionActual);
+
+// `Properties` get: a container holding "count" (32-bit) and, for i = 1 to
+// count, "key"i (text) and "c"i (the value with its own type). A value the
+// container cannot hold is stored as the empty value.
+QByteArray PropertiesBlob(const BoxData &box);
+// `Properties` let: discards the box's extra values, then reads them from
+// the blob. Fails (false, reason in *error) on a value that is no container,
+// or a key given twice; the values added before the failure stay.
+bool SetPropertiesBlob(BoxData &box, const QVariant &blob, QString *error = nullptr);
+
+}  // namespace rf

@@ -1,0 +1,646 @@
+#include "docfile/document_file.h"
+
+#include "app/core/settings.h"
+#include "chrome/idioma.h"
+#include "docfile/box_record.h"
+#include "docfile/legacy_text.h"
+#include "export/flatten.h"
+#include "platform/message_service.h"
+#include "platform/rounding.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageReader>
+#include <QSaveFile>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace rf {
+
+QString ProgramVersionText()
+{
+    return ProgramVersionParts().join(QLatin1Char(':'));
+}
+
+// ---------------------------------------------------------------- whole files
+
+QByteArray ReadFile(const QString &FileName, QString *error)
+{
+    if (FileName.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("No file name.");
+        return {};
+    }
+    QFile f(FileName);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = f.errorString();
+        return {};
+    }
+    QByteArray all = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        if (error)
+            *error = f.errorString();
+        return {};
+    }
+    return all;
+}
+
+bool SaveFile(const QString &FileName, const QByteArray &byteArray, QString *error)
+{
+    QString name = FileName;
+    while (name.contains(QLatin1String("\\\\")))
+        name.replace(QLatin1String("\\\\"), QLatin1String("\\"));
+    QSaveFile f(name);
+    if (!f.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    if (f.write(byteArray) != byteArray.size()) {
+        if (error)
+            *error = f.errorString();
+        f.cancelWriting();
+        return false;
+    }
+    if (!f.commit()) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    return true;
+}
+
+QByteArray FirstLine(const QByteArray &bytes)
+{
+    const qsizetype cr = bytes.indexOf('\r');
+    return cr < 0 ? bytes : bytes.left(cr);
+}
+
+bool IsBinary(const QString &FileName)
+{
+    if (!FileName.endsWith(QLatin1String("qzm"), Qt::CaseSensitive))
+        return false;
+    QFile f(FileName);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    // The magic stands at the very start of every document this program
+    // writes; a first line is looked at up to 64 KiB.
+    const QByteArray head = f.read(64 * 1024);
+    if (head.isEmpty())
+        return false;
+    return FirstLine(head).contains(kDiagramMagic);
+}
+
+// ---------------------------------------------------------------- writing
+
+namespace {
+
+// The background picture's bytes, only when they are a picture.
+QByteArray BackgroundBytes(const QString &path)
+{
+    QByteArray bytes = ReadFile(path);
+    if (bytes.isEmpty())
+        return {};
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::ReadOnly);
+    QImageReader reader(&buf);
+    if (!reader.canRead())
+        return {};
+    return bytes;
+}
+
+}  // namespace
+
+bool DiagramBag(const Document &doc, const QByteArray *thumb, PropertyBag *bag, QString *error)
+{
+    const DocumentSettings &s = ScopedFlattenSettings::StoredSettings(doc);
+    if (doc.ListCount() - 1 > std::numeric_limits<qint16>::max()
+        || doc.UBound() > std::numeric_limits<qint16>::max()) {
+        if (error)
+            *error = QStringLiteral("The diagram has more boxes or links than a document can hold.");
+        return false;
+    }
+    PropertyBag &b = *bag;
+    b.Clear();
+    auto w = [&b](const char *key, const QVariant &v) { b.WriteProperty(QLatin1String(key), v); };
+    auto i16 = [](int v) { return QVariant::fromValue<qint16>(qint16(v)); };
+    auto i32 = [](qint32 v) { return QVariant::fromValue<qint32>(v); };
+
+    w("ramifloxia", QString::fromLatin1(kDiagramMagic));
+    w("qzmversion", ProgramVersionText());
+    w("thumb", thumb ? QVariant(*thumb) : PropertyBag::EmptyObject());
+    w("contwidth", QVariant::fromValue<float>(doc.ContWidth()));
+    w("contheight", QVariant::fromValue<float>(doc.ContHeight()));
+    w("shdesx", s.ShDesX);
+    w("shdesy", s.ShDesY);
+    w("dosh", s.DoSh);
+    w("shprof", s.ShProf);
+    w("selgradient", s.SelGradient);
+    w("tipolinea", s.TipoLinea);
+    w("estilolinea", s.EstiloLinea);
+    w("grosorlinea", s.GrosorLinea);
+    w("panchura", i32(s.PAnchura));
+    w("usarcolorcuadro", s.UsarColorCuadro);
+    w("usarquecuadro", QVariant::fromValue<qint16>(s.UsarQueCuadro));
+    w("fondotipo", s.FondoTipo);
+    w("imgfondoruta", s.ImgFondoRuta);
+    if (!s.ImgFondoRuta.isEmpty()) {
+        // Only a picture is copied into the document: a path that names any
+        // other file gives an empty array.
+        w("imgfondoarray", BackgroundBytes(s.ImgFondoRuta));
+    }
+    w("fondocolor", i32(s.fondocolor));
+    w("tiposombra", s.TipoSombra);
+    w("ancho2linea", s.Ancho2Linea);
+    w("facil", s.Facil);
+    w("radiofacil", s.radiofacil);
+    w("grid", s.Grid);
+    w("gridx", s.GridX);
+    w("gridy", s.GridY);
+    w("gridp", s.GridP);
+    w("dibujarborde", s.dibujarborde);
+    w("grosorborde", s.grosorborde);
+    w("colorborde", i32(s.colorborde));
+    w("estiloborde", s.estiloborde);
+    w("flechas", s.Flechas);
+    w("alturaflechas", s.AlturaFlechas);
+    w("colorflechas", i32(s.ColorFlechas));
+    w("anchuraflechas", s.AnchuraFlechas);
+    w("dibujarlimites", s.dibujarlimites);
+    w("anchopapel", s.AnchoPapel);
+    w("altopapel", s.AltoPapel);
+    w("inclinacionlineasorganicas", QVariant::fromValue<quint8>(s.InclinacionLineasOrganicas));
+    w("transimage", s.TransImage);
+    w("ashx", i32(s.ASHOffsetX));
+    w("ashy", i32(s.ASHOffsetY));
+    w("ashblur", i32(s.ASHBlur));
+    w("ashopacity", i32(s.ASHOpacity));
+    w("ashcolor", i32(s.ASHColor));
+    w("ashbc", s.ASHBoxColor);
+
+    w("bindcount", i16(doc.ListCount() - 1));
+    for (int i = 0; i < doc.ListCount(); ++i)
+        b.WriteProperty(QStringLiteral("bind%1").arg(i), doc.lista().at(i));
+    w("boxcount", i16(doc.UBound()));
+    for (int i = 0; i <= doc.UBound(); ++i)
+        b.WriteProperty(QStringLiteral("box%1").arg(i), CopyProp(doc, i, false));
+    return true;
+}
+
+QByteArray FrameDiagram(const PropertyBag &bag)
+{
+    const QByteArray contents = bag.Contents();
+    QByteArray out;
+    out.reserve(contents.size() + 32);
+    out.append(kDiagramMagic);
+    out.append("\r\n");
+    const quint32 n = quint32(contents.size());
+    for (int i = 0; i < 4; ++i)
+        out.append(char((n >> (8 * i)) & 0xFF));
+    out.append(contents);
+    return out;
+}
+
+QByteArray DiagramFileBytes(const Document &doc, const QByteArray *thumb, QString *error)
+{
+    PropertyBag bag;
+    if (!DiagramBag(doc, thumb, &bag, error))
+        return {};
+    return FrameDiagram(bag);
+}
+
+namespace {
+
+int ThumbnailQuality()
+{
+    const QString t = ::GS(QStringLiteral("advanced"), QStringLiteral("thqual"), QString()).toString();
+    if (const auto v = ToInt32(t.trimmed()))
+        return *v;
+    return 75;
+}
+
+}  // namespace
+
+bool GuardarEsquema(const Document &doc, const QString &FileName, bool SaveThumb,
+                    const ThumbnailSource &thumbnail, QString *error)
+{
+    QByteArray thumb;
+    bool haveThumb = false;
+    if (SaveThumb && thumbnail) {
+        thumb = thumbnail(ThumbnailQuality());
+        haveThumb = !thumb.isEmpty();
+    }
+    const QByteArray bytes = DiagramFileBytes(doc, haveThumb ? &thumb : nullptr, error);
+    if (bytes.isEmpty())
+        return false;
+    return SaveFile(FileName, bytes, error);
+}
+
+// ---------------------------------------------------------------- reading
+
+bool ReadDiagramContainer(const QByteArray &fileBytes, PropertyBag *bag, QString *error)
+{
+    const qsizetype cr = fileBytes.indexOf('\r');
+    const QByteArray first = cr < 0 ? fileBytes : fileBytes.left(cr);
+    if (!first.contains(kDiagramMagic)) {
+        if (error)
+            *error = QStringLiteral("The first line holds no document mark.");
+        return false;
+    }
+    if (cr < 0) {
+        if (error)
+            *error = QStringLiteral("The file ends after its first line.");
+        return false;
+    }
+    qsizetype pos = cr + 1;
+    if (pos < fileBytes.size() && fileBytes.at(pos) == '\n')
+        ++pos;
+    if (fileBytes.size() - pos < 4) {
+        if (error)
+            *error = QStringLiteral("The file ends before the length of its content.");
+        return false;
+    }
+    quint32 n = 0;
+    for (int i = 0; i < 4; ++i)
+        n |= quint32(quint8(fileBytes.at(pos + i))) << (8 * i);
+    pos += 4;
+    if (qint64(n) > qint64(fileBytes.size() - pos)) {
+        if (error)
+            *error = QStringLiteral("The file is shorter than the content it announces.");
+        return false;
+    }
+    return bag->SetContents(fileBytes.mid(pos, qsizetype(n)), error);
+}
+
+namespace {
+
+// Reads one setting: a missing key keeps `def`, a value that does not
+// convert fails the read.
+class SettingReader
+{
+public:
+    SettingReader(const PropertyBag &bag, QString *error) : m_bag(bag), m_error(error) {}
+    bool ok() const { return m_ok; }
+
+    template <typename T, typename Conv>
+    void Read(const char *key, T *field, const T &def, Conv conv)
+    {
+        if (!m_ok)
+            return;
+        const QString name = QLatin1String(key);
+        if (!m_bag.Contains(name)) {
+            *field = def;
+            return;
+        }
+        QString why;
+        const auto v = conv(m_bag.ReadProperty(name), &why);
+        if (!v) {
+            Fail(name, why);
+            return;
+        }
+        *field = T(*v);
+    }
+
+    void Double(const char *key, double *field, double def = 0)
+    {
+        Read(key, field, def, [](const QVariant &v, QString *e) -> std::optional<double> {
+            const auto d = ToDouble(v, e);
+            if (d && !std::isfinite(*d)) {
+                if (e)
+                    *e = QStringLiteral("not a finite number");
+                return std::nullopt;
+            }
+            return d;
+        });
+    }
+    void Bool(const char *key, bool *field, bool def = false) { Read(key, field, def, &ToBool); }
+    void Int32(const char *key, qint32 *field, qint32 def) { Read(key, field, def, &ToInt32); }
+    void Int16(const char *key, qint16 *field, qint16 def) { Read(key, field, def, &ToInt16); }
+    void Byte(const char *key, quint8 *field, quint8 def) { Read(key, field, def, &ToByte); }
+    void Text(const char *key, QString *field) { Read(key, field, QString(), &ToText); }
+
+    void Fail(const QString &name, const QString &why)
+    {
+        m_ok = false;
+        if (m_error)
+            *m_error = QStringLiteral("\"%1\": %2").arg(name, why);
+    }
+
+private:
+    const PropertyBag &m_bag;
+    QString *m_error;
+    bool m_ok = true;
+};
+
+std::optional<float> PageSide(const QVariant &v, QString *e)
+{
+    const auto f = ToSingle(v, e);
+    if (f && (!std::isfinite(*f) || *f < 0)) {
+        if (e)
+            *e = QStringLiteral("not a page size");
+        return std::nullopt;
+    }
+    return f;
+}
+
+}  // namespace
+
+bool CargarRBF(const PropertyBag &bag, Document &target, QString *error, const LoadProgress *progress)
+{
+    SettingReader r(bag, error);
+    Document &d = target;
+
+    // 2: the version of the file judges its box records.
+    QString version;
+    r.Text("qzmversion", &version);
+    d.VersionActual = version.isEmpty() ? QStringList() : version.split(QLatin1Char(':'));
+
+    // 3: page size.
+    float w = 0, h = 0;
+    r.Read("contwidth", &w, 0.0f, &PageSide);
+    r.Read("contheight", &h, 0.0f, &PageSide);
+
+    // 4: the settings.
+    r.Double("shdesx", &d.ShDesX);
+    r.Double("shdesy", &d.ShDesY);
+    r.Bool("dosh", &d.DoSh);
+    r.Double("shprof", &d.ShProf);
+    r.Double("selgradient", &d.SelGradient);
+    r.Double("tipolinea", &d.TipoLinea);
+    r.Double("estilolinea", &d.EstiloLinea);
+    r.Double("grosorlinea", &d.GrosorLinea);
+    r.Double("fondotipo", &d.FondoTipo);
+    r.Text("imgfondoruta", &d.ImgFondoRuta);
+    r.Int32("fondocolor", &d.fondocolor, 0);
+    r.Double("tiposombra", &d.TipoSombra);
+    r.Double("ancho2linea", &d.Ancho2Linea);
+    r.Int32("panchura", &d.PAnchura, 10);
+    r.Bool("usarcolorcuadro", &d.UsarColorCuadro);
+    r.Int16("usarquecuadro", &d.UsarQueCuadro, 0);
+    r.Bool("facil", &d.Facil);
+    r.Double("radiofacil", &d.radiofacil);
+    r.Bool("grid", &d.Grid);
+    r.Double("gridx", &d.GridX);
+    r.Double("gridy", &d.GridY);
+    r.Bool("gridp", &d.GridP);
+    r.Bool("dibujarborde", &d.dibujarborde);
+    r.Double("grosorborde", &d.grosorborde);
+    r.Int32("colorborde", &d.colorborde, 0);
+    r.Double("estiloborde", &d.estiloborde);
+    r.Bool("flechas", &d.Flechas);
+    r.Double("alturaflechas", &d.AlturaFlechas);
+    r.Int32("colorflechas", &d.ColorFlechas, 0);
+    r.Double("anchuraflechas", &d.AnchuraFlechas);
+    r.Bool("dibujarlimites", &d.dibujarlimites);
+    r.Text("anchopapel", &d.AnchoPapel);
+    r.Text("altopapel", &d.AltoPapel);
+    r.Byte("inclinacionlineasorganicas", &d.InclinacionLineasOrganicas, 4);
+    {
+        // Missing: the program setting "imgtransparent" ("1" / "0"), else
+        // the value stays.
+        bool def = d.TransImage;
+        const QString t = ::GS(QStringLiteral("misc"), QStringLiteral("imgtransparent"), QString())
+                              .toString()
+                              .trimmed();
+        if (t == QLatin1String("1"))
+            def = true;
+        else if (t == QLatin1String("0"))
+            def = false;
+        r.Bool("transimage", &d.TransImage, def);
+    }
+    r.Int32("ashx", &d.ASHOffsetX, 2);
+    r.Int32("ashy", &d.ASHOffsetY, 2);
+    r.Int32("ashblur", &d.ASHBlur, 3);
+    r.Int32("ashopacity", &d.ASHOpacity, 100);
+    r.Int32("ashcolor", &d.ASHColor, 0);
+    r.Bool("ashbc", &d.ASHBoxColor);
+
+    // 5: links; every announced one must be there.
+    qint16 bindcount = -1;
+    r.Int16("bindcount", &bindcount, -1);
+    QStringList links;
+    if (r.ok() && bindcount < -1)
+        r.Fail(QStringLiteral("bindcount"), QStringLiteral("a negative count"));
+    for (int i = 0; r.ok() && i <= bindcount; ++i) {
+        const QString key = QStringLiteral("bind%1").arg(i);
+        if (!bag.Contains(key)) {
+            r.Fail(key, QStringLiteral("announced but missing"));
+            break;
+        }
+        QString item;
+        r.Text(key.toLatin1().constData(), &item);
+        links.append(item);
+    }
+
+    qint16 boxcount = -1;
+    r.Int16("boxcount", &boxcount, -1);
+    if (r.ok() && boxcount < -1)
+        r.Fail(QStringLiteral("boxcount"), QStringLiteral("a negative count"));
+    if (r.ok() && boxcount >= 0 && bag.Count() < boxcount + 1)
+        r.Fail(QStringLiteral("boxcount"), QStringLiteral("more boxes announced than the file holds"));
+    if (!r.ok())
+        return false;
+
+    d.SetContSize(w, h);
+
+    // 6-8: boxes.
+    d.ClearLinks();
+    d.RemoveAllButBox0();
+    if (progress && progress->Mostrar)
+        progress->Mostrar(std::max<int>(boxcount, 0));
+    bool ok = true;
+    for (int i = 0; i <= boxcount; ++i) {
+        const QString key = QStringLiteral("box%1").arg(i);
+        if (!bag.Contains(key)) {
+            r.Fail(key, QStringLiteral("announced but missing"));
+            ok = false;
+            break;
+        }
+        if (i != 0)
+            d.AddBoxFromBox0();
+        d.MutableBox(i).LetUpdate = false;
+        QString why;
+        if (!ApplyBoxProp(d, i, bag.ReadProperty(key), false, true, &why)) {
+            r.Fail(key, why);
+            ok = false;
+            break;
+        }
+        d.MutableBox(i).LetUpdate = true;
+        if (progress && progress->Posicion)
+            progress->Posicion(i);
+    }
+    if (progress && progress->Ocultar)
+        progress->Ocultar();
+    if (!ok)
+        return false;
+
+    // Links that name a box the file does not hold are dropped.
+    d.SetLista(links);
+    return true;
+}
+
+void CommitDiagram(Document &doc, const Document &loaded)
+{
+    static_cast<DocumentSettings &>(doc) = static_cast<const DocumentSettings &>(loaded);
+    doc.ClearLinks();
+    doc.RemoveAllButBox0();
+    doc.SetContSize(loaded.ContWidth(), loaded.ContHeight());
+    for (int i = 0; i <= loaded.UBound(); ++i) {
+        if (i != 0)
+            doc.AddBoxFromBox0();
+        BoxData b = loaded.Box(i);
+        b.LetUpdate = false;
+        doc.MutableBox(i) = b;
+        doc.NotifyBoxReplaced(i);
+        doc.SetBoxValue(i, BoxProp::LetUpdate, true);
+        doc.UpdateCtl(i);
+    }
+    doc.SetLista(loaded.lista());
+}
+
+LoadResult LeerEsquema(const QString &Ruta, const Document &current, Document *out, QString *detail,
+                       const LoadProgress *progress, DiagramForm *form)
+{
+    if (Ruta.isEmpty() || !QFile::exists(Ruta)) {
+        if (detail)
+            *detail = QStringLiteral("The file does not exist.");
+        return LoadResult::CannotOpen;
+    }
+    QString why;
+    const QByteArray bytes = ReadFile(Ruta, &why);
+    if (bytes.isEmpty()) {
+        QFile probe(Ruta);
+        if (!probe.open(QIODevice::ReadOnly)) {
+            if (detail)
+                *detail = why.isEmpty() ? probe.errorString() : why;
+            return LoadResult::CannotOpen;
+        }
+        if (!why.isEmpty()) {
+            if (detail)
+                *detail = why;
+            return LoadResult::CannotOpen;
+        }
+        if (detail)
+            *detail = QStringLiteral("The file is empty.");
+        return LoadResult::NotADiagram;
+    }
+    const QByteArray first = FirstLine(bytes);
+    *out = current;
+    if (first.contains(kDiagramMagic)) {
+        if (form)
+            *form = DiagramForm::Binary;
+        PropertyBag bag;
+        if (!ReadDiagramContainer(bytes, &bag, detail))
+            return LoadResult::Damaged;
+        if (!CargarRBF(bag, *out, detail, progress))
+            return LoadResult::Damaged;
+        return LoadResult::Loaded;
+    }
+    if (!first.startsWith("Ramifloxia")) {
+        if (detail)
+            *detail = QStringLiteral("The first line is not a document header.");
+        return LoadResult::NotADiagram;
+    }
+    if (!first.startsWith("Ramifloxia2")) {
+        if (detail)
+            *detail = QStringLiteral("A text document of another version.");
+        return LoadResult::OtherVersion;
+    }
+    if (form)
+        *form = DiagramForm::Text;
+    if (!LeerTextoEsquema(bytes, *out, detail))
+        return LoadResult::Damaged;
+    return LoadResult::Loaded;
+}
+
+namespace {
+
+LoadResult Cargar(Document &doc, const QString &Ruta, int OptNum, const LoadHooks &hooks, bool setName)
+{
+    Document loaded;
+    DiagramForm form = DiagramForm::Binary;
+    const LoadResult r = LeerEsquema(Ruta, doc, &loaded, nullptr, &hooks.progreso, &form);
+    if (r != LoadResult::Loaded) {
+        AvisarCarga(r, Ruta, hooks.parent);
+        return r;
+    }
+    const QString keepName = doc.NombreActual;
+    CommitDiagram(doc, loaded);
+    doc.NombreActual = setName ? Ruta : keepName;
+    const int numOpt = OptNum == 99 ? 99 : 0;
+    if (form == DiagramForm::Text) {
+        if (hooks.MoverPagina)
+            hooks.MoverPagina();
+        if (hooks.RedibujarTodo)
+            hooks.RedibujarTodo(numOpt);
+    } else {
+        if (hooks.RedibujarTodo)
+            hooks.RedibujarTodo(numOpt);
+        if (hooks.MoverPagina)
+            hooks.MoverPagina();
+    }
+    return r;
+}
+
+}  // namespace
+
+LoadResult CargarEsquema(Document &doc, const QString &Ruta, int OptNum, const LoadHooks &hooks)
+{
+    return Cargar(doc, Ruta, OptNum, hooks, true);
+}
+
+LoadResult CargarEsquemaSinNombre(Document &doc, const QString &Ruta, int OptNum, const LoadHooks &hooks)
+{
+    return Cargar(doc, Ruta, OptNum, hooks, false);
+}
+
+void AvisarCarga(LoadResult result, const QString &Ruta, QWidget *parent)
+{
+    using modIdioma::LeerMensaje;
+    switch (result) {
+    case LoadResult::Loaded:
+        return;
+    case LoadResult::CannotOpen:
+        MsgBox(LeerMensaje(QStringLiteral("f1")).replace(QLatin1String("%1"), Ruta), vbCritical,
+               LeerMensaje(QStringLiteral("c6")), parent);
+        return;
+    case LoadResult::NotADiagram:
+        MsgBox(LeerMensaje(4), vbCritical, LeerMensaje(QStringLiteral("c6")), parent);
+        return;
+    case LoadResult::OtherVersion:
+        MsgBox(LeerMensaje(5), vbCritical, LeerMensaje(QStringLiteral("c7")), parent);
+        return;
+    case LoadResult::Damaged:
+        MsgBox(LeerMensaje(6) + QLatin1Char('\n') + Ruta + QLatin1Char('\n') + LeerMensaje(7), vbCritical,
+               LeerMensaje(QStringLiteral("c6")), parent);
+        return;
+    }
+}
+
+void AvisarGuardado(const QString &FileName, const QString &detail, QWidget *parent)
+{
+    using modIdioma::LeerMensaje;
+    QString text = LeerMensaje(QStringLiteral("f2")).replace(QLatin1String("%1"), FileName);
+    if (!detail.isEmpty())
+        text += QLatin1Char('\n') + detail;
+    MsgBox(text, vbCritical, LeerMensaje(QStringLiteral("c6")), parent);
+}
+
+void AvisarBitmap(const QString &FileName, const QString &detail, QWidget *parent)
+{
+    using modIdioma::LeerMensaje;
+    QString text;
+    if (FileName == QLatin1String(kClipboardBmp) || FileName == QLatin1String(kClipboardWmf)) {
+        text = LeerMensaje(QStringLiteral("f5"));
+    } else {
+        text = LeerMensaje(QStringLiteral("f4")).replace(QLatin1String("%1"), FileName);
+        if (!detail.isEmpty())
+            text += QLatin1Char('\n') + detail;
+    }
+    MsgBox(text, vbCritical, LeerMensaje(QStringLiteral("c6")), parent);
+}
+
+}  // namespace rf

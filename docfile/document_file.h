@@ -1,0 +1,149 @@
+#pragma once
+// The document file ("*.qzm"): the whole diagram (document settings, page
+// size, links and one box record per box) with a magic text, the program's
+// version and an optional JPEG thumbnail, held in one PropertyBag.
+//
+// Byte layout:
+//   "ramifloxia-binary" CR LF      the first line, read as 8-bit text
+//   u32 little-endian length N     the frame
+//   N bytes                        the container's Contents; its first
+//                                  entry is "ramifloxia"
+// Bytes after the container are ignored.
+//
+// Every document the program writes goes to a temporary file that is
+// renamed over the target when complete, so a failed write leaves an older
+// file whole. Every load is read and checked into a copy of the diagram
+// first; only a complete one replaces the open diagram.
+#include "app/core/document.h"
+#include "docfile/property_bag.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace rf {
+
+inline const char kDiagramMagic[] = "ramifloxia-binary";
+
+// "5:0:238": the program's version parts joined by ":".
+QString ProgramVersionText();
+
+// ---- whole files -------------------------------------------------------
+
+// `ReadFile`: every byte of the file; empty for an empty, missing or
+// unreadable file (the reason in *error when it could not be read).
+QByteArray ReadFile(const QString &FileName, QString *error = nullptr);
+// `SaveFile`: makes `byteArray` the whole content of the file (doubled
+// backslashes in the name count as one), written whole or not at all.
+bool SaveFile(const QString &FileName, const QByteArray &byteArray, QString *error = nullptr);
+// The bytes before the first carriage return (all of them without one).
+QByteArray FirstLine(const QByteArray &bytes);
+// `IsBinary`: the name ends in "qzm" (case-sensitive) and the file's first
+// line contains "ramifloxia-binary". False on any failure.
+bool IsBinary(const QString &FileName);
+
+// ---- writing -----------------------------------------------------------
+
+// The thumbnail maker: JPEG bytes of the page at a quality, or an empty
+// array when none could be made (the document is then saved without one).
+using ThumbnailSource = std::function<QByteArray(int quality)>;
+
+// The container of a document: every key in its order. `thumb` null writes
+// "thumb" as the empty object. Settings that a flattening changed for its
+// own time are stored as they were before it (ScopedFlattenSettings). False
+// with the reason when a count does not fit its 16-bit key.
+bool DiagramBag(const Document &doc, const QByteArray *thumb, PropertyBag *bag, QString *error = nullptr);
+// The whole file for a container: magic line, frame, contents.
+QByteArray FrameDiagram(const PropertyBag &bag);
+// The whole file of a document (thumb as in DiagramBag); empty on failure.
+QByteArray DiagramFileBytes(const Document &doc, const QByteArray *thumb, QString *error = nullptr);
+
+// `GuardarEsquema(FileName, SaveThumb)`: with SaveThumb the thumbnail
+// quality is read from the settings (`advanced` `thqual`, 75 when missing)
+// and `thumbnail` makes the picture first (a redraw that records an undo
+// snapshot). Returns false with the reason in *error when the file cannot be
+// written; the old file is then untouched. Shows no message.
+bool GuardarEsquema(const Document &doc, const QString &FileName, bool SaveThumb,
+                    const ThumbnailSource &thumbnail, QString *error = nullptr);
+
+// ---- reading -----------------------------------------------------------
+
+// Progress of a load while its boxes are read; every member optional.
+struct LoadProgress
+{
+    std::function<void(int max)> Mostrar;      // Min 0, Max, then visible
+    std::function<void(int position)> Posicion;
+    std::function<void()> Ocultar;
+};
+
+// The container of a document file's bytes: the magic in the first line,
+// the frame and exactly the container it announces. False with the reason
+// when any of it is missing or damaged.
+bool ReadDiagramContainer(const QByteArray &fileBytes, PropertyBag *bag, QString *error = nullptr);
+
+// `CargarRBF` on a copy of the diagram: reads the version, page size,
+// settings, links and boxes of `bag` into `target` (which starts as a copy
+// of the open diagram, so settings the file lacks keep their values and
+// new boxes start as copies of box 0). Missing settings get their defaults;
+// a missing "bindcount" means no links, a missing "boxcount" no box
+// records. A count that names keys which are not there, a value of the
+// wrong kind or a box record that does not apply makes the whole read fail
+// (false, reason in *error). Links naming missing boxes are dropped.
+bool CargarRBF(const PropertyBag &bag, Document &target, QString *error = nullptr,
+               const LoadProgress *progress = nullptr);
+
+// Replaces the open diagram by a loaded one: settings, page size, boxes (each
+// applied with LetUpdate off, then LetUpdate on and one UpdateCtl), links.
+void CommitDiagram(Document &doc, const Document &loaded);
+
+// What a load found.
+enum class LoadResult {
+    Loaded,
+    CannotOpen,    // missing or unreadable file
+    NotADiagram,   // first line neither the magic nor "Ramifloxia..."
+    OtherVersion,  // a text header other than "Ramifloxia2"
+    Damaged,       // truncated, damaged or inconsistent content
+};
+
+// Reads the file at `Ruta` into a copy of `current` (binary or text form)
+// without touching `current`. `form` tells which form was read.
+enum class DiagramForm { Binary, Text };
+LoadResult LeerEsquema(const QString &Ruta, const Document &current, Document *out, QString *detail = nullptr,
+                       const LoadProgress *progress = nullptr, DiagramForm *form = nullptr);
+
+// What the loader needs of the main window; every member optional.
+struct LoadHooks
+{
+    // The closing full redraw: RedibujarTodo(no surface, false, NumOpt, false).
+    std::function<void(int NumOpt)> RedibujarTodo;
+    // Moves the page to left 0 and the top of the page area.
+    std::function<void()> MoverPagina;
+    LoadProgress progreso;
+    QWidget *parent = nullptr;  // owner of the message boxes
+};
+
+// `CargarEsquema(Ruta, OptNum)`: the one document loader. Tells the binary
+// form from the text form, reads the file into a copy of the diagram and,
+// only when it is complete, replaces the open diagram, sets `NombreActual`
+// to Ruta, redraws (NumOpt 99 when OptNum is 99, else 0) and moves the page
+// to its top-left corner. A load that fails leaves the diagram as it was and
+// tells the user why (messages 4 and "c6", 5 and "c7", 6 / path / 7 and
+// "c6", or "f1" for a file that cannot be opened).
+LoadResult CargarEsquema(Document &doc, const QString &Ruta, int OptNum, const LoadHooks &hooks);
+// The same without changing `NombreActual` (undo snapshots are no document
+// the user opened).
+LoadResult CargarEsquemaSinNombre(Document &doc, const QString &Ruta, int OptNum, const LoadHooks &hooks);
+
+// Shows the message a failed load gives (nothing for Loaded).
+void AvisarCarga(LoadResult result, const QString &Ruta, QWidget *parent = nullptr);
+// Shows the message of a failed write ("f2": the diagram could not be saved,
+// then the reason).
+void AvisarGuardado(const QString &FileName, const QString &detail, QWidget *parent = nullptr);
+// Shows the message of a failed GuardarBitmap: "f5" for the clipboard
+// modes, "f4" and the reason for a BMP file.
+void AvisarBitmap(const QString &FileName, const QString &detail, QWidget *parent = nullptr);
+
+}  // namespace rf

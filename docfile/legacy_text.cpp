@@ -1,0 +1,354 @@
+#include "docfile/legacy_text.h"
+
+#include "app/core/propstring.h"
+#include "platform/cp1252.h"
+#include "platform/paths.h"
+#include "platform/rounding.h"
+
+#include <cmath>
+#include <limits>
+
+namespace rf {
+
+QStringList TextLines(const QByteArray &bytes)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype n = bytes.size();
+    while (start < n) {
+        qsizetype cr = bytes.indexOf('\r', start);
+        if (cr < 0) {
+            lines.append(fromCp1252(bytes.constData() + start, n - start));
+            break;
+        }
+        lines.append(fromCp1252(bytes.constData() + start, cr - start));
+        start = cr + 1;
+        if (start < n && bytes.at(start) == '\n')
+            ++start;
+    }
+    return lines;
+}
+
+std::optional<double> TextValue(const QString &line)
+{
+    const QString t = line.trimmed();
+    if (t.isEmpty())
+        return 0.0;
+    if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+        return -1.0;
+    if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+        return 0.0;
+    auto finite = [](std::optional<double> v) -> std::optional<double> {
+        if (v && std::isfinite(*v))
+            return v;
+        return std::nullopt;
+    };
+    if (auto v = finite(prop::TextToNumber(t)))
+        return v;
+    if (t.count(QLatin1Char(',')) == 1 && !t.contains(QLatin1Char('.'))) {
+        QString dot = t;
+        dot.replace(QLatin1Char(','), QLatin1Char('.'));
+        if (auto v = finite(prop::TextToNumber(dot)))
+            return v;
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+class Reader
+{
+public:
+    Reader(const QStringList &lines, QString *error) : m_lines(lines), m_error(error) {}
+
+    bool AtEnd() const { return m_pos >= m_lines.size(); }
+    // True when only empty lines are left.
+    bool OnlyBlankLeft() const
+    {
+        for (qsizetype i = m_pos; i < m_lines.size(); ++i)
+            if (!m_lines.at(i).trimmed().isEmpty())
+                return false;
+        return true;
+    }
+
+    std::optional<QString> Line()
+    {
+        if (m_pos >= m_lines.size()) {
+            Fail(QStringLiteral("the file ends before line %1").arg(m_pos + 1));
+            return std::nullopt;
+        }
+        return m_lines.at(m_pos++);
+    }
+    bool Skip(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            if (!Line())
+                return false;
+        return true;
+    }
+    std::optional<double> Number()
+    {
+        const auto l = Line();
+        if (!l)
+            return std::nullopt;
+        const auto v = TextValue(*l);
+        if (!v)
+            Fail(QStringLiteral("line %1 is not a number").arg(m_pos));
+        return v;
+    }
+    std::optional<float> Single()
+    {
+        const auto v = Number();
+        if (!v)
+            return std::nullopt;
+        if (std::fabs(*v) > double(std::numeric_limits<float>::max())) {
+            Fail(QStringLiteral("line %1 is out of range").arg(m_pos));
+            return std::nullopt;
+        }
+        return float(*v);
+    }
+    std::optional<qint16> Int16()
+    {
+        const auto v = Number();
+        if (!v)
+            return std::nullopt;
+        const double r = std::nearbyint(*v);
+        if (r < std::numeric_limits<qint16>::min() || r > std::numeric_limits<qint16>::max()) {
+            Fail(QStringLiteral("line %1 is out of range").arg(m_pos));
+            return std::nullopt;
+        }
+        return qint16(r);
+    }
+    // A colour: a 32-bit value, also written as its unsigned form.
+    std::optional<qint32> Color()
+    {
+        const auto v = Number();
+        if (!v)
+            return std::nullopt;
+        const double r = std::nearbyint(*v);
+        if (r < double(std::numeric_limits<qint32>::min()) || r > double(std::numeric_limits<quint32>::max())) {
+            Fail(QStringLiteral("line %1 is out of range").arg(m_pos));
+            return std::nullopt;
+        }
+        return r < 0 ? qint32(r) : qint32(quint32(r));
+    }
+    qsizetype LineNumber() const { return m_pos; }
+
+    void Fail(const QString &why)
+    {
+        if (m_error && m_error->isEmpty())
+            *m_error = why;
+        m_failed = true;
+    }
+    bool Failed() const { return m_failed; }
+
+private:
+    const QStringList &m_lines;
+    QString *m_error;
+    qsizetype m_pos = 0;
+    bool m_failed = false;
+};
+
+}  // namespace
+
+bool LeerTextoEsquema(const QByteArray &bytes, Document &target, QString *error)
+{
+    if (error)
+        error->clear();
+    const QStringList lines = TextLines(bytes);
+    Reader r(lines, error);
+    Document &d = target;
+
+    const auto header = r.Line();
+    if (!header)
+        return false;
+    if (!header->startsWith(QLatin1String("Ramifloxia2"))) {
+        r.Fail(QStringLiteral("the header is not \"Ramifloxia2\""));
+        return false;
+    }
+
+#define RF_NUM(expr, field)    \
+    do {                       \
+        const auto v_ = (expr); \
+        if (!v_)               \
+            return false;      \
+        field = *v_;           \
+    } while (0)
+
+    float contW = 0, contH = 0;
+    RF_NUM(r.Single(), contW);                 // 2
+    RF_NUM(r.Single(), contH);                 // 3
+    RF_NUM(r.Number(), d.TipoLinea);           // 4
+    RF_NUM(r.Number(), d.EstiloLinea);         // 5
+    RF_NUM(r.Number(), d.GrosorLinea);         // 6
+    RF_NUM(r.Color(), d.ColorLinea);           // 7
+    RF_NUM(r.Number(), d.FondoTipo);           // 8
+    RF_NUM(r.Line(), d.ImgFondoRuta);          // 9
+    RF_NUM(r.Color(), d.fondocolor);           // 10
+    RF_NUM(r.Number(), d.TipoSombra);          // 11
+    RF_NUM(r.Number(), d.Ancho2Linea);         // 12
+    {
+        const auto l = r.Line();               // 13
+        if (!l)
+            return false;
+        d.Facil = *l == QLatin1String("facil");
+    }
+    RF_NUM(r.Number(), d.radiofacil);          // 14
+    {
+        const auto l = r.Line();               // 15
+        if (!l)
+            return false;
+        d.Grid = *l == QLatin1String("grid");
+    }
+    RF_NUM(r.Number(), d.GridX);               // 16
+    RF_NUM(r.Number(), d.GridY);               // 17
+    {
+        const auto l = r.Line();               // 18
+        if (!l)
+            return false;
+        d.GridP = *l == QLatin1String("gridpaint");
+    }
+    {
+        const auto l = r.Line();               // 19
+        if (!l)
+            return false;
+        d.dibujarborde = *l == QLatin1String("border");
+    }
+    RF_NUM(r.Number(), d.grosorborde);         // 20
+    RF_NUM(r.Color(), d.colorborde);           // 21
+    RF_NUM(r.Number(), d.estiloborde);         // 22
+    {
+        const auto l = r.Line();               // 23: arrows
+        if (!l)
+            return false;
+        d.Flechas = false;
+        d.AlturaFlechas = 240;
+        d.AnchuraFlechas = 0.25;
+        d.ColorFlechas = 0;
+        if (l->startsWith(QLatin1Char('$'))) {
+            auto num = [&](const char *key) {
+                return TextValue(prop::LeerPropiedad(*l, QLatin1String(key)));
+            };
+            // A key the line lacks keeps the value of a document without
+            // arrow settings.
+            if (const auto v = num("arrows"); v && !prop::LeerPropiedad(*l, QStringLiteral("arrows")).isEmpty())
+                d.Flechas = *v == 1;
+            if (!prop::LeerPropiedad(*l, QStringLiteral("height")).isEmpty()) {
+                if (const auto v = num("height"))
+                    d.AlturaFlechas = *v;
+            }
+            if (!prop::LeerPropiedad(*l, QStringLiteral("width")).isEmpty()) {
+                if (const auto v = num("width"))
+                    d.AnchuraFlechas = *v;
+            }
+            if (!prop::LeerPropiedad(*l, QStringLiteral("color")).isEmpty()) {
+                if (const auto v = num("color"); v && std::fabs(*v) <= 4294967295.0) {
+                    const double c = std::nearbyint(*v);
+                    d.ColorFlechas = c < 0 ? qint32(c) : qint32(quint32(c));
+                }
+            }
+        }
+    }
+    if (!r.Skip(4))                            // 24-27
+        return false;
+    int n = 0;
+    {
+        const auto v = r.Number();             // 28
+        if (!v)
+            return false;
+        if (*v < 0 || *v != std::floor(*v) || *v > double(lines.size())) {
+            r.Fail(QStringLiteral("the link count does not match the file"));
+            return false;
+        }
+        n = int(*v);
+    }
+    QStringList links;
+    for (int i = 0; i < n; ++i) {
+        const auto l = r.Line();
+        if (!l)
+            return false;
+        links.append(l->trimmed());
+    }
+    if (!r.Skip(2))
+        return false;
+    RF_NUM(r.Number(), d.SelGradient);         // 31 + N
+    if (!r.Skip(2))
+        return false;
+    {
+        const auto v = r.Number();             // 34 + N
+        if (!v)
+            return false;
+        d.DoSh = *v != 0;
+    }
+    RF_NUM(r.Number(), d.ShDesX);              // 35 + N
+    RF_NUM(r.Number(), d.ShDesY);
+    RF_NUM(r.Number(), d.ShProf);
+    if (!r.Skip(1))                            // 38 + N
+        return false;
+
+    d.ClearLinks();
+    d.RemoveAllButBox0();
+    d.SetContSize(contW, contH);
+
+    const QString programFolder = Paths::programFolder();
+    while (!r.AtEnd()) {
+        if (r.OnlyBlankLeft())
+            break;
+        if (!r.Skip(1))
+            return false;
+        qint16 index = 0;
+        RF_NUM(r.Int16(), index);
+        if (index < 0 || index > d.Count()) {
+            r.Fail(QStringLiteral("box index %1 does not follow the boxes read before it").arg(index));
+            return false;
+        }
+        if (index == d.Count())
+            d.AddBoxFromBox0();
+        BoxData &b = d.MutableBox(index);
+        b.LetUpdate = false;
+        b.Visible = true;
+        {
+            const auto l = r.Line();
+            if (!l)
+                return false;
+            QString caption = *l;
+            caption.replace(QChar(0x00F2), QLatin1String("\r\n"));
+            b.Caption = caption;
+        }
+        RF_NUM(r.Single(), b.Left);
+        RF_NUM(r.Single(), b.Top);
+        RF_NUM(r.Color(), b.BackColor);
+        RF_NUM(r.Line(), b.FontName);
+        RF_NUM(r.Color(), b.ForeColor);
+        RF_NUM(r.Single(), b.Width);
+        RF_NUM(r.Single(), b.Height);
+        RF_NUM(r.Int16(), b.Alignment);
+        {
+            const auto bold = r.Line();
+            const auto italic = bold ? r.Line() : std::nullopt;
+            const auto underline = italic ? r.Line() : std::nullopt;
+            if (!underline)
+                return false;
+            b.FontBold = bold->trimmed() == QLatin1String("1");
+            b.FontItalic = italic->trimmed() == QLatin1String("1");
+            b.FontUnderline = underline->trimmed() == QLatin1String("1");
+        }
+        RF_NUM(r.Int16(), b.FontSize);
+        {
+            const auto l = r.Line();
+            if (!l)
+                return false;
+            QString tag = *l;
+            tag.replace(QLatin1String("{appp}"), programFolder);
+            b.Tag = tag;
+        }
+        b.LetUpdate = true;
+    }
+#undef RF_NUM
+
+    // The shadow offsets are numbers already (read as such above).
+    d.SetLista(links);
+    return true;
+}
+
+}  // namespace rf

@@ -1,0 +1,688 @@
+#include "docfile/property_bag.h"
+
+#include "app/core/propstring.h"
+#include "platform/rounding.h"
+
+#include <QObject>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace rf {
+
+namespace {
+
+constexpr char kMagic[4] = {'R', 'F', 'P', 'B'};
+constexpr quint16 kVersion = 1;
+constexpr qsizetype kHeaderSize = 4 + 2 + 4;
+// Smallest entry: name length, empty name, type mark.
+constexpr qsizetype kMinEntrySize = 4 + 1;
+constexpr quint64 kMaxLength = std::numeric_limits<quint32>::max();
+
+enum Tag : quint8 {
+    kEmpty = 0,
+    kEmptyObject = 1,
+    kInt16 = 2,
+    kInt32 = 3,
+    kByte = 4,
+    kSingle = 5,
+    kDouble = 6,
+    kBool = 7,
+    kText = 8,
+    kBytes = 9,
+};
+
+int TypeId(const QVariant &v)
+{
+    return v.metaType().id();
+}
+
+// The value as one of the stored types, or nothing for a type we do not keep.
+std::optional<QVariant> Canonical(const QVariant &v)
+{
+    if (!v.isValid())
+        return QVariant();
+    switch (TypeId(v)) {
+    case QMetaType::Nullptr:
+        return PropertyBag::EmptyObject();
+    case QMetaType::QString:
+        if (quint64(v.toString().size()) > kMaxLength)
+            return std::nullopt;
+        return v;
+    case QMetaType::QByteArray:
+        if (quint64(v.toByteArray().size()) > kMaxLength)
+            return std::nullopt;
+        return v;
+    case QMetaType::Short:
+    case QMetaType::Int:
+    case QMetaType::UChar:
+    case QMetaType::Float:
+    case QMetaType::Double:
+    case QMetaType::Bool:
+        return v;
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UShort:
+    case QMetaType::Char16:
+        return QVariant(v.toInt());
+    case QMetaType::UInt:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong: {
+        const qulonglong u = v.toULongLong();
+        if (u > qulonglong(std::numeric_limits<qint32>::max()))
+            return std::nullopt;
+        return QVariant(int(u));
+    }
+    case QMetaType::Long:
+    case QMetaType::LongLong: {
+        const qlonglong l = v.toLongLong();
+        if (l < std::numeric_limits<qint32>::min() || l > std::numeric_limits<qint32>::max())
+            return std::nullopt;
+        return QVariant(int(l));
+    }
+    case QMetaType::QObjectStar:
+        if (v.value<QObject *>() == nullptr)
+            return PropertyBag::EmptyObject();
+        return std::nullopt;
+    default:
+        break;
+    }
+    if (v.metaType() == QMetaType::fromType<PropertyBag>())
+        return QVariant(v.value<PropertyBag>().Contents());
+    return std::nullopt;
+}
+
+bool IsNumeric(int id)
+{
+    switch (id) {
+    case QMetaType::Short:
+    case QMetaType::Int:
+    case QMetaType::UChar:
+    case QMetaType::Float:
+    case QMetaType::Double:
+    case QMetaType::Bool:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A stored number as a double; truth values are -1 and 0.
+double NumberOf(const QVariant &v)
+{
+    if (TypeId(v) == QMetaType::Bool)
+        return v.toBool() ? -1.0 : 0.0;
+    return v.toDouble();
+}
+
+// Equality of two stored values as a comparison of the values would see it:
+// numbers by value whatever their type, text and bytes exactly.
+bool SameValue(const QVariant &a, const QVariant &b)
+{
+    const int ia = TypeId(a);
+    const int ib = TypeId(b);
+    if (IsNumeric(ia) && IsNumeric(ib))
+        return NumberOf(a) == NumberOf(b);
+    if (ia != ib)
+        return false;
+    switch (ia) {
+    case QMetaType::UnknownType:
+    case QMetaType::Nullptr:
+        return true;
+    case QMetaType::QString:
+        return a.toString() == b.toString();
+    case QMetaType::QByteArray:
+        return a.toByteArray() == b.toByteArray();
+    default:
+        return false;
+    }
+}
+
+QString Folded(const QString &name)
+{
+    return name.toCaseFolded();
+}
+
+// ---- Writing ----
+
+template <typename T>
+void Put(QByteArray &out, T value)
+{
+    char buf[sizeof(T)];
+    qToLittleEndian(value, buf);
+    out.append(buf, sizeof(T));
+}
+
+void PutText(QByteArray &out, const QString &text)
+{
+    Put<quint32>(out, quint32(text.size()));
+    const qsizetype at = out.size();
+    out.resize(at + 2 * text.size());
+    char *p = out.data() + at;
+    for (QChar c : text) {
+        qToLittleEndian<quint16>(c.unicode(), p);
+        p += 2;
+    }
+}
+
+qsizetype EncodedSize(const QString &name, const QVariant &v)
+{
+    qsizetype n = 4 + 2 * name.size() + 1;
+    switch (TypeId(v)) {
+    case QMetaType::Short:
+    case QMetaType::Bool:
+        return n + 2;
+    case QMetaType::Int:
+    case QMetaType::Float:
+        return n + 4;
+    case QMetaType::UChar:
+        return n + 1;
+    case QMetaType::Double:
+        return n + 8;
+    case QMetaType::QString:
+        return n + 4 + 2 * v.toString().size();
+    case QMetaType::QByteArray:
+        return n + 4 + v.toByteArray().size();
+    default:
+        return n;
+    }
+}
+
+void PutValue(QByteArray &out, const QVariant &v)
+{
+    switch (TypeId(v)) {
+    case QMetaType::Nullptr:
+        Put<quint8>(out, kEmptyObject);
+        break;
+    case QMetaType::Short:
+        Put<quint8>(out, kInt16);
+        Put<qint16>(out, v.value<qint16>());
+        break;
+    case QMetaType::Int:
+        Put<quint8>(out, kInt32);
+        Put<qint32>(out, v.value<qint32>());
+        break;
+    case QMetaType::UChar:
+        Put<quint8>(out, kByte);
+        Put<quint8>(out, v.value<quint8>());
+        break;
+    case QMetaType::Float: {
+        Put<quint8>(out, kSingle);
+        const float f = v.value<float>();
+        quint32 bits;
+        std::memcpy(&bits, &f, sizeof bits);
+        Put<quint32>(out, bits);
+        break;
+    }
+    case QMetaType::Double: {
+        Put<quint8>(out, kDouble);
+        const double d = v.value<double>();
+        quint64 bits;
+        std::memcpy(&bits, &d, sizeof bits);
+        Put<quint64>(out, bits);
+        break;
+    }
+    case QMetaType::Bool:
+        Put<quint8>(out, kBool);
+        Put<qint16>(out, v.toBool() ? qint16(-1) : qint16(0));
+        break;
+    case QMetaType::QString:
+        Put<quint8>(out, kText);
+        PutText(out, v.toString());
+        break;
+    case QMetaType::QByteArray: {
+        Put<quint8>(out, kBytes);
+        const QByteArray b = v.toByteArray();
+        Put<quint32>(out, quint32(b.size()));
+        out.append(b);
+        break;
+    }
+    default:
+        Put<quint8>(out, kEmpty);
+        break;
+    }
+}
+
+// ---- Reading ----
+
+class Reader
+{
+public:
+    explicit Reader(const QByteArray &bytes)
+        : data_(reinterpret_cast<const uchar *>(bytes.constData())), size_(bytes.size())
+    {
+    }
+
+    qsizetype Pos() const { return pos_; }
+    void Skip(qsizetype n) { pos_ += std::min(n, Left()); }
+    qsizetype Left() const { return size_ - pos_; }
+
+    template <typename T>
+    bool Get(T *value)
+    {
+        if (Left() < qsizetype(sizeof(T)))
+            return false;
+        *value = qFromLittleEndian<T>(data_ + pos_);
+        pos_ += sizeof(T);
+        return true;
+    }
+
+    // `units` UTF-16 code units, only when that many bytes are there.
+    bool GetText(quint32 units, QString *text)
+    {
+        if (quint64(Left()) < 2 * quint64(units))
+            return false;
+        QString t(qsizetype(units), Qt::Uninitialized);
+        QChar *out = t.data();
+        for (quint32 i = 0; i < units; ++i)
+            out[i] = QChar(qFromLittleEndian<quint16>(data_ + pos_ + 2 * qsizetype(i)));
+        pos_ += 2 * qsizetype(units);
+        *text = std::move(t);
+        return true;
+    }
+
+    bool GetBytes(quint32 count, QByteArray *bytes)
+    {
+        if (quint64(Left()) < quint64(count))
+            return false;
+        *bytes = QByteArray(reinterpret_cast<const char *>(data_ + pos_), qsizetype(count));
+        pos_ += qsizetype(count);
+        return true;
+    }
+
+private:
+    const uchar *data_;
+    qsizetype size_;
+    qsizetype pos_ = 0;
+};
+
+QString Damaged(const Reader &r, const QString &why)
+{
+    return QStringLiteral("Damaged property container at byte %1: %2.").arg(r.Pos()).arg(why);
+}
+
+QString Refused(const char *what, const QVariant &v)
+{
+    const char *type = v.isValid() ? v.metaType().name() : "empty";
+    return QStringLiteral("A value of type %1 does not convert to %2.")
+        .arg(QLatin1String(type ? type : "unknown"), QLatin1String(what));
+}
+
+void SetError(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+}
+
+}  // namespace
+
+QVariant PropertyBag::EmptyObject()
+{
+    return QVariant::fromValue(nullptr);
+}
+
+bool PropertyBag::IsEmptyObject(const QVariant &value)
+{
+    return TypeId(value) == QMetaType::Nullptr;
+}
+
+bool PropertyBag::WriteProperty(const QString &name, const QVariant &value, const QVariant &def)
+{
+    if (quint64(name.size()) > kMaxLength)
+        return false;
+    const std::optional<QVariant> v = Canonical(value);
+    if (!v)
+        return false;
+    const QString key = Folded(name);
+    const auto found = index_.constFind(key);
+    if (def.isValid()) {
+        const std::optional<QVariant> d = Canonical(def);
+        if (d && SameValue(*v, *d)) {
+            if (found != index_.cend()) {
+                entries_.erase(entries_.begin() + *found);
+                Reindex();
+            }
+            return true;
+        }
+    }
+    if (found != index_.cend()) {
+        entries_[size_t(*found)].value = *v;
+    } else {
+        index_.insert(key, qsizetype(entries_.size()));
+        entries_.push_back({name, *v});
+    }
+    return true;
+}
+
+QVariant PropertyBag::ReadProperty(const QString &name, const QVariant &def) const
+{
+    const auto found = index_.constFind(Folded(name));
+    if (found == index_.cend())
+        return def;
+    return entries_[size_t(*found)].value;
+}
+
+bool PropertyBag::Contains(const QString &name) const
+{
+    return index_.contains(Folded(name));
+}
+
+QStringList PropertyBag::Names() const
+{
+    QStringList names;
+    names.reserve(Count());
+    for (const Entry &e : entries_)
+        names.append(e.name);
+    return names;
+}
+
+void PropertyBag::Clear()
+{
+    entries_.clear();
+    index_.clear();
+}
+
+void PropertyBag::Reindex()
+{
+    index_.clear();
+    for (size_t i = 0; i < entries_.size(); ++i)
+        index_.insert(Folded(entries_[i].name), qsizetype(i));
+}
+
+QByteArray PropertyBag::Contents() const
+{
+    qsizetype total = kHeaderSize;
+    for (const Entry &e : entries_)
+        total += EncodedSize(e.name, e.value);
+    QByteArray out;
+    out.reserve(total);
+    out.append(kMagic, sizeof kMagic);
+    Put<quint16>(out, kVersion);
+    Put<quint32>(out, quint32(entries_.size()));
+    for (const Entry &e : entries_) {
+        PutText(out, e.name);
+        PutValue(out, e.value);
+    }
+    return out;
+}
+
+bool PropertyBag::SetContents(const QByteArray &bytes, QString *error)
+{
+    Reader r(bytes);
+    if (bytes.isEmpty()) {
+        SetError(error, QStringLiteral("The data is not a property container: it is empty."));
+        return false;
+    }
+    if (bytes.size() < kHeaderSize || std::memcmp(bytes.constData(), kMagic, sizeof kMagic) != 0) {
+        SetError(error, QStringLiteral("The data is not a property container."));
+        return false;
+    }
+    r.Skip(sizeof kMagic);
+    quint16 version = 0;
+    quint32 count = 0;
+    (void)r.Get(&version);
+    if (version != kVersion) {
+        SetError(error, QStringLiteral("The property container has version %1; this program reads version %2.")
+                            .arg(version)
+                            .arg(kVersion));
+        return false;
+    }
+    (void)r.Get(&count);
+    if (quint64(count) > quint64(r.Left() / kMinEntrySize)) {
+        SetError(error, Damaged(r, QStringLiteral("%1 entries cannot fit in the %2 bytes that follow")
+                                       .arg(count)
+                                       .arg(r.Left())));
+        return false;
+    }
+
+    std::vector<Entry> entries;
+    entries.reserve(count);
+    QHash<QString, qsizetype> index;
+    index.reserve(qsizetype(count));
+    for (quint32 i = 0; i < count; ++i) {
+        quint32 nameUnits = 0;
+        QString name;
+        if (!r.Get(&nameUnits) || !r.GetText(nameUnits, &name)) {
+            SetError(error, Damaged(r, QStringLiteral("the name of entry %1 runs past the end").arg(i)));
+            return false;
+        }
+        const QString key = Folded(name);
+        if (index.contains(key)) {
+            SetError(error, Damaged(r, QStringLiteral("the name \"%1\" appears twice").arg(name)));
+            return false;
+        }
+        quint8 tag = 0;
+        if (!r.Get(&tag)) {
+            SetError(error, Damaged(r, QStringLiteral("the type of \"%1\" is missing").arg(name)));
+            return false;
+        }
+        QVariant value;
+        bool ok = true;
+        switch (tag) {
+        case kEmpty:
+            break;
+        case kEmptyObject:
+            value = EmptyObject();
+            break;
+        case kInt16: {
+            qint16 x = 0;
+            ok = r.Get(&x);
+            value = QVariant::fromValue(x);
+            break;
+        }
+        case kInt32: {
+            qint32 x = 0;
+            ok = r.Get(&x);
+            value = QVariant::fromValue(x);
+            break;
+        }
+        case kByte: {
+            quint8 x = 0;
+            ok = r.Get(&x);
+            value = QVariant::fromValue(x);
+            break;
+        }
+        case kSingle: {
+            quint32 bits = 0;
+            ok = r.Get(&bits);
+            float f;
+            std::memcpy(&f, &bits, sizeof f);
+            value = QVariant::fromValue(f);
+            break;
+        }
+        case kDouble: {
+            quint64 bits = 0;
+            ok = r.Get(&bits);
+            double d;
+            std::memcpy(&d, &bits, sizeof d);
+            value = QVariant::fromValue(d);
+            break;
+        }
+        case kBool: {
+            qint16 x = 0;
+            ok = r.Get(&x);
+            if (ok && x != -1 && x != 0) {
+                SetError(error, Damaged(r, QStringLiteral("the truth value of \"%1\" is %2, not -1 or 0")
+                                               .arg(name)
+                                               .arg(x)));
+                return false;
+            }
+            value = QVariant::fromValue(x != 0);
+            break;
+        }
+        case kText: {
+            quint32 units = 0;
+            QString text;
+            ok = r.Get(&units) && r.GetText(units, &text);
+            value = QVariant::fromValue(text);
+            break;
+        }
+        case kBytes: {
+            quint32 size = 0;
+            QByteArray b;
+            ok = r.Get(&size) && r.GetBytes(size, &b);
+            value = QVariant::fromValue(b);
+            break;
+        }
+        default:
+            SetError(error, Damaged(r, QStringLiteral("the type mark %1 of \"%2\" is unknown").arg(tag).arg(name)));
+            return false;
+        }
+        if (!ok) {
+            SetError(error, Damaged(r, QStringLiteral("the value of \"%1\" runs past the end").arg(name)));
+            return false;
+        }
+        index.insert(key, qsizetype(entries.size()));
+        entries.push_back({std::move(name), std::move(value)});
+    }
+    if (r.Left() != 0) {
+        SetError(error, Damaged(r, QStringLiteral("%1 bytes follow the last entry").arg(r.Left())));
+        return false;
+    }
+    entries_ = std::move(entries);
+    index_ = std::move(index);
+    return true;
+}
+
+bool PropertyBag::SetContents(const QVariant &value, QString *error)
+{
+    if (TypeId(value) != QMetaType::QByteArray) {
+        SetError(error, QStringLiteral("The value is not a property container: it is not a byte array."));
+        return false;
+    }
+    return SetContents(value.toByteArray(), error);
+}
+
+bool PropertyBag::WriteBag(const QString &name, const PropertyBag &bag)
+{
+    return WriteProperty(name, QVariant(bag.Contents()));
+}
+
+bool PropertyBag::ReadBag(const QString &name, PropertyBag *bag, QString *error) const
+{
+    if (!Contains(name)) {
+        SetError(error, QStringLiteral("The property container has no value \"%1\".").arg(name));
+        return false;
+    }
+    return bag->SetContents(ReadProperty(name), error);
+}
+
+// ---- Reading conversions ----
+
+namespace {
+
+// The value as a number, or nothing (with the reason) when it is not one.
+std::optional<double> Number(const QVariant &value, const char *what, QString *error)
+{
+    const int id = TypeId(value);
+    if (id == QMetaType::UnknownType)
+        return 0.0;
+    if (IsNumeric(id))
+        return NumberOf(value);
+    if (id == QMetaType::QString) {
+        const QString text = value.toString();
+        if (const auto n = prop::TextToNumber(text))
+            return *n;
+        if (const auto b = prop::TextToBool(text))
+            return *b ? -1.0 : 0.0;
+        SetError(error, QStringLiteral("The text \"%1\" does not convert to %2.").arg(text, QLatin1String(what)));
+        return std::nullopt;
+    }
+    SetError(error, Refused(what, value));
+    return std::nullopt;
+}
+
+template <typename T>
+std::optional<T> Integer(const QVariant &value, const char *what, QString *error)
+{
+    const auto n = Number(value, what, error);
+    if (!n)
+        return std::nullopt;
+    const double r = RoundHalfEven(*n);
+    if (!(r >= double(std::numeric_limits<T>::min()) && r <= double(std::numeric_limits<T>::max()))) {
+        SetError(error, QStringLiteral("The number %1 is outside the range of %2.")
+                            .arg(prop::DoubleToText(*n), QLatin1String(what)));
+        return std::nullopt;
+    }
+    return static_cast<T>(r);
+}
+
+}  // namespace
+
+std::optional<qint16> ToInt16(const QVariant &value, QString *error)
+{
+    return Integer<qint16>(value, "a 16-bit integer", error);
+}
+
+std::optional<qint32> ToInt32(const QVariant &value, QString *error)
+{
+    return Integer<qint32>(value, "a 32-bit integer", error);
+}
+
+std::optional<quint8> ToByte(const QVariant &value, QString *error)
+{
+    return Integer<quint8>(value, "a byte", error);
+}
+
+std::optional<float> ToSingle(const QVariant &value, QString *error)
+{
+    if (TypeId(value) == QMetaType::Float)
+        return value.value<float>();
+    const auto n = Number(value, "a single", error);
+    if (!n)
+        return std::nullopt;
+    if (std::isfinite(*n) && std::fabs(*n) > double(std::numeric_limits<float>::max())) {
+        SetError(error, QStringLiteral("The number %1 is outside the range of a single.").arg(prop::DoubleToText(*n)));
+        return std::nullopt;
+    }
+    return static_cast<float>(*n);
+}
+
+std::optional<double> ToDouble(const QVariant &value, QString *error)
+{
+    return Number(value, "a double", error);
+}
+
+std::optional<bool> ToBool(const QVariant &value, QString *error)
+{
+    const auto n = Number(value, "a truth value", error);
+    if (!n)
+        return std::nullopt;
+    return *n != 0;
+}
+
+std::optional<QString> ToText(const QVariant &value, QString *error)
+{
+    switch (TypeId(value)) {
+    case QMetaType::UnknownType:
+        return QString();
+    case QMetaType::QString:
+        return value.toString();
+    case QMetaType::Bool:
+        return prop::BoolToText(value.toBool());
+    case QMetaType::Short:
+    case QMetaType::Int:
+    case QMetaType::UChar:
+        return QString::number(value.toInt());
+    case QMetaType::Float:
+        return prop::SingleToText(value.value<float>());
+    case QMetaType::Double:
+        return prop::DoubleToText(value.toDouble());
+    default:
+        SetError(error, Refused("text", value));
+        return std::nullopt;
+    }
+}
+
+std::optional<QByteArray> ToBytes(const QVariant &value, QString *error)
+{
+    if (TypeId(value) == QMetaType::QByteArray)
+        return value.toByteArray();
+    SetError(error, Refused("a byte array", value));
+    return std::nullopt;
+}
+
+}  // namespace rf

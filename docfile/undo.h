@@ -1,0 +1,66 @@
+#pragma once
+// Undo over whole-document snapshots, and the timed backup copy.
+//
+// Snapshots are ordinary documents without thumbnail, "qzm_undo_" + level +
+// ".qzm" in this running instance's private temporary folder, so two
+// running copies of the program never share them. The document's
+// `NivelUndo` is the newest level (0: none). A snapshot identical to the
+// one of the current level adds no level.
+//
+// The backup copy "CopiaSeguridad.qzm" lives in the per-user data folder;
+// the main window's 60 000 ms timer calls CopiaSeguridadTick.
+#include "app/core/document.h"
+#include "docfile/document_file.h"
+
+#include <QString>
+
+class QWidget;
+
+namespace rf {
+
+// The folder of the snapshots (Paths::instanceTempFolder()).
+QString UndoFolder();
+// The snapshot of a level.
+QString UndoSnapshotPath(int level);
+
+// `CrearUndo`: writes the diagram as the snapshot of NivelUndo + 1 and
+// raises NivelUndo, unless it equals the snapshot of the current level.
+// A failed write leaves NivelUndo as it was and returns false with the
+// reason (no message: the redraw calls this after every change).
+bool CrearUndo(Document &doc, QString *error = nullptr);
+
+// `Undo`: steps back one level (at level 1 or 0 the level stays and message
+// 20 titled "c9" is shown) and loads that level's snapshot with OptNum 99,
+// so the load records no new snapshot. The current path `NombreActual` is
+// left alone. Nothing is loaded when no snapshot exists (level 0).
+LoadResult Undo(Document &doc, const LoadHooks &hooks);
+
+// `BorrarUndo`: deletes this instance's snapshot files (failures skipped)
+// and sets NivelUndo to 0.
+void BorrarUndo(Document &doc);
+
+// ---- backup copy --------------------------------------------------------
+
+// The per-user data folder's "CopiaSeguridad.qzm".
+QString BackupPath();
+
+// Writes the backup copy (with thumbnail) at `path`; false with the reason
+// when it cannot be written (an older copy then stays whole).
+bool GuardarCopiaSeguridad(const Document &doc, const QString &path, const ThumbnailSource &thumbnail,
+                           QString *error = nullptr);
+
+// One tick of the backup timer: writes the backup copy at BackupPath(). A
+// failure is reported once ("f3" and the reason); later failures stay quiet
+// until a write succeeds again.
+bool CopiaSeguridadTick(const Document &doc, const ThumbnailSource &thumbnail, QWidget *parent = nullptr);
+
+// True when the previous run did not end cleanly (per-user value "Running"
+// is 1) and the setting `misc` `recoveraftercrash` is "1".
+bool RecuperacionPendiente();
+
+// `ObtenerCopiaSeguridad`: loads the backup copy at `path` with OptNum 0 and,
+// when it loaded, tells the user (message 9 titled "c8"). A copy that is
+// missing or damaged leaves the diagram as it was and says why.
+LoadResult ObtenerCopiaSeguridad(Document &doc, const QString &path, const LoadHooks &hooks);
+
+}  // namespace rf

@@ -1,0 +1,96 @@
+#pragma once
+// Flattening: one picture of the whole diagram. The page picture holds the
+// background and the renderer's stages, but the boxes paint their own fill
+// and caption over it; `GuardarBitmap` repaints the page without grid and
+// paper limits and then paints every box's fill shape and fitted caption
+// onto a drawing surface, so that the page picture holds everything. The
+// result stays on the page ("nosave"), goes to the clipboard, or is written
+// as a BMP file.
+//
+// What belongs to the main window (the full redraw, the box shape fill, the
+// screen surface and the page picture) comes in through FlattenHooks, so the
+// routine works on the document model alone.
+#include "app/core/document.h"
+
+#include <QImage>
+#include <QString>
+
+#include <functional>
+
+namespace rf {
+
+class clsSurface;
+
+struct FlattenHooks
+{
+    // `RedibujarTodo(Disp, SinCuadricula, NumOpt, SinFondo)`: the full redraw
+    // of the screen page (records an undo snapshot unless NumOpt is 99).
+    std::function<void(clsSurface *Disp, bool SinCuadricula, int NumOpt, bool SinFondo)> RedibujarTodo;
+    // `DibujarForma(Disp, Shape, BackColor, Left, Top, Width, Height)`: the
+    // box's fill shape.
+    std::function<void(clsSurface &Disp, int sForma, qint32 sColor, float sx, float sy, float sWidth,
+                       float sHeight)>
+        DibujarForma;
+    // The screen surface `cCont`, created when it does not exist yet.
+    std::function<clsSurface *()> ScreenSurface;
+    // The page's persistent picture (`cont.Image`), one pixel per 15 twips.
+    std::function<QImage()> PageImage;
+};
+
+// Mode words of `GuardarBitmap`'s FileName (compared exactly).
+inline const char kNoSave[] = "nosave";
+inline const char kClipboardBmp[] = "clipboard_bmp";
+inline const char kClipboardWmf[] = "clipboard_wmf";
+
+// `GuardarBitmap(FileName, Disp, PrintOr, ForPrint)`:
+//  1. Disp null means the screen surface.
+//  2. PrintOr 0: RedibujarTodo(Disp, SinCuadricula true, NumOpt 88 when
+//     ForPrint else 0, SinFondo false); any other value skips it.
+//  3. Every box in index order: font and text colour into the surface, the
+//     fill shape unless the box is see-through or shows a picture, then the
+//     caption fitted into the shape's text area (no caption for picture
+//     boxes or empty captions).
+//  4. "nosave": done. "clipboard_bmp": the page picture goes onto the
+//     clipboard as a picture; the formats the clipboard already holds are
+//     kept. "clipboard_wmf": the same (this platform has no metafile
+//     clipboard format, so a picture stands in for it). Any other text:
+//     the page picture is written as a 24-bit BMP file under that path
+//     (written whole or not at all), then the page is repainted with every
+//     default (a second undo snapshot).
+// Returns false with the reason in *error when the file or the clipboard
+// cannot be written; the page is then still flattened.
+bool GuardarBitmap(const Document &doc, const QString &FileName, clsSurface *Disp, int PrintOr,
+                   bool ForPrint, const FlattenHooks &hooks, QString *error = nullptr);
+
+// Paints the boxes' fills and captions onto `Disp` (step 3 above).
+void PintarCuadros(const Document &doc, clsSurface &Disp, const FlattenHooks &hooks);
+
+// Puts a picture on the clipboard, keeping the other formats it holds.
+// False when there is no clipboard (no GUI application) or no picture.
+bool PonerImagenPortapapeles(const QImage &image, QString *error = nullptr);
+
+// While a guard lives, the document's settings may be changed for one
+// flattening (printing shows the page without background and with finer
+// curves); documents written meanwhile (undo snapshots, the backup copy)
+// store the settings as they were when the guard was made, and the guard
+// puts the drawing settings back when it ends (the state of the run, such
+// as the undo level and the current path, keeps what happened meanwhile).
+// Guards nest.
+class ScopedFlattenSettings
+{
+public:
+    explicit ScopedFlattenSettings(Document &doc);
+    ~ScopedFlattenSettings();
+    ScopedFlattenSettings(const ScopedFlattenSettings &) = delete;
+    ScopedFlattenSettings &operator=(const ScopedFlattenSettings &) = delete;
+
+    // The settings a document writer must store for `doc`: those kept by
+    // the outermost live guard of `doc`, else the document's own.
+    static const DocumentSettings &StoredSettings(const Document &doc);
+
+private:
+    Document &m_doc;
+    DocumentSettings m_saved;
+};
+
+}  // namespace rf

@@ -1,0 +1,716 @@
+// cJpeg: configuration, from pixels to quantised coefficients, and the file
+// around the scans. The entropy-coding half lives in jpeg_huffman.cpp.
+#include "export/jpeg.h"
+
+#include "platform/rounding.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+// The quantiser rounds with the float "magic number" trick, which needs
+// float expressions evaluated in float.
+static_assert(FLT_EVAL_METHOD == 0, "float arithmetic must be done in float");
+
+namespace {
+
+// Zig-zag position of the coefficient at row * 8 + column.
+constexpr std::array<uint8_t, 64> kZigZag = {
+    0,  1,  5,  6,  14, 15, 27, 28,
+    2,  4,  7,  13, 16, 26, 29, 42,
+    3,  8,  12, 17, 25, 30, 41, 43,
+    9,  11, 18, 24, 31, 40, 44, 53,
+    10, 19, 23, 32, 39, 45, 52, 54,
+    20, 22, 33, 38, 46, 51, 55, 60,
+    21, 34, 37, 47, 50, 56, 59, 61,
+    35, 36, 48, 49, 57, 58, 62, 63,
+};
+
+// Example tables of the standard's Annex K (K.1 luminance, K.2 chrominance),
+// in natural order; the object keeps them in zig-zag order.
+constexpr int16_t kLuminance[64] = {
+    16, 11, 10, 16, 24,  40,  51,  61,
+    12, 12, 14, 19, 26,  58,  60,  55,
+    14, 13, 16, 24, 40,  57,  69,  56,
+    14, 17, 22, 29, 51,  87,  80,  62,
+    18, 22, 37, 56, 68,  109, 103, 77,
+    24, 35, 55, 64, 81,  104, 113, 92,
+    49, 64, 78, 87, 103, 121, 120, 101,
+    72, 92, 95, 98, 112, 100, 103, 99,
+};
+constexpr int16_t kChrominance[64] = {
+    17, 18, 24, 47, 99, 99, 99, 99,
+    18, 21, 26, 66, 99, 99, 99, 99,
+    24, 26, 56, 99, 99, 99, 99, 99,
+    47, 66, 99, 99, 99, 99, 99, 99,
+    99, 99, 99, 99, 99, 99, 99, 99,
+    99, 99, 99, 99, 99, 99, 99, 99,
+    99, 99, 99, 99, 99, 99, 99, 99,
+    99, 99, 99, 99, 99, 99, 99, 99,
+};
+
+// 1 / (2 * sqrt(2) * a[k]), a[0] = 1, a[k] = sqrt(2) * cos(k * pi / 16).
+constexpr double kScale[8] = {
+    0.353553390593273, 0.25489778955208,  0.270598050073098, 0.300672443467523,
+    0.353553390593273, 0.449988111568207, 0.653281482438186, 1.28145772387074,
+};
+
+// Colour conversion coefficients, held in single precision. Each product of
+// one of them with an 8-bit value, and the sum of three such products and the
+// offset, is exact in double precision, so the sample is the exact sum
+// rounded once to single precision.
+struct ColourRow { float r, g, b, offset; };
+constexpr ColourRow kLumaRow = {0.299f, 0.587f, 0.114f, -128.0f};
+constexpr ColourRow kCbRow = {-0.16874f, -0.33126f, 0.5f, 0.0f};
+constexpr ColourRow kCrRow = {0.5f, -0.41869f, -0.08131f, 0.0f};
+
+// The zig-zag map seen from the transposed layout that ForwardDct leaves.
+struct TransposedZigZag
+{
+    std::array<uint8_t, 64> z{};
+    constexpr TransposedZigZag()
+    {
+        for (int row = 0; row < 8; ++row)
+            for (int col = 0; col < 8; ++col)
+                z[col * 8 + row] = kZigZag[row * 8 + col];
+    }
+};
+constexpr TransposedZigZag kZigZagT;
+
+// One byte of the Windows-1252 code page for a UTF-16 unit; '?' when it has
+// none.
+uint8_t ToCp1252(char16_t ch)
+{
+    if (ch < 0x80 || (ch >= 0xA0 && ch <= 0xFF))
+        return static_cast<uint8_t>(ch);
+    static constexpr char16_t high[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+        0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+        0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+        0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    };
+    for (int i = 0; i < 32; ++i)
+        if (high[i] == ch)
+            return static_cast<uint8_t>(0x80 + i);
+    return '?';
+}
+
+// A read-only view of pixels, either 32-bit QRgb values or packed R, G, B
+// bytes, with an origin and a size.
+struct PixelView
+{
+    const uchar *bits = nullptr;
+    qsizetype bytesPerLine = 0;
+    bool packed = false;
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    const uchar *row(int y) const
+    {
+        return bits + (top + y) * bytesPerLine + qsizetype(left) * (packed ? 3 : 4);
+    }
+};
+
+// Formats read in place: opaque or premultiplied 32-bit QRgb values (the
+// colour as painted over black; the alpha byte is ignored, as a copy to a
+// 24-bit picture would) and packed R, G, B bytes. Others are converted to
+// RGB32 first, so the full-size and the stretched components see the same
+// colours.
+bool IsDirect(QImage::Format f)
+{
+    return f == QImage::Format_RGB32 || f == QImage::Format_ARGB32_Premultiplied ||
+           f == QImage::Format_RGB888;
+}
+
+void SetView(PixelView &view, const QImage &image)
+{
+    view.bits = image.constBits();
+    view.bytesPerLine = image.bytesPerLine();
+    view.packed = image.format() == QImage::Format_RGB888;
+}
+
+// Reads the 8 x 8 pixels of one block into R, G and B; columns past the
+// picture's width w repeat its last column.
+template <bool Packed>
+inline void LoadBlock(const uchar *const *rows, int x0, int w, float *R, float *G, float *B)
+{
+    if (x0 + 8 <= w) {
+        for (int r = 0; r < 8; ++r) {
+            if constexpr (Packed) {
+                const uchar *p = rows[r] + 3 * x0;
+                for (int c = 0; c < 8; ++c) {
+                    R[r * 8 + c] = float(p[3 * c]);
+                    G[r * 8 + c] = float(p[3 * c + 1]);
+                    B[r * 8 + c] = float(p[3 * c + 2]);
+                }
+            } else {
+                const uint32_t *p = reinterpret_cast<const uint32_t *>(rows[r]) + x0;
+                for (int c = 0; c < 8; ++c) {
+                    const uint32_t px = p[c];
+                    R[r * 8 + c] = float((px >> 16) & 0xFF);
+                    G[r * 8 + c] = float((px >> 8) & 0xFF);
+                    B[r * 8 + c] = float(px & 0xFF);
+                }
+            }
+        }
+        return;
+    }
+    for (int r = 0; r < 8; ++r) {
+        for (int c = 0; c < 8; ++c) {
+            const int x = std::min(x0 + c, w - 1);
+            if constexpr (Packed) {
+                const uchar *p = rows[r] + 3 * x;
+                R[r * 8 + c] = float(p[0]);
+                G[r * 8 + c] = float(p[1]);
+                B[r * 8 + c] = float(p[2]);
+            } else {
+                const uint32_t px = reinterpret_cast<const uint32_t *>(rows[r])[x];
+                R[r * 8 + c] = float((px >> 16) & 0xFF);
+                G[r * 8 + c] = float((px >> 8) & 0xFF);
+                B[r * 8 + c] = float(px & 0xFF);
+            }
+        }
+    }
+}
+
+constexpr size_t kHugePage = size_t(2) << 20;
+constexpr size_t kLargeArray = size_t(4) << 20;
+
+} // namespace
+
+void *JpegAllocateLarge(size_t bytes)
+{
+    if (bytes < kLargeArray)
+        return ::operator new(bytes);
+    void *p = ::operator new(bytes, std::align_val_t(kHugePage));
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    // Only a hint: refused or unsupported, the memory works as it is.
+    madvise(p, bytes, MADV_HUGEPAGE);
+#endif
+    return p;
+}
+
+void JpegFreeLarge(void *p, size_t bytes) noexcept
+{
+    if (bytes < kLargeArray)
+        ::operator delete(p);
+    else
+        ::operator delete(p, std::align_val_t(kHugePage));
+}
+
+const std::array<uint8_t, 64> &cJpeg::ZigZag() { return kZigZag; }
+
+cJpeg::cJpeg()
+{
+    SetSamplingFrequencies(2, 2, 1, 1, 1, 1);
+    setQuality(75);
+}
+
+void cJpeg::setQuality(int value)
+{
+    if (value < 1 || value > 100)
+        return;
+    m_quality = value;
+    const int scale = value >= 50 ? 200 - 2 * value : rf::CLng(5000.0 / value);
+    const int16_t *base[2] = {kLuminance, kChrominance};
+    for (int t = 0; t < 2; ++t) {
+        for (int i = 0; i < 64; ++i) {
+            double q = std::nearbyint((double(base[t][i]) * scale + 50.0) / 100.0);
+            q = std::clamp(q, 1.0, 255.0);
+            m_qtable[t].Q[kZigZag[i]] = static_cast<int16_t>(q);
+        }
+    }
+    PrepareQuantMultipliers(0);
+    PrepareQuantMultipliers(1);
+}
+
+void cJpeg::PrepareQuantMultipliers(int t)
+{
+    JpegQuantTable &table = m_qtable[t];
+    for (int row = 0; row < 8; ++row) {
+        for (int col = 0; col < 8; ++col) {
+            const int z = kZigZag[row * 8 + col];
+            const int q = table.Q[z];
+            if (q <= 0 || q > 255)
+                throw JpegError(1, "Bad Quantization Table");
+            table.M[z] = static_cast<float>(kScale[col] * kScale[row] / q);
+        }
+    }
+}
+
+void cJpeg::setComment(const QString &value)
+{
+    if (value.size() > 65533)
+        throw JpegError(1, "Illegal Comment Length");
+    m_comment = value;
+}
+
+void cJpeg::SetSamplingFrequencies(int H1, int V1, int H2, int V2, int H3, int V3)
+{
+    auto check = [](int v) {
+        if (v < 1 || v > 4)
+            throw JpegError(1, "Invalid Sampling Value");
+    };
+    check(H1);
+    check(V1);
+    const bool colour = H2 != 0 || V2 != 0 || H3 != 0 || V3 != 0;
+    if (colour) {
+        check(H2);
+        check(H3);
+        check(V2);
+        check(V3);
+    }
+    std::vector<JpegComponent> comps;
+    if (colour) {
+        comps.resize(3);
+        const int h[3] = {H1, H2, H3};
+        const int v[3] = {V1, V2, V3};
+        for (int i = 0; i < 3; ++i) {
+            comps[i].C = i + 1;
+            comps[i].H = h[i];
+            comps[i].V = v[i];
+            comps[i].Tq = i == 0 ? 0 : 1;
+        }
+    } else {
+        comps.resize(1);
+        comps[0].C = 1;
+        comps[0].H = 1;
+        comps[0].V = 1;
+        comps[0].Tq = 0;
+    }
+    m_comp = std::move(comps);
+    m_Hmax = 1;
+    m_Vmax = 1;
+    for (const JpegComponent &c : m_comp) {
+        m_Hmax = std::max(m_Hmax, c.H);
+        m_Vmax = std::max(m_Vmax, c.V);
+    }
+    m_sampled = false;
+}
+
+// Arai-Agui-Nakajima scaled DCT on the 8 columns of the block at once (one
+// line per column), every intermediate in single precision.
+static inline void DctColumns(float *d)
+{
+    constexpr float c707 = 0.707106781186548f;
+    constexpr float c382 = 0.382683432365091f;
+    constexpr float c541 = 0.541196100146196f;
+    constexpr float c1306 = 1.30656296487638f;
+    for (int c = 0; c < 8; ++c) {
+        const float tmp0 = d[0 * 8 + c] + d[7 * 8 + c];
+        const float tmp7 = d[0 * 8 + c] - d[7 * 8 + c];
+        const float tmp1 = d[1 * 8 + c] + d[6 * 8 + c];
+        const float tmp6 = d[1 * 8 + c] - d[6 * 8 + c];
+        const float tmp2 = d[2 * 8 + c] + d[5 * 8 + c];
+        const float tmp5 = d[2 * 8 + c] - d[5 * 8 + c];
+        const float tmp3 = d[3 * 8 + c] + d[4 * 8 + c];
+        const float tmp4 = d[3 * 8 + c] - d[4 * 8 + c];
+
+        const float e10 = tmp0 + tmp3;
+        const float e13 = tmp0 - tmp3;
+        const float e11 = tmp1 + tmp2;
+        const float e12 = tmp1 - tmp2;
+        d[0 * 8 + c] = e10 + e11;
+        d[4 * 8 + c] = e10 - e11;
+        const float z1 = (e12 + e13) * c707;
+        d[2 * 8 + c] = e13 + z1;
+        d[6 * 8 + c] = e13 - z1;
+
+        const float o10 = tmp4 + tmp5;
+        const float o11 = tmp5 + tmp6;
+        const float o12 = tmp6 + tmp7;
+        const float z5 = (o10 - o12) * c382;
+        const float z2 = c541 * o10 + z5;
+        const float z4 = c1306 * o12 + z5;
+        const float z3 = o11 * c707;
+        const float z11 = tmp7 + z3;
+        const float z13 = tmp7 - z3;
+        d[5 * 8 + c] = z13 + z2;
+        d[3 * 8 + c] = z13 - z2;
+        d[1 * 8 + c] = z11 + z4;
+        d[7 * 8 + c] = z11 - z4;
+    }
+}
+
+static inline void Transpose(float *d)
+{
+    for (int r = 0; r < 8; ++r)
+        for (int c = r + 1; c < 8; ++c)
+            std::swap(d[r * 8 + c], d[c * 8 + r]);
+}
+
+// Columns first, then rows. The row pass runs on the transposed block, so the
+// result is left transposed: entry column * 8 + row holds (row, column).
+void cJpeg::ForwardDct(float *block)
+{
+    DctColumns(block);
+    Transpose(block);
+    DctColumns(block);
+}
+
+// Multiplies by M and rounds to the nearest integer, halves to even: adding
+// and removing 1.5 * 2^23 leaves the float rounded to an integer in the
+// current (round-to-nearest-even) mode, for any |x| < 2^22.
+void cJpeg::QuantizeBlock(const float *transposed, const float *multipliers, int16_t *out)
+{
+    constexpr float magic = 12582912.0f;
+    int16_t q[64];
+    for (int i = 0; i < 64; ++i) {
+        const float x = transposed[i] * multipliers[i];
+        q[i] = static_cast<int16_t>(static_cast<int>((x + magic) - magic));
+    }
+    for (int i = 0; i < 64; ++i)
+        out[kZigZagT.z[i]] = q[i];
+}
+
+// One group of components that share a sample size and so one source
+// picture: each block of pixels is read once for all of them. Columns and rows
+// past the picture repeat its last column and row.
+struct cJpeg::SampleJob
+{
+    PixelView view;
+    int blocksPerRow = 0;
+    int blockRows = 0;
+    int count = 0;
+    const ColourRow *rows[3] = {};
+    const float *mult[3] = {};
+    int16_t *out[3] = {};
+};
+
+void cJpeg::SampleBlocks(const SampleJob &job)
+{
+    alignas(32) float R[64], G[64], B[64];
+    alignas(32) float block[64];
+    const int w = job.view.width;
+    const int h = job.view.height;
+    double cr[3], cg[3], cb[3], off[3];
+    for (int k = 0; k < job.count; ++k) {
+        cr[k] = job.rows[k]->r;
+        cg[k] = job.rows[k]->g;
+        cb[k] = job.rows[k]->b;
+        off[k] = job.rows[k]->offset;
+    }
+    size_t pos = 0;
+    for (int by = 0; by < job.blockRows; ++by) {
+        const uchar *rowPtr[8];
+        for (int r = 0; r < 8; ++r)
+            rowPtr[r] = job.view.row(std::min(by * 8 + r, h - 1));
+        for (int bx = 0; bx < job.blocksPerRow; ++bx) {
+            if (job.view.packed)
+                LoadBlock<true>(rowPtr, bx * 8, w, R, G, B);
+            else
+                LoadBlock<false>(rowPtr, bx * 8, w, R, G, B);
+            for (int k = 0; k < job.count; ++k) {
+                const double kr = cr[k], kg = cg[k], kb = cb[k], ko = off[k];
+                for (int i = 0; i < 64; ++i)
+                    block[i] = static_cast<float>(double(R[i]) * kr + double(G[i]) * kg +
+                                                  double(B[i]) * kb + ko);
+                ForwardDct(block);
+                QuantizeBlock(block, job.mult[k], job.out[k] + pos);
+            }
+            pos += 64;
+        }
+    }
+}
+
+int cJpeg::SampleHDC(const QImage &lHDC, int lWidth, int lHeight, int lSrcLeft, int lSrcTop)
+{
+    m_P = 8;
+    m_Y = lHeight;
+    m_X = lWidth;
+    m_sampled = false;
+    if (lHDC.isNull() || lWidth < 1 || lWidth > 65535 || lHeight < 1 || lHeight > 65535)
+        return NoWorkPicture;
+
+    try {
+        // The area of the source: read in place when it lies inside the
+        // picture and has a format read directly, otherwise copied (parts
+        // outside the picture come out black).
+        const QRect area(lSrcLeft, lSrcTop, lWidth, lHeight);
+        QImage areaImage;
+        PixelView full;
+        if (lHDC.rect().contains(area) && IsDirect(lHDC.format())) {
+            areaImage = lHDC;
+            full.left = lSrcLeft;
+            full.top = lSrcTop;
+        } else {
+            areaImage = lHDC.copy(area);
+            if (!IsDirect(areaImage.format()))
+                areaImage = areaImage.convertToFormat(QImage::Format_RGB32);
+            if (areaImage.isNull())
+                return NoWorkPicture;
+        }
+        SetView(full, areaImage);
+        full.width = lWidth;
+        full.height = lHeight;
+
+        // Sizes and coefficient arrays, made anew; the object's arrays are
+        // replaced only when every component is done.
+        const size_t n = m_comp.size();
+        std::vector<JpegComponent> comps(n);
+        for (size_t i = 0; i < n; ++i) {
+            JpegComponent &c = comps[i];
+            c.C = m_comp[i].C;
+            c.H = m_comp[i].H;
+            c.V = m_comp[i].V;
+            c.Tq = m_comp[i].Tq;
+            c.Width = int((int64_t(m_X) * c.H + m_Hmax - 1) / m_Hmax);
+            c.Height = int((int64_t(m_Y) * c.V + m_Vmax - 1) / m_Vmax);
+            c.BlocksPerRow = (c.Width + 7) / 8;
+            c.BlockRows = (c.Height + 7) / 8;
+            c.Coefficients.resize(size_t(c.BlocksPerRow) * c.BlockRows * 64);
+        }
+
+        float multT[2][64];
+        for (int t = 0; t < 2; ++t)
+            for (int row = 0; row < 8; ++row)
+                for (int col = 0; col < 8; ++col)
+                    multT[t][col * 8 + row] = m_qtable[t].M[kZigZag[row * 8 + col]];
+
+        const bool grey = n == 1;
+        const ColourRow *colourRows[3] = {&kLumaRow, &kCbRow, &kCrRow};
+
+        size_t k = 0;
+        while (k < n) {
+            size_t last = k;
+            while (last + 1 < n && comps[last + 1].Width == comps[k].Width &&
+                   comps[last + 1].Height == comps[k].Height)
+                ++last;
+            SampleJob job;
+            QImage scaled;
+            if (comps[k].Width == m_X && comps[k].Height == m_Y) {
+                job.view = full;
+            } else {
+                // Subsampled components: the area shrunk by an area-averaging
+                // scaler, as a halftone stretch would.
+                const QImage src = (full.left == 0 && full.top == 0 &&
+                                    areaImage.width() == lWidth && areaImage.height() == lHeight)
+                                       ? areaImage
+                                       : areaImage.copy(full.left, full.top, lWidth, lHeight);
+                scaled = src.scaled(comps[k].Width, comps[k].Height, Qt::IgnoreAspectRatio,
+                                    Qt::SmoothTransformation);
+                if (!IsDirect(scaled.format()))
+                    scaled = scaled.convertToFormat(QImage::Format_RGB32);
+                if (scaled.isNull())
+                    return NoWorkPicture;
+                SetView(job.view, scaled);
+                job.view.width = comps[k].Width;
+                job.view.height = comps[k].Height;
+            }
+            job.blocksPerRow = comps[k].BlocksPerRow;
+            job.blockRows = comps[k].BlockRows;
+            job.count = int(last - k + 1);
+            for (size_t i = k; i <= last; ++i) {
+                const int j = int(i - k);
+                job.rows[j] = grey ? &kLumaRow : colourRows[i];
+                job.mult[j] = multT[comps[i].Tq];
+                job.out[j] = comps[i].Coefficients.data();
+            }
+            SampleBlocks(job);
+            k = last + 1;
+        }
+        m_comp = std::move(comps);
+    } catch (const std::bad_alloc &) {
+        return NoWorkPicture;
+    }
+    m_sampled = true;
+    return Done;
+}
+
+// ---------------------------------------------------------------- segments
+
+void cJpeg::EnsureRoom(size_t bytes)
+{
+    if (m_pos + bytes <= m_out.size())
+        return;
+    size_t size = std::max<size_t>(m_out.size(), 1024);
+    while (size < m_pos + bytes)
+        size *= 2;
+    m_out.resize(size);
+}
+
+void cJpeg::WriteByte(uint8_t b)
+{
+    EnsureRoom(1);
+    m_out[m_pos++] = b;
+}
+
+void cJpeg::WriteWord(int w)
+{
+    WriteByte(uint8_t((w >> 8) & 0xFF));
+    WriteByte(uint8_t(w & 0xFF));
+}
+
+void cJpeg::WriteMarker(uint8_t marker)
+{
+    WriteByte(0xFF);
+    WriteByte(marker);
+}
+
+void cJpeg::WriteJfifHeader()
+{
+    static constexpr uint8_t app0[18] = {0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0x00,
+                                         0x01, 0x01, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00};
+    for (uint8_t b : app0)
+        WriteByte(b);
+}
+
+void cJpeg::WriteCommentSegment()
+{
+    WriteMarker(0xFE);
+    WriteWord(int(m_comment.size()) + 2);
+    for (QChar ch : m_comment)
+        WriteByte(ToCp1252(ch.unicode()));
+}
+
+void cJpeg::WriteQuantTable(int t)
+{
+    const JpegQuantTable &table = m_qtable[t];
+    for (int16_t q : table.Q)
+        if (q > 255)
+            throw JpegError(1, "Illegal precission in Quantization Table");
+    WriteMarker(0xDB);
+    WriteWord(0x43);
+    WriteByte(uint8_t(t));
+    for (int16_t q : table.Q)
+        WriteByte(uint8_t(q));
+}
+
+void cJpeg::WriteFrameHeader()
+{
+    WriteMarker(0xC0);
+    WriteWord(8 + 3 * int(m_comp.size()));
+    WriteByte(uint8_t(m_P));
+    WriteWord(m_Y);
+    WriteWord(m_X);
+    WriteByte(uint8_t(m_comp.size()));
+    for (const JpegComponent &c : m_comp) {
+        WriteByte(uint8_t(c.C));
+        WriteByte(uint8_t(c.H * 16 + c.V));
+        WriteByte(uint8_t(c.Tq));
+    }
+}
+
+void cJpeg::WriteHuffmanTable(int tableClass, int number, const JpegHuffmanTable &table)
+{
+    WriteMarker(0xC4);
+    WriteWord(19 + int(table.HUFFVAL.size()));
+    WriteByte(uint8_t(tableClass * 16 + number));
+    for (uint8_t b : table.BITS)
+        WriteByte(b);
+    for (uint8_t v : table.HUFFVAL)
+        WriteByte(v);
+}
+
+// The whole stream into out: tables fitted to the coefficients, segments,
+// scans, end of image.
+void cJpeg::Encode(JpegBytes &out)
+{
+    // The buffer is held only while coding, whatever way coding ends.
+    struct Release
+    {
+        cJpeg &j;
+        ~Release()
+        {
+            JpegBytes().swap(j.m_out);
+            j.m_pos = 0;
+        }
+    } release{*this};
+
+    const size_t n = m_comp.size();
+    m_dcSel.assign(n, 1);
+    m_acSel.assign(n, 1);
+    m_dcSel[0] = 0;
+    m_acSel[0] = 0;
+
+    // Sized in advance from the statistics; it still grows if that is short.
+    const int64_t estimate = OptimizeHuffmanTables();
+    const double size = std::nearbyint(1.3 * double(estimate) + 1000.0 + double(m_comment.size())) + 1.0;
+    m_out.resize(size_t(size));
+    m_pos = 0;
+
+    WriteMarker(0xD8);
+    WriteJfifHeader();
+    if (!m_comment.isEmpty())
+        WriteCommentSegment();
+    WriteQuantTable(0);
+    if (n == 3)
+        WriteQuantTable(1);
+    WriteFrameHeader();
+    WriteHuffmanTable(0, 0, m_dcTable[0]);
+    WriteHuffmanTable(1, 0, m_acTable[0]);
+    if (n == 3) {
+        WriteHuffmanTable(0, 1, m_dcTable[1]);
+        WriteHuffmanTable(1, 1, m_acTable[1]);
+    }
+    WriteScans();
+    WriteMarker(0xD9);
+
+    m_out.resize(m_pos);
+    out.swap(m_out);
+}
+
+int cJpeg::SaveToMemory(QByteArray &Data)
+{
+    m_lastError.clear();
+    if (!m_sampled)
+        return NothingSampled;
+    try {
+        JpegBytes bytes;
+        Encode(bytes);
+        QByteArray result(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()));
+        Data.swap(result);
+    } catch (const std::bad_alloc &) {
+        m_lastError = QStringLiteral("Not enough memory to code the picture");
+        return WriteFailed;
+    }
+    return Done;
+}
+
+int cJpeg::SaveFile(const QString &FileName)
+{
+    m_lastError.clear();
+    if (FileName.isEmpty())
+        return EmptyFileName;
+    const QFileInfo info(FileName);
+    if (info.exists() && !info.isDir())
+        return FileExists;
+    if (!m_sampled)
+        return NothingSampled;
+
+    JpegBytes bytes;
+    try {
+        Encode(bytes);
+    } catch (const std::bad_alloc &) {
+        m_lastError = QStringLiteral("Not enough memory to code the picture");
+        return WriteFailed;
+    }
+
+    // Written whole or not at all.
+    QSaveFile file(FileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        m_lastError = file.errorString();
+        return WriteFailed;
+    }
+    const qint64 size = qint64(bytes.size());
+    if (file.write(reinterpret_cast<const char *>(bytes.data()), size) != size) {
+        m_lastError = file.errorString();
+        file.cancelWriting();
+        return WriteFailed;
+    }
+    if (!file.commit()) {
+        m_lastError = file.errorString();
+        return WriteFailed;
+    }
+    return Done;
+}

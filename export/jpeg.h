@@ -1,0 +1,226 @@
+#pragma once
+// cJpeg: the program's own baseline JPEG writer (JFIF 1.01, 8-bit samples,
+// Huffman tables fitted to each picture). One object is configured
+// (sampling factors, quality, comment), samples one area of a picture once and
+// then writes the whole file, either to disk or to memory.
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+// Error raised by cJpeg for misuse and for tables it never builds itself:
+// a number (always 1 here) and a fixed English text.
+class JpegError : public std::runtime_error
+{
+public:
+    JpegError(int number, const char *description)
+        : std::runtime_error(description), m_number(number) {}
+    int Number() const { return m_number; }
+    QString Description() const { return QString::fromLatin1(what()); }
+
+private:
+    int m_number;
+};
+
+// Allocator for the large arrays of the encoder: new elements of trivial types
+// are left uninitialised (the arrays are written in full right after they are
+// made), and on Linux arrays of several megabytes ask for huge pages, which
+// saves most of the page faults of touching them the first time.
+void *JpegAllocateLarge(size_t bytes);
+void JpegFreeLarge(void *p, size_t bytes) noexcept;
+
+template <typename T>
+struct JpegNoInitAllocator
+{
+    using value_type = T;
+    JpegNoInitAllocator() = default;
+    template <typename U>
+    JpegNoInitAllocator(const JpegNoInitAllocator<U> &) noexcept {}
+    T *allocate(size_t n) { return static_cast<T *>(JpegAllocateLarge(n * sizeof(T))); }
+    void deallocate(T *p, size_t n) noexcept { JpegFreeLarge(p, n * sizeof(T)); }
+    template <typename U>
+    void construct(U *p) noexcept { ::new (static_cast<void *>(p)) U; }
+    template <typename U, typename... Args>
+    void construct(U *p, Args &&...args)
+    {
+        ::new (static_cast<void *>(p)) U(std::forward<Args>(args)...);
+    }
+    template <typename U>
+    bool operator==(const JpegNoInitAllocator<U> &) const noexcept { return true; }
+};
+using JpegCoefficients = std::vector<int16_t, JpegNoInitAllocator<int16_t>>;
+using JpegBytes = std::vector<uint8_t, JpegNoInitAllocator<uint8_t>>;
+
+// One quantisation table: quantiser values Q and multipliers M, zig-zag order.
+struct JpegQuantTable
+{
+    std::array<int16_t, 64> Q{};
+    std::array<float, 64> M{};
+};
+
+// One Huffman table. BITS[i] is the number of codes of length i + 1;
+// HUFFVAL the symbols in the order of the DHT segment. For every symbol its
+// code and the mask of the code's first bit (2^(length-1)); mask 0 with
+// code -1 means the symbol has no code. Size is the code length (0 = none).
+struct JpegHuffmanTable
+{
+    std::array<uint8_t, 16> BITS{};
+    std::vector<uint8_t> HUFFVAL;
+    std::array<int32_t, 256> Code{};
+    std::array<uint32_t, 256> Mask{};
+    std::array<uint8_t, 256> Size{};
+};
+
+// One frame component: identifier C, sampling factors H and V, quantisation
+// table selector Tq, and its quantised coefficients: 64 per block, blocks in
+// raster order, each block in zig-zag order.
+struct JpegComponent
+{
+    int C = 1;
+    int H = 1;
+    int V = 1;
+    int Tq = 0;
+    int Width = 0;        // sample width wk
+    int Height = 0;       // sample height hk
+    int BlocksPerRow = 0; // Dh
+    int BlockRows = 0;    // Dv
+    JpegCoefficients Coefficients;
+};
+
+class cJpeg
+{
+public:
+    // Results of SampleHDC, SaveFile and SaveToMemory.
+    enum Result {
+        Done = 0,
+        NoWorkPicture = 1,   // SampleHDC: the working picture cannot be made
+        EmptyFileName = 1,   // SaveFile: empty file name
+        FileExists = 2,      // SaveFile: a file of that name exists
+        WriteFailed = 3,     // SaveFile/SaveToMemory: output could not be written
+        NothingSampled = 4,  // SaveFile/SaveToMemory: no sampled picture to code
+    };
+
+    cJpeg();
+
+    // Quality 1..100; any other value is ignored.
+    int Quality() const { return m_quality; }
+    void setQuality(int value);
+
+    // Comment of the COM segment; empty means no segment. Longer than 65533
+    // characters raises "Illegal Comment Length".
+    const QString &Comment() const { return m_comment; }
+    void setComment(const QString &value);
+
+    // Grey (H2..V3 all 0) or colour; raises "Invalid Sampling Value".
+    void SetSamplingFrequencies(int H1, int V1, int H2, int V2, int H3, int V3);
+
+    // Takes the lWidth x lHeight area at (lSrcLeft, lSrcTop) of the picture
+    // and computes all quantised coefficients. Pixels of the area that lie
+    // outside the picture are black. Returns 0, or 1 when the working
+    // picture cannot be made (null picture, size outside 1..65535, no memory).
+    int SampleHDC(const QImage &lHDC, int lWidth, int lHeight, int lSrcLeft, int lSrcTop);
+
+    // Writes the whole JPEG file, all or nothing: 0 written, 1 empty name,
+    // 2 a file of that name exists (nothing written), 3 the file could not be
+    // written (see LastErrorText), 4 no sampled picture.
+    int SaveFile(const QString &FileName);
+
+    // Codes the whole JPEG stream into Data: 0 done, 3 out of memory,
+    // 4 no sampled picture. Data is left unchanged on failure.
+    int SaveToMemory(QByteArray &Data);
+
+    // Text of the last failure of SaveFile or SaveToMemory.
+    const QString &LastErrorText() const { return m_lastError; }
+
+    // Read access for callers and tests.
+    const std::vector<JpegComponent> &Components() const { return m_comp; }
+    const JpegQuantTable &QuantTable(int index) const { return m_qtable[index]; }
+    const JpegHuffmanTable &DcTable(int index) const { return m_dcTable[index]; }
+    const JpegHuffmanTable &AcTable(int index) const { return m_acTable[index]; }
+    int Width() const { return m_X; }
+    int Height() const { return m_Y; }
+
+    // Code lengths from symbol counts (Annex K.2 with the reserved symbol 256,
+    // ties to the larger symbol, codes limited to 16 bits). The counts are
+    // left all zero.
+    static void BuildHuffmanLengths(std::array<int64_t, 257> &counts, JpegHuffmanTable &table);
+    // Codes and masks from BITS and HUFFVAL; raises "Bad Huffman Table".
+    static void BuildHuffmanCodes(JpegHuffmanTable &table, int symbolLimit);
+
+    // Zig-zag position of the coefficient at row * 8 + column.
+    static const std::array<uint8_t, 64> &ZigZag();
+
+private:
+    // From pixels to coefficients.
+    void PrepareQuantMultipliers(int t);
+    static void ForwardDct(float *block);
+    static void QuantizeBlock(const float *transposed, const float *multipliers, int16_t *out);
+    struct SampleJob;
+    static void SampleBlocks(const SampleJob &job);
+
+    // Segments.
+    void WriteByte(uint8_t b);
+    void WriteWord(int w);
+    void WriteMarker(uint8_t marker);
+    void WriteJfifHeader();
+    void WriteCommentSegment();
+    void WriteQuantTable(int t);
+    void WriteFrameHeader();
+    void WriteHuffmanTable(int tableClass, int number, const JpegHuffmanTable &table);
+    void Encode(JpegBytes &out);
+
+    // Entropy coding.
+    struct ScanGroup { size_t first; size_t last; };
+    std::vector<ScanGroup> Scans() const;
+    void McuGrid(int &mcusPerRow, int &mcuRows) const;
+    int64_t OptimizeHuffmanTables();
+    void WriteScans();
+    void WriteScanSingle(size_t component);
+    void WriteScanInterleaved(size_t first, size_t last);
+    void WriteScanHeader(size_t first, size_t last);
+    void EncodeBlock(const int16_t *block, int &predictor, const JpegHuffmanTable &dc,
+                     const JpegHuffmanTable &ac);
+    void EncodeDummyBlock(const JpegHuffmanTable &dc, const JpegHuffmanTable &ac);
+    void CountDcSymbols(const JpegComponent &c, std::array<int64_t, 257> &counts) const;
+    void CountDcSymbolsInterleaved(size_t component, std::array<int64_t, 257> &counts) const;
+    void CountAcSymbols(const JpegComponent &c, std::array<int64_t, 257> &counts) const;
+    int64_t DummyBlocks(size_t component) const;
+    bool IsInterleaved(size_t component) const;
+
+    void ResetBitWriter();
+    void WriteBits(uint32_t mask, uint32_t value);
+    void PutBits(uint32_t value, int count);
+    void FlushBits();
+    void EmitAccumulator();
+    void EnsureRoom(size_t bytes);
+
+    // Configuration and picture.
+    std::array<JpegQuantTable, 2> m_qtable;
+    std::array<JpegHuffmanTable, 4> m_dcTable;
+    std::array<JpegHuffmanTable, 4> m_acTable;
+    std::vector<JpegComponent> m_comp;
+    std::vector<int> m_dcSel;
+    std::vector<int> m_acSel;
+    int m_P = 8;
+    int m_X = 0;
+    int m_Y = 0;
+    int m_Hmax = 1;
+    int m_Vmax = 1;
+    int m_quality = 75;
+    QString m_comment;
+    bool m_sampled = false;
+    QString m_lastError;
+
+    // Output buffer (grows as needed) and bit writer.
+    JpegBytes m_out;
+    size_t m_pos = 0;
+    uint64_t m_acc = 0;   // pending bits in the low m_accBits bits
+    int m_accBits = 0;    // number of pending bits (below 32 between calls)
+};

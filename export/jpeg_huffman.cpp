@@ -1,0 +1,512 @@
+// cJpeg, entropy-coding half: Huffman tables fitted to the picture's own
+// symbol statistics, scan grouping, scan headers, block coding and the bit
+// writer with 0xFF stuffing.
+#include "export/jpeg.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace {
+
+// Number of bits of the magnitude of v (0 for 0).
+inline int Category(int v)
+{
+    return std::bit_width(static_cast<unsigned>(v < 0 ? -v : v));
+}
+
+// Bit i set when coefficient i (zig-zag order) of the block is not zero;
+// bit 0 (the DC value) is cleared.
+inline uint64_t AcMask(const int16_t *block)
+{
+    uint64_t mask = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (int g = 0; g < 16; ++g) {
+            uint64_t w;
+            std::memcpy(&w, block + 4 * g, 8);
+            // Top bit of each 16-bit lane set when the lane is not zero.
+            uint64_t t = (((w & 0x7FFF7FFF7FFF7FFFull) + 0x7FFF7FFF7FFF7FFFull) | w) &
+                         0x8000800080008000ull;
+            // Gather the four lane bits (15, 31, 47, 63) into bits 45..48.
+            const uint64_t nibble = (((t >> 15) * 0x0000200040008001ull) >> 45) & 0xF;
+            mask |= nibble << (4 * g);
+        }
+    } else {
+        for (int i = 0; i < 64; ++i)
+            if (block[i] != 0)
+                mask |= uint64_t(1) << i;
+    }
+    return mask & ~uint64_t(1);
+}
+
+inline bool HasFFByte(uint32_t w)
+{
+    const uint32_t x = ~w;
+    return ((x - 0x01010101u) & ~x & 0x80808080u) != 0;
+}
+
+} // namespace
+
+// ------------------------------------------------------------ table building
+
+void cJpeg::BuildHuffmanLengths(std::array<int64_t, 257> &counts, JpegHuffmanTable &table)
+{
+    int codeSize[257] = {};
+    int others[257];
+    std::fill(std::begin(others), std::end(others), -1);
+
+    // The reserved symbol keeps every real code from being all 1-bits.
+    counts[256] = 1;
+
+    for (;;) {
+        // V1: least nonzero count, the larger symbol on ties.
+        int c1 = -1;
+        int64_t v = 0;
+        for (int i = 0; i <= 256; ++i) {
+            if (counts[i] != 0 && (c1 < 0 || counts[i] <= v)) {
+                v = counts[i];
+                c1 = i;
+            }
+        }
+        // V2: next least among the rest, the larger symbol on ties.
+        int c2 = -1;
+        v = 0;
+        for (int i = 0; i <= 256; ++i) {
+            if (i != c1 && counts[i] != 0 && (c2 < 0 || counts[i] <= v)) {
+                v = counts[i];
+                c2 = i;
+            }
+        }
+        if (c2 < 0)
+            break;
+
+        counts[c1] += counts[c2];
+        counts[c2] = 0;
+        ++codeSize[c1];
+        while (others[c1] >= 0) {
+            c1 = others[c1];
+            ++codeSize[c1];
+        }
+        others[c1] = c2;
+        ++codeSize[c2];
+        while (others[c2] >= 0) {
+            c2 = others[c2];
+            ++codeSize[c2];
+        }
+    }
+
+    // Codes of each size; a chain of 257 symbols is at most 256 long.
+    int bits[258] = {};
+    int maxSize = 0;
+    for (int i = 0; i <= 256; ++i) {
+        if (codeSize[i] > 0) {
+            ++bits[codeSize[i]];
+            maxSize = std::max(maxSize, codeSize[i]);
+        }
+    }
+
+    // Limit the code length to 16 bits (Figure K.3).
+    for (int i = maxSize; i > 16; --i) {
+        while (bits[i] > 0) {
+            int j = i - 2;
+            while (j > 0 && bits[j] == 0)
+                --j;
+            bits[i] -= 2;
+            bits[i - 1] += 1;
+            bits[j + 1] += 2;
+            bits[j] -= 1;
+        }
+    }
+    // Remove the reserved symbol's code, one of the longest.
+    int longest = 16;
+    while (longest > 0 && bits[longest] == 0)
+        --longest;
+    if (longest > 0)
+        --bits[longest];
+
+    for (int i = 0; i < 16; ++i)
+        table.BITS[i] = static_cast<uint8_t>(bits[i + 1]);
+
+    // Symbols by their size before the adjustment, by number within a size.
+    table.HUFFVAL.clear();
+    for (int size = 1; size <= maxSize; ++size)
+        for (int s = 0; s < 256; ++s)
+            if (codeSize[s] == size)
+                table.HUFFVAL.push_back(static_cast<uint8_t>(s));
+
+    counts.fill(0);
+}
+
+void cJpeg::BuildHuffmanCodes(JpegHuffmanTable &table, int symbolLimit)
+{
+    int total = 0;
+    for (uint8_t b : table.BITS)
+        total += b;
+    if (total == 0 || total > 256 || size_t(total) != table.HUFFVAL.size())
+        throw JpegError(1, "Bad Huffman Table");
+
+    table.Code.fill(-1);
+    table.Mask.fill(0);
+    table.Size.fill(0);
+    bool seen[256] = {};
+    int k = 0;
+    uint32_t code = 0;
+    for (int length = 1; length <= 16; ++length) {
+        for (int i = 0; i < table.BITS[length - 1]; ++i) {
+            const int symbol = table.HUFFVAL[k++];
+            if (symbol > symbolLimit || seen[symbol] || code >= (uint32_t(1) << length))
+                throw JpegError(1, "Bad Huffman Table");
+            seen[symbol] = true;
+            table.Code[symbol] = int32_t(code);
+            table.Mask[symbol] = uint32_t(1) << (length - 1);
+            table.Size[symbol] = uint8_t(length);
+            ++code;
+        }
+        code <<= 1;
+    }
+}
+
+// ------------------------------------------------------------- statistics
+
+std::vector<cJpeg::ScanGroup> cJpeg::Scans() const
+{
+    std::vector<ScanGroup> scans;
+    const size_t n = m_comp.size();
+    size_t i = 0;
+    while (i < n) {
+        const size_t first = i;
+        int sum = m_comp[i].H * m_comp[i].V;
+        ++i;
+        while (sum <= 10 && i < n && i - first < 3 && sum + m_comp[i].H * m_comp[i].V <= 10) {
+            sum += m_comp[i].H * m_comp[i].V;
+            ++i;
+        }
+        scans.push_back({first, i - 1});
+    }
+    return scans;
+}
+
+bool cJpeg::IsInterleaved(size_t component) const
+{
+    for (const ScanGroup &s : Scans())
+        if (component >= s.first && component <= s.last)
+            return s.last > s.first;
+    return false;
+}
+
+void cJpeg::McuGrid(int &mcusPerRow, int &mcuRows) const
+{
+    mcusPerRow = int((int64_t(m_X) + 8 * m_Hmax - 1) / (8 * m_Hmax));
+    mcuRows = int((int64_t(m_Y) + 8 * m_Vmax - 1) / (8 * m_Vmax));
+}
+
+// Blocks an interleaved scan asks of the component beyond those it owns.
+int64_t cJpeg::DummyBlocks(size_t component) const
+{
+    int mcusPerRow = 0, mcuRows = 0;
+    McuGrid(mcusPerRow, mcuRows);
+    const JpegComponent &c = m_comp[component];
+    return int64_t(mcusPerRow) * c.H * mcuRows * c.V - int64_t(c.BlocksPerRow) * c.BlockRows;
+}
+
+void cJpeg::CountDcSymbols(const JpegComponent &c, std::array<int64_t, 257> &counts) const
+{
+    const int16_t *p = c.Coefficients.data();
+    const size_t blocks = c.Coefficients.size() / 64;
+    int predictor = 0;
+    for (size_t b = 0; b < blocks; ++b) {
+        const int dc = p[b * 64];
+        ++counts[Category(dc - predictor)];
+        predictor = dc;
+    }
+}
+
+void cJpeg::CountDcSymbolsInterleaved(size_t component, std::array<int64_t, 257> &counts) const
+{
+    const JpegComponent &c = m_comp[component];
+    int mcusPerRow = 0, mcuRows = 0;
+    McuGrid(mcusPerRow, mcuRows);
+    const int16_t *p = c.Coefficients.data();
+    int predictor = 0;
+    for (int m = 0; m < mcuRows; ++m) {
+        for (int n = 0; n < mcusPerRow; ++n) {
+            for (int r = 0; r < c.V; ++r) {
+                const int br = m * c.V + r;
+                for (int col = 0; col < c.H; ++col) {
+                    const int bc = n * c.H + col;
+                    if (br < c.BlockRows && bc < c.BlocksPerRow) {
+                        const int dc = p[(size_t(br) * c.BlocksPerRow + bc) * 64];
+                        ++counts[Category(dc - predictor)];
+                        predictor = dc;
+                    } else {
+                        ++counts[0]; // dummy block: difference 0
+                    }
+                }
+            }
+        }
+    }
+}
+
+void cJpeg::CountAcSymbols(const JpegComponent &c, std::array<int64_t, 257> &counts) const
+{
+    const int16_t *p = c.Coefficients.data();
+    const size_t blocks = c.Coefficients.size() / 64;
+    for (size_t b = 0; b < blocks; ++b) {
+        const int16_t *block = p + b * 64;
+        uint64_t mask = AcMask(block);
+        int previous = 0;
+        while (mask) {
+            const int k = std::countr_zero(mask);
+            mask &= mask - 1;
+            int run = k - previous - 1;
+            while (run >= 16) {
+                ++counts[0xF0];
+                run -= 16;
+            }
+            ++counts[(run << 4) + Category(block[k])];
+            previous = k;
+        }
+        if (previous != 63)
+            ++counts[0x00];
+    }
+}
+
+int64_t cJpeg::OptimizeHuffmanTables()
+{
+    const size_t n = m_comp.size();
+    const int tables = n == 3 ? 2 : 1;
+    std::array<int64_t, 257> counts{};
+    int64_t bits = 0;
+    for (int t = 0; t < tables; ++t) {
+        // DC table t.
+        counts.fill(0);
+        for (size_t k = 0; k < n; ++k) {
+            if (m_dcSel[k] != t)
+                continue;
+            if (IsInterleaved(k))
+                CountDcSymbolsInterleaved(k, counts);
+            else
+                CountDcSymbols(m_comp[k], counts);
+        }
+        std::array<int64_t, 257> used = counts;
+        BuildHuffmanLengths(counts, m_dcTable[t]);
+        BuildHuffmanCodes(m_dcTable[t], 11);
+        for (int s = 0; s < 256; ++s)
+            bits += used[s] * (m_dcTable[t].Size[s] + s);
+
+        // AC table t. Dummy blocks of interleaved scans code an EOB too, so
+        // it is counted for them: the table then always holds its code.
+        counts.fill(0);
+        for (size_t k = 0; k < n; ++k) {
+            if (m_acSel[k] != t)
+                continue;
+            CountAcSymbols(m_comp[k], counts);
+            if (IsInterleaved(k))
+                counts[0x00] += DummyBlocks(k);
+        }
+        used = counts;
+        BuildHuffmanLengths(counts, m_acTable[t]);
+        BuildHuffmanCodes(m_acTable[t], 255);
+        for (int s = 0; s < 256; ++s)
+            bits += used[s] * (m_acTable[t].Size[s] + (s & 15));
+    }
+    return (bits + 7) / 8;
+}
+
+// ------------------------------------------------------------------ scans
+
+void cJpeg::WriteScans()
+{
+    for (const ScanGroup &s : Scans()) {
+        if (s.first == s.last)
+            WriteScanSingle(s.first);
+        else
+            WriteScanInterleaved(s.first, s.last);
+    }
+}
+
+void cJpeg::WriteScanHeader(size_t first, size_t last)
+{
+    const int ns = int(last - first + 1);
+    WriteMarker(0xDA);
+    WriteWord(6 + 2 * ns);
+    WriteByte(uint8_t(ns));
+    for (size_t k = first; k <= last; ++k) {
+        WriteByte(uint8_t(m_comp[k].C));
+        WriteByte(uint8_t(m_dcSel[k] * 16 + m_acSel[k]));
+    }
+    WriteByte(0x00);
+    WriteByte(0x3F);
+    WriteByte(0x00);
+}
+
+void cJpeg::WriteScanSingle(size_t component)
+{
+    WriteScanHeader(component, component);
+    ResetBitWriter();
+    const JpegComponent &c = m_comp[component];
+    const JpegHuffmanTable &dc = m_dcTable[m_dcSel[component]];
+    const JpegHuffmanTable &ac = m_acTable[m_acSel[component]];
+    int predictor = 0;
+    const size_t blocks = c.Coefficients.size() / 64;
+    for (size_t b = 0; b < blocks; ++b)
+        EncodeBlock(c.Coefficients.data() + b * 64, predictor, dc, ac);
+    FlushBits();
+}
+
+void cJpeg::WriteScanInterleaved(size_t first, size_t last)
+{
+    WriteScanHeader(first, last);
+    ResetBitWriter();
+    int predictor[3] = {0, 0, 0};
+    int mcusPerRow = 0, mcuRows = 0;
+    McuGrid(mcusPerRow, mcuRows);
+    for (int m = 0; m < mcuRows; ++m) {
+        for (int n = 0; n < mcusPerRow; ++n) {
+            for (size_t k = first; k <= last; ++k) {
+                const JpegComponent &c = m_comp[k];
+                const JpegHuffmanTable &dc = m_dcTable[m_dcSel[k]];
+                const JpegHuffmanTable &ac = m_acTable[m_acSel[k]];
+                for (int r = 0; r < c.V; ++r) {
+                    const int br = m * c.V + r;
+                    for (int col = 0; col < c.H; ++col) {
+                        const int bc = n * c.H + col;
+                        if (br < c.BlockRows && bc < c.BlocksPerRow)
+                            EncodeBlock(c.Coefficients.data() +
+                                            (size_t(br) * c.BlocksPerRow + bc) * 64,
+                                        predictor[k - first], dc, ac);
+                        else
+                            EncodeDummyBlock(dc, ac);
+                    }
+                }
+            }
+        }
+    }
+    FlushBits();
+}
+
+namespace {
+[[noreturn]] void MissingCode()
+{
+    throw JpegError(1, "Bad Huffman Table");
+}
+} // namespace
+
+void cJpeg::EncodeBlock(const int16_t *block, int &predictor, const JpegHuffmanTable &dc,
+                        const JpegHuffmanTable &ac)
+{
+    // A block codes to at most about 220 bytes, twice that with stuffing.
+    EnsureRoom(512);
+
+    const int diff = block[0] - predictor;
+    predictor = block[0];
+    int cat = Category(diff);
+    int size = dc.Size[cat];
+    if (size == 0)
+        MissingCode();
+    uint32_t extra = uint32_t(diff < 0 ? diff - 1 : diff) & ((uint32_t(1) << cat) - 1);
+    PutBits((uint32_t(dc.Code[cat]) << cat) | extra, size + cat);
+
+    uint64_t mask = AcMask(block);
+    int previous = 0;
+    while (mask) {
+        const int k = std::countr_zero(mask);
+        mask &= mask - 1;
+        int run = k - previous - 1;
+        while (run >= 16) {
+            if (ac.Size[0xF0] == 0)
+                MissingCode();
+            PutBits(uint32_t(ac.Code[0xF0]), ac.Size[0xF0]);
+            run -= 16;
+        }
+        const int v = block[k];
+        cat = Category(v);
+        const int symbol = (run << 4) + cat;
+        size = ac.Size[symbol];
+        if (size == 0)
+            MissingCode();
+        extra = uint32_t(v < 0 ? v - 1 : v) & ((uint32_t(1) << cat) - 1);
+        PutBits((uint32_t(ac.Code[symbol]) << cat) | extra, size + cat);
+        previous = k;
+    }
+    if (previous != 63) {
+        if (ac.Size[0x00] == 0)
+            MissingCode();
+        PutBits(uint32_t(ac.Code[0x00]), ac.Size[0x00]);
+    }
+}
+
+// A block beyond the component's own: DC difference 0, all AC values 0.
+void cJpeg::EncodeDummyBlock(const JpegHuffmanTable &dc, const JpegHuffmanTable &ac)
+{
+    EnsureRoom(16);
+    if (dc.Size[0] == 0 || ac.Size[0x00] == 0)
+        MissingCode();
+    PutBits(uint32_t(dc.Code[0]), dc.Size[0]);
+    PutBits(uint32_t(ac.Code[0x00]), ac.Size[0x00]);
+}
+
+// ------------------------------------------------------------- bit writer
+
+void cJpeg::ResetBitWriter()
+{
+    m_acc = 0;
+    m_accBits = 0;
+}
+
+void cJpeg::WriteBits(uint32_t mask, uint32_t value)
+{
+    if (mask == 0)
+        return;
+    const int count = std::bit_width(mask);
+    EnsureRoom(16);
+    PutBits(value & (mask | (mask - 1)), count);
+}
+
+// Appends count (0..32) bits; whole groups of 32 go to the buffer, each byte
+// 0xFF followed by a stuffed 0x00. The caller has made room.
+inline void cJpeg::PutBits(uint32_t value, int count)
+{
+    m_acc = (m_acc << count) | value;
+    m_accBits += count;
+    if (m_accBits >= 32)
+        EmitAccumulator();
+}
+
+void cJpeg::EmitAccumulator()
+{
+    m_accBits -= 32;
+    const uint32_t w = uint32_t(m_acc >> m_accBits);
+    uint8_t *out = m_out.data() + m_pos;
+    if (!HasFFByte(w)) {
+        out[0] = uint8_t(w >> 24);
+        out[1] = uint8_t(w >> 16);
+        out[2] = uint8_t(w >> 8);
+        out[3] = uint8_t(w);
+        m_pos += 4;
+        return;
+    }
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        const uint8_t b = uint8_t(w >> shift);
+        m_out[m_pos++] = b;
+        if (b == 0xFF)
+            m_out[m_pos++] = 0x00;
+    }
+}
+
+// Ends a scan on a byte boundary, the rest of the last byte set to 1-bits.
+void cJpeg::FlushBits()
+{
+    EnsureRoom(16);
+    const int pad = (8 - (m_accBits & 7)) & 7;
+    if (pad)
+        WriteBits(uint32_t(1) << (pad - 1), 0xFFu);
+    while (m_accBits >= 8) {
+        m_accBits -= 8;
+        const uint8_t b = uint8_t(m_acc >> m_accBits);
+        m_out[m_pos++] = b;
+        if (b == 0xFF)
+            m_out[m_pos++] = 0x00;
+    }
+    m_acc = 0;
+}

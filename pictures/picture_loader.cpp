@@ -1,0 +1,397 @@
+#include "pictures/picture_loader.h"
+
+#include "app/core/settings.h"
+#include "pictures/freeimage_runtime.h"
+#include "pictures/image_info.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QHash>
+#include <QImageReader>
+#include <QPainter>
+
+#include <exception>
+#include <initializer_list>
+#include <utility>
+#include <list>
+#include <unordered_map>
+
+namespace rf::pictures {
+
+namespace {
+
+DocumentThumbnailReader &ThumbnailReader()
+{
+    static DocumentThumbnailReader reader;
+    return reader;
+}
+
+QImage MakePlaceholder()
+{
+    QImage img(16, 16, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    const QRgb red = qRgb(255, 0, 0);
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            if (x < 2 || x > 13 || y < 2 || y > 13)
+                img.setPixel(x, y, red);
+        }
+    }
+    return img;
+}
+
+Picture PlaceholderResult(int error = kNoError, const QString &text = QString())
+{
+    Picture p;
+    p.image = PlaceholderPicture();
+    p.placeholder = true;
+    p.errorNumber = error;
+    p.errorText = text;
+    return p;
+}
+
+Picture ImageResult(const QImage &img)
+{
+    Picture p;
+    p.image = img;
+    return p;
+}
+
+QString InvalidPictureText() { return QStringLiteral("Invalid picture"); }
+QString DllText() { return QStringLiteral("Error in loading DLL: libfreeimage.so.3"); }
+
+// Qt's reader on bytes, the format taken from the contents.
+QImage QtFromBytes(const QByteArray &bytes)
+{
+    QBuffer buf;
+    buf.setData(bytes);
+    if (!buf.open(QIODevice::ReadOnly))
+        return {};
+    QImageReader reader(&buf);
+    reader.setDecideFormatFromContent(true);
+    return reader.read();
+}
+
+QImage QtFromFile(const QString &path)
+{
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    return reader.read();
+}
+
+// The usual text-to-number reading: leading blanks skipped, then a number
+// as far as it goes; no number gives 0.
+double LeadingNumber(const QString &text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t')))
+        ++i;
+    qsizetype j = i;
+    if (j < text.size() && (text[j] == QLatin1Char('+') || text[j] == QLatin1Char('-')))
+        ++j;
+    const qsizetype digitsStart = j;
+    while (j < text.size() && text[j].isDigit())
+        ++j;
+    if (j < text.size() && text[j] == QLatin1Char('.')) {
+        ++j;
+        while (j < text.size() && text[j].isDigit())
+            ++j;
+    }
+    if (j == digitsStart || (j == digitsStart + 1 && text[digitsStart] == QLatin1Char('.')))
+        return 0;
+    bool ok = false;
+    const double v = text.mid(i, j - i).toDouble(&ok);
+    return ok ? v : 0;
+}
+
+const QStringList &BuiltInExtensions()
+{
+    static const QStringList l = {"jpg", "jpeg", "bmp", "rle", "dib", "gif", "wmf", "emf", "ico", "cur"};
+    return l;
+}
+
+const QStringList &FreeImageExtensions()
+{
+    static const QStringList l = {"png", "iff", "pcx", "pcd", "pgm", "ppm", "ras", "psd", "tif", "tiff",
+                                  "tga", "mng", "jng", "pbm", "xbm", "xpm", "dds", "cut", "lbm"};
+    return l;
+}
+
+// ---- decoded-picture cache -------------------------------------------------
+
+// Keyed by the bytes. A box's picture bytes are implicitly shared: the entry
+// keeps a reference to them, and while it does the buffer cannot change
+// (a write detaches), so the same buffer address and size mean the same
+// contents and the lookup needs no hashing. Other buffers with equal
+// contents are found by a hash of the contents and compared in full.
+class PictureCache
+{
+public:
+    static constexpr qint64 kMaxBytes = 256LL * 1024 * 1024;
+    static constexpr int kMaxEntries = 4096;
+
+    const Picture *find(const QByteArray &bytes)
+    {
+        auto id = m_byAddress.find(bytes.constData());
+        if (id != m_byAddress.end() && id->second->bytes.size() == bytes.size()) {
+            touch(id->second);
+            return &id->second->picture;
+        }
+        const size_t h = qHash(bytes);
+        auto range = m_byHash.equal_range(h);
+        for (auto it = range.first; it != range.second; ++it) {
+            if (it->second->bytes == bytes) {
+                touch(it->second);
+                return &it->second->picture;
+            }
+        }
+        return nullptr;
+    }
+
+    void insert(const QByteArray &bytes, const Picture &pic)
+    {
+        const qint64 cost = pic.image.sizeInBytes() + bytes.size();
+        if (cost > kMaxBytes / 4)
+            return; // one huge picture would push everything else out
+        m_entries.push_front(Entry{bytes, pic, qHash(bytes), cost});
+        auto it = m_entries.begin();
+        m_byAddress[bytes.constData()] = it;
+        m_byHash.emplace(it->hash, it);
+        m_bytes += cost;
+        while (m_bytes > kMaxBytes || int(m_entries.size()) > kMaxEntries)
+            evictOldest();
+    }
+
+    void clear()
+    {
+        m_byAddress.clear();
+        m_byHash.clear();
+        m_entries.clear();
+        m_bytes = 0;
+    }
+
+    int entries() const { return int(m_entries.size()); }
+    qint64 bytes() const { return m_bytes; }
+
+private:
+    struct Entry
+    {
+        QByteArray bytes;
+        Picture picture;
+        size_t hash;
+        qint64 cost;
+    };
+    using Iter = std::list<Entry>::iterator;
+
+    void touch(Iter it) { m_entries.splice(m_entries.begin(), m_entries, it); }
+
+    void evictOldest()
+    {
+        Iter last = std::prev(m_entries.end());
+        auto id = m_byAddress.find(last->bytes.constData());
+        if (id != m_byAddress.end() && id->second == last)
+            m_byAddress.erase(id);
+        auto range = m_byHash.equal_range(last->hash);
+        for (auto it = range.first; it != range.second; ++it) {
+            if (it->second == last) {
+                m_byHash.erase(it);
+                break;
+            }
+        }
+        m_bytes -= last->cost;
+        m_entries.erase(last);
+    }
+
+    std::list<Entry> m_entries;
+    std::unordered_map<const char *, Iter> m_byAddress;
+    std::unordered_multimap<size_t, Iter> m_byHash;
+    qint64 m_bytes = 0;
+};
+
+PictureCache &Cache()
+{
+    static PictureCache cache;
+    return cache;
+}
+
+Picture DecodePicArray(const QByteArray &bytes)
+{
+    const QString type = globalImage::DetectImageType(bytes);
+    static const QStringList builtIn = {"jpg", "bmp", "gif", "wmf", "emf", "ico", "cur"};
+    if (builtIn.contains(type))
+        return globalImage::PictureFromBytes(bytes);
+    // PNG and the Netpbm and X types: Qt reads them itself.
+    QImage img = QtFromBytes(bytes);
+    if (!img.isNull())
+        return ImageResult(img);
+    auto &fi = FreeImageRuntime::instance();
+    if (!fi.available())
+        return PlaceholderResult(kErrDllNotLoaded, DllText());
+    img = fi.loadMemory(bytes);
+    if (img.isNull())
+        return PlaceholderResult(kErrInvalidPicture, InvalidPictureText());
+    return ImageResult(img);
+}
+
+} // namespace
+
+QImage PlaceholderPicture()
+{
+    static const QImage img = MakePlaceholder();
+    return img;
+}
+
+void SetDocumentThumbnailReader(DocumentThumbnailReader reader)
+{
+    ThumbnailReader() = std::move(reader);
+}
+
+} // namespace rf::pictures
+
+namespace globalImage {
+
+using namespace rf::pictures;
+
+QString GetExtension(const QString &path)
+{
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return QString();
+    QString ext = path.mid(dot + 1);
+    ext.remove(QChar(0));
+    return ext;
+}
+
+QString DetectImageType(const QByteArray &b)
+{
+    // Each test compares bytes at fixed offsets; a test that would read past
+    // the end of the bytes counts as a match, whatever its other bytes hold.
+    struct Test
+    {
+        std::initializer_list<std::pair<int, uint8_t>> bytes;
+        const char *name;
+    };
+    static const Test tests[] = {
+        {{{0, 0xFF}, {1, 0xD8}, {2, 0xFF}}, "jpg"},
+        {{{0, 0x42}, {1, 0x4D}}, "bmp"},
+        {{{0, 0x47}, {1, 0x49}, {2, 0x46}}, "gif"},
+        {{{0, 0xD7}, {1, 0xCD}, {2, 0xC6}}, "wmf"},
+        {{{0, 0x01}, {1, 0x00}, {2, 0x00}}, "emf"},
+        {{{0, 0x00}, {1, 0x00}, {2, 0x01}, {3, 0x00}}, "ico"},
+        {{{0, 0x00}, {1, 0x00}, {2, 0x02}, {3, 0x00}}, "cur"},
+        {{{32, 0x72}, {34, 0x61}, {36, 0x6D}, {50, 0x61}}, "qzm"},
+    };
+    for (const Test &t : tests) {
+        bool match = true;
+        bool pastEnd = false;
+        for (const auto &[offset, value] : t.bytes) {
+            if (offset >= b.size())
+                pastEnd = true;
+            else if (uint8_t(b[offset]) != value)
+                match = false;
+        }
+        if (match || pastEnd)
+            return QString::fromLatin1(t.name);
+    }
+    return QString();
+}
+
+Picture PictureFromBytes(const QByteArray &bytes)
+{
+    Picture p;
+    if (bytes.isEmpty()) {
+        p.errorText = QStringLiteral("You must pass a non-empty byte array to this function!");
+        return p;
+    }
+    p.image = QtFromBytes(bytes);
+    return p;
+}
+
+Picture PictureFromPicArray(const QByteArray &bytes, const QString &name)
+{
+    Q_UNUSED(name);
+    auto &cache = Cache();
+    if (const Picture *hit = cache.find(bytes))
+        return *hit;
+    Picture p = DecodePicArray(bytes);
+    cache.insert(bytes, p);
+    return p;
+}
+
+Picture LoadViaFreeImage(const QString &path)
+{
+    auto &fi = FreeImageRuntime::instance();
+    if (!fi.available())
+        return PlaceholderResult();
+    const QImage img = fi.loadFile(path);
+    if (img.isNull())
+        return PlaceholderResult();
+    return ImageResult(img);
+}
+
+Picture LoadImageFile(const QString &rawPath)
+{
+    const QString path = rawPath.trimmed();
+
+    // Size filter: very large files are refused before anything is decoded.
+    if (GS(QStringLiteral("advanced"), QStringLiteral("imagesizefilter"), QStringLiteral("1")).toString()
+        == QLatin1String("1")) {
+        const double limit = LeadingNumber(
+            GS(QStringLiteral("advanced"), QStringLiteral("imagesizefiltermb"), QStringLiteral("20")).toString());
+        const QFileInfo fi(path);
+        if (!fi.exists() || !fi.isFile())
+            return PlaceholderResult(kErrFileNotFound, QStringLiteral("File not found"));
+        const double mb = double(fi.size()) / 1024.0 / 1024.0;
+        if (limit < mb)
+            return PlaceholderResult();
+    }
+
+    const QString ext = GetExtension(path).toLower();
+    if (BuiltInExtensions().contains(ext)) {
+        const QImage img = QtFromFile(path);
+        if (!img.isNull())
+            return ImageResult(img);
+        return LoadViaFreeImage(path);
+    }
+    if (ext == QLatin1String("qzm")) {
+        const DocumentThumbnailReader &reader = ThumbnailReader();
+        bool binary = false;
+        try {
+            binary = reader.IsBinary && reader.IsBinary(path);
+        } catch (const std::exception &) {
+            binary = false;
+        }
+        if (!binary || !reader.GetThumbnailBits)
+            return PlaceholderResult();
+        QByteArray jpeg;
+        try {
+            jpeg = reader.GetThumbnailBits(path);
+        } catch (const std::exception &e) {
+            return PlaceholderResult(kErrDocument, QString::fromLocal8Bit(e.what()));
+        }
+        Picture p;
+        if (!jpeg.isEmpty())
+            p.image = QtFromBytes(jpeg);
+        return p;
+    }
+    if (FreeImageExtensions().contains(ext)) {
+        // Qt reads some of these itself; FreeImage the rest.
+        const QImage img = QtFromFile(path);
+        if (!img.isNull())
+            return ImageResult(img);
+        auto &fi = FreeImageRuntime::instance();
+        if (!fi.available())
+            return PlaceholderResult();
+        const QImage viaFi = fi.loadFile(path);
+        if (viaFi.isNull())
+            return PlaceholderResult(kErrInvalidPicture, InvalidPictureText());
+        return ImageResult(viaFi);
+    }
+    return PlaceholderResult();
+}
+
+void ClearPictureCache() { Cache().clear(); }
+int PictureCacheEntries() { return Cache().entries(); }
+qint64 PictureCacheBytes() { return Cache().bytes(); }
+
+} // namespace globalImage

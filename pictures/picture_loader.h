@@ -1,0 +1,116 @@
+#pragma once
+// globalImage: turns picture files and a box's picture bytes into pictures.
+//
+// Routes by type:
+//   - the common types ("jpg", "jpeg", "bmp", "rle", "dib", "gif", "wmf",
+//     "emf", "ico", "cur") go to the Qt readers; when those refuse a file,
+//     FreeImage gets a second chance (format from the file's contents);
+//   - nineteen further types ("png", "iff", "pcx", "pcd", "pgm", "ppm",
+//     "ras", "psd", "tif", "tiff", "tga", "mng", "jng", "pbm", "xbm", "xpm",
+//     "dds", "cut", "lbm") are read by Qt where it can (png and the Netpbm
+//     and X types) and by FreeImage, loaded at run time, otherwise; without
+//     FreeImage those types give the placeholder picture;
+//   - "qzm" documents give their stored thumbnail (through the reader that
+//     the document-file layer installs);
+//   - anything else gives the placeholder picture.
+//
+// No route shows a message or ends the program: failures come back in the
+// result (an error number and text, and the placeholder picture in place of
+// the picture), so each caller decides what to tell the user.
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+#include <functional>
+
+namespace rf::pictures {
+
+// Error numbers carried by a Picture.
+enum PictureError : int {
+    kNoError = 0,
+    kErrDllNotLoaded = 48,    // the FreeImage library is not installed
+    kErrFileNotFound = 53,    // the size filter could not read the file's length
+    kErrInvalidPicture = 481, // the bytes or the file are not a readable picture
+    kErrDocument = 482,       // a document's stored thumbnail could not be read
+};
+
+struct Picture
+{
+    // The picture; the placeholder picture when `placeholder`; null for "no
+    // picture" (a document without a thumbnail, bytes the Qt readers refuse).
+    QImage image;
+    bool placeholder = false;
+    // An error the original raised to its caller (kNoError when none). The
+    // image is then the placeholder picture, so a caller that only draws
+    // still has something to draw.
+    int errorNumber = kNoError;
+    // The error's description, or for an empty byte array the text the
+    // original showed ("You must pass a non-empty byte array to this
+    // function!") while errorNumber stays kNoError.
+    QString errorText;
+
+    bool isNull() const { return image.isNull(); }
+};
+
+// The placeholder picture: 16 x 16 pixels, a red square outline two pixels
+// thick around a transparent inside. Shared, so copies are cheap.
+QImage PlaceholderPicture();
+
+// Reader of documents' stored thumbnails, installed by the document-file
+// layer (which lies above this one). IsBinary: the name ends in "qzm" (exact
+// case) and the file is a document of the binary kind; false on any error.
+// GetThumbnailBits: the stored JPEG bytes, empty when the document has none;
+// throws std::exception when the document cannot be read.
+struct DocumentThumbnailReader
+{
+    std::function<bool(const QString &path)> IsBinary;
+    std::function<QByteArray(const QString &path)> GetThumbnailBits;
+};
+void SetDocumentThumbnailReader(DocumentThumbnailReader reader);
+
+} // namespace rf::pictures
+
+namespace globalImage {
+
+using rf::pictures::Picture;
+
+// Loads a picture file by its extension (the path trimmed of blanks first).
+// With "imagesizefilter" of section "advanced" = "1" (the default) a file
+// larger than "imagesizefiltermb" megabytes (default "20"; not a number
+// counts as 0) gives the placeholder picture; a missing file then gives
+// error kErrFileNotFound.
+Picture LoadImageFile(const QString &path);
+
+// A box's picture rebuilt from its picture bytes (the name is not looked
+// at). The type comes from the first bytes (DetectImageType): the common
+// types through PictureFromBytes, the others through Qt where it reads them
+// and FreeImage otherwise (error kErrInvalidPicture for bytes nobody reads,
+// kErrDllNotLoaded when FreeImage would be needed and is missing).
+// Results are kept in a bounded cache keyed by the bytes, so rebuilding the
+// same bytes again costs no decoding.
+Picture PictureFromPicArray(const QByteArray &bytes, const QString &name = QString());
+
+// The common types from bytes through the Qt readers: no picture (without
+// an error) when they refuse the bytes.
+Picture PictureFromBytes(const QByteArray &bytes);
+
+// "jpg", "bmp", "gif", "wmf", "emf", "ico", "cur", "qzm" or "" from the first
+// bytes; a test that would read past the end counts as a match.
+QString DetectImageType(const QByteArray &bytes);
+
+// Second chance for a common type the Qt readers refused: FreeImage reads
+// the file (format from its contents, then its name). The placeholder
+// picture when FreeImage is missing or cannot read it.
+Picture LoadViaFreeImage(const QString &path);
+
+// The text after the last "." of the path with every NUL removed, "" when
+// there is no "."; the case is kept.
+QString GetExtension(const QString &path);
+
+// Empties the decoded-picture cache (tests, low memory).
+void ClearPictureCache();
+// Entries and decoded bytes the cache holds now.
+int PictureCacheEntries();
+qint64 PictureCacheBytes();
+
+} // namespace globalImage

@@ -1,0 +1,316 @@
+#include "platform/ini_file.h"
+
+#include "platform/cp1252.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <optional>
+#include <vector>
+
+namespace rf {
+namespace {
+
+constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
+
+// One line of the file: its bytes without the line end, the line end, and
+// what it holds.
+struct Line
+{
+    QByteArray body;
+    QByteArray eol;
+    enum Kind { Blank, Comment, Section, Key, Other } kind = Other;
+    QString name;   // section or key name, trimmed
+    QString value;  // key value, trimmed and unquoted
+    qsizetype eq = -1; // byte index of '=' in body
+};
+
+struct Document
+{
+    bool utf8 = false; // started with a UTF-8 byte-order mark (kept on write)
+    std::vector<Line> lines;
+};
+
+QString decode(const Document &doc, const QByteArray &bytes)
+{
+    return doc.utf8 ? QString::fromUtf8(bytes) : fromCp1252(bytes);
+}
+
+QByteArray encode(const Document &doc, const QString &text)
+{
+    return doc.utf8 ? text.toUtf8() : toCp1252(text);
+}
+
+QString unquote(QString v)
+{
+    v = v.trimmed();
+    if (v.size() >= 2) {
+        const QChar f = v.front();
+        if ((f == u'"' || f == u'\'') && v.back() == f)
+            v = v.mid(1, v.size() - 2);
+    }
+    return v;
+}
+
+void classify(const Document &doc, Line &l)
+{
+    const QString text = decode(doc, l.body);
+    const QString t = text.trimmed();
+    if (t.isEmpty()) {
+        l.kind = Line::Blank;
+    } else if (t.startsWith(u';')) {
+        l.kind = Line::Comment;
+    } else if (t.startsWith(u'[')) {
+        l.kind = Line::Section;
+        const qsizetype close = t.indexOf(u']');
+        l.name = (close < 0 ? t.mid(1) : t.mid(1, close - 1)).trimmed();
+    } else {
+        l.kind = Line::Key;
+        l.eq = l.body.indexOf('=');
+        if (l.eq < 0) {
+            l.name = t;
+        } else {
+            l.name = decode(doc, l.body.left(l.eq)).trimmed();
+            l.value = unquote(decode(doc, l.body.mid(l.eq + 1)));
+        }
+    }
+}
+
+Document parse(const QByteArray &raw)
+{
+    Document doc;
+    QByteArray data = raw;
+    if (data.startsWith(kUtf8Bom)) {
+        doc.utf8 = true;
+        data.remove(0, 3);
+    }
+    qsizetype pos = 0;
+    const qsizetype n = data.size();
+    while (pos < n) {
+        qsizetype end = pos;
+        while (end < n && data[end] != '\n' && data[end] != '\r')
+            ++end;
+        Line l;
+        l.body = data.mid(pos, end - pos);
+        qsizetype next = end;
+        if (next < n) {
+            if (data[next] == '\r' && next + 1 < n && data[next + 1] == '\n')
+                next += 2;
+            else
+                next += 1;
+        }
+        l.eol = data.mid(end, next - end);
+        classify(doc, l);
+        doc.lines.push_back(std::move(l));
+        pos = next;
+    }
+    return doc;
+}
+
+QByteArray serialize(const Document &doc)
+{
+    QByteArray out;
+    if (doc.utf8)
+        out.append(kUtf8Bom);
+    for (const Line &l : doc.lines) {
+        out.append(l.body);
+        out.append(l.eol);
+    }
+    return out;
+}
+
+bool sameName(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+std::optional<Document> load(const QString &path)
+{
+    QFile f(IniFile::resolveCase(path));
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return parse(f.readAll());
+}
+
+// Index of the header of the first section named `section`, or -1.
+qsizetype findSection(const Document &doc, const QString &section)
+{
+    for (size_t i = 0; i < doc.lines.size(); ++i)
+        if (doc.lines[i].kind == Line::Section && sameName(doc.lines[i].name, section))
+            return qsizetype(i);
+    return -1;
+}
+
+// One past the last line of the section whose header is at `header`.
+size_t sectionEnd(const Document &doc, size_t header)
+{
+    size_t i = header + 1;
+    while (i < doc.lines.size() && doc.lines[i].kind != Line::Section)
+        ++i;
+    return i;
+}
+
+// The line ending new lines get: that of the file's first line, else "\n".
+QByteArray lineEnding(const Document &doc)
+{
+    for (const Line &l : doc.lines)
+        if (!l.eol.isEmpty())
+            return l.eol;
+    return "\n";
+}
+
+bool hasLineBreak(const QString &s)
+{
+    return s.contains(u'\n') || s.contains(u'\r');
+}
+
+} // namespace
+
+QString IniFile::resolveCase(const QString &path)
+{
+    QFileInfo fi(path);
+    if (fi.exists())
+        return path;
+    const QDir dir = fi.dir();
+    const QString name = fi.fileName();
+    if (name.isEmpty() || !dir.exists())
+        return path;
+    const QStringList entries = dir.entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System
+                                              | QDir::NoDotAndDotDot);
+    for (const QString &e : entries)
+        if (sameName(e, name))
+            return dir.filePath(e);
+    return path;
+}
+
+QString IniFile::read(const QString &path, const QString &section, const QString &key,
+                      const QString &def)
+{
+    if (section.isEmpty() || key.isEmpty())
+        return def;
+    const std::optional<Document> doc = load(path);
+    if (!doc)
+        return def;
+    const qsizetype header = findSection(*doc, section);
+    if (header < 0)
+        return def;
+    const size_t end = sectionEnd(*doc, size_t(header));
+    for (size_t i = size_t(header) + 1; i < end; ++i) {
+        const Line &l = doc->lines[i];
+        if (l.kind == Line::Key && sameName(l.name, key))
+            return l.value.isEmpty() ? def : l.value;
+    }
+    return def;
+}
+
+bool IniFile::write(const QString &path, const QString &section, const QString &key,
+                    const QString &value)
+{
+    // A section or key that would not read back as itself is refused rather
+    // than written as a damaged line.
+    if (section.trimmed().isEmpty() || key.trimmed().isEmpty() || hasLineBreak(section)
+        || hasLineBreak(key) || section.contains(u']') || key.contains(u'=')
+        || key.trimmed().startsWith(u'[') || key.trimmed().startsWith(u';'))
+        return false;
+    // A value is one line: line breaks inside it would start new lines.
+    QString v = value;
+    v.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    v.replace(u'\r', u' ');
+    v.replace(u'\n', u' ');
+
+    const QString target = resolveCase(path);
+    Document doc;
+    {
+        QFile f(target);
+        if (f.exists()) {
+            if (!f.open(QIODevice::ReadOnly))
+                return false;
+            doc = parse(f.readAll());
+        }
+    }
+    const QByteArray nl = lineEnding(doc);
+    const qsizetype header = findSection(doc, section);
+    if (header < 0) {
+        if (!doc.lines.empty() && doc.lines.back().eol.isEmpty())
+            doc.lines.back().eol = nl;
+        Line h;
+        h.body = encode(doc, QLatin1Char('[') + section.trimmed() + QLatin1Char(']'));
+        h.eol = nl;
+        Line k;
+        k.body = encode(doc, key.trimmed() + QLatin1Char('=') + v);
+        k.eol = nl;
+        doc.lines.push_back(h);
+        doc.lines.push_back(k);
+    } else {
+        const size_t end = sectionEnd(doc, size_t(header));
+        bool done = false;
+        for (size_t i = size_t(header) + 1; i < end && !done; ++i) {
+            Line &l = doc.lines[i];
+            if (l.kind == Line::Key && sameName(l.name, key)) {
+                // Keep the key as spelled in the file, with whatever stood
+                // before the equals sign.
+                if (l.eq >= 0)
+                    l.body = l.body.left(l.eq + 1) + encode(doc, v);
+                else
+                    l.body = encode(doc, l.name + QLatin1Char('=') + v);
+                done = true;
+            }
+        }
+        if (!done) {
+            // After the last non-blank line of the section.
+            size_t at = size_t(header) + 1;
+            for (size_t i = size_t(header) + 1; i < end; ++i)
+                if (doc.lines[i].kind != Line::Blank)
+                    at = i + 1;
+            if (doc.lines[at - 1].eol.isEmpty())
+                doc.lines[at - 1].eol = nl;
+            Line k;
+            k.body = encode(doc, key.trimmed() + QLatin1Char('=') + v);
+            k.eol = nl;
+            doc.lines.insert(doc.lines.begin() + qsizetype(at), k);
+        }
+    }
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray bytes = serialize(doc);
+    if (out.write(bytes) != bytes.size()) {
+        out.cancelWriting();
+        return false;
+    }
+    return out.commit();
+}
+
+QStringList IniFile::sections(const QString &path)
+{
+    QStringList out;
+    const std::optional<Document> doc = load(path);
+    if (!doc)
+        return out;
+    for (const Line &l : doc->lines)
+        if (l.kind == Line::Section && !out.contains(l.name, Qt::CaseInsensitive))
+            out.append(l.name);
+    return out;
+}
+
+QStringList IniFile::keys(const QString &path, const QString &section)
+{
+    QStringList out;
+    const std::optional<Document> doc = load(path);
+    if (!doc)
+        return out;
+    const qsizetype header = findSection(*doc, section);
+    if (header < 0)
+        return out;
+    const size_t end = sectionEnd(*doc, size_t(header));
+    for (size_t i = size_t(header) + 1; i < end; ++i) {
+        const Line &l = doc->lines[i];
+        if (l.kind == Line::Key && !out.contains(l.name, Qt::CaseInsensitive))
+            out.append(l.name);
+    }
+    return out;
+}
+
+} // namespace rf

@@ -1,0 +1,49 @@
+#pragma once
+// Private-profile INI files, read and written with the rules of the classic
+// profile API rather than QSettings (which re-escapes, re-orders and rewrites
+// the whole file):
+//  - section and key names compare without regard to case;
+//  - values are trimmed of blanks (spaces and tabs); one pair of enclosing
+//    quotes (double or single) is then removed;
+//  - an absent file, section or key, or an empty value, reads the default;
+//  - writing creates the file, the section and the key as needed, changes
+//    only the one line (or appends lines) and leaves every other line
+//    byte-for-byte as it was; the whole file is replaced atomically;
+//  - files are 8-bit text in Windows-1252;
+//  - a file name whose exact spelling does not exist but that exists in its
+//    folder with another letter case names that file ("Ramifloxia.ini" and
+//    "ramifloxia.ini" are the same file, as on the original platform).
+// Values are returned whole: there is no 254-character limit.
+#include <QString>
+#include <QStringList>
+
+namespace rf {
+
+class IniFile
+{
+public:
+    // Value of `key` in `section` of the file at `path`, or `def` when the
+    // file, section or key is absent or the value is empty.
+    static QString read(const QString &path, const QString &section, const QString &key,
+                        const QString &def = QString());
+
+    // Sets `key` of `section` to `value` (creating file, section and key as
+    // needed). Returns false when the file cannot be written; the old file is
+    // then left as it was.
+    static bool write(const QString &path, const QString &section, const QString &key,
+                      const QString &value);
+
+    // Names of the sections of the file, in file order, as spelled there
+    // (a name that repeats in another case is listed once).
+    static QStringList sections(const QString &path);
+
+    // Names of the keys of `section` (the first section of that name), in
+    // file order, as spelled there.
+    static QStringList keys(const QString &path, const QString &section);
+
+    // The path as it exists on disk: the given one when it exists or when no
+    // other letter case of its file name exists in the folder.
+    static QString resolveCase(const QString &path);
+};
+
+} // namespace rf

@@ -1,0 +1,396 @@
+#include "platform/message_service.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <mutex>
+
+namespace rf {
+
+QList<int> msgBoxButtons(int style)
+{
+    switch (style & 15) {
+    case vbOKCancel: return {vbOK, vbCancel};
+    case vbAbortRetryIgnore: return {vbAbort, vbRetry, vbIgnore};
+    case vbYesNoCancel: return {vbYes, vbNo, vbCancel};
+    case vbYesNo: return {vbYes, vbNo};
+    case vbRetryCancel: return {vbRetry, vbCancel};
+    default: return {vbOK};
+    }
+}
+
+int msgBoxDefaultResult(int style)
+{
+    const QList<int> buttons = msgBoxButtons(style);
+    const int which = (style & 0xF00) / 256;
+    return buttons.value(which < buttons.size() ? which : 0);
+}
+
+int msgBoxEscapeResult(int style)
+{
+    const QList<int> buttons = msgBoxButtons(style);
+    if (buttons.contains(vbCancel))
+        return vbCancel;
+    if (buttons.size() == 1)
+        return buttons.front();
+    if (buttons.contains(vbNo))
+        return vbNo;
+    return msgBoxDefaultResult(style);
+}
+
+// ---- the Qt dialogs ----
+
+namespace {
+
+QMessageBox::StandardButton qtButton(int result)
+{
+    switch (result) {
+    case vbOK: return QMessageBox::Ok;
+    case vbCancel: return QMessageBox::Cancel;
+    case vbAbort: return QMessageBox::Abort;
+    case vbRetry: return QMessageBox::Retry;
+    case vbIgnore: return QMessageBox::Ignore;
+    case vbYes: return QMessageBox::Yes;
+    case vbNo: return QMessageBox::No;
+    default: return QMessageBox::NoButton;
+    }
+}
+
+QMessageBox::Icon qtIcon(int style)
+{
+    switch (style & 0x70) {
+    case vbCritical: return QMessageBox::Critical;
+    case vbQuestion: return QMessageBox::Question;
+    case vbExclamation: return QMessageBox::Warning;
+    case vbInformation: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+    }
+}
+
+QString applicationTitle(const QString &title)
+{
+    return title.isEmpty() ? QCoreApplication::applicationName() : title;
+}
+
+} // namespace
+
+int DefaultMessageHandler::messageBox(QWidget *parent, const QString &text, int style,
+                                      const QString &title)
+{
+    QMessageBox box(qtIcon(style), applicationTitle(title), text, QMessageBox::NoButton, parent);
+    for (int r : msgBoxButtons(style))
+        box.addButton(qtButton(r));
+    box.setDefaultButton(qtButton(msgBoxDefaultResult(style)));
+    box.setEscapeButton(box.button(qtButton(msgBoxEscapeResult(style))));
+    box.exec();
+    QAbstractButton *clicked = box.clickedButton();
+    for (int r : msgBoxButtons(style))
+        if (clicked && clicked == box.button(qtButton(r)))
+            return r;
+    return msgBoxEscapeResult(style);
+}
+
+QString DefaultMessageHandler::inputBox(QWidget *parent, const QString &prompt,
+                                        const QString &title, const QString &def)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(parent, applicationTitle(title), prompt,
+                                               QLineEdit::Normal, def, &ok);
+    return ok ? (text.isNull() ? QLatin1String("") : text) : QString();
+}
+
+QString DefaultMessageHandler::openFile(QWidget *parent, const FileRequest &r)
+{
+    QString selected = r.selectedFilter;
+    const QString start = r.fileName.isEmpty() ? r.folder : r.folder + QLatin1Char('/') + r.fileName;
+    return QFileDialog::getOpenFileName(parent, r.title, start, r.filter, &selected);
+}
+
+QStringList DefaultMessageHandler::openFiles(QWidget *parent, const FileRequest &r)
+{
+    QString selected = r.selectedFilter;
+    return QFileDialog::getOpenFileNames(parent, r.title, r.folder, r.filter, &selected);
+}
+
+QString DefaultMessageHandler::saveFile(QWidget *parent, const FileRequest &r)
+{
+    QString selected = r.selectedFilter;
+    const QString start = r.fileName.isEmpty() ? r.folder : r.folder + QLatin1Char('/') + r.fileName;
+    return QFileDialog::getSaveFileName(parent, r.title, start, r.filter, &selected);
+}
+
+QString DefaultMessageHandler::chooseFolder(QWidget *parent, const FileRequest &r)
+{
+    return QFileDialog::getExistingDirectory(parent, r.title, r.folder);
+}
+
+ColorAnswer DefaultMessageHandler::chooseColor(QWidget *parent, const ColorRequest &r)
+{
+    const int n = qMin<int>(r.customColors.size(), QColorDialog::customCount());
+    for (int i = 0; i < n; ++i)
+        QColorDialog::setCustomColor(i, r.customColors[i]);
+    QColorDialog dlg(r.initial.isValid() ? r.initial : QColor(Qt::black), parent);
+    if (!r.title.isEmpty())
+        dlg.setWindowTitle(r.title);
+    ColorAnswer a;
+    a.accepted = dlg.exec() == QDialog::Accepted;
+    if (a.accepted)
+        a.color = dlg.selectedColor();
+    for (int i = 0; i < n; ++i)
+        a.customColors.append(QColorDialog::customColor(i));
+    return a;
+}
+
+FontAnswer DefaultMessageHandler::chooseFont(QWidget *parent, const FontRequest &r)
+{
+    bool ok = false;
+    FontAnswer a;
+    QFont f = QFontDialog::getFont(&ok, r.initial, parent, r.title);
+    if (ok) {
+        if (r.minPointSize > 0 && f.pointSize() > 0 && f.pointSize() < r.minPointSize)
+            f.setPointSize(r.minPointSize);
+        if (r.maxPointSize > 0 && f.pointSize() > r.maxPointSize)
+            f.setPointSize(r.maxPointSize);
+        a.accepted = true;
+        a.font = f;
+    }
+    return a;
+}
+
+// ---- scripted answers ----
+
+namespace {
+
+const char *kindName(ScriptedMessages::Kind k)
+{
+    switch (k) {
+    case ScriptedMessages::Kind::Message: return "message box";
+    case ScriptedMessages::Kind::Input: return "input box";
+    case ScriptedMessages::Kind::OpenFile: return "open file";
+    case ScriptedMessages::Kind::OpenFiles: return "open files";
+    case ScriptedMessages::Kind::SaveFile: return "save file";
+    case ScriptedMessages::Kind::Folder: return "folder";
+    case ScriptedMessages::Kind::Color: return "colour";
+    case ScriptedMessages::Kind::Font: return "font";
+    }
+    return "?";
+}
+
+} // namespace
+
+ScriptedMessages &ScriptedMessages::answerMessage(int result)
+{
+    m_answers.push_back({Kind::Message, false, result, std::nullopt});
+    return *this;
+}
+
+ScriptedMessages &ScriptedMessages::answerInput(const QString &text)
+{
+    m_answers.push_back({Kind::Input, false, text.isNull() ? QLatin1String("") : text, std::nullopt});
+    return *this;
+}
+
+ScriptedMessages &ScriptedMessages::answerOpenFile(const QString &path)
+{
+    m_answers.push_back({Kind::OpenFile, false, path, std::nullopt});
+    return *this;
+}
+
+ScriptedMessages &ScriptedMessages::answerOpenFiles(const QStringList &paths)
+{
+    m_answers.push_back({Kind::OpenFiles, false, paths, std::nullopt});
+    return *this;
+}
+
+ScriptedMessages &ScriptedMessages::answerSaveFile(const QString &path)
+{
+    m_answers.push_back({Kind::SaveFile, false, path, std::nullopt});
+    return *this;
+}
+
+ScriptedMessages &ScriptedMessages::answerFolder(const QString &path)
+{
+    m_answers.push_back({Kind::Folder, false, path, std::nullopt});
+    return *this;
+}
+
+ScriptedMessages &ScriptedMessages::answerColor(const QColor &color,
+                                                std::optional<QList<QColor>> customColors)
+{
+    m_answers.push_back({Kind::Color, false, color, std::move(customColors)});
+    return *this;
+}
+
+ScriptedMessages &ScriptedMessages::answerFont(const QFont &font)
+{
+    m_answers.push_back({Kind::Font, false, font, std::nullopt});
+    return *this;
+}
+
+ScriptedMessages &ScriptedMessages::answerCancel(Kind kind,
+                                                 std::optional<QList<QColor>> customColors)
+{
+    m_answers.push_back({kind, true, QVariant(), std::move(customColors)});
+    return *this;
+}
+
+void ScriptedMessages::clear()
+{
+    m_answers.clear();
+    m_log.clear();
+    m_mismatches.clear();
+}
+
+std::optional<ScriptedMessages::Answer> ScriptedMessages::take(Kind kind)
+{
+    if (m_answers.empty())
+        return std::nullopt;
+    Answer a = m_answers.front();
+    m_answers.pop_front();
+    if (a.kind != kind) {
+        m_mismatches.append(QStringLiteral("%1 asked, %2 answer queued")
+                                .arg(QLatin1String(kindName(kind)), QLatin1String(kindName(a.kind))));
+        return std::nullopt;
+    }
+    return a;
+}
+
+int ScriptedMessages::messageBox(QWidget *, const QString &text, int style, const QString &title)
+{
+    Request r{Kind::Message, text, title, style, {}, {}, {}, {}};
+    m_log.append(r);
+    const std::optional<Answer> a = take(Kind::Message);
+    if (!a)
+        return msgBoxDefaultResult(style);
+    if (a->cancel)
+        return msgBoxEscapeResult(style);
+    return a->value.toInt();
+}
+
+QString ScriptedMessages::inputBox(QWidget *, const QString &prompt, const QString &title,
+                                   const QString &def)
+{
+    m_log.append(Request{Kind::Input, prompt, title, 0, def, {}, {}, {}});
+    const std::optional<Answer> a = take(Kind::Input);
+    if (!a || a->cancel)
+        return QString();
+    return a->value.toString();
+}
+
+QString ScriptedMessages::openFile(QWidget *, const FileRequest &request)
+{
+    m_log.append(Request{Kind::OpenFile, {}, request.title, 0, {}, request, {}, {}});
+    const std::optional<Answer> a = take(Kind::OpenFile);
+    return (!a || a->cancel) ? QString() : a->value.toString();
+}
+
+QStringList ScriptedMessages::openFiles(QWidget *, const FileRequest &request)
+{
+    m_log.append(Request{Kind::OpenFiles, {}, request.title, 0, {}, request, {}, {}});
+    const std::optional<Answer> a = take(Kind::OpenFiles);
+    return (!a || a->cancel) ? QStringList() : a->value.toStringList();
+}
+
+QString ScriptedMessages::saveFile(QWidget *, const FileRequest &request)
+{
+    m_log.append(Request{Kind::SaveFile, {}, request.title, 0, {}, request, {}, {}});
+    const std::optional<Answer> a = take(Kind::SaveFile);
+    return (!a || a->cancel) ? QString() : a->value.toString();
+}
+
+QString ScriptedMessages::chooseFolder(QWidget *, const FileRequest &request)
+{
+    m_log.append(Request{Kind::Folder, {}, request.title, 0, {}, request, {}, {}});
+    const std::optional<Answer> a = take(Kind::Folder);
+    return (!a || a->cancel) ? QString() : a->value.toString();
+}
+
+ColorAnswer ScriptedMessages::chooseColor(QWidget *, const ColorRequest &request)
+{
+    m_log.append(Request{Kind::Color, {}, request.title, 0, {}, {}, request, {}});
+    const std::optional<Answer> a = take(Kind::Color);
+    ColorAnswer out;
+    out.customColors = request.customColors;
+    if (!a)
+        return out;
+    if (a->customColors)
+        out.customColors = *a->customColors;
+    if (!a->cancel) {
+        out.accepted = true;
+        out.color = a->value.value<QColor>();
+    }
+    return out;
+}
+
+FontAnswer ScriptedMessages::chooseFont(QWidget *, const FontRequest &request)
+{
+    m_log.append(Request{Kind::Font, {}, request.title, 0, {}, {}, {}, request});
+    const std::optional<Answer> a = take(Kind::Font);
+    FontAnswer out;
+    if (a && !a->cancel) {
+        out.accepted = true;
+        out.font = a->value.value<QFont>();
+    }
+    return out;
+}
+
+// ---- the service ----
+
+namespace {
+
+std::mutex g_lock;
+std::shared_ptr<MessageHandler> g_handler;
+
+std::shared_ptr<MessageHandler> current()
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    if (!g_handler)
+        g_handler = std::make_shared<DefaultMessageHandler>();
+    return g_handler;
+}
+
+} // namespace
+
+MessageHandler &MessageService::handler()
+{
+    return *current();
+}
+
+std::shared_ptr<MessageHandler> MessageService::install(std::shared_ptr<MessageHandler> handler)
+{
+    std::shared_ptr<MessageHandler> previous = current();
+    std::lock_guard<std::mutex> guard(g_lock);
+    g_handler = handler ? std::move(handler) : std::make_shared<DefaultMessageHandler>();
+    return previous;
+}
+
+ScopedMessageHandler::ScopedMessageHandler(std::shared_ptr<MessageHandler> handler)
+    : m_previous(MessageService::install(std::move(handler)))
+{
+}
+
+ScopedMessageHandler::~ScopedMessageHandler()
+{
+    MessageService::install(m_previous);
+}
+
+int MsgBox(const QString &text, int style, const QString &title, QWidget *parent)
+{
+    // Keep the handler alive for the whole call even if it is replaced meanwhile.
+    const std::shared_ptr<MessageHandler> h = current();
+    return h->messageBox(parent, text, style, title);
+}
+
+QString InputBox(const QString &prompt, const QString &title, const QString &def, QWidget *parent)
+{
+    const std::shared_ptr<MessageHandler> h = current();
+    const QString text = h->inputBox(parent, prompt, title, def);
+    return text.isNull() ? QLatin1String("") : text;
+}
+
+} // namespace rf

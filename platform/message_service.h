@@ -1,0 +1,231 @@
+#pragma once
+// Every modal question the program asks (message boxes, input boxes, file,
+// folder, colour and font choosers) goes through one replaceable handler, so
+// tests script the answers and never block.
+//
+//   rf::MsgBox(text, rf::vbYesNo | rf::vbQuestion, title)  -> rf::vbYes / rf::vbNo
+//   rf::InputBox(prompt, title, def)                     -> text, "" on cancel
+//
+// The default handler shows QMessageBox, QInputDialog, QFileDialog,
+// QColorDialog and QFontDialog. Tests install a ScriptedMessages (usually
+// through ScopedMessageHandler): it answers from a queue and logs every
+// request.
+#include <QColor>
+#include <QFont>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <deque>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+namespace rf {
+
+// Buttons, icons and default button, combined with | as in the original.
+enum MsgBoxStyle : int {
+    vbOKOnly = 0,
+    vbOKCancel = 1,
+    vbAbortRetryIgnore = 2,
+    vbYesNoCancel = 3,
+    vbYesNo = 4,
+    vbRetryCancel = 5,
+    vbCritical = 16,
+    vbQuestion = 32,
+    vbExclamation = 48,
+    vbInformation = 64,
+    vbDefaultButton1 = 0,
+    vbDefaultButton2 = 256,
+    vbDefaultButton3 = 512,
+};
+
+// The button pressed.
+enum MsgBoxResult : int {
+    vbOK = 1,
+    vbCancel = 2,
+    vbAbort = 3,
+    vbRetry = 4,
+    vbIgnore = 5,
+    vbYes = 6,
+    vbNo = 7,
+};
+
+// Buttons of a style, in the order shown (e.g. vbYesNoCancel -> Yes, No, Cancel).
+QList<int> msgBoxButtons(int style);
+// The result of the default button of a style (vbDefaultButton2 of vbYesNo -> vbNo).
+int msgBoxDefaultResult(int style);
+// The result of closing the box without choosing (Esc): Cancel when the box
+// has one, else No for vbYesNo, else OK for vbOKOnly, else the default.
+int msgBoxEscapeResult(int style);
+
+struct FileRequest
+{
+    QString title;
+    QString folder;        // initial folder
+    QString fileName;      // initial file name (save) or selection
+    QString filter;        // Qt syntax: "Pictures (*.png *.jpg);;All Files (*)"
+    QString selectedFilter;
+};
+
+struct ColorRequest
+{
+    QString title;
+    QColor initial;
+    QList<QColor> customColors; // the 16 custom colours offered
+};
+
+struct ColorAnswer
+{
+    bool accepted = false;
+    QColor color;                // invalid when cancelled
+    QList<QColor> customColors;  // what the dialog left (also after cancel)
+};
+
+struct FontRequest
+{
+    QString title;
+    QFont initial;
+    int minPointSize = 0;  // 0: no limit
+    int maxPointSize = 0;
+};
+
+struct FontAnswer
+{
+    bool accepted = false;
+    QFont font;
+};
+
+class MessageHandler
+{
+public:
+    virtual ~MessageHandler() = default;
+    virtual int messageBox(QWidget *parent, const QString &text, int style, const QString &title) = 0;
+    // Null (isNull()) when cancelled.
+    virtual QString inputBox(QWidget *parent, const QString &prompt, const QString &title,
+                             const QString &def) = 0;
+    // Paths are "" when cancelled.
+    virtual QString openFile(QWidget *parent, const FileRequest &request) = 0;
+    virtual QStringList openFiles(QWidget *parent, const FileRequest &request) = 0;
+    virtual QString saveFile(QWidget *parent, const FileRequest &request) = 0;
+    virtual QString chooseFolder(QWidget *parent, const FileRequest &request) = 0;
+    virtual ColorAnswer chooseColor(QWidget *parent, const ColorRequest &request) = 0;
+    virtual FontAnswer chooseFont(QWidget *parent, const FontRequest &request) = 0;
+};
+
+// The Qt dialogs.
+class DefaultMessageHandler : public MessageHandler
+{
+public:
+    int messageBox(QWidget *parent, const QString &text, int style, const QString &title) override;
+    QString inputBox(QWidget *parent, const QString &prompt, const QString &title,
+                     const QString &def) override;
+    QString openFile(QWidget *parent, const FileRequest &request) override;
+    QStringList openFiles(QWidget *parent, const FileRequest &request) override;
+    QString saveFile(QWidget *parent, const FileRequest &request) override;
+    QString chooseFolder(QWidget *parent, const FileRequest &request) override;
+    ColorAnswer chooseColor(QWidget *parent, const ColorRequest &request) override;
+    FontAnswer chooseFont(QWidget *parent, const FontRequest &request) override;
+};
+
+// Scripted answers for tests. Each request takes the next answer from the
+// queue; the answer must be of the request's kind (a mismatch is recorded in
+// mismatches() and the request is answered as if the queue were empty).
+// With an empty queue: a message box gives msgBoxDefaultResult of its style,
+// every other request is cancelled. Every request is logged.
+class ScriptedMessages : public MessageHandler
+{
+public:
+    enum class Kind { Message, Input, OpenFile, OpenFiles, SaveFile, Folder, Color, Font };
+
+    struct Request
+    {
+        Kind kind;
+        QString text;    // message text or input prompt
+        QString title;
+        int style = 0;   // message style
+        QString def;     // input default
+        FileRequest file;
+        ColorRequest color;
+        FontRequest font;
+    };
+
+    // Queue answers (in the order the requests will come).
+    ScriptedMessages &answerMessage(int result);
+    ScriptedMessages &answerInput(const QString &text);
+    ScriptedMessages &answerOpenFile(const QString &path);
+    ScriptedMessages &answerOpenFiles(const QStringList &paths);
+    ScriptedMessages &answerSaveFile(const QString &path);
+    ScriptedMessages &answerFolder(const QString &path);
+    // Accept with this colour; the custom colours come back as offered
+    // unless `customColors` is given.
+    ScriptedMessages &answerColor(const QColor &color,
+                                  std::optional<QList<QColor>> customColors = std::nullopt);
+    ScriptedMessages &answerFont(const QFont &font);
+    // Cancel the next request of this kind; a colour dialog may leave
+    // changed custom colours behind even when cancelled.
+    ScriptedMessages &answerCancel(Kind kind,
+                                   std::optional<QList<QColor>> customColors = std::nullopt);
+
+    const QList<Request> &log() const { return m_log; }
+    int pending() const { return int(m_answers.size()); }
+    const QStringList &mismatches() const { return m_mismatches; }
+    void clear();
+
+    int messageBox(QWidget *parent, const QString &text, int style, const QString &title) override;
+    QString inputBox(QWidget *parent, const QString &prompt, const QString &title,
+                     const QString &def) override;
+    QString openFile(QWidget *parent, const FileRequest &request) override;
+    QStringList openFiles(QWidget *parent, const FileRequest &request) override;
+    QString saveFile(QWidget *parent, const FileRequest &request) override;
+    QString chooseFolder(QWidget *parent, const FileRequest &request) override;
+    ColorAnswer chooseColor(QWidget *parent, const ColorRequest &request) override;
+    FontAnswer chooseFont(QWidget *parent, const FontRequest &request) override;
+
+private:
+    struct Answer
+    {
+        Kind kind;
+        bool cancel = false;
+        QVariant value;
+        std::optional<QList<QColor>> customColors;
+    };
+    std::optional<Answer> take(Kind kind);
+
+    std::deque<Answer> m_answers;
+    QList<Request> m_log;
+    QStringList m_mismatches;
+};
+
+class MessageService
+{
+public:
+    // The handler in use (the default one unless another is installed).
+    // Use it at once; do not keep the reference across an install().
+    static MessageHandler &handler();
+    // Installs a handler; nullptr restores the default. Returns the previous one.
+    static std::shared_ptr<MessageHandler> install(std::shared_ptr<MessageHandler> handler);
+};
+
+// Installs a handler for the lifetime of the guard, then puts the previous back.
+class ScopedMessageHandler
+{
+public:
+    explicit ScopedMessageHandler(std::shared_ptr<MessageHandler> handler);
+    ~ScopedMessageHandler();
+    ScopedMessageHandler(const ScopedMessageHandler &) = delete;
+    ScopedMessageHandler &operator=(const ScopedMessageHandler &) = delete;
+
+private:
+    std::shared_ptr<MessageHandler> m_previous;
+};
+
+// Shorthands over MessageService::handler().
+int MsgBox(const QString &text, int style = vbOKOnly, const QString &title = QString(),
+           QWidget *parent = nullptr);
+QString InputBox(const QString &prompt, const QString &title = QString(),
+                 const QString &def = QString(), QWidget *parent = nullptr);
+
+} // namespace rf

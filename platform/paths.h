@@ -1,0 +1,52 @@
+#pragma once
+// Where the program finds and keeps its files.
+//
+// programFolder(): where the executable and "Idiomas/" live. The environment
+//   variable RAMIFLOXIA_PROGRAM_DIR overrides it (read on every call, so tests
+//   may point it elsewhere); otherwise QCoreApplication::applicationDirPath().
+// configFolder(), dataFolder(), stateFolder(): per-user folders following the
+//   XDG rules ($XDG_CONFIG_HOME, $XDG_DATA_HOME, $XDG_STATE_HOME, with the
+//   usual fallbacks under $HOME), each with a "ramifloxia" subfolder, created
+//   when asked for.
+// instanceTempFolder(): a private folder for this running instance inside the
+//   system temporary folder, created on first use and removed with all its
+//   contents when the program exits.
+// systemTempFolder(): the system's temporary folder.
+//
+// Files the original kept in the program folder (settings file, log, preview
+// cache) go through writableProgramFile(name, kind):
+//   - when the program folder is writable: programFolder()/name;
+//   - otherwise: configFolder()/name for ProgramFileKind::Settings,
+//     stateFolder()/name for ProgramFileKind::Log and ProgramFileKind::Cache.
+//   Readers and writers call the same function, so a value read is found
+//   where it was written. In the chosen folder an existing file whose name
+//   differs only in letter case is used ("Ramifloxia.ini" = "ramifloxia.ini").
+//
+// All folders are returned without a trailing separator.
+#include <QString>
+
+namespace rf {
+
+enum class ProgramFileKind { Settings, Log, Cache };
+
+class Paths
+{
+public:
+    static QString programFolder();
+    static QString configFolder();
+    static QString dataFolder();
+    static QString stateFolder();
+    static QString instanceTempFolder();
+    static QString systemTempFolder();
+
+    static QString writableProgramFile(const QString &name, ProgramFileKind kind);
+
+    // programFolder()/relative, with an existing file or folder of another
+    // letter case found in its place (language files are looked up this way).
+    static QString programFile(const QString &relative);
+
+    // True when new files can be created in `folder`.
+    static bool isWritableFolder(const QString &folder);
+};
+
+} // namespace rf

@@ -1,0 +1,32 @@
+#pragma once
+// Per-user settings of the application "Ramifloxia3" (what the original kept
+// in the user's registry): text values in sections such as "Main" and
+// "PlugComm". Stored with QSettings in the user's config folder
+// ($XDG_CONFIG_HOME/Ramifloxia/Ramifloxia3.ini). Like registry values, key
+// and section names are matched without regard to case. Every call reads or
+// writes through at once, so another window (or a plug-in) sees a value as
+// soon as it is set.
+#include <QString>
+#include <QStringList>
+
+namespace rf {
+
+class UserSettings
+{
+public:
+    static constexpr const char *kOrganization = "Ramifloxia";
+    static constexpr const char *kApplication = "Ramifloxia3";
+
+    // Value of `key` in `section`, or `def` when the value is absent.
+    static QString get(const QString &section, const QString &key, const QString &def = QString());
+    static void set(const QString &section, const QString &key, const QString &value);
+    // Removes one value (no effect when absent).
+    static void remove(const QString &section, const QString &key);
+    static bool contains(const QString &section, const QString &key);
+    // Keys of one section, as stored.
+    static QStringList keys(const QString &section);
+    // Path of the backing file (for diagnostics and tests).
+    static QString fileName();
+};
+
+} // namespace rf

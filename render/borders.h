@@ -1,0 +1,35 @@
+#pragma once
+// Box borders: the border stage of the full redraw and its small helpers
+// (outer border width, lighter and darker colour steps, the quarter turn).
+#include "app/core/document.h"
+
+#include <cstdint>
+
+namespace rf {
+class clsSurface;
+}
+
+namespace rf::render {
+
+// Draws the borders of every box that is not transparent on Disp, when
+// `dibujarborde` is on, in the style `estiloborde` (0 plain, 1 raised,
+// 2 sunken, 3 double, 4 triple), pen width `grosorborde`, colour
+// `colorborde`; raised and sunken take their colours from each box's
+// BackColor (MasClaro / MasOscuro by 30). The surface's pen width is put back
+// for every box.
+void RedibujarBorde(const Document &doc, clsSurface &Disp);
+
+// Outer width of a border in twips: 0 when borders are off, 30 + 22.5 x
+// grosorborde for the double style, 7.5 x grosorborde otherwise.
+float GetBorderW(const Document &doc);
+
+// The colour with each channel raised (MasClaro, at most 255) or lowered
+// (MasOscuro, at least 0) by `factor`; a system colour number counts as
+// black. Channels are split as the colour dialog's long_to_rgb does.
+int32_t MasClaro(int32_t color, double factor);
+int32_t MasOscuro(int32_t color, double factor);
+
+// 3.141592 / 2.
+double Pi2();
+
+} // namespace rf::render

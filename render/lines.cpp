@@ -1,0 +1,418 @@
+// Link lines: the line stage of the full redraw in its nine styles.
+#include "render/lines.h"
+
+#include "graphics/bezier.h"
+#include "graphics/raster.h"
+#include "platform/rounding.h"
+#include "render/borders.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace rf::render {
+
+namespace {
+
+// R(x): to the nearest integer, halves to even.
+int32_t R(double v) { return CLng(v); }
+
+// a + b kept within the 32-bit range (coordinates of a damaged document may
+// lie near its ends).
+int32_t Add(int32_t a, int64_t b)
+{
+    return int32_t(std::clamp<int64_t>(int64_t(a) + b, INT32_MIN, INT32_MAX));
+}
+
+// A link's two boxes, with the measures every style reads.
+struct LinkBoxes
+{
+    const BoxData &p;
+    const BoxData &c;
+    double cxp, cyp, cxc, cyc;
+};
+
+void Triangle(clsSurface &Disp, std::vector<int32_t> &pts, int32_t colour)
+{
+    TwipsToPixels(pts);
+    Disp.DPolygon(pts, 3, colour);
+}
+
+void Direct(clsSurface &Disp, const Document &doc, const LinkBoxes &k, float b, int32_t colour)
+{
+    if (doc.Flechas && k.c.Shape != 3) {
+        const double bb = b;
+        int32_t ix = 0, iy = 0;
+        if (Intersect_Line_Rect(R(k.c.Left - bb), R(k.c.Top - bb), R(k.c.Width + 2 * bb),
+                                R(k.c.Height + 2 * bb), R(k.cxp), R(k.cyp), R(k.cxc), R(k.cyc), ix,
+                                iy)) {
+            Disp.DLine(float(k.cxp), float(k.cyp), float(ix), float(iy), colour);
+            return;
+        }
+        // The parent's centre lies inside the grown child, or the link
+        // runs exactly through one of its corners: there is no edge point
+        // (and the arrowhead stage draws no arrowhead), so the link runs to
+        // the child's centre as it does without arrowheads.
+    }
+    Disp.DLine(float(k.cxp), float(k.cyp), float(k.cxc), float(k.cyc), colour);
+}
+
+void Trunk(clsSurface &Disp, const LinkBoxes &k, int32_t colour)
+{
+    const float m = float((k.cyp + k.cyc) / 2);
+    Disp.DLine(float(k.cxp), float(k.cyp), float(k.cxp), m, colour);
+    Disp.DLine(float(k.cxp), m, float(k.cxc), m, colour);
+    Disp.DLine(float(k.cxc), m, float(k.cxc), float(k.cyc), colour);
+}
+
+void OrganicStraight(clsSurface &Disp, const Document &doc, const LinkBoxes &k, int32_t colour)
+{
+    const double A = doc.Ancho2Linea;
+    std::vector<int32_t> t1 = {R(k.cxp - A), R(k.cyp), R(k.cxp + A), R(k.cyp), R(k.cxc), R(k.cyc)};
+    Triangle(Disp, t1, colour);
+    std::vector<int32_t> t2 = {R(k.cxp), R(k.cyp - A), R(k.cxp), R(k.cyp + A), R(k.cxc), R(k.cyc)};
+    Triangle(Disp, t2, colour);
+}
+
+void OrganicCurved(clsSurface &Disp, const Document &doc, const LinkBoxes &k, int32_t colour)
+{
+    const double A = doc.Ancho2Linea;
+    const double I = LineSlopeDivisor(doc);
+    const int16_t n = LineCurveSteps(doc);
+    const LPoint mid{R(k.cxp + (k.cxc - k.cxp) / I), R(k.cyc)};
+    BezierControls ctrl{LPoint{R(k.cxp - A), R(k.cyp)}, mid, mid, LPoint{R(k.cxc), R(k.cyc)}};
+    const std::vector<LPoint> first = PuntosBezier(ctrl, n, false, false);
+    ctrl[0] = LPoint{R(k.cxp + A), R(k.cyp)};
+    const std::vector<LPoint> second = PuntosBezier(ctrl, n, true, true);
+
+    std::vector<int32_t> pts;
+    pts.reserve((first.size() + second.size()) * 2);
+    for (const LPoint &q : first) {
+        pts.push_back(q.x);
+        pts.push_back(q.y);
+    }
+    for (const LPoint &q : second) {
+        pts.push_back(q.x);
+        pts.push_back(q.y);
+    }
+    TwipsToPixels(pts);
+    Disp.DPolygon(pts, int32_t(pts.size() / 2), colour);
+}
+
+void Brace(clsSurface &Disp, const Document &doc, const LinkBoxes &k, bool vertical, int32_t colour)
+{
+    const LPoint p0{R(k.cxp), R(k.cyp)};
+    const LPoint p3{R(k.cxc), R(k.cyc)};
+    const BezierControls ctrl =
+        vertical ? BezierControls{p0, LPoint{R(k.cxp), R(k.cyc)}, LPoint{R(k.cxc), R(k.cyp)}, p3}
+                 : BezierControls{p0, LPoint{R(k.cxc), R(k.cyp)}, LPoint{R(k.cxp), R(k.cyc)}, p3};
+    DibujarBezier(Disp, ctrl, LineCurveSteps(doc), colour);
+}
+
+// Underlines of both boxes; true when the child starts at or right of the
+// parent's right edge.
+bool Underlines(clsSurface &Disp, const LinkBoxes &k, int32_t colour)
+{
+    const double py = double(k.p.Top) + k.p.Height + 45;
+    const double cy = double(k.c.Top) + k.c.Height + 45;
+    Disp.DLine(k.p.Left, float(py), float(double(k.p.Left) + k.p.Width), float(py), colour);
+    Disp.DLine(k.c.Left, float(cy), float(double(k.c.Left) + k.c.Width), float(cy), colour);
+    return double(k.c.Left) >= double(k.p.Left) + k.p.Width;
+}
+
+void StraightConnector(clsSurface &Disp, const LinkBoxes &k, int32_t colour)
+{
+    const double py = double(k.p.Top) + k.p.Height + 45;
+    const double cy = double(k.c.Top) + k.c.Height + 45;
+    if (Underlines(Disp, k, colour))
+        Disp.DLine(float(double(k.p.Left) + k.p.Width), float(py), k.c.Left, float(cy), colour);
+    else
+        Disp.DLine(k.p.Left, float(py), float(double(k.c.Left) + k.c.Width), float(cy), colour);
+}
+
+void CurvedConnector(clsSurface &Disp, const Document &doc, const LinkBoxes &k, int32_t colour)
+{
+    const double py = double(k.p.Top) + k.p.Height + 45;
+    const double cy = double(k.c.Top) + k.c.Height + 45;
+    LPoint p0, p3;
+    double x;
+    if (Underlines(Disp, k, colour)) {
+        p0 = {R(double(k.p.Left) + k.p.Width), R(py)};
+        p3 = {R(k.c.Left), R(cy)};
+        x = (double(k.c.Left) + k.p.Left + k.p.Width) / 2;
+    } else {
+        p0 = {R(double(k.c.Left) + k.c.Width), R(cy)};
+        p3 = {R(k.p.Left), R(py)};
+        x = (double(k.p.Left) + k.c.Left + k.c.Width) / 2;
+    }
+    const BezierControls ctrl{p0, LPoint{R(x), p0.y}, LPoint{R(x), p3.y}, p3};
+    DibujarBezier(Disp, ctrl, LineCurveSteps(doc), colour);
+}
+
+void Elbow(clsSurface &Disp, const Document &doc, const LinkBoxes &k, int32_t colour)
+{
+    const double w = std::floor((double(k.p.Height) + k.p.Width) / 2 * double(doc.PAnchura) / 100);
+    const double ye = k.cyp > k.cyc ? k.cyc + w : k.cyc - w;
+    Disp.DLine(float(k.cxp - w / 2), float(k.cyp), float(k.cxp + w / 2), float(ye), colour,
+               QStringLiteral("BF"));
+
+    const int32_t XL = R(k.cxp - w / 2);
+    const int32_t XR = R(k.cxp + w / 2);
+    const int32_t Y = R(k.cyc);
+    const int64_t W = int64_t(std::clamp(w, double(INT32_MIN), double(INT32_MAX)));
+    const bool right = k.cxp < k.cxc;
+    const bool below = k.cyp < k.cyc;
+    std::vector<int32_t> tri;
+    int32_t sx = 0;
+    if (right && below) {
+        tri = {XL, Add(Y, -W), Add(XR, 15), Y, Add(XR, 15), Add(Y, -W)};
+        sx = Add(XR, 15);
+    } else if (right) {
+        tri = {XR, Add(Y, W), XR, Y, XL, Add(Y, W)};
+        sx = XR;
+    } else if (below) {
+        tri = {XL, Add(Y, -W), XL, Y, XR, Add(Y, -W)};
+        sx = XL;
+    } else {
+        tri = {XL, Add(Y, W), XL, Y, XR, Add(Y, W)};
+        sx = XL;
+    }
+    Disp.DLine(float(sx), float(Y), float(k.cxc), float(Y), colour);
+    Triangle(Disp, tri, colour);
+}
+
+// The style number of TipoLinea, or -1 for a value that names none.
+int Style(double tipo)
+{
+    if (!(tipo >= 0 && tipo <= 8) || tipo != std::floor(tipo))
+        return -1;
+    return int(tipo);
+}
+
+} // namespace
+
+double DameCentro(const BoxData &box, bool WoH)
+{
+    return WoH ? double(box.Left) + double(box.Width) / 2 : double(box.Top) + double(box.Height) / 2;
+}
+
+double DameCentro(const Document &doc, int index, bool WoH) { return DameCentro(doc.Box(index), WoH); }
+
+bool Intersect_Line_Rect(int32_t Left, int32_t Top, int32_t Width, int32_t Height, int32_t x1,
+                         int32_t y1, int32_t x2, int32_t y2, int32_t &IX, int32_t &IY)
+{
+    // A rectangle near the end of the 32-bit range must not wrap around.
+    const int32_t r = Add(Left, Width);
+    const int32_t bt = Add(Top, Height);
+    return SegmentIntersect(Left, Top, Left, bt, x1, y1, x2, y2, IX, IY)
+           || SegmentIntersect(Left, Top, r, Top, x1, y1, x2, y2, IX, IY)
+           || SegmentIntersect(r, Top, r, bt, x1, y1, x2, y2, IX, IY)
+           || SegmentIntersect(Left, bt, r, bt, x1, y1, x2, y2, IX, IY);
+}
+
+int16_t LineCurveSteps(const DocumentSettings &s)
+{
+    const double n = s.CalidadLineasOrganicas;
+    if (!(n >= 1))
+        return 1;
+    return CInt(n) < 1 ? 1 : CInt(n);
+}
+
+int LineSlopeDivisor(const DocumentSettings &s)
+{
+    return std::max(1, int(s.InclinacionLineasOrganicas));
+}
+
+void RedibujarLineas(Document &doc, clsSurface &Disp, RedrawHooks &)
+{
+    RedibujarLineasB(doc, Disp, GetBorderW(doc));
+}
+
+void RedibujarLineasB(const Document &doc, clsSurface &Disp, float b)
+{
+    // The page keeps this pen after the stage: the arrowhead stage strokes
+    // with it.
+    Disp.setDrawWidth(CInt(doc.GrosorLinea));
+    Disp.setDrawStyle(CInt(doc.EstiloLinea));
+
+    const int style = Style(doc.TipoLinea);
+    if (style < 0 || doc.ListCount() == 0)
+        return;
+
+    WithPageBatch(Disp, [&](clsSurface &S) {
+        const QStringList &items = doc.lista();
+        for (const QString &item : items) {
+            int pi = 0, ci = 0;
+            if (!Document::ParseLink(item, &pi, &ci) || !doc.IsValidIndex(pi) || !doc.IsValidIndex(ci))
+                continue;
+            const BoxData &p = doc.Box(pi);
+            const BoxData &c = doc.Box(ci);
+            const LinkBoxes k{p, c, DameCentro(p, true), DameCentro(p, false), DameCentro(c, true),
+                              DameCentro(c, false)};
+
+            // The colour of this link only; ColorLinea itself stays.
+            int32_t colour = doc.ColorLinea;
+            if (doc.UsarColorCuadro) {
+                if (doc.UsarQueCuadro == 0)
+                    colour = p.BackColor;
+                else if (doc.UsarQueCuadro == 1)
+                    colour = c.BackColor;
+            }
+
+            switch (style) {
+            case 1: Trunk(S, k, colour); break;
+            case 0: Direct(S, doc, k, b, colour); break;
+            case 2: OrganicStraight(S, doc, k, colour); break;
+            case 3: OrganicCurved(S, doc, k, colour); break;
+            case 4: Brace(S, doc, k, false, colour); break;
+            case 8: Brace(S, doc, k, true, colour); break;
+            case 5: StraightConnector(S, k, colour); break;
+            case 6: CurvedConnector(S, doc, k, colour); break;
+            case 7: Elbow(S, doc, k, colour); break;
+            default: break;
+            }
+        }
+    });
+}
+
+// ---- menu ------------------------------------------------------------------
+
+const std::array<LineStyleCommand, 9> &LineStyleCommands()
+{
+    static const std::array<LineStyleCommand, 9> commands = {{
+        {"mDirectaLineas", "Líneas directas", "F4", 38, 0, false},
+        {"mTroncoLineas", "Líneas de tronco", "", 39, 1, false},
+        {"mLineas2", "Lineas orgánicas directas", "", 40, 2, false},
+        {"mLineas3", "Líneas orgánicas curvas", "F5", 41, 3, false},
+        {"mLineasLlave", "Líneas de llave (esquema horizontal)", "", 42, 4, false},
+        {"mLineasLlaveEx", "Líneas de llave (esquema vertical)", "", 42, 8, false},
+        {"mLineasT2", "Conectores rectos", "", 43, 5, true},
+        {"mLineasT2C", "Conectores curvos", "", 46, 6, false},
+        {"mElbow", "Unión de codo", "", 47, 7, true},
+    }};
+    return commands;
+}
+
+const LineStyleCommand *LineStyleCommandFor(const QString &menuItem)
+{
+    for (const LineStyleCommand &c : LineStyleCommands()) {
+        if (menuItem.compare(QString::fromUtf8(c.menuItem), Qt::CaseInsensitive) == 0)
+            return &c;
+    }
+    return nullptr;
+}
+
+void SetTipoLinea(Document &doc, int value) { doc.TipoLinea = value; }
+
+// ---- PageBatch -------------------------------------------------------------
+
+PageBatch::PageBatch(clsCont &owner, QImage *page, float tx, float ty)
+    : clsCont(page, tx, ty), m_owner(owner), m_tx(tx), m_ty(ty)
+{
+    setUseGDIP(owner.UseGDIP());
+    setDrawWidth(owner.DrawWidth());
+    setDrawStyle(owner.DrawStyle());
+    setFillColor(owner.FillColor());
+    setFillStyle(owner.FillStyle());
+    setCurrentX(owner.CurrentX());
+    setCurrentY(owner.CurrentY());
+    setBackColor(owner.BackColor());
+}
+
+std::unique_ptr<PageBatch> PageBatch::Open(clsSurface &Disp)
+{
+    auto *cont = dynamic_cast<clsCont *>(&Disp);
+    if (!cont || dynamic_cast<PageBatch *>(&Disp))
+        return nullptr;
+    QImage *page = cont->DestObject();
+    if (!page || page->isNull() || page->paintingActive())
+        return nullptr;
+    // The page's twips per pixel, as the surface measures its page.
+    const float tx = cont->ScaleWidth() / float(page->width());
+    const float ty = cont->ScaleHeight() / float(page->height());
+    if (!(tx > 0) || !(ty > 0))
+        return nullptr;
+    std::unique_ptr<PageBatch> batch(new PageBatch(*cont, page, tx, ty));
+    batch->m_painter = std::make_unique<QPainter>();
+    if (!batch->m_painter->begin(page))
+        return nullptr;
+    return batch;
+}
+
+PageBatch::~PageBatch()
+{
+    if (m_painter && m_painter->isActive())
+        m_painter->end();
+    m_owner.setDrawWidth(DrawWidth());
+    m_owner.setDrawStyle(DrawStyle());
+    m_owner.setFillColor(FillColor());
+    m_owner.setFillStyle(FillStyle());
+    m_owner.setCurrentX(CurrentX());
+    m_owner.setCurrentY(CurrentY());
+}
+
+QPainter *PageBatch::OpenPainter()
+{
+    m_painter->save();
+    return m_painter.get();
+}
+
+void PageBatch::ClosePainter(QPainter *p)
+{
+    p->restore();
+    // clsCont's own members set their pen inside save/restore.
+    m_penSet = false;
+}
+
+QPoint PageBatch::Px(float x, float y) const
+{
+    return QPoint(CLng(double(x) / m_tx), CLng(double(y) / m_ty));
+}
+
+void PageBatch::DLine(float x1, float y1, float x2, float y2, int32_t lColor, const QString &sStyle)
+{
+    const bool plain = sStyle.isEmpty();
+    if ((plain && UseGDIP()) || (!plain && sStyle != QLatin1String("BF"))) {
+        // Anti-aliased lines, outlines and unknown styles: clsCont's own way.
+        clsCont::DLine(x1, y1, x2, y2, lColor, sStyle);
+        return;
+    }
+    const QPoint a = Px(x1, y1);
+    const QPoint b = Px(x2, y2);
+    const QColor colour = OleColorToQColor(lColor);
+    const int width = std::max(1, DrawWidth());
+    if (!plain || (width == 1 && DrawStyle() == kDrawSolid && (a.y() == b.y() || a.x() == b.x()))) {
+        // A filled box; or a one-pixel solid line along a row or a column,
+        // which covers exactly the pixels between its ends, both included.
+        m_painter->fillRect(QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                                  QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y()))),
+                            colour);
+    } else {
+        if (!m_penSet || m_penColor != colour.rgba() || m_penWidth != width || m_penStyle != DrawStyle()) {
+            m_painter->setPen(surface_paint::MakePen(colour, width, DrawStyle()));
+            m_painter->setBrush(Qt::NoBrush);
+            m_penSet = true;
+            m_penColor = colour.rgba();
+            m_penWidth = width;
+            m_penStyle = DrawStyle();
+        }
+        m_painter->drawLine(a, b);
+    }
+    setCurrentX(x2);
+    setCurrentY(y2);
+}
+
+void PageBatch::DPolygon(std::vector<int32_t> &lpPoints, int32_t lCount, int32_t hColor)
+{
+    if (UseGDIP()) {
+        clsCont::DPolygon(lpPoints, lCount, hColor);
+        return;
+    }
+    const int32_t n = surface_paint::UsablePoints(lpPoints, lCount);
+    FillPolygon(*m_painter, std::span<const int32_t>(lpPoints.data(), lpPoints.size()), n, hColor);
+}
+
+} // namespace rf::render

@@ -1,0 +1,209 @@
+#include "render/redraw.h"
+
+#include "graphics/surface.h"
+#include "pictures/picture_loader.h"
+#include "platform/rounding.h"
+#include "render/background.h"
+#include "render/borders.h"
+#include "render/shapes.h"
+#include "render/stages.h"
+
+#include <QPainter>
+#include <QPolygon>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace rf::render {
+
+namespace {
+
+void Log(RedrawHooks &hooks, const char *line)
+{
+    if (hooks.Logd)
+        hooks.Logd(QString::fromLatin1(line));
+}
+
+// The distinct pixel positions of a grid axis: 0, step, 2 x step, ... up
+// to `limit` (included), in twips, turned into pixels. Dots closer than a
+// pixel land on the same pixel, so each is drawn once.
+std::vector<int> GridPixels(double limit, double step)
+{
+    std::vector<int> px;
+    if (!(step > 0) || !(limit >= 0))
+        return px;
+    int lastPx = -1;
+    for (double v = 0; v <= limit; v += step) {
+        const int p = CLng(v / kTwipsPerPixel);
+        if (p != lastPx) {
+            px.push_back(p);
+            lastPx = p;
+        }
+        if (v + step == v)
+            break; // a step too small to move on
+    }
+    return px;
+}
+
+} // namespace
+
+void ComprobarEspacio(Document &doc, int &PageGrown)
+{
+    const int last = doc.UBound();
+    for (int i = 0; i <= last; ++i) {
+        const BoxData &b = doc.Box(i);
+        const float bottom = b.Top + b.Height;
+        if (bottom > doc.ContHeight() - 240) {
+            doc.SetContSize(doc.ContWidth(), bottom + 240);
+            PageGrown = 1;
+        }
+        const float right = b.Left + b.Width;
+        if (right > doc.ContWidth() - 240) {
+            doc.SetContSize(right + 240, doc.ContHeight());
+            PageGrown = PageGrown == 1 ? 3 : 2;
+        }
+    }
+}
+
+void Grilla(const Document &doc, clsSurface &Disp)
+{
+    const std::vector<int> xs = GridPixels(doc.ContWidth(), doc.GridX);
+    const std::vector<int> ys = GridPixels(doc.ContHeight(), doc.GridY);
+    if (xs.empty() || ys.empty())
+        return;
+    QPolygon dots;
+    dots.reserve(qsizetype(xs.size() * ys.size()));
+    for (int x : xs) {
+        for (int y : ys)
+            dots.append(QPoint(x, y));
+    }
+    SurfacePainter p(Disp);
+    const int w = std::max(1, Disp.DrawWidth());
+    QPen pen(Qt::black);
+    pen.setWidth(w);
+    pen.setCapStyle(w > 1 ? Qt::RoundCap : Qt::SquareCap);
+    p->setPen(pen);
+    p->drawPoints(dots);
+}
+
+void DibujarLimites(const Document &doc, clsSurface &Disp)
+{
+    const double ancho = 15 * PaperPixels(doc.AnchoPapel);
+    const double alto = 15 * PaperPixels(doc.AltoPapel);
+    const int oldStyle = Disp.DrawStyle();
+    Disp.setDrawStyle(kDrawDot);
+    Disp.DLine(float(ancho), 0, float(ancho), float(alto), 0, QString());
+    Disp.DLine(0, float(alto), float(ancho), float(alto), 0, QString());
+    Disp.setDrawStyle(oldStyle);
+}
+
+void PintarFondoPagina(const Document &doc, clsSurface &Screen, RedrawHooks &hooks)
+{
+    const double kind = doc.FondoTipo;
+    if (kind == 0) {
+        if (hooks.SetPageBackColor)
+            hooks.SetPageBackColor(doc.fondocolor);
+    }
+    if (kind == 1) {
+        // Loaded from its file on every redraw; what cannot be loaded is
+        // shown as the placeholder picture, stretched like any other.
+        const globalImage::Picture pic = globalImage::LoadImageFile(doc.ImgFondoRuta);
+        const QImage img = pic.isNull() ? pictures::PlaceholderPicture() : pic.image;
+        const QRect target(0, 0, CLng(doc.ContWidth() / kTwipsPerPixel),
+                           CLng(doc.ContHeight() / kTwipsPerPixel));
+        SurfacePainter p(Screen);
+        p->fillRect(target, OleColorToQColor(hooks.PictempBackColor));
+        p->setRenderHint(QPainter::SmoothPixmapTransform, true);
+        p->drawImage(target, img);
+    }
+    if (kind == 99) {
+        if (hooks.SetPageBackColor)
+            hooks.SetPageBackColor(0xFFFFFF);
+    }
+}
+
+void RedibujarTodo(Document &doc, clsSurface &Screen, RedrawHooks &hooks, bool SinCuadricula, int NumOpt,
+                   bool SinFondo)
+{
+    if (hooks.Cls)
+        hooks.Cls();
+    ComprobarEspacio(doc, hooks.PageGrown ? *hooks.PageGrown : hooks.OwnPageGrown);
+    if (hooks.FitPage)
+        hooks.FitPage();
+    if (NumOpt != 98 && hooks.ComprobarScrolls)
+        hooks.ComprobarScrolls(NumOpt == 97 ? 1 : 0);
+
+    PintarFondoPagina(doc, Screen, hooks);
+    if (doc.FondoTipo != 99 && !SinFondo) {
+        const double sel = doc.SelGradient;
+        if (sel >= 0 && sel == std::floor(sel))
+            RedibujarFondo(int(sel), Screen);
+    }
+
+    Log(hooks, "redraw_before");
+    RedibujarSombras(doc, Screen, hooks);
+    Log(hooks, "redraw_shadows");
+    RedibujarLineas(doc, Screen, hooks);
+    Log(hooks, "redraw_lines");
+    RedibujarFlechas(doc, Screen, hooks);
+    Log(hooks, "redraw_arrows");
+    RedibujarBorde(doc, Screen);
+    Log(hooks, "redraw_borders");
+    RedibujarImagenes(doc, Screen, NumOpt == 88, hooks);
+    Log(hooks, "redraw_images");
+
+    if (!SinCuadricula) {
+        if (doc.Grid && doc.GridP)
+            Grilla(doc, Screen);
+        if (doc.dibujarlimites)
+            DibujarLimites(doc, Screen);
+    }
+    if (NumOpt != 99 && hooks.CrearUndo)
+        hooks.CrearUndo();
+}
+
+// ---- PageImage -----------------------------------------------------------
+
+PageImage::PageImage(const Document &doc, int32_t backColor) : m_doc(doc), m_backColor(backColor)
+{
+    Fit();
+}
+
+void PageImage::setBackColor(int32_t c)
+{
+    m_backColor = c;
+    Cls();
+}
+
+void PageImage::Cls()
+{
+    m_image.fill(OleColorToQColor(m_backColor));
+}
+
+void PageImage::Fit()
+{
+    const QSize want(std::max(1, CLng(m_doc.ContWidth() / kTwipsPerPixel)),
+                     std::max(1, CLng(m_doc.ContHeight() / kTwipsPerPixel)));
+    if (m_image.size() == want)
+        return;
+    QImage grown(want, QImage::Format_RGB32);
+    grown.fill(OleColorToQColor(m_backColor));
+    if (!m_image.isNull()) {
+        QPainter p(&grown);
+        p.drawImage(0, 0, m_image);
+    }
+    // Assign into the same object: surfaces keep a pointer to it.
+    m_image = grown;
+}
+
+RedrawHooks PageImage::Hooks()
+{
+    RedrawHooks h;
+    h.Cls = [this] { Cls(); };
+    h.SetPageBackColor = [this](int32_t c) { setBackColor(c); };
+    h.FitPage = [this] { Fit(); };
+    return h;
+}
+
+} // namespace rf::render

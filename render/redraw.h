@@ -1,0 +1,113 @@
+#pragma once
+// The full redraw of the page (`RedibujarTodo`) in its fixed order of
+// stages, the page growth (`ComprobarEspacio`), the grid dots (`Grilla`) and
+// the paper limits.
+//
+// The renderer works on the document model and a drawing surface; what
+// belongs to the main window (clearing the page and its back colour, the
+// scroll bars, the log, the undo snapshot) comes in through RedrawHooks, so
+// the window only forwards to it and tests or exporters can run it on a
+// page image of their own (PageImage).
+//
+//   rf::render::PageImage page(doc);
+//   rf::clsCont surface(&page.Image());
+//   rf::render::RedrawHooks hooks = page.Hooks();
+//   rf::render::RedibujarTodo(doc, surface, hooks, false, 0, false);
+#include "app/core/document.h"
+
+#include <QImage>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+namespace rf {
+class clsSurface;
+}
+
+namespace rf::render {
+
+// What the redraw asks of its owner. Every member may be left empty: the
+// step then does nothing.
+struct RedrawHooks
+{
+    // `cont.Cls`: clears the page to its current back colour.
+    std::function<void()> Cls;
+    // The page's back colour := colour, which also clears the page to it.
+    std::function<void(int32_t colour)> SetPageBackColor;
+    // Called after the page may have grown (ComprobarEspacio), before any
+    // painting: the page picture must now have the document's page size.
+    std::function<void()> FitPage;
+    // `ComprobarScrolls(flags)` of the main window.
+    std::function<void(int flags)> ComprobarScrolls;
+    // `Logd(text)`: one line of the start-up log. May throw; the redraw then
+    // ends there and the error goes to the caller.
+    std::function<void(const QString &line)> Logd;
+    // `CrearUndo`: records an undo snapshot.
+    std::function<void()> CrearUndo;
+    // Where the window keeps its page-growth flag `PageGrown` (1 taller,
+    // 2 wider, 3 both); when null the flag below is used.
+    int *PageGrown = nullptr;
+    int OwnPageGrown = 0;
+    // Back colour of the scratch picture box, behind see-through parts of
+    // pictures (the background picture and box pictures).
+    int32_t PictempBackColor = 0xFFFFFF;
+};
+
+// The whole page from scratch, in this order: clear, grow the page, scroll
+// bars (not for NumOpt 98; flags 1 for 97, else 0), background by FondoTipo
+// (0 colour, 1 picture, 99 white, other values keep the page's colour), the
+// gradient preset SelGradient (not for FondoTipo 99 or SinFondo), then the
+// stages with their log lines "redraw_before", shadows "redraw_shadows",
+// lines "redraw_lines", arrows "redraw_arrows", borders "redraw_borders",
+// pictures "redraw_images" (ForPrint = NumOpt 88), then unless SinCuadricula
+// the grid dots (Grid and GridP) and the paper limits (dibujarlimites), and
+// last, unless NumOpt is 99, the undo snapshot.
+//
+// `Screen` is the surface the page is painted through (the main window's
+// screen surface cCont, whatever surface its own caller named).
+void RedibujarTodo(Document &doc, clsSurface &Screen, RedrawHooks &hooks, bool SinCuadricula = false,
+                   int NumOpt = 0, bool SinFondo = false);
+
+// Grows the page so that every box fits with 240 twips to spare, never
+// shrinking it; PageGrown becomes 1 for growth in height, 2 in width, 3
+// when it was 1 and the width grows too.
+void ComprobarEspacio(Document &doc, int &PageGrown);
+
+// Black dots every GridX twips across and GridY twips down the page, both
+// limits included, each dot as large as Disp's pen width. A step of zero or
+// less draws no dots.
+void Grilla(const Document &doc, clsSurface &Disp);
+
+// The paper-limit lines: dotted, black, at 15 x AnchoPapel and 15 x
+// AltoPapel twips; Disp's pen style is put back afterwards.
+void DibujarLimites(const Document &doc, clsSurface &Disp);
+
+// The page background by FondoTipo (steps 4 of the redraw), on its own.
+void PintarFondoPagina(const Document &doc, clsSurface &Screen, RedrawHooks &hooks);
+
+// A page picture of the document's page size, with a back colour, for
+// running the redraw without the main window (tests, benchmarks, exports).
+class PageImage
+{
+public:
+    explicit PageImage(const Document &doc, int32_t backColor = 0xE0E0E0);
+
+    QImage &Image() { return m_image; }
+    int32_t BackColor() const { return m_backColor; }
+    void setBackColor(int32_t c);  // also clears
+    void Cls();
+    // The picture takes the document's page size (twips / 15), keeping
+    // what is drawn and filling new parts with the back colour.
+    void Fit();
+
+    // Hooks bound to this page (Cls, SetPageBackColor, FitPage).
+    RedrawHooks Hooks();
+
+private:
+    const Document &m_doc;
+    QImage m_image;
+    int32_t m_backColor;
+};
+
+} // namespace rf::render

@@ -1,0 +1,58 @@
+#pragma once
+// Box shapes and box pictures: how a box's shape is filled on any drawing
+// surface (the box control, the soft shadows and the flattening use it
+// too), the corner radius of rounded boxes, and the picture stage of the
+// full redraw.
+#include "app/core/document.h"
+
+#include <QImage>
+
+#include <cstdint>
+
+namespace rf {
+class clsSurface;
+}
+
+namespace rf::render {
+
+struct RedrawHooks;
+
+// Corner radius of a rounded box: `RadioRRR`, limited to half the height
+// and to half the width.
+float GetRR(float RadioRRR, float sWidth, float sHeight);
+float GetRR(const Document &doc, float sWidth, float sHeight);
+
+// Fills shape sForma (0 rectangle, 1 rounded rectangle, 2 ellipse,
+// 3 rhombus; anything else draws nothing) in sColor over the box at
+// (sx, sy) of sWidth x sHeight twips. The surface's pen width, fill colour
+// and fill style are as they were afterwards.
+void DibujarForma(const Document &doc, clsSurface &Disp, int sForma, int32_t sColor, float sx,
+                  float sy, float sWidth, float sHeight);
+// The same with the corner radius given directly.
+void DibujarFormaR(float RadioRRR, clsSurface &Disp, int sForma, int32_t sColor, float sx, float sy,
+                   float sWidth, float sHeight);
+
+// Fills box i's rectangle with its BackColor.
+void PintarFondoCuadro(const Document &doc, int i, clsSurface &Disp);
+
+// True when box i counts as see-through: TRANSPARENT, or a picture name
+// ending in .gif, .wmf, .emf or .ico (any case).
+bool IsTransEx(const Document &doc, int i);
+
+// The picture stage: every box with UsePicture gets its picture (decoded
+// from PicArray, cached by the bytes) stretched over its rectangle, or, when
+// see-through and TransImage is on, copied with the colour of its top-left
+// pixel left out; then the box repaints (UpdateCtl). Every box without a
+// picture gets BackStyle 1, which repaints it. A picture that cannot be
+// drawn shows the placeholder picture and is reported once per run (message
+// "12" + PictureName + "13", title "c6"); the other boxes still draw.
+// ForPrint is accepted and not used; on the printer surface ("clsPrint")
+// destinations are scaled by its api_x.
+void RedibujarImagenes(Document &doc, clsSurface &Disp, bool ForPrint, const RedrawHooks &hooks);
+
+// Forgets which broken pictures were already reported (tests).
+void ResetPictureReports();
+// Empties the cache of pictures already scaled to their boxes.
+void ClearScaledPictureCache();
+
+} // namespace rf::render

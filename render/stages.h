@@ -1,0 +1,22 @@
+#pragma once
+// The drawing stages of the full redraw, in the order RedibujarTodo runs
+// them: shadows, link lines, arrowheads, then the borders (borders.h) and
+// the box pictures (shapes.h).
+#include "app/core/document.h"
+
+namespace rf {
+class clsSurface;
+}
+
+namespace rf::render {
+
+struct RedrawHooks;
+
+// Box shadows.
+void RedibujarSombras(Document &doc, clsSurface &Disp, RedrawHooks &hooks);
+// Link lines in the nine styles.
+void RedibujarLineas(Document &doc, clsSurface &Disp, RedrawHooks &hooks);
+// Arrowheads at the links' children.
+void RedibujarFlechas(Document &doc, clsSurface &Disp, RedrawHooks &hooks);
+
+} // namespace rf::render

@@ -1,0 +1,452 @@
+// Language files: keyed lookups with the English fallback and the escapes,
+// the line-oriented section reader, the start-up language, the translation
+// of objects by name, and the contents of the two shipped files.
+#include "chrome/idioma.h"
+
+#include "app/core/settings.h"
+#include "platform/cp1252.h"
+#include "platform/ini_file.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace modIdioma;
+
+const QString kFixtures = QStringLiteral(RAMIFLOXIA_SOURCE_DIR "/tests/chrome/fixtures/idiomas/");
+const QString kShipped = QStringLiteral(RAMIFLOXIA_SOURCE_DIR "/resources/Idiomas/");
+
+QString U(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+// A program folder of its own for each test: a temporary folder holding
+// "Idiomas/" with the chosen fixture files (copied under the given names).
+class IdiomaTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        old_ = qgetenv("RAMIFLOXIA_PROGRAM_DIR");
+        qputenv("RAMIFLOXIA_PROGRAM_DIR", dir_.path().toLocal8Bit());
+        IdiomaActual.clear();
+        SeccionActual.clear();
+    }
+    void TearDown() override
+    {
+        qputenv("RAMIFLOXIA_PROGRAM_DIR", old_);
+        IdiomaActual.clear();
+        SeccionActual.clear();
+    }
+    QString Idiomas() const { return dir_.path() + QStringLiteral("/Idiomas/"); }
+    void Copiar(const QString &fixture, const QString &as)
+    {
+        QDir().mkpath(Idiomas());
+        QFile::remove(Idiomas() + as);
+        ASSERT_TRUE(QFile::copy(kFixtures + fixture, Idiomas() + as)) << fixture.toStdString();
+    }
+    // Current file "prueba.ini" and the fallback "English.ini".
+    void Ambos()
+    {
+        Copiar(QStringLiteral("prueba.ini"), QStringLiteral("prueba.ini"));
+        Copiar(QStringLiteral("English.ini"), QStringLiteral("English.ini"));
+        IdiomaActual = QStringLiteral("prueba.ini");
+    }
+
+    QTemporaryDir dir_;
+    QByteArray old_;
+};
+
+struct Caso
+{
+    const char *section;
+    const char *key;
+    const char *expected; // UTF-8
+};
+
+TEST_F(IdiomaTest, KeyedLookupFollowsTheIniRulesAndFallsBackToEnglish)
+{
+    Ambos();
+    const QString larga = [] {
+        QString s;
+        for (int i = 0; i < 300; ++i)
+            s += QChar(u'0' + i % 10);
+        return s;
+    }();
+    const Caso casos[] = {
+        {"messages", "1", "Uno"},
+        // Section and key names match without regard to case.
+        {"MESSAGES", "1", "Uno"},
+        {"messages", "soloAQUI", "Solo aquí"},
+        {"messages", "ÑANDÚ", "avestruz"},
+        // Blanks around key and value go.
+        {"messages", "2", "Dos con blancos"},
+        // Quotes: one enclosing pair goes, unmatched ones stay.
+        {"messages", "simples", "simple"},
+        {"messages", "desparejas", "\"abc'"},
+        // The value is all the text after the first "=".
+        {"messages", "iguales", "a=b=c"},
+        // The first of two equal keys is the one read.
+        {"messages", "repetida", "primera"},
+        // Empty values (also only blanks) fall back like missing keys.
+        {"messages", "vacia", "From English"},
+        {"messages", "blancos", "Blank in the current file"},
+        {"messages", "soloingles", "Only in English"},
+        // Missing in both files, and a comment line, give the empty text.
+        {"messages", "ninguna", ""},
+        {"messages", ";comentada", ""},
+        {"messages", "comentada", ""},
+        {"messages", "sin signo igual", ""},
+        // Only the first section of a name is read: the key in the second
+        // "[messages]" is not found there, so English answers.
+        {"messages", "duplicada", "English duplicate"},
+        // Missing section in the current file: English; in both: empty.
+        {"main", "t", "Título"},
+        {"MAIN", "help", "Help topics"},
+        {"noexiste", "1", ""},
+        // Windows-1252 bytes decode to their characters.
+        {"messages", "euro", "€ 5 — café"},
+    };
+    for (const Caso &c : casos) {
+        SeccionActual = U(c.section);
+        EXPECT_EQ(LeerTexto(U(c.key)), U(c.expected)) << c.section << "/" << c.key;
+    }
+    // Values are returned whole, however long.
+    SeccionActual = QStringLiteral("messages");
+    EXPECT_EQ(LeerTexto(QStringLiteral("larga")), larga);
+}
+
+TEST_F(IdiomaTest, NumericKeysAndTheMessageSection)
+{
+    Ambos();
+    SeccionActual = QStringLiteral("main");
+    EXPECT_EQ(LeerMensaje(7), QStringLiteral("Siete"));
+    EXPECT_EQ(SeccionActual, QStringLiteral("messages"));
+    EXPECT_EQ(LeerMensaje(QStringLiteral("7")), LeerMensaje(7));
+    // A later LeerTexto without setting the section still reads "messages".
+    EXPECT_EQ(LeerTexto(1), QStringLiteral("Uno"));
+    EXPECT_EQ(LeerTexto(-1), QString());
+}
+
+TEST(IdiomaEscapes, ExpandInOrder)
+{
+    const Caso casos[] = {
+        {"", "uno//dos", "uno\r\ndos"},
+        {"", "uno///dos", "uno\ndos"},
+        {"", "~borde~", " borde "},
+        {"", "uno/tab/dos", "uno\tdos"},
+        // "//" goes before "/tab/", so a "/tab/" right after a "/" is no tab.
+        {"", "a//tab/b", "a\r\ntab/b"},
+        // "///" first: four slashes are a line feed and a slash.
+        {"", "////", "\n/"},
+        {"", "//////", "\n\n"},
+        {"", "sin nada", "sin nada"},
+        {"", "", ""},
+    };
+    for (const Caso &c : casos)
+        EXPECT_EQ(ExpandirEscapes(U(c.key)), U(c.expected)) << c.key;
+}
+
+TEST_F(IdiomaTest, LookupsExpandEscapesAndKeepTildeBlanks)
+{
+    Ambos();
+    SeccionActual = QStringLiteral("messages");
+    EXPECT_EQ(LeerTexto(QStringLiteral("lineas")), QStringLiteral("uno\r\ndos"));
+    EXPECT_EQ(LeerTexto(QStringLiteral("lf")), QStringLiteral("uno\ndos"));
+    EXPECT_EQ(LeerTexto(QStringLiteral("tab")), QStringLiteral("uno\tdos"));
+    EXPECT_EQ(LeerTexto(QStringLiteral("tilde")), QStringLiteral(" borde "));
+    EXPECT_EQ(LeerTexto(QStringLiteral("barratab")), QStringLiteral("a\r\ntab/b"));
+    SeccionActual = QStringLiteral("main");
+    EXPECT_EQ(LeerTexto(1), QStringLiteral("  &Archivo  "));
+}
+
+TEST_F(IdiomaTest, MissingFilesAndFolders)
+{
+    // No language folder at all: every lookup is empty.
+    IdiomaActual = QStringLiteral("prueba.ini");
+    EXPECT_EQ(LeerMensaje(1), QString());
+    EXPECT_FALSE(ArchivoActualExiste());
+
+    // Only English there: the current file is missing, English answers.
+    Copiar(QStringLiteral("English.ini"), QStringLiteral("English.ini"));
+    EXPECT_EQ(LeerMensaje(1), QStringLiteral("One"));
+    EXPECT_FALSE(ArchivoActualExiste());
+
+    // Current file there, English missing: its own keys only.
+    QFile::remove(Idiomas() + QStringLiteral("English.ini"));
+    Copiar(QStringLiteral("prueba.ini"), QStringLiteral("prueba.ini"));
+    EXPECT_EQ(LeerMensaje(1), QStringLiteral("Uno"));
+    EXPECT_EQ(LeerMensaje(QStringLiteral("vacia")), QString());
+    EXPECT_TRUE(ArchivoActualExiste());
+
+    // The file is read again on each lookup: removing it takes effect at once.
+    Copiar(QStringLiteral("English.ini"), QStringLiteral("English.ini"));
+    QFile::remove(Idiomas() + QStringLiteral("prueba.ini"));
+    EXPECT_EQ(LeerMensaje(1), QStringLiteral("One"));
+}
+
+TEST_F(IdiomaTest, EmptyLanguageNamesTheFolderAndReadsEnglish)
+{
+    Copiar(QStringLiteral("English.ini"), QStringLiteral("English.ini"));
+    IdiomaActual.clear();
+    QFileInfo actual(ArchivoActual());
+    EXPECT_TRUE(actual.isDir());
+    // The folder holds a file, so a translation would run, from English.
+    EXPECT_TRUE(ArchivoActualExiste());
+    EXPECT_EQ(LeerMensaje(1), QStringLiteral("One"));
+
+    // An empty language folder: nothing would be translated.
+    QFile::remove(Idiomas() + QStringLiteral("English.ini"));
+    EXPECT_FALSE(ArchivoActualExiste());
+    EXPECT_EQ(LeerMensaje(1), QString());
+}
+
+TEST_F(IdiomaTest, FileNamesMatchWithoutRegardToCase)
+{
+    Copiar(QStringLiteral("prueba.ini"), QStringLiteral("prueba.ini"));
+    Copiar(QStringLiteral("English.ini"), QStringLiteral("english.INI"));
+    IdiomaActual = QStringLiteral("PRUEBA.ini");
+    EXPECT_TRUE(ArchivoActualExiste());
+    EXPECT_EQ(LeerMensaje(1), QStringLiteral("Uno"));
+    EXPECT_EQ(LeerMensaje(QStringLiteral("soloingles")), QStringLiteral("Only in English"));
+}
+
+TEST(IdiomaLineas, SectionAndKeyLines)
+{
+    const Caso casos[] = {
+        {"[a]", "", "1"}, {"[]", "", "1"}, {"[a", "", "0"}, {"a]", "", "0"},
+        {" [a]", "", "0"}, {"[a] ", "", "0"}, {"", "", "0"}, {"[", "", "0"},
+    };
+    for (const Caso &c : casos)
+        EXPECT_EQ(IsSection(U(c.section)), *c.expected == '1') << c.section;
+    EXPECT_TRUE(IsKeyLine(u"a=b"));
+    EXPECT_TRUE(IsKeyLine(u"="));
+    EXPECT_TRUE(IsKeyLine(u"; x=y"));
+    EXPECT_FALSE(IsKeyLine(u"[x]"));
+    EXPECT_FALSE(IsKeyLine(u""));
+}
+
+TEST_F(IdiomaTest, LineReaderOnTheFilterSection)
+{
+    Copiar(QStringLiteral("prueba.ini"), QStringLiteral("prueba.ini"));
+    const QString f = Idiomas() + QStringLiteral("prueba.ini");
+
+    // The whole rest of the first key line, further "=" and "|" included,
+    // spaces trimmed; no escapes, no INI rules.
+    EXPECT_EQ(GetKeyValue(f, QStringLiteral("filters"), 0),
+              U("Imágenes (*.bmp;*.gif)|*.bmp;*.gif|Todos (*.*)|*.*|a=b"));
+    EXPECT_EQ(GetKeyValue(f, QStringLiteral("filters"), 1), QStringLiteral("segunda"));
+    EXPECT_EQ(GetKeyValue(f, QStringLiteral("filters"), 2), QString());
+    EXPECT_EQ(GetKeyValue(f, QStringLiteral("filters"), -1), QString());
+    EXPECT_EQ(NumKeys(f, QStringLiteral("filters")), 2);
+    // The header must match exactly, with case.
+    EXPECT_EQ(GetKeyValue(f, QStringLiteral("Filters"), 0), QString());
+    EXPECT_FALSE(SectionExists(f, QStringLiteral("FILTERS")));
+    EXPECT_TRUE(SectionExists(f, QStringLiteral("Filtros")));
+    EXPECT_FALSE(SectionExists(f, QStringLiteral("filtros")));
+    // A section without key lines.
+    EXPECT_TRUE(SectionExists(f, U("vacía")));
+    EXPECT_EQ(NumKeys(f, U("vacía")), 0);
+    EXPECT_EQ(GetKeyValue(f, U("vacía"), 0), QString());
+    // Key lines are counted up to the next section only; comment lines
+    // without "=" do not count, the line with blanks around "=" does.
+    EXPECT_EQ(NumKeys(f, QStringLiteral("main")), 2);
+    EXPECT_EQ(GetKeyValue(f, QStringLiteral("main"), 0), U("Título"));
+    // Missing file or section.
+    EXPECT_EQ(GetKeyValue(Idiomas() + QStringLiteral("no.ini"), QStringLiteral("filters"), 0),
+              QString());
+    EXPECT_FALSE(SectionExists(Idiomas() + QStringLiteral("no.ini"), QStringLiteral("filters")));
+    EXPECT_EQ(NumKeys(Idiomas() + QStringLiteral("no.ini"), QStringLiteral("filters")), 0);
+    EXPECT_EQ(GetKeyValue(f, QStringLiteral("otra"), 0), QString());
+    EXPECT_EQ(GetKeyValue(Idiomas(), QStringLiteral("filters"), 0), QString());
+
+    // The keyed lookup of the same section, by contrast, ignores case.
+    Copiar(QStringLiteral("English.ini"), QStringLiteral("English.ini"));
+    IdiomaActual = QStringLiteral("prueba.ini");
+    SeccionActual = QStringLiteral("FILTROS");
+    EXPECT_EQ(LeerTexto(0), U("mayúscula"));
+}
+
+TEST(IdiomaLineas, LineEndings)
+{
+    struct
+    {
+        const char *fixture;
+        const char *first;
+        int keys;
+    } casos[] = {
+        // LF only: the capital header is not the filter section.
+        {"saltos_lf.ini", "lf|*.gif", 1},
+        // CR only.
+        {"saltos_cr.ini", "cr|*.bmp", 2},
+    };
+    for (const auto &c : casos) {
+        const QString f = kFixtures + U(c.fixture);
+        EXPECT_EQ(GetKeyValue(f, QStringLiteral("filters"), 0), U(c.first)) << c.fixture;
+        EXPECT_EQ(NumKeys(f, QStringLiteral("filters")), c.keys) << c.fixture;
+    }
+    // A last line without an ending, and an empty text.
+    EXPECT_EQ(GetKeyValueTexto(u"[s]\r\nk= v ", u"s", 0), QStringLiteral("v"));
+    EXPECT_FALSE(SectionExistsTexto(u"", u"s"));
+    EXPECT_EQ(NumKeysTexto(u"", u"s"), 0);
+    // Tabs are not trimmed by the line reader, only spaces.
+    EXPECT_EQ(GetKeyValueTexto(u"[s]\nk=\t v \t\n", u"s", 0), QStringLiteral("\t v \t"));
+}
+
+TEST_F(IdiomaTest, CargarIdiomaReadsTheStoredLanguage)
+{
+    IdiomaActual = QStringLiteral("antes.ini");
+    CargarIdioma();
+    EXPECT_EQ(IdiomaActual, QString()); // no settings file: empty, no default
+
+    cini().Grabar(SettingsFilePath(), QStringLiteral("Main"), QStringLiteral("Language"),
+                  U("español.ini"));
+    CargarIdioma();
+    EXPECT_EQ(IdiomaActual, U("español.ini"));
+}
+
+// A small main window whose objects carry the names of the table.
+struct Ventana
+{
+    Ventana()
+    {
+        win.setObjectName(QStringLiteral("Form1"));
+        archivo = win.menuBar()->addMenu(QStringLiteral("  &Archivo  "));
+        archivo->setObjectName(QStringLiteral("mArchivo"));
+        nuevo = archivo->addAction(QStringLiteral("Nuevo"));
+        nuevo->setObjectName(QStringLiteral("mNuevo"));
+        ayuda = archivo->addAction(QStringLiteral("?"));
+        ayuda->setObjectName(QStringLiteral("mQuickHelp"));
+        tool0 = new QToolButton(&win);
+        tool0->setObjectName(QStringLiteral("tool(0)"));
+        tool0->setToolTip(QStringLiteral("Crear un nuevo esquema"));
+        sel = new QLineEdit(&win);
+        sel->setObjectName(QStringLiteral("cuadrosel"));
+    }
+    QMainWindow win;
+    QMenu *archivo;
+    QAction *nuevo;
+    QAction *ayuda;
+    QToolButton *tool0;
+    QLineEdit *sel;
+};
+
+TEST_F(IdiomaTest, TraducirObjetosWritesCaptionsAndToolTipsByName)
+{
+    Ambos();
+    Ventana v;
+    const FilaTraduccion filas[] = {
+        {"1", "mArchivo", Destino::Caption},
+        {"t", "mNuevo", Destino::Caption},
+        {"59", "mQuickHelp", Destino::Caption},
+        {"help", "mQuickHelp", Destino::Caption},
+        {"t", "tool(0)", Destino::ToolTip},
+        {"nada", "cuadrosel", Destino::ToolTip},
+        {"t", "noexiste", Destino::Caption},
+        {"t", "Form1", Destino::Caption},
+    };
+    v.sel->setToolTip(QStringLiteral("antes"));
+    TraducirObjetos(&v.win, QStringLiteral("main"), filas);
+    EXPECT_EQ(SeccionActual, QStringLiteral("main"));
+    EXPECT_EQ(v.archivo->title(), QStringLiteral("  &Archivo  "));
+    EXPECT_EQ(v.nuevo->text(), U("Título"));
+    // Both rows write the quick-help entry; the later one stays.
+    EXPECT_EQ(v.ayuda->text(), QStringLiteral("Help topics"));
+    EXPECT_EQ(v.tool0->toolTip(), U("Título"));
+    // A key missing from both files empties the target.
+    EXPECT_EQ(v.sel->toolTip(), QString());
+    EXPECT_EQ(v.win.windowTitle(), U("Título"));
+}
+
+TEST_F(IdiomaTest, TraducirObjetosWithoutTheCurrentFileChangesNothing)
+{
+    Copiar(QStringLiteral("English.ini"), QStringLiteral("English.ini"));
+    IdiomaActual = QStringLiteral("borrado.ini");
+    Ventana v;
+    SeccionActual = QStringLiteral("messages");
+    TraducirObjetos(&v.win, QStringLiteral("main"), TablaMain());
+    EXPECT_EQ(SeccionActual, QStringLiteral("main"));
+    EXPECT_EQ(v.archivo->title(), QStringLiteral("  &Archivo  "));
+    EXPECT_EQ(v.nuevo->text(), QStringLiteral("Nuevo"));
+    EXPECT_EQ(v.tool0->toolTip(), QStringLiteral("Crear un nuevo esquema"));
+    // Messages still fall back to English.
+    EXPECT_EQ(LeerMensaje(1), QStringLiteral("One"));
+}
+
+// ---- The shipped language files ----
+
+// Every message key the program asks for.
+const char *const kMensajes[] = {
+    "1",  "2",  "4",  "5",  "6",  "7",  "9",   "11",  "12",  "13",  "14",  "17",  "19",
+    "20", "21", "22", "22a", "22b", "23", "24", "25", "26",  "27",  "30",  "33",  "34",
+    "35", "36", "37", "38", "40", "41", "c1",  "c2",  "c3",  "c4",  "c5",  "c6",  "c7",
+    "c8", "c9", "c10", "c11", "c12", "m1", "m2", "m3", "m4", "m5", "m6", "m7", "m8",
+    "m9", "m10", "m11", "m12", "m13",
+};
+
+TEST(IdiomaArchivos, ShippedFilesHoldEveryKey)
+{
+    const QString archivos[] = {kShipped + U("español.ini"), kShipped + U("English.ini")};
+    for (const QString &f : archivos) {
+        ASSERT_TRUE(QFileInfo(f).isFile()) << f.toStdString();
+        for (const char *k : kMensajes)
+            EXPECT_FALSE(rf::IniFile::read(f, QStringLiteral("messages"), U(k)).isEmpty())
+                << f.toStdString() << " messages/" << k;
+        for (const FilaTraduccion &fila : TablaMain())
+            EXPECT_FALSE(rf::IniFile::read(f, QStringLiteral("main"), U(fila.key)).isEmpty())
+                << f.toStdString() << " main/" << fila.key;
+    }
+}
+
+TEST(IdiomaArchivos, ShippedFilesAreWindows1252AndReadRight)
+{
+    const QString archivos[] = {kShipped + U("español.ini"), kShipped + U("English.ini")};
+    for (const QString &f : archivos) {
+        QFile file(f);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        // 8-bit text: no UTF-8 byte-order mark, and a round trip through
+        // Windows-1252 keeps every byte.
+        EXPECT_FALSE(bytes.startsWith("\xEF\xBB\xBF"));
+        EXPECT_EQ(rf::toCp1252(rf::fromCp1252(bytes)), bytes);
+        // Accented letters are single bytes, not UTF-8 pairs.
+        EXPECT_FALSE(bytes.contains("\xC3")) << f.toStdString();
+    }
+    QFile es(kShipped + U("español.ini"));
+    ASSERT_TRUE(es.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(es.readAll().contains("f\xE1" "cil")); // "fácil"
+
+    const QByteArray old = qgetenv("RAMIFLOXIA_PROGRAM_DIR");
+    qputenv("RAMIFLOXIA_PROGRAM_DIR", RAMIFLOXIA_SOURCE_DIR "/resources");
+    IdiomaActual = U("español.ini");
+    EXPECT_EQ(LeerMensaje(QStringLiteral("c3")), U("Modo fácil"));
+    EXPECT_EQ(LeerMensaje(21), U("¿Desea que los esquemas (archivos *.qzm) se abran con Ramifloxia?"));
+    // The welcome text: three parts joined, with a blank line between them.
+    const QString bienvenida = LeerMensaje(22) + LeerMensaje(QStringLiteral("22a"))
+                               + LeerMensaje(QStringLiteral("22b"));
+    EXPECT_TRUE(bienvenida.startsWith(U("¡Bienvenido a Ramifloxia!\r\n\r\nCon")));
+    EXPECT_EQ(bienvenida.count(QStringLiteral("\r\n\r\n")), 2);
+    SeccionActual = QStringLiteral("main");
+    EXPECT_EQ(LeerTexto(1), QStringLiteral("  &Archivo  "));
+    EXPECT_EQ(LeerTexto(QStringLiteral("help")), QStringLiteral("Ayuda"));
+    IdiomaActual = QStringLiteral("English.ini");
+    EXPECT_EQ(LeerMensaje(QStringLiteral("c6")), QStringLiteral("Error"));
+    SeccionActual = QStringLiteral("main");
+    EXPECT_EQ(LeerTexto(1), QStringLiteral("  &File  "));
+    IdiomaActual.clear();
+    SeccionActual.clear();
+    qputenv("RAMIFLOXIA_PROGRAM_DIR", old);
+}
+
+} // namespace

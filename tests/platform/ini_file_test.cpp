@@ -1,0 +1,229 @@
+// Private-profile rules of rf::IniFile.
+#include "platform/cp1252.h"
+#include "platform/ini_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+using rf::IniFile;
+
+namespace {
+
+class IniFileTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    QString path(const QString &name = QStringLiteral("test.ini")) const { return dir.filePath(name); }
+
+    void put(const QByteArray &bytes, const QString &name = QStringLiteral("test.ini")) const
+    {
+        QFile f(path(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QByteArray bytes(const QString &name = QStringLiteral("test.ini")) const
+    {
+        QFile f(path(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
+
+TEST_F(IniFileTest, ReadRules)
+{
+    put("; comment=not a key\r\n"
+        "top=before any section\r\n"
+        "[Main]\r\n"
+        "Plain=value\r\n"
+        "  Spaced  =   padded value   \r\n"
+        "dq=\"quoted\"\r\n"
+        "sq='single'\r\n"
+        "inner=a \"b\" c\r\n"
+        "half=\"open\r\n"
+        "mixed=\"x'\r\n"
+        "twice=\"\"both\"\"\r\n"
+        "quotedspaces=\"  kept  \"\r\n"
+        "empty=\r\n"
+        "blank=    \r\n"
+        "emptyquotes=\"\"\r\n"
+        "eq=a=b\r\n"
+        "dup=first\r\n"
+        "dup=second\r\n"
+        "tabbed=\tx\t\r\n"
+        "[ other ]\r\n"
+        "plain=other section\r\n"
+        "[MAIN]\r\n"
+        "late=in a second section of the same name\r\n");
+
+    struct Case { const char *section, *key, *expected; } cases[] = {
+        {"Main", "Plain", "value"},
+        {"main", "PLAIN", "value"},          // case-insensitive section and key
+        {"Main", "spaced", "padded value"},  // key and value trimmed
+        {"Main", "dq", "quoted"},
+        {"Main", "sq", "single"},
+        {"Main", "inner", "a \"b\" c"},
+        {"Main", "half", "\"open"},          // no closing quote: kept
+        {"Main", "mixed", "\"x'"},           // quotes must match
+        {"Main", "twice", "\"both\""},       // only one pair is removed
+        {"Main", "quotedspaces", "  kept  "},
+        {"Main", "empty", "DEF"},            // empty reads the default
+        {"Main", "blank", "DEF"},
+        {"Main", "emptyquotes", "DEF"},
+        {"Main", "eq", "a=b"},
+        {"Main", "dup", "first"},
+        {"Main", "tabbed", "x"},
+        {"Main", "missing", "DEF"},
+        {"Main", "top", "DEF"},              // lines before the first section belong to none
+        {"Main", "; comment", "DEF"},
+        {"Other", "plain", "other section"}, // section name trimmed
+        {"Main", "late", "DEF"},             // the first section of a name is used
+        {"Nowhere", "plain", "DEF"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(IniFile::read(path(), QString::fromUtf8(c.section), QString::fromUtf8(c.key),
+                                QStringLiteral("DEF")),
+                  QString::fromUtf8(c.expected))
+            << c.section << "/" << c.key;
+    EXPECT_EQ(IniFile::read(path(QStringLiteral("absent.ini")), QStringLiteral("Main"),
+                            QStringLiteral("Plain"), QStringLiteral("DEF")),
+              QStringLiteral("DEF"));
+    EXPECT_TRUE(IniFile::read(path(), QStringLiteral("Main"), QStringLiteral("missing")).isNull());
+}
+
+TEST_F(IniFileTest, SectionsAndKeysListed)
+{
+    put("[A]\nx=1\nY=2\nx=3\n[b]\n[a]\nz=4\n");
+    EXPECT_EQ(IniFile::sections(path()), (QStringList{"A", "b"}));
+    EXPECT_EQ(IniFile::keys(path(), QStringLiteral("a")), (QStringList{"x", "Y"}));
+    EXPECT_TRUE(IniFile::keys(path(), QStringLiteral("none")).isEmpty());
+}
+
+TEST_F(IniFileTest, LongValuesComeBackWhole)
+{
+    const QString value = QString(300, u'x') + QStringLiteral("/end");
+    ASSERT_TRUE(IniFile::write(path(), QStringLiteral("s"), QStringLiteral("k"), value));
+    EXPECT_EQ(IniFile::read(path(), QStringLiteral("s"), QStringLiteral("k")), value);
+}
+
+TEST_F(IniFileTest, WriteCreatesFileSectionAndKey)
+{
+    ASSERT_TRUE(IniFile::write(path(), QStringLiteral("Main"), QStringLiteral("Language"),
+                               QStringLiteral("English.ini")));
+    EXPECT_EQ(bytes(), QByteArray("[Main]\nLanguage=English.ini\n"));
+    ASSERT_TRUE(IniFile::write(path(), QStringLiteral("main"), QStringLiteral("other"), QStringLiteral("1")));
+    ASSERT_TRUE(IniFile::write(path(), QStringLiteral("misc"), QStringLiteral("magnetic"), QStringLiteral("1")));
+    EXPECT_EQ(bytes(), QByteArray("[Main]\nLanguage=English.ini\nother=1\n[misc]\nmagnetic=1\n"));
+}
+
+TEST_F(IniFileTest, WriteKeepsEveryOtherLineByteForByte)
+{
+    // Mixed line ends, comments, odd spacing, blank lines, 8-bit text and a
+    // last line without a line end.
+    const QByteArray before =
+        "; settings\r\n"
+        "[Main]\r\n"
+        "  Language =  espa\xF1ol.ini  \r\n"
+        "Odd   =  spacing ; not a comment\n"
+        "\r\n"
+        "[toolbars]\r\n"
+        "ft:row=0\r\n"
+        "\r\n"
+        "\r\n"
+        "[paperlimits]\r\n"
+        "paperwidth=800";
+    put(before);
+
+    // Changing one key rewrites that line only, keeping the key's spelling.
+    ASSERT_TRUE(IniFile::write(path(), QStringLiteral("MAIN"), QStringLiteral("language"),
+                               QStringLiteral("English.ini")));
+    QByteArray expected = before;
+    expected.replace("  Language =  espa\xF1ol.ini  ", "  Language =English.ini");
+    EXPECT_EQ(bytes(), expected);
+
+    // A new key goes after the last non-blank line of its section.
+    ASSERT_TRUE(IniFile::write(path(), QStringLiteral("toolbars"), QStringLiteral("al:row"),
+                               QStringLiteral("1")));
+    expected.replace("ft:row=0\r\n", "ft:row=0\r\nal:row=1\r\n");
+    EXPECT_EQ(bytes(), expected);
+
+    // A key of the last section, whose last line has no line end.
+    ASSERT_TRUE(IniFile::write(path(), QStringLiteral("paperlimits"), QStringLiteral("paperheight"),
+                               QStringLiteral("600")));
+    expected += "\r\npaperheight=600\r\n";
+    EXPECT_EQ(bytes(), expected);
+
+    // A new section is appended.
+    ASSERT_TRUE(IniFile::write(path(), QStringLiteral("colordialog"), QStringLiteral("customcolors"),
+                               QStringLiteral("00FE")));
+    expected += "[colordialog]\r\ncustomcolors=00FE\r\n";
+    EXPECT_EQ(bytes(), expected);
+
+    EXPECT_EQ(IniFile::read(path(), QStringLiteral("main"), QStringLiteral("odd")),
+              QStringLiteral("spacing ; not a comment"));
+}
+
+TEST_F(IniFileTest, TextIsWindows1252)
+{
+    const QString value = QStringLiteral("español – “€” œ");
+    ASSERT_TRUE(IniFile::write(path(), QStringLiteral("Main"), QStringLiteral("k"), value));
+    EXPECT_TRUE(bytes().contains(rf::toCp1252(value)));
+    EXPECT_FALSE(bytes().contains("\xC3")); // no UTF-8
+    EXPECT_EQ(IniFile::read(path(), QStringLiteral("Main"), QStringLiteral("k")), value);
+    // Characters outside the code page cannot be stored.
+    ASSERT_TRUE(IniFile::write(path(), QStringLiteral("Main"), QStringLiteral("k"), QStringLiteral("a\u4E2Db")));
+    EXPECT_EQ(IniFile::read(path(), QStringLiteral("Main"), QStringLiteral("k")), QStringLiteral("a?b"));
+}
+
+TEST_F(IniFileTest, Utf8FileWithByteOrderMarkStaysUtf8)
+{
+    put("\xEF\xBB\xBF[Main]\nk=ñ\n");
+    EXPECT_EQ(IniFile::read(path(), QStringLiteral("Main"), QStringLiteral("k")), QStringLiteral("ñ"));
+    ASSERT_TRUE(IniFile::write(path(), QStringLiteral("Main"), QStringLiteral("j"), QStringLiteral("é")));
+    EXPECT_EQ(bytes(), QByteArray("\xEF\xBB\xBF[Main]\nk=ñ\nj=é\n"));
+}
+
+TEST_F(IniFileTest, FileNameLetterCaseDoesNotMatter)
+{
+    put("[Main]\nk=v\n", QStringLiteral("Ramifloxia.ini"));
+    EXPECT_EQ(IniFile::read(path(QStringLiteral("ramifloxia.ini")), QStringLiteral("Main"), QStringLiteral("k")),
+              QStringLiteral("v"));
+    ASSERT_TRUE(IniFile::write(path(QStringLiteral("RAMIFLOXIA.INI")), QStringLiteral("Main"),
+                               QStringLiteral("k"), QStringLiteral("w")));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"Ramifloxia.ini"});
+    EXPECT_EQ(bytes(QStringLiteral("Ramifloxia.ini")), QByteArray("[Main]\nk=w\n"));
+}
+
+TEST_F(IniFileTest, WritesThatWouldDamageTheFileAreRefusedOrFlattened)
+{
+    put("[Main]\nk=v\n");
+    EXPECT_FALSE(IniFile::write(path(), QStringLiteral("Main"), QStringLiteral("a=b"), QStringLiteral("1")));
+    EXPECT_FALSE(IniFile::write(path(), QStringLiteral("Ma]in"), QStringLiteral("a"), QStringLiteral("1")));
+    EXPECT_FALSE(IniFile::write(path(), QStringLiteral("Main"), QStringLiteral("a\nb"), QStringLiteral("1")));
+    EXPECT_FALSE(IniFile::write(path(), QStringLiteral(""), QStringLiteral("a"), QStringLiteral("1")));
+    EXPECT_EQ(bytes(), QByteArray("[Main]\nk=v\n"));
+    // A value with line breaks cannot inject lines.
+    ASSERT_TRUE(IniFile::write(path(), QStringLiteral("Main"), QStringLiteral("k"),
+                               QStringLiteral("x\n[Evil]\r\nk=1")));
+    EXPECT_EQ(IniFile::sections(path()), QStringList{"Main"});
+    EXPECT_EQ(IniFile::read(path(), QStringLiteral("Main"), QStringLiteral("k")),
+              QStringLiteral("x [Evil] k=1"));
+}
+
+TEST_F(IniFileTest, UnwritableFileIsLeftAlone)
+{
+    EXPECT_FALSE(IniFile::write(dir.filePath(QStringLiteral("no/such/folder.ini")), QStringLiteral("a"),
+                                QStringLiteral("b"), QStringLiteral("c")));
+    put("[Main]\nk=v\n");
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+    const bool wrote = IniFile::write(path(), QStringLiteral("Main"), QStringLiteral("k"), QStringLiteral("w"));
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root ignores folder permissions";
+    EXPECT_FALSE(wrote);
+    EXPECT_EQ(bytes(), QByteArray("[Main]\nk=v\n"));
+}
+
+} // namespace

@@ -1,0 +1,227 @@
+// The injectable message service: scripted answers, the log, and the
+// classic button results.
+#include "platform/message_service.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace rf;
+
+namespace {
+
+TEST(MessageService, ButtonSetsAndDefaults)
+{
+    struct Case { int style; QList<int> buttons; int def; int escape; } cases[] = {
+        {vbOKOnly, {vbOK}, vbOK, vbOK},
+        {vbOKCancel | vbQuestion, {vbOK, vbCancel}, vbOK, vbCancel},
+        {vbAbortRetryIgnore | vbCritical | vbDefaultButton3, {vbAbort, vbRetry, vbIgnore}, vbIgnore, vbIgnore},
+        {vbYesNoCancel | vbExclamation, {vbYes, vbNo, vbCancel}, vbYes, vbCancel},
+        {vbYesNo | vbDefaultButton2, {vbYes, vbNo}, vbNo, vbNo},
+        {vbYesNo, {vbYes, vbNo}, vbYes, vbNo},
+        {vbRetryCancel | vbInformation, {vbRetry, vbCancel}, vbRetry, vbCancel},
+        {vbOKOnly | vbDefaultButton3, {vbOK}, vbOK, vbOK},  // no third button: the first
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(msgBoxButtons(c.style), c.buttons) << c.style;
+        EXPECT_EQ(msgBoxDefaultResult(c.style), c.def) << c.style;
+        EXPECT_EQ(msgBoxEscapeResult(c.style), c.escape) << c.style;
+    }
+    EXPECT_EQ(int(vbOK), 1);
+    EXPECT_EQ(int(vbNo), 7);
+}
+
+TEST(MessageService, ScriptedAnswersAreGivenInOrderAndLogged)
+{
+    auto script = std::make_shared<ScriptedMessages>();
+    ScopedMessageHandler guard(script);
+    script->answerMessage(vbNo)
+        .answerInput(QStringLiteral("typed"))
+        .answerCancel(ScriptedMessages::Kind::Input)
+        .answerOpenFile(QStringLiteral("/tmp/a.qzm"))
+        .answerSaveFile(QStringLiteral("/tmp/b.qzm"))
+        .answerFolder(QStringLiteral("/tmp"))
+        .answerOpenFiles({QStringLiteral("/x"), QStringLiteral("/y")})
+        .answerFont(QFont(QStringLiteral("DejaVu Sans"), 14));
+
+    EXPECT_EQ(MsgBox(QStringLiteral("¿Guardar?"), vbYesNoCancel | vbQuestion, QStringLiteral("Ramifloxia")), vbNo);
+    EXPECT_EQ(InputBox(QStringLiteral("Nombre"), QStringLiteral("T"), QStringLiteral("def")), QStringLiteral("typed"));
+    const QString cancelled = InputBox(QStringLiteral("Nombre"));
+    EXPECT_TRUE(cancelled.isEmpty());
+    EXPECT_FALSE(cancelled.isNull());
+    MessageHandler &h = MessageService::handler();
+    FileRequest fr;
+    fr.title = QStringLiteral("Abrir");
+    fr.filter = QStringLiteral("Esquemas (*.qzm)");
+    EXPECT_EQ(h.openFile(nullptr, fr), QStringLiteral("/tmp/a.qzm"));
+    EXPECT_EQ(h.saveFile(nullptr, fr), QStringLiteral("/tmp/b.qzm"));
+    EXPECT_EQ(h.chooseFolder(nullptr, fr), QStringLiteral("/tmp"));
+    EXPECT_EQ(h.openFiles(nullptr, fr), (QStringList{"/x", "/y"}));
+    const FontAnswer font = h.chooseFont(nullptr, FontRequest{});
+    EXPECT_TRUE(font.accepted);
+    EXPECT_EQ(font.font.family(), QStringLiteral("DejaVu Sans"));
+    EXPECT_EQ(script->pending(), 0);
+    EXPECT_TRUE(script->mismatches().isEmpty());
+
+    const QList<ScriptedMessages::Request> &log = script->log();
+    ASSERT_EQ(log.size(), 8);
+    EXPECT_EQ(log[0].kind, ScriptedMessages::Kind::Message);
+    EXPECT_EQ(log[0].text, QStringLiteral("¿Guardar?"));
+    EXPECT_EQ(log[0].title, QStringLiteral("Ramifloxia"));
+    EXPECT_EQ(log[0].style, vbYesNoCancel | vbQuestion);
+    EXPECT_EQ(log[1].def, QStringLiteral("def"));
+    EXPECT_EQ(log[3].file.filter, QStringLiteral("Esquemas (*.qzm)"));
+    EXPECT_EQ(log[4].kind, ScriptedMessages::Kind::SaveFile);
+}
+
+TEST(MessageService, EmptyQueueAndMismatchedAnswers)
+{
+    auto script = std::make_shared<ScriptedMessages>();
+    ScopedMessageHandler guard(script);
+    // Nothing queued: the default button, every chooser cancelled.
+    EXPECT_EQ(MsgBox(QStringLiteral("x"), vbYesNo | vbDefaultButton2), vbNo);
+    EXPECT_EQ(MsgBox(QStringLiteral("x")), vbOK);
+    EXPECT_TRUE(MessageService::handler().openFile(nullptr, {}).isEmpty());
+    EXPECT_FALSE(MessageService::handler().chooseColor(nullptr, {}).accepted);
+    EXPECT_TRUE(script->mismatches().isEmpty());
+
+    // A cancelled message box answers its escape button.
+    script->answerCancel(ScriptedMessages::Kind::Message);
+    EXPECT_EQ(MsgBox(QStringLiteral("x"), vbYesNoCancel), vbCancel);
+
+    // An answer of the wrong kind is reported, not silently used.
+    script->answerOpenFile(QStringLiteral("/tmp/x"));
+    EXPECT_EQ(MsgBox(QStringLiteral("x"), vbOKCancel), vbOK);
+    EXPECT_EQ(script->mismatches().size(), 1);
+}
+
+TEST(MessageService, ColourAnswersCarryTheCustomColours)
+{
+    auto script = std::make_shared<ScriptedMessages>();
+    ScopedMessageHandler guard(script);
+    ColorRequest req;
+    req.initial = QColor(1, 2, 3);
+    for (int i = 0; i < 16; ++i)
+        req.customColors.append(QColor(i, i, i));
+
+    QList<QColor> changed = req.customColors;
+    changed[5] = QColor(Qt::blue);
+    script->answerColor(QColor(Qt::red)).answerColor(QColor(Qt::green), changed);
+    script->answerCancel(ScriptedMessages::Kind::Color);
+
+    ColorAnswer a = MessageService::handler().chooseColor(nullptr, req);
+    EXPECT_TRUE(a.accepted);
+    EXPECT_EQ(a.color, QColor(Qt::red));
+    EXPECT_EQ(a.customColors, req.customColors);
+    a = MessageService::handler().chooseColor(nullptr, req);
+    EXPECT_EQ(a.customColors, changed);
+    a = MessageService::handler().chooseColor(nullptr, req);
+    EXPECT_FALSE(a.accepted);
+    EXPECT_FALSE(a.color.isValid());
+    EXPECT_EQ(a.customColors, req.customColors);
+    EXPECT_EQ(script->log()[0].color.initial, QColor(1, 2, 3));
+}
+
+TEST(MessageService, ScopedHandlerPutsThePreviousBack)
+{
+    auto outer = std::make_shared<ScriptedMessages>();
+    ScopedMessageHandler g1(outer);
+    {
+        auto inner = std::make_shared<ScriptedMessages>();
+        ScopedMessageHandler g2(inner);
+        MsgBox(QStringLiteral("inner"));
+        EXPECT_EQ(inner->log().size(), 1);
+    }
+    MsgBox(QStringLiteral("outer"));
+    ASSERT_EQ(outer->log().size(), 1);
+    EXPECT_EQ(outer->log()[0].text, QStringLiteral("outer"));
+}
+
+// Acts on the modal dialog the default handler opens, once it is up.
+void whenModal(std::function<void(QWidget *)> act)
+{
+    QTimer::singleShot(0, [act] {
+        QWidget *w = QApplication::activeModalWidget();
+        ASSERT_NE(w, nullptr);
+        act(w);
+    });
+}
+
+TEST(DefaultMessageHandler, QtButtonsMapToTheClassicResults)
+{
+    DefaultMessageHandler h;
+    struct Case { int style; QMessageBox::StandardButton click; int result; } cases[] = {
+        {vbYesNoCancel | vbQuestion, QMessageBox::No, vbNo},
+        {vbYesNoCancel, QMessageBox::Cancel, vbCancel},
+        {vbAbortRetryIgnore | vbCritical, QMessageBox::Ignore, vbIgnore},
+        {vbOKCancel | vbInformation, QMessageBox::Ok, vbOK},
+        {vbRetryCancel | vbExclamation, QMessageBox::Retry, vbRetry},
+    };
+    for (const Case &c : cases) {
+        whenModal([&](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->windowTitle(), QStringLiteral("Título"));
+            EXPECT_EQ(box->buttons().size(), msgBoxButtons(c.style).size());
+            box->button(c.click)->click();
+        });
+        EXPECT_EQ(h.messageBox(nullptr, QStringLiteral("texto"), c.style, QStringLiteral("Título")), c.result);
+    }
+    // Closing without a choice gives the escape result.
+    whenModal([](QWidget *w) { w->close(); });
+    EXPECT_EQ(h.messageBox(nullptr, QStringLiteral("x"), vbYesNo | vbDefaultButton2, QString()), vbNo);
+    // The default button follows the style.
+    whenModal([](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::No));
+        box->defaultButton()->click();
+    });
+    EXPECT_EQ(h.messageBox(nullptr, QStringLiteral("x"), vbYesNo | vbDefaultButton2, QString()), vbNo);
+}
+
+TEST(DefaultMessageHandler, InputBoxAndColourDialog)
+{
+    DefaultMessageHandler h;
+    whenModal([](QWidget *w) {
+        auto *d = qobject_cast<QInputDialog *>(w);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->textValue(), QStringLiteral("def"));
+        d->setTextValue(QStringLiteral("typed"));
+        d->accept();
+    });
+    EXPECT_EQ(h.inputBox(nullptr, QStringLiteral("p"), QStringLiteral("t"), QStringLiteral("def")),
+              QStringLiteral("typed"));
+    whenModal([](QWidget *w) { qobject_cast<QDialog *>(w)->reject(); });
+    EXPECT_TRUE(h.inputBox(nullptr, QStringLiteral("p"), QStringLiteral("t"), QStringLiteral("def")).isNull());
+
+    ColorRequest req;
+    req.initial = QColor(10, 20, 30);
+    for (int i = 0; i < 16; ++i)
+        req.customColors.append(QColor(i * 10, 0, 0));
+    whenModal([](QWidget *w) {
+        auto *d = qobject_cast<QColorDialog *>(w);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->currentColor(), QColor(10, 20, 30));
+        QColorDialog::setCustomColor(3, QColor(Qt::green));
+        d->setCurrentColor(QColor(Qt::blue));
+        d->accept();
+    });
+    ColorAnswer a = h.chooseColor(nullptr, req);
+    EXPECT_TRUE(a.accepted);
+    EXPECT_EQ(a.color, QColor(Qt::blue));
+    ASSERT_EQ(a.customColors.size(), 16);
+    EXPECT_EQ(a.customColors[2], QColor(20, 0, 0));
+    EXPECT_EQ(a.customColors[3], QColor(Qt::green));
+    whenModal([](QWidget *w) { qobject_cast<QDialog *>(w)->reject(); });
+    a = h.chooseColor(nullptr, req);
+    EXPECT_FALSE(a.accepted);
+    EXPECT_EQ(a.customColors.size(), 16);
+}
+
+} // namespace
