@@ -83,7 +83,8 @@ RF_BOX_GET(QString, ToolTipText)
 
 qint32 qzmBox::hWnd() const
 {
-    return qint32(winId() & 0x7FFFFFFF);
+    // Any handle will do; the widget is not made a native window for it.
+    return qint32(reinterpret_cast<quintptr>(this) & 0x7FFFFFFF);
 }
 
 void qzmBox::setBackColor(qint32 v) { Set(BoxProp::BackColor, v); }

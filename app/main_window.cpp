@@ -276,13 +276,13 @@ void Form1::BuildMenus()
     thSize->setEnabled(false);
     thSize->menuAction()->setVisible(false);
     QMenu *archivo = addMenu("mArchivo", QStringLiteral("  &Archivo  "));
-    m_mPantallaCompleta = archivo->addAction(QStringLiteral("Pantalla completa"));
-    m_mPantallaCompleta->setObjectName(QStringLiteral("mPantallaCompleta"));
-    m_mPantallaCompleta->setCheckable(true);
-    m_mPantallaCompleta->setShortcut(QKeySequence(Qt::Key_F11));
+    QAction *full = archivo->addAction(QStringLiteral("Pantalla completa"));
+    full->setObjectName(QStringLiteral("mPantallaCompleta"));
+    full->setCheckable(true);
+    full->setShortcut(QKeySequence(Qt::Key_F11));
     // The command toggles the mark itself.
-    connect(m_mPantallaCompleta, &QAction::triggered, this, [this] {
-        m_mPantallaCompleta->setChecked(!m_mPantallaCompleta->isChecked());
+    connect(full, &QAction::triggered, this, [this, full] {
+        full->setChecked(!full->isChecked());
         mPantallaCompleta_Click();
     });
     addMenu("mEsquema", QStringLiteral("  &Esquema  "));
@@ -479,7 +479,12 @@ void Form1::SyncContGeometry()
 {
     const QRect want(Px(m_contLeft), Px(m_contTop), Px(m_doc->ContWidth()), Px(m_doc->ContHeight()));
     if (m_cont->geometry() != want) {
+        const bool resized = m_cont->size() != want.size();
         m_cont->setGeometry(want);
+        if (resized) {
+            m_cont->FitImage();
+            cont_Resize();
+        }
         m_cont->update();
     }
 }
@@ -507,14 +512,26 @@ void Form1::Form_DblClick()
     mPantallaCompleta_Click();
 }
 
+QAction *Form1::MenuItem(const QString &name) const
+{
+    for (QAction *a : menuBar()->findChildren<QAction *>())
+        if (a->objectName().compare(name, Qt::CaseInsensitive) == 0)
+            return a;
+    return nullptr;
+}
+
 void Form1::mPantallaCompleta_Click()
 {
-    if (m_mPantallaCompleta->isChecked()) {
-        m_mPantallaCompleta->setChecked(false);
+    QAction *item = MenuItem(QStringLiteral("mPantallaCompleta"));
+    const bool checked = item ? item->isChecked() : bool(windowState() & Qt::WindowMaximized);
+    if (checked) {
+        if (item)
+            item->setChecked(false);
         setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
         m_toolbar->show();
     } else {
-        m_mPantallaCompleta->setChecked(true);
+        if (item)
+            item->setChecked(true);
         setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
         m_toolbar->hide();
     }
@@ -563,6 +580,8 @@ void Form1::CentrarBotones()
 void Form1::ObtenerFuentes()
 {
     const QStringList families = QFontDatabase::families();
+    if (!m_mFont)
+        return;
     for (int i = 0; i < families.size(); ++i) {
         QAction *item = nullptr;
         if (i == 0) {

@@ -373,6 +373,8 @@ private:
     void SyncBoxes();
     void SyncContGeometry();
     void ApplyPointer();
+    // The menu item of that name, wherever the menu tree put it.
+    QAction *MenuItem(const QString &name) const;
     void Unload();
 
     // Stages of the full redraw, in their order; the renderer paints them.
@@ -413,8 +415,7 @@ private:
     QTimer *m_docDrag = nullptr;
     QTimer *m_cursorCheck = nullptr;
     QTimer *m_copiaSeguridad = nullptr;
-    QMenu *m_mFont = nullptr;
-    QAction *m_mPantallaCompleta = nullptr;
+    QPointer<QMenu> m_mFont;
 
     QString m_commandLine;
     float m_contLeft = 0;

@@ -34,6 +34,10 @@ public:
     // Clears the picture to the back colour (`Cls`).
     Q_INVOKABLE void Cls();
 
+    // Makes the picture the widget's size now (a hidden widget gets its
+    // resize event only when shown; the picture must not wait for it).
+    void FitImage();
+
     // Inner size in twips.
     float ScaleWidth() const;
     float ScaleHeight() const;
@@ -54,8 +58,6 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    void FitImage();
-
     QImage m_image;
     qint32 m_backColor = 0xE0E0E0;
 };

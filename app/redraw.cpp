@@ -144,8 +144,8 @@ void Form1::DibujarForma(rf::clsSurface &Disp, int sForma, qint32 sColor, float 
         Disp.setFillColor(sColor);
         Disp.setFillStyle(rf::kFillSolid);
         const float radio = std::max(sWidth, sHeight) / 2;
-        const double aspect = sWidth != 0 ? double(sHeight) / double(sWidth) : 1.0;
-        Disp.DCircle(sx + sWidth / 2, sy + sHeight / 2, radio, sColor, std::nullopt, std::nullopt, aspect);
+        const double relacion = sWidth != 0 ? double(sHeight) / double(sWidth) : 1.0;
+        Disp.DCircle(sx + sWidth / 2, sy + sHeight / 2, radio, sColor, std::nullopt, std::nullopt, relacion);
         Disp.setFillColor(oldFill);
         Disp.setFillStyle(oldStyle);
         break;

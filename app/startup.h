@@ -8,7 +8,7 @@
 class Form1;
 
 // The command line as the original received it: the arguments joined by
-// single spaces (a path given unquoted in several pieces comes back whole).
+// single spaces (a path given unquoted, split at its blanks, comes back whole).
 QString CommandLineOf(const QStringList &arguments);
 
 // Shows the main window (not modally) with `commandLine` as its command

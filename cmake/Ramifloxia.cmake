@@ -44,3 +44,16 @@ function(ramifloxia_copy_resources)
   endforeach()
   add_custom_target(ramifloxia_resources ALL DEPENDS ${outs})
 endfunction()
+
+# Reads the line "// libs: a b c" of a benchmark, tool or fuzz source and
+# gives the ramifloxia libraries it names.
+function(ramifloxia_libs_of file outvar)
+  file(STRINGS ${file} libline REGEX "^// libs:")
+  string(REPLACE "// libs:" "" libline "${libline}")
+  separate_arguments(names UNIX_COMMAND "${libline}")
+  set(libs)
+  foreach(l IN LISTS names)
+    list(APPEND libs ramifloxia_${l})
+  endforeach()
+  set(${outvar} ${libs} PARENT_SCOPE)
+endfunction()

@@ -491,14 +491,14 @@ int cJpeg::SampleHDC(const QImage &lHDC, int lWidth, int lHeight, int lSrcLeft, 
             if (comps[k].Width == m_X && comps[k].Height == m_Y) {
                 job.view = full;
             } else {
-                // Subsampled components: the area shrunk by an area-averaging
+                // Subsampled components: the area stretched to exactly the
+                // sample size (the default, first mode) by the area-averaging
                 // scaler, as a halftone stretch would.
                 const QImage src = (full.left == 0 && full.top == 0 &&
                                     areaImage.width() == lWidth && areaImage.height() == lHeight)
                                        ? areaImage
                                        : areaImage.copy(full.left, full.top, lWidth, lHeight);
-                scaled = src.scaled(comps[k].Width, comps[k].Height, Qt::IgnoreAspectRatio,
-                                    Qt::SmoothTransformation);
+                scaled = src.scaled(comps[k].Width, comps[k].Height, {}, Qt::SmoothTransformation);
                 if (!IsDirect(scaled.format()))
                     scaled = scaled.convertToFormat(QImage::Format_RGB32);
                 if (scaled.isNull())

@@ -9,7 +9,7 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
+#include <cstddef>
 #include <new>
 #include <stdexcept>
 #include <utility>
@@ -198,7 +198,6 @@ private:
     void WriteBits(uint32_t mask, uint32_t value);
     void PutBits(uint32_t value, int count);
     void FlushBits();
-    void EmitAccumulator();
     void EnsureRoom(size_t bytes);
 
     // Configuration and picture.
@@ -222,5 +221,5 @@ private:
     JpegBytes m_out;
     size_t m_pos = 0;
     uint64_t m_acc = 0;   // pending bits in the low m_accBits bits
-    int m_accBits = 0;    // number of pending bits (below 32 between calls)
+    int m_accBits = 0;    // number of pending bits (below 64)
 };

@@ -385,11 +385,52 @@ void cJpeg::WriteScanInterleaved(size_t first, size_t last)
     FlushBits();
 }
 
+// ------------------------------------------------------------- bit writer
+
 namespace {
 [[noreturn]] void MissingCode()
 {
     throw JpegError(1, "Bad Huffman Table");
 }
+
+// The bit writer: up to 64 pending bits in acc (the low `bits` bits); whole
+// groups of 64 go out at once, each byte 0xFF followed by a stuffed 0x00.
+// The coder of a block copies the state into such a local, so that the byte
+// stores do not force it back to memory after every symbol.
+struct LocalBits
+{
+    uint64_t acc;
+    int bits;
+    uint8_t *p;
+
+    // Appends count (0..32) bits; room for the output has been made.
+    void Put(uint32_t value, int count)
+    {
+        const int free = 64 - bits;
+        if (count < free) {
+            acc = (acc << count) | value;
+            bits += count;
+            return;
+        }
+        const int rest = count - free;
+        const uint64_t full = (acc << free) | (uint64_t(value) >> rest);
+        acc = value;
+        bits = rest;
+        const uint64_t x = ~full;
+        if (((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) == 0) {
+            for (int i = 0; i < 8; ++i)
+                p[i] = uint8_t(full >> (56 - 8 * i));
+            p += 8;
+            return;
+        }
+        for (int shift = 56; shift >= 0; shift -= 8) {
+            const uint8_t b = uint8_t(full >> shift);
+            *p++ = b;
+            if (b == 0xFF)
+                *p++ = 0x00;
+        }
+    }
+};
 } // namespace
 
 void cJpeg::EncodeBlock(const int16_t *block, int &predictor, const JpegHuffmanTable &dc,
@@ -397,6 +438,7 @@ void cJpeg::EncodeBlock(const int16_t *block, int &predictor, const JpegHuffmanT
 {
     // A block codes to at most about 220 bytes, twice that with stuffing.
     EnsureRoom(512);
+    LocalBits out{m_acc, m_accBits, m_out.data() + m_pos};
 
     const int diff = block[0] - predictor;
     predictor = block[0];
@@ -405,7 +447,7 @@ void cJpeg::EncodeBlock(const int16_t *block, int &predictor, const JpegHuffmanT
     if (size == 0)
         MissingCode();
     uint32_t extra = uint32_t(diff < 0 ? diff - 1 : diff) & ((uint32_t(1) << cat) - 1);
-    PutBits((uint32_t(dc.Code[cat]) << cat) | extra, size + cat);
+    out.Put((uint32_t(dc.Code[cat]) << cat) | extra, size + cat);
 
     uint64_t mask = AcMask(block);
     int previous = 0;
@@ -416,7 +458,7 @@ void cJpeg::EncodeBlock(const int16_t *block, int &predictor, const JpegHuffmanT
         while (run >= 16) {
             if (ac.Size[0xF0] == 0)
                 MissingCode();
-            PutBits(uint32_t(ac.Code[0xF0]), ac.Size[0xF0]);
+            out.Put(uint32_t(ac.Code[0xF0]), ac.Size[0xF0]);
             run -= 16;
         }
         const int v = block[k];
@@ -426,27 +468,39 @@ void cJpeg::EncodeBlock(const int16_t *block, int &predictor, const JpegHuffmanT
         if (size == 0)
             MissingCode();
         extra = uint32_t(v < 0 ? v - 1 : v) & ((uint32_t(1) << cat) - 1);
-        PutBits((uint32_t(ac.Code[symbol]) << cat) | extra, size + cat);
+        out.Put((uint32_t(ac.Code[symbol]) << cat) | extra, size + cat);
         previous = k;
     }
     if (previous != 63) {
         if (ac.Size[0x00] == 0)
             MissingCode();
-        PutBits(uint32_t(ac.Code[0x00]), ac.Size[0x00]);
+        out.Put(uint32_t(ac.Code[0x00]), ac.Size[0x00]);
     }
+
+    m_acc = out.acc;
+    m_accBits = out.bits;
+    m_pos = size_t(out.p - m_out.data());
 }
 
 // A block beyond the component's own: DC difference 0, all AC values 0.
 void cJpeg::EncodeDummyBlock(const JpegHuffmanTable &dc, const JpegHuffmanTable &ac)
 {
-    EnsureRoom(16);
+    EnsureRoom(64);
     if (dc.Size[0] == 0 || ac.Size[0x00] == 0)
         MissingCode();
     PutBits(uint32_t(dc.Code[0]), dc.Size[0]);
     PutBits(uint32_t(ac.Code[0x00]), ac.Size[0x00]);
 }
 
-// ------------------------------------------------------------- bit writer
+// Appends count (0..32) bits; the caller has made room.
+void cJpeg::PutBits(uint32_t value, int count)
+{
+    LocalBits out{m_acc, m_accBits, m_out.data() + m_pos};
+    out.Put(value, count);
+    m_acc = out.acc;
+    m_accBits = out.bits;
+    m_pos = size_t(out.p - m_out.data());
+}
 
 void cJpeg::ResetBitWriter()
 {
@@ -463,41 +517,10 @@ void cJpeg::WriteBits(uint32_t mask, uint32_t value)
     PutBits(value & (mask | (mask - 1)), count);
 }
 
-// Appends count (0..32) bits; whole groups of 32 go to the buffer, each byte
-// 0xFF followed by a stuffed 0x00. The caller has made room.
-inline void cJpeg::PutBits(uint32_t value, int count)
-{
-    m_acc = (m_acc << count) | value;
-    m_accBits += count;
-    if (m_accBits >= 32)
-        EmitAccumulator();
-}
-
-void cJpeg::EmitAccumulator()
-{
-    m_accBits -= 32;
-    const uint32_t w = uint32_t(m_acc >> m_accBits);
-    uint8_t *out = m_out.data() + m_pos;
-    if (!HasFFByte(w)) {
-        out[0] = uint8_t(w >> 24);
-        out[1] = uint8_t(w >> 16);
-        out[2] = uint8_t(w >> 8);
-        out[3] = uint8_t(w);
-        m_pos += 4;
-        return;
-    }
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        const uint8_t b = uint8_t(w >> shift);
-        m_out[m_pos++] = b;
-        if (b == 0xFF)
-            m_out[m_pos++] = 0x00;
-    }
-}
-
 // Ends a scan on a byte boundary, the rest of the last byte set to 1-bits.
 void cJpeg::FlushBits()
 {
-    EnsureRoom(16);
+    EnsureRoom(64);
     const int pad = (8 - (m_accBits & 7)) & 7;
     if (pad)
         WriteBits(uint32_t(1) << (pad - 1), 0xFFu);

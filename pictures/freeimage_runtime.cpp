@@ -20,9 +20,13 @@ struct FIBITMAP;
 struct FIMEMORY;
 
 constexpr FIF kFifUnknown = -1;
-// Largest picture accepted from the library (pixels): beyond this a damaged
-// header is more likely than a real picture, and the copy would not fit.
-constexpr qint64 kMaxPixels = 16384LL * 16384LL;
+// Largest picture accepted from the library (pixels, 256 MB at four bytes a
+// pixel, as the Qt readers allow): beyond this a damaged header is more
+// likely than a real picture.
+constexpr qint64 kMaxPixels = 8192LL * 8192LL;
+// Load flag: read the header only (the readers that do not know it load
+// everything).
+constexpr int kLoadNoPixels = 0x8000;
 
 const char *const kDefaultName = "libfreeimage.so.3";
 
@@ -146,6 +150,13 @@ QImage FreeImageRuntime::loadFile(const QString &path)
         fif = m_api->GetFIFFromFilename(name.constData());
     if (fif == kFifUnknown || !m_api->FIFSupportsReading(fif))
         return {};
+    // The size the header claims is checked before the pixels are read.
+    if (FIBITMAP *head = m_api->Load(fif, name.constData(), kLoadNoPixels)) {
+        const bool tooBig = qint64(m_api->GetWidth(head)) * qint64(m_api->GetHeight(head)) > kMaxPixels;
+        m_api->Unload(head);
+        if (tooBig)
+            return {};
+    }
     FIBITMAP *dib = m_api->Load(fif, name.constData(), 0);
     if (!dib)
         return {};
@@ -158,18 +169,34 @@ QImage FreeImageRuntime::loadMemory(const QByteArray &bytes)
 {
     if (bytes.isEmpty() || bytes.size() > qint64(std::numeric_limits<int32_t>::max()) || !resolve())
         return {};
-    // The stream only reads the bytes; it wants a writable pointer all the same.
+    // The streams only read the bytes; they want a writable pointer all the same.
     QByteArray copy = bytes;
-    FIMEMORY *mem = m_api->OpenMemory(reinterpret_cast<uint8_t *>(copy.data()), uint32_t(copy.size()));
+    uint8_t *data = reinterpret_cast<uint8_t *>(copy.data());
+    const uint32_t size = uint32_t(copy.size());
+
+    FIMEMORY *mem = m_api->OpenMemory(data, size);
     if (!mem)
         return {};
-    QImage out;
     const FIF fif = m_api->GetFileTypeFromMemory(mem, 0);
-    if (fif != kFifUnknown && m_api->FIFSupportsReading(fif)) {
-        if (FIBITMAP *dib = m_api->LoadFromMemory(fif, mem, 0)) {
-            out = toQImage(dib);
-            m_api->Unload(dib);
+    bool ok = fif != kFifUnknown && m_api->FIFSupportsReading(fif);
+    // The size the header claims is checked before the pixels are read.
+    if (ok) {
+        if (FIBITMAP *head = m_api->LoadFromMemory(fif, mem, kLoadNoPixels)) {
+            ok = qint64(m_api->GetWidth(head)) * qint64(m_api->GetHeight(head)) <= kMaxPixels;
+            m_api->Unload(head);
         }
+    }
+    m_api->CloseMemory(mem);
+    if (!ok)
+        return {};
+
+    QImage out;
+    mem = m_api->OpenMemory(data, size);
+    if (!mem)
+        return {};
+    if (FIBITMAP *dib = m_api->LoadFromMemory(fif, mem, 0)) {
+        out = toQImage(dib);
+        m_api->Unload(dib);
     }
     m_api->CloseMemory(mem);
     return out;

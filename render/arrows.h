@@ -12,6 +12,8 @@
 #include "app/core/document.h"
 #include "render/stages.h"
 
+#include <QPointF>
+
 #include <cstdint>
 #include <optional>
 

@@ -6,6 +6,7 @@
 #include "platform/rounding.h"
 #include "render/borders.h"
 
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 
@@ -34,6 +35,77 @@ struct LinkBoxes
     const BoxData &c;
     double cxp, cyp, cxc, cyc;
 };
+
+// ---- curves kept between redraws ------------------------------------------
+//
+// The points of a link's curve depend only on its control points and step
+// count; while the boxes stay where they are, every redraw would compute
+// the same thousands of points again. They are kept from one run of the
+// stage to the next; a run drops the curves it did not draw.
+
+struct CurveKey
+{
+    std::array<int32_t, 11> v{};
+    bool operator==(const CurveKey &) const = default;
+};
+
+size_t qHash(const CurveKey &k, size_t seed = 0) { return qHashRange(k.v.begin(), k.v.end(), seed); }
+
+struct CurveCache
+{
+    struct Entry
+    {
+        std::vector<int32_t> pts;
+        uint64_t run = 0;
+    };
+    QHash<CurveKey, Entry> entries;
+    uint64_t run = 0;
+
+    // The points for `key`, made by `make` when they are not kept yet.
+    template <typename F> const std::vector<int32_t> &Get(const CurveKey &key, F &&make)
+    {
+        auto it = entries.find(key);
+        if (it == entries.end())
+            it = entries.insert(key, Entry{make(), run});
+        it->run = run;
+        return it->pts;
+    }
+    void Sweep()
+    {
+        entries.removeIf([this](const QHash<CurveKey, Entry>::iterator &it) { return it->run != run; });
+    }
+};
+
+CurveCache &Curves()
+{
+    static CurveCache cache;
+    return cache;
+}
+
+CurveKey KeyOf(int kind, const BezierControls &c, int16_t n, int32_t extra = 0)
+{
+    return CurveKey{{kind, c[0].x, c[0].y, c[1].x, c[1].y, c[2].x, c[2].y, c[3].x, c[3].y, n, extra}};
+}
+
+// DibujarBezier with the curve's points kept: the surface's position goes
+// to the first point, then one plain line to each point in turn.
+void DrawCurve(clsSurface &Disp, int kind, const BezierControls &ctrl, int16_t n, int32_t colour)
+{
+    const std::vector<int32_t> &pts = Curves().Get(KeyOf(kind, ctrl, n), [&] {
+        std::vector<int32_t> flat;
+        for (const LPoint &q : PuntosBezier(ctrl, n, false, false)) {
+            flat.push_back(q.x);
+            flat.push_back(q.y);
+        }
+        return flat;
+    });
+    if (pts.empty())
+        return;
+    Disp.setCurrentX(float(pts[0]));
+    Disp.setCurrentY(float(pts[1]));
+    for (size_t i = 0; i + 1 < pts.size(); i += 2)
+        Disp.DLine(Disp.CurrentX(), Disp.CurrentY(), float(pts[i]), float(pts[i + 1]), colour);
+}
 
 void Triangle(clsSurface &Disp, std::vector<int32_t> &pts, int32_t colour)
 {
@@ -83,22 +155,30 @@ void OrganicCurved(clsSurface &Disp, const Document &doc, const LinkBoxes &k, in
     const double I = LineSlopeDivisor(doc);
     const int16_t n = LineCurveSteps(doc);
     const LPoint mid{R(k.cxp + (k.cxc - k.cxp) / I), R(k.cyc)};
-    BezierControls ctrl{LPoint{R(k.cxp - A), R(k.cyp)}, mid, mid, LPoint{R(k.cxc), R(k.cyc)}};
-    const std::vector<LPoint> first = PuntosBezier(ctrl, n, false, false);
-    ctrl[0] = LPoint{R(k.cxp + A), R(k.cyp)};
-    const std::vector<LPoint> second = PuntosBezier(ctrl, n, true, true);
-
-    std::vector<int32_t> pts;
-    pts.reserve((first.size() + second.size()) * 2);
-    for (const LPoint &q : first) {
-        pts.push_back(q.x);
-        pts.push_back(q.y);
-    }
-    for (const LPoint &q : second) {
-        pts.push_back(q.x);
-        pts.push_back(q.y);
-    }
-    TwipsToPixels(pts);
+    const BezierControls ctrl{LPoint{R(k.cxp - A), R(k.cyp)}, mid, mid, LPoint{R(k.cxc), R(k.cyc)}};
+    const LPoint other{R(k.cxp + A), R(k.cyp)};
+    // The outline in pixels: the first curve, then the second (from the
+    // other side of the parent's centre) reversed and shifted.
+    const std::vector<int32_t> &outline = Curves().Get(KeyOf(3, ctrl, n, other.x), [&] {
+        BezierControls c = ctrl;
+        const std::vector<LPoint> first = PuntosBezier(c, n, false, false);
+        c[0] = other;
+        const std::vector<LPoint> second = PuntosBezier(c, n, true, true);
+        std::vector<int32_t> pts;
+        pts.reserve((first.size() + second.size()) * 2);
+        for (const LPoint &q : first) {
+            pts.push_back(q.x);
+            pts.push_back(q.y);
+        }
+        for (const LPoint &q : second) {
+            pts.push_back(q.x);
+            pts.push_back(q.y);
+        }
+        TwipsToPixels(pts);
+        return pts;
+    });
+    // DPolygon may scale the array in place (the printer does).
+    std::vector<int32_t> pts = outline;
     Disp.DPolygon(pts, int32_t(pts.size() / 2), colour);
 }
 
@@ -109,7 +189,7 @@ void Brace(clsSurface &Disp, const Document &doc, const LinkBoxes &k, bool verti
     const BezierControls ctrl =
         vertical ? BezierControls{p0, LPoint{R(k.cxp), R(k.cyc)}, LPoint{R(k.cxc), R(k.cyp)}, p3}
                  : BezierControls{p0, LPoint{R(k.cxc), R(k.cyp)}, LPoint{R(k.cxp), R(k.cyc)}, p3};
-    DibujarBezier(Disp, ctrl, LineCurveSteps(doc), colour);
+    DrawCurve(Disp, vertical ? 8 : 4, ctrl, LineCurveSteps(doc), colour);
 }
 
 // Underlines of both boxes; true when the child starts at or right of the
@@ -149,7 +229,7 @@ void CurvedConnector(clsSurface &Disp, const Document &doc, const LinkBoxes &k, 
         x = (double(k.p.Left) + k.c.Left + k.c.Width) / 2;
     }
     const BezierControls ctrl{p0, LPoint{R(x), p0.y}, LPoint{R(x), p3.y}, p3};
-    DibujarBezier(Disp, ctrl, LineCurveSteps(doc), colour);
+    DrawCurve(Disp, 6, ctrl, LineCurveSteps(doc), colour);
 }
 
 void Elbow(clsSurface &Disp, const Document &doc, const LinkBoxes &k, int32_t colour)
@@ -242,6 +322,7 @@ void RedibujarLineasB(const Document &doc, clsSurface &Disp, float b)
     if (style < 0 || doc.ListCount() == 0)
         return;
 
+    ++Curves().run;
     WithPageBatch(Disp, [&](clsSurface &S) {
         const QStringList &items = doc.lista();
         for (const QString &item : items) {
@@ -276,6 +357,7 @@ void RedibujarLineasB(const Document &doc, clsSurface &Disp, float b)
             }
         }
     });
+    Curves().Sweep();
 }
 
 // ---- menu ------------------------------------------------------------------
@@ -310,7 +392,8 @@ void SetTipoLinea(Document &doc, int value) { doc.TipoLinea = value; }
 // ---- PageBatch -------------------------------------------------------------
 
 PageBatch::PageBatch(clsCont &owner, QImage *page, float tx, float ty)
-    : clsCont(page, tx, ty), m_owner(owner), m_tx(tx), m_ty(ty)
+    : clsCont(page, tx, ty), m_owner(owner), m_tx(tx), m_ty(ty), m_invX(1.0 / double(tx)),
+      m_invY(1.0 / double(ty))
 {
     setUseGDIP(owner.UseGDIP());
     setDrawWidth(owner.DrawWidth());
@@ -344,8 +427,10 @@ std::unique_ptr<PageBatch> PageBatch::Open(clsSurface &Disp)
 
 PageBatch::~PageBatch()
 {
-    if (m_painter && m_painter->isActive())
+    if (m_painter && m_painter->isActive()) {
+        Flush();
         m_painter->end();
+    }
     m_owner.setDrawWidth(DrawWidth());
     m_owner.setDrawStyle(DrawStyle());
     m_owner.setFillColor(FillColor());
@@ -356,50 +441,164 @@ PageBatch::~PageBatch()
 
 QPainter *PageBatch::OpenPainter()
 {
+    Flush();
     m_painter->save();
+    // clsCont's own members expect a painter as a new one starts.
+    m_painter->setRenderHint(QPainter::Antialiasing, false);
+    m_painter->setPen(QPen());
+    m_painter->setBrush(Qt::NoBrush);
     return m_painter.get();
 }
 
 void PageBatch::ClosePainter(QPainter *p)
 {
+    // Pen, brush and hints as they were before.
     p->restore();
-    // clsCont's own members set their pen inside save/restore.
-    m_penSet = false;
 }
+
+namespace {
+
+constexpr double kShift = 6755399441055744.0;  // 1.5 x 2^52
+
+// v / t taken to the nearest integer with halves to even, as CLng(v / t)
+// gives it, from v times the reciprocal 1 / t: the product differs from the
+// quotient only in its last bits, which matters only next to a half, and
+// there the division itself decides.
+int32_t PxDiv(double v, double t, double inv)
+{
+    const double q = v * inv;
+    if (!(std::fabs(q) < 1.0e9))
+        return CLng(v / t);
+    const double r = (q + kShift) - kShift;  // halves to even
+    if (std::fabs(std::fabs(q - r) - 0.5) < 1.0e-6) {
+        const double e = v / t;
+        return int32_t((e + kShift) - kShift);
+    }
+    return int32_t(r);
+}
+
+} // namespace
 
 QPoint PageBatch::Px(float x, float y) const
 {
-    return QPoint(CLng(double(x) / m_tx), CLng(double(y) / m_ty));
+    return QPoint(PxDiv(double(x), m_tx, m_invX), PxDiv(double(y), m_ty, m_invY));
+}
+
+const QColor &PageBatch::Colour(int32_t c)
+{
+    if (!m_colourSet || c != m_lastColour) {
+        m_colour = OleColorToQColor(c);
+        m_lastColour = c;
+        m_colourSet = true;
+    }
+    return m_colour;
+}
+
+void PageBatch::FillRow(const QRect &r, const QColor &colour)
+{
+    // Rows of one colour and extent, each on or right under the last, make
+    // one rectangle; nothing else is drawn in between, so the pixels are
+    // the same.
+    if (m_pending.isValid() && colour == m_pendingColour && r.left() == m_pending.left()
+        && r.right() == m_pending.right() && r.top() >= m_pending.top() && r.top() <= m_pending.bottom() + 1) {
+        m_pending.setBottom(std::max(m_pending.bottom(), r.bottom()));
+        return;
+    }
+    Flush();
+    m_pending = r;
+    m_pendingColour = colour;
+}
+
+void PageBatch::Flush()
+{
+    if (m_pending.isValid()) {
+        m_painter->fillRect(m_pending, m_pendingColour);
+        m_pending = QRect();
+    }
+    if (!m_lines.empty()) {
+        m_painter->drawLines(m_lines.data(), int(m_lines.size()));
+        m_lines.clear();
+    }
+}
+
+void PageBatch::Smooth(bool on)
+{
+    if (m_smooth != on) {
+        m_painter->setRenderHint(QPainter::Antialiasing, on);
+        m_smooth = on;
+    }
 }
 
 void PageBatch::DLine(float x1, float y1, float x2, float y2, int32_t lColor, const QString &sStyle)
 {
     const bool plain = sStyle.isEmpty();
-    if ((plain && UseGDIP()) || (!plain && sStyle != QLatin1String("BF"))) {
-        // Anti-aliased lines, outlines and unknown styles: clsCont's own way.
+    if (!plain && sStyle != QLatin1String("BF")) {
+        // Outlines and unknown styles: clsCont's own way.
         clsCont::DLine(x1, y1, x2, y2, lColor, sStyle);
         return;
     }
+    if (plain && UseGDIP()) {
+        // The anti-aliased line of the screen surface (SmoothLine): the
+        // colour's bytes as they stand, the pen width, round ends, points
+        // taken as pixel centres.
+        Flush();
+        Smooth(true);
+        const QColor colour = ColorFromBytes(lColor);
+        const int width = DrawWidth();
+        if (!m_penSet || !m_penSmooth || m_penColor != colour.rgba() || m_penWidth != width) {
+            QPen pen(colour);
+            pen.setWidthF(width);
+            pen.setCapStyle(Qt::RoundCap);
+            pen.setJoinStyle(Qt::RoundJoin);
+            m_painter->setPen(pen);
+            m_painter->setBrush(Qt::NoBrush);
+            m_penSet = true;
+            m_penSmooth = true;
+            m_penColor = colour.rgba();
+            m_penWidth = width;
+        }
+        const QPointF half(0.5, 0.5);
+        m_painter->drawLine(QPointF(x1 / m_tx, y1 / m_ty) + half, QPointF(x2 / m_tx, y2 / m_ty) + half);
+        setCurrentX(x2);
+        setCurrentY(y2);
+        return;
+    }
+    Smooth(false);
     const QPoint a = Px(x1, y1);
     const QPoint b = Px(x2, y2);
-    const QColor colour = OleColorToQColor(lColor);
+    const QColor &colour = Colour(lColor);
     const int width = std::max(1, DrawWidth());
     if (!plain || (width == 1 && DrawStyle() == kDrawSolid && (a.y() == b.y() || a.x() == b.x()))) {
         // A filled box; or a one-pixel solid line along a row or a column,
         // which covers exactly the pixels between its ends, both included.
-        m_painter->fillRect(QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
-                                  QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y()))),
-                            colour);
+        const QRect r(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                      QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
+        if (plain && a.y() == b.y()) {
+            FillRow(r, colour);
+        } else {
+            Flush();
+            m_painter->fillRect(r, colour);
+        }
     } else {
-        if (!m_penSet || m_penColor != colour.rgba() || m_penWidth != width || m_penStyle != DrawStyle()) {
+        if (!m_penSet || m_penSmooth || m_penColor != colour.rgba() || m_penWidth != width
+            || m_penStyle != DrawStyle()) {
+            Flush();
             m_painter->setPen(surface_paint::MakePen(colour, width, DrawStyle()));
             m_painter->setBrush(Qt::NoBrush);
             m_penSet = true;
+            m_penSmooth = false;
             m_penColor = colour.rgba();
             m_penWidth = width;
             m_penStyle = DrawStyle();
+        } else if (m_pending.isValid()) {
+            Flush();
         }
-        m_painter->drawLine(a, b);
+        // Solid lines of one pen are handed over together. A dashed line
+        // is drawn at once: handed over with others, its dashes would go on
+        // from where the last line's ended.
+        m_lines.emplace_back(a, b);
+        if (DrawStyle() != kDrawSolid)
+            Flush();
     }
     setCurrentX(x2);
     setCurrentY(y2);
@@ -407,11 +606,14 @@ void PageBatch::DLine(float x1, float y1, float x2, float y2, int32_t lColor, co
 
 void PageBatch::DPolygon(std::vector<int32_t> &lpPoints, int32_t lCount, int32_t hColor)
 {
+    const int32_t n = surface_paint::UsablePoints(lpPoints, lCount);
+    Flush();
     if (UseGDIP()) {
-        clsCont::DPolygon(lpPoints, lCount, hColor);
+        Smooth(true);
+        surface_paint::SmoothPolygon(*m_painter, lpPoints, n, ColorFromBytes(hColor));
+        m_penSet = false;  // it took the pen away
         return;
     }
-    const int32_t n = surface_paint::UsablePoints(lpPoints, lCount);
     FillPolygon(*m_painter, std::span<const int32_t>(lpPoints.data(), lpPoints.size()), n, hColor);
 }
 

@@ -24,12 +24,14 @@
 #include "render/stages.h"
 
 #include <QColor>
+#include <QLine>
 #include <QPen>
 #include <QString>
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class QPainter;
 
@@ -111,16 +113,34 @@ protected:
 private:
     PageBatch(clsCont &owner, QImage *page, float tx, float ty);
     QPoint Px(float x, float y) const;
+    // A one-pixel row to fill; joined with the rows before it when they
+    // make one rectangle.
+    void FillRow(const QRect &r, const QColor &colour);
+    void Flush();
+    // Anti-aliasing of the painter on or off.
+    void Smooth(bool on);
+    // The colour of a colour number, kept while the number stays the same.
+    const QColor &Colour(int32_t c);
 
     clsCont &m_owner;
     std::unique_ptr<QPainter> m_painter;
     float m_tx;
     float m_ty;
+    double m_invX;
+    double m_invY;
+    QRect m_pending;
+    QColor m_pendingColour;
+    std::vector<QLine> m_lines;
     // The pen last set on the painter for plain lines.
+    bool m_smooth = false;
     bool m_penSet = false;
+    bool m_penSmooth = false;
     QRgb m_penColor = 0;
     int m_penWidth = 0;
     int m_penStyle = 0;
+    bool m_colourSet = false;
+    int32_t m_lastColour = 0;
+    QColor m_colour;
 };
 
 // Runs `draw` with a surface to draw on: a PageBatch over Disp's page when

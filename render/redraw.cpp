@@ -72,14 +72,16 @@ void Grilla(const Document &doc, clsSurface &Disp)
     const std::vector<int> ys = GridPixels(doc.ContHeight(), doc.GridY);
     if (xs.empty() || ys.empty())
         return;
-    QPolygon dots;
+    SurfacePainter p(Disp);
+    const int w = std::max(1, Disp.DrawWidth());
+    // Wider dots are centred on their pixel, so they grow evenly around it.
+    const double c = w > 1 ? 0.5 : 0.0;
+    QPolygonF dots;
     dots.reserve(qsizetype(xs.size() * ys.size()));
     for (int x : xs) {
         for (int y : ys)
-            dots.append(QPoint(x, y));
+            dots.append(QPointF(x + c, y + c));
     }
-    SurfacePainter p(Disp);
-    const int w = std::max(1, Disp.DrawWidth());
     QPen pen(Qt::black);
     pen.setWidth(w);
     pen.setCapStyle(w > 1 ? Qt::RoundCap : Qt::SquareCap);

@@ -1,9 +1,390 @@
-// Box shadows (stepped, soft and alpha kinds): a stage of the full redraw. It draws nothing yet; its place in
-// the order of RedibujarTodo is already taken.
-#include "render/stages.h"
+// Box shadows: the shadow stage of the full redraw in its three kinds.
+#include "render/shadows.h"
+
+#include "app/core/modmisc.h"
+#include "app/core/settings.h"
+#include "graphics/alpha_dib.h"
+#include "graphics/print_surface.h"
+#include "graphics/raster.h"
+#include "graphics/shadow_creator.h"
+#include "graphics/surface.h"
+#include "graphics/tdraw.h"
+#include "pictures/picture_loader.h"
+#include "platform/rounding.h"
+#include "render/lines.h"
+#include "render/redraw.h"
+#include "render/shapes.h"
+
+#include <QHash>
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
 
 namespace rf::render {
 
-void RedibujarSombras(Document &, clsSurface &, RedrawHooks &) {}
+namespace {
+
+int32_t Grey(int g)
+{
+    g = std::clamp(g, 0, 255);
+    return RGBColor(g, g, g);
+}
+
+// "imgtransparent" of section "misc" equals the number 1.
+bool ImgTransparentIsOne()
+{
+    const QString v = GS(QStringLiteral("misc"), QStringLiteral("imgtransparent"), QString())
+                          .toString()
+                          .trimmed();
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    return ok && d == 1;
+}
+
+// Kinds 0 and 1 leave out see-through boxes, and see-through pictures when
+// the settings say pictures are keyed.
+bool SkipPlainShadow(const Document &doc, int i, bool imgTransparent)
+{
+    const BoxData &b = doc.Box(i);
+    return b.TRANSPARENT || (imgTransparent && IsTransEx(doc, i));
+}
+
+// ---- kind 0, stepped -------------------------------------------------------
+
+void SteppedShadows(const Document &doc, clsSurface &Disp, bool imgTransparent)
+{
+    // A depth of 0 gives the one rectangle right under the box; a depth
+    // beyond the limit counts as the limit.
+    const double prof = std::min(double(doc.ShProf), kMaxShProf);
+    if (!(prof >= 0))
+        return;
+    const double f = prof > 0 ? 180 / prof : 0;
+    const double dx = doc.ShDesX;
+    const double dy = doc.ShDesY;
+    for (int i = 0; i <= doc.UBound(); ++i) {
+        if (SkipPlainShadow(doc, i, imgTransparent))
+            continue;
+        const BoxData &b = doc.Box(i);
+        const double L = b.Left, T = b.Top, W = b.Width, H = b.Height;
+        for (double d = prof; d >= 0; d -= 15) {
+            const int g = CInt(200 - d * f);
+            Disp.DLine(float(L + dx + d), float(T + dy + d), float(L + W + dx + d), float(T + H + dx + d),
+                       Grey(g), QStringLiteral("BF"));
+        }
+    }
+}
+
+// ---- kind 2, alpha ---------------------------------------------------------
+
+struct AlphaKey
+{
+    int shape = 0;
+    int32_t pw = 0;
+    int32_t ph = 0;
+    int32_t keyColour = 0;
+    float radio = 0;
+    bool usePicture = false;
+    QByteArray picture;
+    int32_t offX = 0;
+    int32_t offY = 0;
+    int32_t blur = 0;
+    int32_t opacity = 0;
+    int32_t colour = 0;
+
+    bool operator==(const AlphaKey &o) const
+    {
+        if (shape != o.shape || pw != o.pw || ph != o.ph || keyColour != o.keyColour || radio != o.radio
+            || usePicture != o.usePicture || offX != o.offX || offY != o.offY || blur != o.blur
+            || opacity != o.opacity || colour != o.colour)
+            return false;
+        if (!usePicture)
+            return true;
+        // The same shared bytes are the same picture without a comparison.
+        return picture.size() == o.picture.size()
+               && (picture.constData() == o.picture.constData()
+                   || std::memcmp(picture.constData(), o.picture.constData(), size_t(picture.size())) == 0);
+    }
+};
+
+size_t qHash(const AlphaKey &k, size_t seed = 0)
+{
+    // The picture enters by its size and its first bytes: equal pictures
+    // hash alike, and the comparison above tells the rest apart.
+    const QByteArrayView head = k.usePicture ? QByteArrayView(k.picture).first(std::min<qsizetype>(64, k.picture.size()))
+                                             : QByteArrayView();
+    return qHashMulti(seed, k.shape, k.pw, k.ph, k.keyColour, k.radio, k.usePicture, k.picture.size(), head,
+                      k.offX, k.offY, k.blur, k.opacity, k.colour);
+}
+
+struct AlphaEntry
+{
+    std::shared_ptr<cAlphaDibSection> shadow;
+    uint64_t lastRun = 0;
+};
+
+// The alpha shadows of the last redraw, by what they were built from.
+struct AlphaCache
+{
+    QHash<AlphaKey, AlphaEntry> entries;
+    uint64_t run = 0;
+    qint64 bytes = 0;
+    // Beyond this the shadows of a run are built and not kept.
+    static constexpr qint64 kBudget = qint64(256) * 1024 * 1024;
+
+    void Sweep()
+    {
+        for (auto it = entries.begin(); it != entries.end();) {
+            if (it->lastRun != run) {
+                bytes -= qint64(it->shadow->BytesPerScanline()) * it->shadow->Height();
+                it = entries.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    void Clear()
+    {
+        entries.clear();
+        bytes = 0;
+    }
+};
+
+AlphaCache &Cache()
+{
+    static AlphaCache cache;
+    return cache;
+}
+
+// Builds the shadow of one box: its shape in the key colour (or its
+// picture) on a white scratch picture of its size, blurred and offset by
+// the shadow creator, the key colour then taken out.
+std::shared_ptr<cAlphaDibSection> BuildAlphaShadow(const AlphaKey &k)
+{
+    QImage scratch(k.pw, k.ph, QImage::Format_RGB32);
+    scratch.fill(Qt::white);
+    if (k.usePicture) {
+        const globalImage::Picture pic = globalImage::PictureFromPicArray(k.picture);
+        if (!pic.isNull()) {
+            QPainter p(&scratch);
+            p.drawImage(QRect(0, 0, k.pw, k.ph), pic.image);
+        }
+    } else {
+        clsTDraw cTemp(&scratch);
+        DibujarFormaR(k.radio, cTemp, k.shape, k.keyColour, 0, 0, float(k.pw) * kTwipsPerPixel - kTwipsPerPixel,
+                      float(k.ph) * kTwipsPerPixel - kTwipsPerPixel);
+    }
+
+    const QImage bitmap = CopyDCToBitmap(scratch, k.pw, k.ph);
+    auto source = std::make_shared<cAlphaDibSection>();
+    source->CreateFromHBitmap(bitmap);
+
+    cDIBShadowCreator creator;
+    creator.setTransparentColor(0xFFFFFF);
+    creator.setDibSource(source);
+    creator.setoffsetX(k.offX);
+    creator.setoffsetY(k.offY);
+    creator.setMatrixSize(k.blur);
+    creator.setOpacity(k.opacity);
+    creator.setShadowColor(k.colour);
+    creator.CreateShadow();
+    std::shared_ptr<cAlphaDibSection> result = creator.DibResult();
+    // The key colour becomes fully transparent, colour included: blended as
+    // premultiplied colour, a key pixel keeping its colour would still add
+    // it to the page.
+    if (result)
+        result->SetColourTransparent(k.keyColour, -1, true);
+    return result;
+}
+
+void PaintOnSurface(const cAlphaDibSection &dib, clsSurface &Disp, int32_t x, int32_t y)
+{
+    QPaintDevice *dev = Disp.hdc();
+    if (dev && dev->devType() == QInternal::Image && !dev->paintingActive()) {
+        if (auto *img = dynamic_cast<QImage *>(dev)) {
+            dib.AlphaPaintPicture(*img, x, y, -1, -1, 0, 0, 255);
+            return;
+        }
+    }
+    SurfacePainter p(Disp);
+    dib.AlphaPaintPicture(*p, x, y, -1, -1, 0, 0, 255);
+}
+
+int32_t Scaled(int32_t v, double f)
+{
+    return f == 1 ? v : CLng(double(v) * f);
+}
+
+void AlphaShadows(const Document &doc, clsSurface &Disp, RedrawHooks &hooks)
+{
+    double f = 1;
+    if (Disp.ClassName() == QLatin1String("clsPrint")) {
+        if (auto *pr = dynamic_cast<clsPrint *>(&Disp); pr && pr->api_x() > 0)
+            f = pr->api_x();
+    }
+    // Shadows for the printer are made at its scale once; only the page's
+    // are kept between redraws.
+    const bool keep = f == 1;
+    AlphaCache &cache = Cache();
+    ++cache.run;
+
+    const int32_t offX = std::clamp(Scaled(doc.ASHOffsetX, f), -kMaxShadowOffset, kMaxShadowOffset);
+    const int32_t offY = std::clamp(Scaled(doc.ASHOffsetY, f), -kMaxShadowOffset, kMaxShadowOffset);
+    const int32_t blur = std::clamp(Scaled(doc.ASHBlur, f), 0, cDIBShadowCreator::kMaxMatrixSize);
+
+    for (int i = 0; i <= doc.UBound(); ++i) {
+        const BoxData &b = doc.Box(i);
+        if (b.TRANSPARENT)
+            continue;
+        // The scratch picture ends up white, whatever it held.
+        hooks.PictempBackColor = 0xFFFFFF;
+
+        AlphaKey k;
+        k.pw = CLng(double(b.Width) * f / kTwipsPerPixel);
+        k.ph = CLng(double(b.Height) * f / kTwipsPerPixel);
+        if (k.pw < 1 || k.ph < 1)
+            continue;
+        k.shape = b.Shape;
+        k.keyColour = b.BackColor == 255 ? 0xFF00 : 255;
+        k.usePicture = b.UsePicture;
+        if (k.usePicture)
+            k.picture = b.PicArray;
+        else
+            k.radio = k.shape == 1 ? doc.RadioRRR : 0;
+        k.offX = offX;
+        k.offY = offY;
+        k.blur = blur;
+        k.opacity = doc.ASHOpacity;
+        k.colour = doc.ASHColor;
+
+        std::shared_ptr<cAlphaDibSection> shadow;
+        if (keep) {
+            auto it = cache.entries.find(k);
+            if (it != cache.entries.end()) {
+                it->lastRun = cache.run;
+                shadow = it->shadow;
+            }
+        }
+        if (!shadow) {
+            shadow = BuildAlphaShadow(k);
+            if (!shadow)
+                continue;
+            const qint64 size = qint64(shadow->BytesPerScanline()) * shadow->Height();
+            if (keep && cache.bytes + size <= AlphaCache::kBudget) {
+                cache.entries.insert(k, AlphaEntry{shadow, cache.run});
+                cache.bytes += size;
+            }
+        }
+        PaintOnSurface(*shadow, Disp, CLng(double(b.Left) / kTwipsPerPixel * f),
+                       CLng(double(b.Top) / kTwipsPerPixel * f));
+    }
+    if (keep)
+        cache.Sweep();
+}
+
+} // namespace
+
+void DrawRect(const DocumentSettings &s, clsSurface &Disp, double l, double t, double w, double h,
+              int32_t Color)
+{
+    const double c = s.ShDesX;
+    // Rows beyond the page show nothing; a damaged document's huge box must
+    // not cost a line for each of them.
+    const double pageH = Disp.ScaleHeight();
+    for (double k = 0; k <= h; k += kTwipsPerPixel) {
+        const double y = t + k;
+        if (pageH > 0 && (y < -kTwipsPerPixel || y > pageH + kTwipsPerPixel))
+            continue;
+        double x1, x2;
+        if (k < c) {
+            x1 = l + c - k;
+            x2 = l + w + k - c;
+        } else if (k > h - c) {
+            x1 = l + (k - (h - c));
+            x2 = l + w - (k - (h - c));
+        } else {
+            x1 = l;
+            x2 = l + w;
+        }
+        Disp.DLine(float(x1), float(y), float(x2), float(y), Color);
+    }
+}
+
+void DropShadow(const Document &doc, int index, clsSurface &Formu)
+{
+    for (int i = 0; i <= 120; i += 15) {
+        try {
+            const BoxData &b = doc.Box(index);
+            const int g = std::min<int>(255, CInt(256 - (doc.ShProf + i)));
+            DrawRect(doc, Formu, double(b.Left) + doc.ShDesY + i / 2.0, double(b.Top) + doc.ShDesY + i / 2.0,
+                     double(b.Width) - i, double(b.Height) - i, Grey(g));
+        } catch (const SurfaceError &) {
+            // A rectangle that cannot be drawn is simply missing.
+        }
+    }
+}
+
+void RedibujarSombras(Document &doc, clsSurface &Disp, RedrawHooks &hooks)
+{
+    if (!doc.DoSh) {
+        ClearAlphaShadowCache();
+        return;
+    }
+    const double kind = doc.TipoSombra;
+    if (kind == 1) {
+        ClearAlphaShadowCache();
+        const bool imgTransparent = ImgTransparentIsOne();
+        // The rectangles are filled row by row: a wider or dashed pen left
+        // by the line stage of the last redraw would spill over or stripe
+        // them.
+        const int oldWidth = Disp.DrawWidth();
+        const int oldStyle = Disp.DrawStyle();
+        Disp.setDrawWidth(1);
+        Disp.setDrawStyle(kDrawSolid);
+        WithPageBatch(Disp, [&](clsSurface &S) {
+            // The rows stand one pixel apart and fill the rectangles; drawn
+            // anti-aliased, each would cost a stroked path (seconds for a
+            // big diagram) for edges no softer than the steps themselves.
+            if (auto *batch = dynamic_cast<PageBatch *>(&S))
+                batch->setUseGDIP(false);
+            for (int i = 0; i <= doc.UBound(); ++i) {
+                if (!SkipPlainShadow(doc, i, imgTransparent))
+                    DropShadow(doc, i, S);
+            }
+        });
+        Disp.setDrawWidth(oldWidth);
+        Disp.setDrawStyle(oldStyle);
+    } else if (kind == 0) {
+        ClearAlphaShadowCache();
+        const bool imgTransparent = ImgTransparentIsOne();
+        WithPageBatch(Disp, [&](clsSurface &S) { SteppedShadows(doc, S, imgTransparent); });
+    } else if (kind == 2 && modMisc::GetPlatformId() == 2) {
+        AlphaShadows(doc, Disp, hooks);
+    }
+}
+
+void PerfilSh(DocumentSettings &s, bool Tipo)
+{
+    if (Tipo) {
+        s.ShDesX = 0;
+        s.ShDesY = 0;
+        s.ShProf = 120;
+    } else {
+        s.ShDesX = 15;
+        s.ShDesY = 60;
+        s.ShProf = 50;
+    }
+}
+
+void ShCorreccion(DocumentSettings &s) { s.ShDesX = (s.ShDesX + 15) - 15; }
+
+void AlternarSombras(DocumentSettings &s) { s.DoSh = !s.DoSh; }
+
+void ClearAlphaShadowCache() { Cache().Clear(); }
+
+int AlphaShadowCacheEntries() { return int(Cache().entries.size()); }
 
 } // namespace rf::render

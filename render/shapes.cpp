@@ -114,15 +114,18 @@ ScaledCache &Scaled()
     return cache;
 }
 
-void ReportOnce(const BoxData &b)
+void ReportOnce(const QByteArray &bytes, const QString &name)
 {
-    const size_t h = qHash(b.PicArray);
+    const size_t h = qHash(bytes);
     if (Reported().contains(h))
         return;
     Reported().insert(h);
-    const QString text = modIdioma::LeerMensaje(12) + b.PictureName + modIdioma::LeerMensaje(13);
+    const QString text = modIdioma::LeerMensaje(12) + name + modIdioma::LeerMensaje(13);
     MsgBox(text, vbCritical, modIdioma::LeerMensaje(QStringLiteral("c6")));
 }
+
+// Boxes larger than this (pixels) get their picture without a scaled copy.
+constexpr qint64 kDirectPixels = 2048LL * 2048LL;
 
 int32_t Px(double twips, double f)
 {
@@ -240,26 +243,44 @@ void RedibujarImagenes(Document &doc, clsSurface &Disp, bool ForPrint, const Red
 
     const int last = doc.UBound();
     for (int i = 0; i <= last; ++i) {
+        // The box may be gone when a message shown for an earlier box let
+        // other events change the diagram.
+        if (!doc.IsValidIndex(i))
+            break;
         const BoxData &b = doc.Box(i);
         if (!b.UsePicture) {
             doc.SetBoxValue(i, BoxProp::BackStyle, QVariant::fromValue<qint16>(1));
             continue;
         }
-
-        globalImage::Picture pic = globalImage::PictureFromPicArray(b.PicArray, b.PictureName);
-        if (pic.isNull() || pic.errorNumber != pictures::kNoError) {
-            ReportOnce(b);
-            pic.image = pictures::PlaceholderPicture();
-        }
-
+        // What is needed of the box, taken before anything can run a message.
+        const QByteArray bytes = b.PicArray;
+        const QString name = b.PictureName;
         const int32_t x = Px(b.Left, f);
         const int32_t y = Px(b.Top, f);
         const int32_t w = Px(b.Width, f);
         const int32_t h = Px(b.Height, f);
+        const bool keyed = IsTransEx(doc, i) && doc.TransImage;
 
-        if (w > 0 && h > 0) {
+        globalImage::Picture pic = globalImage::PictureFromPicArray(bytes, name);
+        if (pic.isNull() || pic.errorNumber != pictures::kNoError) {
+            pic.image = pictures::PlaceholderPicture();
+            ReportOnce(bytes, name);
+        }
+        if (!doc.IsValidIndex(i))
+            break;
+
+        if (w > 0 && h > 0 && !keyed && qint64(w) * h > kDirectPixels) {
+            // A very large box: stretched straight onto the surface, without
+            // a scaled copy of that size.
+            PintarFondoCuadro(doc, i, Disp);
+            SurfacePainter p(Disp);
+            const QRect target(x, y, w, h);
+            p->fillRect(target, OleColorToQColor(hooks.PictempBackColor));
+            p->setRenderHint(QPainter::SmoothPixmapTransform, true);
+            p->drawImage(target, pic.image);
+        } else if (w > 0 && h > 0) {
             const QImage scaled = Scaled().get(pic.image, w, h, hooks.PictempBackColor);
-            if (IsTransEx(doc, i) && doc.TransImage) {
+            if (keyed) {
                 // Keyed copy: the colour of the picture's top-left pixel is
                 // left out, the page shows through there.
                 const QRgb key = scaled.pixel(0, 0);

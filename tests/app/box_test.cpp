@@ -383,3 +383,4 @@ TEST_F(BoxPaint, DibujarFormaFillsEachShape)
         EXPECT_EQ(s.FillStyle(), rf::kFillTransparent);
     }
 }
+

@@ -87,6 +87,25 @@ TEST_F(Startup, LogGoesToTheStateFolderWhenTheProgramFolderIsNotWritable)
     QFile::remove(Form1::LogPath());
 }
 
+TEST_F(Startup, ALogThatCannotBeWrittenStopsNothing)
+{
+    QFile blocker(m_prog.path() + QStringLiteral("/afile"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QByteArray oldState = qgetenv("XDG_STATE_HOME");
+    setenv("RAMIFLOXIA_PROGRAM_DIR", (blocker.fileName() + QStringLiteral("/prog")).toLocal8Bit().constData(), 1);
+    setenv("XDG_STATE_HOME", (blocker.fileName() + QStringLiteral("/state")).toLocal8Bit().constData(), 1);
+    {
+        auto f = Started();
+        EXPECT_FALSE(QFile::exists(Form1::LogPath()));
+        EXPECT_TRUE(f->isVisible());
+        EXPECT_EQ(f->doc().NivelUndo, 1);  // the first redraw ran to its end
+        f->RedibujarTodo();
+        EXPECT_EQ(f->doc().NivelUndo, 2);
+    }
+    setenv("XDG_STATE_HOME", oldState.constData(), 1);
+}
+
 TEST_F(Startup, WindowShowsThePageWithBox0AndItsControls)
 {
     auto f = Started();
@@ -113,14 +132,23 @@ TEST_F(Startup, WindowShowsThePageWithBox0AndItsControls)
     EXPECT_EQ(cont->pos(), QPoint(0, 32));
     EXPECT_EQ(f->cuadroselBox()->text(), QStringLiteral("0"));
     EXPECT_EQ(f->MousePointer(), Form1::vbCustom);
+    // Texts from the language file (no language chosen: the English file).
+    EXPECT_EQ(f->sizeg()->toolTip(), QStringLiteral("Drag to resize the document"));
 
     // Box 0 as ResetDefault leaves it, painted over the page.
     const rf::BoxData &b = f->doc().Box(0);
     EXPECT_EQ(b.BackColor, 0x9AE3FC);  // RGB(252, 227, 154)
     const QImage face = box->Composed();
     EXPECT_EQ(face.pixelColor(face.width() / 2, face.height() / 2), QColor(252, 227, 154));
-    // A rounded box shows the page in its corner.
-    EXPECT_EQ(face.pixelColor(0, 0), QColor(0xE0, 0xE0, 0xE0));
+    // A rounded box shows the page in its four corners and its colour
+    // everywhere along its middle lines (the shape was painted whole, also
+    // before the window was first shown).
+    const int w = face.width(), h = face.height();
+    for (QPoint p : {QPoint(0, 0), QPoint(w - 1, 0), QPoint(0, h - 1), QPoint(w - 1, h - 1)})
+        EXPECT_EQ(face.pixelColor(p), QColor(0xE0, 0xE0, 0xE0)) << p.x() << "," << p.y();
+    for (QPoint p : {QPoint(w - 2, h / 2), QPoint(w / 2, h - 2), QPoint(1, h / 2), QPoint(w / 2, 1)})
+        EXPECT_EQ(face.pixelColor(p), QColor(252, 227, 154)) << p.x() << "," << p.y();
+    EXPECT_EQ(cont->Image().size(), cont->size());
     // The shape was painted on the page under the box.
     EXPECT_EQ(cont->Image().pixelColor(box->x() + box->width() / 2, box->y() + box->height() / 2),
               QColor(252, 227, 154));

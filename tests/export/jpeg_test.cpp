@@ -5,7 +5,6 @@
 // output, and decoding by independent readers (djpeg, Qt, file).
 #include "export/jpeg.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -299,8 +298,6 @@ struct Decoded
 {
     Frame frame;
     std::vector<DecodedComponent> comps;
-    std::vector<std::vector<int>> scans; // component ids per scan
-    std::vector<std::vector<int>> scanTables; // DC*16+AC per component
     int dummyBlocks = 0;
     int badDummies = 0;
     bool stuffingOk = true;
@@ -351,17 +348,14 @@ Decoded Decode(const QByteArray &jpeg)
         if (s.marker != 0xDA)
             continue;
         const int ns = uchar(s.payload[0]);
-        std::vector<int> idx, ids, sel;
+        std::vector<int> idx, sel;
         for (int i = 0; i < ns; ++i) {
             const int id = uchar(s.payload[1 + 2 * i]);
-            ids.push_back(id);
             sel.push_back(uchar(s.payload[2 + 2 * i]));
             for (size_t k = 0; k < d.comps.size(); ++k)
                 if (d.comps[k].id == id)
                     idx.push_back(int(k));
         }
-        d.scans.push_back(ids);
-        d.scanTables.push_back(sel);
         BitReader br(s.scanData);
         std::vector<int> pred(size_t(ns), 0);
         auto dcT = [&](int i) { return tables[sel[size_t(i)] >> 4]; };
@@ -464,7 +458,7 @@ std::vector<int16_t> ReferenceComponent(const QImage &area, const JpegComponent 
 {
     QImage src = area.convertToFormat(QImage::Format_RGB32);
     if (c.Width != area.width() || c.Height != area.height())
-        src = src.scaled(c.Width, c.Height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        src = src.scaled(c.Width, c.Height, {}, Qt::SmoothTransformation) // exact size
                   .convertToFormat(QImage::Format_RGB32);
     const int pw = (c.Width + 7) / 8 * 8, ph = (c.Height + 7) / 8 * 8;
     std::vector<QRgb> region(size_t(pw) * ph);

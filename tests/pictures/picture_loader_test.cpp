@@ -295,6 +295,13 @@ TEST_F(PictureLoading, DamagedBytesAndFiles)
     const Picture badTga = globalImage::LoadImageFile(Write(QStringLiteral("bad.tga"), QByteArray(5, '\x01')));
     EXPECT_TRUE(IsPlaceholder(badTga));
     EXPECT_EQ(badTga.errorNumber, rf::pictures::kErrInvalidPicture);
+    // A Targa header claiming 60000 x 60000 pixels over a few bytes is
+    // refused before anything that size is allocated.
+    QByteArray huge("\x00\x00\x02\x00\x00\x00\x00\x00\x00\x00\x00\x00\x60\xEA\x60\xEA\x18\x20", 18);
+    huge += QByteArray(30, '\0');
+    const Picture hugeTga = globalImage::LoadImageFile(Write(QStringLiteral("huge.tga"), huge));
+    EXPECT_TRUE(IsPlaceholder(hugeTga));
+    EXPECT_EQ(hugeTga.errorNumber, rf::pictures::kErrInvalidPicture);
     // Unknown extension, no extension.
     EXPECT_TRUE(IsPlaceholder(globalImage::LoadImageFile(Write(QStringLiteral("pic.xyz"), png))));
     EXPECT_TRUE(IsPlaceholder(globalImage::LoadImageFile(Write(QStringLiteral("noext"), png))));

@@ -85,8 +85,8 @@ TEST(DrawGradient, PresetsThatKeepAChannel)
 
 TEST(DrawGradient, PresetZeroAndNine)
 {
-    // Preset 0: green starts above... at 255 and stays (its stop 341 is
-    // above 255); blue reaches 255 about 45 % of the way down; red climbs.
+    // Preset 0: green starts at 255 and stays there (its stop 341 is above
+    // 255); blue reaches 255 about 45 % of the way down; red climbs.
     const std::vector<Band> b0 = Bands(0, 8535, 7095);
     size_t firstFullBlue = b0.size();
     for (size_t i = 0; i < b0.size(); ++i) {
@@ -102,7 +102,9 @@ TEST(DrawGradient, PresetZeroAndNine)
     EXPECT_EQ(b9.front().r, 0);
     EXPECT_EQ(b9.front().g, 12);
     EXPECT_EQ(b9.front().b, 0);
-    EXPECT_LE(b9.back().r, 255 / 13);
+    // Red reaches about 339 near the bottom: 339 / 13 = 26 (the 255 limit
+    // comes after the division).
+    EXPECT_EQ(b9.back().r, 26);
 }
 
 TEST(DrawGradient, DivisorsLimitedAndWrittenBack)

@@ -1,0 +1,172 @@
+#include "app/align_bar.h"
+
+#include "app/command_call.h"
+#include "app/dock_strip.h"
+#include "app/icon_strip.h"
+#include "app/main_window.h"
+#include "chrome/idioma.h"
+
+#include <QLineEdit>
+#include <QMouseEvent>
+
+namespace {
+
+using IS = rf::IconStrip::Extra;
+
+struct AlbRow
+{
+    int index;
+    int left;  // twips
+    int icon;
+    const char *tip;
+};
+
+// Left to right; the index order is not the order on screen.
+constexpr AlbRow kAlb[] = {
+    {0, 60, IS::kAlignTop, "Alinear verticalmente"},
+    {1, 420, IS::kAlignLeftEdge, "Alinear horizontalmente"},
+    {3, 900, IS::kEqualHeight, "Igualar altura"},
+    {2, 1260, IS::kEqualWidth, "Igualar anchura"},
+    {4, 1740, IS::kToFront, "Mostrar el/los cuadros seleccionado/s en primer plano"},
+    {5, 2100, IS::kToBack, "Mostrar el/los cuadros seleccionado/s en último plano"},
+    {6, 2580, IS::kBrighter, "Aumentar el brillo de los cuadros seleccionados"},
+    {7, 2940, IS::kDarker, "Disminuir el brillo de los cuadros seleccionados"},
+    {8, 3900, IS::kScale, "Escalar el esquema al factor indicado a la izquierda"},
+    {9, 4380, 48, "Seleccionar todos los cuadros"},
+    {12, 4860, IS::kCentreV, "Alinear los cuadros verticalmente por el eje central"},
+    {13, 5220, IS::kCentreH, "Alinear los cuadros horizontalmente por el eje central"},
+    {10, 5700, IS::kSpreadV, "Repartir los cuadros verticalmente"},
+    {11, 6060, IS::kSpreadH, "Repartir los cuadros horizontalmente"},
+    {14, 6540, IS::kMirrorL, "Simetría (haga clic en la derecha o izquierda del botón para hacer la simetría a un lado u al otro)"},
+    {15, 6900, IS::kMirrorR, "Simetría (haga clic en la derecha o izquierda del botón para hacer la simetría a un lado u al otro)"},
+};
+constexpr int kSepLeft[8] = {780, 1620, 2460, 3300, 4260, 4740, 5580, 6420};
+
+// The member each button calls, with its arguments.
+struct Command
+{
+    const char *member;
+    QVariantList args;
+};
+
+Command CommandOf(int i, const QString &factor)
+{
+    switch (i) {
+    case 0: return {"Alinear", {true, false}};
+    case 1: return {"Alinear", {false, false}};
+    case 2: return {"Igualar", {true}};
+    case 3: return {"Igualar", {false}};
+    case 4: return {"SendTop", {}};
+    case 5: return {"AplicarPropiedad", {15, 1}};
+    case 6: return {"AplicarPropiedad", {16, 20}};
+    case 7: return {"AplicarPropiedad", {16, -20}};
+    case 8: return {"AplicarPropiedad", {17, factor}};
+    case 9: return {"SeleccionarTodo", {}};
+    case 10: return {"Repartir", {false, false}};
+    case 11: return {"Repartir", {true, false}};
+    case 12: return {"Alinear", {true, true}};
+    case 13: return {"Alinear", {false, true}};
+    case 14: return {"Simetria", {true}};
+    case 15: return {"Simetria", {false}};
+    default: return {nullptr, {}};
+    }
+}
+
+constexpr modIdioma::FilaTraduccion kTablaAl[] = {
+    {"t", "al", modIdioma::Destino::Caption},
+    {"1", "alb(0)", modIdioma::Destino::ToolTip},
+    {"2", "alb(1)", modIdioma::Destino::ToolTip},
+    {"3", "alb(3)", modIdioma::Destino::ToolTip},
+    {"4", "alb(2)", modIdioma::Destino::ToolTip},
+    {"5", "alb(4)", modIdioma::Destino::ToolTip},
+    {"6", "alb(5)", modIdioma::Destino::ToolTip},
+    {"7", "mas", modIdioma::Destino::ToolTip},
+    {"8", "alb(6)", modIdioma::Destino::ToolTip},
+    {"9", "alb(7)", modIdioma::Destino::ToolTip},
+    {"10", "factor", modIdioma::Destino::ToolTip},
+    {"11", "alb(8)", modIdioma::Destino::ToolTip},
+    {"12", "alb(9)", modIdioma::Destino::ToolTip},
+    {"13", "alb(12)", modIdioma::Destino::ToolTip},
+    {"14", "alb(13)", modIdioma::Destino::ToolTip},
+    {"15", "alb(10)", modIdioma::Destino::ToolTip},
+    {"16", "alb(11)", modIdioma::Destino::ToolTip},
+    {"17", "alb(14)", modIdioma::Destino::ToolTip},
+    {"18", "alb(15)", modIdioma::Destino::ToolTip},
+};
+
+int Px(int twips)
+{
+    return twips / 15;
+}
+
+} // namespace
+
+AlignBar::AlignBar(Form1 &form, DockStrip *dock)
+    : BarWindow(form, QStringLiteral("al"), QStringLiteral("Alineación, orden y ajuste"), kNarrowWidth, kHeight),
+      m_dock(dock)
+{
+    for (const AlbRow &r : kAlb) {
+        auto *b = new PicButton(QStringLiteral("alb(%1)").arg(r.index), r.icon, Px(r.left), Px(75), this);
+        b->setToolTip(QString::fromUtf8(r.tip));
+        m_alb[r.index] = b;
+        const int i = r.index;
+        connect(b, &PicButton::Clicked, this, [this, i] { alb_Click(i); });
+        connect(b, &PicButton::Hovered, this, [this, b] { Frame(b); });
+    }
+    for (int i = 0; i < 8; ++i) {
+        // A picture that takes the mouse, so the frame stays where it is.
+        auto *s = new PicButton(QStringLiteral("sep(%1)").arg(i), rf::IconStrip::kSeparator, Px(kSepLeft[i]),
+                                Px(75), this);
+        s->setPixmap(QPixmap::fromImage(rf::IconStrip::Cell(rf::IconStrip::kSeparator).copy(0, 0, 2, 16)));
+        s->resize(2, 16);
+        m_sep[i] = s;
+    }
+    m_sep[2]->hide();
+    m_mas = new PicButton(QStringLiteral("mas"), rf::IconStrip::kMore, Px(2310), Px(75), this);
+    m_mas->resize(10, 16);
+    m_mas->setToolTip(QStringLiteral("Mostrar todas las opciones disponibles"));
+    connect(m_mas, &PicButton::Clicked, this, &AlignBar::mas_Click);
+    m_factor = new QLineEdit(QStringLiteral("1"), this);
+    m_factor->setObjectName(QStringLiteral("factor"));
+    m_factor->setGeometry(Px(3420), Px(75) - 2, 25, 19);
+    m_factor->setToolTip(QStringLiteral("Factor de escala"));
+    Park(-500);
+
+    // Load: translate, then the dialog look.
+    modIdioma::TraducirObjetos(this, QStringLiteral("al"), kTablaAl);
+    ApplyLook();
+    for (int i = 0; i < 16; ++i)
+        m_alb[i]->setEnabled(Available(i));
+}
+
+bool AlignBar::Available(int Index) const
+{
+    const Command c = CommandOf(Index, QString());
+    return c.member && rf::Comandos::HasMethod(&form(), QString::fromLatin1(c.member));
+}
+
+void AlignBar::alb_Click(int Index)
+{
+    const Command c = CommandOf(Index, m_factor->text());
+    if (!c.member || !Available(Index))
+        return;
+    rf::Comandos::Call(&form(), QString::fromLatin1(c.member), c.args);
+}
+
+void AlignBar::mas_Click()
+{
+    if (m_widened)
+        return;
+    m_widened = true;
+    m_mas->hide();
+    m_sep[2]->show();
+    resize(kWideWidth, height());
+    if (m_dock)
+        m_dock->BandSizeChange(QStringLiteral("al"), kWideWidth, height(), kWideWidth, height());
+}
+
+void AlignBar::mouseMoveEvent(QMouseEvent *event)
+{
+    Park(-1000);
+    event->accept();
+}

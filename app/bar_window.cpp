@@ -1,0 +1,86 @@
+#include "app/bar_window.h"
+
+#include "app/core/modmisc.h"
+#include "app/icon_strip.h"
+#include "app/main_window.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+PicButton::PicButton(const QString &name, int icon, int x, int y, QWidget *parent) : QLabel(parent)
+{
+    setObjectName(name);
+    setGeometry(x, y, 16, 16);
+    setPixmap(QPixmap::fromImage(rf::IconStrip::Cell(icon)));
+    setMouseTracking(true);
+}
+
+void PicButton::mouseMoveEvent(QMouseEvent *event)
+{
+    emit Hovered();
+    event->accept();
+}
+
+void PicButton::mousePressEvent(QMouseEvent *event)
+{
+    m_down = event->button() == Qt::LeftButton;
+    event->accept();
+}
+
+void PicButton::mouseReleaseEvent(QMouseEvent *event)
+{
+    const bool click = m_down && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    m_down = false;
+    event->accept();
+    if (click)
+        emit Clicked();
+}
+
+namespace {
+
+QPixmap FramePicture()
+{
+    QPixmap pm(24, 24);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    const QColor hl = QWidget().palette().color(QPalette::Highlight);
+    QColor fill = hl;
+    fill.setAlpha(60);
+    p.fillRect(0, 0, 24, 24, fill);
+    p.setPen(hl);
+    p.drawRect(0, 0, 23, 23);
+    return pm;
+}
+
+} // namespace
+
+BarWindow::BarWindow(Form1 &form, const QString &name, const QString &caption, int w, int h)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint), m_form(&form)
+{
+    setObjectName(name);
+    setWindowTitle(caption);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    resize(w, h);
+    setMouseTracking(true);
+    m_sel = new QLabel(this);
+    m_sel->setObjectName(QStringLiteral("sel"));
+    m_sel->setPixmap(FramePicture());
+    m_sel->setGeometry(-500, 0, 24, 24);
+    m_sel->lower();
+}
+
+void BarWindow::Frame(QWidget *button)
+{
+    m_sel->move(button->x() - 3, button->y() - 3);
+    m_sel->lower();
+}
+
+void BarWindow::Park(int left)
+{
+    m_sel->move(left, m_sel->y());
+}
+
+void BarWindow::ApplyLook()
+{
+    modMisc::ApplyDialogLook(this, m_form->get_eMenu());
+}

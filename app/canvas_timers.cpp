@@ -1,0 +1,206 @@
+#include "app/canvas_timers.h"
+
+#include "app/box_control.h"
+#include "app/command_call.h"
+#include "app/core/document_convert.h"
+#include "app/core/pobos.h"
+#include "app/core/settings.h"
+#include "app/main_window.h"
+#include "app/page_widget.h"
+#include "chrome/idioma.h"
+#include "docfile/document_file.h"
+#include "pictures/picture_loader.h"
+#include "platform/message_service.h"
+#include "platform/rounding.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <cmath>
+
+namespace {
+
+constexpr float kTw = rf::kTwipsPerPixel;
+constexpr float kMinPage = 2250;  // twips
+
+// A value read as a whole number; 0 when it is no number.
+int WholeNumber(const QString &text)
+{
+    const double v = rf::LeadingNumber(text);
+    if (!std::isfinite(v) || std::abs(v) > 2147483647.0)
+        return 0;
+    return rf::CLng(v);
+}
+
+} // namespace
+
+CanvasHandlers::CanvasHandlers(Form1 &form) : QObject(&form), m_form(form)
+{
+    setObjectName(QStringLiteral("CanvasHandlers"));
+}
+
+const QStringList &CanvasHandlers::PictureExtensions()
+{
+    // Every type the picture loader reads.
+    static const QStringList ext = {
+        "jpg", "jpeg", "bmp", "rle", "dib", "gif", "wmf", "emf", "ico", "cur", "png", "iff", "pcx", "pcd", "pgm",
+        "ppm", "ras", "psd", "tif", "tiff", "tga", "mng", "jng", "pbm", "xbm", "xpm", "dds", "cut", "lbm"};
+    return ext;
+}
+
+void CanvasHandlers::Install()
+{
+    if (QTimer *t = m_form.timer(QStringLiteral("CursorCheck")))
+        connect(t, &QTimer::timeout, this, &CanvasHandlers::CursorCheck_Timer);
+    PageWidget *cont = m_form.cont();
+    cont->setAcceptDrops(true);
+    cont->installEventFilter(this);
+    m_form.clientArea()->installEventFilter(this);
+    if (QLabel *grip = m_form.sizeg()) {
+        grip->installEventFilter(this);
+        grip->setMouseTracking(false);
+    }
+}
+
+void CanvasHandlers::CursorCheck_Timer()
+{
+    QWidget *under = QApplication::widgetAt(QCursor::pos());
+    m_form.set_lhWnd(under ? qint32(reinterpret_cast<quintptr>(under) & 0x7FFFFFFF) : 0);
+    const int want = under == m_form.cont() ? Form1::vbCustom : Form1::vbDefault;
+    // The hourglass of a running command is left alone.
+    if (m_form.MousePointer() == Form1::vbHourglass)
+        return;
+    if (m_form.MousePointer() != want)
+        m_form.setMousePointer(want);
+}
+
+void CanvasHandlers::Rueda_WheelMove(bool bDown)
+{
+    const int step = WholeNumber(::GS(QStringLiteral("mousewheel"), QStringLiteral("desp"), QString()).toString());
+    const int direction =
+        WholeNumber(::GS(QStringLiteral("mousewheel"), QStringLiteral("direction"), QString()).toString());
+    QScrollBar *bar = direction == 0 ? m_form.vs() : m_form.hs();
+    const qint64 v = qint64(bar->value()) + (bDown ? step : -qint64(step));
+    // Beyond the bar's range the notch does nothing (no clamping).
+    if (v < bar->minimum() || v > bar->maximum())
+        return;
+    bar->setValue(int(v));
+}
+
+void CanvasHandlers::sizeg_MouseDown(int, int, float, float)
+{
+    m_form.setRedimensionandoPagina(true);
+}
+
+void CanvasHandlers::sizeg_MouseMove(int, int, float X, float Y)
+{
+    if (!m_form.RedimensionandoPagina())
+        return;
+    QLabel *g = m_form.sizeg();
+    const float left = float(g->x()) * kTw + X - float(g->width()) * kTw;
+    const float top = float(g->y()) * kTw + Y - float(g->height()) * kTw;
+    g->move(rf::CInt(left / kTw), rf::CInt(top / kTw));
+    const float w = std::max(float(g->x() + g->width()) * kTw, kMinPage);
+    const float h = std::max(float(g->y() + g->height()) * kTw, kMinPage);
+    m_form.doc().SetContSize(w, h);
+}
+
+void CanvasHandlers::sizeg_MouseUp(int, int, float, float)
+{
+    m_form.setRedimensionandoPagina(false);
+    m_form.MoveCont(0, m_form.AlturaBarras());
+    m_form.RedibujarTodo(nullptr, false, 0, false);
+    m_form.cont_Resize();
+}
+
+void CanvasHandlers::cont_OLEDragDrop(const QStringList &files, float X, float Y)
+{
+    const QString path = files.isEmpty() ? QString() : files.first();
+    const QString ext = QFileInfo(path).suffix().toLower();
+    if (!path.isEmpty() && PictureExtensions().contains(ext)
+        && rf::Comandos::HasMethod(&m_form, QStringLiteral("NuevoCuadro"))) {
+        QString error;
+        const QByteArray bytes = rf::ReadFile(path, &error);
+        const auto pic = bytes.isEmpty() ? globalImage::Picture() : globalImage::PictureFromPicArray(bytes);
+        if (bytes.isEmpty() || pic.isNull() || pic.placeholder || pic.errorNumber != 0) {
+            rf::MsgBox(modIdioma::LeerMensaje(QStringLiteral("f1")).arg(path), rf::vbExclamation,
+                       modIdioma::LeerMensaje(QStringLiteral("c6")), &m_form);
+        } else {
+            rf::Comandos::Call(&m_form, QStringLiteral("NuevoCuadro"), {0});
+            rf::Document &d = m_form.doc();
+            const int n = d.UBound();
+            d.SetBoxValue(n, rf::BoxProp::Caption, QString());
+            d.SetBoxValue(n, rf::BoxProp::Tag, path);
+            d.SetBoxValue(n, rf::BoxProp::PicArray, bytes);
+            d.SetBoxValue(n, rf::BoxProp::PictureName, pobos::FileNameOf(path));
+            d.SetBoxValue(n, rf::BoxProp::UsePicture, true);
+            d.SetBoxValue(n, rf::BoxProp::Left, X);
+            d.SetBoxValue(n, rf::BoxProp::Top, Y);
+        }
+    }
+    m_form.RedibujarTodo(nullptr, false, 0, false);
+}
+
+bool CanvasHandlers::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_form.sizeg()) {
+        auto *me = static_cast<QMouseEvent *>(event);
+        const auto X = [me] { return float(me->position().x()) * kTw; };
+        const auto Y = [me] { return float(me->position().y()) * kTw; };
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            sizeg_MouseDown(rf::VbButton(me->buttons()), 0, X(), Y());
+            return true;
+        case QEvent::MouseMove:
+            sizeg_MouseMove(rf::VbButton(me->buttons()), 0, X(), Y());
+            return true;
+        case QEvent::MouseButtonRelease:
+            sizeg_MouseUp(rf::VbButton(me->buttons()), 0, X(), Y());
+            return true;
+        default:
+            return false;
+        }
+    }
+    if (event->type() == QEvent::Wheel && (watched == m_form.cont() || watched == m_form.clientArea())) {
+        auto *we = static_cast<QWheelEvent *>(event);
+        m_wheelRest += we->angleDelta().y();
+        // One call per notch of 120.
+        while (std::abs(m_wheelRest) >= 120) {
+            const bool down = m_wheelRest < 0;
+            m_wheelRest += down ? 120 : -120;
+            Rueda_WheelMove(down);
+        }
+        return true;
+    }
+    if (watched == m_form.cont()) {
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+            static_cast<QDropEvent *>(event)->acceptProposedAction();
+            return true;
+        case QEvent::Drop: {
+            auto *de = static_cast<QDropEvent *>(event);
+            QStringList files;
+            for (const QUrl &u : de->mimeData()->urls())
+                if (u.isLocalFile())
+                    files << u.toLocalFile();
+            de->acceptProposedAction();
+            const QPointF p = de->position();
+            cont_OLEDragDrop(files, float(p.x()) * kTw, float(p.y()) * kTw);
+            return true;
+        }
+        default:
+            break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}

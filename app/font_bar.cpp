@@ -1,0 +1,113 @@
+#include "app/font_bar.h"
+
+#include "app/command_call.h"
+#include "app/icon_strip.h"
+#include "app/main_window.h"
+#include "chrome/idioma.h"
+#include "dialogs/color_swatch.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QToolButton>
+
+namespace {
+
+constexpr modIdioma::FilaTraduccion kTablaFt[] = {
+    {"t", "ft", modIdioma::Destino::Caption},
+    {"1", "format(0)", modIdioma::Destino::ToolTip},
+    {"2", "format(1)", modIdioma::Destino::ToolTip},
+    {"3", "format(2)", modIdioma::Destino::ToolTip},
+    {"4", "Combo1", modIdioma::Destino::ToolTip},
+    {"5", "col", modIdioma::Destino::ToolTip},
+};
+
+} // namespace
+
+QStringList FontBar::Sizes()
+{
+    return {"8", "9", "10", "11", "12", "13", "14", "16", "18", "20", "22", "24", "28", "32", "36", "42", "48", "72"};
+}
+
+FontBar::FontBar(Form1 &form) : BarWindow(form, QStringLiteral("ft"), QStringLiteral("Fuente"), kWidth, kHeight)
+{
+    const int icons[3] = {rf::IconStrip::kBold, rf::IconStrip::kItalic, rf::IconStrip::kUnderline};
+    for (int i = 0; i < 3; ++i) {
+        auto *b = new QToolButton(this);
+        b->setObjectName(QStringLiteral("format(%1)").arg(i));
+        b->setCheckable(true);
+        b->setAutoRaise(true);
+        b->setIcon(rf::IconStrip::Icon(icons[i]));
+        b->setGeometry(i * 25, 2, 25, 25);
+        // A click by the user; setting the state from code raises nothing.
+        connect(b, &QToolButton::clicked, this, [this, i] { format_Click(i); });
+        m_format[i] = b;
+    }
+    m_combo = new QComboBox(this);
+    m_combo->setObjectName(QStringLiteral("Combo1"));
+    m_combo->setEditable(true);
+    m_combo->setInsertPolicy(QComboBox::NoInsert);
+    m_combo->addItems(Sizes());
+    m_combo->setEditText(QStringLiteral("8"));
+    m_combo->setToolTip(QStringLiteral("Tamaño de fuente"));
+    m_combo->setGeometry(78, 4, 49, 21);
+    connect(m_combo, &QComboBox::editTextChanged, this, [this] { Combo1_Change(); });
+    connect(m_combo, &QComboBox::activated, this, [this] { Combo1_Change(); });
+    m_col = new ctlColorSel(this);
+    m_col->setObjectName(QStringLiteral("col"));
+    m_col->setGeometry(132, 4, 35, 22);
+    connect(m_col, &ctlColorSel::Click, this, &FontBar::col_Click);
+
+    modIdioma::TraducirObjetos(this, QStringLiteral("ft"), kTablaFt);
+    ApplyLook();
+    const bool can = rf::Comandos::HasMethod(&form, QStringLiteral("AplicarPropiedad"));
+    for (QToolButton *b : m_format)
+        b->setEnabled(can);
+    m_combo->setEnabled(can);
+}
+
+void FontBar::MostrarCuadro(bool bold, bool italic, bool underline, int size, qint32 color)
+{
+    m_updating = true;
+    m_format[0]->setChecked(bold);
+    m_format[1]->setChecked(italic);
+    m_format[2]->setChecked(underline);
+    m_combo->setEditText(QString::number(size));
+    m_col->setColor(color);
+    m_updating = false;
+}
+
+void FontBar::format_Click(int Index)
+{
+    if (Index < 0 || Index > 2)
+        return;
+    rf::Comandos::Call(&form(), QStringLiteral("AplicarPropiedad"),
+                       {3 + Index, m_format[Index]->isChecked()});
+}
+
+void FontBar::Combo1_Change()
+{
+    if (m_updating)
+        return;
+    const auto r = rf::Comandos::Call(&form(), QStringLiteral("AplicarPropiedad"), {14, m_combo->currentText()});
+    const bool failed = !r || (r->isValid() && r->typeId() == QMetaType::Bool && !r->toBool());
+    if (failed) {
+        // Not a size: beep and take the first size of the list, which is
+        // applied as a new choice.
+        QApplication::beep();
+        {
+            const QSignalBlocker block(m_combo);
+            m_combo->setCurrentIndex(0);
+            m_combo->setEditText(m_combo->itemText(0));
+        }
+        rf::Comandos::Call(&form(), QStringLiteral("AplicarPropiedad"), {14, m_combo->itemText(0)});
+    }
+}
+
+void FontBar::col_Click()
+{
+    const auto r = rf::Comandos::Call(&form(), QStringLiteral("WinApplyColor"), {1});
+    // Zero is the cancelled dialog: the swatch keeps its colour.
+    if (r && r->toInt() != 0)
+        m_col->setColor(r->toInt());
+}

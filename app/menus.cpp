@@ -1,0 +1,680 @@
+#include "app/menus.h"
+
+#include "app/command_call.h"
+#include "app/core/pobos.h"
+#include "app/core/settings.h"
+#include "app/icon_strip.h"
+#include "app/main_window.h"
+#include "app/toolbar_windows.h"
+#include "app/ventanas.h"
+#include "chrome/idioma.h"
+#include "platform/dispatch.h"
+#include "platform/message_service.h"
+#include "platform/paths.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace {
+
+enum Flag : unsigned {
+    kHidden = 1,
+    kDisabled = 2,
+    kChecked = 4,
+    kCheckable = 8,
+    kSubmenu = 16,
+    kSeparator = 32,
+};
+
+struct Row
+{
+    const char *parent;
+    const char *name;
+    const char *caption;
+    const char *key;
+    int icon;
+    unsigned flags;
+};
+
+// The tree, in menu order. Top-level menus come first in the menu bar's
+// order; a row's parent is a top-level menu or a submenu named above it.
+constexpr Row kTree[] = {
+    // pop-up holders
+    {"mSeleOpt", "mAHor", "Alinear horizontalmente", "", 0, 0},
+    {"mSeleOpt", "mAVer", "Alinear verticalmente", "", 0, 0},
+    {"mSeleOpt", "mSep5", "-", "", 0, kSeparator},
+    {"mSeleOpt", "mIgualarAnchura", "Igualar anchura", "", 0, 0},
+    {"mSeleOpt", "mIgualarAltura", "Igualar altura", "", 0, 0},
+    {"mSeleOpt", "mSep3", "-", "", 0, kSeparator},
+    {"mSeleOpt", "mSCancel", "Cancelar", "", 0, 0},
+    {"mThSize", "mThT", "Tamaño de las miniaturas:", "", 0, kDisabled},
+    {"mThSize", "mThSz(0)", "Pequeñas", "", 29, 0},
+    {"mThSize", "mThSz(1)", "Medianas", "", 30, 0},
+    {"mThSize", "mThSz(2)", "Grandes", "", 31, 0},
+    // Archivo
+    {"mArchivo", "mNuevo", "Nuevo", "Ctrl+N", 1, 0},
+    {"mArchivo", "mAbrir", "Abrir", "Ctrl+A", 2, 0},
+    {"mArchivo", "mReabrir", "Reabrir", "", 0, kSubmenu},
+    {"mReabrir", "mRa(0)", "", "", 0, 0},
+    {"mReabrir", "mRa(1)", "", "", 0, 0},
+    {"mReabrir", "mRa(2)", "", "", 0, 0},
+    {"mReabrir", "mRa(3)", "", "", 0, 0},
+    {"mArchivo", "mGuardar", "Guardar", "Ctrl+G", 3, 0},
+    {"mArchivo", "mSep1", "-", "", 0, kSeparator},
+    {"mArchivo", "mPlugins", "Plug-ins", "", 0, kSubmenu},
+    {"mPlugins", "mCPlug(0)", "Ejecutar plug-in:", "", 0, kDisabled},
+    {"mArchivo", "mModoFacil", "Modo fácil", "Ctrl+F", 0, kCheckable},
+    {"mArchivo", "mPantallaCompleta", "Pantalla completa", "F11", 0, kCheckable},
+    {"mArchivo", "mImageSel", "Selector de imágenes...", "", 31, 0},
+    {"mArchivo", "mSep7", "-", "", 0, kSeparator},
+    {"mArchivo", "mImprimir", "Imprimir", "Ctrl+I", 4, 0},
+    {"mArchivo", "mExportar", "Exportar", "", 5, kSubmenu},
+    {"mExportar", "mHTML", "Página web (*.html)", "", 19, 0},
+    {"mExportar", "mPDF", "Documento PDF (*.pdf)", "", 0, kHidden},
+    {"mExportar", "mBMP", "Mapa de bits (*.bmp)", "", 21, 0},
+    {"mExportar", "mCLP", "Pegar al portapapeles (*.bmp)", "", 0, 0},
+    {"mExportar", "mCLPWMF", "Pegar al portapapeles (*.wmf)", "", 0, kDisabled},
+    {"mExportar", "mGIF", "Graphic Interchange Format (*.gif)", "", 22, 0},
+    {"mExportar", "mJPG", "Join Photographers Expert Group (*.jpeg)", "", 20, 0},
+    {"mExportar", "mSep6", "-", "", 0, kSeparator},
+    {"mExportar", "mExportarWord", "Exportar a Microsoft Word", "", 25, 0},
+    {"mExportar", "mSep18", "-", "", 0, kSeparator},
+    {"mExportar", "mPublicarInternet", "Publicar en Internet", "", 0, 0},
+    {"mExportar", "mSep15", "-", "", 0, kSeparator | kHidden},
+    {"mExportar", "mEPlug(0)", "mEPlug", "", 0, kHidden},
+    {"mArchivo", "mSep11", "-", "", 0, kSeparator},
+    {"mArchivo", "mSalir", "Salir", "", 18, 0},
+    // Esquema
+    {"mEsquema", "mNuevoCuadro", "Nuevo cuadro", "Ctrl+B", 6, 0},
+    {"mEsquema", "mEliminarCuadro", "Eliminar cuadro", "Ctrl+X", 7, 0},
+    {"mEsquema", "mLigarCuadro", "Ligar cuadro", "Ctrl+T", 8, 0},
+    {"mEsquema", "mDesligarCuadro", "Desligar cuadro", "", 0, 0},
+    {"mEsquema", "mSeleccionarTodo", "Seleccionar todo", "Ctrl+W", 48, 0},
+    {"mEsquema", "mBorrarTodasLasLigaduras", "Borrar todas las ligaduras", "", 0, 0},
+    {"mEsquema", "mSep13", "-", "", 0, kSeparator},
+    {"mEsquema", "mCopiar", "Copiar", "Ctrl+C", 9, 0},
+    {"mEsquema", "mPegar", "Pegar", "Ctrl+V", 10, 0},
+    {"mEsquema", "mDeshacer", "Deshacer", "Ctrl+Z", 11, 0},
+    {"mEsquema", "mSep2", "-", "", 0, kSeparator},
+    {"mEsquema", "mTipoLineas", "Tipo de líneas", "", 0, kSubmenu},
+    {"mTipoLineas", "mDirectaLineas", "Líneas directas", "F4", 38, kCheckable | kChecked},
+    {"mTipoLineas", "mTroncoLineas", "Líneas de tronco", "", 39, kCheckable},
+    {"mTipoLineas", "mLineas2", "Lineas orgánicas directas", "", 40, kCheckable},
+    {"mTipoLineas", "mLineas3", "Líneas orgánicas curvas", "F5", 41, kCheckable},
+    {"mTipoLineas", "mLineasLlave", "Líneas de llave (esquema horizontal)", "", 42, kCheckable},
+    {"mTipoLineas", "mLineasLlaveEx", "Líneas de llave (esquema vertical)", "", 42, kCheckable},
+    {"mTipoLineas", "mSep10", "-", "", 0, kSeparator},
+    {"mTipoLineas", "mLineasT2", "Conectores rectos", "", 43, kCheckable},
+    {"mTipoLineas", "mLineasT2C", "Conectores curvos", "", 46, kCheckable},
+    {"mTipoLineas", "mSep17", "-", "", 0, kSeparator},
+    {"mTipoLineas", "mElbow", "Unión de codo", "", 47, kCheckable},
+    {"mEsquema", "mTipoFormaCuadro", "Forma del cuadro", "", 0, kSubmenu},
+    {"mTipoFormaCuadro", "mFormaCuadro(0)", "Rectangular", "", 50, 0},
+    {"mTipoFormaCuadro", "mFormaCuadro(1)", "Rectangular redondeada", "", 51, 0},
+    {"mTipoFormaCuadro", "mFormaCuadro(2)", "Elíptica", "", 52, 0},
+    {"mTipoFormaCuadro", "mFormaCuadro(3)", "Romboidal", "", 53, 0},
+    {"mEsquema", "mSep4", "-", "", 0, kSeparator},
+    {"mEsquema", "mCuadricula", "Cuadrícula", "", 0, kSubmenu},
+    {"mCuadricula", "mActivarCuadricula", "Activar", "", 0, kCheckable},
+    {"mCuadricula", "mConfigurarCuadricula", "Configurar", "", 0, 0},
+    {"mCuadricula", "mSep16", "-", "", 0, kSeparator},
+    {"mCuadricula", "mIman", "Activar imán", "", 45, kCheckable},
+    {"mEsquema", "mConfigAdv", "Configuraciones avanzadas...", "F6", 36, 0},
+    // Formato
+    {"mFormato", "mAlineacion", "Alineación del texto", "", 0, kSubmenu},
+    {"mAlineacion", "mIzquierda", "Izquierda", "", 12, 0},
+    {"mAlineacion", "mCentrado", "Centrado", "", 13, 0},
+    {"mAlineacion", "mDerecha", "Derecha", "", 14, 0},
+    {"mAlineacion", "mJustificado", "Justificado", "", 32, 0},
+    {"mFormato", "mColorFuente", "Color de fuente", "", 15, 0},
+    {"mFormato", "mFuente", "Fuente", "", 16, 0},
+    {"mFormato", "mAlineacionIgualacion", "Alineación e igualación", "", 17, 0},
+    {"mFormato", "mPropiedades", "Propiedades", "", 44, 0},
+    // Ajustes
+    {"mAjustes", "mBordeCuadros", "Borde de cuadros...", "F7", 33, 0},
+    {"mAjustes", "mFlechas", "Flechas...", "F9", 34, 0},
+    {"mAjustes", "mAjustesCuadrícula", "Cuadrícula...", "F8", 35, 0},
+    {"mAjustes", "mConfiguraciones", "Configuraciones...", "F12", 0, 0},
+    {"mAjustes", "mSep12", "-", "", 0, kSeparator},
+    {"mAjustes", "mIdioma", "Language...", "", 0, 0},
+    // Sombras
+    {"mSombras", "mActSombras", "Activar / Desactivar sombras", "", 0, 0},
+    {"mSombras", "mTipoSombra", "Tipos...", "", 0, 0},
+    {"mSombras", "mConfigSombras", "Configurar sombras...", "", 26, 0},
+    // Fondo
+    {"mFondo", "mCambiarFondo", "Cambiar fondo...", "", 27, 0},
+    {"mFondo", "mRestaurarFondo", "Restaurar fondo", "", 0, 0},
+    // Ayuda
+    {"mAyuda", "mQuickHelp", "?", "F1", 28, 0},
+    {"mAyuda", "mEsquemasEjemplo", "Esquemas de ejemplo", "", 37, 0},
+    {"mAyuda", "mInternet", "Ramifloxia en Internet", "", 37, kSubmenu},
+    {"mInternet", "mPandrelCom", "pandrel.example.com", "", 37, 0},
+    {"mInternet", "mRamifloxiaWWW", "Sitio de Ramifloxia", "", 37, 0},
+    {"mAyuda", "mSep9", "-", "", 0, kSeparator},
+    {"mAyuda", "mInstalar", "Instalar...", "", 0, kHidden},
+    {"mAyuda", "mSep14", "-", "", 0, kSeparator | kHidden},
+    {"mAyuda", "mAcercaDe", "Acerca de...", "F2", 49, 0},
+    {"mAyuda", "mSep19", "-", "", 0, kSeparator | kHidden},
+    {"mAyuda", "mHlpMnu(0)", "mHlpMnu", "", 0, kHidden},
+};
+
+struct TopMenu
+{
+    const char *name;
+    const char *caption;
+};
+// Menu bar order; the first three are pop-up holders.
+constexpr TopMenu kTop[] = {
+    {"mFont", ""},          {"mSeleOpt", "seleopt"}, {"mThSize", ""},
+    {"mArchivo", "  &Archivo  "}, {"mEsquema", "  &Esquema  "}, {"mFormato", "  &Formato  "},
+    {"mAjustes", "  A&justes  "}, {"mSombras", "  &Sombras  "}, {"mFondo", "  &Fondo  "},
+    {"mAyuda", "  &Ayuda  "},
+};
+
+// Line-type items by line type.
+const char *const kLineItems[9] = {"mDirectaLineas", "mTroncoLineas", "mLineas2", "mLineas3", "mLineasLlave",
+                                   "mLineasT2", "mLineasT2C", "mElbow", "mLineasLlaveEx"};
+
+// Items whose command is a member of another subsystem named after the
+// item's Click handler.
+const char *const kOtherSubsystem[] = {"mHTML", "mPDF", "mBMP", "mCLP", "mCLPWMF", "mGIF", "mJPG", "mExportarWord"};
+
+QString Lower(const QString &s)
+{
+    return s.toLower();
+}
+
+} // namespace
+
+std::function<bool(const QUrl &)> &MenuCommands::UrlOpener()
+{
+    static std::function<bool(const QUrl &)> opener = [](const QUrl &u) { return QDesktopServices::openUrl(u); };
+    return opener;
+}
+
+QString MenuCommands::SitioWeb()
+{
+    return QStringLiteral("https://ramifloxia.example.org/");
+}
+
+QString MenuCommands::SitioEjemplos()
+{
+    return QStringLiteral("https://ramifloxia.example.org/ejemplos/");
+}
+
+QString MenuCommands::SitioAutor()
+{
+    return QStringLiteral("https://pandrel.example.com/");
+}
+
+MenuCommands::MenuCommands(Form1 &form) : QObject(&form), m_form(form)
+{
+    setObjectName(QStringLiteral("MenuCommands"));
+    DefineCommands();
+}
+
+QString MenuCommands::BaseName(const QString &name, int *index) const
+{
+    const int open = name.indexOf(QLatin1Char('('));
+    if (open < 0) {
+        if (index)
+            *index = -1;
+        return name;
+    }
+    if (index)
+        *index = name.mid(open + 1, name.size() - open - 2).toInt();
+    return name.left(open);
+}
+
+void MenuCommands::Install()
+{
+    QMenuBar *bar = m_form.menuBar();
+    // The menus the window made already are reused, in the bar's order.
+    for (const TopMenu &t : kTop) {
+        const QString name = QString::fromLatin1(t.name);
+        QMenu *menu = bar->findChild<QMenu *>(name, Qt::FindDirectChildrenOnly);
+        if (!menu) {
+            menu = new QMenu(QString::fromUtf8(t.caption), bar);
+            menu->setObjectName(name);
+            menu->menuAction()->setObjectName(name);
+        }
+        bar->removeAction(menu->menuAction());
+        bar->addAction(menu->menuAction());
+        m_menus[Lower(name)] = menu;
+    }
+    m_menus[QStringLiteral("mfont")]->menuAction()->setVisible(false);
+    m_menus[QStringLiteral("mfont")]->setEnabled(false);
+    m_menus[QStringLiteral("mseleopt")]->menuAction()->setVisible(false);
+    // The empty thumbnail-size title shows, disabled.
+    m_menus[QStringLiteral("mthsize")]->menuAction()->setVisible(true);
+    m_menus[QStringLiteral("mthsize")]->menuAction()->setEnabled(false);
+    m_menus[QStringLiteral("mthsize")]->setEnabled(false);
+
+    // The full-screen item the window wires itself is kept.
+    QAction *existingFull = m_form.findChild<QAction *>(QStringLiteral("mPantallaCompleta"));
+    for (auto &[name, menu] : m_menus)
+        if (name != QLatin1String("mfont"))
+            for (QAction *a : menu->actions())
+                if (a != existingFull)
+                    menu->removeAction(a);
+    if (existingFull)
+        if (auto *owner = qobject_cast<QMenu *>(existingFull->parent()))
+            owner->removeAction(existingFull);
+
+    for (const Row &r : kTree) {
+        const QString name = QString::fromUtf8(r.name);
+        QMenu *parent = m_menus.at(Lower(QString::fromLatin1(r.parent)));
+        QAction *a = nullptr;
+        if (r.flags & kSubmenu) {
+            auto *sub = new QMenu(QString::fromUtf8(r.caption), parent);
+            sub->setObjectName(name);
+            a = sub->menuAction();
+            parent->addMenu(sub);
+            m_menus[Lower(name)] = sub;
+        } else if (r.flags & kSeparator) {
+            a = parent->addSeparator();
+        } else if (name == QLatin1String("mPantallaCompleta") && existingFull) {
+            a = existingFull;
+            parent->addAction(a);
+        } else {
+            a = new QAction(QString::fromUtf8(r.caption), parent);
+            parent->addAction(a);
+            if (r.flags & kCheckable)
+                a->setCheckable(true);
+            a->setChecked(r.flags & kChecked);
+            connect(a, &QAction::triggered, this, [this, a, name] {
+                // The commands keep their own check marks.
+                if (a->isCheckable())
+                    a->setChecked(!a->isChecked());
+                Run(name);
+            });
+        }
+        a->setObjectName(name);
+        a->setProperty("Tag", r.icon);
+        if (r.icon > 0)
+            a->setIcon(rf::IconStrip::Icon(r.icon));
+        if (r.key[0])
+            a->setShortcut(QKeySequence(QString::fromLatin1(r.key)));
+        a->setVisible(!(r.flags & kHidden));
+        if (r.flags & kDisabled) {
+            m_fixedDisabled[Lower(name)] = true;
+            a->setEnabled(false);
+        }
+        m_items[Lower(name)] = a;
+        m_order << name;
+    }
+    for (auto &[name, menu] : m_menus)
+        connect(menu, &QMenu::aboutToShow, this, &MenuCommands::RefreshAvailability);
+    RefreshAvailability();
+}
+
+QAction *MenuCommands::Item(const QString &name) const
+{
+    const auto it = m_items.find(Lower(name));
+    if (it != m_items.end())
+        return it->second;
+    const auto m = m_menus.find(Lower(name));
+    return m != m_menus.end() ? m->second->menuAction() : nullptr;
+}
+
+QMenu *MenuCommands::Menu(const QString &name) const
+{
+    const auto m = m_menus.find(Lower(name));
+    return m != m_menus.end() ? m->second : nullptr;
+}
+
+QStringList MenuCommands::ItemNames() const
+{
+    return m_order;
+}
+
+bool MenuCommands::Available(const QString &name) const
+{
+    int index = -1;
+    const auto it = m_commands.find(Lower(BaseName(name, &index)));
+    if (it == m_commands.end())
+        return false;
+    return !it->second.available || it->second.available();
+}
+
+void MenuCommands::RefreshAvailability()
+{
+    for (const QString &name : m_order) {
+        QAction *a = m_items.at(Lower(name));
+        if (a->isSeparator() || a->menu() || m_fixedDisabled.count(Lower(name)))
+            continue;
+        if (name == QLatin1String("mPantallaCompleta"))
+            continue;
+        bool on = Available(name);
+        // The grid switch is off while the magnet is on.
+        if (name == QLatin1String("mActivarCuadricula") && Item(QStringLiteral("mIman"))->isChecked())
+            on = false;
+        a->setEnabled(on);
+    }
+}
+
+void MenuCommands::Click(const QString &item)
+{
+    QAction *a = Item(item);
+    if (a && !a->isEnabled())
+        return;
+    Run(a ? a->objectName() : item);
+}
+
+void MenuCommands::Run(const QString &name)
+{
+    int index = -1;
+    const auto it = m_commands.find(Lower(BaseName(name, &index)));
+    if (it == m_commands.end() || !Available(name))
+        return;
+    it->second.run(index);
+}
+
+bool MenuCommands::WindowAvailable(const QString &window) const
+{
+    return rf::Ventanas::HasFactory(window) || rf::Ventanas::IsLoaded(window);
+}
+
+void MenuCommands::ShowWindow(const QString &window, int modal, bool ownedByForm)
+{
+    rf::Ventanas::Show(m_form, window, modal, ownedByForm ? &m_form : nullptr);
+}
+
+void MenuCommands::Redraw()
+{
+    rf::Comandos::Call(&m_form, QStringLiteral("RedibujarTodo"));
+}
+
+void MenuCommands::DefineCommands()
+{
+    Form1 *f = &m_form;
+    auto has = [f](const char *member) {
+        return [f, member] { return rf::Comandos::HasMethod(f, QString::fromLatin1(member)); };
+    };
+    auto hasAll = [f](std::initializer_list<const char *> members) {
+        std::vector<const char *> list(members);
+        return [f, list] {
+            for (const char *m : list)
+                if (!rf::Comandos::HasMethod(f, QString::fromLatin1(m)))
+                    return false;
+            return true;
+        };
+    };
+    auto window = [this](const char *w) { return [this, w] { return WindowAvailable(QString::fromLatin1(w)); }; };
+    auto call = [f](const char *member, QVariantList args = {}) {
+        return [f, member, args](int) { rf::Comandos::Call(f, QString::fromLatin1(member), args); };
+    };
+    auto show = [this](const char *w, int modal, bool owned) {
+        return [this, w, modal, owned](int) { ShowWindow(QString::fromLatin1(w), modal, owned); };
+    };
+    auto def = [this](const char *name, std::function<void(int)> run, std::function<bool()> avail = {}) {
+        m_commands[Lower(QString::fromLatin1(name))] = Command{std::move(run), std::move(avail)};
+    };
+    auto none = [](int) {};
+
+    // ---- pop-up holders ----
+    def("mAHor", call("Alinear", {false, false}), has("Alinear"));
+    def("mAVer", call("Alinear", {true, false}), has("Alinear"));
+    def("mIgualarAnchura", call("Igualar", {true}), has("Igualar"));
+    def("mIgualarAltura", call("Igualar", {false}), has("Igualar"));
+    def("mSCancel", none);
+    def("mThSz", [this](int i) {
+        if (i < 0 || i > 2)
+            return;
+        const int op = rf::Comandos::Get(&m_form, QStringLiteral("ThOperation")).toInt();
+        QWidget *w = nullptr;
+        QString listName;
+        int iw = 0, ih = 0;
+        if (op == 0) {
+            w = rf::Ventanas::Find(QStringLiteral("op"));
+            listName = QStringLiteral("files");
+            const int sizes[3][2] = {{30, 22}, {60, 45}, {120, 90}};
+            iw = sizes[i][0];
+            ih = sizes[i][1];
+        } else if (op == 1) {
+            w = rf::Ventanas::Find(QStringLiteral("ms"));
+            listName = QStringLiteral("lista");
+            iw = ih = 32 << i;
+        } else {
+            return;
+        }
+        if (!w)
+            return;
+        QObject *list = rf::Dispatch::findChild(w, listName);
+        if (!list)
+            return;
+        rf::Comandos::Call(list, QStringLiteral("Clear"));
+        rf::Comandos::Set(list, QStringLiteral("IconWidth"), iw);
+        rf::Comandos::Set(list, QStringLiteral("IconHeight"), ih);
+        rf::Comandos::Set(list, QStringLiteral("ItemHeight"), ih);
+        rf::Comandos::Call(w, op == 0 ? QStringLiteral("Dir1_Change") : QStringLiteral("FillImageList"));
+    });
+
+    // ---- Archivo ----
+    def("mNuevo", [f](int) {
+        const int answer = rf::MsgBox(modIdioma::LeerMensaje(2), rf::vbYesNo | rf::vbQuestion,
+                                      modIdioma::LeerMensaje(QStringLiteral("c4")), f);
+        if (answer == rf::vbYes)
+            rf::Comandos::Call(f, QStringLiteral("NuevoEsquema"));
+    }, has("NuevoEsquema"));
+    def("mAbrir", show("op", 0, false), window("op"));
+    def("mRa", [this, f](int i) {
+        QAction *a = Item(QStringLiteral("mRa(%1)").arg(i));
+        if (!a || a->text().isEmpty())
+            return;
+        rf::Comandos::Call(f, QStringLiteral("CargarEsquema"), {a->property("Tag").toString(), 0});
+    }, has("CargarEsquema"));
+    def("mGuardar", [this, f](int) {
+        QWidget *sv = rf::Ventanas::Load(*f, QStringLiteral("sv"));
+        if (!sv)
+            return;
+        rf::Comandos::Set(sv, QStringLiteral("Tipo"), 0);
+        rf::Ventanas::ShowWindow(sv, 1);
+    }, window("sv"));
+    def("mPlugins", none);
+    def("mModoFacil", [this, f](int) {
+        QAction *a = Item(QStringLiteral("mModoFacil"));
+        if (!a->isChecked()) {
+            const int answer = rf::MsgBox(modIdioma::LeerMensaje(23), rf::vbYesNo | rf::vbQuestion,
+                                          modIdioma::LeerMensaje(QStringLiteral("c3")), f);
+            if (answer != rf::vbYes)
+                return;
+            a->setChecked(true);
+            f->set_Facil(true);
+        } else {
+            a->setChecked(false);
+            f->set_Facil(false);
+        }
+    });
+    def("mImageSel", show("ms", 0, false), window("ms"));
+    def("mImprimir", show("ps", 1, false), window("ps"));
+    for (const char *item : kOtherSubsystem) {
+        const QString member = QString::fromLatin1(item) + QStringLiteral("_Click");
+        m_commands[Lower(QString::fromLatin1(item))] = Command{
+            [f, member](int) { rf::Comandos::Call(f, member); },
+            [f, member] { return rf::Comandos::HasMethod(f, member); }};
+    }
+    def("mPublicarInternet", [this, f](int) {
+        const int answer = rf::MsgBox(modIdioma::LeerMensaje(34), rf::vbYesNo | rf::vbExclamation,
+                                      modIdioma::LeerMensaje(QStringLiteral("c5")), f);
+        if (answer == rf::vbYes)
+            Navegar(SitioWeb());
+    });
+    def("mSalir", call("Form_QueryUnload", {0, 0}), has("Form_QueryUnload"));
+
+    // ---- Esquema ----
+    def("mNuevoCuadro", call("NuevoCuadro", {0}), has("NuevoCuadro"));
+    def("mEliminarCuadro", [f](int) {
+        rf::Comandos::Call(f, QStringLiteral("LetUpdateCuadros"), {false});
+        rf::Comandos::Call(f, QStringLiteral("HourGlass"), {true});
+        QCoreApplication::processEvents();
+        // Each deletion removes a box or, for the last box, clears the
+        // selection; the bound only guards against a member that does
+        // neither.
+        for (int guard = f->doc().Count() + 1; guard > 0; --guard) {
+            const int first = f->doc().SelFirst();
+            if (first == -1)
+                break;
+            rf::Comandos::Call(f, QStringLiteral("BorrarCuadro"), {first, false});
+        }
+        rf::Comandos::Call(f, QStringLiteral("LetUpdateCuadros"), {true});
+        rf::Comandos::Call(f, QStringLiteral("HourGlass"), {false});
+        rf::Comandos::Call(f, QStringLiteral("RedibujarTodo"));
+    }, hasAll({"BorrarCuadro", "LetUpdateCuadros", "HourGlass"}));
+    def("mLigarCuadro", [f](int) {
+        if (rf::Comandos::HasMethod(f, QStringLiteral("ArmarLigadura")))
+            rf::Comandos::Call(f, QStringLiteral("ArmarLigadura"), {f->cuadroselText()});
+        else {
+            rf::Comandos::Set(f, QStringLiteral("LinkMode"), true);
+            rf::Comandos::Set(f, QStringLiteral("LinkSource"), f->cuadroselText());
+        }
+    }, [f] {
+        return rf::Comandos::HasMethod(f, QStringLiteral("ArmarLigadura"))
+               || (rf::Comandos::HasProperty(f, QStringLiteral("LinkMode"))
+                   && rf::Comandos::HasProperty(f, QStringLiteral("LinkSource")));
+    });
+    def("mDesligarCuadro", [f](int) {
+        rf::Comandos::Call(f, QStringLiteral("DesligarCuadro"), {f->cuadroselText()});
+        rf::Comandos::Call(f, QStringLiteral("RedibujarTodo"));
+    }, has("DesligarCuadro"));
+    def("mSeleccionarTodo", call("SeleccionarTodo"), has("SeleccionarTodo"));
+    def("mBorrarTodasLasLigaduras", [this, f](int) {
+        f->doc().ClearLinks();
+        Redraw();
+    });
+    def("mCopiar", call("Copiar"), has("Copiar"));
+    def("mPegar", call("Pegar"), has("Pegar"));
+    def("mDeshacer", call("Undo"), has("Undo"));
+    for (int t = 0; t < 9; ++t) {
+        m_commands[Lower(QString::fromLatin1(kLineItems[t]))] = Command{[this, f, t](int) {
+            f->set_TipoLinea(t);
+            CheckLineMenu(t);
+            Redraw();
+        }, {}};
+    }
+    def("mFormaCuadro", [f](int i) { rf::Comandos::Call(f, QStringLiteral("CambiarFormaCuadros"), {i}); },
+        has("CambiarFormaCuadros"));
+    def("mActivarCuadricula", [this, f](int) {
+        QAction *a = Item(QStringLiteral("mActivarCuadricula"));
+        a->setChecked(!a->isChecked());
+        f->set_Grid(a->isChecked());
+    });
+    def("mConfigurarCuadricula", show("gd", 1, false), window("gd"));
+    def("mIman", [this, f](int) {
+        QAction *a = Item(QStringLiteral("mIman"));
+        a->setChecked(!a->isChecked());
+        Item(QStringLiteral("mActivarCuadricula"))->setEnabled(!a->isChecked());
+        rf::Comandos::Set(f, QStringLiteral("MagnetOn"), a->isChecked());
+    }, [f] { return rf::Comandos::HasProperty(f, QStringLiteral("MagnetOn")); });
+    def("mConfigAdv", show("ad", 0, true), window("ad"));
+
+    // ---- Formato ----
+    auto align = [f](int value) {
+        return [f, value](int) {
+            rf::Document &d = f->doc();
+            d.SetBoxValue(d.cuadrosel(), rf::BoxProp::Alignment, value);
+        };
+    };
+    def("mIzquierda", align(0));
+    def("mCentrado", align(2));
+    def("mDerecha", align(1));
+    def("mJustificado", none);
+    def("mColorFuente", [this, f](int) {
+        QWidget *cl = rf::Ventanas::Load(*f, QStringLiteral("cl"));
+        if (!cl)
+            return;
+        cl->show();
+        rf::Comandos::Set(cl, QStringLiteral("Tipo"), 1);
+        cl->setWindowTitle(modIdioma::LeerMensaje(QStringLiteral("m2")));
+    }, window("cl"));
+    def("mFuente", [f](int) { rf::Barras::LoadToolbar(*f, QStringLiteral("ft")); },
+        [f] { return rf::Barras::DockOf(*f) != nullptr; });
+    def("mAlineacionIgualacion", [f](int) { rf::Barras::LoadToolbar(*f, QStringLiteral("al")); },
+        [f] { return rf::Barras::DockOf(*f) != nullptr; });
+    def("mPropiedades", [f](int) { rf::Barras::LoadToolbar(*f, QStringLiteral("ptb")); },
+        [f] { return rf::Barras::DockOf(*f) != nullptr; });
+
+    // ---- Ajustes ----
+    auto adTab = [f](int tab) {
+        return [f, tab](int) {
+            QWidget *ad = rf::Ventanas::Show(*f, QStringLiteral("ad"), 0, nullptr);
+            if (!ad)
+                return;
+            if (QObject *tabs = rf::Dispatch::findChild(ad, QStringLiteral("tabs")))
+                rf::Comandos::Set(tabs, QStringLiteral("SelectedTab"), tab);
+        };
+    };
+    def("mBordeCuadros", adTab(5), window("ad"));
+    def("mFlechas", show("fl", 1, false), window("fl"));
+    def("mAjustesCuadrícula", show("gd", 1, false), window("gd"));
+    def("mConfiguraciones", show("st", 1, false), window("st"));
+    def("mIdioma", show("lG", 1, false), window("lG"));
+
+    // ---- Sombras ----
+    def("mActSombras", [this, f](int) {
+        f->set_DoSh(!f->get_DoSh());
+        Redraw();
+    });
+    def("mTipoSombra", adTab(3), window("ad"));
+    def("mConfigSombras", [this, f](int) {
+        if (f->get_TipoSombra() == 2)
+            ShowWindow(QStringLiteral("ash"), 1, false);
+        else
+            ShowWindow(QStringLiteral("sh"), 0, false);
+    }, [this, f] { return WindowAvailable(f->get_TipoSombra() == 2 ? QStringLiteral("ash") : QStringLiteral("sh")); });
+
+    // ---- Fondo ----
+    def("mCambiarFondo", show("gr", 0, true), window("gr"));
+    def("mRestaurarFondo", [this, f](int) {
+        f->set_SelGradient(-1);
+        Redraw();
+    });
+
+    // ---- Ayuda ----
+    def("mQuickHelp", [this](int) {
+        Navegar(pobos::AddBackslash(rf::Paths::programFolder()) + QStringLiteral("Ramifloxia.html"));
+    });
+    def("mEsquemasEjemplo", [this](int) { Navegar(SitioEjemplos()); });
+    def("mPandrelCom", [this](int) { Navegar(SitioAutor()); });
+    def("mRamifloxiaWWW", [this](int) { Navegar(SitioWeb()); });
+    def("mInstalar", none);
+    def("mAcercaDe", show("ab", 0, false), window("ab"));
+}
+
+void MenuCommands::CheckLineMenu(int LineType)
+{
+    for (const char *n : kLineItems)
+        if (QAction *a = Item(QString::fromLatin1(n)))
+            a->setChecked(false);
+    if (LineType >= 0 && LineType <= 8)
+        if (QAction *a = Item(QString::fromLatin1(kLineItems[LineType])))
+            a->setChecked(true);
+}
+
+void MenuCommands::MenusVisibles(int Val)
+{
+    const bool on = Val != 0;
+    for (const char *n : {"mArchivo", "mEsquema", "mFormato", "mSombras", "mFondo", "mAyuda", "mAjustes", "mFont"})
+        if (QMenu *m = Menu(QString::fromLatin1(n)))
+            m->menuAction()->setVisible(on);
+}
+
+void MenuCommands::BKWait(double HowManySecs)
+{
+    const QDateTime until = QDateTime::currentDateTime().addMSecs(qint64(HowManySecs * 1000.0));
+    while (QDateTime::currentDateTime() < until)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+qint32 MenuCommands::Navegar(const QString &URL)
+{
+    // A web address opens in the browser, a file with its program.
+    const QUrl url = QUrl::fromUserInput(URL, QString(), QUrl::AssumeLocalFile);
+    if (!url.isValid())
+        return 2;
+    return UrlOpener()(url) ? 33 : 2;
+}

@@ -1,0 +1,75 @@
+#pragma once
+// The main window's menu tree and its commands. Every item carries its name
+// as objectName ("mNuevo", "mFormaCuadro(1)"), its icon number as the
+// dynamic property "Tag" and the icon of that cell of the icon strip. A
+// command reaches the main window's member by name; while that member (or
+// the window the command shows) is not there, its item stays disabled.
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <map>
+
+class Form1;
+class QAction;
+class QMenu;
+
+class MenuCommands : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit MenuCommands(Form1 &form);
+
+    // Fills the menu bar (the top-level menus the window made are reused).
+    void Install();
+
+    // The item or submenu of that name (case-insensitive); nullptr if none.
+    QAction *Item(const QString &name) const;
+    QMenu *Menu(const QString &name) const;
+    // Every item name of the tree, in menu order.
+    QStringList ItemNames() const;
+    // Enables each item whose command can run now.
+    void RefreshAvailability();
+    // True when the item has a command that can run now.
+    bool Available(const QString &name) const;
+
+    // Runs the command of an item, as choosing it does (the item's Index is
+    // taken from its name).
+    Q_INVOKABLE void Click(const QString &item);
+
+    // Public members of the main window served here.
+    Q_INVOKABLE void CheckLineMenu(int LineType);
+    Q_INVOKABLE void MenusVisibles(int Val);
+    Q_INVOKABLE void BKWait(double HowManySecs);
+    Q_INVOKABLE qint32 Navegar(const QString &URL);
+
+    // How addresses and files are opened (QDesktopServices by default);
+    // tests put their own.
+    static std::function<bool(const QUrl &)> &UrlOpener();
+    // The addresses the help menu opens.
+    static QString SitioWeb();
+    static QString SitioEjemplos();
+    static QString SitioAutor();
+
+private:
+    struct Command
+    {
+        std::function<void(int index)> run;
+        std::function<bool()> available;
+    };
+    void DefineCommands();
+    void Run(const QString &name);
+    QString BaseName(const QString &name, int *index) const;
+    bool WindowAvailable(const QString &window) const;
+    void ShowWindow(const QString &window, int modal, bool ownedByForm);
+    void Redraw();
+
+    Form1 &m_form;
+    std::map<QString, Command> m_commands;       // by base name, lower case
+    std::map<QString, QAction *> m_items;        // by name, lower case
+    std::map<QString, QMenu *> m_menus;          // by name, lower case
+    std::map<QString, bool> m_fixedDisabled;     // items disabled at design
+    QStringList m_order;
+};

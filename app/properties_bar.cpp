@@ -1,0 +1,74 @@
+#include "app/properties_bar.h"
+
+#include "app/command_call.h"
+#include "app/icon_strip.h"
+#include "app/main_window.h"
+#include "chrome/idioma.h"
+
+namespace {
+
+constexpr modIdioma::FilaTraduccion kTablaPtb[] = {
+    {"t", "ptb", modIdioma::Destino::Caption},
+    {"1", "pbutton(0)", modIdioma::Destino::ToolTip},
+    {"2", "pbutton(1)", modIdioma::Destino::ToolTip},
+    {"3", "pbutton(2)", modIdioma::Destino::ToolTip},
+    {"4", "pbutton(3)", modIdioma::Destino::ToolTip},
+};
+
+} // namespace
+
+PropertiesBar::PropertiesBar(Form1 &form)
+    : BarWindow(form, QStringLiteral("ptb"), QStringLiteral("Propiedades"), kWidth, kHeight)
+{
+    using IS = rf::IconStrip::Extra;
+    const struct
+    {
+        int x, icon;
+        const char *tip;
+    } kButtons[4] = {
+        {4, IS::kSolid, "Mostrar el cuadro solido"},
+        {28, IS::kTransparent, "Mostrar el cuadro transparente"},
+        {58, IS::kMarginMore, "Aumentar el margen del cuadro"},
+        {82, IS::kMarginLess, "Disminuir el margen del cuadro"},
+    };
+    for (int i = 0; i < 4; ++i) {
+        auto *b = new PicButton(QStringLiteral("pbutton(%1)").arg(i), kButtons[i].icon, kButtons[i].x, 4, this);
+        b->setToolTip(QString::fromUtf8(kButtons[i].tip));
+        connect(b, &PicButton::Clicked, this, [this, i] { pbutton_Click(i); });
+        // The frame stays on the last button the pointer was over.
+        connect(b, &PicButton::Hovered, this, [this, b] { Frame(b); });
+        m_pbutton[i] = b;
+    }
+    auto *sep = new QLabel(this);
+    sep->setObjectName(QStringLiteral("sep"));
+    sep->setPixmap(QPixmap::fromImage(rf::IconStrip::Cell(IS::kSeparator).copy(0, 0, 2, 16)));
+    sep->setGeometry(50, 4, 2, 16);
+    Park(-500);
+
+    modIdioma::TraducirObjetos(this, QStringLiteral("ptb"), kTablaPtb);
+    ApplyLook();
+    const bool can = rf::Comandos::HasMethod(&form, QStringLiteral("AplicarPropiedad"));
+    for (PicButton *b : m_pbutton)
+        b->setEnabled(can);
+}
+
+void PropertiesBar::pbutton_Click(int Index)
+{
+    Form1 &f = form();
+    switch (Index) {
+    case 0:
+    case 1:
+        rf::Comandos::Call(&f, QStringLiteral("AplicarPropiedad"), {20, Index == 1});
+        break;
+    case 2:
+    case 3: {
+        // The current box's margin is the base for every selected box.
+        const rf::Document &d = f.doc();
+        const double m = d.Box(d.cuadrosel()).Margin;
+        rf::Comandos::Call(&f, QStringLiteral("AplicarPropiedad"), {21, Index == 2 ? m + 30 : m - 30});
+        break;
+    }
+    default:
+        break;
+    }
+}

@@ -1,0 +1,405 @@
+#include "app/toolbar.h"
+
+#include "app/command_call.h"
+#include "app/core/document_convert.h"
+#include "app/core/settings.h"
+#include "app/icon_strip.h"
+#include "app/main_window.h"
+#include "app/ventanas.h"
+#include "chrome/idioma.h"
+#include "platform/message_service.h"
+#include "platform/rounding.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QProcess>
+#include <QToolButton>
+
+#include <cmath>
+
+namespace {
+
+// Icon cell of each button.
+constexpr int kToolIcon[18] = {1, 2, 3, 6, 8, 12, 13, 14, 26, 27, 16, 18, 4, 5, 11, 9, 10, 32};
+
+int VbButtonOf(Qt::MouseButton b)
+{
+    switch (b) {
+    case Qt::LeftButton: return 1;
+    case Qt::RightButton: return 2;
+    case Qt::MiddleButton: return 4;
+    default: return 8;
+    }
+}
+
+QPixmap MarkerPicture(bool enhanced)
+{
+    QPixmap pm(24, 24);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    const QColor hl = QWidget().palette().color(QPalette::Highlight);
+    if (enhanced) {
+        // A square in the selection colour with a highlight outline.
+        QColor fill = hl.lighter(170);
+        p.fillRect(0, 0, 24, 24, fill);
+        p.setPen(hl);
+        p.drawRect(0, 0, 23, 23);
+    } else {
+        p.setPen(QColor(128, 128, 128));
+        p.drawRect(0, 0, 23, 23);
+        p.setPen(Qt::white);
+        p.drawRect(1, 1, 21, 21);
+    }
+    return pm;
+}
+
+} // namespace
+
+// ------------------------------------------------------------- font popup
+
+FontColumnsPopup::FontColumnsPopup(const QStringList &fonts, int perColumn, bool preview, QWidget *parent)
+    : QFrame(parent, Qt::Popup)
+{
+    setObjectName(QStringLiteral("FontColumnsPopup"));
+    setFrameShape(QFrame::StyledPanel);
+    auto *grid = new QGridLayout(this);
+    grid->setContentsMargins(2, 2, 2, 2);
+    grid->setSpacing(0);
+    const int per = perColumn > 0 ? perColumn : std::max<int>(1, int(fonts.size()));
+    for (int i = 0; i < fonts.size(); ++i) {
+        auto *b = new QToolButton(this);
+        b->setText(fonts[i]);
+        b->setAutoRaise(true);
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        if (preview) {
+            QFont face(fonts[i]);
+            face.setPointSizeF(font().pointSizeF());
+            b->setFont(face);
+        }
+        connect(b, &QToolButton::clicked, this, [this, i] { Choose(i); });
+        grid->addWidget(b, i % per, i / per);
+        m_buttons << b;
+    }
+    m_columns = fonts.isEmpty() ? 0 : (int(fonts.size()) + per - 1) / per;
+}
+
+QToolButton *FontColumnsPopup::Button(int index) const
+{
+    return index >= 0 && index < m_buttons.size() ? m_buttons[index] : nullptr;
+}
+
+void FontColumnsPopup::Choose(int index)
+{
+    m_chosen = index;
+    hide();
+}
+
+int FontColumnsPopup::Exec(const QPoint &globalPos)
+{
+    m_chosen = -1;
+    move(globalPos);
+    QEventLoop loop;
+    m_loop = &loop;
+    show();
+    if (isVisible())
+        loop.exec();
+    m_loop = nullptr;
+    return m_chosen;
+}
+
+void FontColumnsPopup::hideEvent(QHideEvent *event)
+{
+    QFrame::hideEvent(event);
+    if (m_loop)
+        m_loop->quit();
+}
+
+// ------------------------------------------------------------- the buttons
+
+std::function<bool(const QString &, const QStringList &)> &MainToolbar::Starter()
+{
+    static std::function<bool(const QString &, const QStringList &)> starter =
+        [](const QString &program, const QStringList &args) { return QProcess::startDetached(program, args); };
+    return starter;
+}
+
+MainToolbar::MainToolbar(Form1 &form) : QObject(&form), m_form(form)
+{
+    setObjectName(QStringLiteral("MainToolbar"));
+}
+
+QToolButton *MainToolbar::tool(int i) const
+{
+    return m_form.toolbar()->findChild<QToolButton *>(QStringLiteral("tool(%1)").arg(i));
+}
+
+void MainToolbar::Install()
+{
+    for (int i = 0; i < 18; ++i) {
+        QToolButton *b = tool(i);
+        if (!b)
+            continue;
+        b->setIcon(rf::IconStrip::Icon(kToolIcon[i]));
+        b->setMouseTracking(true);
+        b->installEventFilter(this);
+    }
+    QWidget *strip = m_form.toolbar();
+    strip->setMouseTracking(true);
+    strip->installEventFilter(this);
+    if (auto *sel = strip->findChild<QLabel *>(QStringLiteral("sel"))) {
+        sel->setPixmap(MarkerPicture(m_form.get_eMenu()));
+        sel->setMouseTracking(true);
+        sel->installEventFilter(this);
+    }
+    if (QMenu *fonts = m_form.menuBar()->findChild<QMenu *>(QStringLiteral("mFont"))) {
+        connect(fonts, &QMenu::triggered, this, [this](QAction *a) {
+            const QString n = a->objectName();
+            if (n.startsWith(QLatin1String("mDetFont(")))
+                mDetFont_Click(n.mid(9, n.size() - 10).toInt());
+        });
+    }
+    RefreshAvailability();
+}
+
+bool MainToolbar::Available(int Index) const
+{
+    auto has = [this](const char *m) { return rf::Comandos::HasMethod(&m_form, QString::fromLatin1(m)); };
+    auto win = [](const char *w) {
+        return rf::Ventanas::HasFactory(QString::fromLatin1(w)) || rf::Ventanas::IsLoaded(QString::fromLatin1(w));
+    };
+    switch (Index) {
+    case 0: return has("NuevoEsquema");
+    case 1: return win("op");
+    case 2: return win("sv");
+    case 3: return has("NuevoCuadro") && has("AplicarPropiedad");
+    case 4:
+        return has("ArmarLigadura")
+               || (rf::Comandos::HasProperty(&m_form, QStringLiteral("LinkMode"))
+                   && rf::Comandos::HasProperty(&m_form, QStringLiteral("LinkSource")));
+    case 5: case 6: case 7: case 17: return has("AplicarPropiedad");
+    case 8: return true;
+    case 9: return true;
+    case 10: return has("AplicarPropiedad");
+    case 11: return has("Form_QueryUnload");
+    case 12: return win("ps");
+    case 13: return m_form.menuBar()->findChild<QMenu *>(QStringLiteral("mExportar"), Qt::FindChildrenRecursively);
+    case 14: return has("Undo");
+    case 15: return has("Copiar");
+    case 16: return has("Pegar");
+    default: return false;
+    }
+}
+
+void MainToolbar::RefreshAvailability()
+{
+    for (int i = 0; i < 18; ++i)
+        if (QToolButton *b = tool(i))
+            b->setEnabled(Available(i));
+}
+
+void MainToolbar::ArmarLigadura()
+{
+    if (rf::Comandos::HasMethod(&m_form, QStringLiteral("ArmarLigadura"))) {
+        rf::Comandos::Call(&m_form, QStringLiteral("ArmarLigadura"), {m_form.cuadroselText()});
+        return;
+    }
+    rf::Comandos::Set(&m_form, QStringLiteral("LinkMode"), true);
+    rf::Comandos::Set(&m_form, QStringLiteral("LinkSource"), m_form.cuadroselText());
+}
+
+void MainToolbar::Colour(bool left)
+{
+    if (::GS(QStringLiteral("misc"), QStringLiteral("usewincolorpicker"), QString()).toString() == QLatin1String("1")) {
+        rf::Comandos::Call(&m_form, QStringLiteral("WinApplyColor"), {left ? 0 : 1});
+        return;
+    }
+    QWidget *cl = rf::Ventanas::Load(m_form, QStringLiteral("cl"));
+    if (!cl)
+        return;
+    cl->show();
+    rf::Comandos::Set(cl, QStringLiteral("Tipo"), left ? 0 : 1);
+    modIdioma::SeccionActual = QStringLiteral("cl");
+    cl->setWindowTitle(modIdioma::LeerTexto(left ? QStringLiteral("t1") : QStringLiteral("t2")));
+}
+
+void MainToolbar::tool_MouseDown(int Index, int Button, int Shift, float X, float Y)
+{
+    Q_UNUSED(Shift);
+    Q_UNUSED(X);
+    Q_UNUSED(Y);
+    if (Index < 0 || Index > 17 || !Available(Index))
+        return;
+    const bool left = Button == 1;
+    Form1 *f = &m_form;
+    switch (Index) {
+    case 0:
+        if (left) {
+            const int answer = rf::MsgBox(modIdioma::LeerMensaje(2), rf::vbYesNo | rf::vbQuestion,
+                                          modIdioma::LeerMensaje(QStringLiteral("c4")), f);
+            if (answer == rf::vbYes)
+                rf::Comandos::Call(f, QStringLiteral("NuevoEsquema"));
+        } else {
+            // The program's own file with an argument list, never a command
+            // line built as text.
+            Starter()(QCoreApplication::applicationFilePath(), QStringList());
+        }
+        break;
+    case 1:
+        rf::Ventanas::Show(*f, QStringLiteral("op"), 0);
+        break;
+    case 2: {
+        QWidget *sv = rf::Ventanas::Load(*f, QStringLiteral("sv"));
+        if (!sv)
+            break;
+        sv->setWindowTitle(modIdioma::LeerMensaje(QStringLiteral("m7")));
+        rf::Comandos::Set(sv, QStringLiteral("Tipo"), 0);
+        rf::Ventanas::ShowWindow(sv, 1);
+        break;
+    }
+    case 3:
+        if (left)
+            rf::Comandos::Call(f, QStringLiteral("NuevoCuadro"), {0});
+        else
+            rf::Comandos::Call(f, QStringLiteral("AplicarPropiedad"), {22, true});
+        break;
+    case 4:
+        ArmarLigadura();
+        break;
+    case 5: rf::Comandos::Call(f, QStringLiteral("AplicarPropiedad"), {0, 0}); break;
+    case 6: rf::Comandos::Call(f, QStringLiteral("AplicarPropiedad"), {0, 2}); break;
+    case 7: rf::Comandos::Call(f, QStringLiteral("AplicarPropiedad"), {0, 1}); break;
+    case 17: rf::Comandos::Call(f, QStringLiteral("AplicarPropiedad"), {0, 3}); break;
+    case 8:
+        if (left) {
+            f->set_DoSh(!f->get_DoSh());
+            rf::Comandos::Call(f, QStringLiteral("RedibujarTodo"));
+        } else {
+            rf::Ventanas::Show(*f, QStringLiteral("sh"), 0);
+        }
+        break;
+    case 9:
+        Colour(left);
+        break;
+    case 10:
+        DesplegarFuentes();
+        break;
+    case 11:
+        rf::Comandos::Call(f, QStringLiteral("Form_QueryUnload"), {0, 0});
+        break;
+    case 12:
+        rf::Ventanas::Show(*f, QStringLiteral("ps"), 1);
+        break;
+    case 13:
+        if (QMenu *m = f->menuBar()->findChild<QMenu *>(QStringLiteral("mExportar"), Qt::FindChildrenRecursively)) {
+            QToolButton *b = tool(13);
+            m->popup(b->mapToGlobal(QPoint(0, b->height())));
+        }
+        break;
+    case 14: rf::Comandos::Call(f, QStringLiteral("Undo")); break;
+    case 15: rf::Comandos::Call(f, QStringLiteral("Copiar")); break;
+    case 16: rf::Comandos::Call(f, QStringLiteral("Pegar")); break;
+    default: break;
+    }
+}
+
+void MainToolbar::tool_MouseMove(int Index)
+{
+    QToolButton *b = tool(Index);
+    auto *sel = m_form.toolbar()->findChild<QLabel *>(QStringLiteral("sel"));
+    if (!b || !sel)
+        return;
+    // 60 twips (4 pixels) round the 240-twip button.
+    sel->move(b->x() - 4, 4);
+    sel->lower();
+}
+
+void MainToolbar::toolbar_MouseMove()
+{
+    if (auto *sel = m_form.toolbar()->findChild<QLabel *>(QStringLiteral("sel")))
+        sel->move(rf::CInt(-500.0 / rf::kTwipsPerPixel), sel->y());
+}
+
+void MainToolbar::DesplegarFuentes()
+{
+    QMenu *fonts = m_form.menuBar()->findChild<QMenu *>(QStringLiteral("mFont"));
+    QToolButton *b = tool(10);
+    if (!fonts || !b)
+        return;
+    const QPoint at = b->mapToGlobal(QPoint(0, b->height()));
+    if (!m_form.get_eMenu()) {
+        // The classic style: a plain pop-up in the normal menu font.
+        fonts->setEnabled(true);
+        fonts->exec(at);
+        fonts->setEnabled(false);
+        return;
+    }
+    const double per = rf::LeadingNumber(
+        ::GS(QStringLiteral("advanced"), QStringLiteral("fontspercol"), QStringLiteral("20")).toString());
+    const int perColumn = std::isfinite(per) && per > 0 && per < 100000 ? int(per) : 0;
+    m_form.set_eMenuCustomFont(
+        ::GS(QStringLiteral("advanced"), QStringLiteral("fontpreview"), QStringLiteral("1")).toString()
+        == QLatin1String("1"));
+    QStringList names;
+    QList<QAction *> items;
+    for (QAction *a : fonts->actions())
+        if (a->objectName().startsWith(QLatin1String("mDetFont(")) && a->isVisible()) {
+            names << a->text();
+            items << a;
+        }
+    FontColumnsPopup popup(names, perColumn, m_form.get_eMenuCustomFont(), &m_form);
+    m_popup = &popup;
+    const int chosen = popup.Exec(at);
+    m_popup = nullptr;
+    m_form.set_eMenuCustomFont(false);
+    if (chosen >= 0 && chosen < items.size()) {
+        const QString n = items[chosen]->objectName();
+        mDetFont_Click(n.mid(9, n.size() - 10).toInt());
+    }
+}
+
+void MainToolbar::mDetFont_Click(int Index)
+{
+    QMenu *fonts = m_form.menuBar()->findChild<QMenu *>(QStringLiteral("mFont"));
+    if (!fonts)
+        return;
+    QAction *a = fonts->findChild<QAction *>(QStringLiteral("mDetFont(%1)").arg(Index));
+    if (!a)
+        for (QAction *x : fonts->actions())
+            if (x->objectName() == QStringLiteral("mDetFont(%1)").arg(Index))
+                a = x;
+    if (a)
+        rf::Comandos::Call(&m_form, QStringLiteral("AplicarPropiedad"), {13, a->text()});
+}
+
+bool MainToolbar::eventFilter(QObject *watched, QEvent *event)
+{
+    const QString name = watched->objectName();
+    if (event->type() == QEvent::MouseButtonPress && name.startsWith(QLatin1String("tool("))) {
+        auto *me = static_cast<QMouseEvent *>(event);
+        const int index = name.mid(5, name.size() - 6).toInt();
+        const float X = float(me->position().x()) * rf::kTwipsPerPixel;
+        const float Y = float(me->position().y()) * rf::kTwipsPerPixel;
+        tool_MouseDown(index, VbButtonOf(me->button()), 0, X, Y);
+        return true;  // the action is taken on the press
+    }
+    if (event->type() == QEvent::MouseButtonRelease && name.startsWith(QLatin1String("tool(")))
+        return true;
+    if (event->type() == QEvent::MouseMove) {
+        if (name.startsWith(QLatin1String("tool(")))
+            tool_MouseMove(name.mid(5, name.size() - 6).toInt());
+        else if (watched == m_form.toolbar())
+            toolbar_MouseMove();
+        else if (name == QLatin1String("sel"))
+            if (auto *sel = qobject_cast<QWidget *>(watched))
+                sel->move(sel->x(), rf::CInt(-500.0 / rf::kTwipsPerPixel));
+    }
+    return QObject::eventFilter(watched, event);
+}

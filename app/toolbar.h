@@ -1,0 +1,79 @@
+#pragma once
+// The main tool bar's behaviour: the eighteen buttons `tool(0..17)` act on
+// the mouse press (four of them differently for buttons other than the left
+// one), the hover marker `sel` follows the pointer, and button 10 opens the
+// font list, which with the enhanced menu style is laid out in columns and
+// shows every name in its own face.
+#include <QFrame>
+#include <QObject>
+#include <QStringList>
+
+#include <functional>
+
+class Form1;
+class QMenu;
+class QToolButton;
+
+// The font list in columns: one flat button per font, `perColumn` to a
+// column (0: one column), each name in its own face when `preview`.
+class FontColumnsPopup : public QFrame
+{
+    Q_OBJECT
+
+public:
+    FontColumnsPopup(const QStringList &fonts, int perColumn, bool preview, QWidget *parent = nullptr);
+    // Shows the list at `globalPos` and waits until it closes; the index of
+    // the chosen font, or -1.
+    int Exec(const QPoint &globalPos);
+    // Chooses a font as a click would.
+    void Choose(int index);
+    int ColumnCount() const { return m_columns; }
+    QToolButton *Button(int index) const;
+
+protected:
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    int m_columns = 0;
+    int m_chosen = -1;
+    QList<QToolButton *> m_buttons;
+    class QEventLoop *m_loop = nullptr;
+};
+
+class MainToolbar : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit MainToolbar(Form1 &form);
+
+    // Icons, the marker's picture, and the mouse handling of the buttons
+    // and the strip.
+    void Install();
+
+    Q_INVOKABLE void tool_MouseDown(int Index, int Button, int Shift = 0, float X = 0, float Y = 0);
+    Q_INVOKABLE void tool_MouseMove(int Index);
+    Q_INVOKABLE void toolbar_MouseMove();
+    Q_INVOKABLE void DesplegarFuentes();
+    Q_INVOKABLE void mDetFont_Click(int Index);
+    // True when the main window has what button `Index` needs.
+    bool Available(int Index) const;
+    void RefreshAvailability();
+
+    // How a second instance is started (QProcess::startDetached with the
+    // program's own path and an argument list); tests put their own.
+    static std::function<bool(const QString &program, const QStringList &args)> &Starter();
+    // The font popup while it is open (tests choose in it).
+    FontColumnsPopup *OpenFontPopup() const { return m_popup; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QToolButton *tool(int i) const;
+    void ArmarLigadura();
+    void Colour(bool left);
+
+    Form1 &m_form;
+    FontColumnsPopup *m_popup = nullptr;
+};

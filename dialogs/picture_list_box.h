@@ -1,0 +1,136 @@
+#pragma once
+// fsImgListBox: the program's own picture list. A vertical list of rows of
+// equal height, each with a small picture drawn at IconWidth x IconHeight, a
+// one-line caption and an optional check mark. It paints itself, keeps its
+// own vertical scroll bar (one row a step), selects with the pointer (with
+// automatic scrolling while a button is held near the top or bottom edge)
+// and with the Up and Down keys, and tells its host through signals.
+//
+// All geometry is in screen pixels. Hosts fill it in one batch: AddItem with
+// Redraw false for every entry, then one Refresh.
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+class QScrollBar;
+class QTimer;
+
+class fsImgListBox : public QWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(bool FocusRect READ FocusRect WRITE NewFocusRect)
+    Q_PROPERTY(int IconWidth READ IconWidth WRITE NewIconWidth)
+    Q_PROPERTY(int IconHeight READ IconHeight WRITE NewIconHeight)
+    Q_PROPERTY(int ItemHeight READ ItemHeight WRITE NewItemHeight)
+    Q_PROPERTY(int LeftMargin READ LeftMargin WRITE NewLeftMargin)
+    Q_PROPERTY(int BorderStyle READ BorderStyle WRITE NewBorderStyle)
+    Q_PROPERTY(int Selected READ Selected WRITE setSelected)
+
+public:
+    explicit fsImgListBox(QWidget *parent = nullptr);
+    ~fsImgListBox() override;
+
+    // ---- items ----
+    // Appends an item (a null picture draws nothing); repaints when Redraw.
+    Q_INVOKABLE void AddItem(const QString &itmCaption, const QImage &itmIcon = QImage(), bool Redraw = true);
+    // Empties the list, returns the view to the first row, lays the control
+    // out again and repaints. `Selected` keeps its number.
+    Q_INVOKABLE void Clear();
+    // Index of the last item; -1 for an empty list.
+    Q_INVOKABLE int ListCount() const;
+    // The caption of an item; "" for an index outside the list.
+    Q_INVOKABLE QString list(int ItemIndex) const;
+    // The picture of an item; a null picture outside the list.
+    QImage icon(int ItemIndex) const;
+    // The check value of an item (false outside the list); setting it
+    // repaints and does nothing outside the list.
+    bool value(int ItemIndex) const;
+    void setValue(int ItemIndex, bool checked);
+    // The caption of the selected item; false (and "" in *text) when
+    // `Selected` names no item.
+    bool Text(QString *text) const;
+    Q_INVOKABLE void Refresh();
+
+    // ---- scrolling ----
+    Q_INVOKABLE int getMaxScroll() const;
+    Q_INVOKABLE int getScrollValue() const;
+    // Sets the scroll position; a value outside 0..getMaxScroll() is ignored.
+    Q_INVOKABLE void Scroll(int ScrollLine);
+    bool scrollBarShown() const;
+
+    // ---- settings (stored; they take effect at the next repaint) ----
+    bool FocusRect() const { return m_focusRect; }
+    int IconWidth() const { return m_iconWidth; }
+    int IconHeight() const { return m_iconHeight; }
+    int ItemHeight() const { return m_itemHeight; }
+    int LeftMargin() const { return m_leftMargin; }
+    int BorderStyle() const { return m_borderStyle; }
+    QColor SelectionColor() const { return m_selectionColor; }
+    QColor BackColor() const { return m_backColor; }
+    int Selected() const { return m_selected; }
+    void NewFocusRect(bool MyFocusRect) { m_focusRect = MyFocusRect; }
+    void NewIconWidth(int MyIconWidth) { m_iconWidth = MyIconWidth; }
+    void NewIconHeight(int MyIconHeight) { m_iconHeight = MyIconHeight; }
+    void NewItemHeight(int MyItemHeight) { m_itemHeight = MyItemHeight; }
+    void NewLeftMargin(int MyLeftMargin) { m_leftMargin = MyLeftMargin; }
+    void NewSelectionColor(const QColor &MySelectionColor) { m_selectionColor = MySelectionColor; }
+    void NewBackColor(const QColor &MyBackColor) { m_backColor = MyBackColor; }
+    // 0 no frame, 1 flat line, 2 sunken line; other values are only stored.
+    void NewBorderStyle(int MyBorderStyle);
+    void setSelected(int index);
+
+    // The row under a point of the widget, as the pointer selection counts
+    // it (may be past the last item).
+    int rowAt(int y) const;
+
+signals:
+    void Click();
+    void dblClick();
+    void KeyDown(int KeyCode, int Shift);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    struct Item
+    {
+        QString caption;
+        QImage icon;
+        bool checked = false;
+    };
+
+    void layoutBar();
+    void rangeBar();
+    int surfaceWidth() const;
+    int surfaceHeight() const;
+    int frameWidth() const;
+    void selectAt(int y, bool press, bool release);
+    void autoScrollTick();
+    static QImage checkMark(bool white);
+
+    QList<Item> m_items;
+    QScrollBar *m_bar = nullptr;
+    QTimer *m_autoScroll = nullptr;
+    bool m_dragging = false;
+    bool m_autoDown = true;
+    bool m_skipNextRelease = false;
+    bool m_pressedInside = false;
+
+    bool m_focusRect = false;
+    int m_iconWidth = 16;
+    int m_iconHeight = 16;
+    int m_itemHeight = 24;
+    int m_leftMargin = 0;
+    int m_borderStyle = 2;
+    QColor m_selectionColor;
+    QColor m_backColor;
+    int m_selected = 0;
+};

@@ -1,0 +1,58 @@
+#pragma once
+// Recent files: the four documents last opened through the open dialog, kept
+// in the settings file, section "recent", keys "0" (newest) to "3", and shown
+// as the four items `mRa(0)`..`mRa(3)` of the submenu "Reabrir".
+//
+// Each value is a property string "path=<document>;thumb=<picture>;" where
+// the picture is the document's preview cache file (a BMP) or empty. A path
+// holding ";", "=" or a character the 8-bit settings file cannot keep is
+// stored escaped: the value then starts with "esc=1;" and those characters
+// and "%" of both paths are written as %XX (UTF-8 bytes). Values without
+// "esc=1" are read exactly as written, so older entries still read.
+#include <QList>
+#include <QString>
+
+class QAction;
+class QMenu;
+
+namespace rf {
+
+inline constexpr int kRecentCount = 4;
+inline const char kRecentSection[] = "recent";
+
+struct RecentFileEntry
+{
+    QString path;   // the document
+    QString thumb;  // its preview picture, may be empty
+
+    bool operator==(const RecentFileEntry &) const = default;
+};
+
+// The stored value of an entry (escaped only when it must be).
+QString RecentEntryText(const RecentFileEntry &entry);
+// An entry read back from a stored value (old unescaped values included).
+RecentFileEntry ParseRecentEntry(const QString &value);
+
+// The four entries of the settings file, newest first; a missing key gives
+// an empty entry.
+QList<RecentFileEntry> LeerRecientes();
+
+// `NuevoReciente(Ruta, RutaMiniatura)`: puts the document at the top of the
+// list; an older entry of the same path is removed first, so each path is
+// listed once; the oldest falls off. Writes the settings file. The caller
+// refreshes the menu (ActualizarRecientes).
+void NuevoReciente(const QString &Ruta, const QString &RutaMiniatura);
+
+// `ActualizarRecientes`: fills the menu items from the settings file. Item i
+// shows entry i: its preview picture at its own size when the entry names a
+// picture that loads (caption empty), otherwise the document's file name;
+// its Tag (the dynamic property "Tag", also the action's data) is the
+// document path, empty for an empty entry. `mReabrir`, when given, is the
+// submenu holding the items: it is made to show pictures at their size.
+void ActualizarRecientes(const QList<QAction *> &mRa, QMenu *mReabrir = nullptr);
+
+// The document path an item holds (its Tag); empty when it holds none, and
+// then a click on it does nothing.
+QString RecentTag(const QAction *item);
+
+}  // namespace rf

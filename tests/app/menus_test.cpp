@@ -1,0 +1,437 @@
+// The menu tree, its commands and the public members that serve it.
+#include "command_fixture.h"
+
+#include "app/menus.h"
+#include "chrome/idioma.h"
+#include "platform/dispatch.h"
+
+#include <QAction>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace {
+
+MenuCommands &Menus(Form1 &f)
+{
+    MenuCommands *m = rf::MenusOf(f);
+    EXPECT_NE(m, nullptr);
+    return *m;
+}
+
+int MessagesWith(const rf::ScriptedMessages &m, const QString &text)
+{
+    int n = 0;
+    for (const auto &r : m.log())
+        if (r.kind == rf::ScriptedMessages::Kind::Message && r.text == text)
+            ++n;
+    return n;
+}
+
+} // namespace
+
+using Menus_ = CommandFixture;
+
+TEST_F(Menus_, TreeCarriesNamesShortcutsIconsAndStartStates)
+{
+    auto f = Start();
+    MenuCommands &m = Menus(*f);
+    struct Row
+    {
+        const char *name;
+        const char *key;
+        int tag;
+        bool visible, enabled, checked;
+    };
+    const Row rows[] = {
+        {"mNuevo", "Ctrl+N", 1, true, true, false},
+        {"mAbrir", "Ctrl+A", 2, true, false, false},  // no open dialog yet
+        {"mPantallaCompleta", "F11", 0, true, true, false},
+        {"mPDF", "", 0, false, false, false},
+        {"mCLPWMF", "", 0, true, false, false},
+        {"mDirectaLineas", "F4", 38, true, true, true},
+        {"mLineas3", "F5", 41, true, true, false},
+        {"mFormaCuadro(1)", "", 51, true, true, false},
+        {"mEliminarCuadro", "Ctrl+X", 7, true, true, false},
+        {"mSeleccionarTodo", "Ctrl+W", 48, true, true, false},
+        {"mConfigAdv", "F6", 36, true, false, false},
+        {"mInstalar", "", 0, false, true, false},
+        {"mAcercaDe", "F2", 49, true, false, false},
+        {"mThSz(2)", "", 31, true, true, false},
+        {"mCPlug(0)", "", 0, true, false, false},
+        {"mEPlug(0)", "", 0, false, true, false},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        QAction *a = m.Item(QString::fromLatin1(r.name));
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->objectName(), QString::fromLatin1(r.name));
+        EXPECT_EQ(a->shortcut(), QKeySequence(QString::fromLatin1(r.key)));
+        EXPECT_EQ(a->property("Tag").toInt(), r.tag);
+        EXPECT_EQ(!a->icon().isNull(), r.tag > 0);
+        EXPECT_EQ(a->isVisible(), r.visible);
+        EXPECT_EQ(a->isEnabled(), r.enabled);
+        EXPECT_EQ(a->isChecked(), r.checked);
+    }
+    // The item is found by name through the dispatcher too.
+    EXPECT_NE(rf::Dispatch::findChild(f.get(), QStringLiteral("mFormaCuadro"), 1), nullptr);
+
+    // Menu bar: the thumbnail-size title (empty, disabled), then the seven menus.
+    QStringList shown;
+    for (QAction *a : f->menuBar()->actions())
+        if (a->isVisible())
+            shown << a->objectName();
+    EXPECT_EQ(shown, (QStringList{"mThSize", "mArchivo", "mEsquema", "mFormato", "mAjustes", "mSombras", "mFondo",
+                                  "mAyuda"}));
+    EXPECT_FALSE(m.Menu(QStringLiteral("mThSize"))->menuAction()->isEnabled());
+    // Every item has its name; each name once.
+    const QStringList names = m.ItemNames();
+    EXPECT_EQ(names.size(), QSet<QString>(names.begin(), names.end()).size());
+    EXPECT_TRUE(names.contains(QStringLiteral("mHlpMnu(0)")));
+}
+
+TEST_F(Menus_, CaptionsComeFromTheLanguageFile)
+{
+    auto f = Start();
+    modIdioma::SeccionActual = QStringLiteral("main");
+    EXPECT_EQ(Menus(*f).Item(QStringLiteral("mNuevo"))->text(), modIdioma::LeerTexto(QStringLiteral("2")));
+    EXPECT_EQ(Menus(*f).Item(QStringLiteral("mElbow"))->text(), modIdioma::LeerTexto(QStringLiteral("95")));
+    // Tool tips the main table leaves out come from this part's own keys.
+    auto *tool15 = f->findChild<QWidget *>(QStringLiteral("tool(15)"));
+    EXPECT_EQ(tool15->toolTip(), modIdioma::LeerTexto(QStringLiteral("103")));
+    EXPECT_FALSE(tool15->toolTip().isEmpty());
+}
+
+TEST_F(Menus_, CommandsWithoutTheirMemberOrWindowAreDisabledAndDoNothing)
+{
+    // A plain window: no editing members, no dialogs registered.
+    auto f = std::make_unique<Form1>();
+    rf::InstallCommandSurface(*f);
+    f->Show();
+    MenuCommands &m = Menus(*f);
+    for (const char *n : {"mNuevoCuadro", "mAbrir", "mGuardar", "mImprimir", "mHTML", "mCopiar", "mDeshacer",
+                          "mFormaCuadro(0)", "mAHor", "mIman", "mConfigAdv", "mAcercaDe", "mLigarCuadro"}) {
+        SCOPED_TRACE(n);
+        EXPECT_FALSE(m.Item(QString::fromLatin1(n))->isEnabled());
+        EXPECT_FALSE(m.Available(QString::fromLatin1(n)));
+        m.Click(QString::fromLatin1(n));  // a disabled item runs nothing
+    }
+    EXPECT_EQ(f->doc().Count(), 1);
+    // Commands of this window itself are there.
+    for (const char *n : {"mNuevo", "mModoFacil", "mDirectaLineas", "mBorrarTodasLasLigaduras", "mActSombras",
+                          "mRestaurarFondo", "mIzquierda", "mFuente", "mQuickHelp", "mSalir"})
+        EXPECT_TRUE(m.Item(QString::fromLatin1(n))->isEnabled()) << n;
+    // A window registered later enables its item when the menu opens.
+    Windows({"op"});
+    emit m.Menu(QStringLiteral("mArchivo"))->aboutToShow();
+    EXPECT_TRUE(m.Item(QStringLiteral("mAbrir"))->isEnabled());
+}
+
+TEST_F(Menus_, EveryEnabledItemDoesWhatItsRowSays)
+{
+    Windows({"op", "sv", "ps", "ms", "gd", "fl", "ad", "gr", "st", "lG", "ab", "sh", "ash", "cl"});
+    auto f = Start();
+    MenuCommands &m = Menus(*f);
+    m.RefreshAvailability();
+    struct Case
+    {
+        const char *item;
+        std::function<void()> prepare;
+        std::function<void()> check;
+    };
+    std::vector<Case> cases = {
+        {"mAHor", {}, [&] { EXPECT_TRUE(f->calls.contains("Alinear(false,false)")); }},
+        {"mAVer", {}, [&] { EXPECT_TRUE(f->calls.contains("Alinear(true,false)")); }},
+        {"mIgualarAnchura", {}, [&] { EXPECT_TRUE(f->calls.contains("Igualar(true)")); }},
+        {"mIgualarAltura", {}, [&] { EXPECT_TRUE(f->calls.contains("Igualar(false)")); }},
+        {"mAbrir", {}, [&] { ASSERT_TRUE(Win("op")); EXPECT_EQ(Win("op")->timesShown, 1); EXPECT_FALSE(Win("op")->shownModal); }},
+        {"mGuardar", {}, [&] { ASSERT_TRUE(Win("sv")); EXPECT_EQ(Win("sv")->Tipo, 0); EXPECT_TRUE(Win("sv")->shownModal); }},
+        {"mImageSel", {}, [&] { ASSERT_TRUE(Win("ms")); EXPECT_FALSE(Win("ms")->shownModal); }},
+        {"mImprimir", {}, [&] { ASSERT_TRUE(Win("ps")); EXPECT_TRUE(Win("ps")->shownModal); }},
+        {"mHTML", {}, [&] { EXPECT_TRUE(f->calls.contains("mHTML_Click()")); }},
+        {"mBMP", {}, [&] { EXPECT_TRUE(f->calls.contains("mBMP_Click()")); }},
+        {"mSalir", {}, [&] { EXPECT_TRUE(f->calls.contains("Form_QueryUnload(0,0)")); }},
+        {"mNuevoCuadro", {}, [&] { EXPECT_TRUE(f->calls.contains("NuevoCuadro(0)")); EXPECT_EQ(f->doc().Count(), 2); }},
+        {"mLigarCuadro", [&] { f->doc().AddBoxFromBox0(); f->doc().SetCuadrosel(1); },
+         [&] { EXPECT_TRUE(f->LinkMode); EXPECT_EQ(f->LinkSource.toString(), "1"); }},
+        {"mDesligarCuadro", [&] { f->doc().SetCuadrosel(0); },
+         [&] { EXPECT_EQ(f->calls.mid(0, 2), (QStringList{"DesligarCuadro(0)", "RedibujarTodo()"})); }},
+        {"mSeleccionarTodo", {}, [&] { EXPECT_TRUE(f->calls.contains("SeleccionarTodo()")); }},
+        {"mBorrarTodasLasLigaduras", [&] { f->doc().AddBoxFromBox0(); f->doc().Ligar(0, 1); },
+         [&] { EXPECT_EQ(f->doc().ListCount(), 0); EXPECT_TRUE(f->calls.contains("RedibujarTodo()")); }},
+        {"mCopiar", {}, [&] { EXPECT_TRUE(f->calls.contains("Copiar()")); }},
+        {"mPegar", {}, [&] { EXPECT_TRUE(f->calls.contains("Pegar()")); }},
+        {"mDeshacer", {}, [&] { EXPECT_TRUE(f->calls.contains("Undo()")); }},
+        {"mLineasT2C", {}, [&] {
+             EXPECT_EQ(f->get_TipoLinea(), 6);
+             EXPECT_TRUE(m.Item("mLineasT2C")->isChecked());
+             EXPECT_FALSE(m.Item("mDirectaLineas")->isChecked());
+             EXPECT_TRUE(f->calls.contains("RedibujarTodo()"));
+         }},
+        {"mLineasLlaveEx", {}, [&] { EXPECT_EQ(f->get_TipoLinea(), 8); EXPECT_TRUE(m.Item("mLineasLlaveEx")->isChecked()); }},
+        {"mFormaCuadro(2)", {}, [&] { EXPECT_TRUE(f->calls.contains("CambiarFormaCuadros(2)")); }},
+        {"mActivarCuadricula", {}, [&] { EXPECT_TRUE(f->get_Grid()); EXPECT_TRUE(m.Item("mActivarCuadricula")->isChecked()); }},
+        {"mConfigurarCuadricula", {}, [&] { ASSERT_TRUE(Win("gd")); EXPECT_TRUE(Win("gd")->shownModal); }},
+        {"mConfigAdv", {}, [&] { ASSERT_TRUE(Win("ad")); EXPECT_EQ(Win("ad")->ownerAtShow, f.get()); EXPECT_FALSE(Win("ad")->shownModal); }},
+        {"mIzquierda", [&] { f->doc().SetBoxValue(0, rf::BoxProp::Alignment, 2); },
+         [&] { EXPECT_EQ(f->doc().Box(0).Alignment, 0); }},
+        {"mCentrado", {}, [&] { EXPECT_EQ(f->doc().Box(0).Alignment, 2); }},
+        {"mDerecha", {}, [&] { EXPECT_EQ(f->doc().Box(0).Alignment, 1); }},
+        {"mColorFuente", {}, [&] {
+             ASSERT_TRUE(Win("cl"));
+             EXPECT_EQ(Win("cl")->Tipo, 1);
+             EXPECT_EQ(Win("cl")->windowTitle(), modIdioma::LeerMensaje(QStringLiteral("m2")));
+         }},
+        {"mFuente", {}, [&] { EXPECT_TRUE(rf::Ventanas::IsLoaded("ft")); }},
+        {"mAlineacionIgualacion", {}, [&] { EXPECT_TRUE(rf::Ventanas::IsLoaded("al")); }},
+        {"mPropiedades", {}, [&] { EXPECT_TRUE(rf::Ventanas::IsLoaded("ptb")); }},
+        {"mBordeCuadros", {}, [&] {
+             ASSERT_TRUE(Win("ad"));
+             EXPECT_EQ(rf::Dispatch::get(rf::Dispatch::findChild(Win("ad"), "tabs"), "SelectedTab").toInt(), 5);
+         }},
+        {"mTipoSombra", {}, [&] { EXPECT_EQ(rf::Dispatch::get(rf::Dispatch::findChild(Win("ad"), "tabs"), "SelectedTab").toInt(), 3); }},
+        {"mFlechas", {}, [&] { ASSERT_TRUE(Win("fl")); EXPECT_TRUE(Win("fl")->shownModal); }},
+        {"mAjustesCuadrícula", {}, [&] { EXPECT_GE(Win("gd")->timesShown, 1); }},
+        {"mConfiguraciones", {}, [&] { ASSERT_TRUE(Win("st")); EXPECT_TRUE(Win("st")->shownModal); }},
+        {"mIdioma", {}, [&] { ASSERT_TRUE(Win("lG")); EXPECT_TRUE(Win("lG")->shownModal); }},
+        {"mActSombras", [&] { f->set_DoSh(false); }, [&] { EXPECT_TRUE(f->get_DoSh()); }},
+        {"mConfigSombras", [&] { f->set_TipoSombra(2); }, [&] { ASSERT_TRUE(Win("ash")); EXPECT_TRUE(Win("ash")->shownModal); }},
+        {"mCambiarFondo", {}, [&] { ASSERT_TRUE(Win("gr")); EXPECT_EQ(Win("gr")->ownerAtShow, f.get()); }},
+        {"mRestaurarFondo", [&] { f->set_SelGradient(3); }, [&] { EXPECT_EQ(f->get_SelGradient(), -1); }},
+        {"mAcercaDe", {}, [&] { ASSERT_TRUE(Win("ab")); EXPECT_FALSE(Win("ab")->shownModal); }},
+    };
+    QList<QUrl> opened_urls;
+    MenuCommands::UrlOpener() = [&](const QUrl &u) {
+        opened_urls << u;
+        return true;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.item);
+        QAction *a = m.Item(QString::fromUtf8(c.item));
+        ASSERT_NE(a, nullptr);
+        ASSERT_TRUE(a->isEnabled());
+        if (c.prepare)
+            c.prepare();
+        f->calls.clear();
+        a->trigger();
+        c.check();
+    }
+    // Help items open their addresses.
+    for (const char *n : {"mQuickHelp", "mEsquemasEjemplo", "mPandrelCom", "mRamifloxiaWWW"})
+        m.Item(QString::fromLatin1(n))->trigger();
+    ASSERT_EQ(opened_urls.size(), 4);
+    EXPECT_TRUE(opened_urls[0].isLocalFile());
+    EXPECT_TRUE(opened_urls[0].toLocalFile().endsWith(QStringLiteral("Ramifloxia.html")));
+    EXPECT_EQ(opened_urls[1], QUrl(MenuCommands::SitioEjemplos()));
+    EXPECT_EQ(opened_urls[2], QUrl(MenuCommands::SitioAutor()));
+    EXPECT_EQ(opened_urls[3], QUrl(MenuCommands::SitioWeb()));
+    MenuCommands::UrlOpener() = [](const QUrl &) { return false; };
+
+    // Every enabled item with a command is one of the cases above, or one
+    // whose own test follows, or one without a command.
+    QStringList covered;
+    for (const Case &c : cases)
+        covered << QString::fromUtf8(c.item);
+    covered << "mQuickHelp" << "mEsquemasEjemplo" << "mPandrelCom" << "mRamifloxiaWWW" << "mNuevo" << "mModoFacil"
+            << "mPantallaCompleta" << "mEliminarCuadro" << "mIman" << "mPublicarInternet" << "mRa(0)" << "mRa(1)"
+            << "mRa(2)" << "mRa(3)" << "mThSz(0)" << "mThSz(1)" << "mThSz(2)" << "mSCancel" << "mJustificado"
+            << "mInstalar" << "mEPlug(0)" << "mHlpMnu(0)";
+    for (const QString &n : m.ItemNames()) {
+        QAction *a = m.Item(n);
+        if (a->isSeparator() || a->menu() || !a->isEnabled())
+            continue;
+        if (n.startsWith("mDirecta") || n.startsWith("mTronco") || n.startsWith("mLineas") || n == "mElbow"
+            || n.startsWith("mFormaCuadro"))
+            continue;  // the same commands as the cases of their kind
+        EXPECT_TRUE(covered.contains(n)) << n.toStdString();
+    }
+}
+
+TEST_F(Menus_, NuevoAsksAndModoFacilAsksOnlyToSwitchOn)
+{
+    auto f = Start();
+    MenuCommands &m = Menus(*f);
+    f->doc().AddBoxFromBox0();
+    m_messages->answerMessage(rf::vbNo);
+    m.Click(QStringLiteral("mNuevo"));
+    EXPECT_EQ(f->doc().Count(), 2);
+    EXPECT_EQ(MessagesWith(*m_messages, modIdioma::LeerMensaje(2)), 1);
+    EXPECT_EQ(m_messages->log().last().title, modIdioma::LeerMensaje(QStringLiteral("c4")));
+    EXPECT_EQ(m_messages->log().last().style, rf::vbYesNo | rf::vbQuestion);
+    m_messages->answerMessage(rf::vbYes);
+    m.Click(QStringLiteral("mNuevo"));
+    EXPECT_EQ(f->doc().Count(), 1);
+
+    QAction *facil = m.Item(QStringLiteral("mModoFacil"));
+    m_messages->answerMessage(rf::vbNo);
+    facil->trigger();
+    EXPECT_FALSE(facil->isChecked());
+    EXPECT_FALSE(f->get_Facil());
+    m_messages->answerMessage(rf::vbYes);
+    facil->trigger();
+    EXPECT_TRUE(facil->isChecked());
+    EXPECT_TRUE(f->get_Facil());
+    const int asked = int(m_messages->log().size());
+    facil->trigger();
+    EXPECT_FALSE(facil->isChecked());
+    EXPECT_FALSE(f->get_Facil());
+    EXPECT_EQ(int(m_messages->log().size()), asked);  // no question to switch off
+}
+
+TEST_F(Menus_, EliminarCuadroDeletesTheSelectionLowestFirstAndStopsAtTheLastBox)
+{
+    auto f = Start();
+    rf::Document &d = f->doc();
+    for (int i = 0; i < 3; ++i)
+        d.AddBoxFromBox0();
+    d.SetBoxValue(1, rf::BoxProp::BorderStyle, 1);
+    d.SetBoxValue(3, rf::BoxProp::BorderStyle, 1);
+    Menus(*f).Click(QStringLiteral("mEliminarCuadro"));
+    EXPECT_EQ(f->calls, (QStringList{"LetUpdateCuadros(false)", "HourGlass(true)", "BorrarCuadro(1,false)",
+                                     "BorrarCuadro(2,false)", "LetUpdateCuadros(true)", "HourGlass(false)",
+                                     "RedibujarTodo()"}));
+    EXPECT_EQ(d.Count(), 2);
+
+    // Everything selected: all but one go; the last stays, unselected.
+    f->calls.clear();
+    d.SeleccionarTodo();
+    Menus(*f).Click(QStringLiteral("mEliminarCuadro"));
+    EXPECT_EQ(d.Count(), 1);
+    EXPECT_EQ(d.SelFirst(), -1);
+    EXPECT_EQ(f->calls.filter("BorrarCuadro").size(), 2);
+
+    // Nothing selected: only the redraw.
+    f->calls.clear();
+    Menus(*f).Click(QStringLiteral("mEliminarCuadro"));
+    EXPECT_EQ(f->calls.filter("BorrarCuadro").size(), 0);
+    EXPECT_TRUE(f->calls.contains("RedibujarTodo()"));
+}
+
+TEST_F(Menus_, ImanTogglesAndDisablesTheGridSwitchOnly)
+{
+    auto f = Start();
+    MenuCommands &m = Menus(*f);
+    QAction *grid = m.Item(QStringLiteral("mActivarCuadricula"));
+    grid->trigger();
+    ASSERT_TRUE(grid->isChecked());
+    m.Click(QStringLiteral("mIman"));
+    EXPECT_TRUE(m.Item(QStringLiteral("mIman"))->isChecked());
+    EXPECT_TRUE(f->MagnetOn);
+    EXPECT_FALSE(grid->isEnabled());
+    EXPECT_TRUE(grid->isChecked());
+    m.RefreshAvailability();  // opening a menu keeps it disabled
+    EXPECT_FALSE(grid->isEnabled());
+    m.Click(QStringLiteral("mIman"));
+    EXPECT_FALSE(f->MagnetOn);
+    EXPECT_TRUE(grid->isEnabled());
+    EXPECT_TRUE(grid->isChecked());
+}
+
+TEST_F(Menus_, RecentItemsAndThumbnailSizes)
+{
+    Windows({"op", "ms"});
+    auto f = Start();
+    MenuCommands &m = Menus(*f);
+    m.Click(QStringLiteral("mRa(1)"));  // empty caption
+    EXPECT_TRUE(f->calls.isEmpty());
+    QAction *ra = m.Item(QStringLiteral("mRa(2)"));
+    ra->setText(QStringLiteral("plan.qzm"));
+    ra->setProperty("Tag", QStringLiteral("/tmp/plan.qzm"));
+    ra->trigger();
+    EXPECT_EQ(f->calls, QStringList{"CargarEsquema(/tmp/plan.qzm,0)"});
+
+    // The picture lists of the open dialog and of the picture selector.
+    rf::Ventanas::Show(*f, QStringLiteral("op"), 0);
+    rf::Ventanas::Show(*f, QStringLiteral("ms"), 0);
+    auto list = [](QWidget *w, const char *name) {
+        auto *o = new QObject(w);
+        o->setObjectName(QString::fromLatin1(name));
+        for (const char *p : {"IconWidth", "IconHeight", "ItemHeight"})
+            o->setProperty(p, 0);
+        return o;
+    };
+    QObject *files = list(Win("op"), "files");
+    QObject *lista = list(Win("ms"), "lista");
+    f->set_ThOperation(0);
+    m.Click(QStringLiteral("mThSz(1)"));
+    EXPECT_EQ(files->property("IconWidth").toInt(), 60);
+    EXPECT_EQ(files->property("IconHeight").toInt(), 45);
+    EXPECT_EQ(files->property("ItemHeight").toInt(), 45);
+    f->set_ThOperation(1);
+    m.Click(QStringLiteral("mThSz(2)"));
+    EXPECT_EQ(lista->property("IconWidth").toInt(), 128);
+    EXPECT_EQ(lista->property("ItemHeight").toInt(), 128);
+    EXPECT_EQ(files->property("IconWidth").toInt(), 60);
+    f->set_ThOperation(5);
+    m.Click(QStringLiteral("mThSz(0)"));
+    EXPECT_EQ(lista->property("IconWidth").toInt(), 128);
+}
+
+TEST_F(Menus_, PublicMembersCheckLineMenuMenusVisiblesBKWaitNavegar)
+{
+    auto f = Start();
+    MenuCommands &m = Menus(*f);
+    const QStringList lines = {"mDirectaLineas", "mTroncoLineas", "mLineas2", "mLineas3", "mLineasLlave",
+                               "mLineasT2", "mLineasT2C", "mElbow", "mLineasLlaveEx"};
+    auto checked = [&] {
+        QStringList on;
+        for (const QString &n : lines)
+            if (m.Item(n)->isChecked())
+                on << n;
+        return on;
+    };
+    m.CheckLineMenu(7);
+    EXPECT_EQ(checked(), QStringList{"mElbow"});
+    m.CheckLineMenu(9);
+    EXPECT_TRUE(checked().isEmpty());
+    rf::Dispatch::call(&m, QStringLiteral("CheckLineMenu"), {8});
+    EXPECT_EQ(checked(), QStringList{"mLineasLlaveEx"});
+
+    m.MenusVisibles(0);
+    QStringList shown;
+    for (QAction *a : f->menuBar()->actions())
+        if (a->isVisible())
+            shown << a->objectName();
+    EXPECT_EQ(shown, QStringList{"mThSize"});
+    m.MenusVisibles(1);
+    EXPECT_TRUE(m.Menu(QStringLiteral("mFont"))->menuAction()->isVisible());
+    EXPECT_FALSE(m.Menu(QStringLiteral("mFont"))->isEnabled());
+
+    QElapsedTimer t;
+    t.start();
+    m.BKWait(0);
+    EXPECT_LT(t.elapsed(), 100);
+    t.restart();
+    m.BKWait(0.3);
+    EXPECT_GE(t.elapsed(), 290);
+
+    QUrl got;
+    MenuCommands::UrlOpener() = [&](const QUrl &u) {
+        got = u;
+        return true;
+    };
+    EXPECT_GT(m.Navegar(QStringLiteral("https://example.org/a b")), 32);
+    EXPECT_EQ(got.host(), QStringLiteral("example.org"));
+    MenuCommands::UrlOpener() = [](const QUrl &) { return false; };
+    EXPECT_LE(m.Navegar(QStringLiteral("/no/such/file.qzm")), 32);
+}
+
+TEST_F(Menus_, PublicarInternetAsksFirst)
+{
+    auto f = Start();
+    int opened = 0;
+    MenuCommands::UrlOpener() = [&](const QUrl &) {
+        ++opened;
+        return true;
+    };
+    m_messages->answerMessage(rf::vbNo);
+    Menus(*f).Click(QStringLiteral("mPublicarInternet"));
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(m_messages->log().last().style, rf::vbYesNo | rf::vbExclamation);
+    m_messages->answerMessage(rf::vbYes);
+    Menus(*f).Click(QStringLiteral("mPublicarInternet"));
+    EXPECT_EQ(opened, 1);
+    MenuCommands::UrlOpener() = [](const QUrl &) { return false; };
+}
+
+#include "moc_command_fixture.cpp"

@@ -1,0 +1,541 @@
+#include "docfile/document_file.h"
+
+#include "chrome/idioma.h"
+#include "docfile/box_record.h"
+#include "docfile/property_bag.h"
+#include "tests/docfile/docfile_test_util.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+using namespace rf;
+using namespace rf::test;
+
+namespace {
+
+// A document bag with one key taken out.
+QByteArray WithoutKey(const Document &doc, const QString &key)
+{
+    PropertyBag bag;
+    EXPECT_TRUE(DiagramBag(doc, nullptr, &bag));
+    const QVariant v = bag.ReadProperty(key);
+    bag.WriteProperty(key, v, v);  // writing the default drops the name
+    EXPECT_FALSE(bag.Contains(key));
+    return FrameDiagram(bag);
+}
+
+class DocumentFileTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    QString Path(const QString &name) const { return dir.filePath(name); }
+};
+
+}  // namespace
+
+TEST_F(DocumentFileTest, RoundTripKeepsEverySettingAndBoxProperty)
+{
+    const QString bg = Path("fondo.png");
+    WriteBytes(bg, PngBytes(Qt::blue, QSize(20, 10)));
+
+    Document original;
+    MakeRichDocument(original, 5);
+    original.ImgFondoRuta = bg;
+    ASSERT_EQ(original.ListCount(), 4);
+
+    const QString path = Path("todo.qzm");
+    QString error;
+    ASSERT_TRUE(GuardarEsquema(original, path, false, {}, &error)) << error.toStdString();
+    EXPECT_TRUE(IsBinary(path));
+
+    // The target's values differ from the file's everywhere, so every key
+    // must have been read.
+    Document target;
+    target.ResetDefault();
+    target.ColorLinea = 0x4444;
+    target.CalidadLineasOrganicas = 80;
+    const DocumentSettings before = target;
+    FakeWindow win(target);
+    Messages msgs;
+    ASSERT_EQ(CargarEsquema(target, path, 0, win.Load()), LoadResult::Loaded);
+    EXPECT_EQ(msgs.count(), 0) << msgs.lastText().toStdString();
+
+    DocumentSettings expected = WithUnstored(original, before);
+    expected.NombreActual = path;
+    expected.NivelUndo = target.NivelUndo;
+    expected.VersionActual = ProgramVersionParts();
+    EXPECT_TRUE(static_cast<const DocumentSettings &>(target) == expected);
+    EXPECT_EQ(target.ColorLinea, 0x4444);  // links keep the colour in use
+    EXPECT_EQ(target.ContWidth(), 9000.0f);
+    EXPECT_EQ(target.ContHeight(), 7500.0f);
+    EXPECT_EQ(target.lista(), original.lista());
+    ASSERT_EQ(target.Count(), original.Count());
+    for (int i = 0; i < original.Count(); ++i) {
+        const BoxData want = WithUncarried(original.Box(i), target.Box(i));
+        EXPECT_TRUE(target.Box(i) == want) << "box " << i;
+        EXPECT_TRUE(target.Box(i).LetUpdate);
+    }
+    // The closing redraw recorded a snapshot (OptNum 0) and the page moved.
+    EXPECT_EQ(win.numOpts, QList<int>{0});
+    EXPECT_EQ(win.moves, 1);
+    EXPECT_EQ(win.progressMax, 4);
+    EXPECT_EQ(win.progressLast, 4);
+    EXPECT_EQ(win.progressHidden, 1);
+
+    // The background picture's bytes travel along.
+    PropertyBag bag;
+    ASSERT_TRUE(ReadDiagramContainer(FileBytes(path), &bag));
+    EXPECT_EQ(bag.ReadProperty("imgfondoarray").toByteArray(), FileBytes(bg));
+}
+
+TEST_F(DocumentFileTest, KeysComeInTheirOrderWithTheirTypes)
+{
+    Document doc;
+    doc.ResetDefault();
+    doc.AddBoxFromBox0();
+    doc.Ligar(0, 1);
+    doc.Ligar(1, 0);
+    doc.ImgFondoRuta = Path("missing.png");
+    PropertyBag bag;
+    ASSERT_TRUE(DiagramBag(doc, nullptr, &bag));
+    const QStringList want = {
+        "ramifloxia", "qzmversion", "thumb", "contwidth", "contheight", "shdesx", "shdesy", "dosh", "shprof",
+        "selgradient", "tipolinea", "estilolinea", "grosorlinea", "panchura", "usarcolorcuadro",
+        "usarquecuadro", "fondotipo", "imgfondoruta", "imgfondoarray", "fondocolor", "tiposombra",
+        "ancho2linea", "facil", "radiofacil", "grid", "gridx", "gridy", "gridp", "dibujarborde",
+        "grosorborde", "colorborde", "estiloborde", "flechas", "alturaflechas", "colorflechas",
+        "anchuraflechas", "dibujarlimites", "anchopapel", "altopapel", "inclinacionlineasorganicas",
+        "transimage", "ashx", "ashy", "ashblur", "ashopacity", "ashcolor", "ashbc", "bindcount", "bind0",
+        "bind1", "boxcount", "box0", "box1"};
+    EXPECT_EQ(bag.Names(), want);
+
+    EXPECT_EQ(bag.ReadProperty("ramifloxia").toString(), "ramifloxia-binary");
+    EXPECT_EQ(bag.ReadProperty("qzmversion").toString(), "5:0:238");
+    EXPECT_TRUE(PropertyBag::IsEmptyObject(bag.ReadProperty("thumb")));
+    EXPECT_EQ(bag.ReadProperty("contwidth").metaType(), QMetaType::fromType<float>());
+    EXPECT_EQ(bag.ReadProperty("panchura").metaType(), QMetaType::fromType<qint32>());
+    EXPECT_EQ(bag.ReadProperty("usarquecuadro").metaType(), QMetaType::fromType<qint16>());
+    EXPECT_EQ(bag.ReadProperty("inclinacionlineasorganicas").metaType(), QMetaType::fromType<quint8>());
+    EXPECT_EQ(bag.ReadProperty("dosh").metaType(), QMetaType::fromType<bool>());
+    EXPECT_EQ(bag.ReadProperty("bindcount").metaType(), QMetaType::fromType<qint16>());
+    EXPECT_EQ(bag.ReadProperty("bindcount").value<qint16>(), 1);
+    EXPECT_EQ(bag.ReadProperty("bind1").toString(), "1,0");
+    EXPECT_EQ(bag.ReadProperty("boxcount").value<qint16>(), 1);
+    // A missing background file is no picture: an empty array.
+    EXPECT_EQ(bag.ReadProperty("imgfondoarray").metaType(), QMetaType::fromType<QByteArray>());
+    EXPECT_TRUE(bag.ReadProperty("imgfondoarray").toByteArray().isEmpty());
+
+    // The file starts with the magic line and the container's first entry.
+    const QByteArray file = FrameDiagram(bag);
+    EXPECT_TRUE(file.startsWith("ramifloxia-binary\r\n"));
+}
+
+TEST_F(DocumentFileTest, OneBoxWithoutLinks)
+{
+    Document doc;
+    doc.ResetDefault();
+    PropertyBag bag;
+    ASSERT_TRUE(DiagramBag(doc, nullptr, &bag));
+    EXPECT_EQ(bag.ReadProperty("bindcount").value<qint16>(), -1);
+    EXPECT_FALSE(bag.Contains("bind0"));
+    EXPECT_EQ(bag.ReadProperty("boxcount").value<qint16>(), 0);
+    EXPECT_TRUE(bag.Contains("box0"));
+    EXPECT_FALSE(bag.Contains("box1"));
+}
+
+TEST_F(DocumentFileTest, BackgroundFileThatIsNoPictureIsNotCopied)
+{
+    const QString secret = Path("secret.txt");
+    WriteBytes(secret, "not a picture at all\n");
+    Document doc;
+    doc.ResetDefault();
+    doc.ImgFondoRuta = secret;
+    PropertyBag bag;
+    ASSERT_TRUE(DiagramBag(doc, nullptr, &bag));
+    EXPECT_TRUE(bag.Contains("imgfondoarray"));
+    EXPECT_TRUE(bag.ReadProperty("imgfondoarray").toByteArray().isEmpty());
+    EXPECT_FALSE(DiagramFileBytes(doc, nullptr).contains("not a picture"));
+}
+
+TEST_F(DocumentFileTest, MissingKeysTakeTheirDefaults)
+{
+    Document source;
+    MakeRichDocument(source, 2);
+
+    struct Case
+    {
+        const char *key;
+        std::function<bool(const Document &)> check;
+    };
+    const Case cases[] = {
+        {"panchura", [](const Document &d) { return d.PAnchura == 10; }},
+        {"inclinacionlineasorganicas", [](const Document &d) { return d.InclinacionLineasOrganicas == 4; }},
+        {"ashopacity", [](const Document &d) { return d.ASHOpacity == 100; }},
+        {"ashx", [](const Document &d) { return d.ASHOffsetX == 2; }},
+        {"ashy", [](const Document &d) { return d.ASHOffsetY == 2; }},
+        {"ashblur", [](const Document &d) { return d.ASHBlur == 3; }},
+        {"ashcolor", [](const Document &d) { return d.ASHColor == 0; }},
+        {"ashbc", [](const Document &d) { return !d.ASHBoxColor; }},
+        {"usarquecuadro", [](const Document &d) { return d.UsarQueCuadro == 0; }},
+        {"usarcolorcuadro", [](const Document &d) { return !d.UsarColorCuadro; }},
+        {"dosh", [](const Document &d) { return !d.DoSh; }},
+        {"grid", [](const Document &d) { return !d.Grid; }},
+        {"flechas", [](const Document &d) { return !d.Flechas; }},
+        {"shdesx", [](const Document &d) { return d.ShDesX == 0; }},
+        {"tipolinea", [](const Document &d) { return d.TipoLinea == 0; }},
+        {"fondocolor", [](const Document &d) { return d.fondocolor == 0; }},
+        {"imgfondoruta", [](const Document &d) { return d.ImgFondoRuta.isEmpty(); }},
+        {"anchopapel", [](const Document &d) { return d.AnchoPapel.isEmpty(); }},
+        {"contwidth", [](const Document &d) { return d.ContWidth() == 0; }},
+        {"qzmversion", [](const Document &d) { return d.VersionActual.isEmpty(); }},
+        // No links at all rather than one made of nothing.
+        {"bindcount", [](const Document &d) { return d.ListCount() == 0; }},
+        // No records: box 0 stays as it was, the other boxes go.
+        {"boxcount", [](const Document &d) { return d.Count() == 1 && d.Box(0).Caption == "keep"; }},
+    };
+    for (const Case &c : cases) {
+        const QString path = Path(QStringLiteral("%1.qzm").arg(c.key));
+        WriteBytes(path, WithoutKey(source, QLatin1String(c.key)));
+        Document target;
+        target.ResetDefault();
+        SetEverySetting(target);  // away from every default
+        target.PAnchura = 99;
+        target.ASHOpacity = 1;
+        target.InclinacionLineasOrganicas = 200;
+        target.ASHOffsetX = target.ASHOffsetY = target.ASHBlur = 50;
+        target.MutableBox(0).Caption = QStringLiteral("keep");
+        FakeWindow win(target);
+        win.recordUndo = false;
+        Messages msgs;
+        ASSERT_EQ(CargarEsquema(target, path, 0, win.Load()), LoadResult::Loaded) << c.key;
+        EXPECT_TRUE(c.check(target)) << c.key;
+    }
+}
+
+TEST_F(DocumentFileTest, MissingTransImageFollowsTheProgramSetting)
+{
+    Document source;
+    source.ResetDefault();
+    const QString path = Path("ti.qzm");
+    WriteBytes(path, WithoutKey(source, "transimage"));
+    struct Case
+    {
+        const char *setting;
+        bool before;
+        bool after;
+    };
+    for (const Case &c : {Case{"1", false, true}, Case{"0", true, false}, Case{"", true, true},
+                          Case{"", false, false}, Case{"maybe", true, true}}) {
+        SS("misc", "imgtransparent", QString::fromLatin1(c.setting));
+        Document target;
+        target.ResetDefault();
+        target.TransImage = c.before;
+        FakeWindow win(target);
+        win.recordUndo = false;
+        ASSERT_EQ(CargarEsquema(target, path, 0, win.Load()), LoadResult::Loaded);
+        EXPECT_EQ(target.TransImage, c.after) << c.setting << " " << c.before;
+    }
+    SS("misc", "imgtransparent", QString());
+}
+
+TEST_F(DocumentFileTest, TruncatedFileIsRefusedAtEveryLength)
+{
+    Document source;
+    MakeRichDocument(source, 3);
+    source.MutableBox(0).PicArray = PngBytes(Qt::green, QSize(2, 2));
+    const QByteArray whole = DiagramFileBytes(source, nullptr);
+    ASSERT_FALSE(whole.isEmpty());
+
+    Document open;
+    MakeRichDocument(open, 2);
+    open.MutableBox(1).Caption = QStringLiteral("open diagram");
+    open.NombreActual = QStringLiteral("/somewhere/open.qzm");
+    const Document snapshot = open;
+    FakeWindow win(open);
+    win.recordUndo = false;
+    Messages msgs;
+    const QString path = Path("cut.qzm");
+    for (qsizetype len = 0; len < whole.size(); ++len) {
+        WriteBytes(path, whole.left(len));
+        const LoadResult r = CargarEsquema(open, path, 0, win.Load());
+        ASSERT_NE(r, LoadResult::Loaded) << len;
+        ASSERT_TRUE(static_cast<const DocumentSettings &>(open) == snapshot) << len;
+        ASSERT_EQ(open.Count(), snapshot.Count()) << len;
+        ASSERT_TRUE(open.Box(1) == snapshot.Box(1)) << len;
+        ASSERT_EQ(open.lista(), snapshot.lista()) << len;
+    }
+    EXPECT_EQ(win.redraws, 0);
+    EXPECT_EQ(msgs.count(), int(whole.size()));  // one message each, nothing more
+
+    // The whole file, and the whole file with bytes after it, load.
+    WriteBytes(path, whole + QByteArray("trailing bytes of an older writer"));
+    EXPECT_EQ(CargarEsquema(open, path, 0, win.Load()), LoadResult::Loaded);
+    EXPECT_EQ(open.Count(), 3);
+}
+
+TEST_F(DocumentFileTest, DamagedFilesSayWhyAndLeaveTheDiagram)
+{
+    Document source;
+    MakeRichDocument(source, 2);
+    PropertyBag good;
+    ASSERT_TRUE(DiagramBag(source, nullptr, &good));
+
+    auto variant = [&](const std::function<void(PropertyBag &)> &change) {
+        PropertyBag b = good;
+        change(b);
+        return FrameDiagram(b);
+    };
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"more links announced", variant([](PropertyBag &b) { b.WriteProperty("bindcount", QVariant::fromValue<qint16>(5)); })},
+        {"more boxes announced", variant([](PropertyBag &b) { b.WriteProperty("boxcount", QVariant::fromValue<qint16>(3)); })},
+        {"huge box count", variant([](PropertyBag &b) { b.WriteProperty("boxcount", QVariant::fromValue<qint16>(32767)); })},
+        {"negative count", variant([](PropertyBag &b) { b.WriteProperty("boxcount", QVariant::fromValue<qint16>(-5)); })},
+        {"record not a container", variant([](PropertyBag &b) { b.WriteProperty("box1", QByteArray("junk")); })},
+        {"record of the wrong type", variant([](PropertyBag &b) { b.WriteProperty("box1", QStringLiteral("text")); })},
+        {"setting that is no number", variant([](PropertyBag &b) { b.WriteProperty("panchura", QStringLiteral("wide")); })},
+        {"page size that is no size", variant([](PropertyBag &b) { b.WriteProperty("contwidth", -5.0f); })},
+        {"frame longer than the file", QByteArray("ramifloxia-binary\r\n\xff\xff\xff\x7f", 23)},
+        {"container of junk", QByteArray("ramifloxia-binary\r\n\x04\x00\x00\x00junk", 27)},
+    };
+    Document open;
+    MakeRichDocument(open, 3);
+    const Document snapshot = open;
+    FakeWindow win(open);
+    for (const Case &c : cases) {
+        Messages msgs;
+        const QString path = Path("bad.qzm");
+        WriteBytes(path, c.bytes);
+        EXPECT_EQ(CargarEsquema(open, path, 0, win.Load()), LoadResult::Damaged) << c.name;
+        EXPECT_EQ(open.Count(), 3) << c.name;
+        EXPECT_TRUE(open.Box(2) == snapshot.Box(2)) << c.name;
+        EXPECT_TRUE(static_cast<const DocumentSettings &>(open) == snapshot) << c.name;
+        ASSERT_EQ(msgs.count(), 1) << c.name;
+        EXPECT_EQ(msgs.lastText(), modIdioma::LeerMensaje(6) + "\n" + path + "\n" + modIdioma::LeerMensaje(7));
+        EXPECT_EQ(msgs.lastTitle(), modIdioma::LeerMensaje("c6"));
+        EXPECT_EQ(msgs.lastStyle(), vbCritical);
+    }
+    EXPECT_EQ(win.redraws, 0);
+}
+
+TEST_F(DocumentFileTest, LinksToMissingBoxesAreDropped)
+{
+    Document source;
+    MakeRichDocument(source, 3);
+    PropertyBag bag;
+    ASSERT_TRUE(DiagramBag(source, nullptr, &bag));
+    bag.WriteProperty("bind0", QStringLiteral("0,7"));
+    bag.WriteProperty("bindcount", QVariant::fromValue<qint16>(2));
+    bag.WriteProperty("bind2", QStringLiteral("nonsense"));
+    const QString path = Path("links.qzm");
+    WriteBytes(path, FrameDiagram(bag));
+    Document target;
+    FakeWindow win(target);
+    ASSERT_EQ(CargarEsquema(target, path, 0, win.Load()), LoadResult::Loaded);
+    EXPECT_EQ(target.lista(), QStringList{"1,2"});
+}
+
+TEST_F(DocumentFileTest, HeadersAreToldApart)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        LoadResult result;
+        QString text;
+        QString title;
+    };
+    Document source;
+    source.ResetDefault();
+    source.MutableBox(0).FontName = kFont;
+    const QByteArray binary = DiagramFileBytes(source, nullptr);
+    QByteArray prefixed = "xx" + binary;
+    const Case cases[] = {
+        {"magic after other characters", prefixed, LoadResult::Loaded, {}, {}},
+        {"lower-case header", "ramifloxia2\r\n", LoadResult::NotADiagram, modIdioma::LeerMensaje(4),
+         modIdioma::LeerMensaje("c6")},
+        {"other text version", "Ramifloxia3\r\n8535\r\n", LoadResult::OtherVersion, modIdioma::LeerMensaje(5),
+         modIdioma::LeerMensaje("c7")},
+        {"foreign file", "\x89PNG\r\n", LoadResult::NotADiagram, modIdioma::LeerMensaje(4),
+         modIdioma::LeerMensaje("c6")},
+        {"empty file", "", LoadResult::NotADiagram, modIdioma::LeerMensaje(4), modIdioma::LeerMensaje("c6")},
+    };
+    for (const Case &c : cases) {
+        Document open;
+        open.ResetDefault();
+        open.AddBoxFromBox0();
+        FakeWindow win(open);
+        win.recordUndo = false;
+        Messages msgs;
+        const QString path = Path("h.qzm");
+        WriteBytes(path, c.bytes);
+        EXPECT_EQ(CargarEsquema(open, path, 0, win.Load()), c.result) << c.name;
+        if (c.result == LoadResult::Loaded) {
+            EXPECT_EQ(msgs.count(), 0) << c.name;
+            EXPECT_EQ(open.Count(), 1) << c.name;
+            continue;
+        }
+        EXPECT_EQ(open.Count(), 2) << c.name;
+        ASSERT_EQ(msgs.count(), 1) << c.name;
+        EXPECT_EQ(msgs.lastText(), c.text) << c.name;
+        EXPECT_EQ(msgs.lastTitle(), c.title) << c.name;
+        EXPECT_EQ(msgs.lastStyle(), vbCritical) << c.name;
+    }
+}
+
+TEST_F(DocumentFileTest, MissingFileSaysSoAndKeepsTheName)
+{
+    Document open;
+    open.ResetDefault();
+    open.NombreActual = QStringLiteral("before.qzm");
+    FakeWindow win(open);
+    Messages msgs;
+    const QString path = Path("nowhere.qzm");
+    EXPECT_EQ(CargarEsquema(open, path, 0, win.Load()), LoadResult::CannotOpen);
+    EXPECT_EQ(open.NombreActual, "before.qzm");
+    ASSERT_EQ(msgs.count(), 1);
+    EXPECT_TRUE(msgs.lastText().contains(path));
+    EXPECT_EQ(msgs.lastText(), modIdioma::LeerMensaje("f1").replace("%1", path));
+}
+
+TEST_F(DocumentFileTest, OptNum99RecordsNoSnapshot)
+{
+    Document source;
+    source.ResetDefault();
+    const QString path = Path("u.qzm");
+    ASSERT_TRUE(GuardarEsquema(source, path, false, {}));
+    for (int opt : {99, 0, 5}) {
+        Document target;
+        target.ResetDefault();
+        FakeWindow win(target);
+        win.recordUndo = false;
+        ASSERT_EQ(CargarEsquema(target, path, opt, win.Load()), LoadResult::Loaded);
+        EXPECT_EQ(win.numOpts, QList<int>{opt == 99 ? 99 : 0});
+        EXPECT_EQ(target.NombreActual, path);
+    }
+}
+
+TEST_F(DocumentFileTest, SaveOverLongerFileEndsWhereTheNewContentEnds)
+{
+    const QString path = Path("long.qzm");
+    WriteBytes(path, QByteArray(200000, 'z'));
+    Document doc;
+    doc.ResetDefault();
+    ASSERT_TRUE(GuardarEsquema(doc, path, false, {}));
+    EXPECT_EQ(FileBytes(path), DiagramFileBytes(doc, nullptr));
+}
+
+TEST_F(DocumentFileTest, FailedWriteLeavesTheOldFileWhole)
+{
+    Document doc;
+    MakeRichDocument(doc, 2);
+    // A read-only folder (only meaningful when the tests do not run as the
+    // super-user, who may write anywhere).
+    const QString sub = Path("ro");
+    QDir().mkpath(sub);
+    const QString path = sub + "/d.qzm";
+    WriteBytes(path, "old document");
+    QFile::setPermissions(sub, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    QString error;
+    const bool canStillWrite = access(sub.toLocal8Bit().constData(), W_OK) == 0;
+    if (!canStillWrite) {
+        EXPECT_FALSE(GuardarEsquema(doc, path, false, {}, &error));
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(FileBytes(path), "old document");
+    }
+    QFile::setPermissions(sub, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    // A file in a folder nobody may create files in: the kernel's own.
+    const QByteArray version = FileBytes("/proc/version");
+    error.clear();
+    EXPECT_FALSE(GuardarEsquema(doc, "/proc/version", false, {}, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(FileBytes("/proc/version"), version);
+
+    // A name taken by a folder.
+    error.clear();
+    EXPECT_FALSE(GuardarEsquema(doc, sub, false, {}, &error));
+    EXPECT_TRUE(QFileInfo(sub).isDir());
+
+    // The message of a failed save names the file.
+    Messages msgs;
+    AvisarGuardado(path, error);
+    EXPECT_TRUE(msgs.lastText().startsWith(modIdioma::LeerMensaje("f2").replace("%1", path)));
+}
+
+TEST_F(DocumentFileTest, IsBinaryLooksAtNameAndFirstLine)
+{
+    Document doc;
+    doc.ResetDefault();
+    const QByteArray good = DiagramFileBytes(doc, nullptr);
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        bool want;
+    };
+    const Case cases[] = {
+        {"a.qzm", good, true},
+        {"a.QZM", good, false},           // the name test is case-sensitive
+        {"noext_qzm", good, true},        // no dot needed
+        {"b.qzm", "Ramifloxia2\r\n1\r\n", false},
+        {"c.qzm", "", false},
+        {"d.qzm", "xx ramifloxia-binary yy\r\n", true},
+        {"e.qzm", "first\r\nramifloxia-binary\r\n", false},
+    };
+    for (const Case &c : cases) {
+        const QString path = Path(c.name);
+        WriteBytes(path, c.bytes);
+        EXPECT_EQ(IsBinary(path), c.want) << c.name;
+    }
+    EXPECT_FALSE(IsBinary(Path("missing.qzm")));
+    EXPECT_FALSE(IsBinary(QString()));
+}
+
+TEST_F(DocumentFileTest, ReadFileAndSaveFileMoveWholeFiles)
+{
+    QByteArray big(32768, '\0');
+    for (int i = 0; i < big.size(); ++i)
+        big[i] = char(i * 31 + 7);
+    const QString path = Path("big.bin");
+    ASSERT_TRUE(SaveFile(path, big));
+    EXPECT_EQ(ReadFile(path), big);
+    EXPECT_TRUE(ReadFile(Path("none.bin")).isEmpty());
+    WriteBytes(Path("empty.bin"), {});
+    EXPECT_TRUE(ReadFile(Path("empty.bin")).isEmpty());
+
+    // Doubled backslashes in the name count as one.
+    const QString doubled = dir.path() + "/x\\\\y.bin";
+    ASSERT_TRUE(SaveFile(doubled, "abc"));
+    EXPECT_EQ(FileBytes(dir.path() + "/x\\y.bin"), "abc");
+}
+
+TEST_F(DocumentFileTest, StoredSettingsIgnoreWhatAFlatteningChanges)
+{
+    Document doc;
+    doc.ResetDefault();
+    doc.FondoTipo = 1;
+    doc.CalidadLineasOrganicas = 50;
+    const QByteArray before = DiagramFileBytes(doc, nullptr);
+    {
+        ScopedFlattenSettings guard(doc);
+        doc.FondoTipo = 99;
+        doc.CalidadLineasOrganicas = 100;
+        doc.NivelUndo = 7;  // a snapshot recorded meanwhile
+        EXPECT_EQ(DiagramFileBytes(doc, nullptr), before);
+        PropertyBag bag;
+        ASSERT_TRUE(DiagramBag(doc, nullptr, &bag));
+        EXPECT_EQ(bag.ReadProperty("fondotipo").toDouble(), 1.0);
+    }
+    EXPECT_EQ(doc.FondoTipo, 1.0);
+    EXPECT_EQ(doc.CalidadLineasOrganicas, 50.0);
+    EXPECT_EQ(doc.NivelUndo, 7);
+}

@@ -1,0 +1,229 @@
+#include "docfile/undo.h"
+
+#include "app/core/modmisc.h"
+#include "chrome/idioma.h"
+#include "platform/paths.h"
+#include "tests/docfile/docfile_test_util.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+using namespace rf;
+using namespace rf::test;
+
+namespace {
+
+QStringList SnapshotFiles()
+{
+    return QDir(UndoFolder()).entryList({"qzm_undo_*.qzm"}, QDir::Files, QDir::Name);
+}
+
+class UndoTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        doc.ResetDefault();
+        doc.MutableBox(0).FontName = kFont;
+        BorrarUndo(doc);
+    }
+    void TearDown() override { BorrarUndo(doc); }
+
+    // One edit: box 0's caption, then the redraw's snapshot.
+    void Edit(const QString &caption)
+    {
+        doc.MutableBox(0).Caption = caption;
+        ASSERT_TRUE(CrearUndo(doc));
+    }
+
+    Document doc;
+};
+
+}  // namespace
+
+TEST_F(UndoTest, SnapshotsLiveInTheInstanceFolderAndSkipRepeats)
+{
+    EXPECT_TRUE(UndoFolder().startsWith(Paths::instanceTempFolder()));
+    Edit("uno");
+    EXPECT_EQ(doc.NivelUndo, 1);
+    EXPECT_EQ(SnapshotFiles(), QStringList{"qzm_undo_1.qzm"});
+    // The same diagram again adds no level.
+    ASSERT_TRUE(CrearUndo(doc));
+    ASSERT_TRUE(CrearUndo(doc));
+    EXPECT_EQ(doc.NivelUndo, 1);
+    Edit("dos");
+    EXPECT_EQ(doc.NivelUndo, 2);
+    // A snapshot is a document without thumbnail.
+    const QString path = UndoSnapshotPath(2);
+    EXPECT_TRUE(IsBinary(path));
+    PropertyBag bag;
+    ASSERT_TRUE(ReadDiagramContainer(FileBytes(path), &bag));
+    EXPECT_TRUE(PropertyBag::IsEmptyObject(bag.ReadProperty("thumb")));
+}
+
+TEST_F(UndoTest, UndoStepsBackToLevelOne)
+{
+    FakeWindow win(doc);
+    for (const char *c : {"n1", "n2", "n3", "n4"})
+        Edit(QString::fromLatin1(c));
+    ASSERT_EQ(doc.NivelUndo, 4);
+    doc.NombreActual = QStringLiteral("/docs/abierto.qzm");
+    Messages msgs;
+    for (const char *want : {"n3", "n2", "n1"}) {
+        ASSERT_EQ(Undo(doc, win.Load()), LoadResult::Loaded);
+        EXPECT_EQ(doc.Box(0).Caption, QString::fromLatin1(want));
+        EXPECT_EQ(msgs.count(), 0);
+    }
+    EXPECT_EQ(doc.NivelUndo, 1);
+    // The fourth shows message 20 and loads level 1 again.
+    doc.MutableBox(0).Caption = "changed";
+    ASSERT_EQ(Undo(doc, win.Load()), LoadResult::Loaded);
+    EXPECT_EQ(doc.Box(0).Caption, "n1");
+    ASSERT_EQ(msgs.count(), 1);
+    EXPECT_EQ(msgs.lastText(), modIdioma::LeerMensaje(20));
+    EXPECT_EQ(msgs.lastTitle(), modIdioma::LeerMensaje("c9"));
+    EXPECT_EQ(msgs.lastStyle(), vbExclamation);
+    // Undo loads record no snapshot and keep the document's path.
+    for (int n : win.numOpts)
+        EXPECT_EQ(n, 99);
+    EXPECT_EQ(doc.NivelUndo, 1);
+    EXPECT_EQ(doc.NombreActual, "/docs/abierto.qzm");
+}
+
+TEST_F(UndoTest, AnEditAfterUndoOverwritesTheLevelAbove)
+{
+    FakeWindow win(doc);
+    for (const char *c : {"a", "b", "c", "d"})
+        Edit(QString::fromLatin1(c));
+    ASSERT_EQ(Undo(doc, win.Load()), LoadResult::Loaded);
+    ASSERT_EQ(Undo(doc, win.Load()), LoadResult::Loaded);
+    ASSERT_EQ(doc.NivelUndo, 2);
+    // Right after an undo the diagram is its snapshot: no new level.
+    ASSERT_TRUE(CrearUndo(doc));
+    EXPECT_EQ(doc.NivelUndo, 2);
+    Edit("e");
+    EXPECT_EQ(doc.NivelUndo, 3);
+    Document check;
+    FakeWindow w2(check);
+    w2.recordUndo = false;
+    ASSERT_EQ(CargarEsquema(check, UndoSnapshotPath(3), 99, w2.Load()), LoadResult::Loaded);
+    EXPECT_EQ(check.Box(0).Caption, "e");
+}
+
+TEST_F(UndoTest, NothingRecordedMeansNothingToLoad)
+{
+    FakeWindow win(doc);
+    Messages msgs;
+    EXPECT_NE(Undo(doc, win.Load()), LoadResult::Loaded);
+    EXPECT_EQ(msgs.count(), 1);  // message 20 only, no failed-load message
+    EXPECT_EQ(win.redraws, 0);
+}
+
+TEST_F(UndoTest, BorrarUndoRemovesOnlyThisInstancesSnapshots)
+{
+    Edit("x");
+    Edit("y");
+    const QString foreign = Paths::systemTempFolder() + "/qzm_undo_1.qzm";
+    const bool foreignExisted = QFile::exists(foreign);
+    if (!foreignExisted)
+        WriteBytes(foreign, "another program's snapshot");
+    BorrarUndo(doc);
+    EXPECT_EQ(doc.NivelUndo, 0);
+    EXPECT_TRUE(SnapshotFiles().isEmpty());
+    EXPECT_TRUE(QFile::exists(foreign));
+    if (!foreignExisted)
+        QFile::remove(foreign);
+    // A new diagram starts again at level 1.
+    Edit("z");
+    EXPECT_EQ(doc.NivelUndo, 1);
+}
+
+TEST_F(UndoTest, SnapshotsStoreTheSettingsFromBeforeAFlattening)
+{
+    doc.FondoTipo = 1;
+    {
+        ScopedFlattenSettings guard(doc);
+        doc.FondoTipo = 99;  // printing without background
+        ASSERT_TRUE(CrearUndo(doc));
+    }
+    Document check;
+    FakeWindow w(check);
+    w.recordUndo = false;
+    ASSERT_EQ(CargarEsquema(check, UndoSnapshotPath(doc.NivelUndo), 99, w.Load()), LoadResult::Loaded);
+    EXPECT_EQ(check.FondoTipo, 1.0);
+    EXPECT_EQ(doc.FondoTipo, 1.0);
+}
+
+TEST_F(UndoTest, BackupCopyIsWrittenWithThumbnailAndRecovered)
+{
+    EXPECT_EQ(BackupPath(), Paths::dataFolder() + "/CopiaSeguridad.qzm");
+    MakeRichDocument(doc, 3);
+    FakeWindow win(doc);
+    Messages msgs;
+    ASSERT_TRUE(CopiaSeguridadTick(doc, win.Thumb()));
+    EXPECT_EQ(msgs.count(), 0);
+    EXPECT_FALSE(GetThumbnailBits(BackupPath()).isEmpty());
+
+    Document fresh;
+    fresh.ResetDefault();
+    FakeWindow w2(fresh);
+    ASSERT_EQ(ObtenerCopiaSeguridad(fresh, BackupPath(), w2.Load()), LoadResult::Loaded);
+    EXPECT_EQ(fresh.Count(), 3);
+    EXPECT_EQ(fresh.NivelUndo, 1);  // the load's redraw recorded a snapshot
+    ASSERT_EQ(msgs.count(), 1);
+    EXPECT_EQ(msgs.lastText(), modIdioma::LeerMensaje(9));
+    EXPECT_EQ(msgs.lastTitle(), modIdioma::LeerMensaje("c8"));
+    EXPECT_EQ(msgs.lastStyle(), vbExclamation);
+    QFile::remove(BackupPath());
+}
+
+TEST_F(UndoTest, MissingBackupSaysWhyAndKeepsTheDiagram)
+{
+    Document open;
+    MakeRichDocument(open, 2);
+    FakeWindow win(open);
+    Messages msgs;
+    const QString path = Paths::dataFolder() + "/no-such-backup.qzm";
+    EXPECT_EQ(ObtenerCopiaSeguridad(open, path, win.Load()), LoadResult::CannotOpen);
+    EXPECT_EQ(open.Count(), 2);
+    ASSERT_EQ(msgs.count(), 1);
+    EXPECT_EQ(msgs.lastText(), modIdioma::LeerMensaje("f1").replace("%1", path));
+}
+
+TEST_F(UndoTest, FailedBackupIsReportedOnce)
+{
+    // A folder standing where the copy goes makes every write fail.
+    QFile::remove(BackupPath());
+    ASSERT_TRUE(QDir().mkpath(BackupPath()));
+    FakeWindow win(doc);
+    Messages msgs;
+    EXPECT_FALSE(CopiaSeguridadTick(doc, win.Thumb()));
+    EXPECT_FALSE(CopiaSeguridadTick(doc, win.Thumb()));
+    ASSERT_EQ(msgs.count(), 1);
+    EXPECT_TRUE(msgs.lastText().startsWith(modIdioma::LeerMensaje("f3").replace("%1", BackupPath())));
+    ASSERT_TRUE(QDir(BackupPath()).removeRecursively());
+    EXPECT_TRUE(CopiaSeguridadTick(doc, win.Thumb()));
+    ASSERT_TRUE(QDir().mkpath(BackupPath()));
+    EXPECT_FALSE(CopiaSeguridadTick(doc, win.Thumb()));
+    EXPECT_EQ(msgs.count(), 2);  // reported again after a success
+    QDir(BackupPath()).removeRecursively();
+}
+
+TEST_F(UndoTest, RecoveryWantsAnUncleanEndAndTheSetting)
+{
+    struct Case
+    {
+        const char *running;
+        const char *setting;
+        bool want;
+    };
+    for (const Case &c : {Case{"1", "1", true}, Case{"0", "1", false}, Case{"1", "0", false},
+                          Case{"1", "", false}}) {
+        modMisc::SaveMainSetting("Running", QString::fromLatin1(c.running));
+        SS("misc", "recoveraftercrash", QString::fromLatin1(c.setting));
+        EXPECT_EQ(RecuperacionPendiente(), c.want) << c.running << " " << c.setting;
+    }
+    modMisc::SaveMainSetting("Running", "0");
+    SS("misc", "recoveraftercrash", QString());
+}

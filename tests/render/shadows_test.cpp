@@ -1,0 +1,409 @@
+// The shadow stage: the stepped and drop shadows as exact calls, the three
+// kinds as pixels on a page, which boxes get none, the guards on a
+// document's values, and the alpha shadows kept between redraws.
+#include "render/shadows.h"
+
+#include "app/core/document.h"
+#include "app/core/settings.h"
+#include "graphics/cont.h"
+#include "graphics/print_surface.h"
+#include "render/redraw.h"
+#include "tests/support/recording_surface.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using rf::test::RecordingSurface;
+
+namespace {
+
+rf::Document OneBox(float l = 1000, float t = 1000, float w = 1500, float h = 600)
+{
+    rf::Document doc;
+    doc.ResetDefault();
+    rf::BoxData &b = doc.MutableBox(0);
+    b.Left = l;
+    b.Top = t;
+    b.Width = w;
+    b.Height = h;
+    b.Shape = 0;
+    b.BackColor = 0xFFFFFF;
+    b.PictureName.clear();
+    return doc;
+}
+
+QStringList Record(rf::Document &doc)
+{
+    RecordingSurface s;
+    rf::render::RedrawHooks hooks;
+    rf::render::RedibujarSombras(doc, s, hooks);
+    return s.CallStrings();
+}
+
+// Only the drawing, without the pen the drop shadow sets and puts back.
+QStringList RecordLines(rf::Document &doc)
+{
+    RecordingSurface s;
+    rf::render::RedrawHooks hooks;
+    rf::render::RedibujarSombras(doc, s, hooks);
+    return s.CallStrings(QStringLiteral("DLine"));
+}
+
+TEST(ShadowsTest, SteppedShadowRectangles)
+{
+    // The stepped preset (0, 0, 120): nine steps, farthest and darkest first.
+    rf::Document doc = OneBox();
+    doc.TipoSombra = 0;
+    rf::render::PerfilSh(doc, true);
+    QStringList calls = Record(doc);
+    ASSERT_EQ(calls.size(), 9);
+    EXPECT_EQ(calls[0], "DLine(1120, 1120, 2620, 1720, &H141414, \"BF\")");
+    // 200 - 105 x 1.5 = 42.5, to the even 42.
+    EXPECT_EQ(calls[1], "DLine(1105, 1105, 2605, 1705, &H2A2A2A, \"BF\")");
+    EXPECT_EQ(calls[8], "DLine(1000, 1000, 2500, 1600, &HC8C8C8, \"BF\")");
+
+    // The default offsets (15, 60, 50): steps 50, 35, 20, 5; the bottom edge
+    // takes ShDesX.
+    rf::render::PerfilSh(doc, false);
+    calls = Record(doc);
+    ASSERT_EQ(calls.size(), 4);
+    EXPECT_EQ(calls[0], "DLine(1065, 1110, 2565, 1665, &H141414, \"BF\")");
+    EXPECT_EQ(calls[3], "DLine(1020, 1065, 2520, 1620, &HB6B6B6, \"BF\")");
+}
+
+TEST(ShadowsTest, SteppedShadowDepthIsGuarded)
+{
+    struct Case
+    {
+        double prof;
+        int rectangles;
+        const char *last;
+    } cases[] = {
+        // No depth: the one step under the box.
+        {0, 1, "DLine(1015, 1060, 2515, 1615, &HC8C8C8, \"BF\")"},
+        // A depth no dialog gives is taken as the limit: 101 steps.
+        {1e9, 101, "DLine(1015, 1060, 2515, 1615, &HC8C8C8, \"BF\")"},
+        {-30, 0, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.prof);
+        rf::Document doc = OneBox();
+        doc.TipoSombra = 0;
+        doc.ShProf = c.prof;
+        const QStringList calls = Record(doc);
+        ASSERT_EQ(calls.size(), c.rectangles);
+        if (c.last) {
+            EXPECT_EQ(calls.last(), c.last);
+        }
+    }
+}
+
+TEST(ShadowsTest, DropShadowRectanglesWithBevelledCorners)
+{
+    rf::Document doc = OneBox();
+    doc.TipoSombra = 1;
+    const QStringList calls = Record(doc);
+    // A solid one-pixel pen while the rows are drawn, the old pen after.
+    ASSERT_GE(calls.size(), 4);
+    EXPECT_EQ(calls[0], "DrawWidth = 1");
+    EXPECT_EQ(calls[1], "DrawStyle = 0");
+    EXPECT_EQ(calls[calls.size() - 2], "DrawWidth = 1");
+    EXPECT_EQ(calls.last(), "DrawStyle = 0");
+    const QStringList lines = calls.mid(2, calls.size() - 4);
+    // 41 rows for the outer rectangle down to 33 for the ninth.
+    EXPECT_EQ(lines.size(), 41 + 40 + 39 + 38 + 37 + 36 + 35 + 34 + 33);
+    // Outermost: ShDesY right of and below the box, its size, grey 206;
+    // only the first and the last row cut by ShDesX at both ends.
+    EXPECT_EQ(lines[0], "DLine(1075, 1060, 2545, 1060, &HCECECE, \"\")");
+    EXPECT_EQ(lines[1], "DLine(1060, 1075, 2560, 1075, &HCECECE, \"\")");
+    EXPECT_EQ(lines[39], "DLine(1060, 1645, 2560, 1645, &HCECECE, \"\")");
+    EXPECT_EQ(lines[40], "DLine(1075, 1660, 2545, 1660, &HCECECE, \"\")");
+    // Innermost: 120 twips in and 120 smaller, grey 86.
+    EXPECT_EQ(lines[lines.size() - 33], "DLine(1135, 1120, 2485, 1120, &H565656, \"\")");
+
+    // Darker than black stays black.
+    doc.ShProf = 200;
+    const QStringList dark = Record(doc);
+    EXPECT_TRUE(dark[dark.size() - 3].contains("&H0, ")) << dark[dark.size() - 3].toStdString();
+}
+
+TEST(ShadowsTest, DrawRectCutsItsCorners)
+{
+    struct Case
+    {
+        double c;
+        double h;
+        QStringList calls;
+    } cases[] = {
+        {15, 45,
+         {"DLine(115, 200, 385, 200, &H7B, \"\")", "DLine(100, 215, 400, 215, &H7B, \"\")",
+          "DLine(100, 230, 400, 230, &H7B, \"\")", "DLine(115, 245, 385, 245, &H7B, \"\")"}},
+        // Corners of 30: two rows cut at each end.
+        {30, 45,
+         {"DLine(130, 200, 370, 200, &H7B, \"\")", "DLine(115, 215, 385, 215, &H7B, \"\")",
+          "DLine(115, 230, 385, 230, &H7B, \"\")", "DLine(130, 245, 370, 245, &H7B, \"\")"}},
+        // No corner: a plain rectangle.
+        {0, 15, {"DLine(100, 200, 400, 200, &H7B, \"\")", "DLine(100, 215, 400, 215, &H7B, \"\")"}},
+        {15, -15, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.c);
+        rf::DocumentSettings s;
+        s.ShDesX = c.c;
+        RecordingSurface rec;
+        rf::render::DrawRect(s, rec, 100, 200, 300, c.h, 0x7B);
+        EXPECT_EQ(rec.CallStrings(), c.calls);
+    }
+}
+
+TEST(ShadowsTest, WhichBoxesGetAShadow)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray oldDir = qgetenv("RAMIFLOXIA_PROGRAM_DIR");
+    qputenv("RAMIFLOXIA_PROGRAM_DIR", dir.path().toLocal8Bit());
+
+    for (double kind : {0.0, 1.0}) {
+        SCOPED_TRACE(kind);
+        rf::Document doc = OneBox();
+        doc.TipoSombra = kind;
+        EXPECT_FALSE(RecordLines(doc).isEmpty());
+
+        doc.DoSh = false;
+        EXPECT_TRUE(RecordLines(doc).isEmpty());
+        rf::render::AlternarSombras(doc);
+        EXPECT_TRUE(doc.DoSh);
+
+        doc.MutableBox(0).TRANSPARENT = true;
+        EXPECT_TRUE(RecordLines(doc).isEmpty());
+        doc.MutableBox(0).TRANSPARENT = false;
+
+        // A see-through picture has a shadow unless pictures are keyed.
+        doc.MutableBox(0).PictureName = QStringLiteral("foto.GIF");
+        SS("misc", "imgtransparent", "0");
+        EXPECT_FALSE(RecordLines(doc).isEmpty());
+        SS("misc", "imgtransparent", "1");
+        EXPECT_TRUE(RecordLines(doc).isEmpty());
+        SS("misc", "imgtransparent", "");
+    }
+    for (double kind : {3.0, 1.5, -1.0}) {
+        rf::Document doc = OneBox();
+        doc.TipoSombra = kind;
+        EXPECT_TRUE(RecordLines(doc).isEmpty());
+    }
+    qputenv("RAMIFLOXIA_PROGRAM_DIR", oldDir);
+}
+
+TEST(ShadowsTest, PresetsAndCorrection)
+{
+    rf::DocumentSettings s;
+    rf::render::PerfilSh(s, true);
+    EXPECT_EQ(s.ShDesX, 0);
+    EXPECT_EQ(s.ShDesY, 0);
+    EXPECT_EQ(s.ShProf, 120);
+    rf::render::PerfilSh(s, false);
+    EXPECT_EQ(s.ShDesX, 15);
+    EXPECT_EQ(s.ShDesY, 60);
+    EXPECT_EQ(s.ShProf, 50);
+    s.ShDesX = 45;
+    rf::render::ShCorreccion(s);
+    EXPECT_EQ(s.ShDesX, 45);
+}
+
+// ---- pixels ----------------------------------------------------------------
+
+constexpr QRgb kWhite = 0xFFFFFFFF;
+
+QRgb Grey(int g) { return qRgb(g, g, g); }
+
+struct Page
+{
+    explicit Page(QRgb back = kWhite) : image(300, 200, QImage::Format_RGB32), surface(&image)
+    {
+        image.fill(back);
+    }
+    void Draw(rf::Document &doc)
+    {
+        rf::render::RedrawHooks hooks;
+        rf::render::RedibujarSombras(doc, surface, hooks);
+    }
+    QImage image;
+    rf::clsCont surface;
+};
+
+TEST(ShadowPixelsTest, Stepped)
+{
+    // Box at pixels (100, 100), 100 x 40; default offsets.
+    rf::Document doc = OneBox(1500, 1500, 1500, 600);
+    doc.TipoSombra = 0;
+    Page page;
+    page.Draw(doc);
+    EXPECT_EQ(page.image.pixel(204, 120), Grey(20));   // only the farthest step
+    EXPECT_EQ(page.image.pixel(203, 120), Grey(74));
+    EXPECT_EQ(page.image.pixel(150, 120), Grey(182));  // the nearest, over the others
+    EXPECT_EQ(page.image.pixel(101, 104), Grey(182));
+    EXPECT_EQ(page.image.pixel(100, 104), kWhite);
+    EXPECT_EQ(page.image.pixel(205, 120), kWhite);
+}
+
+TEST(ShadowPixelsTest, DropShadowIsFilledWhateverPenTheLinesLeft)
+{
+    rf::Document doc = OneBox(1500, 1500, 1500, 600);
+    doc.TipoSombra = 1;
+    Page plain;
+    plain.Draw(doc);
+    // The outer rectangle starts at pixel 104 with its corner cut off.
+    EXPECT_EQ(plain.image.pixel(104, 104), kWhite);
+    EXPECT_EQ(plain.image.pixel(105, 104), Grey(206));
+    EXPECT_EQ(plain.image.pixel(104, 105), Grey(206));
+    // The middle is the innermost, darkest rectangle.
+    EXPECT_EQ(plain.image.pixel(154, 124), Grey(86));
+    EXPECT_EQ(plain.image.pixel(205, 124), kWhite);
+
+    // A wide dashed pen from the last redraw's links changes nothing, and
+    // the page keeps it afterwards.
+    Page dashed;
+    dashed.surface.setDrawWidth(5);
+    dashed.surface.setDrawStyle(rf::kDrawDash);
+    dashed.Draw(doc);
+    EXPECT_EQ(dashed.image, plain.image);
+    EXPECT_EQ(dashed.surface.DrawWidth(), 5);
+    EXPECT_EQ(dashed.surface.DrawStyle(), int(rf::kDrawDash));
+}
+
+rf::Document AlphaDoc()
+{
+    rf::Document doc = OneBox(1500, 1500, 1500, 600);
+    doc.TipoSombra = 2;  // offsets 2, 2, blur 3, opacity 100, black
+    return doc;
+}
+
+TEST(ShadowPixelsTest, AlphaShadowAroundTheBoxOnly)
+{
+    rf::render::ClearAlphaShadowCache();
+    const QRgb back = qRgb(128, 128, 128);
+    struct Case
+    {
+        const char *name;
+        int32_t backColor;
+        int shape;
+    } cases[] = {
+        {"rectangle", 0xFFFFFF, 0},
+        // A pure red box is keyed with green.
+        {"red rectangle", 0xFF, 0},
+        {"ellipse", 0xFFFFFF, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        rf::Document doc = AlphaDoc();
+        doc.MutableBox(0).BackColor = c.backColor;
+        doc.MutableBox(0).Shape = qint16(c.shape);
+        Page page(back);
+        page.Draw(doc);
+        // Right of the box, in the shadow: darker grey, no colour.
+        const QRgb shade = page.image.pixel(201, 122);
+        EXPECT_LT(qRed(shade), 128);
+        EXPECT_EQ(qRed(shade), qGreen(shade));
+        EXPECT_EQ(qRed(shade), qBlue(shade));
+        // Under the box's middle the page is as it was: the key colour is
+        // fully transparent.
+        EXPECT_EQ(page.image.pixel(150, 120), back);
+        // Beyond the blur nothing changes.
+        EXPECT_EQ(page.image.pixel(212, 120), back);
+        EXPECT_EQ(page.image.pixel(99, 120), back);
+    }
+}
+
+TEST(ShadowPixelsTest, AlphaShadowOfAPictureKeepsThePicture)
+{
+    QImage blue(20, 10, QImage::Format_RGB32);
+    blue.fill(qRgb(0, 0, 255));
+    QByteArray png;
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(blue.save(&buf, "PNG"));
+
+    rf::Document doc = AlphaDoc();
+    doc.MutableBox(0).UsePicture = true;
+    doc.MutableBox(0).PicArray = png;
+    doc.MutableBox(0).PictureName = QStringLiteral("azul.png");
+    Page page;
+    page.Draw(doc);
+    EXPECT_EQ(page.image.pixel(150, 120), qRgb(0, 0, 255));
+    EXPECT_LT(qRed(page.image.pixel(201, 122)), 255);
+}
+
+TEST(ShadowPixelsTest, AlphaShadowsAreKeptWhileNothingChanges)
+{
+    rf::render::ClearAlphaShadowCache();
+    rf::Document doc = AlphaDoc();
+    const int second = doc.AddBoxFromBox0();
+    doc.MutableBox(second).Left = 1500;
+    doc.MutableBox(second).Top = 2400;
+
+    Page first;
+    first.Draw(doc);
+    // Two boxes of one size and shape share one shadow.
+    EXPECT_EQ(rf::render::AlphaShadowCacheEntries(), 1);
+    Page again;
+    again.Draw(doc);
+    EXPECT_EQ(again.image, first.image);
+
+    // What the shadow is made from changes: built anew, the old one dropped.
+    doc.ASHBlur = 5;
+    Page blurred;
+    blurred.Draw(doc);
+    EXPECT_EQ(rf::render::AlphaShadowCacheEntries(), 1);
+    EXPECT_NE(blurred.image, first.image);
+    rf::render::ClearAlphaShadowCache();
+    Page fresh;
+    fresh.Draw(doc);
+    EXPECT_EQ(fresh.image, blurred.image);
+
+    doc.MutableBox(second).Width = 900;
+    Page resized;
+    resized.Draw(doc);
+    EXPECT_EQ(rf::render::AlphaShadowCacheEntries(), 2);
+
+    // Other kinds and shadows off let the kept shadows go.
+    doc.DoSh = false;
+    resized.Draw(doc);
+    EXPECT_EQ(rf::render::AlphaShadowCacheEntries(), 0);
+}
+
+TEST(ShadowPixelsTest, AlphaShadowValuesFromADocumentAreGuarded)
+{
+    rf::Document doc = AlphaDoc();
+    doc.ASHBlur = 1000000;
+    doc.ASHOffsetX = 2000000000;
+    doc.ASHOffsetY = -2000000000;
+    doc.ASHOpacity = 100000;
+    Page page;
+    EXPECT_NO_THROW(page.Draw(doc));
+}
+
+TEST(ShadowPixelsTest, AlphaShadowOnThePrinterIsScaled)
+{
+    rf::render::ClearAlphaShadowCache();
+    // A 300 x 200 pixel page printed at twice its size.
+    QImage paper(600, 400, QImage::Format_RGB32);
+    paper.fill(kWhite);
+    {
+        rf::clsPrint printer(&paper, QSizeF(4500, 3000));
+        printer.UpdateUnits();
+        ASSERT_FLOAT_EQ(printer.api_x(), 2);
+        rf::Document doc = AlphaDoc();
+        rf::render::RedrawHooks hooks;
+        rf::render::RedibujarSombras(doc, printer, hooks);
+    }
+    // The box covers 200..399 x 200..279 on the paper.
+    EXPECT_LT(qRed(paper.pixel(402, 244)), 255);
+    EXPECT_EQ(paper.pixel(300, 240), kWhite);
+    EXPECT_EQ(paper.pixel(440, 240), kWhite);
+    EXPECT_EQ(rf::render::AlphaShadowCacheEntries(), 0);
+}
+
+} // namespace
