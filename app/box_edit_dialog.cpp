@@ -169,10 +169,12 @@ BoxEditDialog::BoxEditDialog(Form1 &form, int boxIndex)
             if (on)
                 m_linkType = i;
         });
+        connect(m_tenlace[i], &QLineEdit::textChanged, this, [this, i] { m_linkEdited[i] = true; });
     }
     m_enlace[0]->setChecked(true);
     m_linkType = -1;  // empty until the user or the box chooses
     m_tenlace[0]->setText(QStringLiteral("http://www."));
+    m_linkEdited[0] = false;  // the usual beginning alone is no target
     for (int i = 0; i < 2; ++i) {
         auto *b = Button(i == 0 ? "examinar(0)" : "examinar(1)", QStringLiteral("..."),
                          QRect(312, 56 + 24 * i, 25, 19), m_frame5);
@@ -385,9 +387,10 @@ bool BoxEditDialog::Accept()
         d.SetBoxValue(m_box, rf::BoxProp::UsePicture, true);
     }
     if (m_cLink->isChecked()) {
+        // The target in the field of the type chosen now.
         const int type = m_linkType < 0 ? 0 : m_linkType;
         d.SetBoxValue(m_box, rf::BoxProp::LinkType, type);
-        d.SetBoxValue(m_box, rf::BoxProp::Hyperlink, m_tenlace[type]->text());
+        d.SetBoxValue(m_box, rf::BoxProp::Hyperlink, m_linkEdited[type] ? m_tenlace[type]->text() : QString());
     } else {
         d.SetBoxValue(m_box, rf::BoxProp::Hyperlink, QString());
     }

@@ -102,6 +102,7 @@ private:
     Form1 &m_form;
     int m_box;
     int m_linkType = -1;    // empty at load: counts as 0
+    bool m_linkEdited[3] = {};  // the field holds a target (typed, chosen or the box's)
     bool m_firstFocus = false;
     int m_runStart = -1;
     int m_runNext = -1;

@@ -23,6 +23,8 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <exception>
+
 namespace {
 
 const QString kMain = QStringLiteral("Main");
@@ -41,6 +43,19 @@ void RegSet(const QString &key, const QString &value)
 constexpr modIdioma::FilaTraduccion kTablaForm1[] = {
     {"sizeg", "sizeg", modIdioma::Destino::ToolTip},
 };
+
+// Runs a service of another subsystem. A failure it throws does not end the
+// program: it is shown in an error box and the caller goes on.
+template <typename F>
+void Servicio(Form1 *form, F &&f)
+{
+    try {
+        f();
+    } catch (const std::exception &e) {
+        rf::MsgBox(QString::fromUtf8(e.what()), rf::vbCritical, modIdioma::LeerMensaje(QStringLiteral("c6")),
+                   form);
+    }
+}
 
 } // namespace
 
@@ -108,11 +123,11 @@ void Form1::Form_Load()
     if (m_doc->eMenu) {
         m_doc->eMenuCustomFont = false;
         if (services.CrearMenuMejorado)
-            services.CrearMenuMejorado(*this);
+            Servicio(this, [this] { services.CrearMenuMejorado(*this); });
         if (services.DibujarIconosXP)
-            services.DibujarIconosXP(*this);
+            Servicio(this, [this] { services.DibujarIconosXP(*this); });
     } else if (services.DibujarIconosMenus) {
-        services.DibujarIconosMenus(*this);
+        Servicio(this, [this] { services.DibujarIconosMenus(*this); });
     }
     // 8
     Logd(QStringLiteral("menuselected"));
@@ -128,7 +143,7 @@ void Form1::Form_Load()
     // 14-15
     if (::GS(QStringLiteral("misc"), QStringLiteral("magnetic"), QString()).toString() == QLatin1String("1")
         && services.RegistrarMagnetico)
-        services.RegistrarMagnetico(*this);
+        Servicio(this, [this] { services.RegistrarMagnetico(*this); });
     Logd(QStringLiteral("magneticed"));
     // 16-17
     RedibujarTodo(nullptr, false, 0, false);
@@ -136,11 +151,11 @@ void Form1::Form_Load()
     // 18: first run, or the window state of the last run
     if (rf::LeadingNumber(RegGet(QStringLiteral("FirstTime"), QStringLiteral("1"))) == 1) {
         if (services.MostrarIdiomas)
-            services.MostrarIdiomas(*this);
+            Servicio(this, [this] { services.MostrarIdiomas(*this); });
         const int answer = rf::MsgBox(modIdioma::LeerMensaje(21), rf::vbYesNo | rf::vbInformation,
                                       modIdioma::LeerMensaje(QStringLiteral("c1")), this);
         if (answer == rf::vbYes && services.AsociarExtension)
-            services.AsociarExtension(*this);
+            Servicio(this, [this] { services.AsociarExtension(*this); });
         const QString welcome = modIdioma::LeerMensaje(22) + modIdioma::LeerMensaje(QStringLiteral("22a"))
                                 + modIdioma::LeerMensaje(QStringLiteral("22b"));
         rf::MsgBox(welcome, rf::vbInformation, modIdioma::LeerMensaje(QStringLiteral("c2")), this);
@@ -329,13 +344,13 @@ void Form1::Logd(const QString &sData, bool Cls)
 void Form1::GuardarEsquema(const QString &FileName, bool SaveThumb)
 {
     if (services.GuardarEsquema)
-        services.GuardarEsquema(*this, FileName, SaveThumb);
+        Servicio(this, [&] { services.GuardarEsquema(*this, FileName, SaveThumb); });
 }
 
 void Form1::CargarEsquema(const QString &Ruta, int OptNum)
 {
     if (services.CargarEsquema)
-        services.CargarEsquema(*this, Ruta, OptNum);
+        Servicio(this, [&] { services.CargarEsquema(*this, Ruta, OptNum); });
 }
 
 void Form1::CrearUndo()
@@ -359,29 +374,29 @@ void Form1::BorrarUndo()
 void Form1::ActualizarRecientes()
 {
     if (services.ActualizarRecientes)
-        services.ActualizarRecientes(*this);
+        Servicio(this, [&] { services.ActualizarRecientes(*this); });
 }
 
 void Form1::ComprobarPlugins()
 {
     if (services.ComprobarPlugins)
-        services.ComprobarPlugins(*this);
+        Servicio(this, [&] { services.ComprobarPlugins(*this); });
 }
 
 void Form1::ComprobarPlugins2()
 {
     if (services.ComprobarPlugins2)
-        services.ComprobarPlugins2(*this);
+        Servicio(this, [&] { services.ComprobarPlugins2(*this); });
 }
 
 void Form1::SetupToolbars()
 {
     if (services.SetupToolbars)
-        services.SetupToolbars(*this);
+        Servicio(this, [&] { services.SetupToolbars(*this); });
 }
 
 void Form1::SaveToolbars()
 {
     if (services.SaveToolbars)
-        services.SaveToolbars(*this);
+        Servicio(this, [&] { services.SaveToolbars(*this); });
 }

@@ -2,6 +2,7 @@
 // document's boxes. Start-up and exit are in form_load.cpp, the full redraw
 // in redraw.cpp.
 #include "app/main_window.h"
+#include "render/redraw.h"
 
 #include "app/box_control.h"
 #include "app/core/document_convert.h"
@@ -75,8 +76,8 @@ Form1::Form1(QWidget *parent) : QMainWindow(parent), m_doc(std::make_unique<rf::
     m_doc->AddObserver(this);
     BuildControls();
     BuildMenus();
+    SyncContGeometry();  // the page's picture first: the boxes paint on it
     SyncBoxes();
-    SyncContGeometry();
     // The dock strip reports its first size as soon as it exists.
     tbdock_SizeChanged();
 }

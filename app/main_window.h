@@ -40,6 +40,9 @@ class Form1;
 namespace rf {
 class clsSurface;
 class clsCont;
+namespace render {
+struct RedrawHooks;
+}
 }
 
 // Services of other subsystems that the main window calls at fixed points of
@@ -377,19 +380,12 @@ private:
     QAction *MenuItem(const QString &name) const;
     void Unload();
 
-    // Stages of the full redraw, in their order; the renderer paints them.
-    void PintarFondo(rf::clsSurface &Disp);
-    void PintarDegradado(rf::clsSurface &Disp);
-    void DibujarSombras(rf::clsSurface &Disp);
-    void DibujarLineas(rf::clsSurface &Disp);
-    void DibujarFlechas(rf::clsSurface &Disp);
-    void DibujarBordes(rf::clsSurface &Disp);
-    void DibujarImagenesCuadros(rf::clsSurface &Disp);
-    void DibujarCuadricula(rf::clsSurface &Disp);
-    void DibujarLimites(rf::clsSurface &Disp);
+    // What the renderer asks of the window during a full redraw.
+    rf::render::RedrawHooks &RedrawHooks();
 
     std::unique_ptr<rf::Document> m_doc;
     std::unique_ptr<rf::clsCont> m_cCont;
+    std::unique_ptr<rf::render::RedrawHooks> m_redrawHooks;
     std::unique_ptr<rf::clsSurface> m_cPrint;
 
     QWidget *m_client = nullptr;

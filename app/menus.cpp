@@ -412,7 +412,7 @@ void MenuCommands::DefineCommands()
         return [this, w, modal, owned](int) { ShowWindow(QString::fromLatin1(w), modal, owned); };
     };
     auto def = [this](const char *name, std::function<void(int)> run, std::function<bool()> avail = {}) {
-        m_commands[Lower(QString::fromLatin1(name))] = Command{std::move(run), std::move(avail)};
+        m_commands[Lower(QString::fromUtf8(name))] = Command{std::move(run), std::move(avail)};
     };
     auto none = [](int) {};
 

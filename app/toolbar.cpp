@@ -393,13 +393,19 @@ bool MainToolbar::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::MouseButtonRelease && name.startsWith(QLatin1String("tool(")))
         return true;
     if (event->type() == QEvent::MouseMove) {
-        if (name.startsWith(QLatin1String("tool(")))
+        // A move over a button or the marker is theirs alone: it does not
+        // reach the strip beneath.
+        if (name.startsWith(QLatin1String("tool("))) {
             tool_MouseMove(name.mid(5, name.size() - 6).toInt());
-        else if (watched == m_form.toolbar())
-            toolbar_MouseMove();
-        else if (name == QLatin1String("sel"))
+            return true;
+        }
+        if (name == QLatin1String("sel")) {
             if (auto *sel = qobject_cast<QWidget *>(watched))
                 sel->move(sel->x(), rf::CInt(-500.0 / rf::kTwipsPerPixel));
+            return true;
+        }
+        if (watched == m_form.toolbar())
+            toolbar_MouseMove();
     }
     return QObject::eventFilter(watched, event);
 }

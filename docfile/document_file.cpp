@@ -9,6 +9,9 @@
 #include "platform/rounding.h"
 
 #include <QBuffer>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QHash>
 #include <QFile>
 #include <QImageReader>
 #include <QSaveFile>
@@ -98,18 +101,33 @@ bool IsBinary(const QString &FileName)
 
 namespace {
 
-// The background picture's bytes, only when they are a picture.
+// The background picture's bytes, only when they decode as a picture;
+// empty otherwise. Every undo snapshot asks again, so the answer for a file
+// is kept while its size and time stay the same.
 QByteArray BackgroundBytes(const QString &path)
 {
     QByteArray bytes = ReadFile(path);
     if (bytes.isEmpty())
         return {};
+    struct Known
+    {
+        qint64 size;
+        QDateTime modified;
+        bool picture;
+    };
+    static QHash<QString, Known> known;
+    const QFileInfo info(path);
+    const auto it = known.constFind(path);
+    if (it != known.constEnd() && it->size == bytes.size() && it->modified == info.lastModified())
+        return it->picture ? bytes : QByteArray();
     QBuffer buf(&bytes);
     buf.open(QIODevice::ReadOnly);
     QImageReader reader(&buf);
-    if (!reader.canRead())
-        return {};
-    return bytes;
+    const bool picture = reader.canRead() && !reader.read().isNull();
+    if (known.size() > 64)
+        known.clear();
+    known.insert(path, {bytes.size(), info.lastModified(), picture});
+    return picture ? bytes : QByteArray();
 }
 
 }  // namespace
@@ -148,9 +166,11 @@ bool DiagramBag(const Document &doc, const QByteArray *thumb, PropertyBag *bag, 
     w("fondotipo", s.FondoTipo);
     w("imgfondoruta", s.ImgFondoRuta);
     if (!s.ImgFondoRuta.isEmpty()) {
-        // Only a picture is copied into the document: a path that names any
-        // other file gives an empty array.
-        w("imgfondoarray", BackgroundBytes(s.ImgFondoRuta));
+        // Only a picture is copied into the document: a path that names a
+        // missing file or any other kind of file writes nothing.
+        const QByteArray background = BackgroundBytes(s.ImgFondoRuta);
+        if (!background.isEmpty())
+            w("imgfondoarray", background);
     }
     w("fondocolor", i32(s.fondocolor));
     w("tiposombra", s.TipoSombra);

@@ -1,5 +1,6 @@
 #include "docfile/open_dialog.h"
 
+#include "app/core/modmisc.h"
 #include "chrome/idioma.h"
 #include "dialogs/picture_list_box.h"
 #include "docfile/property_bag.h"
@@ -150,12 +151,10 @@ OpenDialog::OpenDialog(Document &doc, OpenHooks hooks, QWidget *parent)
 
     m_image1 = new QPushButton(QStringLiteral("Abrir"), m_tb);
     m_image1->setObjectName(QStringLiteral("image1"));
-    m_image1->setFlat(true);
     m_image1->setGeometry(Twips(0, 480, 975, 375));
 
     m_image2 = new QPushButton(QStringLiteral("Cancelar"), m_tb);
     m_image2->setObjectName(QStringLiteral("image2"));
-    m_image2->setFlat(true);
     m_image2->setGeometry(Twips(1080, 480, 1215, 375));
 
     m_hp1 = new QToolButton(m_tb);
@@ -193,6 +192,7 @@ OpenDialog::OpenDialog(Document &doc, OpenHooks hooks, QWidget *parent)
         {"3", "Option2", modIdioma::Destino::Caption},
     };
     modIdioma::TraducirObjetos(this, QStringLiteral("op"), kRows);
+    modMisc::ApplyDialogLook(this, m_doc.eMenu);
     // The client area of the design: the bar's bottom and the list's right
     // edge plus the margin.
     resize((3480 + 3735 + 120) / 15 + 1, (4320 + 975) / 15);

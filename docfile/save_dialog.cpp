@@ -1,5 +1,6 @@
 #include "docfile/save_dialog.h"
 
+#include "app/core/modmisc.h"
 #include "chrome/idioma.h"
 #include "platform/message_service.h"
 
@@ -138,13 +139,11 @@ SaveDialog::SaveDialog(Document &doc, QWidget *parent)
     m_image1 = new QPushButton(QStringLiteral("Guardar"), this);
     m_image1->setObjectName(QStringLiteral("image1"));
     m_image1->setGeometry(Twips(120, 4080, 1095, 375));
-    m_image1->setFlat(true);
     m_image1->setDefault(true);
 
     m_image2 = new QPushButton(QStringLiteral("Cancelar"), this);
     m_image2->setObjectName(QStringLiteral("image2"));
     m_image2->setGeometry(Twips(1320, 4080, 1095, 375));
-    m_image2->setFlat(true);
 
     m_hp1 = new QToolButton(this);
     m_hp1->setObjectName(QStringLiteral("hp1"));
@@ -163,6 +162,7 @@ SaveDialog::SaveDialog(Document &doc, QWidget *parent)
 
     // Load: the window has no translation table, so the design texts stay.
     modIdioma::TraducirObjetos(this, QStringLiteral("sv"), {});
+    modMisc::ApplyDialogLook(this, m_doc.eMenu);
     if (!m_doc.UltimaRuta.isEmpty() && m_dir1->setPath(m_doc.UltimaRuta))
         return;
     m_dir1->setPath(QDir::homePath());

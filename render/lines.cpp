@@ -18,6 +18,10 @@ namespace rf::render {
 
 namespace {
 
+// Lines a page batch hands to the painter at once at most (a few pages of
+// memory, used again and again).
+constexpr size_t kLinesAtOnce = 2048;
+
 // R(x): to the nearest integer, halves to even.
 int32_t R(double v) { return CLng(v); }
 
@@ -393,7 +397,7 @@ void SetTipoLinea(Document &doc, int value) { doc.TipoLinea = value; }
 
 PageBatch::PageBatch(clsCont &owner, QImage *page, float tx, float ty)
     : clsCont(page, tx, ty), m_owner(owner), m_tx(tx), m_ty(ty), m_invX(1.0 / double(tx)),
-      m_invY(1.0 / double(ty))
+      m_invY(1.0 / double(ty)), m_fifteen(tx == 15 && ty == 15)
 {
     setUseGDIP(owner.UseGDIP());
     setDrawWidth(owner.DrawWidth());
@@ -419,6 +423,7 @@ std::unique_ptr<PageBatch> PageBatch::Open(clsSurface &Disp)
     if (!(tx > 0) || !(ty > 0))
         return nullptr;
     std::unique_ptr<PageBatch> batch(new PageBatch(*cont, page, tx, ty));
+    batch->m_lines.reserve(kLinesAtOnce);
     batch->m_painter = std::make_unique<QPainter>();
     if (!batch->m_painter->begin(page))
         return nullptr;
@@ -459,6 +464,7 @@ void PageBatch::ClosePainter(QPainter *p)
 namespace {
 
 constexpr double kShift = 6755399441055744.0;  // 1.5 x 2^52
+constexpr int kFarPixel = 1 << 28;
 
 // v / t taken to the nearest integer with halves to even, as CLng(v / t)
 // gives it, from v times the reciprocal 1 / t: the product differs from the
@@ -477,11 +483,44 @@ int32_t PxDiv(double v, double t, double inv)
     return int32_t(r);
 }
 
+// The same for the page's usual 15 twips a pixel, where the value is a
+// whole or half twip (as box coordinates and their halves are): v / 15 is
+// then n / 30 for a whole n, rounded by whole-number arithmetic.
+int32_t PxDiv15(double v, double inv)
+{
+    const double d = v * 2;
+    if (d >= -1.0e9 && d <= 1.0e9) {
+        const int64_t n = int64_t(d);
+        if (double(n) == d) {
+            int64_t q = n / 30;
+            int64_t rem = n % 30;
+            if (rem < 0) {
+                rem += 30;
+                --q;
+            }
+            if (rem > 15 || (rem == 15 && (q & 1) != 0))
+                ++q;
+            return int32_t(q);
+        }
+    }
+    return PxDiv(v, 15.0, inv);
+}
+
 } // namespace
+
+int32_t PageBatch::PxX(float x) const
+{
+    return m_fifteen ? PxDiv15(double(x), m_invX) : PxDiv(double(x), m_tx, m_invX);
+}
+
+int32_t PageBatch::PxY(float y) const
+{
+    return m_fifteen ? PxDiv15(double(y), m_invY) : PxDiv(double(y), m_ty, m_invY);
+}
 
 QPoint PageBatch::Px(float x, float y) const
 {
-    return QPoint(PxDiv(double(x), m_tx, m_invX), PxDiv(double(y), m_ty, m_invY));
+    return QPoint(PxX(x), PxY(y));
 }
 
 const QColor &PageBatch::Colour(int32_t c)
@@ -564,15 +603,27 @@ void PageBatch::DLine(float x1, float y1, float x2, float y2, int32_t lColor, co
         return;
     }
     Smooth(false);
-    const QPoint a = Px(x1, y1);
-    const QPoint b = Px(x2, y2);
+    // A chain of lines (a curve) starts each line where the last ended.
+    const QPoint a = m_endSet && x1 == m_endX && y1 == m_endY ? m_end : Px(x1, y1);
+    // A row (the drop shadow's) needs its height once.
+    const QPoint b = y2 == y1 ? QPoint(PxX(x2), a.y()) : Px(x2, y2);
+    m_endSet = true;
+    m_endX = x2;
+    m_endY = y2;
+    m_end = b;
     const QColor &colour = Colour(lColor);
     const int width = std::max(1, DrawWidth());
-    if (!plain || (width == 1 && DrawStyle() == kDrawSolid && (a.y() == b.y() || a.x() == b.x()))) {
+    const bool solidThin = width == 1 && DrawStyle() == kDrawSolid;
+    const bool chain = !m_lines.empty() && m_penSet && !m_penSmooth && m_penColor == colour.rgba()
+                       && m_penWidth == width && m_penStyle == DrawStyle();
+    if (!plain || (solidThin && !chain && (a.y() == b.y() || a.x() == b.x()))) {
         // A filled box; or a one-pixel solid line along a row or a column,
         // which covers exactly the pixels between its ends, both included.
-        const QRect r(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
-                      QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
+        // Corners far beyond any page are brought nearer: the same pixels
+        // are filled, and the rectangle's size stays within range.
+        const auto near = [](int v) { return std::clamp(v, -kFarPixel, kFarPixel); };
+        const QRect r(QPoint(near(std::min(a.x(), b.x())), near(std::min(a.y(), b.y()))),
+                      QPoint(near(std::max(a.x(), b.x())), near(std::max(a.y(), b.y()))));
         if (plain && a.y() == b.y()) {
             FillRow(r, colour);
         } else {
@@ -597,7 +648,7 @@ void PageBatch::DLine(float x1, float y1, float x2, float y2, int32_t lColor, co
         // is drawn at once: handed over with others, its dashes would go on
         // from where the last line's ended.
         m_lines.emplace_back(a, b);
-        if (DrawStyle() != kDrawSolid)
+        if (DrawStyle() != kDrawSolid || m_lines.size() >= kLinesAtOnce)
             Flush();
     }
     setCurrentX(x2);

@@ -89,7 +89,11 @@ void SetTipoLinea(Document &doc, int value);
 // surface over the same page that keeps one painter open for its lifetime
 // and draws plain lines, filled boxes and polygons with the same pens and
 // the same device points as clsCont does, so the pixels are the same.
+// Solid aliased lines of one pen are handed to the painter together, and
+// one-pixel rows of one colour stacked under each other are filled as one
+// rectangle (opaque either way, so nothing changes on the page).
 // Everything else goes through clsCont's own members on the open painter.
+// The page shows what was drawn once the batch ends.
 //
 // The batch starts with the page surface's pen, fill, position and
 // anti-aliasing, and gives pen, fill and position back to it when it ends.
@@ -112,7 +116,10 @@ protected:
 
 private:
     PageBatch(clsCont &owner, QImage *page, float tx, float ty);
+    // Twips to pixels as clsCont turns them (halves to even).
     QPoint Px(float x, float y) const;
+    int32_t PxX(float x) const;
+    int32_t PxY(float y) const;
     // A one-pixel row to fill; joined with the rows before it when they
     // make one rectangle.
     void FillRow(const QRect &r, const QColor &colour);
@@ -128,6 +135,7 @@ private:
     float m_ty;
     double m_invX;
     double m_invY;
+    bool m_fifteen;
     QRect m_pending;
     QColor m_pendingColour;
     std::vector<QLine> m_lines;
@@ -138,6 +146,11 @@ private:
     QRgb m_penColor = 0;
     int m_penWidth = 0;
     int m_penStyle = 0;
+    // The last line's end, given and in pixels.
+    bool m_endSet = false;
+    float m_endX = 0;
+    float m_endY = 0;
+    QPoint m_end;
     bool m_colourSet = false;
     int32_t m_lastColour = 0;
     QColor m_colour;

@@ -165,6 +165,8 @@ AlphaCache &Cache()
 std::shared_ptr<cAlphaDibSection> BuildAlphaShadow(const AlphaKey &k)
 {
     QImage scratch(k.pw, k.ph, QImage::Format_RGB32);
+    if (scratch.isNull())
+        return nullptr;
     scratch.fill(Qt::white);
     if (k.usePicture) {
         const globalImage::Picture pic = globalImage::PictureFromPicArray(k.picture);
@@ -213,6 +215,9 @@ void PaintOnSurface(const cAlphaDibSection &dib, clsSurface &Disp, int32_t x, in
     dib.AlphaPaintPicture(*p, x, y, -1, -1, 0, 0, 255);
 }
 
+// Largest box, in pixels of its scratch picture, that gets an alpha shadow.
+constexpr int64_t kMaxShadowPixels = int64_t(1) << 26;
+
 int32_t Scaled(int32_t v, double f)
 {
     return f == 1 ? v : CLng(double(v) * f);
@@ -245,7 +250,9 @@ void AlphaShadows(const Document &doc, clsSurface &Disp, RedrawHooks &hooks)
         AlphaKey k;
         k.pw = CLng(double(b.Width) * f / kTwipsPerPixel);
         k.ph = CLng(double(b.Height) * f / kTwipsPerPixel);
-        if (k.pw < 1 || k.ph < 1)
+        // A box of no size has no shadow; nor has one larger than any page
+        // (a damaged document's), whose scratch picture could not be had.
+        if (k.pw < 1 || k.ph < 1 || int64_t(k.pw) * k.ph > kMaxShadowPixels)
             continue;
         k.shape = b.Shape;
         k.keyColour = b.BackColor == 255 ? 0xFF00 : 255;
@@ -291,13 +298,27 @@ void DrawRect(const DocumentSettings &s, clsSurface &Disp, double l, double t, d
               int32_t Color)
 {
     const double c = s.ShDesX;
-    // Rows beyond the page show nothing; a damaged document's huge box must
-    // not cost a line for each of them.
-    const double pageH = Disp.ScaleHeight();
-    for (double k = 0; k <= h; k += kTwipsPerPixel) {
+    if (!(h >= 0))
+        return;
+    // Rows k = 0, 15, 30, ... up to h. Rows beyond the page show nothing: a
+    // damaged document's huge box must not cost a line for each of them.
+    double first = 0;
+    double last = std::floor(h / kTwipsPerPixel);
+    double pageH = 0;
+    try {
+        pageH = Disp.ScaleHeight();
+    } catch (const SurfaceError &) {
+        // A surface without a page size (the scratch surface): every row.
+    }
+    if (pageH > 0) {
+        first = std::max(first, std::ceil((-kTwipsPerPixel - t) / kTwipsPerPixel));
+        last = std::min(last, std::floor((pageH + kTwipsPerPixel - t) / kTwipsPerPixel));
+    }
+    if (!std::isfinite(first) || !std::isfinite(last) || last - first > 1.0e6)
+        return;
+    for (double j = first; j <= last; ++j) {
+        const double k = j * kTwipsPerPixel;
         const double y = t + k;
-        if (pageH > 0 && (y < -kTwipsPerPixel || y > pageH + kTwipsPerPixel))
-            continue;
         double x1, x2;
         if (k < c) {
             x1 = l + c - k;

@@ -121,7 +121,18 @@ void LetUpdateCuadros(Document &doc, bool bValor);
 // ---- box property commands ----
 
 // `AplicarPropiedad(Propiedad, valor)`: applies one property to every
-// selected box (codes 0 to 22, see editing.cpp), then redraws (NumOpt 0),
+// selected box, then redraws (NumOpt 0). Codes (value taken as):
+//   0 Alignment (16-bit)      8 BackStyle (16-bit)     15 window order: ZOrder(value)
+//   1 BackColor (32-bit)      9 AutoSize (truth)       16 BackColor lighter (value > 0)
+//   2 ForeColor (32-bit)     10 Height (single)           or darker (value <= 0) by |value|
+//   3 FontBold (truth)       11 Width (single)        17 scale: Width, Height, Left, Top
+//   4 FontItalic (truth)     12 Tag (text)                times GetNumDec(value), then the
+//   5 FontUnderline (truth)  13 font name (text), then    selection shifted so that the
+//   6 FontStrikethru (truth)    the box repaints          diagram's top left corner stays
+//   7 Caption (text)         14 FontSize (16-bit)     20 TRANSPARENT (truth)
+//                                                     21 Margin (single)
+//                                                     22 AutoSize toggled (value unused)
+// Other codes (18, 19...) change nothing. The redraw follows
 // also when no box is selected or the code is unknown. Returns false, with
 // no box changed and no redraw, when `valor` does not convert to the code's
 // type, or for code 17 when the scale factor is not a number above zero (a

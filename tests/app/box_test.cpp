@@ -295,6 +295,9 @@ TEST_F(BoxPaint, OpaqueRectangleEllipseAndSeeThrough)
     // the page under it is fresh (the full redraw ends by repainting boxes).
     box->setShape(2);
     form->RedibujarTodo(nullptr, false, 99, false);
+    // The page's background, far from any box.
+    const QColor kPage = form->cont()->Image().pixelColor(form->cont()->Image().width() - 2,
+                                                          form->cont()->Image().height() - 2);
     face = box->Composed();
     EXPECT_EQ(face.pixelColor(0, 0), kPage);
     EXPECT_EQ(face.pixelColor(face.width() / 2, face.height() / 2), QColor(255, 0, 0));

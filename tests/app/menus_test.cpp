@@ -55,11 +55,11 @@ TEST_F(Menus_, TreeCarriesNamesShortcutsIconsAndStartStates)
         {"mEliminarCuadro", "Ctrl+X", 7, true, true, false},
         {"mSeleccionarTodo", "Ctrl+W", 48, true, true, false},
         {"mConfigAdv", "F6", 36, true, false, false},
-        {"mInstalar", "", 0, false, true, false},
+        {"mInstalar", "", 0, false, false, false},  // a hidden action reads disabled
         {"mAcercaDe", "F2", 49, true, false, false},
         {"mThSz(2)", "", 31, true, true, false},
         {"mCPlug(0)", "", 0, true, false, false},
-        {"mEPlug(0)", "", 0, false, true, false},
+        {"mEPlug(0)", "", 0, false, false, false},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);

@@ -13,6 +13,8 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <stdexcept>
+
 namespace {
 
 QStringList LogLines()
@@ -144,8 +146,10 @@ TEST_F(Startup, WindowShowsThePageWithBox0AndItsControls)
     // everywhere along its middle lines (the shape was painted whole, also
     // before the window was first shown).
     const int w = face.width(), h = face.height();
+    // (the page's background, or the box's shadow at the lower right).
     for (QPoint p : {QPoint(0, 0), QPoint(w - 1, 0), QPoint(0, h - 1), QPoint(w - 1, h - 1)})
-        EXPECT_EQ(face.pixelColor(p), QColor(0xE0, 0xE0, 0xE0)) << p.x() << "," << p.y();
+        EXPECT_NE(face.pixelColor(p), QColor(252, 227, 154)) << p.x() << "," << p.y();
+    EXPECT_EQ(face.pixelColor(0, 0), cont->Image().pixelColor(0, 0));
     for (QPoint p : {QPoint(w - 2, h / 2), QPoint(w / 2, h - 2), QPoint(1, h / 2), QPoint(w / 2, 1)})
         EXPECT_EQ(face.pixelColor(p), QColor(252, 227, 154)) << p.x() << "," << p.y();
     EXPECT_EQ(cont->Image().size(), cont->size());
@@ -335,6 +339,23 @@ TEST_F(Startup, CommandLineOpensOnePathWithoutQuotes)
         for (int o : opts)
             EXPECT_EQ(o, 0);
     }
+}
+
+TEST_F(Startup, AFailingServiceIsShownAndStartUpGoesOn)
+{
+    bool plugins2 = false;
+    auto f = std::make_unique<Form1>();
+    f->services.CargarEsquema = [](Form1 &, const QString &, int) {
+        throw std::runtime_error("cannot read the document");
+    };
+    f->services.ComprobarPlugins2 = [&](Form1 &) { plugins2 = true; };
+    f->setCommandLine(QStringLiteral("missing.qzm"));
+    f->Show();
+    EXPECT_TRUE(plugins2);
+    EXPECT_TRUE(f->isVisible());
+    ASSERT_EQ(m_messages->log().size(), 1);
+    EXPECT_EQ(m_messages->log()[0].text, QStringLiteral("cannot read the document"));
+    EXPECT_EQ(m_messages->log()[0].title, modIdioma::LeerMensaje(QStringLiteral("c6")));
 }
 
 TEST_F(Startup, UncleanEndRecoversTheBackupMovedAside)

@@ -13,6 +13,8 @@
 
 #include <QBuffer>
 #include <QColor>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -287,18 +289,38 @@ struct Messages
     int lastStyle() const { return script->log().isEmpty() ? -1 : script->log().last().style; }
 };
 
-// No test ever waits on a message box: the whole program answers from a
-// script (tests that look at messages install their own on top).
-class QuietMessagesEnvironment : public ::testing::Environment
+// Every test program of this folder runs in a program folder of its own (a
+// copy of the language files, its own settings file), so programs that run
+// at the same time never see each other's settings; and no test ever waits
+// on a message box: the whole program answers from a script (tests that look
+// at messages install their own on top).
+class DocfileEnvironment : public ::testing::Environment
 {
 public:
-    void SetUp() override { m_previous = MessageService::install(std::make_shared<ScriptedMessages>()); }
-    void TearDown() override { MessageService::install(m_previous); }
+    void SetUp() override
+    {
+        m_programDir = std::make_unique<QTemporaryDir>();
+        const QDir from(QStringLiteral(RAMIFLOXIA_BUILD_DIR "/Idiomas"));
+        QDir().mkpath(m_programDir->filePath(QStringLiteral("Idiomas")));
+        for (const QString &name : from.entryList(QDir::Files))
+            QFile::copy(from.filePath(name), m_programDir->filePath(QStringLiteral("Idiomas/") + name));
+        m_oldProgramDir = qgetenv("RAMIFLOXIA_PROGRAM_DIR");
+        qputenv("RAMIFLOXIA_PROGRAM_DIR", m_programDir->path().toLocal8Bit());
+        m_previous = MessageService::install(std::make_shared<ScriptedMessages>());
+    }
+    void TearDown() override
+    {
+        MessageService::install(m_previous);
+        qputenv("RAMIFLOXIA_PROGRAM_DIR", m_oldProgramDir);
+        m_programDir.reset();
+    }
 
 private:
+    std::unique_ptr<QTemporaryDir> m_programDir;
+    QByteArray m_oldProgramDir;
     std::shared_ptr<MessageHandler> m_previous;
 };
-inline ::testing::Environment *const kQuietMessages =
-    ::testing::AddGlobalTestEnvironment(new QuietMessagesEnvironment);
+inline ::testing::Environment *const kDocfileEnvironment =
+    ::testing::AddGlobalTestEnvironment(new DocfileEnvironment);
 
 }  // namespace rf::test

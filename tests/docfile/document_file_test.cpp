@@ -99,7 +99,8 @@ TEST_F(DocumentFileTest, KeysComeInTheirOrderWithTheirTypes)
     doc.AddBoxFromBox0();
     doc.Ligar(0, 1);
     doc.Ligar(1, 0);
-    doc.ImgFondoRuta = Path("missing.png");
+    doc.ImgFondoRuta = Path("fondo.png");
+    WriteBytes(doc.ImgFondoRuta, PngBytes());
     PropertyBag bag;
     ASSERT_TRUE(DiagramBag(doc, nullptr, &bag));
     const QStringList want = {
@@ -125,9 +126,8 @@ TEST_F(DocumentFileTest, KeysComeInTheirOrderWithTheirTypes)
     EXPECT_EQ(bag.ReadProperty("bindcount").value<qint16>(), 1);
     EXPECT_EQ(bag.ReadProperty("bind1").toString(), "1,0");
     EXPECT_EQ(bag.ReadProperty("boxcount").value<qint16>(), 1);
-    // A missing background file is no picture: an empty array.
     EXPECT_EQ(bag.ReadProperty("imgfondoarray").metaType(), QMetaType::fromType<QByteArray>());
-    EXPECT_TRUE(bag.ReadProperty("imgfondoarray").toByteArray().isEmpty());
+    EXPECT_EQ(bag.ReadProperty("imgfondoarray").toByteArray(), PngBytes());
 
     // The file starts with the magic line and the container's first entry.
     const QByteArray file = FrameDiagram(bag);
@@ -147,18 +147,31 @@ TEST_F(DocumentFileTest, OneBoxWithoutLinks)
     EXPECT_FALSE(bag.Contains("box1"));
 }
 
-TEST_F(DocumentFileTest, BackgroundFileThatIsNoPictureIsNotCopied)
+TEST_F(DocumentFileTest, OnlyPicturesAreCopiedAsBackground)
 {
     const QString secret = Path("secret.txt");
     WriteBytes(secret, "not a picture at all\n");
+    // A file that starts like a picture but does not decode as one.
+    const QString fake = Path("fake.png");
+    WriteBytes(fake, PngBytes().left(40) + "secret text");
+    for (const QString &path : {secret, fake, Path("missing.png")}) {
+        Document doc;
+        doc.ResetDefault();
+        doc.ImgFondoRuta = path;
+        PropertyBag bag;
+        ASSERT_TRUE(DiagramBag(doc, nullptr, &bag));
+        EXPECT_FALSE(bag.Contains("imgfondoarray")) << path.toStdString();
+        EXPECT_EQ(bag.ReadProperty("imgfondoruta").toString(), path);
+        EXPECT_FALSE(DiagramFileBytes(doc, nullptr).contains("secret")) << path.toStdString();
+    }
+    // The same path, once it holds a picture, is copied.
+    WriteBytes(fake, PngBytes(Qt::yellow));
     Document doc;
     doc.ResetDefault();
-    doc.ImgFondoRuta = secret;
+    doc.ImgFondoRuta = fake;
     PropertyBag bag;
     ASSERT_TRUE(DiagramBag(doc, nullptr, &bag));
-    EXPECT_TRUE(bag.Contains("imgfondoarray"));
-    EXPECT_TRUE(bag.ReadProperty("imgfondoarray").toByteArray().isEmpty());
-    EXPECT_FALSE(DiagramFileBytes(doc, nullptr).contains("not a picture"));
+    EXPECT_EQ(bag.ReadProperty("imgfondoarray").toByteArray(), PngBytes(Qt::yellow));
 }
 
 TEST_F(DocumentFileTest, MissingKeysTakeTheirDefaults)

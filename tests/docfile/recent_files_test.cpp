@@ -134,6 +134,7 @@ TEST_F(RecentFixture, MenuItemsShowNamesPicturesAndTags)
     EXPECT_EQ(mRa[0]->icon().pixmap(QSize(120, 120)).size(), QSize(120, 90));
     EXPECT_EQ(RecentTag(mRa[0]), QStringLiteral("/docs/plan.qzm"));
     EXPECT_GE(reabrir.style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, &reabrir), 120);
+    EXPECT_GE(reabrir.actionGeometry(mRa[0]).height(), 90);  // the item is as tall as its picture
     // A picture that does not load leaves the file name.
     EXPECT_EQ(mRa[1]->text(), QStringLiteral("missing-picture.qzm"));
     EXPECT_TRUE(mRa[1]->icon().isNull());

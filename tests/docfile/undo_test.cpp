@@ -204,6 +204,7 @@ TEST_F(UndoTest, FailedBackupIsReportedOnce)
     EXPECT_TRUE(msgs.lastText().startsWith(modIdioma::LeerMensaje("f3").replace("%1", BackupPath())));
     ASSERT_TRUE(QDir(BackupPath()).removeRecursively());
     EXPECT_TRUE(CopiaSeguridadTick(doc, win.Thumb()));
+    ASSERT_TRUE(QFile::remove(BackupPath()));
     ASSERT_TRUE(QDir().mkpath(BackupPath()));
     EXPECT_FALSE(CopiaSeguridadTick(doc, win.Thumb()));
     EXPECT_EQ(msgs.count(), 2);  // reported again after a success

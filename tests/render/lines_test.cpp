@@ -268,6 +268,28 @@ TEST(LinesTest, PenIsSetEvenWithoutLinksAndBadLinksAreSkipped)
     EXPECT_EQ(Draw(gone), QStringList{"DLine(1750, 1300, 1750, 1300, &H0, \"\")"});
 }
 
+TEST(LinesTest, BoxesFarOffThePageDrawInEveryStyle)
+{
+    // A damaged document's box billions of twips away: every style draws
+    // what falls on the page and nothing breaks.
+    for (int tipo = 0; tipo <= 8; ++tipo) {
+        SCOPED_TRACE(tipo);
+        rf::Document doc = TwoBoxes(3.0e9f, -3.0e9f, 1.0e9f, 1200);
+        doc.TipoLinea = tipo;
+        doc.Flechas = true;
+        QImage img(300, 200, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        rf::clsCont page(&img);
+        rf::render::RedibujarLineasB(doc, page, 0);
+        doc.MutableBox(1).Left = -3.0e9f;
+        rf::render::RedibujarLineasB(doc, page, 0);
+        // The part of the link at the parent lies on the page.
+        QImage white(img.size(), img.format());
+        white.fill(Qt::white);
+        EXPECT_NE(img, white);
+    }
+}
+
 TEST(LinesTest, CurveSettingsOfZeroAreGuarded)
 {
     rf::Document doc = TwoBoxes();
@@ -373,6 +395,14 @@ TEST(PageBatchTest, SamePixelsAsTheScreenSurface)
                         }
                     }
                     s.DLine(10, 10, 300, 200, 0xFF, QStringLiteral("B"));
+                    // Coordinates between whole twips, and right on the
+                    // halves between pixels (7.5, 22.5, ... twips).
+                    for (int i = 0; i < 120; ++i) {
+                        const float f = float(int(rng() % 8)) * 0.25f + (i % 3 == 0 ? 0.1f : 0.0f);
+                        const float x1 = v(6000) + f, y1 = float(int(rng() % 300)) * 15 + 7.5f;
+                        const float x2 = i % 2 ? x1 + 7.5f * float(int(rng() % 40)) : v(6000) - f;
+                        s.DLine(x1, y1, x2, i % 4 ? y1 : y1 + 22.5f, 0x445566);
+                    }
                     // Chains of short lines in one colour, as a Bezier link is
                     // drawn, some of them along a row or a column or of no
                     // length.
@@ -437,7 +467,7 @@ TEST(PageBatchTest, OnlyOverAPageThatCanBeDrawnOn)
 // them with a child of its own, in the given style, with the shadow, line
 // and arrowhead stages and the box shapes painted over them as the boxes
 // would.
-QImage Diagram(int tipo)
+rf::Document SampleDiagram(int tipo)
 {
     rf::Document doc;
     doc.ResetDefault();
@@ -474,6 +504,12 @@ QImage Diagram(int tipo)
     }
     doc.SetLista({"0,1", "0,2", "0,3", "3,4"});
     doc.SetContSize(6300, 4050);
+    return doc;
+}
+
+QImage Diagram(int tipo)
+{
+    rf::Document doc = SampleDiagram(tipo);
     rf::render::PageImage page(doc, 0xFFFFFF);
     rf::clsCont surface(&page.Image());
     surface.setUseGDIP(true);
@@ -510,6 +546,82 @@ TEST(LinesPictureTest, NineStylesDrawNineDifferentDiagrams)
     p.end();
     EXPECT_EQ(seen.size(), 9);
     EXPECT_TRUE(sheet.save(QStringLiteral(RAMIFLOXIA_BUILD_DIR "/styles.png")));
+}
+
+// Passes every call on to a screen surface, so that the stages cannot see
+// it is one and draw call by call.
+class Forward : public rf::clsSurface
+{
+public:
+    explicit Forward(rf::clsCont &to) : m(to) {}
+    QString ClassName() const override { return m.ClassName(); }
+    void DLine(float x1, float y1, float x2, float y2, int32_t c, const QString &s = QString()) override
+    {
+        m.DLine(x1, y1, x2, y2, c, s);
+    }
+    void DCircle(float x, float y, float r, int32_t c, std::optional<double> a = std::nullopt,
+                 std::optional<double> b = std::nullopt, std::optional<double> rel = std::nullopt) override
+    {
+        m.DCircle(x, y, r, c, a, b, rel);
+    }
+    int DrawStyle() const override { return m.DrawStyle(); }
+    void setDrawStyle(int v) override { m.setDrawStyle(v); }
+    int32_t FillColor() const override { return m.FillColor(); }
+    void setFillColor(int32_t v) override { m.setFillColor(v); }
+    int FillStyle() const override { return m.FillStyle(); }
+    void setFillStyle(int v) override { m.setFillStyle(v); }
+    int DrawWidth() const override { return m.DrawWidth(); }
+    void setDrawWidth(int v) override { m.setDrawWidth(v); }
+    QPaintDevice *hdc() const override { return m.hdc(); }
+    float CurrentX() const override { return m.CurrentX(); }
+    void setCurrentX(float v) override { m.setCurrentX(v); }
+    float CurrentY() const override { return m.CurrentY(); }
+    void setCurrentY(float v) override { m.setCurrentY(v); }
+    void DPolygon(std::vector<int32_t> &p, int32_t n, int32_t c) override { m.DPolygon(p, n, c); }
+    float ScaleWidth() const override { return m.ScaleWidth(); }
+    float ScaleHeight() const override { return m.ScaleHeight(); }
+
+private:
+    rf::clsCont &m;
+};
+
+// Every style, arrowheads and shadow kind gives the page the same pixels
+// whether the stage draws through a batch or call by call. The drop
+// shadow's rows are never anti-aliased: with anti-aliasing on, the batch
+// draws them as the page does with it off.
+TEST(PageBatchTest, StagesDrawTheSamePixelsBatchedOrNot)
+{
+    for (int aa = 0; aa < 2; ++aa) {
+        for (int tipo = 0; tipo <= 8; ++tipo) {
+            for (int width : {1, 3}) {
+                SCOPED_TRACE(QStringLiteral("aa %1 style %2 width %3").arg(aa).arg(tipo).arg(width).toStdString());
+                rf::Document doc = SampleDiagram(tipo);
+                doc.Flechas = true;
+                doc.RellenarFlechas = tipo % 2 == 0;
+                doc.GrosorLinea = width;
+                doc.EstiloLinea = tipo % 5;
+                doc.TipoSombra = tipo % 3;
+                rf::render::PageImage a(doc, 0xFFFFFF), b(doc, 0xFFFFFF);
+                rf::clsCont direct(&a.Image()), batched(&b.Image());
+                direct.setUseGDIP(aa != 0);
+                batched.setUseGDIP(aa != 0);
+                Forward forward(direct);
+                rf::render::RedrawHooks hooks;
+                direct.setUseGDIP(aa != 0 && doc.TipoSombra != 1);
+                rf::render::RedibujarSombras(doc, forward, hooks);
+                direct.setUseGDIP(aa != 0);
+                rf::render::RedibujarSombras(doc, batched, hooks);
+                for (rf::clsSurface *s : {static_cast<rf::clsSurface *>(&forward), static_cast<rf::clsSurface *>(&batched)}) {
+                    rf::render::RedibujarLineas(doc, *s, hooks);
+                    rf::render::RedibujarFlechas(doc, *s, hooks);
+                }
+                EXPECT_TRUE(batched.UseGDIP() == (aa != 0));
+                EXPECT_EQ(a.Image(), b.Image());
+                EXPECT_EQ(direct.DrawWidth(), batched.DrawWidth());
+                EXPECT_EQ(direct.DrawStyle(), batched.DrawStyle());
+            }
+        }
+    }
 }
 
 } // namespace

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using rf::test::RecordingSurface;
 
 namespace {
@@ -272,6 +274,33 @@ TEST(ShadowPixelsTest, DropShadowIsFilledWhateverPenTheLinesLeft)
     EXPECT_EQ(dashed.image, plain.image);
     EXPECT_EQ(dashed.surface.DrawWidth(), 5);
     EXPECT_EQ(dashed.surface.DrawStyle(), int(rf::kDrawDash));
+}
+
+TEST(ShadowPixelsTest, DropShadowOfAHugeBoxDrawsOnlyThePage)
+{
+    // A damaged document's box far taller than any page: the rows on the
+    // page are drawn, the others cost nothing.
+    for (float h : {3.0e9f, std::numeric_limits<float>::infinity()}) {
+        SCOPED_TRACE(h);
+        rf::Document doc = OneBox(1500, -1.0e9f, 1500, h);
+        doc.TipoSombra = 1;
+        Page page;
+        page.Draw(doc);
+        EXPECT_EQ(page.image.pixel(150, 0), Grey(86));
+        EXPECT_EQ(page.image.pixel(150, 199), Grey(86));
+        EXPECT_EQ(page.image.pixel(50, 100), kWhite);
+    }
+    // The other kinds: the stepped shadow covers the page's part, the alpha
+    // shadow of a box larger than any page is left out.
+    rf::Document doc = OneBox(1500, -1.0e9f, 3.0e9f, 3.0e9f);
+    doc.TipoSombra = 0;
+    Page stepped;
+    stepped.Draw(doc);
+    EXPECT_EQ(stepped.image.pixel(299, 199), Grey(182));
+    doc.TipoSombra = 2;
+    Page alpha;
+    EXPECT_NO_THROW(alpha.Draw(doc));
+    EXPECT_EQ(alpha.image.pixel(150, 100), kWhite);
 }
 
 rf::Document AlphaDoc()

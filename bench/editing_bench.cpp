@@ -1,0 +1,121 @@
+// libs: appcore platform
+// Editing commands on a large diagram (2000 boxes): applying a property to
+// every selected box, deleting a box near the front (every later box moves
+// down one index), deleting a selection, and the model part of one mouse
+// move of a drag of 200 selected boxes (grid snapping, and the magnet).
+#include "app/core/editing.h"
+#include "app/core/interaction.h"
+
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+class NoWindow : public rf::EditingHost {
+public:
+    void RedibujarTodo(int) override {}
+    QString LeerMensaje(const QString &key) override { return key; }
+    void HourGlass(bool) override {}
+};
+
+// 2000 boxes on a 50-column grid of places, with a link from each box to
+// the next, a small picture and one extra value each; every `step`-th box
+// selected (0: none).
+rf::Document Diagram(int step)
+{
+    rf::Document doc;
+    for (int i = 1; i < 2000; ++i) doc.AddBoxFromBox0();
+    for (int i = 0; i < 2000; ++i) {
+        rf::BoxData &b = doc.MutableBox(i);
+        b.Caption = QStringLiteral("Cuadro %1").arg(i);
+        b.Left = float(120 + (i % 50) * 1800);
+        b.Top = float(120 + (i / 50) * 900);
+        b.Width = 1575;
+        b.Height = 615;
+        b.UsePicture = true;
+        b.PicArray = QByteArray(2048, char(i));
+        b.SetProperty(QStringLiteral("url"), QStringLiteral("http://example.org/%1").arg(i));
+        b.BorderStyle = step > 0 && i % step == 0 ? 1 : 0;
+        if (i > 0) doc.Ligar(i - 1, i);
+    }
+    return doc;
+}
+
+void BM_AplicarPropiedad(benchmark::State &state)
+{
+    rf::Document doc = Diagram(1);
+    NoWindow host;
+    const qint32 code = qint32(state.range(0));
+    int n = 0;
+    for (auto _ : state) {
+        const QVariant v = code == 17 ? QVariant(QStringLiteral("1")) : QVariant(n++ % 2 ? 0xFF0000 : 0x00FF00);
+        benchmark::DoNotOptimize(rf::AplicarPropiedad(doc, host, code, v));
+    }
+    state.SetItemsProcessed(state.iterations() * doc.Count());
+}
+BENCHMARK(BM_AplicarPropiedad)->Arg(1)->Arg(7)->Arg(17)->Unit(benchmark::kMicrosecond);
+
+void BM_BorrarCuadro(benchmark::State &state)
+{
+    const rf::Document base = Diagram(0);
+    NoWindow host;
+    for (auto _ : state) {
+        state.PauseTiming();
+        rf::Document doc = base;
+        state.ResumeTiming();
+        rf::BorrarCuadro(doc, host, int(state.range(0)), true);
+        benchmark::DoNotOptimize(doc.Count());
+        state.PauseTiming();
+        { rf::Document gone = std::move(doc); }
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_BorrarCuadro)->Arg(0)->Arg(1000)->Arg(1999)->Unit(benchmark::kMicrosecond);
+
+void BM_BorrarSeleccion(benchmark::State &state)
+{
+    const rf::Document base = Diagram(int(state.range(0)));
+    NoWindow host;
+    for (auto _ : state) {
+        state.PauseTiming();
+        rf::Document doc = base;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(rf::BorrarSeleccion(doc, host));
+        state.PauseTiming();
+        { rf::Document gone = std::move(doc); }
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_BorrarSeleccion)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// One mouse move of a drag: 200 of the 2000 boxes selected.
+void BM_Drag200(benchmark::State &state)
+{
+    rf::Document doc = Diagram(10);
+    doc.Grid = state.range(0) == 1;
+    doc.GridX = 150;
+    doc.GridY = 150;
+    const bool magnet = state.range(0) == 2;
+    double d = 1;
+    for (auto _ : state) {
+        const rf::DragResult r = rf::ArrastrarCuadros(doc, 0, 15 * d, 15 * d, 0, magnet);
+        benchmark::DoNotOptimize(r);
+        benchmark::DoNotOptimize(rf::LiveRedrawDue(doc.Box(0).Left));
+        d = -d;
+    }
+    state.SetLabel(state.range(0) == 0 ? "free" : state.range(0) == 1 ? "grid" : "magnet");
+}
+BENCHMARK(BM_Drag200)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,104 @@
+// libs: docfile appcore platform
+// The private clipboard block comes from outside the program: any bytes under
+// "!qzm_object" must either paste as new, selected boxes or change nothing,
+// never crash. The bytes go on the real (offscreen) clipboard and through
+// Pegar with the program's own box records and containers.
+#include "app/core/box_clipboard.h"
+#include "docfile/box_record.h"
+#include "docfile/property_bag.h"
+#include "platform/message_service.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+class Silent : public rf::MessageHandler {
+public:
+    int messageBox(QWidget *, const QString &, int, const QString &) override { return rf::vbOK; }
+    QString inputBox(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    QString openFile(QWidget *, const rf::FileRequest &) override { return {}; }
+    QStringList openFiles(QWidget *, const rf::FileRequest &) override { return {}; }
+    QString saveFile(QWidget *, const rf::FileRequest &) override { return {}; }
+    QString chooseFolder(QWidget *, const rf::FileRequest &) override { return {}; }
+    rf::ColorAnswer chooseColor(QWidget *, const rf::ColorRequest &) override { return {}; }
+    rf::FontAnswer chooseFont(QWidget *, const rf::FontRequest &) override { return {}; }
+};
+
+class NoWindow : public rf::EditingHost {
+public:
+    int redraws = 0;
+    void RedibujarTodo(int) override { ++redraws; }
+    QString LeerMensaje(const QString &key) override { return key; }
+};
+
+// Box records and containers of the document files.
+class DocfileRecords : public rf::BoxRecordIo {
+public:
+    QByteArray CopyProp(const rf::Document &doc, int index) override { return rf::CopyProp(doc, index, false); }
+    bool ApplyBoxProp(rf::Document &doc, int index, const QByteArray &record) override
+    {
+        return rf::ApplyBoxProp(doc, index, record, false, true);
+    }
+    QByteArray WriteContainer(const QList<rf::NamedValue> &values) override
+    {
+        rf::PropertyBag bag;
+        for (const rf::NamedValue &v : values) bag.WriteProperty(v.name, v.value);
+        return bag.Contents();
+    }
+    std::optional<QList<rf::NamedValue>> ReadContainer(const QByteArray &bytes) override
+    {
+        rf::PropertyBag bag;
+        if (!bag.SetContents(bytes)) return std::nullopt;
+        QList<rf::NamedValue> out;
+        for (const QString &name : bag.Names()) out.append({name, bag.ReadProperty(name)});
+        return out;
+    }
+};
+
+}  // namespace
+
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig\n";
+}
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    new QGuiApplication(*argc, *argv);
+    rf::MessageService::install(std::make_shared<Silent>());
+    rf::FontExists(QStringLiteral("DejaVu Sans"));
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    auto *mime = new QMimeData;
+    mime->setData(QStringLiteral("!qzm_object"), bytes);
+    QGuiApplication::clipboard()->setMimeData(mime);
+
+    rf::Document doc;
+    doc.AddBoxFromBox0();
+    doc.MutableBox(1).BorderStyle = 1;
+    NoWindow host;
+    DocfileRecords io;
+    const auto pasted = rf::Pegar(doc, host, io);
+    if (!pasted) {
+        // Nothing pasted: nothing changed.
+        if (doc.Count() != 2 || doc.Box(1).BorderStyle != 1 || host.redraws != 0) std::abort();
+        return 0;
+    }
+    // Pasted: exactly the new boxes are selected, and one redraw followed.
+    if (doc.Count() != 2 + pasted->size() || host.redraws != 1) std::abort();
+    for (int i = 0; i < doc.Count(); ++i)
+        if ((doc.Box(i).BorderStyle == 1) != (i >= 2)) std::abort();
+    return 0;
+}

@@ -1,0 +1,76 @@
+// libs: docfile
+// Document files come from anywhere: reading any bytes as a document must
+// refuse them cleanly or give a diagram whose links all name existing boxes,
+// and a diagram that was read must write back and read again to the same.
+#include "app/core/document.h"
+#include "docfile/document_file.h"
+#include "platform/message_service.h"
+
+#include <QGuiApplication>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig\n";
+}
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    new QGuiApplication(*argc, *argv);  // fonts for the font check of box records
+    rf::MessageService::install(std::make_shared<rf::ScriptedMessages>());
+    // Font configuration and the settings file load once, before the runs.
+    rf::Document warm;
+    warm.ResetDefault();
+    rf::PropertyBag bag;
+    rf::CargarRBF(bag, warm);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    // The frame around the fuzzer's bytes is valid half of the time, so the
+    // container and the keys behind it are reached as well.
+    QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    if (size > 0 && (data[0] & 1)) {
+        QByteArray framed("ramifloxia-binary\r\n");
+        const quint32 n = quint32(size - 1);
+        for (int i = 0; i < 4; ++i)
+            framed.append(char((n >> (8 * i)) & 0xFF));
+        framed.append(bytes.mid(1));
+        bytes = framed;
+    }
+
+    rf::Document open;
+    open.AddBoxFromBox0();
+    const rf::Document before = open;
+    rf::PropertyBag bag;
+    if (!rf::ReadDiagramContainer(bytes, &bag))
+        return 0;
+    rf::Document loaded = open;
+    if (!rf::CargarRBF(bag, loaded))
+        return 0;
+    for (const QString &item : loaded.lista()) {
+        int p = -1, c = -1;
+        if (!rf::Document::ParseLink(item, &p, &c) || !loaded.IsValidIndex(p) || !loaded.IsValidIndex(c))
+            std::abort();
+    }
+    if (open.Count() != before.Count())
+        std::abort();  // reading never touches the open diagram
+
+    // What was read writes back and reads again to the same diagram.
+    const QByteArray again = rf::DiagramFileBytes(loaded, nullptr);
+    if (again.isEmpty())
+        return 0;
+    rf::PropertyBag bag2;
+    rf::Document reread = open;
+    if (!rf::ReadDiagramContainer(again, &bag2) || !rf::CargarRBF(bag2, reread))
+        std::abort();
+    if (reread.Count() != loaded.Count() || reread.lista() != loaded.lista())
+        std::abort();
+    return 0;
+}
