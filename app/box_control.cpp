@@ -11,6 +11,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 
 using rf::BoxProp;
 
@@ -24,6 +25,20 @@ qzmBox::qzmBox(Form1 *form, int index, QWidget *page)
     for (auto &d : m_dragger)
         d.forma = Forma::Square;
     EnsureSurface();
+    // The main window has one handler per event for all boxes; each call
+    // gets the box's index in `cuadro` first.
+    connect(this, &qzmBox::mouseDown, form, [this, form](int Button, int Shift, float x, float y) {
+        form->cuadro_mouseDown(m_index, Button, Shift, x, y);
+    });
+    connect(this, &qzmBox::mouseMove, form, [this, form](int Button, int Shift, float x, float y) {
+        form->cuadro_mouseMove(m_index, Button, Shift, x, y);
+    });
+    connect(this, &qzmBox::MouseUp, form, [this, form](int Button, int Shift, float x, float y) {
+        form->cuadro_MouseUp(m_index, Button, Shift, x, y);
+    });
+    connect(this, &qzmBox::KeyDown, form,
+            [this, form](int KeyCode, int Shift) { form->cuadro_KeyDown(m_index, KeyCode, Shift); });
+    connect(this, &qzmBox::dblClick, form, [this, form] { form->cuadro_dblClick(m_index); });
 }
 
 qzmBox::~qzmBox() = default;
@@ -573,10 +588,13 @@ void qzmBox::mouseReleaseEvent(QMouseEvent *event)
 {
     const bool wasPressed = m_pressed;
     m_pressed = false;
+    // A handler may remove this box's face (a document opened, boxes
+    // deleted): nothing of it is touched afterwards.
+    const QPointer<qzmBox> self(this);
     emit MouseUp(rf::VbButton(event->button()), rf::VbShift(event->modifiers()),
                  float(event->position().x() * rf::kTwipsPerPixel),
                  float(event->position().y() * rf::kTwipsPerPixel));
-    if (wasPressed && rect().contains(event->position().toPoint()))
+    if (self && wasPressed && rect().contains(event->position().toPoint()))
         emit Click();
 }
 
@@ -589,7 +607,10 @@ void qzmBox::mouseDoubleClickEvent(QMouseEvent *event)
 
 void qzmBox::keyPressEvent(QKeyEvent *event)
 {
+    const QPointer<qzmBox> self(this);
     emit KeyDown(rf::VbKeyCode(event->key()), rf::VbShift(event->modifiers()));
+    if (!self)
+        return;
     const QString t = event->text();
     if (!t.isEmpty() && t.at(0).unicode() < 256)
         emit KeyPress(int(t.at(0).unicode()));

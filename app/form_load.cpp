@@ -2,6 +2,7 @@
 // close request and the exit sequence, the start-up log, and the call points
 // of the services other subsystems provide.
 #include "app/main_window.h"
+#include "docfile/undo.h"
 
 #include "app/box_control.h"
 #include "app/core/document_convert.h"
@@ -61,7 +62,7 @@ void Servicio(Form1 *form, F &&f)
 
 QString Form1::BackupPath()
 {
-    return rf::Paths::dataFolder() + QStringLiteral("/CopiaSeguridad.qzm");
+    return rf::BackupPath();
 }
 
 QString Form1::RecoveredBackupPath()
@@ -201,20 +202,6 @@ void Form1::CargarIdioma()
     modIdioma::TraducirObjetos(this, QStringLiteral("form1"), kTablaForm1);
 }
 
-// ------------------------------------------------------------- backup copy
-
-void Form1::CopiaSeguridad_Timer()
-{
-    GuardarEsquema(BackupPath(), true);
-}
-
-void Form1::ObtenerCopiaSeguridad()
-{
-    CargarEsquema(RecoveredBackupPath(), 0);
-    rf::MsgBox(modIdioma::LeerMensaje(9), rf::vbExclamation, modIdioma::LeerMensaje(QStringLiteral("c8")),
-               this);
-}
-
 // ---------------------------------------------------------- window state
 
 void Form1::WinSize(bool Save)
@@ -340,36 +327,6 @@ void Form1::Logd(const QString &sData, bool Cls)
 }
 
 // --------------------------------------------- services of other subsystems
-
-void Form1::GuardarEsquema(const QString &FileName, bool SaveThumb)
-{
-    if (services.GuardarEsquema)
-        Servicio(this, [&] { services.GuardarEsquema(*this, FileName, SaveThumb); });
-}
-
-void Form1::CargarEsquema(const QString &Ruta, int OptNum)
-{
-    if (services.CargarEsquema)
-        Servicio(this, [&] { services.CargarEsquema(*this, Ruta, OptNum); });
-}
-
-void Form1::CrearUndo()
-{
-    m_doc->NivelUndo += 1;
-    GuardarEsquema(rf::Paths::instanceTempFolder() + QStringLiteral("/qzm_undo_")
-                       + QString::number(m_doc->NivelUndo) + QStringLiteral(".qzm"),
-                   false);
-}
-
-void Form1::BorrarUndo()
-{
-    const QDir dir(rf::Paths::instanceTempFolder());
-    m_file->clear();
-    m_file->addItems(dir.entryList({QStringLiteral("qzm_undo_*.qzm")}, QDir::Files, QDir::Name));
-    for (int i = 0; i < m_file->count(); ++i)
-        QFile::remove(dir.filePath(m_file->item(i)->text()));
-    m_doc->NivelUndo = 0;
-}
 
 void Form1::ActualizarRecientes()
 {

@@ -2,13 +2,18 @@
 // document's boxes. Start-up and exit are in form_load.cpp, the full redraw
 // in redraw.cpp.
 #include "app/main_window.h"
+#include "docfile/document_file.h"
+#include "export/flatten.h"
 #include "render/redraw.h"
 
 #include "app/box_control.h"
+#include "app/box_edit_dialog.h"
+#include "app/command_surface.h"
 #include "app/core/document_convert.h"
 #include "app/core/modmisc.h"
 #include "app/core/settings.h"
 #include "app/page_widget.h"
+#include "app/ventanas.h"
 #include "graphics/cont.h"
 #include "graphics/surface.h"
 #include "platform/rounding.h"
@@ -78,12 +83,17 @@ Form1::Form1(QWidget *parent) : QMainWindow(parent), m_doc(std::make_unique<rf::
     BuildMenus();
     SyncContGeometry();  // the page's picture first: the boxes paint on it
     SyncBoxes();
+    InstallCanvasInput();  // form_mouse.cpp
     // The dock strip reports its first size as soon as it exists.
     tbdock_SizeChanged();
+    // Menus, tool bar behaviour, dock strip and bars, canvas handlers.
+    rf::InstallCommandSurface(*this);
 }
 
 Form1::~Form1()
 {
+    // The box dialog watches the document: it goes first.
+    qDeleteAll(findChildren<BoxEditDialog *>(QString(), Qt::FindDirectChildrenOnly));
     m_doc->RemoveObserver(this);
     // The boxes and the page go with the widgets; the surfaces first, as
     // they point into the page.
@@ -764,5 +774,6 @@ bool Form1::IsFormLoaded(const QString &name) const
     for (QWidget *w : QApplication::topLevelWidgets())
         if (w->objectName().compare(name, Qt::CaseInsensitive) == 0)
             return true;
-    return false;
+    // Docked bars are no top-level windows.
+    return rf::Ventanas::IsLoaded(name);
 }

@@ -43,6 +43,8 @@ class clsCont;
 namespace render {
 struct RedrawHooks;
 }
+struct FlattenHooks;
+struct LoadHooks;
 }
 
 // Services of other subsystems that the main window calls at fixed points of
@@ -50,9 +52,7 @@ struct RedrawHooks;
 // not there), so the call points stay in their place and in their order.
 struct FormServices
 {
-    // Document files.
-    std::function<void(Form1 &, const QString &FileName, bool SaveThumb)> GuardarEsquema;
-    std::function<void(Form1 &, const QString &Ruta, int OptNum)> CargarEsquema;
+    // Recent files.
     std::function<void(Form1 &)> ActualizarRecientes;
     // Plug-in host.
     std::function<void(Form1 &)> ComprobarPlugins;
@@ -339,12 +339,32 @@ public:
     Q_INVOKABLE qint32 MasOscuro(qint32 Color, int Paso) const;
     Q_INVOKABLE void PerfilSh(bool Tipo);
 
-    // ---- services of the document files (call points) ----
+    // ---- document files, undo, backup copy, flattened picture (form_documents.cpp) ----
     Q_INVOKABLE void GuardarEsquema(const QString &FileName, bool SaveThumb);
     Q_INVOKABLE void CargarEsquema(const QString &Ruta, int OptNum);
     Q_INVOKABLE void ObtenerCopiaSeguridad();
     Q_INVOKABLE void CrearUndo();
     Q_INVOKABLE void BorrarUndo();
+    Q_INVOKABLE void Undo();
+    Q_INVOKABLE bool GuardarBitmap(const QString &FileName, int PrintOr = 0, bool ForPrint = false);
+    bool GuardarBitmap(const QString &FileName, rf::clsSurface *Disp, int PrintOr, bool ForPrint);
+    Q_INVOKABLE bool IsBinary(const QString &FileName) const;
+    Q_INVOKABLE QByteArray ReadFile(const QString &FileName) const;
+    Q_INVOKABLE bool SaveFile(const QString &FileName, const QByteArray &byteArray) const;
+    Q_INVOKABLE QByteArray GetThumbnailBits(const QString &path) const;
+    Q_INVOKABLE QImage GetStdThumbnail(const QString &path) const;
+    Q_INVOKABLE QByteArray GetThumbnailArray(int gtQual);
+    Q_INVOKABLE QString GenerarMiniatura(const QString &RutaEsquema, bool ObtenerRuta);
+    Q_INVOKABLE QString ObtenerNombreFichero(const QString &Ruta) const;
+    Q_INVOKABLE QString ObtenerRuta(const QString &Ruta) const;
+    Q_INVOKABLE QString ObtenerPal(const QString &texto, int Indice) const;
+    Q_INVOKABLE QString SD(const QString &texto) const;
+    Q_INVOKABLE bool CabeTexto(int index);
+    // What the document files and the flattened picture ask of the window.
+    const rf::FlattenHooks &FlattenHooks();
+    const rf::LoadHooks &LoadHooks();
+    // The thumbnail of the page for a document being written.
+    std::function<QByteArray(int)> ThumbnailSource();
     Q_INVOKABLE void ActualizarRecientes();
     // ---- plug-in host (call points) ----
     Q_INVOKABLE void ComprobarPlugins();
@@ -356,6 +376,15 @@ public:
     Q_INVOKABLE void CargarIdioma();
     Q_INVOKABLE bool IsFormLoaded(const QString &name) const;
 
+    // ---- menus, tool bar and bars (form_commands.cpp) ----
+    Q_INVOKABLE void CheckLineMenu(int LineType);
+    Q_INVOKABLE void MenusVisibles(int Val);
+    Q_INVOKABLE void BKWait(double HowManySecs);
+    Q_INVOKABLE qint32 Navegar(const QString &URL);
+    Q_INVOKABLE void LoadToolbar(const QString &id);
+    Q_INVOKABLE void DesplegarFuentes();
+    Q_INVOKABLE void tool_MouseDown(int Index, int Button, int Shift, float X, float Y);
+
     // ---- DocumentObserver ----
     void BoxPropertyChanged(int index, rf::BoxProp prop) override;
     void BoxReplaced(int index) override;
@@ -365,6 +394,106 @@ public:
     void LinksChanged() override;
     void PageSizeChanged() override;
     void CurrentBoxChanged(int index) override;
+
+    // ---- editing commands (form_editing.cpp) and the mouse and keys on the
+    // page and on the boxes (form_mouse.cpp) ----
+    Q_PROPERTY(bool LinkMode READ LinkMode WRITE setLinkMode)
+    Q_PROPERTY(QVariant LinkSource READ LinkSource WRITE setLinkSource)
+    Q_PROPERTY(bool MagnetOn READ MagnetOn WRITE setMagnetOn)
+
+public:
+    Q_INVOKABLE void NuevoCuadro(const QVariant &Opt = QVariant());
+    Q_INVOKABLE void Ligar(const QVariant &C1, const QVariant &C2);
+    Q_INVOKABLE void LigarMulti(const QVariant &BoxIndex, bool FirstPos);
+    Q_INVOKABLE void DesligarCuadro(const QVariant &Num);
+    Q_INVOKABLE void ActualizarTablaL(int id);
+    Q_INVOKABLE void BorrarCuadro(const QVariant &id, bool ReDib);
+    Q_INVOKABLE void SendTop();
+    Q_INVOKABLE void CambiarFormaCuadros(int sForma);
+    Q_INVOKABLE bool HaySele() const;
+    Q_INVOKABLE bool HayMultiSele() const;
+    Q_INVOKABLE int SelFirst() const;
+    Q_INVOKABLE int BoxSelCount(const QVariant &IndexBase = QVariant()) const;
+    Q_INVOKABLE void QuitarSele();
+    Q_INVOKABLE void SeleccionarTodo();
+    Q_INVOKABLE void SeleccionarSele(double x1, double y1, double x2, double y2);
+    Q_INVOKABLE bool isZone(double x, double y, QObject *ctl) const;
+    Q_INVOKABLE bool AplicarPropiedad(qint32 Propiedad, const QVariant &valor);
+    Q_INVOKABLE double GetNumDec(const QVariant &sValue) const;
+    Q_INVOKABLE void Alinear(bool WoH, bool ByCenter);
+    Q_INVOKABLE void Igualar(bool WoH);
+    Q_INVOKABLE void Repartir(bool WoH, const QVariant &ByCenter = QVariant());
+    Q_INVOKABLE void Simetria(bool IoD);
+    Q_INVOKABLE bool ScaleData(float iFactor);
+    Q_INVOKABLE QVariant Minimo(qint32 prop) const;
+    Q_INVOKABLE bool NaN(const QVariant &Num) const;
+    Q_INVOKABLE void LigarFacil();
+    Q_INVOKABLE void LFacil(const QVariant &id);
+    Q_INVOKABLE QString Special(const QVariant &param) const;
+    // False when the clipboard refused (the error was shown).
+    Q_INVOKABLE bool Copiar();
+    // False when nothing was pasted.
+    Q_INVOKABLE bool Pegar();
+    Q_INVOKABLE void CuadroKeyEvent(int KeyCode);
+    Q_INVOKABLE float NearestBorder(int Index, bool VoH, float XY);
+    Q_INVOKABLE void MoveLine(QObject *ctl, float x1, float y1, float x2, float y2);
+
+    // Event handlers of the page `cont` (X, Y page twips) and of the boxes
+    // of `cuadro` (X, Y twips inside box `Index`); Button 1 left, 2 right,
+    // 4 middle; Shift 1 Shift, 2 Ctrl, 4 Alt.
+    Q_INVOKABLE void cont_MouseDown(int Button, int Shift, float X, float Y);
+    Q_INVOKABLE void cont_MouseMove(int Button, int Shift, float X, float Y);
+    Q_INVOKABLE void cont_MouseUp(int Button, int Shift, float X, float Y);
+    Q_INVOKABLE void cont_KeyDown(int KeyCode, int Shift);
+    Q_INVOKABLE void DocDrag_Timer();
+    Q_INVOKABLE void cuadro_mouseDown(int Index, int Button, int Shift, float X, float Y);
+    Q_INVOKABLE void cuadro_mouseMove(int Index, int Button, int Shift, float X, float Y);
+    Q_INVOKABLE void cuadro_MouseUp(int Index, int Button, int Shift, float X, float Y);
+    Q_INVOKABLE void cuadro_KeyDown(int Index, int KeyCode, int Shift);
+    Q_INVOKABLE void cuadro_dblClick(int Index);
+
+    // Canvas interaction state.
+    bool LinkMode() const { return m_linkMode; }
+    void setLinkMode(bool v) { m_linkMode = v; }
+    QVariant LinkSource() const { return m_linkSource; }
+    void setLinkSource(const QVariant &v) { m_linkSource = v; }
+    bool MagnetOn() const { return m_magnetOn; }
+    void setMagnetOn(bool v) { m_magnetOn = v; }
+    const QList<int> &BandedBoxes() const { return m_bandedBoxes; }
+    int SnapBoxes(int i) const { return m_snapBoxes[i & 1]; }
+    bool Banding() const { return m_banding; }
+    bool Panning() const { return m_panning; }
+    bool DraggingBoxes() const { return m_draggingBoxes; }
+    bool ResizingBox() const { return m_resizingBox; }
+    // The band shape `sele` and the guide lines `mgline(0)`, `mgline(1)`.
+    QWidget *sele() const { return m_seleShape; }
+    QWidget *mgline(int i) const { return m_mgline[i & 1]; }
+
+private:
+    // Connects the page, the auto-scroll timer and the client area to the
+    // handlers above and puts the band and guide line controls on the page.
+    void InstallCanvasInput();
+    void ShowMagnet(bool VoH, bool snapped, int nearest, double target);
+    void PaintFormSurface();
+
+    bool m_linkMode = false;
+    QVariant m_linkSource;
+    bool m_magnetOn = false;
+    QList<int> m_bandedBoxes;
+    int m_snapBoxes[2] = {0, 0};
+    bool m_banding = false;
+    float m_bandX = 0, m_bandY = 0;
+    bool m_panning = false;
+    int m_panDownX = 0, m_panDownY = 0;  // screen pixels
+    int m_panHValue = 0, m_panVValue = 0;
+    bool m_draggingBoxes = false;
+    bool m_resizingBox = false;
+    float m_downX = 0, m_downY = 0;  // twips inside the pressed box
+    QWidget *m_seleShape = nullptr;
+    QWidget *m_mgline[2] = {nullptr, nullptr};
+    QObject *m_formSurface = nullptr;  // paints the page's drop shadow
+    bool m_formShadow = false;
+    float m_formShadowRect[4] = {0, 0, 0, 0};  // twips in the client area
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -386,6 +515,8 @@ private:
     std::unique_ptr<rf::Document> m_doc;
     std::unique_ptr<rf::clsCont> m_cCont;
     std::unique_ptr<rf::render::RedrawHooks> m_redrawHooks;
+    std::unique_ptr<rf::FlattenHooks> m_flattenHooks;
+    std::unique_ptr<rf::LoadHooks> m_loadHooks;
     std::unique_ptr<rf::clsSurface> m_cPrint;
 
     QWidget *m_client = nullptr;

@@ -382,6 +382,10 @@ void MainToolbar::mDetFont_Click(int Index)
 bool MainToolbar::eventFilter(QObject *watched, QEvent *event)
 {
     const QString name = watched->objectName();
+    // Windows and members may have come since: the buttons follow when the
+    // pointer comes onto the strip.
+    if (event->type() == QEvent::Enter && watched == m_form.toolbar())
+        RefreshAvailability();
     if (event->type() == QEvent::MouseButtonPress && name.startsWith(QLatin1String("tool("))) {
         auto *me = static_cast<QMouseEvent *>(event);
         const int index = name.mid(5, name.size() - 6).toInt();

@@ -5,6 +5,9 @@
 #include "platform/message_service.h"
 
 #include <QFontDatabase>
+#include <QSet>
+
+#include <vector>
 
 namespace rf {
 
@@ -112,7 +115,7 @@ bool ApplyBoxProp(BoxData &box, const QVariant &ppb, bool selection, bool ppictu
     if (FontExists(fontName)) {
         box.FontName = fontName;
         done(BoxProp::FontName);
-    } else {
+    } else if (ShouldReportFont(fontName)) {
         MsgBox(FontNotFoundMessage(fontName), vbOKOnly | vbCritical, FontNotFoundTitle());
     }
 
@@ -173,6 +176,35 @@ bool ApplyBoxProp(Document &doc, int index, const QVariant &ppb, bool selection,
     const QStringList version = doc.VersionActual;
     return ApplyBoxProp(doc.MutableBox(index), ppb, selection, ppicture, version, error,
                         [&doc, index](BoxProp p) { doc.NotifyBoxChanged(index, p); });
+}
+
+namespace {
+
+// The innermost FontReportScope: whether it reports, and what it reported.
+struct FontReports
+{
+    bool silent = false;
+    QSet<QString> reported;
+};
+std::vector<FontReports> g_fontReports;
+
+} // namespace
+
+FontReportScope::FontReportScope(bool silent) { g_fontReports.push_back(FontReports{silent, {}}); }
+FontReportScope::~FontReportScope() { g_fontReports.pop_back(); }
+
+bool ShouldReportFont(const QString &fontName)
+{
+    if (g_fontReports.empty())
+        return true;
+    FontReports &r = g_fontReports.back();
+    if (r.silent)
+        return false;
+    const QString key = fontName.toLower();
+    if (r.reported.contains(key))
+        return false;
+    r.reported.insert(key);
+    return true;
 }
 
 bool FontExists(const QString &sFontName)

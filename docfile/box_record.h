@@ -61,6 +61,21 @@ bool FontExists(const QString &sFontName);
 QString FontNotFoundMessage(const QString &fontName);
 inline QString FontNotFoundTitle() { return QStringLiteral("Fuente no encontrada"); }
 
+// While one of these lives, a missing font is reported once per font name
+// (or never, when `silent`) instead of once for every box that names it: a
+// document of many boxes in a font this machine lacks would otherwise stop
+// its load with one message per box, and every undo step would repeat them.
+class FontReportScope
+{
+public:
+    explicit FontReportScope(bool silent = false);
+    ~FontReportScope();
+    FontReportScope(const FontReportScope &) = delete;
+    FontReportScope &operator=(const FontReportScope &) = delete;
+};
+// Whether a missing font is to be reported now (and counts it as reported).
+bool ShouldReportFont(const QString &fontName);
+
 // The part of `Ruta` after its last "@" (the whole text without one).
 QString ObtenerNombreFicheroHash(const QString &Ruta);
 

@@ -582,6 +582,9 @@ LoadResult Cargar(Document &doc, const QString &Ruta, int OptNum, const LoadHook
 {
     Document loaded;
     DiagramForm form = DiagramForm::Binary;
+    // Undo snapshots are our own copies of the open diagram: the fonts they
+    // lack were reported when it was opened.
+    const FontReportScope fontReports(/*silent=*/!setName);
     const LoadResult r = LeerEsquema(Ruta, doc, &loaded, nullptr, &hooks.progreso, &form);
     if (r != LoadResult::Loaded) {
         AvisarCarga(r, Ruta, hooks.parent);

@@ -115,10 +115,19 @@ TEST_F(Canvas, SizeGripResizesThePageLiveDownToTheMinimumAndRedrawsAtTheRelease)
 
 TEST_F(Canvas, DroppedPictureBecomesABoxHoldingIt)
 {
-    const QString gif = Picture(QStringLiteral("flor.gif"), "GIF");
+    // Qt writes no GIF: a 1 x 1 GIF of our own.
+    const QString gif = dir.filePath(QStringLiteral("flor.gif"));
+    {
+        static const unsigned char kGif[] = {
+            'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0xFF, 0, 0, 0, 0, 0, 0x21, 0xF9, 4, 1, 0, 0, 0,
+            0, 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 1, 0, 0x3B};
+        QFile out(gif);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(reinterpret_cast<const char *>(kGif), sizeof kGif);
+    }
     const QString upper = Picture(QStringLiteral("HOJA.PNG"), "PNG");
     QFile::copy(gif, dir.filePath(QStringLiteral("copia.GIF")));
-    const QString tiff = Picture(QStringLiteral("raiz.tiff"), "TIFF");
+    const QString ppm = Picture(QStringLiteral("raiz.ppm"), "PPM");
     struct Case
     {
         QString path;
@@ -128,7 +137,7 @@ TEST_F(Canvas, DroppedPictureBecomesABoxHoldingIt)
         {gif, true},
         {upper, true},                                  // extension in capitals
         {dir.filePath(QStringLiteral("copia.GIF")), true},
-        {tiff, true},
+        {ppm, true},                                    // a type beyond the first five
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.path.toStdString());
@@ -177,9 +186,12 @@ TEST_F(Canvas, OtherDropsMakeNoBoxButRedrawAndABrokenPictureIsReported)
     // And one with a picture file makes its box at the drop point.
     QMimeData files;
     files.setUrls({QUrl::fromLocalFile(Picture(QStringLiteral("b.bmp"), "BMP"))});
+    QDragEnterEvent enter(QPoint(10, 20), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(f->cont(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
     QDropEvent drop2(QPointF(10, 20), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(f->cont(), &drop2);
-    ASSERT_EQ(f->doc().Count(), before + 1);
+    ASSERT_EQ(f->doc().Count(), before + 1) << m_messages->log().last().text.toStdString();
     EXPECT_FLOAT_EQ(f->doc().Box(before).Left, 150);
     EXPECT_FLOAT_EQ(f->doc().Box(before).Top, 300);
 }

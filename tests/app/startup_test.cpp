@@ -4,9 +4,11 @@
 #include "app/box_control.h"
 #include "app/page_widget.h"
 #include "chrome/idioma.h"
+#include "docfile/document_file.h"
 #include "platform/dispatch.h"
 #include "platform/rounding.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -46,6 +48,19 @@ int MessagesWithText(const rf::ScriptedMessages &m, const QString &text)
 } // namespace
 
 using Startup = FormFixture;
+
+
+namespace {
+
+// Writes a document whose box 0 carries `caption`; false when it cannot.
+bool WriteDocument(const QString &path, const QString &caption)
+{
+    rf::Document d;
+    d.MutableBox(0).Caption = caption;
+    return rf::GuardarEsquema(d, path, false, {});
+}
+
+} // namespace
 
 TEST_F(Startup, LogListsTheStagesInOrderAndAPreviousLogIsGone)
 {
@@ -102,6 +117,7 @@ TEST_F(Startup, ALogThatCannotBeWrittenStopsNothing)
         EXPECT_FALSE(QFile::exists(Form1::LogPath()));
         EXPECT_TRUE(f->isVisible());
         EXPECT_EQ(f->doc().NivelUndo, 1);  // the first redraw ran to its end
+        f->doc().MutableBox(0).Left += 150;
         f->RedibujarTodo();
         EXPECT_EQ(f->doc().NivelUndo, 2);
     }
@@ -313,48 +329,43 @@ TEST_F(Startup, LaterRunRestoresTheWindowState)
     EXPECT_TRUE(m_messages->log().isEmpty());
 }
 
-TEST_F(Startup, CommandLineOpensOnePathWithoutQuotes)
+TEST_F(Startup, CommandLineDocumentIsOpenedWithoutItsQuotes)
 {
+    QDir().mkpath(QDir::tempPath() + QStringLiteral("/my docs"));
+    const QString path = QDir::tempPath() + QStringLiteral("/my docs/a b.qzm");
+    ASSERT_TRUE(WriteDocument(path, QStringLiteral("from the command line")));
     struct Case
     {
         QString cmd;
-        QStringList opened;
+        bool opens;
     } cases[] = {
-        {QStringLiteral("\"/tmp/my docs/a b.qzm\""), {QStringLiteral("/tmp/my docs/a b.qzm")}},
-        {QStringLiteral("/tmp/my docs/a b.qzm"), {QStringLiteral("/tmp/my docs/a b.qzm")}},
-        {QStringLiteral("\"\""), {}},
-        {QString(), {}},
+        {QLatin1Char('"') + path + QLatin1Char('"'), true},
+        {path, true},
+        {QStringLiteral("\"\""), false},
+        {QString(), false},
     };
     for (const Case &c : cases) {
-        QStringList opened;
-        QList<int> opts;
         auto f = std::make_unique<Form1>();
-        f->services.CargarEsquema = [&](Form1 &, const QString &ruta, int opt) {
-            opened << ruta;
-            opts << opt;
-        };
         f->setCommandLine(c.cmd);
         f->Show();
-        EXPECT_EQ(opened, c.opened) << c.cmd.toStdString();
-        for (int o : opts)
-            EXPECT_EQ(o, 0);
+        EXPECT_EQ(f->doc().Box(0).Caption == QStringLiteral("from the command line"), c.opens)
+            << c.cmd.toStdString();
+        EXPECT_EQ(f->doc().NombreActual, c.opens ? path : QString()) << c.cmd.toStdString();
     }
+    QFile::remove(path);
 }
 
 TEST_F(Startup, AFailingServiceIsShownAndStartUpGoesOn)
 {
     bool plugins2 = false;
     auto f = std::make_unique<Form1>();
-    f->services.CargarEsquema = [](Form1 &, const QString &, int) {
-        throw std::runtime_error("cannot read the document");
-    };
+    f->services.ComprobarPlugins = [](Form1 &) { throw std::runtime_error("cannot read the plug-ins"); };
     f->services.ComprobarPlugins2 = [&](Form1 &) { plugins2 = true; };
-    f->setCommandLine(QStringLiteral("missing.qzm"));
     f->Show();
     EXPECT_TRUE(plugins2);
     EXPECT_TRUE(f->isVisible());
     ASSERT_EQ(m_messages->log().size(), 1);
-    EXPECT_EQ(m_messages->log()[0].text, QStringLiteral("cannot read the document"));
+    EXPECT_EQ(m_messages->log()[0].text, QStringLiteral("cannot read the plug-ins"));
     EXPECT_EQ(m_messages->log()[0].title, modIdioma::LeerMensaje(QStringLiteral("c6")));
 }
 
@@ -362,47 +373,33 @@ TEST_F(Startup, UncleanEndRecoversTheBackupMovedAside)
 {
     rf::UserSettings::set(QStringLiteral("Main"), QStringLiteral("Running"), QStringLiteral("1"));
     SetIni("misc", "recoveraftercrash", QStringLiteral("1"));
-    {
-        QFile b(Form1::BackupPath());
-        ASSERT_TRUE(b.open(QIODevice::WriteOnly));
-        b.write("backup");
-    }
-    QStringList loaded;
-    QStringList saved;
+    ASSERT_TRUE(WriteDocument(Form1::BackupPath(), QStringLiteral("backup")));
     auto f = std::make_unique<Form1>();
-    f->services.CargarEsquema = [&](Form1 &, const QString &ruta, int) {
-        QFile r(ruta);
-        loaded << (r.open(QIODevice::ReadOnly) ? QString::fromLatin1(r.readAll()) : QString());
-    };
-    f->services.GuardarEsquema = [&](Form1 &, const QString &path, bool) { saved << path; };
     f->Show();
-    EXPECT_EQ(loaded, QStringList{QStringLiteral("backup")});
+    EXPECT_EQ(f->doc().Box(0).Caption, QStringLiteral("backup"));
     EXPECT_FALSE(QFile::exists(Form1::BackupPath()));
     EXPECT_TRUE(QFile::exists(Form1::RecoveredBackupPath()));
-    ASSERT_EQ(m_messages->log().size(), 1);
-    EXPECT_EQ(m_messages->log()[0].text, modIdioma::LeerMensaje(9));
-    EXPECT_EQ(m_messages->log()[0].title, modIdioma::LeerMensaje(QStringLiteral("c8")));
+    // The last word is the recovery notice (a font the copy names and this
+    // machine lacks may be reported before it).
+    ASSERT_FALSE(m_messages->log().isEmpty());
+    EXPECT_EQ(m_messages->log().last().text, modIdioma::LeerMensaje(9));
+    EXPECT_EQ(m_messages->log().last().title, modIdioma::LeerMensaje(QStringLiteral("c8")));
     EXPECT_EQ(rf::UserSettings::get(QStringLiteral("Main"), QStringLiteral("Running")), QStringLiteral("1"));
 
     // The backup tick writes the new copy beside the recovered one.
     f->CopiaSeguridad_Timer();
-    EXPECT_TRUE(saved.contains(Form1::BackupPath()));
+    EXPECT_TRUE(QFile::exists(Form1::BackupPath()));
+    EXPECT_TRUE(QFile::exists(Form1::RecoveredBackupPath()));
     EXPECT_TRUE(Form1::BackupPath().startsWith(rf::Paths::dataFolder()));
 }
 
 TEST_F(Startup, UncleanEndWithoutTheRecoverySettingLoadsNothing)
 {
     rf::UserSettings::set(QStringLiteral("Main"), QStringLiteral("Running"), QStringLiteral("1"));
-    {
-        QFile b(Form1::BackupPath());
-        ASSERT_TRUE(b.open(QIODevice::WriteOnly));
-        b.write("backup");
-    }
-    int loads = 0;
+    ASSERT_TRUE(WriteDocument(Form1::BackupPath(), QStringLiteral("backup")));
     auto f = std::make_unique<Form1>();
-    f->services.CargarEsquema = [&](Form1 &, const QString &, int) { ++loads; };
     f->Show();
-    EXPECT_EQ(loads, 0);
+    EXPECT_NE(f->doc().Box(0).Caption, QStringLiteral("backup"));
     EXPECT_TRUE(QFile::exists(Form1::BackupPath()));
     EXPECT_TRUE(m_messages->log().isEmpty());
     EXPECT_EQ(rf::UserSettings::get(QStringLiteral("Main"), QStringLiteral("Running")), QStringLiteral("1"));
@@ -436,9 +433,22 @@ TEST_F(Startup, StartUpCallPointsRunInOrder)
     f->services.ComprobarPlugins = note("plugins");
     f->services.ActualizarRecientes = note("recientes");
     f->services.SetupToolbars = note("toolbars");
-    f->services.ComprobarPlugins2 = note("plugins2");
-    f->services.CargarEsquema = [&order](Form1 &, const QString &, int) { order << QStringLiteral("cargar"); };
-    f->setCommandLine(QStringLiteral("x.qzm"));
+    // The command-line document is open before the DLL plug-ins are scanned.
+    f->services.ComprobarPlugins2 = [&order](Form1 &form) {
+        if (form.doc().Box(0).Caption == QStringLiteral("x"))
+            order << QStringLiteral("cargar");
+        order << QStringLiteral("plugins2");
+    };
+    const QString path = QDir::tempPath() + QStringLiteral("/x.qzm");
+    {
+        // Paper limits are document settings too: the document keeps them on.
+        rf::Document d;
+        d.MutableBox(0).Caption = QStringLiteral("x");
+        d.dibujarlimites = true;
+        d.AnchoPapel = QStringLiteral("800");
+        ASSERT_TRUE(rf::GuardarEsquema(d, path, false, {}));
+    }
+    f->setCommandLine(path);
     SetIni("paperlimits", "drawpaperlimits", QStringLiteral("1"));
     SetIni("paperlimits", "paperwidth", QStringLiteral("800"));
     f->Show();
@@ -448,7 +458,7 @@ TEST_F(Startup, StartUpCallPointsRunInOrder)
     EXPECT_EQ(f->doc().AnchoPapel, QStringLiteral("800"));
     EXPECT_EQ(f->doc().idioma, QStringLiteral("es"));
     EXPECT_TRUE(f->doc().isPF);
-    EXPECT_EQ(f->doc().NivelUndo, 1);
+    EXPECT_EQ(f->doc().NivelUndo, 2);  // the first redraw, then the loaded document
 }
 
 TEST_F(Startup, ScrollBarsFollowThePageAndTheWindow)

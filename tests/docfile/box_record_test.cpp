@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <functional>
 #include <memory>
 
@@ -464,4 +466,29 @@ TEST(BoxRecord, OnADocumentEachAssignmentIsToldInOrder)
     QString error;
     EXPECT_FALSE(ApplyBoxProp(doc, 2, CopyProp(src, false), false, true, &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(BoxRecord, MissingFontIsReportedOncePerLoadAndNotForSnapshots)
+{
+    BoxData box = FullBox();
+    box.FontName = QStringLiteral("No Such Font Family 7f3a");
+    const QByteArray record = CopyProp(box, true);
+    struct Case {
+        const char *name;
+        int scope;  // 0 none, 1 reporting scope, 2 silent scope
+        int messages;
+    } cases[] = {{"each box", 0, 3}, {"once per load", 1, 1}, {"undo snapshot", 2, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Messages m;
+        std::optional<FontReportScope> scope;
+        if (c.scope)
+            scope.emplace(c.scope == 2);
+        for (int i = 0; i < 3; ++i) {
+            BoxData dst = OtherBox();
+            ASSERT_TRUE(ApplyBoxProp(dst, record, true, true, kVersion));
+            EXPECT_EQ(dst.FontName, OtherBox().FontName);  // the missing font is not taken
+        }
+        EXPECT_EQ(m.script->log().size(), c.messages);
+    }
 }

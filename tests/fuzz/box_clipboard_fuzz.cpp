@@ -1,11 +1,11 @@
-// libs: docfile appcore platform
+// libs: app docfile appcore platform
 // The private clipboard block comes from outside the program: any bytes under
 // "!qzm_object" must either paste as new, selected boxes or change nothing,
 // never crash. The bytes go on the real (offscreen) clipboard and through
 // Pegar with the program's own box records and containers.
+#include "app/box_record_io.h"
 #include "app/core/box_clipboard.h"
 #include "docfile/box_record.h"
-#include "docfile/property_bag.h"
 #include "platform/message_service.h"
 
 #include <QClipboard>
@@ -38,30 +38,6 @@ public:
     QString LeerMensaje(const QString &key) override { return key; }
 };
 
-// Box records and containers of the document files.
-class DocfileRecords : public rf::BoxRecordIo {
-public:
-    QByteArray CopyProp(const rf::Document &doc, int index) override { return rf::CopyProp(doc, index, false); }
-    bool ApplyBoxProp(rf::Document &doc, int index, const QByteArray &record) override
-    {
-        return rf::ApplyBoxProp(doc, index, record, false, true);
-    }
-    QByteArray WriteContainer(const QList<rf::NamedValue> &values) override
-    {
-        rf::PropertyBag bag;
-        for (const rf::NamedValue &v : values) bag.WriteProperty(v.name, v.value);
-        return bag.Contents();
-    }
-    std::optional<QList<rf::NamedValue>> ReadContainer(const QByteArray &bytes) override
-    {
-        rf::PropertyBag bag;
-        if (!bag.SetContents(bytes)) return std::nullopt;
-        QList<rf::NamedValue> out;
-        for (const QString &name : bag.Names()) out.append({name, bag.ReadProperty(name)});
-        return out;
-    }
-};
-
 }  // namespace
 
 extern "C" const char *__lsan_default_suppressions()
@@ -89,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     doc.AddBoxFromBox0();
     doc.MutableBox(1).BorderStyle = 1;
     NoWindow host;
-    DocfileRecords io;
+    rf::DocfileRecords io;
     const auto pasted = rf::Pegar(doc, host, io);
     if (!pasted) {
         // Nothing pasted: nothing changed.

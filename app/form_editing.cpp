@@ -1,0 +1,254 @@
+// Form1: the editing commands reached by name. Each forwards to the command
+// of app/core over the document, which ends with the one full redraw it
+// needs through FormEditingHost.
+#include "app/form_editing.h"
+
+#include "app/box_control.h"
+#include "app/box_record_io.h"
+#include "app/core/arrange.h"
+#include "app/core/box_clipboard.h"
+#include "app/core/hyperlink.h"
+#include "app/core/interaction.h"
+#include "app/main_window.h"
+#include "app/page_widget.h"
+#include "chrome/idioma.h"
+#include "platform/message_service.h"
+#include "platform/rounding.h"
+
+#include <QLabel>
+
+// ------------------------------------------------------------------- host
+
+void FormEditingHost::RedibujarTodo(int NumOpt)
+{
+    m_form.RedibujarTodo(nullptr, false, NumOpt, false);
+}
+
+QString FormEditingHost::LeerMensaje(const QString &key)
+{
+    return modIdioma::LeerMensaje(key);
+}
+
+void FormEditingHost::ZOrder(int index, int position)
+{
+    qzmBox *b = m_form.cuadro(index);
+    if (!b)
+        return;
+    if (position == 0)
+        b->raise();
+    else
+        b->lower();
+    // The page's size grip stays over every box.
+    m_form.sizeg()->raise();
+}
+
+void FormEditingHost::CargarEsquema(const QString &Ruta, int OptNum)
+{
+    m_form.CargarEsquema(Ruta, OptNum);
+}
+
+// ------------------------------------------- creating, linking, deleting
+
+void Form1::NuevoCuadro(const QVariant &Opt)
+{
+    FormEditingHost h(*this);
+    rf::NuevoCuadro(*m_doc, h, Opt);
+}
+
+void Form1::Ligar(const QVariant &C1, const QVariant &C2)
+{
+    rf::Ligar(*m_doc, C1, C2);
+}
+
+void Form1::LigarMulti(const QVariant &BoxIndex, bool FirstPos)
+{
+    rf::LigarMulti(*m_doc, m_bandedBoxes, BoxIndex, FirstPos);
+}
+
+void Form1::DesligarCuadro(const QVariant &Num)
+{
+    rf::DesligarCuadro(*m_doc, Num);
+}
+
+void Form1::ActualizarTablaL(int id)
+{
+    rf::ActualizarTablaL(*m_doc, id);
+}
+
+void Form1::BorrarCuadro(const QVariant &id, bool ReDib)
+{
+    FormEditingHost h(*this);
+    rf::BorrarCuadro(*m_doc, h, id, ReDib);
+}
+
+void Form1::SendTop()
+{
+    FormEditingHost h(*this);
+    rf::SendTop(*m_doc, h);
+}
+
+void Form1::CambiarFormaCuadros(int sForma)
+{
+    FormEditingHost h(*this);
+    rf::CambiarFormaCuadros(*m_doc, h, sForma);
+}
+
+// --------------------------------------------------------------- selection
+
+bool Form1::HaySele() const
+{
+    return m_doc->HaySele();
+}
+
+bool Form1::HayMultiSele() const
+{
+    return m_doc->HayMultiSele();
+}
+
+int Form1::SelFirst() const
+{
+    return m_doc->SelFirst();
+}
+
+int Form1::BoxSelCount(const QVariant &IndexBase) const
+{
+    Q_UNUSED(IndexBase);
+    return m_doc->BoxSelCount();
+}
+
+void Form1::QuitarSele()
+{
+    m_doc->QuitarSele();
+}
+
+void Form1::SeleccionarTodo()
+{
+    m_doc->SeleccionarTodo();
+}
+
+void Form1::SeleccionarSele(double x1, double y1, double x2, double y2)
+{
+    m_doc->SeleccionarSele(x1, y1, x2, y2);
+}
+
+bool Form1::isZone(double x, double y, QObject *ctl) const
+{
+    if (auto *box = qobject_cast<qzmBox *>(ctl))
+        return m_doc->IsValidIndex(box->Index()) && m_doc->isZone(x, y, box->Index());
+    auto *w = qobject_cast<QWidget *>(ctl);
+    if (!w)
+        return false;
+    // Any other control: its place on its container in twips and its Tag.
+    const double left = w->x() * double(rf::kTwipsPerPixel);
+    const double top = w->y() * double(rf::kTwipsPerPixel);
+    const double width = w->width() * double(rf::kTwipsPerPixel);
+    const double height = w->height() * double(rf::kTwipsPerPixel);
+    return left < x && x < left + width && top < y && y < top + height
+           && !w->property("Tag").toString().isEmpty();
+}
+
+// ------------------------------------------------------ box property commands
+
+bool Form1::AplicarPropiedad(qint32 Propiedad, const QVariant &valor)
+{
+    FormEditingHost h(*this);
+    return rf::AplicarPropiedad(*m_doc, h, Propiedad, valor);
+}
+
+double Form1::GetNumDec(const QVariant &sValue) const
+{
+    return rf::GetNumDec(sValue);
+}
+
+// ---------------------------------------------------------------- arrangement
+
+void Form1::Alinear(bool WoH, bool ByCenter)
+{
+    FormEditingHost h(*this);
+    rf::Alinear(*m_doc, h, WoH, ByCenter);
+}
+
+void Form1::Igualar(bool WoH)
+{
+    FormEditingHost h(*this);
+    rf::Igualar(*m_doc, h, WoH);
+}
+
+void Form1::Repartir(bool WoH, const QVariant &ByCenter)
+{
+    FormEditingHost h(*this);
+    rf::Repartir(*m_doc, h, WoH, ByCenter);
+}
+
+void Form1::Simetria(bool IoD)
+{
+    FormEditingHost h(*this);
+    rf::Simetria(*m_doc, h, IoD);
+}
+
+bool Form1::ScaleData(float iFactor)
+{
+    FormEditingHost h(*this);
+    return rf::ScaleData(*m_doc, h, double(iFactor));
+}
+
+QVariant Form1::Minimo(qint32 prop) const
+{
+    return rf::Minimo(*m_doc, prop);
+}
+
+bool Form1::NaN(const QVariant &Num) const
+{
+    return rf::NaN(Num);
+}
+
+// ------------------------------------------------ easy mode and hyperlinks
+
+void Form1::LigarFacil()
+{
+    rf::LigarFacil(*m_doc);
+}
+
+void Form1::LFacil(const QVariant &id)
+{
+    rf::LFacil(*m_doc, id);
+}
+
+QString Form1::Special(const QVariant &param) const
+{
+    return rf::Special(param);
+}
+
+// ----------------------------------------------------------------- clipboard
+
+namespace {
+
+// A clipboard failure reaches the user as one message; the program goes on.
+void ClipboardFailed(Form1 &form, const rf::ClipboardError &error)
+{
+    rf::MsgBox(error.Description, rf::vbCritical, modIdioma::LeerMensaje(QString::fromLatin1(rf::kMsgTitleError)),
+               &form);
+}
+
+} // namespace
+
+bool Form1::Copiar()
+{
+    rf::DocfileRecords io;
+    rf::ClipboardError error;
+    if (rf::Copiar(*m_doc, io, &error))
+        return true;
+    ClipboardFailed(*this, error);
+    return false;
+}
+
+bool Form1::Pegar()
+{
+    rf::DocfileRecords io;
+    FormEditingHost h(*this);
+    rf::ClipboardError error;
+    const auto pasted = rf::Pegar(*m_doc, h, io, &error);
+    if (error.IsSet())
+        ClipboardFailed(*this, error);
+    return pasted.has_value();
+}

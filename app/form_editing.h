@@ -1,0 +1,21 @@
+#pragma once
+// The main window's side of the editing commands: the full redraw, texts of
+// the language file, the window order of box faces and opening documents,
+// for the commands of app/core that Form1's members forward to.
+#include "app/core/editing.h"
+
+class Form1;
+
+class FormEditingHost : public rf::EditingHost
+{
+public:
+    explicit FormEditingHost(Form1 &form) : m_form(form) {}
+
+    void RedibujarTodo(int NumOpt) override;
+    QString LeerMensaje(const QString &key) override;
+    void ZOrder(int index, int position) override;
+    void CargarEsquema(const QString &Ruta, int OptNum) override;
+
+private:
+    Form1 &m_form;
+};
