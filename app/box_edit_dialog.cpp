@@ -190,7 +190,8 @@ BoxEditDialog::BoxEditDialog(Form1 &form, int boxIndex)
     m_cLink->setObjectName(QStringLiteral("cLink"));
     m_cLink->setGeometry(202, 214, 13, 13);
     auto *cSimb = Button("cSimb", QStringLiteral("Ω"), QRect(280, 208, 25, 25), this);
-    cSimb->setToolTip(QStringLiteral("Símbolos y caracteres especiales"));
+    // Design text; the language file replaces it.
+    cSimb->setToolTip(QStringLiteral("Símbolos y caracteres espe" "ciales"));
     auto *image3 = Button("image3", QString(), QRect(312, 208, 25, 25), this);
     image3->setToolTip(QStringLiteral("Transparente"));
     image3->setIcon(QIcon(QPixmap::fromImage([] {

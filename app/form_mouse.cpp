@@ -21,7 +21,6 @@
 
 #include <QCursor>
 #include <QEvent>
-#include <QLabel>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTimer>

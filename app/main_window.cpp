@@ -2,6 +2,7 @@
 // document's boxes. Start-up and exit are in form_load.cpp, the full redraw
 // in redraw.cpp.
 #include "app/main_window.h"
+#include "app/form_dialogs.h"
 #include "docfile/document_file.h"
 #include "export/flatten.h"
 #include "render/redraw.h"
@@ -88,6 +89,7 @@ Form1::Form1(QWidget *parent) : QMainWindow(parent), m_doc(std::make_unique<rf::
     tbdock_SizeChanged();
     // Menus, tool bar behaviour, dock strip and bars, canvas handlers.
     rf::InstallCommandSurface(*this);
+    rf::InstallDocumentWindows(*this);
 }
 
 Form1::~Form1()

@@ -360,6 +360,10 @@ public:
     Q_INVOKABLE QString ObtenerPal(const QString &texto, int Indice) const;
     Q_INVOKABLE QString SD(const QString &texto) const;
     Q_INVOKABLE bool CabeTexto(int index);
+    // Export items served by the save window and the clipboard (form_dialogs.cpp).
+    Q_INVOKABLE void mBMP_Click();
+    Q_INVOKABLE void mCLP_Click();
+    Q_INVOKABLE void mCLPWMF_Click();
     // What the document files and the flattened picture ask of the window.
     const rf::FlattenHooks &FlattenHooks();
     const rf::LoadHooks &LoadHooks();
@@ -495,6 +499,10 @@ private:
     bool m_formShadow = false;
     float m_formShadowRect[4] = {0, 0, 0, 0};  // twips in the client area
 
+public:
+    // The menu item of that name, wherever the menu tree put it.
+    QAction *MenuItem(const QString &name) const;
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -505,8 +513,6 @@ private:
     void SyncBoxes();
     void SyncContGeometry();
     void ApplyPointer();
-    // The menu item of that name, wherever the menu tree put it.
-    QAction *MenuItem(const QString &name) const;
     void Unload();
 
     // What the renderer asks of the window during a full redraw.

@@ -74,7 +74,7 @@ public:
     // ---- the window's steps (the controls call them; tests too) ----
     // Lists the folder again into `files`. False (message 17, list kept)
     // when the folder cannot be listed.
-    bool Dir1_Change();
+    Q_INVOKABLE bool Dir1_Change();
     // Preview of the selected item in `pw`, or `pw` closed.
     void files_Click();
     // Opens the selected document; false when nothing is selected.
@@ -85,7 +85,7 @@ public:
     void thSizeMenu_Click();
     void hp1_Click();
     // The thumbnail-size menu's item `Index` (0..2).
-    void mThSz_Click(int Index);
+    Q_INVOKABLE void mThSz_Click(int Index);
     // Wheel notches: positive towards the user (the list moves down a row a
     // notch), negative away.
     void MouseWheel(int notches);

@@ -152,6 +152,13 @@ protected:
     std::unique_ptr<RecordingForm> Start()
     {
         auto f = std::make_unique<RecordingForm>();
+        // The window registers the document windows it has ("op", "sv"); these
+        // tests see only the recording windows they ask for.
+        for (const char *own : {"op", "sv"})
+            if (!m_registered.contains(QString::fromLatin1(own)))
+                rf::Ventanas::Unregister(QString::fromLatin1(own));
+        for (const QString &name : m_registered)
+            RegisterRecording(name);
         rf::InstallCommandSurface(*f);
         f->Show();
         f->calls.clear();
@@ -164,17 +171,21 @@ protected:
         for (const char *n : names) {
             const QString name = QString::fromLatin1(n);
             m_registered << name;
-            rf::Ventanas::Register(name, [this, name](Form1 &, QWidget *owner) -> QWidget * {
-                auto *w = new TestWindow(name, owner);
-                if (name == QLatin1String("ad")) {
-                    auto *tabs = new ctlTabs(w);
-                    tabs->setObjectName(QStringLiteral("tabs"));
-                    tabs->setTabs(5);
-                }
-                m_windows[name] = w;
-                return w;
-            });
+            RegisterRecording(name);
         }
+    }
+    void RegisterRecording(const QString &name)
+    {
+        rf::Ventanas::Register(name, [this, name](Form1 &, QWidget *owner) -> QWidget * {
+            auto *w = new TestWindow(name, owner);
+            if (name == QLatin1String("ad")) {
+                auto *tabs = new ctlTabs(w);
+                tabs->setObjectName(QStringLiteral("tabs"));
+                tabs->setTabs(5);
+            }
+            m_windows[name] = w;
+            return w;
+        });
     }
     TestWindow *Win(const char *name)
     {

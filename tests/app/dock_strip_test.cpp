@@ -8,7 +8,10 @@
 #include "app/ventanas.h"
 #include "platform/ini_file.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QSignalSpy>
+#include <QTest>
 
 namespace {
 
@@ -104,6 +107,44 @@ TEST(DockStripTest, BandsMoveBetweenRowsAndEmptyRowsGo)
     s.dock->BandSizeChange("a", 200, 30, 200, 30);
     EXPECT_EQ(s.dock->Bar("a")->size(), QSize(200, 30));
     EXPECT_EQ(s.dock->Band("a")->width(), 200 + DockBand::kGrip);
+}
+
+TEST(DockStripTest, DraggingTheGripperMovesOrFloatsTheBand)
+{
+    QWidget window;
+    window.resize(400, 200);
+    auto *host = new QWidget(&window);
+    host->resize(400, 10);
+    auto *dock = new DockStrip(host);
+    for (const char *k : {"a", "b"}) {
+        dock->Add(QString::fromLatin1(k), 60, 20, 60, 20, QString::fromLatin1(k), -1, 0, -1, false, true, false);
+        auto *bar = new QWidget;
+        bar->resize(60, 20);
+        dock->Capture(QString::fromLatin1(k), bar);
+    }
+    window.show();
+    ASSERT_EQ(dock->RowCount(), 2);
+    // Drag b's gripper up into row 1, to the right of a.
+    DockBand *b = dock->Band(QStringLiteral("b"));
+    QTest::mousePress(b, Qt::LeftButton, {}, QPoint(3, 5));
+    const QPoint target = host->mapToGlobal(QPoint(150, 5));
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(b->mapFromGlobal(target)), QPointF(target), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(b, &release);
+    EXPECT_EQ(dock->RowCount(), 1);
+    EXPECT_EQ(dock->GetRowByKey(QStringLiteral("b")), 1);
+    EXPECT_EQ(dock->PlaceInRow(QStringLiteral("b")), 1);
+    // Dragged well away from the strip it floats.
+    QTest::mousePress(b, Qt::LeftButton, {}, QPoint(3, 5));
+    const QPoint away = host->mapToGlobal(QPoint(100, 150));
+    QMouseEvent release2(QEvent::MouseButtonRelease, QPointF(b->mapFromGlobal(away)), QPointF(away), Qt::LeftButton,
+                         Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(b, &release2);
+    EXPECT_FALSE(dock->IsDocked(QStringLiteral("b")));
+    // A double click on its gripper docks it again.
+    QTest::mouseDClick(b, Qt::LeftButton, {}, QPoint(3, 5));
+    EXPECT_TRUE(dock->IsDocked(QStringLiteral("b")));
+    EXPECT_EQ(dock->GetRowByKey(QStringLiteral("b")), 2);
 }
 
 using Bars = CommandFixture;

@@ -31,8 +31,7 @@ TEST_F(FontBarTest, TogglesAndSizeApplyToTheSelection)
     EXPECT_EQ(f->calls, (QStringList{"AplicarPropiedad(3,true)", "AplicarPropiedad(5,true)", "AplicarPropiedad(3,false)"}));
 
     // Typing "12": size 1, then 12.
-    f->calls.clear();
-    ft->Combo1()->lineEdit()->clear();
+    ft->Combo1()->lineEdit()->selectAll();
     f->calls.clear();
     QTest::keyClicks(ft->Combo1()->lineEdit(), QStringLiteral("12"));
     EXPECT_EQ(f->calls, (QStringList{"AplicarPropiedad(14,1)", "AplicarPropiedad(14,12)"}));

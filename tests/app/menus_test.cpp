@@ -1,9 +1,12 @@
 // The menu tree, its commands and the public members that serve it.
+#include <QClipboard>
+#include <QGuiApplication>
 #include "command_fixture.h"
 
 #include "app/menus.h"
 #include "chrome/idioma.h"
 #include "platform/dispatch.h"
+#include "app/command_call.h"
 
 #include <QAction>
 #include <QElapsedTimer>
@@ -104,19 +107,46 @@ TEST_F(Menus_, CaptionsComeFromTheLanguageFile)
 
 TEST_F(Menus_, CommandsWithoutTheirMemberOrWindowAreDisabledAndDoNothing)
 {
-    // A plain window: no editing members, no dialogs registered.
+    // The program's own window, no dialogs registered.
     auto f = std::make_unique<Form1>();
-    rf::InstallCommandSurface(*f);
     f->Show();
     MenuCommands &m = Menus(*f);
-    for (const char *n : {"mNuevoCuadro", "mAbrir", "mGuardar", "mImprimir", "mHTML", "mCopiar", "mDeshacer",
-                          "mFormaCuadro(0)", "mAHor", "mIman", "mConfigAdv", "mAcercaDe", "mLigarCuadro"}) {
+    m.RefreshAvailability();
+    // Items that show a window: disabled while no window of that name exists.
+    for (const char *n : {"mImprimir", "mImageSel", "mConfigAdv", "mAcercaDe", "mFlechas",
+                          "mConfiguraciones", "mIdioma", "mCambiarFondo", "mBordeCuadros", "mColorFuente"}) {
         SCOPED_TRACE(n);
         EXPECT_FALSE(m.Item(QString::fromLatin1(n))->isEnabled());
         EXPECT_FALSE(m.Available(QString::fromLatin1(n)));
         m.Click(QString::fromLatin1(n));  // a disabled item runs nothing
     }
-    EXPECT_EQ(f->doc().Count(), 1);
+    // The document windows are the window's own.
+    for (const char *n : {"mAbrir", "mGuardar"})
+        EXPECT_TRUE(m.Item(QString::fromLatin1(n))->isEnabled()) << n;
+    // Items that call a member: enabled exactly when the window has it.
+    const struct
+    {
+        const char *item;
+        const char *member;
+    } byMember[] = {
+        {"mNuevoCuadro", "NuevoCuadro"}, {"mCopiar", "Copiar"},       {"mPegar", "Pegar"},
+        {"mDeshacer", "Undo"},           {"mAHor", "Alinear"},        {"mFormaCuadro(0)", "CambiarFormaCuadros"},
+        {"mHTML", "mHTML_Click"},        {"mBMP", "mBMP_Click"},      {"mGIF", "mGIF_Click"},
+        {"mJPG", "mJPG_Click"},          {"mExportarWord", "mExportarWord_Click"},
+        {"mSeleccionarTodo", "SeleccionarTodo"},
+    };
+    for (const auto &r : byMember) {
+        SCOPED_TRACE(r.item);
+        const bool has = rf::Comandos::HasMethod(f.get(), QString::fromLatin1(r.member));
+        EXPECT_EQ(m.Item(QString::fromLatin1(r.item))->isEnabled(), has);
+    }
+    // A plain object without any of the members: every such item is off.
+    {
+        auto g = std::make_unique<Form1>();
+        MenuCommands bare(*g);
+        EXPECT_TRUE(bare.Available(QStringLiteral("mNuevo")));
+        EXPECT_EQ(bare.Available(QStringLiteral("mHTML")), rf::Comandos::HasMethod(g.get(), QStringLiteral("mHTML_Click")));
+    }
     // Commands of this window itself are there.
     for (const char *n : {"mNuevo", "mModoFacil", "mDirectaLineas", "mBorrarTodasLasLigaduras", "mActSombras",
                           "mRestaurarFondo", "mIzquierda", "mFuente", "mQuickHelp", "mSalir"})
@@ -199,6 +229,9 @@ TEST_F(Menus_, EveryEnabledItemDoesWhatItsRowSays)
         {"mCambiarFondo", {}, [&] { ASSERT_TRUE(Win("gr")); EXPECT_EQ(Win("gr")->ownerAtShow, f.get()); }},
         {"mRestaurarFondo", [&] { f->set_SelGradient(3); }, [&] { EXPECT_EQ(f->get_SelGradient(), -1); }},
         {"mAcercaDe", {}, [&] { ASSERT_TRUE(Win("ab")); EXPECT_FALSE(Win("ab")->shownModal); }},
+        {"mBMP", {}, [&] { EXPECT_TRUE(f->calls.contains("mBMP_Click()")); }},
+        {"mCLP", [&] { QGuiApplication::clipboard()->clear(); },
+         [&] { EXPECT_FALSE(QGuiApplication::clipboard()->image().isNull()); }},
     };
     QList<QUrl> opened_urls;
     MenuCommands::UrlOpener() = [&](const QUrl &u) {
@@ -245,6 +278,19 @@ TEST_F(Menus_, EveryEnabledItemDoesWhatItsRowSays)
             continue;  // the same commands as the cases of their kind
         EXPECT_TRUE(covered.contains(n)) << n.toStdString();
     }
+}
+
+TEST_F(Menus_, BitmapExportShowsTheSaveWindowForBitmaps)
+{
+    Windows({"sv"});
+    auto f = std::make_unique<Form1>();
+    RegisterRecording(QStringLiteral("sv"));  // over the window's own save window
+    f->Show();
+    f->mBMP_Click();
+    ASSERT_TRUE(Win("sv"));
+    EXPECT_TRUE(Win("sv")->shownModal);
+    EXPECT_EQ(Win("sv")->Tipo, 2);
+    EXPECT_EQ(Win("sv")->windowTitle(), modIdioma::LeerMensaje(QStringLiteral("m1")));
 }
 
 TEST_F(Menus_, NuevoAsksAndModoFacilAsksOnlyToSwitchOn)
@@ -431,6 +477,26 @@ TEST_F(Menus_, PublicarInternetAsksFirst)
     m_messages->answerMessage(rf::vbYes);
     Menus(*f).Click(QStringLiteral("mPublicarInternet"));
     EXPECT_EQ(opened, 1);
+    MenuCommands::UrlOpener() = [](const QUrl &) { return false; };
+}
+
+TEST_F(Menus_, MainWindowMembersReachedByName)
+{
+    auto f = Started();  // the program's own window
+    MenuCommands &m = Menus(*f);
+    rf::Dispatch::call(f.get(), QStringLiteral("checklinemenu"), {3});
+    EXPECT_TRUE(m.Item(QStringLiteral("mLineas3"))->isChecked());
+    EXPECT_FALSE(m.Item(QStringLiteral("mDirectaLineas"))->isChecked());
+    rf::Dispatch::call(f.get(), QStringLiteral("MenusVisibles"), {0});
+    EXPECT_FALSE(m.Menu(QStringLiteral("mAyuda"))->menuAction()->isVisible());
+    rf::Dispatch::call(f.get(), QStringLiteral("MenusVisibles"), {1});
+    EXPECT_TRUE(m.Menu(QStringLiteral("mAyuda"))->menuAction()->isVisible());
+    rf::Dispatch::call(f.get(), QStringLiteral("LoadToolbar"), {QStringLiteral("ptb")});
+    EXPECT_TRUE(f->IsFormLoaded(QStringLiteral("ptb")));
+    EXPECT_FALSE(f->IsFormLoaded(QStringLiteral("al")));
+    rf::Dispatch::call(f.get(), QStringLiteral("BKWait"), {0});
+    MenuCommands::UrlOpener() = [](const QUrl &) { return true; };
+    EXPECT_EQ(rf::Dispatch::call(f.get(), QStringLiteral("Navegar"), {QStringLiteral("https://example.org")}).toInt(), 33);
     MenuCommands::UrlOpener() = [](const QUrl &) { return false; };
 }
 

@@ -6,16 +6,21 @@
 
 #include "app/box_control.h"
 #include "app/canvas_shape.h"
+#include "app/font_bar.h"
 #include "app/page_widget.h"
+#include "app/toolbar_windows.h"
 #include "app/ventanas.h"
 #include "platform/dispatch.h"
+#include "platform/rounding.h"
 
+#include <QComboBox>
 #include <QCursor>
 #include <QDesktopServices>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 namespace {
 
@@ -46,6 +51,10 @@ protected:
     }
     void TearDown() override
     {
+        // No test here expects a message box unless it says so.
+        if (!expectMessages) {
+            EXPECT_TRUE(m_messages->log().isEmpty()) << m_messages->log().value(0).text.toStdString();
+        }
         form.reset();
         FormFixture::TearDown();
     }
@@ -98,6 +107,7 @@ protected:
 
     std::unique_ptr<Form1> form;
     PageWidget *page = nullptr;
+    bool expectMessages = false;
 };
 
 } // namespace
@@ -409,6 +419,28 @@ TEST_F(Mouse, RightPressOpensAFreshBoxDialogAndInTheCornerAlsoResizes)
     delete rf::Ventanas::Find(QStringLiteral("tx"));
 }
 
+TEST_F(Mouse, PressOnABoxShowsItsFontInTheFontBarWithoutApplyingIt)
+{
+    rf::Barras::LoadToolbar(*form, QStringLiteral("ft"));
+    auto *ft = qobject_cast<FontBar *>(rf::Barras::BarWindowOf(*form, QStringLiteral("ft")));
+    ASSERT_NE(ft, nullptr);
+    const int a = AddBox(3000, 3000);
+    const int b = AddBox(6000, 3000);
+    doc().SetBoxValue(a, rf::BoxProp::FontBold, true);
+    doc().SetBoxValue(a, rf::BoxProp::FontSize, 14);
+    doc().SetBoxValue(a, rf::BoxProp::ForeColor, 0x0000FF);
+    doc().SetBoxValue(b, rf::BoxProp::FontUnderline, true);
+    Select({b});
+    QTest::mousePress(form->cuadro(a), Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_TRUE(ft->format(0)->isChecked());
+    EXPECT_FALSE(ft->format(2)->isChecked());
+    EXPECT_EQ(ft->Combo1()->currentText(), QStringLiteral("14"));
+    EXPECT_FALSE(ft->Updating());
+    EXPECT_FALSE(doc().Box(b).FontBold) << "nothing applied to the other selected box";
+    EXPECT_EQ(doc().Box(b).FontSize, 9);
+    QTest::mouseRelease(form->cuadro(a), Qt::LeftButton, {}, QPoint(10, 10));
+}
+
 // --------------------------------------------------------------- magnet
 
 TEST_F(Mouse, MagnetSnapsToTheNearestLeftWithinAGridStepAndShowsTheGuideLine)
@@ -518,6 +550,20 @@ TEST_F(Mouse, MiddleButtonPansWithinTheBarsAndChangesNothingElse)
     EXPECT_TRUE(form->LinkMode());
 }
 
+TEST_F(Mouse, AfterAPanThePagesShadowLiesBehindIt)
+{
+    doc().SetContSize(3000, 3000);  // 200 x 200 pixels, smaller than the window
+    form->ComprobarScrolls(0);
+    QTest::mousePress(page, Qt::MiddleButton, {}, QPoint(20, 20));
+    QTest::mouseRelease(page, Qt::MiddleButton, {}, QPoint(20, 20));
+    const QImage shot = form->clientArea()->grab().toImage();
+    const QPoint at = page->pos();
+    // 240 twips (16 pixels) right of and below the page, in dark grey.
+    EXPECT_EQ(shot.pixelColor(at.x() + 208, at.y() + 100), QColor(128, 128, 128));
+    EXPECT_EQ(shot.pixelColor(at.x() + 100, at.y() + 208), QColor(128, 128, 128));
+    EXPECT_NE(shot.pixelColor(at.x() + 220, at.y() + 100), QColor(128, 128, 128));
+}
+
 TEST_F(Mouse, AutoScrollMovesThePageWhileABandIsHeldAgainstAnEdge)
 {
     QTimer *docDrag = form->timer(QStringLiteral("DocDrag"));
@@ -599,6 +645,7 @@ TEST_F(Mouse, DeleteRemovesTheSelectedBoxesAndTheirLinks)
     EXPECT_TRUE(Selected().isEmpty());
     // On the page, every box selected: the last one stays, with a message.
     form->SeleccionarTodo();
+    expectMessages = true;
     m_messages->answerMessage(rf::vbOK);
     QTest::keyClick(page, Qt::Key_Delete);
     EXPECT_EQ(doc().Count(), 1);
@@ -606,6 +653,7 @@ TEST_F(Mouse, DeleteRemovesTheSelectedBoxesAndTheirLinks)
     EXPECT_TRUE(Selected().isEmpty());
     EXPECT_EQ(doc().ListCount(), 0);
     EXPECT_EQ(m_messages->pending(), 0);
+    EXPECT_EQ(m_messages->log().size(), 1);
 }
 
 // ---------------------------------------------------------- double click
