@@ -1,4 +1,6 @@
 #include "app/menus.h"
+#include "render/lines.h"
+#include "render/shadows.h"
 
 #include "app/command_call.h"
 #include "app/core/pobos.h"
@@ -176,8 +178,6 @@ constexpr TopMenu kTop[] = {
 };
 
 // Line-type items by line type.
-const char *const kLineItems[9] = {"mDirectaLineas", "mTroncoLineas", "mLineas2", "mLineas3", "mLineasLlave",
-                                   "mLineasT2", "mLineasT2C", "mElbow", "mLineasLlaveEx"};
 
 // Items whose command is a member of another subsystem named after the
 // item's Click handler.
@@ -549,9 +549,10 @@ void MenuCommands::DefineCommands()
     def("mCopiar", call("Copiar"), has("Copiar"));
     def("mPegar", call("Pegar"), has("Pegar"));
     def("mDeshacer", call("Undo"), has("Undo"));
-    for (int t = 0; t < 9; ++t) {
-        m_commands[Lower(QString::fromLatin1(kLineItems[t]))] = Command{[this, f, t](int) {
-            f->set_TipoLinea(t);
+    for (const rf::render::LineStyleCommand &c : rf::render::LineStyleCommands()) {
+        const int t = c.tipoLinea;
+        m_commands[Lower(QString::fromLatin1(c.menuItem))] = Command{[this, f, t](int) {
+            rf::render::SetTipoLinea(f->doc(), t);
             CheckLineMenu(t);
             Redraw();
         }, {}};
@@ -616,7 +617,7 @@ void MenuCommands::DefineCommands()
 
     // ---- Sombras ----
     def("mActSombras", [this, f](int) {
-        f->set_DoSh(!f->get_DoSh());
+        rf::render::AlternarSombras(f->doc());
         Redraw();
     });
     def("mTipoSombra", adTab(3), window("ad"));
@@ -647,12 +648,9 @@ void MenuCommands::DefineCommands()
 
 void MenuCommands::CheckLineMenu(int LineType)
 {
-    for (const char *n : kLineItems)
-        if (QAction *a = Item(QString::fromLatin1(n)))
-            a->setChecked(false);
-    if (LineType >= 0 && LineType <= 8)
-        if (QAction *a = Item(QString::fromLatin1(kLineItems[LineType])))
-            a->setChecked(true);
+    for (const rf::render::LineStyleCommand &c : rf::render::LineStyleCommands())
+        if (QAction *a = Item(QString::fromLatin1(c.menuItem)))
+            a->setChecked(c.tipoLinea == LineType);
 }
 
 void MenuCommands::MenusVisibles(int Val)
