@@ -1,4 +1,5 @@
 #include "docfile/document_file.h"
+#include "platform/whole_file.h"
 
 #include "app/core/settings.h"
 #include "chrome/idioma.h"
@@ -14,7 +15,6 @@
 #include <QHash>
 #include <QFile>
 #include <QImageReader>
-#include <QSaveFile>
 
 #include <cmath>
 #include <limits>
@@ -56,24 +56,7 @@ bool SaveFile(const QString &FileName, const QByteArray &byteArray, QString *err
     QString name = FileName;
     while (name.contains(QLatin1String("\\\\")))
         name.replace(QLatin1String("\\\\"), QLatin1String("\\"));
-    QSaveFile f(name);
-    if (!f.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    if (f.write(byteArray) != byteArray.size()) {
-        if (error)
-            *error = f.errorString();
-        f.cancelWriting();
-        return false;
-    }
-    if (!f.commit()) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    return true;
+    return WriteWholeFile(name, byteArray, error);
 }
 
 QByteArray FirstLine(const QByteArray &bytes)

@@ -1,7 +1,7 @@
 #include "export/bitmap_export.h"
+#include "platform/whole_file.h"
 
 #include <QFontMetricsF>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -73,24 +73,7 @@ bool WriteBmpFile(const QString &path, const QImage &image, QString *error)
             *error = QStringLiteral("There is no picture to write.");
         return false;
     }
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    if (f.write(bytes) != bytes.size()) {
-        if (error)
-            *error = f.errorString();
-        f.cancelWriting();
-        return false;
-    }
-    if (!f.commit()) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    return true;
+    return WriteWholeFile(path, bytes, error);
 }
 
 // ---------------------------------------------------------------- the menu

@@ -1,11 +1,11 @@
 // cJpeg: configuration, from pixels to quantised coefficients, and the file
 // around the scans. The entropy-coding half lives in jpeg_huffman.cpp.
 #include "export/jpeg.h"
+#include "platform/whole_file.h"
 
 #include "platform/rounding.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cfloat>
@@ -697,20 +697,8 @@ int cJpeg::SaveFile(const QString &FileName)
     }
 
     // Written whole or not at all.
-    QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        m_lastError = file.errorString();
+    if (!rf::WriteWholeFile(FileName, reinterpret_cast<const char *>(bytes.data()), qint64(bytes.size()),
+                            &m_lastError))
         return WriteFailed;
-    }
-    const qint64 size = qint64(bytes.size());
-    if (file.write(reinterpret_cast<const char *>(bytes.data()), size) != size) {
-        m_lastError = file.errorString();
-        file.cancelWriting();
-        return WriteFailed;
-    }
-    if (!file.commit()) {
-        m_lastError = file.errorString();
-        return WriteFailed;
-    }
     return Done;
 }

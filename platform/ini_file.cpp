@@ -1,11 +1,11 @@
 #include "platform/ini_file.h"
+#include "platform/whole_file.h"
 
 #include "platform/cp1252.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <optional>
 #include <vector>
@@ -272,15 +272,7 @@ bool IniFile::write(const QString &path, const QString &section, const QString &
             doc.lines.insert(doc.lines.begin() + qsizetype(at), k);
         }
     }
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = serialize(doc);
-    if (out.write(bytes) != bytes.size()) {
-        out.cancelWriting();
-        return false;
-    }
-    return out.commit();
+    return WriteWholeFile(target, serialize(doc));
 }
 
 QStringList IniFile::sections(const QString &path)

@@ -1,6 +1,7 @@
 #pragma once
 // Box borders: the border stage of the full redraw and its small helpers
 // (outer border width, lighter and darker colour steps, the quarter turn).
+#include "app/core/color_steps.h"
 #include "app/core/document.h"
 
 #include <cstdint>
@@ -23,11 +24,9 @@ void RedibujarBorde(const Document &doc, clsSurface &Disp);
 // grosorborde for the double style, 7.5 x grosorborde otherwise.
 float GetBorderW(const Document &doc);
 
-// The colour with each channel raised (MasClaro, at most 255) or lowered
-// (MasOscuro, at least 0) by `factor`; a system colour number counts as
-// black. Channels are split as the colour dialog's long_to_rgb does.
-int32_t MasClaro(int32_t color, double factor);
-int32_t MasOscuro(int32_t color, double factor);
+// MasClaro / MasOscuro: the shades of app/core/color_steps.h.
+using rf::MasClaro;
+using rf::MasOscuro;
 
 // 3.141592 / 2.
 double Pi2();

@@ -1,5 +1,7 @@
 #include "app/core/editing.h"
 
+#include "app/core/color_steps.h"
+
 #include "app/core/arrange.h"
 #include "app/core/document_convert.h"
 #include "app/core/modmisc.h"
@@ -226,20 +228,6 @@ void LetUpdateCuadros(Document &doc, bool bValor)
 
 namespace {
 
-void SplitColor(qint32 color, double &r, double &g, double &b)
-{
-    if (color < 0) color = 0;  // a system colour number counts as black
-    r = color & 0xFF;
-    g = (color >> 8) & 0xFF;
-    b = (color >> 16) & 0xFF;
-}
-
-qint32 JoinColor(double r, double g, double b)
-{
-    auto part = [](double v) { return qint32(std::clamp(CLng(v), 0, 255)); };
-    return part(r) | (part(g) << 8) | (part(b) << 16);
-}
-
 // Conversion of `valor` for one property code; `ok` false when it does not
 // convert.
 struct Converted {
@@ -288,21 +276,6 @@ bool ValidScale(double f)
 
 }  // namespace
 
-qint32 ColorMasClaro(qint32 color, double paso)
-{
-    double r, g, b;
-    SplitColor(color, r, g, b);
-    auto up = [&](double v) { return v + paso > 255 ? 255.0 : v + paso; };
-    return JoinColor(up(r), up(g), up(b));
-}
-
-qint32 ColorMasOscuro(qint32 color, double paso)
-{
-    double r, g, b;
-    SplitColor(color, r, g, b);
-    auto down = [&](double v) { return v - paso < 0 ? 0.0 : v - paso; };
-    return JoinColor(down(r), down(g), down(b));
-}
 
 bool AplicarPropiedad(Document &doc, EditingHost &host, qint32 Propiedad, const QVariant &valor)
 {
@@ -349,7 +322,7 @@ bool AplicarPropiedad(Document &doc, EditingHost &host, qint32 Propiedad, const 
         case 16: {
             const double step = v.toDouble();
             const qint32 back = doc.Box(i).BackColor;
-            const qint32 c = step > 0 ? ColorMasClaro(back, step) : ColorMasOscuro(back, std::fabs(step));
+            const qint32 c = step > 0 ? MasClaro(back, step) : MasOscuro(back, std::fabs(step));
             doc.SetBoxValue(i, BoxProp::BackColor, c);
             break;
         }

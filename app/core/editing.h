@@ -144,11 +144,6 @@ bool AplicarPropiedad(Document &doc, EditingHost &host, qint32 Propiedad, const 
 // 0, "1.000,5" 1).
 double GetNumDec(const QVariant &sValue);
 
-// The colour with each of red, green and blue raised (MasClaro) or lowered
-// (MasOscuro) by `paso`, within 0..255; a system colour number counts as
-// black.
-qint32 ColorMasClaro(qint32 color, double paso);
-qint32 ColorMasOscuro(qint32 color, double paso);
 
 // Copies what a box record carries from `src` to `dst` (geometry, caption,
 // font, colours, shape, hyperlink, picture when `src` uses one, extra
