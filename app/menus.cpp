@@ -426,32 +426,27 @@ void MenuCommands::DefineCommands()
         if (i < 0 || i > 2)
             return;
         const int op = rf::Comandos::Get(&m_form, QStringLiteral("ThOperation")).toInt();
-        QWidget *w = nullptr;
-        QString listName;
-        int iw = 0, ih = 0;
         if (op == 0) {
-            w = rf::Ventanas::Find(QStringLiteral("op"));
-            listName = QStringLiteral("files");
-            const int sizes[3][2] = {{30, 22}, {60, 45}, {120, 90}};
-            iw = sizes[i][0];
-            ih = sizes[i][1];
-        } else if (op == 1) {
-            w = rf::Ventanas::Find(QStringLiteral("ms"));
-            listName = QStringLiteral("lista");
-            iw = ih = 32 << i;
-        } else {
+            // The open window knows its own thumbnail sizes.
+            if (QWidget *w = rf::Ventanas::Find(QStringLiteral("op")))
+                rf::Comandos::Call(w, QStringLiteral("mThSz_Click"), {i});
             return;
         }
+        if (op != 1)
+            return;
+        QWidget *w = rf::Ventanas::Find(QStringLiteral("ms"));
         if (!w)
             return;
-        QObject *list = rf::Dispatch::findChild(w, listName);
+        // The picture selector's list: 32, 64 or 128 pixels.
+        QObject *list = rf::Dispatch::findChild(w, QStringLiteral("lista"));
         if (!list)
             return;
+        const int side = 32 << i;
         rf::Comandos::Call(list, QStringLiteral("Clear"));
-        rf::Comandos::Set(list, QStringLiteral("IconWidth"), iw);
-        rf::Comandos::Set(list, QStringLiteral("IconHeight"), ih);
-        rf::Comandos::Set(list, QStringLiteral("ItemHeight"), ih);
-        rf::Comandos::Call(w, op == 0 ? QStringLiteral("Dir1_Change") : QStringLiteral("FillImageList"));
+        rf::Comandos::Set(list, QStringLiteral("IconWidth"), side);
+        rf::Comandos::Set(list, QStringLiteral("IconHeight"), side);
+        rf::Comandos::Set(list, QStringLiteral("ItemHeight"), side);
+        rf::Comandos::Call(w, QStringLiteral("FillImageList"));
     });
 
     // ---- Archivo ----
@@ -468,7 +463,7 @@ void MenuCommands::DefineCommands()
             return;
         rf::Comandos::Call(f, QStringLiteral("CargarEsquema"), {a->property("Tag").toString(), 0});
     }, has("CargarEsquema"));
-    def("mGuardar", [this, f](int) {
+    def("mGuardar", [f](int) {
         QWidget *sv = rf::Ventanas::Load(*f, QStringLiteral("sv"));
         if (!sv)
             return;
@@ -584,7 +579,7 @@ void MenuCommands::DefineCommands()
     def("mCentrado", align(2));
     def("mDerecha", align(1));
     def("mJustificado", none);
-    def("mColorFuente", [this, f](int) {
+    def("mColorFuente", [f](int) {
         QWidget *cl = rf::Ventanas::Load(*f, QStringLiteral("cl"));
         if (!cl)
             return;

@@ -83,22 +83,6 @@ QSize ThumbnailSizeOf(int Index)
     }
 }
 
-QList<QAction *> CrearMenuMiniaturas(QMenu *mThSize)
-{
-    QList<QAction *> items;
-    if (!mThSize)
-        return items;
-    QAction *title = mThSize->addAction(QStringLiteral("Tamaño de las miniaturas:"));
-    title->setEnabled(false);
-    static const std::array<const char *, 3> kCaptions{"Pequeñas", "Medianas", "Grandes"};
-    for (int i = 0; i < 3; ++i) {
-        QAction *a = mThSize->addAction(QString::fromUtf8(kCaptions[size_t(i)]));
-        a->setObjectName(QStringLiteral("mThSz(%1)").arg(i));
-        items.append(a);
-    }
-    return items;
-}
-
 OpenDialog::OpenDialog(Document &doc, OpenHooks hooks, QWidget *parent)
     : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
       m_doc(doc),

@@ -54,11 +54,6 @@ struct OpenHooks
 // "Medianas", "Grandes"): 30 x 22, 60 x 45, 120 x 90 pixels.
 QSize ThumbnailSizeOf(int Index);
 
-// Fills the main window's menu `mThSize`: the disabled title "Tamaño de las
-// miniaturas:" and the items `mThSz(0)`..`mThSz(2)`. Returns the three
-// items; their `triggered` is for the main window to connect (when
-// `ThOperation` is 0 it calls OpenDialog::mThSz_Click with the index).
-QList<QAction *> CrearMenuMiniaturas(QMenu *mThSize);
 
 class OpenDialog : public QDialog
 {

@@ -39,12 +39,6 @@ inline uint64_t AcMask(const int16_t *block)
     return mask & ~uint64_t(1);
 }
 
-inline bool HasFFByte(uint32_t w)
-{
-    const uint32_t x = ~w;
-    return ((x - 0x01010101u) & ~x & 0x80808080u) != 0;
-}
-
 } // namespace
 
 // ------------------------------------------------------------ table building

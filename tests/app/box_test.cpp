@@ -11,8 +11,6 @@
 
 namespace {
 
-const QColor kPage(0xE0, 0xE0, 0xE0);
-
 class BoxFixture : public FormFixture
 {
 protected:

@@ -119,6 +119,8 @@ public:
         setAttribute(Qt::WA_DeleteOnClose, false);
     }
     int Tipo = -1;
+    QList<int> thumbnailSizes;  // mThSz_Click calls (the open window's)
+    Q_INVOKABLE void mThSz_Click(int Index) { thumbnailSizes << Index; }
     int timesShown = 0;
     bool shownModal = false;
     QWidget *ownerAtShow = nullptr;

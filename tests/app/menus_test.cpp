@@ -396,21 +396,19 @@ TEST_F(Menus_, RecentItemsAndThumbnailSizes)
             o->setProperty(p, 0);
         return o;
     };
-    QObject *files = list(Win("op"), "files");
     QObject *lista = list(Win("ms"), "lista");
     f->set_ThOperation(0);
     m.Click(QStringLiteral("mThSz(1)"));
-    EXPECT_EQ(files->property("IconWidth").toInt(), 60);
-    EXPECT_EQ(files->property("IconHeight").toInt(), 45);
-    EXPECT_EQ(files->property("ItemHeight").toInt(), 45);
+    EXPECT_EQ(Win("op")->thumbnailSizes, QList<int>{1});
     f->set_ThOperation(1);
     m.Click(QStringLiteral("mThSz(2)"));
     EXPECT_EQ(lista->property("IconWidth").toInt(), 128);
     EXPECT_EQ(lista->property("ItemHeight").toInt(), 128);
-    EXPECT_EQ(files->property("IconWidth").toInt(), 60);
+    EXPECT_EQ(Win("op")->thumbnailSizes, QList<int>{1});
     f->set_ThOperation(5);
     m.Click(QStringLiteral("mThSz(0)"));
     EXPECT_EQ(lista->property("IconWidth").toInt(), 128);
+    EXPECT_EQ(Win("op")->thumbnailSizes, QList<int>{1});
 }
 
 TEST_F(Menus_, PublicMembersCheckLineMenuMenusVisiblesBKWaitNavegar)

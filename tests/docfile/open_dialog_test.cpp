@@ -204,13 +204,6 @@ TEST_F(OpenFixture, ListsThumbnailsAndIconsAndLeavesOutDamagedDocuments)
 TEST_F(OpenFixture, ThumbnailSizeMenuRefillsTheList)
 {
     MakeFolder();
-    QMenu mThSize;
-    const QList<QAction *> items = CrearMenuMiniaturas(&mThSize);
-    ASSERT_EQ(items.size(), 3);
-    EXPECT_EQ(items[2]->objectName(), QStringLiteral("mThSz(2)"));
-    EXPECT_EQ(items[0]->text(), QStringLiteral("Pequeñas"));
-    EXPECT_FALSE(mThSize.actions().first()->isEnabled());
-
     doc.ThOperation = 1;
     QPoint popped(-1, -1);
     OpenHooks hooks = Hooks();
