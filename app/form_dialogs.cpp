@@ -7,6 +7,7 @@
 #include "docfile/open_dialog.h"
 #include "docfile/recent_files.h"
 #include "docfile/save_dialog.h"
+#include "export/bitmap_export.h"
 #include "export/flatten.h"
 
 #include <QAction>
@@ -67,23 +68,38 @@ void InstallDocumentWindows(Form1 &form)
 
 } // namespace rf
 
-// The export items that go through the save window or the clipboard.
-void Form1::mBMP_Click()
+namespace {
+
+// The row of the File/Export table for a menu item.
+const rf::ExportMenuEntry *ExportEntry(const char *name)
 {
+    for (const rf::ExportMenuEntry &e : rf::ExportMenuTable())
+        if (qstrcmp(e.name, name) == 0)
+            return &e;
+    return nullptr;
+}
+
+} // namespace
+
+// An export item of the File/Export table: the save window with the entry's
+// caption and Tipo, or the clipboard in the entry's mode.
+void Form1::Exportar(const char *item)
+{
+    const rf::ExportMenuEntry *e = ExportEntry(item);
+    if (!e)
+        return;
+    if (e->action == rf::ExportAction::Clipboard) {
+        GuardarBitmap(QString::fromLatin1(e->clipboardMode));
+        return;
+    }
     QWidget *sv = rf::Ventanas::Load(*this, QStringLiteral("sv"));
     if (!sv)
         return;
-    sv->setWindowTitle(modIdioma::LeerMensaje(QStringLiteral("m1")));
-    sv->setProperty("Tipo", 2);
-    rf::Ventanas::ShowWindow(sv, 1);
+    sv->setWindowTitle(modIdioma::LeerMensaje(QString::fromLatin1(e->captionKey)));
+    sv->setProperty("Tipo", e->tipo);
+    rf::Ventanas::ShowWindow(sv, e->action == rf::ExportAction::SaveDialogModeless ? 0 : 1);
 }
 
-void Form1::mCLP_Click()
-{
-    GuardarBitmap(QString::fromLatin1(rf::kClipboardBmp));
-}
-
-void Form1::mCLPWMF_Click()
-{
-    GuardarBitmap(QString::fromLatin1(rf::kClipboardWmf));
-}
+void Form1::mBMP_Click() { Exportar("mBMP"); }
+void Form1::mCLP_Click() { Exportar("mCLP"); }
+void Form1::mCLPWMF_Click() { Exportar("mCLPWMF"); }

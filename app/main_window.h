@@ -364,6 +364,8 @@ public:
     Q_INVOKABLE void mBMP_Click();
     Q_INVOKABLE void mCLP_Click();
     Q_INVOKABLE void mCLPWMF_Click();
+    // One entry of the File/Export table, by its item name.
+    void Exportar(const char *item);
     // What the document files and the flattened picture ask of the window.
     const rf::FlattenHooks &FlattenHooks();
     const rf::LoadHooks &LoadHooks();
