@@ -14,20 +14,12 @@ namespace rf {
 using namespace surface_paint;
 
 clsCont::clsCont(QImage *page, float twipsPerPixelX, float twipsPerPixelY)
-    : m_page(page), m_tx(twipsPerPixelX > 0 ? twipsPerPixelX : 15),
-      m_ty(twipsPerPixelY > 0 ? twipsPerPixelY : 15)
+    : clsImageSurface(page, twipsPerPixelX, twipsPerPixelY)
 {
     CheckGDIP();
 }
 
 clsCont::~clsCont() = default;
-
-QPaintDevice *clsCont::hdc() const
-{
-    if (!m_page || m_page->isNull())
-        throw SurfaceError("clsCont: there is no page to draw on");
-    return m_page;
-}
 
 void clsCont::CheckGDIP()
 {
@@ -43,12 +35,7 @@ void clsCont::CheckGDIP(const QString &usegdip)
 void clsCont::Release()
 {
     m_useGdip = false;
-    m_page = nullptr;
-}
-
-QPoint clsCont::ToPixel(float x, float y) const
-{
-    return QPoint(CLng(double(x) / m_tx), CLng(double(y) / m_ty));
+    m_target = nullptr;
 }
 
 QFont clsCont::CurrentFont() const
@@ -68,41 +55,13 @@ const QFontMetricsF &clsCont::Metrics() const
     return m_metrics->metrics;
 }
 
-void clsCont::DLine(float x1, float y1, float x2, float y2, int32_t lColor, const QString &sStyle)
+void clsCont::PlainLine(QPainter &p, float x1, float y1, float x2, float y2, int32_t lColor)
 {
-    if (sStyle.isEmpty()) {
-        SurfacePainter p(*this);
-        if (m_useGdip) {
-            SmoothLine(*p, QPointF(x1 / m_tx, y1 / m_ty), QPointF(x2 / m_tx, y2 / m_ty),
-                       ColorFromBytes(lColor), m_drawWidth);
-        } else {
-            Line(*p, ToPixel(x1, y1), ToPixel(x2, y2),
-                 MakePen(OleColorToQColor(lColor), m_drawWidth, m_drawStyle));
-        }
-    } else if (sStyle == QLatin1String("B")) {
-        SurfacePainter p(*this);
-        Box(*p, ToPixel(x1, y1), ToPixel(x2, y2),
-            MakePen(OleColorToQColor(lColor), m_drawWidth, m_drawStyle));
-    } else if (sStyle == QLatin1String("BF")) {
-        SurfacePainter p(*this);
-        FilledBox(*p, ToPixel(x1, y1), ToPixel(x2, y2), OleColorToQColor(lColor));
-    } else {
-        return;
-    }
-    m_currentX = x2;
-    m_currentY = y2;
-}
-
-void clsCont::DCircle(float x1, float y1, float Radio, int32_t lColor, std::optional<double> aStart,
-                      std::optional<double> aEnd, std::optional<double> aRel)
-{
-    double rx = 0, ry = 0;
-    Radii(Radio, aRel, rx, ry);
-    const QRect bounds(QPoint(CLng((x1 - rx) / m_tx), CLng((y1 - ry) / m_ty)),
-                       QPoint(CLng((x1 + rx) / m_tx), CLng((y1 + ry) / m_ty)));
-    const QBrush fill = m_fillStyle == kFillSolid ? QBrush(OleColorToQColor(m_fillColor)) : QBrush();
-    SurfacePainter p(*this);
-    Circle(*p, bounds, aStart, aEnd, MakePen(OleColorToQColor(lColor), m_drawWidth, m_drawStyle), fill);
+    if (m_useGdip)
+        SmoothLine(p, QPointF(x1 / m_tx, y1 / m_ty), QPointF(x2 / m_tx, y2 / m_ty), ColorFromBytes(lColor),
+                   m_drawWidth);
+    else
+        clsImageSurface::PlainLine(p, x1, y1, x2, y2, lColor);
 }
 
 void clsCont::DPrint(const QString &sText)
@@ -138,24 +97,22 @@ float clsCont::TextHeight(const QString &sText)
     return float(Metrics().lineSpacing() * double(SplitLines(sText).size()) * m_ty);
 }
 
-void clsCont::DPolygon(std::vector<int32_t> &lpPoints, int32_t lCount, int32_t hColor)
+void clsCont::FillPoints(QPainter &p, const std::vector<int32_t> &points, int32_t n, int32_t hColor)
 {
-    const int32_t n = UsablePoints(lpPoints, lCount);
-    SurfacePainter p(*this);
     if (m_useGdip)
-        SmoothPolygon(*p, lpPoints, n, ColorFromBytes(hColor));
+        SmoothPolygon(p, points, n, ColorFromBytes(hColor));
     else
-        FillPolygon(*p, std::span<const int32_t>(lpPoints.data(), lpPoints.size()), n, hColor);
+        clsImageSurface::FillPoints(p, points, n, hColor);
 }
 
 float clsCont::ScaleWidth() const
 {
-    return m_page ? float(m_page->width() * double(m_tx)) : 0.0f;
+    return m_target ? float(m_target->width() * double(m_tx)) : 0.0f;
 }
 
 float clsCont::ScaleHeight() const
 {
-    return m_page ? float(m_page->height() * double(m_ty)) : 0.0f;
+    return m_target ? float(m_target->height() * double(m_ty)) : 0.0f;
 }
 
 } // namespace rf

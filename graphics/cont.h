@@ -7,7 +7,7 @@
 // The surface keeps the page's drawing state (pen, fill, font, position);
 // the main window keeps one surface per page for the whole run, so every
 // property set holds for later calls.
-#include "graphics/surface.h"
+#include "graphics/image_surface.h"
 
 #include <QFontMetricsF>
 
@@ -17,7 +17,7 @@ class QImage;
 
 namespace rf {
 
-class clsCont : public clsSurface
+class clsCont : public clsImageSurface
 {
 public:
     // `page` stays owned by the page widget, which may resize or replace its
@@ -28,33 +28,8 @@ public:
 
     QString ClassName() const override { return QStringLiteral("clsCont"); }
 
-    void DLine(float x1, float y1, float x2, float y2, int32_t lColor,
-               const QString &sStyle = QString()) override;
-    void DCircle(float x1, float y1, float Radio, int32_t lColor,
-                 std::optional<double> aStart = std::nullopt,
-                 std::optional<double> aEnd = std::nullopt,
-                 std::optional<double> aRel = std::nullopt) override;
-
     // The page picture.
-    QImage *DestObject() const { return m_page; }
-
-    int DrawStyle() const override { return m_drawStyle; }
-    void setDrawStyle(int v) override { m_drawStyle = v; }
-    int32_t FillColor() const override { return m_fillColor; }
-    void setFillColor(int32_t v) override { m_fillColor = v; }
-    int FillStyle() const override { return m_fillStyle; }
-    void setFillStyle(int v) override { m_fillStyle = v; }
-    int DrawWidth() const override { return m_drawWidth; }
-    void setDrawWidth(int v) override
-    {
-        if (v > 0)
-            m_drawWidth = v;
-    }
-    QPaintDevice *hdc() const override;
-    float CurrentX() const override { return m_currentX; }
-    void setCurrentX(float v) override { m_currentX = v; }
-    float CurrentY() const override { return m_currentY; }
-    void setCurrentY(float v) override { m_currentY = v; }
+    QImage *DestObject() const { return m_target; }
 
     bool FontTransparent() const override { return m_fontTransparent; }
     void setFontTransparent(bool v) override { m_fontTransparent = v; }
@@ -100,8 +75,6 @@ public:
     float TextWidth(const QString &sText) override;
     float TextHeight(const QString &sText) override;
 
-    void DPolygon(std::vector<int32_t> &lpPoints, int32_t lCount, int32_t hColor) override;
-
     // Anti-aliasing of plain lines and polygons.
     bool UseGDIP() const { return m_useGdip; }
     void setUseGDIP(bool v) { m_useGdip = v; }
@@ -122,23 +95,17 @@ public:
     // Releases the page: anti-aliasing off, the page reference dropped.
     void Release();
 
+protected:
+    void PlainLine(QPainter &p, float x1, float y1, float x2, float y2, int32_t lColor) override;
+    void FillPoints(QPainter &p, const std::vector<int32_t> &points, int32_t n, int32_t hColor) override;
+
 private:
-    QPoint ToPixel(float x, float y) const;
     QFont CurrentFont() const;
     // Metrics of the current font on the page, kept until a font member
     // changes or the page's resolution does.
     const QFontMetricsF &Metrics() const;
 
-    QImage *m_page;
-    float m_tx;
-    float m_ty;
     bool m_useGdip = false;
-    int m_drawStyle = kDrawSolid;
-    int32_t m_fillColor = 0;
-    int m_fillStyle = kFillTransparent;
-    int m_drawWidth = 1;
-    float m_currentX = 0;
-    float m_currentY = 0;
     bool m_fontTransparent = true;
     surface_paint::FontState m_font;
     int32_t m_foreColor = 0;

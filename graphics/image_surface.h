@@ -1,0 +1,67 @@
+#pragma once
+// What the page surface (clsCont) and the scratch surface (clsTDraw) share:
+// a QImage drawn on at a fixed number of twips a pixel, with the pen, fill
+// and position members and the lines, boxes, circles and polygons of the
+// member set. The page surface adds text and anti-aliasing.
+#include "graphics/surface.h"
+
+#include <algorithm>
+
+class QImage;
+
+namespace rf {
+
+class clsImageSurface : public clsSurface
+{
+public:
+    void DLine(float x1, float y1, float x2, float y2, int32_t lColor,
+               const QString &sStyle = QString()) override;
+    void DCircle(float x1, float y1, float Radio, int32_t lColor,
+                 std::optional<double> aStart = std::nullopt,
+                 std::optional<double> aEnd = std::nullopt,
+                 std::optional<double> aRel = std::nullopt) override;
+    void DPolygon(std::vector<int32_t> &lpPoints, int32_t lCount, int32_t hColor) override;
+
+    int DrawStyle() const override { return m_drawStyle; }
+    void setDrawStyle(int v) override { m_drawStyle = v; }
+    int32_t FillColor() const override { return m_fillColor; }
+    void setFillColor(int32_t v) override { m_fillColor = v; }
+    int FillStyle() const override { return m_fillStyle; }
+    void setFillStyle(int v) override { m_fillStyle = v; }
+    int DrawWidth() const override { return m_drawWidth; }
+    // A width of 0 or less is ignored; the pen is at most 32767 pixels.
+    void setDrawWidth(int v) override
+    {
+        if (v > 0)
+            m_drawWidth = std::min(v, 32767);
+    }
+    // The target picture; SurfaceError when there is none.
+    QPaintDevice *hdc() const override;
+    float CurrentX() const override { return m_currentX; }
+    void setCurrentX(float v) override { m_currentX = v; }
+    float CurrentY() const override { return m_currentY; }
+    void setCurrentY(float v) override { m_currentY = v; }
+
+protected:
+    // `target` stays owned by its window and must outlive the surface; a
+    // scale of 0 or less is taken as 15 twips a pixel.
+    clsImageSurface(QImage *target, float twipsPerPixelX, float twipsPerPixelY);
+
+    QPoint ToPixel(float x, float y) const;
+    // A plain line (DLine without style) in device pixels of the target.
+    virtual void PlainLine(QPainter &p, float x1, float y1, float x2, float y2, int32_t lColor);
+    // Fills the first n points of a polygon (device pixels).
+    virtual void FillPoints(QPainter &p, const std::vector<int32_t> &points, int32_t n, int32_t hColor);
+
+    QImage *m_target;
+    float m_tx;
+    float m_ty;
+    int m_drawStyle = kDrawSolid;
+    int32_t m_fillColor = 0;
+    int m_fillStyle = kFillTransparent;
+    int m_drawWidth = 1;
+    float m_currentX = 0;
+    float m_currentY = 0;
+};
+
+} // namespace rf
