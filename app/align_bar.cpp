@@ -4,7 +4,7 @@
 #include "app/dock_strip.h"
 #include "app/icon_strip.h"
 #include "app/main_window.h"
-#include "chrome/idioma.h"
+#include "chrome/translate.h"
 
 #include <QLineEdit>
 #include <QMouseEvent>

@@ -1,8 +1,9 @@
 #include "app/bar_window.h"
 
-#include "app/core/modmisc.h"
+#include "model/modmisc.h"
 #include "app/icon_strip.h"
 #include "app/main_window.h"
+#include "windows/common_dialogs.h"
 
 #include <QMouseEvent>
 #include <QPainter>

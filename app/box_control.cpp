@@ -2,8 +2,8 @@
 // Painting is in box_paint.cpp.
 #include "app/box_control.h"
 
-#include "app/core/document.h"
-#include "app/core/document_convert.h"
+#include "model/document.h"
+#include "model/document_convert.h"
 #include "app/main_window.h"
 #include "app/page_widget.h"
 #include "docfile/property_bag.h"

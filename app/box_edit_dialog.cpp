@@ -1,18 +1,19 @@
 #include "app/box_edit_dialog.h"
 
 #include "app/command_call.h"
-#include "app/core/modmisc.h"
-#include "app/core/pobos.h"
+#include "model/modmisc.h"
+#include "model/pobos.h"
 #include "app/main_window.h"
 #include "app/ventanas.h"
-#include "chrome/idioma.h"
-#include "dialogs/char_map.h"
-#include "dialogs/tab_strip.h"
+#include "chrome/translate.h"
+#include "controls/char_map.h"
+#include "controls/tab_strip.h"
 #include "docfile/document_file.h"
 #include "docfile/thumbnails.h"
 #include "pictures/image_info.h"
 #include "pictures/picture_loader.h"
 #include "platform/message_service.h"
+#include "windows/common_dialogs.h"
 
 #include <QApplication>
 #include <QDir>

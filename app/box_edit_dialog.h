@@ -4,8 +4,8 @@
 // deleted while the dialog is open closes it, and boxes moving down an
 // index are followed. Nothing is written to the box until a confirming
 // button; each confirming button redraws the page and closes the dialog.
-#include "app/core/document.h"
-#include "dialogs/char_map.h"
+#include "model/document.h"
+#include "controls/char_map.h"
 
 #include <QDialog>
 #include <QImage>

@@ -3,7 +3,7 @@
 // selection outline and the error hatch.
 #include "app/box_control.h"
 
-#include "app/core/document.h"
+#include "model/document.h"
 #include "app/main_window.h"
 #include "app/page_widget.h"
 #include "graphics/fittext.h"

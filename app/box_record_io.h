@@ -3,7 +3,7 @@
 // box clipboard (`Copiar`, `Pegar`): a box becomes its record with
 // `CopyProp` (without selection state) and a record becomes a box with
 // `ApplyBoxProp` (picture included); the container is a PropertyBag.
-#include "app/core/box_clipboard.h"
+#include "model/box_clipboard.h"
 
 namespace rf {
 

@@ -7,7 +7,7 @@
 #include "app/menus.h"
 #include "app/toolbar.h"
 #include "app/toolbar_windows.h"
-#include "chrome/idioma.h"
+#include "chrome/translate.h"
 
 namespace rf {
 

@@ -3,8 +3,8 @@
 #include "app/command_call.h"
 #include "app/icon_strip.h"
 #include "app/main_window.h"
-#include "chrome/idioma.h"
-#include "dialogs/color_swatch.h"
+#include "chrome/translate.h"
+#include "controls/color_swatch.h"
 
 #include <QApplication>
 #include <QComboBox>

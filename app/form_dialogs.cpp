@@ -2,11 +2,12 @@
 
 #include "app/main_window.h"
 #include "app/ventanas.h"
-#include "chrome/idioma.h"
+#include "model/idioma.h"
 #include "docfile/document_file.h"
-#include "docfile/open_dialog.h"
+#include "windows/open_dialog.h"
 #include "docfile/recent_files.h"
-#include "docfile/save_dialog.h"
+#include "app/recent_menu.h"
+#include "windows/save_dialog.h"
 #include "export/bitmap_export.h"
 #include "export/flatten.h"
 

@@ -5,11 +5,11 @@
 
 #include "app/box_control.h"
 #include "app/box_record_io.h"
-#include "app/core/arrange.h"
-#include "app/core/box_clipboard.h"
-#include "app/core/hyperlink.h"
+#include "model/arrange.h"
+#include "model/box_clipboard.h"
+#include "model/hyperlink.h"
 #include "app/main_window.h"
-#include "chrome/idioma.h"
+#include "model/idioma.h"
 #include "platform/message_service.h"
 #include "platform/rounding.h"
 

@@ -2,7 +2,7 @@
 // The main window's side of the editing commands: the full redraw, texts of
 // the language file, the window order of box faces and opening documents,
 // for the commands of app/core that Form1's members forward to.
-#include "app/core/editing.h"
+#include "model/editing.h"
 
 class Form1;
 

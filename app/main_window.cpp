@@ -2,6 +2,7 @@
 // document's boxes. Start-up and exit are in form_load.cpp, the full redraw
 // in redraw.cpp.
 #include "app/main_window.h"
+#include "windows/common_dialogs.h"
 #include "app/form_dialogs.h"
 #include "docfile/document_file.h"
 #include "export/flatten.h"
@@ -10,9 +11,9 @@
 #include "app/box_control.h"
 #include "app/box_edit_dialog.h"
 #include "app/command_surface.h"
-#include "app/core/document_convert.h"
-#include "app/core/modmisc.h"
-#include "app/core/settings.h"
+#include "model/document_convert.h"
+#include "model/modmisc.h"
+#include "model/settings.h"
 #include "app/page_widget.h"
 #include "app/ventanas.h"
 #include "graphics/cont.h"
@@ -652,7 +653,12 @@ void Form1::HourGlass(bool Activate)
 
 qint32 Form1::WinApplyColor(int wacColor)
 {
-    return qint32(::WinApplyColor(uint8_t(wacColor), this));
+    return qint32(::WinApplyColor(uint8_t(wacColor), *this, this));
+}
+
+void Form1::ApplyBoxColor(int code, uint32_t color)
+{
+    AplicarPropiedad(code, qint32(color));
 }
 
 QString Form1::UtoH()

@@ -9,7 +9,8 @@
 //
 // Start-up is `Main` (startup.h), which makes the window and calls `Show`;
 // `Show` runs `Form_Load` once before the window first appears.
-#include "app/core/document.h"
+#include "model/document.h"
+#include "windows/common_dialogs.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -74,7 +75,7 @@ struct FormServices
     T get_##N() const { return m_doc->N; }             \
     void set_##N(T v) { m_doc->N = v; }
 
-class Form1 : public QMainWindow, public rf::DocumentObserver
+class Form1 : public QMainWindow, public rf::DocumentObserver, public BoxColorTarget
 {
     Q_OBJECT
     Q_PROPERTY(bool DoSh READ get_DoSh WRITE set_DoSh)
@@ -320,6 +321,8 @@ public:
     Q_INVOKABLE void SS(const QString &ssSection, const QString &ssKey, const QVariant &ssValue);
     Q_INVOKABLE void HourGlass(bool Activate);
     Q_INVOKABLE qint32 WinApplyColor(int wacColor);
+    // The colour chosen by WinApplyColor goes to every selected box.
+    void ApplyBoxColor(int code, uint32_t color) override;
     Q_INVOKABLE QString UtoH();
     Q_INVOKABLE void HtoU(const QString &strHex);
     Q_INVOKABLE QString ZHex(qint32 lHex, qint16 iZeros);

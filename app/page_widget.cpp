@@ -1,7 +1,7 @@
 #include "app/page_widget.h"
 
 #include "app/box_control.h"
-#include "app/core/document.h"
+#include "model/document.h"
 #include "graphics/surface.h"
 #include "platform/rounding.h"
 

@@ -3,7 +3,7 @@
 #include "app/command_call.h"
 #include "app/icon_strip.h"
 #include "app/main_window.h"
-#include "chrome/idioma.h"
+#include "chrome/translate.h"
 
 namespace {
 

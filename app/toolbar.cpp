@@ -1,12 +1,12 @@
 #include "app/toolbar.h"
 
 #include "app/command_call.h"
-#include "app/core/document_convert.h"
-#include "app/core/settings.h"
+#include "model/document_convert.h"
+#include "model/settings.h"
 #include "app/icon_strip.h"
 #include "app/main_window.h"
 #include "app/ventanas.h"
-#include "chrome/idioma.h"
+#include "model/idioma.h"
 #include "platform/message_service.h"
 #include "platform/rounding.h"
 

@@ -1,8 +1,8 @@
 #include "app/toolbar_windows.h"
 
 #include "app/align_bar.h"
-#include "app/core/document_convert.h"
-#include "app/core/settings.h"
+#include "model/document_convert.h"
+#include "model/settings.h"
 #include "app/dock_strip.h"
 #include "app/font_bar.h"
 #include "app/main_window.h"

@@ -2,7 +2,7 @@
 // Saving and loading a 1000-box diagram, with and without box pictures, and
 // the cost of one undo snapshot (a changed diagram, and an unchanged one
 // that adds no level).
-#include "app/core/document.h"
+#include "model/document.h"
 #include "docfile/document_file.h"
 #include "docfile/undo.h"
 #include "platform/message_service.h"

@@ -1,10 +1,10 @@
-// libs: appcore platform
+// libs: model platform
 // Editing commands on a large diagram (2000 boxes): applying a property to
 // every selected box, deleting a box near the front (every later box moves
 // down one index), deleting a selection, and the model part of one mouse
 // move of a drag of 200 selected boxes (grid snapping, and the magnet).
-#include "app/core/editing.h"
-#include "app/core/interaction.h"
+#include "model/editing.h"
+#include "model/interaction.h"
 
 #include <QCoreApplication>
 

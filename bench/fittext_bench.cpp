@@ -1,4 +1,4 @@
-// libs: graphics appcore platform
+// libs: graphics model platform
 // Caption fitting of 1 000 boxes, as one flattening of a large diagram does:
 // each caption searched, wrapped and printed on the page surface.
 #include "graphics/cont.h"

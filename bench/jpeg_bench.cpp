@@ -1,4 +1,4 @@
-// libs: export graphics appcore platform
+// libs: export graphics model platform
 // cJpeg speed: sampling (colour conversion, transform, quantisation) and
 // saving (Huffman statistics, tables, coding) of a photo-like picture, for the
 // page size of the default diagram (569 x 473) and a 12-megapixel picture, at

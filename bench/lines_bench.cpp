@@ -1,11 +1,11 @@
-// libs: render graphics pictures appcore platform
+// libs: render graphics pictures model platform
 // Cost of the line, arrowhead and shadow stages of one redraw on a big
 // diagram: 1 000 boxes (40 columns by 25 rows, 1575 x 615 twips each) and
 // 1 500 links (each box to the one below it, and from every other box to a
 // neighbour below left or right), drawn into the page picture through the
 // screen surface as RedibujarTodo does. Line styles carry their TipoLinea
 // as the argument; shadows their TipoSombra.
-#include "app/core/document.h"
+#include "model/document.h"
 #include "graphics/cont.h"
 #include "render/arrows.h"
 #include "render/lines.h"

@@ -1,4 +1,4 @@
-// libs: docfile appcore platform
+// libs: docfile model platform
 // The container's byte form for a large document: 2000 box records with
 // extra properties and a small picture each, nested in one document.
 #include "docfile/property_bag.h"

@@ -1,4 +1,4 @@
-// libs: render pictures graphics chrome appcore platform
+// libs: render pictures graphics chrome model platform
 // The full redraw of a page of 100, 1 000 and 5 000 boxes, with and without
 // box pictures, into the page image through the screen surface. The boxes'
 // own repaint (a window's business) is stood in for by copying the page
@@ -7,7 +7,7 @@
 //
 // Targets on the development machine: 1 000 boxes within 16 ms, 5 000
 // within 100 ms.
-#include "app/core/document.h"
+#include "model/document.h"
 #include "graphics/cont.h"
 #include "pictures/picture_loader.h"
 #include "platform/rounding.h"

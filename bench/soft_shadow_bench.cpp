@@ -1,4 +1,4 @@
-// libs: graphics appcore platform
+// libs: graphics model platform
 // Cost of one box's soft shadow per redraw: the box shape (200 x 100 pixels,
 // drawn in a key colour on a white scratch picture) is copied into an alpha
 // section, prepared, blurred and offset, the key colour is taken out of the

@@ -1,6 +1,6 @@
 #include "docfile/box_record.h"
 
-#include "app/core/document_convert.h"
+#include "model/document_convert.h"
 #include "docfile/property_bag.h"
 #include "platform/message_service.h"
 

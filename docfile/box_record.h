@@ -15,7 +15,7 @@
 //   "properties" bytes (the box's extra values, see PropertiesBlob).
 // The record carries neither the box's index nor its links, LineColor,
 // Shadow, ShadowPosition, Remarked or its own "tag" property.
-#include "app/core/document.h"
+#include "model/document.h"
 
 #include <QByteArray>
 #include <QString>

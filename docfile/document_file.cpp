@@ -1,8 +1,8 @@
 #include "docfile/document_file.h"
 #include "platform/whole_file.h"
 
-#include "app/core/settings.h"
-#include "chrome/idioma.h"
+#include "model/settings.h"
+#include "model/idioma.h"
 #include "docfile/box_record.h"
 #include "docfile/legacy_text.h"
 #include "export/flatten.h"

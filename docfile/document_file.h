@@ -14,7 +14,7 @@
 // renamed over the target when complete, so a failed write leaves an older
 // file whole. Every load is read and checked into a copy of the diagram
 // first; only a complete one replaces the open diagram.
-#include "app/core/document.h"
+#include "model/document.h"
 #include "docfile/property_bag.h"
 
 #include <QByteArray>

@@ -1,6 +1,6 @@
 #include "docfile/legacy_text.h"
 
-#include "app/core/propstring.h"
+#include "model/propstring.h"
 #include "platform/cp1252.h"
 #include "platform/paths.h"
 #include "platform/rounding.h"

@@ -2,7 +2,7 @@
 // The older text form of documents ("Ramifloxia2"), read only: Windows-1252
 // text, one value a line, lines ending in CR or CR LF; the settings, the
 // links, then one block of 16 lines a box.
-#include "app/core/document.h"
+#include "model/document.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "docfile/property_bag.h"
 
-#include "app/core/propstring.h"
+#include "model/propstring.h"
 #include "platform/rounding.h"
 
 #include <QObject>

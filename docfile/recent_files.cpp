@@ -1,20 +1,11 @@
 #include "docfile/recent_files.h"
 
-#include "app/core/propstring.h"
-#include "app/core/settings.h"
+#include "model/propstring.h"
+#include "model/settings.h"
 #include "docfile/thumbnails.h"
 #include "platform/cp1252.h"
 
-#include <QAction>
-#include <QApplication>
 #include <QDir>
-#include <QIcon>
-#include <QImageReader>
-#include <QMenu>
-#include <QPixmap>
-#include <QPointer>
-#include <QProxyStyle>
-#include <QStyleFactory>
 
 namespace rf {
 
@@ -68,35 +59,6 @@ QString SamePathKey(const QString &path)
     return QDir::cleanPath(QDir::fromNativeSeparators(path));
 }
 
-// Shows the actions' icons of one menu at the size of its largest picture.
-class PictureMenuStyle : public QProxyStyle
-{
-public:
-    explicit PictureMenuStyle(QStyle *base) : QProxyStyle(base) {}
-    int iconSide = 16;
-
-    int pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override
-    {
-        if (metric == PM_SmallIconSize)
-            return std::max(iconSide, QProxyStyle::pixelMetric(metric, option, widget));
-        return QProxyStyle::pixelMetric(metric, option, widget);
-    }
-};
-
-void FitMenuToPictures(QMenu *menu, int side)
-{
-    PictureMenuStyle *style = menu->findChild<PictureMenuStyle *>(QString(), Qt::FindDirectChildrenOnly);
-    if (!style) {
-        if (side <= 0)
-            return;
-        QStyle *base = QStyleFactory::create(QApplication::style()->name());
-        style = new PictureMenuStyle(base);
-        style->setParent(menu);
-        menu->setStyle(style);
-    }
-    style->iconSide = std::max(16, side);
-}
-
 }  // namespace
 
 QString RecentEntryText(const RecentFileEntry &entry)
@@ -148,47 +110,6 @@ void NuevoReciente(const QString &Ruta, const QString &RutaMiniatura)
         const QString value = i < list.size() ? RecentEntryText(list.at(i)) : QString();
         ini.Grabar(file, QString::fromLatin1(kRecentSection), QString::number(i), value);
     }
-}
-
-void ActualizarRecientes(const QList<QAction *> &mRa, QMenu *mReabrir)
-{
-    const QList<RecentFileEntry> entries = LeerRecientes();
-    int side = 0;
-    for (int i = 0; i < mRa.size() && i < kRecentCount; ++i) {
-        QAction *item = mRa.at(i);
-        if (!item)
-            continue;
-        const RecentFileEntry &e = entries.at(i);
-        QPixmap picture;
-        if (!e.thumb.trimmed().isEmpty()) {
-            QImageReader reader(e.thumb.trimmed());
-            const QImage img = reader.read();
-            if (!img.isNull())
-                picture = QPixmap::fromImage(img);
-        }
-        if (!picture.isNull()) {
-            item->setText(QString());
-            item->setIcon(QIcon(picture));
-            item->setIconVisibleInMenu(true);
-            side = std::max({side, picture.width(), picture.height()});
-        } else {
-            // A picture that does not load leaves the file name, so that the
-            // item still says what it opens.
-            item->setIcon(QIcon());
-            item->setText(ObtenerNombreFichero(e.path));
-        }
-        item->setProperty("Tag", e.path);
-        item->setData(e.path);
-    }
-    if (mReabrir)
-        FitMenuToPictures(mReabrir, side);
-}
-
-QString RecentTag(const QAction *item)
-{
-    if (!item)
-        return QString();
-    return item->property("Tag").toString();
 }
 
 }  // namespace rf

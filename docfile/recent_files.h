@@ -1,7 +1,7 @@
 #pragma once
 // Recent files: the four documents last opened through the open dialog, kept
-// in the settings file, section "recent", keys "0" (newest) to "3", and shown
-// as the four items `mRa(0)`..`mRa(3)` of the submenu "Reabrir".
+// in the settings file, section "recent", keys "0" (newest) to "3" (the
+// menu items that show them are in app/recent_menu.h).
 //
 // Each value is a property string "path=<document>;thumb=<picture>;" where
 // the picture is the document's preview cache file (a BMP) or empty. A path
@@ -11,9 +11,6 @@
 // "esc=1" are read exactly as written, so older entries still read.
 #include <QList>
 #include <QString>
-
-class QAction;
-class QMenu;
 
 namespace rf {
 
@@ -42,17 +39,5 @@ QList<RecentFileEntry> LeerRecientes();
 // listed once; the oldest falls off. Writes the settings file. The caller
 // refreshes the menu (ActualizarRecientes).
 void NuevoReciente(const QString &Ruta, const QString &RutaMiniatura);
-
-// `ActualizarRecientes`: fills the menu items from the settings file. Item i
-// shows entry i: its preview picture at its own size when the entry names a
-// picture that loads (caption empty), otherwise the document's file name;
-// its Tag (the dynamic property "Tag", also the action's data) is the
-// document path, empty for an empty entry. `mReabrir`, when given, is the
-// submenu holding the items: it is made to show pictures at their size.
-void ActualizarRecientes(const QList<QAction *> &mRa, QMenu *mReabrir = nullptr);
-
-// The document path an item holds (its Tag); empty when it holds none, and
-// then a click on it does nothing.
-QString RecentTag(const QAction *item);
 
 }  // namespace rf

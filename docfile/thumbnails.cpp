@@ -1,6 +1,6 @@
 #include "docfile/thumbnails.h"
 
-#include "app/core/settings.h"
+#include "model/settings.h"
 #include "docfile/document_file.h"
 #include "docfile/property_bag.h"
 #include "export/bitmap_export.h"

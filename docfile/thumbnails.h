@@ -7,7 +7,7 @@
 // (JPEG quality, 75 when missing), `thwidth` and `thheight` (pixels; 0 or
 // missing: the page's size at 15 twips a pixel). The thumbnail is encoded in
 // memory; no work file is shared.
-#include "app/core/document.h"
+#include "model/document.h"
 #include "export/flatten.h"
 
 #include <QByteArray>

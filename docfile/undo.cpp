@@ -1,9 +1,9 @@
 #include "docfile/undo.h"
 
-#include "app/core/document_convert.h"
-#include "app/core/modmisc.h"
-#include "app/core/settings.h"
-#include "chrome/idioma.h"
+#include "model/document_convert.h"
+#include "model/modmisc.h"
+#include "model/settings.h"
+#include "model/idioma.h"
 #include "platform/message_service.h"
 #include "platform/paths.h"
 

@@ -9,7 +9,7 @@
 //
 // The backup copy "CopiaSeguridad.qzm" lives in the per-user data folder;
 // the main window's 60 000 ms timer calls CopiaSeguridadTick.
-#include "app/core/document.h"
+#include "model/document.h"
 #include "docfile/document_file.h"
 
 #include <QString>

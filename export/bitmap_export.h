@@ -10,7 +10,7 @@
 
 #include <span>
 
-#include "app/core/document.h"
+#include "model/document.h"
 
 namespace rf {
 

@@ -1,6 +1,6 @@
 #include "graphics/cont.h"
 
-#include "app/core/settings.h"
+#include "model/settings.h"
 #include "graphics/raster.h"
 #include "platform/rounding.h"
 

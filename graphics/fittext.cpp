@@ -1,6 +1,6 @@
 #include "graphics/fittext.h"
 
-#include "app/core/document.h"
+#include "model/document.h"
 #include "graphics/surface.h"
 
 #include <exception>

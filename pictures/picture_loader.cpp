@@ -1,6 +1,6 @@
 #include "pictures/picture_loader.h"
 
-#include "app/core/settings.h"
+#include "model/settings.h"
 #include "pictures/freeimage_runtime.h"
 #include "pictures/image_info.h"
 

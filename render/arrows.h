@@ -9,7 +9,7 @@
 // kept within the grown box), and every link of the trunk style (1) one on
 // the child's grown top or bottom edge at the child's centre. Other styles
 // get none. Links that do not parse or name a missing box are skipped.
-#include "app/core/document.h"
+#include "model/document.h"
 #include "render/stages.h"
 
 #include <QPointF>

@@ -1,7 +1,7 @@
 #pragma once
 // Page background: the banded gradient painter, the 43 gradient presets and
 // "Restaurar fondo".
-#include "app/core/document.h"
+#include "model/document.h"
 
 #include <array>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #pragma once
 // Box borders: the border stage of the full redraw and its small helpers
 // (outer border width, lighter and darker colour steps, the quarter turn).
-#include "app/core/color_steps.h"
-#include "app/core/document.h"
+#include "model/color_steps.h"
+#include "model/document.h"
 
 #include <cstdint>
 

@@ -19,7 +19,7 @@
 //   7 elbow             a bar from the parent, a bevelled corner, a thin line
 // Any other value draws nothing. Links that do not parse or name a box that
 // does not exist are skipped.
-#include "app/core/document.h"
+#include "model/document.h"
 #include "graphics/cont.h"
 #include "render/stages.h"
 

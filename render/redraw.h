@@ -13,7 +13,7 @@
 //   rf::clsCont surface(&page.Image());
 //   rf::render::RedrawHooks hooks = page.Hooks();
 //   rf::render::RedibujarTodo(doc, surface, hooks, false, 0, false);
-#include "app/core/document.h"
+#include "model/document.h"
 
 #include <QImage>
 #include <QString>

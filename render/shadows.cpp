@@ -1,8 +1,8 @@
 // Box shadows: the shadow stage of the full redraw in its three kinds.
 #include "render/shadows.h"
 
-#include "app/core/modmisc.h"
-#include "app/core/settings.h"
+#include "model/modmisc.h"
+#include "model/settings.h"
 #include "graphics/alpha_dib.h"
 #include "graphics/print_surface.h"
 #include "graphics/raster.h"

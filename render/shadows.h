@@ -20,7 +20,7 @@
 // The alpha shadow of a box is built once and kept while the box's shape,
 // size, key colour and picture and the shadow settings stay the same;
 // redraws then only blend it at the box's place.
-#include "app/core/document.h"
+#include "model/document.h"
 #include "render/stages.h"
 
 #include <cstdint>

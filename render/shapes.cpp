@@ -1,6 +1,6 @@
 #include "render/shapes.h"
 
-#include "chrome/idioma.h"
+#include "model/idioma.h"
 #include "graphics/print_surface.h"
 #include "graphics/raster.h"
 #include "graphics/surface.h"

@@ -3,7 +3,7 @@
 // surface (the box control, the soft shadows and the flattening use it
 // too), the corner radius of rounded boxes, and the picture stage of the
 // full redraw.
-#include "app/core/document.h"
+#include "model/document.h"
 
 #include <QImage>
 

@@ -2,7 +2,7 @@
 // The drawing stages of the full redraw, in the order RedibujarTodo runs
 // them: shadows, link lines, arrowheads, then the borders (borders.h) and
 // the box pictures (shapes.h).
-#include "app/core/document.h"
+#include "model/document.h"
 
 namespace rf {
 class clsSurface;

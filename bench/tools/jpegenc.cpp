@@ -1,4 +1,4 @@
-// libs: export graphics appcore platform
+// libs: export graphics model platform
 // jpegenc in.ppm out.jpg quality sampling
 // Encodes a picture file (PPM or any type Qt reads) with cJpeg, to compare its
 // speed and sizes with other encoders. sampling is the luminance factors

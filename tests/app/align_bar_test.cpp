@@ -5,7 +5,7 @@
 #include "app/align_bar.h"
 #include "app/dock_strip.h"
 #include "app/toolbar_windows.h"
-#include "chrome/idioma.h"
+#include "model/idioma.h"
 
 #include <QLineEdit>
 #include <QTest>

@@ -2,8 +2,8 @@
 #include "command_fixture.h"
 
 #include "app/box_edit_dialog.h"
-#include "chrome/idioma.h"
-#include "dialogs/char_map.h"
+#include "model/idioma.h"
+#include "controls/char_map.h"
 
 #include <QApplication>
 #include <QBuffer>

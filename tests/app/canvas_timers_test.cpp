@@ -4,7 +4,7 @@
 
 #include "app/canvas_timers.h"
 #include "app/page_widget.h"
-#include "chrome/idioma.h"
+#include "model/idioma.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -7,10 +7,10 @@
 #include "form_fixture.h"
 
 #include "app/command_surface.h"
-#include "app/core/document.h"
+#include "model/document.h"
 #include "app/main_window.h"
 #include "app/ventanas.h"
-#include "dialogs/tab_strip.h"
+#include "controls/tab_strip.h"
 
 #include <QDialog>
 #include <QPointer>

@@ -5,7 +5,7 @@
 
 #include "app/box_control.h"
 #include "app/box_record_io.h"
-#include "app/core/box_clipboard.h"
+#include "model/box_clipboard.h"
 #include "app/form_editing.h"
 #include "platform/dispatch.h"
 #include "platform/paths.h"

@@ -4,8 +4,8 @@
 #include "app/font_bar.h"
 #include "app/properties_bar.h"
 #include "app/toolbar_windows.h"
-#include "chrome/idioma.h"
-#include "dialogs/color_swatch.h"
+#include "model/idioma.h"
+#include "controls/color_swatch.h"
 #include "platform/dispatch.h"
 
 #include <QComboBox>

@@ -4,7 +4,7 @@
 #include "command_fixture.h"
 
 #include "app/menus.h"
-#include "chrome/idioma.h"
+#include "model/idioma.h"
 #include "platform/dispatch.h"
 #include "app/command_call.h"
 

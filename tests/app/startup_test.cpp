@@ -3,7 +3,7 @@
 
 #include "app/box_control.h"
 #include "app/page_widget.h"
-#include "chrome/idioma.h"
+#include "model/idioma.h"
 #include "docfile/document_file.h"
 #include "platform/dispatch.h"
 #include "platform/rounding.h"

@@ -2,9 +2,9 @@
 // marker and the font list.
 #include "command_fixture.h"
 
-#include "app/core/settings.h"
+#include "model/settings.h"
 #include "app/toolbar.h"
-#include "chrome/idioma.h"
+#include "model/idioma.h"
 
 #include <QAction>
 #include <QApplication>

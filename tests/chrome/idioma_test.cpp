@@ -1,9 +1,9 @@
 // Language files: keyed lookups with the English fallback and the escapes,
 // the line-oriented section reader, the start-up language, the translation
 // of objects by name, and the contents of the two shipped files.
-#include "chrome/idioma.h"
+#include "chrome/translate.h"
 
-#include "app/core/settings.h"
+#include "model/settings.h"
 #include "platform/cp1252.h"
 #include "platform/ini_file.h"
 

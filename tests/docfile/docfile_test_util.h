@@ -2,8 +2,8 @@
 // Shared pieces of the document-file tests: a stand-in for the main window
 // (page picture, screen surface, redraw that records undo snapshots) and a
 // diagram with every setting and box property away from its default.
-#include "app/core/document.h"
-#include "app/core/settings.h"
+#include "model/document.h"
+#include "model/settings.h"
 #include "docfile/document_file.h"
 #include "docfile/thumbnails.h"
 #include "docfile/undo.h"

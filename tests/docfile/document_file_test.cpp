@@ -1,6 +1,6 @@
 #include "docfile/document_file.h"
 
-#include "chrome/idioma.h"
+#include "model/idioma.h"
 #include "docfile/box_record.h"
 #include "docfile/property_bag.h"
 #include "tests/docfile/docfile_test_util.h"

@@ -1,6 +1,6 @@
 #include "docfile/legacy_text.h"
 
-#include "chrome/idioma.h"
+#include "model/idioma.h"
 #include "platform/paths.h"
 #include "tests/docfile/docfile_test_util.h"
 

@@ -1,7 +1,7 @@
 #include "docfile/undo.h"
 
-#include "app/core/modmisc.h"
-#include "chrome/idioma.h"
+#include "model/modmisc.h"
+#include "model/idioma.h"
 #include "platform/paths.h"
 #include "tests/docfile/docfile_test_util.h"
 

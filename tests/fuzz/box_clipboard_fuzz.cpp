@@ -1,10 +1,10 @@
-// libs: app docfile appcore platform
+// libs: app docfile model platform
 // The private clipboard block comes from outside the program: any bytes under
 // "!qzm_object" must either paste as new, selected boxes or change nothing,
 // never crash. The bytes go on the real (offscreen) clipboard and through
 // Pegar with the program's own box records and containers.
 #include "app/box_record_io.h"
-#include "app/core/box_clipboard.h"
+#include "model/box_clipboard.h"
 #include "docfile/box_record.h"
 #include "platform/message_service.h"
 

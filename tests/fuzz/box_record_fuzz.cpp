@@ -1,4 +1,4 @@
-// libs: docfile appcore platform
+// libs: docfile model platform
 // Box records and the extra-value blobs inside them come from document
 // files and the clipboard: applying any bytes must fail cleanly or apply,
 // never crash. The same bytes, read as text lines, feed the link list of a

@@ -2,7 +2,7 @@
 // Document files come from anywhere: reading any bytes as a document must
 // refuse them cleanly or give a diagram whose links all name existing boxes,
 // and a diagram that was read must write back and read again to the same.
-#include "app/core/document.h"
+#include "model/document.h"
 #include "docfile/document_file.h"
 #include "platform/message_service.h"
 

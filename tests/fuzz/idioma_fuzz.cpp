@@ -1,8 +1,8 @@
-// libs: chrome appcore platform
+// libs: chrome model platform
 // Language files are outside bytes: the line-oriented section reader, the
 // escapes and the keyed lookup (through a file in a private language folder)
 // must take anything without failing.
-#include "chrome/idioma.h"
+#include "model/idioma.h"
 
 #include "platform/cp1252.h"
 

@@ -1,7 +1,7 @@
 // libs: docfile
 // Old text documents: any bytes after a valid header line must be refused
 // cleanly or read into a dense diagram whose links name existing boxes.
-#include "app/core/document.h"
+#include "model/document.h"
 #include "docfile/legacy_text.h"
 
 #include <QCoreApplication>

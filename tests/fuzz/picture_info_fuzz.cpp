@@ -1,4 +1,4 @@
-// libs: pictures appcore platform
+// libs: pictures model platform
 // Feeds arbitrary bytes to the picture header reader (the sizes a box's
 // picture bytes claim) and to the type detection of picture bytes. Nothing
 // may read past the bytes, and the answers must stay in their ranges.

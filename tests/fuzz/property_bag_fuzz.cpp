@@ -1,4 +1,4 @@
-// libs: docfile appcore platform
+// libs: docfile model platform
 // Feeds arbitrary bytes to the named-value container's reader. Whatever is
 // accepted must write back byte for byte, and every value must survive the
 // reading conversions; nested byte arrays are read as containers too.

@@ -2,7 +2,7 @@
 // property rules and the anti-aliasing setting.
 #include "graphics/cont.h"
 
-#include "app/core/settings.h"
+#include "model/settings.h"
 #include "graphics/raster.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 // character is 10 s twips wide and a line 20 s twips high.
 #include "graphics/fittext.h"
 
-#include "app/core/document.h"
+#include "model/document.h"
 #include "graphics/cont.h"
 #include "tests/support/recording_surface.h"
 

@@ -1,7 +1,7 @@
 // Picture loading: type detection, header sizes, every Qt type, the types
 // only FreeImage reads (with and without the library), the size filter,
 // damaged bytes, the document thumbnail route and the decoded cache.
-#include "app/core/settings.h"
+#include "model/settings.h"
 #include "pictures/freeimage_runtime.h"
 #include "pictures/image_info.h"
 #include "pictures/picture_loader.h"

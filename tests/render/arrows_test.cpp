@@ -3,7 +3,7 @@
 // (rectangle, rhombus, border width), and the links that get none.
 #include "render/arrows.h"
 
-#include "app/core/document.h"
+#include "model/document.h"
 #include "render/redraw.h"
 #include "tests/support/recording_surface.h"
 

@@ -4,7 +4,7 @@
 // same pixels as the screen surface.
 #include "render/lines.h"
 
-#include "app/core/document.h"
+#include "model/document.h"
 #include "graphics/cont.h"
 #include "render/borders.h"
 #include "render/redraw.h"

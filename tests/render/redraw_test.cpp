@@ -1,7 +1,7 @@
 // The full redraw: order of its steps and stages, NumOpt rules, page growth,
 // backgrounds, grid and paper limits, and the picture stage, checked on the
 // recording surface and on a page image.
-#include "app/core/document.h"
+#include "model/document.h"
 #include "graphics/cont.h"
 #include "graphics/print_surface.h"
 #include "pictures/picture_loader.h"

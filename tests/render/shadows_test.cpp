@@ -3,8 +3,8 @@
 // document's values, and the alpha shadows kept between redraws.
 #include "render/shadows.h"
 
-#include "app/core/document.h"
-#include "app/core/settings.h"
+#include "model/document.h"
+#include "model/settings.h"
 #include "graphics/cont.h"
 #include "graphics/print_surface.h"
 #include "render/redraw.h"

@@ -1,6 +1,6 @@
 // Box shapes and box borders on the recording surface: the exact calls,
 // coordinates and colours, and the pen state left behind.
-#include "app/core/document.h"
+#include "model/document.h"
 #include "graphics/raster.h"
 #include "render/borders.h"
 #include "render/shapes.h"

@@ -1,7 +1,7 @@
 // A page with every box shape in every border style, plus picture boxes,
 // drawn on the screen surface and written to shapes.png in the build folder
 // for a person to look at. The pixel checks pin the main features.
-#include "app/core/document.h"
+#include "model/document.h"
 #include "graphics/cont.h"
 #include "graphics/tdraw.h"
 #include "graphics/raster.h"

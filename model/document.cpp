@@ -1,0 +1,762 @@
+#include "model/document.h"
+
+#include "model/document_convert.h"
+#include "model/settings.h"
+
+#include <algorithm>
+#include <array>
+#include <stdexcept>
+
+namespace rf {
+
+namespace {
+
+struct PropInfo {
+    BoxProp prop;
+    const char *name;
+    bool repaints;
+};
+
+// Declaration order of the box, then the window members.
+constexpr std::array<PropInfo, 36> kProps = {{
+    {BoxProp::BackColor, "BackColor", true},
+    {BoxProp::Shape, "Shape", true},
+    {BoxProp::LineColor, "LineColor", false},
+    {BoxProp::TRANSPARENT, "TRANSPARENT", true},
+    {BoxProp::ForeColor, "ForeColor", true},
+    {BoxProp::Alignment, "Alignment", true},
+    {BoxProp::Margin, "Margin", true},
+    {BoxProp::tag, "tag", true},
+    {BoxProp::AutoSize, "AutoSize", true},
+    {BoxProp::BorderStyle, "BorderStyle", true},
+    {BoxProp::BackStyle, "BackStyle", true},
+    {BoxProp::Caption, "Caption", true},
+    {BoxProp::Enabled, "Enabled", true},
+    {BoxProp::FontName, "FontName", true},
+    {BoxProp::FontSize, "FontSize", true},
+    {BoxProp::FontBold, "FontBold", true},
+    {BoxProp::FontItalic, "FontItalic", true},
+    {BoxProp::FontUnderline, "FontUnderline", true},
+    {BoxProp::FontStrikethru, "FontStrikethru", true},
+    {BoxProp::Shadow, "Shadow", true},
+    {BoxProp::ShadowPosition, "ShadowPosition", true},
+    {BoxProp::Hyperlink, "Hyperlink", false},
+    {BoxProp::LinkType, "LinkType", false},
+    {BoxProp::Properties, "Properties", false},
+    {BoxProp::UsePicture, "UsePicture", false},
+    {BoxProp::PicArray, "PicArray", false},
+    {BoxProp::PictureName, "PictureName", false},
+    {BoxProp::Remarked, "Remarked", false},
+    {BoxProp::Left, "Left", false},
+    {BoxProp::Top, "Top", false},
+    {BoxProp::Width, "Width", true},  // a resized box window repaints
+    {BoxProp::Height, "Height", true},
+    {BoxProp::Visible, "Visible", false},
+    {BoxProp::Tag, "Tag", false},
+    {BoxProp::ToolTipText, "ToolTipText", false},
+    {BoxProp::LetUpdate, "LetUpdate", false},
+}};
+
+const PropInfo &Info(BoxProp p)
+{
+    for (const auto &i : kProps)
+        if (i.prop == p) return i;
+    throw std::logic_error("unknown box property");
+}
+
+int StorageIndex(const QList<StorageItem> &items, const QString &key)
+{
+    for (int i = 0; i < items.size(); ++i)
+        if (items[i].sKey.compare(key, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+// The program's settings file through GS and cini.
+class ProgramSettingsSource : public SettingsSource {
+public:
+    QVariant GS(const QString &section, const QString &key, const QVariant &def) override
+    {
+        return ::GS(section, key, def);
+    }
+    QString Leer(const QString &section, const QString &key) override
+    {
+        return cini().Leer(section, key, SettingsFilePath());
+    }
+};
+
+constexpr qint32 RGB(int r, int g, int b) { return r | (g << 8) | (b << 16); }
+
+}  // namespace
+
+bool BoxPropRepaints(BoxProp p) { return Info(p).repaints; }
+
+QString BoxPropName(BoxProp p) { return QString::fromLatin1(Info(p).name); }
+
+std::optional<BoxProp> BoxPropFromName(const QString &name)
+{
+    // "Tag" by name is the window's Tag, which hides the box's own "tag".
+    if (name.compare(QLatin1String("Tag"), Qt::CaseInsensitive) == 0) return BoxProp::Tag;
+    for (const auto &i : kProps)
+        if (name.compare(QLatin1String(i.name), Qt::CaseInsensitive) == 0) return i.prop;
+    return std::nullopt;
+}
+
+// ---------------------------------------------------------------- BoxData
+
+BoxData BoxData::DesignBox0()
+{
+    BoxData b;
+    b.BackColor = 16777215;
+    b.FontName = QStringLiteral("Arial");
+    b.FontSize = 9;
+    b.Margin = 0;
+    b.Shape = 1;
+    b.Left = 120;
+    b.Top = 120;
+    b.Width = 1575;
+    b.Height = 615;
+    return b;
+}
+
+void BoxData::CopyStoredFrom(const BoxData &s)
+{
+    BackColor = s.BackColor;
+    ForeColor = s.ForeColor;
+    Alignment = s.Alignment;
+    AutoSize = s.AutoSize;
+    BorderStyle = s.BorderStyle;
+    BackStyle = s.BackStyle;
+    Caption = s.Caption;
+    Enabled = s.Enabled;
+    FontName = s.FontName;
+    FontSize = s.FontSize;
+    FontBold = s.FontBold;
+    FontItalic = s.FontItalic;
+    FontUnderline = s.FontUnderline;
+    FontStrikethru = s.FontStrikethru;
+    Shadow = s.Shadow;
+    ShadowPosition = s.ShadowPosition;
+    tag = s.tag;
+    Margin = s.Margin;
+    TRANSPARENT = s.TRANSPARENT;
+    LineColor = s.LineColor;
+    Shape = s.Shape;
+    Width = s.Width;
+    Height = s.Height;
+}
+
+bool BoxData::SetProperty(const QString &sKey, const QVariant &sProperty)
+{
+    if (StorageIndex(Storage, sKey) >= 0) return false;
+    Storage.append(StorageItem{sKey, sProperty});
+    return true;
+}
+
+QVariant BoxData::GetProperty(const QString &sKey) const
+{
+    const int i = StorageIndex(Storage, sKey);
+    return i < 0 ? QVariant() : Storage[i].sContent;
+}
+
+bool BoxData::RemoveProperty(const QString &sKey)
+{
+    const int i = StorageIndex(Storage, sKey);
+    if (i < 0) return false;
+    Storage.removeAt(i);
+    return true;
+}
+
+bool BoxData::PropertyExists(const QString &sKey) const { return StorageIndex(Storage, sKey) >= 0; }
+
+// ------------------------------------------------------------- helpers
+
+QStringList ProgramVersionParts()
+{
+    return {QStringLiteral("5"), QStringLiteral("0"), QStringLiteral("238")};
+}
+
+double PaperPixels(const QString &text) { return LeadingNumber(text); }
+
+DocumentObserver::~DocumentObserver() = default;
+void DocumentObserver::BoxPropertyChanged(int, BoxProp) {}
+void DocumentObserver::BoxReplaced(int) {}
+void DocumentObserver::BoxUpdateRequested(int) {}
+void DocumentObserver::BoxAdded(int) {}
+void DocumentObserver::BoxRemoved(int) {}
+void DocumentObserver::LinksChanged() {}
+void DocumentObserver::PageSizeChanged() {}
+void DocumentObserver::CurrentBoxChanged(int) {}
+
+SettingsSource::~SettingsSource() = default;
+
+// ------------------------------------------------------------- Document
+
+Document::Document() { cuadro_.push_back(BoxData::DesignBox0()); }
+
+template <typename F>
+void Document::Notify(F &&f)
+{
+    // A copy: an observer may remove itself while being told.
+    const auto observers = observers_.v;
+    for (DocumentObserver *o : observers) f(*o);
+}
+
+void Document::AddObserver(DocumentObserver *o)
+{
+    if (o && std::find(observers_.v.begin(), observers_.v.end(), o) == observers_.v.end())
+        observers_.v.push_back(o);
+}
+
+void Document::RemoveObserver(DocumentObserver *o)
+{
+    observers_.v.erase(std::remove(observers_.v.begin(), observers_.v.end(), o), observers_.v.end());
+}
+
+int Document::Count() const { return int(cuadro_.size()); }
+int Document::UBound() const { return Count() - 1; }
+bool Document::IsValidIndex(int index) const { return index >= 0 && index < Count(); }
+
+const BoxData &Document::Box(int index) const
+{
+    if (!IsValidIndex(index)) throw std::out_of_range("no box at this index");
+    return cuadro_[size_t(index)];
+}
+
+BoxData &Document::MutableBox(int index)
+{
+    if (!IsValidIndex(index)) throw std::out_of_range("no box at this index");
+    return cuadro_[size_t(index)];
+}
+
+void Document::NotifyBoxChanged(int index, BoxProp prop)
+{
+    Notify([&](DocumentObserver &o) { o.BoxPropertyChanged(index, prop); });
+}
+
+void Document::NotifyBoxReplaced(int index)
+{
+    Notify([&](DocumentObserver &o) { o.BoxReplaced(index); });
+}
+
+void Document::UpdateCtl(int index)
+{
+    if (!IsValidIndex(index)) return;
+    Notify([&](DocumentObserver &o) { o.BoxUpdateRequested(index); });
+}
+
+QVariant Document::BoxValue(int index, BoxProp prop) const
+{
+    if (!IsValidIndex(index)) return {};
+    const BoxData &b = cuadro_[size_t(index)];
+    switch (prop) {
+    case BoxProp::BackColor: return b.BackColor;
+    case BoxProp::Shape: return QVariant::fromValue<qint16>(b.Shape);
+    case BoxProp::LineColor: return b.LineColor;
+    case BoxProp::TRANSPARENT: return b.TRANSPARENT;
+    case BoxProp::ForeColor: return b.ForeColor;
+    case BoxProp::Alignment: return QVariant::fromValue<qint16>(b.Alignment);
+    case BoxProp::Margin: return b.Margin;
+    case BoxProp::tag: return b.tag;
+    case BoxProp::AutoSize: return b.AutoSize;
+    case BoxProp::BorderStyle: return QVariant::fromValue<qint16>(b.BorderStyle);
+    case BoxProp::BackStyle: return QVariant::fromValue<qint16>(b.BackStyle);
+    case BoxProp::Caption: return b.Caption;
+    case BoxProp::Enabled: return b.Enabled;
+    case BoxProp::FontName: return b.FontName;
+    case BoxProp::FontSize: return QVariant::fromValue<qint16>(b.FontSize);
+    case BoxProp::FontBold: return b.FontBold;
+    case BoxProp::FontItalic: return b.FontItalic;
+    case BoxProp::FontUnderline: return b.FontUnderline;
+    case BoxProp::FontStrikethru: return b.FontStrikethru;
+    case BoxProp::Shadow: return b.Shadow;
+    case BoxProp::ShadowPosition: return b.ShadowPosition;
+    case BoxProp::Hyperlink: return b.Hyperlink;
+    case BoxProp::LinkType: return QVariant::fromValue<qint16>(b.LinkType);
+    case BoxProp::Properties: {
+        QVariantList l;
+        for (const auto &s : b.Storage) l << QVariant(QVariantList{s.sKey, s.sContent});
+        return l;
+    }
+    case BoxProp::UsePicture: return b.UsePicture;
+    case BoxProp::PicArray: return b.PicArray;
+    case BoxProp::PictureName: return b.PictureName;
+    case BoxProp::Remarked: return b.Remarked;
+    case BoxProp::Left: return b.Left;
+    case BoxProp::Top: return b.Top;
+    case BoxProp::Width: return b.Width;
+    case BoxProp::Height: return b.Height;
+    case BoxProp::Visible: return b.Visible;
+    case BoxProp::Tag: return b.Tag;
+    case BoxProp::ToolTipText: return b.ToolTipText;
+    case BoxProp::LetUpdate: return b.LetUpdate;
+    }
+    return {};
+}
+
+bool Document::SetBoxValue(int index, BoxProp prop, const QVariant &value)
+{
+    if (!IsValidIndex(index)) return false;
+    BoxData &b = cuadro_[size_t(index)];
+
+    auto set = [&](auto &field, const auto &converted) {
+        if (!converted) return false;
+        field = *converted;
+        return true;
+    };
+
+    bool ok = false;
+    switch (prop) {
+    case BoxProp::BackColor: ok = set(b.BackColor, VarToInt32(value)); break;
+    case BoxProp::Shape: ok = set(b.Shape, VarToInt16(value)); break;
+    case BoxProp::LineColor: ok = set(b.LineColor, VarToInt32(value)); break;
+    case BoxProp::TRANSPARENT: ok = set(b.TRANSPARENT, VarToBool(value)); break;
+    case BoxProp::ForeColor: ok = set(b.ForeColor, VarToInt32(value)); break;
+    case BoxProp::Alignment: ok = set(b.Alignment, VarToInt16(value)); break;
+    case BoxProp::Margin: ok = set(b.Margin, VarToFloat(value)); break;
+    case BoxProp::tag: ok = set(b.tag, VarToText(value)); break;
+    case BoxProp::AutoSize: ok = set(b.AutoSize, VarToBool(value)); break;
+    case BoxProp::BorderStyle: ok = set(b.BorderStyle, VarToInt16(value)); break;
+    case BoxProp::BackStyle: ok = set(b.BackStyle, VarToInt16(value)); break;
+    case BoxProp::Caption: ok = set(b.Caption, VarToText(value)); break;
+    case BoxProp::Enabled: ok = set(b.Enabled, VarToBool(value)); break;
+    case BoxProp::FontName: ok = set(b.FontName, VarToText(value)); break;
+    case BoxProp::FontSize: ok = set(b.FontSize, VarToInt16(value)); break;
+    case BoxProp::FontBold: ok = set(b.FontBold, VarToBool(value)); break;
+    case BoxProp::FontItalic: ok = set(b.FontItalic, VarToBool(value)); break;
+    case BoxProp::FontUnderline: ok = set(b.FontUnderline, VarToBool(value)); break;
+    case BoxProp::FontStrikethru: ok = set(b.FontStrikethru, VarToBool(value)); break;
+    case BoxProp::Shadow: ok = set(b.Shadow, VarToBool(value)); break;
+    case BoxProp::ShadowPosition: ok = set(b.ShadowPosition, VarToInt32(value)); break;
+    case BoxProp::Hyperlink: ok = set(b.Hyperlink, VarToText(value)); break;
+    case BoxProp::LinkType: ok = set(b.LinkType, VarToInt16(value)); break;
+    case BoxProp::Properties: {
+        // A list of [key, content] pairs, as BoxValue gives it.
+        if (value.typeId() != QMetaType::QVariantList) return false;
+        QList<StorageItem> items;
+        for (const QVariant &e : value.toList()) {
+            const QVariantList pair = e.toList();
+            if (pair.size() != 2 || StorageIndex(items, pair[0].toString()) >= 0) return false;
+            items.append(StorageItem{pair[0].toString(), pair[1]});
+        }
+        b.Storage = items;
+        ok = true;
+        break;
+    }
+    case BoxProp::UsePicture: ok = set(b.UsePicture, VarToBool(value)); break;
+    case BoxProp::PicArray: ok = set(b.PicArray, VarToBytes(value)); break;
+    case BoxProp::PictureName: ok = set(b.PictureName, VarToText(value)); break;
+    case BoxProp::Remarked: ok = set(b.Remarked, VarToBool(value)); break;
+    case BoxProp::Left: ok = set(b.Left, VarToFloat(value)); break;
+    case BoxProp::Top: ok = set(b.Top, VarToFloat(value)); break;
+    case BoxProp::Width: ok = set(b.Width, VarToFloat(value)); break;
+    case BoxProp::Height: ok = set(b.Height, VarToFloat(value)); break;
+    case BoxProp::Visible: ok = set(b.Visible, VarToBool(value)); break;
+    case BoxProp::Tag: ok = set(b.Tag, VarToText(value)); break;
+    case BoxProp::ToolTipText: ok = set(b.ToolTipText, VarToText(value)); break;
+    case BoxProp::LetUpdate: ok = set(b.LetUpdate, VarToBool(value)); break;
+    }
+    if (ok) NotifyBoxChanged(index, prop);
+    return ok;
+}
+
+int Document::AddBoxFromBox0()
+{
+    const BoxData &box0 = cuadro_.front();
+    BoxData nb;
+    nb.CopyStoredFrom(box0);
+    nb.Left = box0.Left;
+    nb.Top = box0.Top;
+    nb.Visible = false;
+    nb.LetUpdate = true;
+    cuadro_.push_back(std::move(nb));
+    const int index = UBound();
+    Notify([&](DocumentObserver &o) { o.BoxAdded(index); });
+    return index;
+}
+
+namespace {
+
+// What a box record carries from one box to another (selection and picture
+// included); the line colour, the shadow flags, the remark mark, the box's
+// own tag property and LetUpdate stay with the index.
+void MoveRecordFields(const BoxData &s, BoxData &d)
+{
+    d.AutoSize = s.AutoSize;
+    d.Alignment = s.Alignment;
+    d.BackColor = s.BackColor;
+    d.ForeColor = s.ForeColor;
+    d.Height = s.Height;
+    d.Width = s.Width;
+    d.Top = s.Top;
+    d.Left = s.Left;
+    d.FontName = s.FontName;
+    d.BackStyle = s.BackStyle;
+    d.Caption = s.Caption;
+    d.Visible = s.Visible;
+    d.Enabled = s.Enabled;
+    d.FontSize = s.FontSize;
+    d.FontBold = s.FontBold;
+    d.FontItalic = s.FontItalic;
+    d.FontUnderline = s.FontUnderline;
+    d.FontStrikethru = s.FontStrikethru;
+    d.Tag = s.Tag;
+    d.ToolTipText = s.ToolTipText;
+    d.Margin = s.Margin;
+    d.TRANSPARENT = s.TRANSPARENT;
+    d.Shape = s.Shape;
+    d.LinkType = s.LinkType;
+    d.Hyperlink = s.Hyperlink;
+    d.BorderStyle = s.BorderStyle;
+    d.UsePicture = s.UsePicture;
+    if (s.UsePicture) {
+        // Without a picture in use the record carries no picture, and the
+        // receiving box keeps the bytes and name it had.
+        d.PictureName = s.PictureName;
+        d.PicArray = s.PicArray;
+    }
+    d.Storage = s.Storage;
+}
+
+}  // namespace
+
+RemoveResult Document::RemoveBox(int id)
+{
+    if (!IsValidIndex(id)) return RemoveResult::NoSuchBox;
+    DesligarCuadro(id);
+    if (Count() == 1) {
+        // Box 0 is never removed: the last box stays, its links gone, and
+        // the selection is cleared.
+        QuitarSele();
+        return RemoveResult::OnlyBoxLeft;
+    }
+    for (int i = id; i < UBound(); ++i) {
+        MoveRecordFields(cuadro_[size_t(i) + 1], cuadro_[size_t(i)]);
+        NotifyBoxReplaced(i);
+    }
+    const int last = UBound();
+    cuadro_.pop_back();
+    Notify([&](DocumentObserver &o) { o.BoxRemoved(last); });
+    ActualizarTablaL(id);
+    FixCuadrosel();
+    return RemoveResult::Removed;
+}
+
+void Document::RemoveAllButBox0()
+{
+    // Highest first, so that `cuadro` stays dense at every notification.
+    while (Count() > 1) {
+        const int last = UBound();
+        cuadro_.pop_back();
+        Notify([&](DocumentObserver &o) { o.BoxRemoved(last); });
+    }
+    FixCuadrosel();
+}
+
+void Document::LetUpdateCuadros(bool bValor)
+{
+    for (int i = 0; i < Count(); ++i) {
+        cuadro_[size_t(i)].LetUpdate = bValor;
+        NotifyBoxChanged(i, BoxProp::LetUpdate);
+    }
+}
+
+void Document::SetContSize(float width, float height)
+{
+    contWidth_ = width;
+    contHeight_ = height;
+    Notify([](DocumentObserver &o) { o.PageSizeChanged(); });
+}
+
+// ------------------------------------------------------------- links
+
+bool Document::ParseLink(const QString &item, int *parent, int *child)
+{
+    const int comma = item.indexOf(QLatin1Char(','));
+    if (comma < 0) return false;
+    // Parent: before the first comma; child: up to the next comma, if any.
+    const QString p = item.left(comma);
+    QString c = item.mid(comma + 1);
+    const int comma2 = c.indexOf(QLatin1Char(','));
+    if (comma2 >= 0) c = c.left(comma2);
+    const auto pv = VarToInt16(p);
+    const auto cv = VarToInt16(c);
+    if (!pv || !cv) return false;
+    if (parent) *parent = *pv;
+    if (child) *child = *cv;
+    return true;
+}
+
+bool Document::Ligar(int c1, int c2)
+{
+    if (!IsValidIndex(c1) || !IsValidIndex(c2)) return false;
+    lista_.append(QString::number(c1) + QLatin1Char(',') + QString::number(c2));
+    Notify([](DocumentObserver &o) { o.LinksChanged(); });
+    return true;
+}
+
+bool Document::Ligar(const QString &c1, const QString &c2)
+{
+    const auto a = VarToInt16(c1);
+    const auto b = VarToInt16(c2);
+    if (!a || !b) return false;
+    return Ligar(int(*a), int(*b));
+}
+
+void Document::DesligarCuadro(int num)
+{
+    const int before = ListCount();
+    for (int i = 0; i < lista_.size();) {
+        int p = 0, c = 0;
+        if (ParseLink(lista_[i], &p, &c) && (p == num || c == num))
+            lista_.removeAt(i);
+        else
+            ++i;
+    }
+    if (ListCount() != before) Notify([](DocumentObserver &o) { o.LinksChanged(); });
+}
+
+void Document::ActualizarTablaL(int id)
+{
+    QStringList out;
+    for (const QString &item : std::as_const(lista_)) {
+        int p = 0, c = 0;
+        if (!ParseLink(item, &p, &c)) continue;
+        if (p >= id) --p;
+        if (c >= id) --c;
+        // A link naming a box that is not there does not survive.
+        if (!IsValidIndex(p) || !IsValidIndex(c)) continue;
+        out.append(QString::number(p) + QLatin1Char(',') + QString::number(c));
+    }
+    lista_ = out;
+    Notify([](DocumentObserver &o) { o.LinksChanged(); });
+}
+
+void Document::RemoveLinkAt(int i)
+{
+    if (i < 0 || i >= ListCount()) return;
+    lista_.removeAt(i);
+    Notify([](DocumentObserver &o) { o.LinksChanged(); });
+}
+
+void Document::ClearLinks()
+{
+    lista_.clear();
+    Notify([](DocumentObserver &o) { o.LinksChanged(); });
+}
+
+int Document::SetLista(const QStringList &items)
+{
+    QStringList out;
+    for (const QString &item : items) {
+        int p = 0, c = 0;
+        if (!ParseLink(item, &p, &c) || !IsValidIndex(p) || !IsValidIndex(c)) continue;
+        out.append(QString::number(p) + QLatin1Char(',') + QString::number(c));
+    }
+    const int dropped = int(items.size() - out.size());
+    lista_ = out;
+    Notify([](DocumentObserver &o) { o.LinksChanged(); });
+    return dropped;
+}
+
+// ------------------------------------------------------------- current box
+
+bool Document::SetCuadrosel(int index)
+{
+    if (!IsValidIndex(index)) return false;
+    if (index != cuadrosel_) {
+        cuadrosel_ = index;
+        Notify([&](DocumentObserver &o) { o.CurrentBoxChanged(index); });
+    }
+    return true;
+}
+
+void Document::FixCuadrosel()
+{
+    if (IsValidIndex(cuadrosel_)) return;
+    cuadrosel_ = std::clamp(cuadrosel_, 0, UBound());
+    const int index = cuadrosel_;
+    Notify([&](DocumentObserver &o) { o.CurrentBoxChanged(index); });
+}
+
+// ------------------------------------------------------------- selection
+
+bool Document::HaySele() const
+{
+    return std::any_of(cuadro_.begin(), cuadro_.end(), [](const BoxData &b) { return b.BorderStyle == 1; });
+}
+
+bool Document::HayMultiSele() const { return BoxSelCount() > 1; }
+
+int Document::SelFirst() const
+{
+    for (int i = 0; i < Count(); ++i)
+        if (cuadro_[size_t(i)].BorderStyle == 1) return i;
+    return -1;
+}
+
+int Document::BoxSelCount() const
+{
+    return int(std::count_if(cuadro_.begin(), cuadro_.end(), [](const BoxData &b) { return b.BorderStyle == 1; }));
+}
+
+void Document::QuitarSele()
+{
+    for (int i = 0; i < Count(); ++i) {
+        cuadro_[size_t(i)].BorderStyle = 0;
+        NotifyBoxChanged(i, BoxProp::BorderStyle);
+    }
+}
+
+void Document::SeleccionarTodo()
+{
+    for (int i = 0; i < Count(); ++i) {
+        cuadro_[size_t(i)].BorderStyle = 1;
+        NotifyBoxChanged(i, BoxProp::BorderStyle);
+    }
+}
+
+void Document::SeleccionarSele(double x1, double y1, double x2, double y2)
+{
+    for (int i = 0; i < Count(); ++i) {
+        BoxData &b = cuadro_[size_t(i)];
+        const bool inside = b.Left > x1 && double(b.Left) + b.Width < x2 && b.Top > y1 &&
+                            double(b.Top) + b.Height < y2;
+        b.BorderStyle = inside ? 1 : 0;
+        NotifyBoxChanged(i, BoxProp::BorderStyle);
+    }
+}
+
+bool Document::isZone(double x, double y, int index) const
+{
+    if (!IsValidIndex(index)) return false;
+    const BoxData &b = cuadro_[size_t(index)];
+    return b.Left < x && x < double(b.Left) + b.Width && b.Top < y && y < double(b.Top) + b.Height &&
+           !b.Tag.isEmpty();
+}
+
+// ------------------------------------------------------------- defaults
+
+void Document::ResetDefault(SettingsSource &settings)
+{
+    auto gs = [&](const char *key) {
+        return settings.GS(QStringLiteral("defaults"), QLatin1String(key), QString()).toString();
+    };
+    // Numeric keys of "defaults": absent, empty or not a number gives our
+    // own fallback (the box as designed into the window).
+    auto gsInt16 = [&](const char *key, qint16 fallback) {
+        const QString t = gs(key);
+        const auto v = t.trimmed().isEmpty() ? std::nullopt : VarToInt16(t);
+        return v ? *v : fallback;
+    };
+    auto gsSingle = [&](const char *key, float fallback) {
+        const QString t = gs(key);
+        const auto v = t.trimmed().isEmpty() ? std::nullopt : VarToFloat(t);
+        return v ? *v : fallback;
+    };
+
+    AutoFontSize = true;
+    DoSh = true;
+    RadioRRR = 120;
+    SelGradient = -1;
+
+    SetContSize(8535, 7095);
+
+    ColorLinea = 0;
+    GrosorLinea = 1;
+    Ancho2Linea = 60;
+    PAnchura = 10;
+    UsarColorCuadro = false;
+    UsarQueCuadro = 0;
+    EstiloLinea = 0;
+    TipoSombra = 2;
+
+    // Stepped-shadow preset False.
+    ShDesX = 15;
+    ShDesY = 60;
+    ShProf = 50;
+
+    ASHOffsetX = 2;
+    ASHOffsetY = 2;
+    ASHBlur = 3;
+    ASHOpacity = 100;
+    ASHColor = 0;
+    ASHBoxColor = false;
+
+    fondocolor = 0xFFFFFF;
+    radiofacil = 2000;
+    GridX = 150;
+    GridY = 150;
+
+    dibujarborde = false;
+    grosorborde = 1;
+    estiloborde = 0;
+    colorborde = 0;
+
+    CalidadLineasOrganicas = 50;
+    InclinacionLineasOrganicas = 4;
+    NivelUndo = 0;
+
+    Flechas = false;
+    AlturaFlechas = 150;
+    AnchuraFlechas = 30;
+    ColorFlechas = ColorLinea;
+    RellenarFlechas = true;
+
+    VersionActual = ProgramVersionParts();
+
+    const BoxData design = BoxData::DesignBox0();
+    BoxData &b = cuadro_.front();
+    b.Tag.clear();
+    b.Margin = 0;
+    b.BorderStyle = 0;
+    b.AutoSize = false;
+    b.FontBold = false;
+    b.FontItalic = false;
+    b.FontUnderline = false;
+    b.FontStrikethru = false;
+    const QString caption = gs("defcaption");
+    b.Caption = caption.isEmpty() ? design.Caption : caption;
+    b.BackColor = RGB(252, 227, 154);
+    b.ForeColor = 0;
+    const QString font = gs("deffont");
+    b.FontName = font.trimmed().isEmpty() ? design.FontName : font;
+    b.FontSize = gsInt16("deffontsize", design.FontSize);
+    b.TRANSPARENT = gs("deftrans") == QLatin1String("1");
+    b.Alignment = gsInt16("defalign", design.Alignment);
+    b.Width = gsSingle("defwidth", design.Width);
+    b.Height = gsSingle("defheight", design.Height);
+    b.Top = gsSingle("deftop", design.Top);
+    b.Left = gsSingle("defleft", design.Left);
+    b.UsePicture = false;
+    NotifyBoxReplaced(0);
+}
+
+void Document::ResetDefault() { ResetDefault(ProgramSettings()); }
+
+void Document::NuevoEsquema(SettingsSource &settings)
+{
+    RemoveAllButBox0();
+    ClearLinks();
+    ResetDefault(settings);
+    FixCuadrosel();
+}
+
+void Document::NuevoEsquema() { NuevoEsquema(ProgramSettings()); }
+
+void Document::RecuperarINI(SettingsSource &settings)
+{
+    const QString section = QStringLiteral("paperlimits");
+    dibujarlimites = settings.Leer(section, QStringLiteral("drawpaperlimits")) == QLatin1String("1");
+    AnchoPapel = settings.Leer(section, QStringLiteral("paperwidth"));
+    AltoPapel = settings.Leer(section, QStringLiteral("paperheight"));
+}
+
+void Document::RecuperarINI() { RecuperarINI(ProgramSettings()); }
+
+SettingsSource &Document::ProgramSettings()
+{
+    static ProgramSettingsSource source;
+    return source;
+}
+
+}  // namespace rf

@@ -1,0 +1,176 @@
+#include "model/hyperlink.h"
+
+#include "model/document_convert.h"
+#include "model/pobos.h"
+#include "platform/message_service.h"
+#include "platform/paths.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <cmath>
+
+namespace rf {
+
+// ------------------------------------------------------------- easy mode
+
+namespace {
+
+bool Near(const BoxData &a, const BoxData &b, double radio)
+{
+    return std::fabs(double(a.Left) - double(b.Left)) < radio &&
+           std::fabs(double(a.Top) - double(b.Top)) < radio;
+}
+
+}  // namespace
+
+void LigarFacil(Document &doc)
+{
+    // Built whole and handed over once: the window hears of one change.
+    const double radio = doc.radiofacil;
+    QStringList items;
+    for (int id = 0; id < doc.Count(); ++id) {
+        const BoxData &b = doc.Box(id);
+        for (int i = 0; i < doc.Count(); ++i) {
+            if (i == id || !Near(b, doc.Box(i), radio)) continue;
+            items.append(QString::number(i) + QLatin1Char(',') + QString::number(id));
+        }
+    }
+    doc.SetLista(items);
+}
+
+bool LFacil(Document &doc, const QVariant &id)
+{
+    if (VarIsEmpty(id)) return false;
+    const auto n = VarToInt16(id);
+    if (!n || !doc.IsValidIndex(*n)) return false;
+    const int k = *n;
+    const double radio = doc.radiofacil;
+    for (int i = 0; i < doc.Count(); ++i) {
+        if (i == k || !Near(doc.Box(k), doc.Box(i), radio)) continue;
+        doc.Ligar(i, k);
+    }
+    return true;
+}
+
+// ------------------------------------------------------------- variables
+
+QString Special(const QVariant &param, const HyperlinkEnvironment &env)
+{
+    QString t = VarToText(param).value_or(QString());
+    auto text = [](const std::function<QString()> &f, QString (*fallback)()) {
+        return [f, fallback] { return f ? f() : fallback(); };
+    };
+    auto number = [](const std::function<int()> &f, int (*fallback)()) {
+        return [f, fallback] { return QString::number(f ? f() : fallback()); };
+    };
+    const struct {
+        const char *name;
+        std::function<QString()> value;
+    } vars[] = {
+        {"{appp}", text(env.appp, [] { return Paths::programFolder(); })},
+        {"{$windir}", text(env.windir, [] { return pobos::WindowsFolder(); })},
+        {"{$sysdir}", text(env.sysdir, [] { return pobos::SystemFolder(); })},
+        {"{$tempdir}", text(env.tempdir, [] { return pobos::TempFolder(); })},
+        {"{$winnt?}",
+         [&env] {
+             const bool nt = env.winnt ? env.winnt() : pobos::IsWinNT();
+             return nt ? QStringLiteral("True") : QStringLiteral("False");
+         }},
+        {"{$username}", text(env.username, [] { return pobos::CurrentUserName(); })},
+        {"{$pcname}", text(env.pcname, [] { return pobos::CurrentComputerName(); })},
+        {"{$cursorx}", number(env.cursorx, [] { return int(pobos::CursorX()); })},
+        {"{$cursory}", number(env.cursory, [] { return int(pobos::CursorY()); })},
+    };
+    for (const auto &v : vars) {
+        const QString name = QString::fromLatin1(v.name);
+        if (t.contains(name, Qt::CaseSensitive)) t.replace(name, v.value(), Qt::CaseSensitive);
+    }
+    return t;
+}
+
+// ------------------------------------------------------------- following
+
+QUrl HyperlinkUrl(const QString &t)
+{
+    const QString s = t.trimmed();
+    if (s.isEmpty()) return QUrl();
+    // A scheme has two letters at least, so "C:\..." stays a path.
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+:"));
+    if (scheme.match(s).hasMatch()) return QUrl(s, QUrl::TolerantMode);
+    if (s.startsWith(QLatin1String("www."), Qt::CaseInsensitive))
+        return QUrl(QStringLiteral("http://") + s, QUrl::TolerantMode);
+    QString path = s;
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+}
+
+QStringList HyperlinkCommand(const QString &t)
+{
+    return QProcess::splitCommand(t);
+}
+
+namespace {
+
+QString ShowCommand(const QStringList &cmd)
+{
+    QString out = cmd.first();
+    if (cmd.size() > 1) {
+        QStringList args;
+        for (qsizetype i = 1; i < cmd.size(); ++i) {
+            const QString &a = cmd[i];
+            const bool quote = a.isEmpty() || a.contains(QRegularExpression(QStringLiteral("\\s")));
+            args << (quote ? QLatin1Char('"') + a + QLatin1Char('"') : a);
+        }
+        out += QLatin1Char('\n') + args.join(QLatin1Char(' '));
+    }
+    return out;
+}
+
+}  // namespace
+
+HyperlinkAction CuadroDblClick(Document &doc, EditingHost &host, int index, const HyperlinkEnvironment &env)
+{
+    if (!doc.IsValidIndex(index)) return HyperlinkAction::None;
+    if (doc.Facil) {
+        NuevoCuadro(doc, host, 0);
+        return HyperlinkAction::NewBox;
+    }
+    const BoxData &b = doc.Box(index);
+    if (b.Hyperlink.isEmpty()) return HyperlinkAction::None;
+    const qint16 linkType = b.LinkType;
+    const QString t = Special(b.Hyperlink, env);
+
+    switch (linkType) {
+    case 0: {
+        const QUrl url = HyperlinkUrl(t);
+        if (!url.isValid() || url.isEmpty()) return HyperlinkAction::OpenFailed;
+        return host.OpenUrl(url) ? HyperlinkAction::Opened : HyperlinkAction::OpenFailed;
+    }
+    case 1:
+        host.CargarEsquema(t, 0);
+        return HyperlinkAction::Document;
+    case 2: {
+        const QStringList cmd = HyperlinkCommand(t);
+        auto failed = [&] {
+            MensajeIdioma(host, QString::fromLatin1(kMsgRunFailed), vbCritical,
+                          QString::fromLatin1(kMsgTitleError));
+            return HyperlinkAction::StartFailed;
+        };
+        if (cmd.isEmpty() || cmd.first().isEmpty()) return failed();
+        const QString question = host.LeerMensaje(QString::fromLatin1(kMsgRunLink)) +
+                                 QStringLiteral("\n\n") + ShowCommand(cmd);
+        const int answer = MsgBox(question, vbYesNo | vbQuestion | vbDefaultButton2,
+                                  host.LeerMensaje(QString::fromLatin1(kMsgRunLinkTitle)));
+        if (answer != vbYes) return HyperlinkAction::Declined;
+        if (!host.StartProgram(cmd.first(), cmd.mid(1))) return failed();
+        return HyperlinkAction::Started;
+    }
+    default:
+        return HyperlinkAction::None;
+    }
+}
+
+}  // namespace rf

@@ -1,0 +1,85 @@
+#pragma once
+// Easy mode (links follow from where the boxes lie) and box hyperlinks:
+// the variables a hyperlink may hold, and following it when the box is
+// double-clicked.
+//
+// A hyperlink comes from a document or the clipboard, so it is outside
+// input: it is opened through the desktop's handler or, for link type 2,
+// started as a program with an argument list after the user has seen the
+// exact program and agreed. Nothing goes through a shell.
+#include "model/document.h"
+#include "model/editing.h"
+
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QVariant>
+
+#include <functional>
+
+namespace rf {
+
+// ---- easy mode ----
+
+// `LigarFacil()`: every link removed, then `LFacil` for every box.
+void LigarFacil(Document &doc);
+
+// `LFacil(id)`: the link i -> id for every other box i whose top left corner
+// lies closer than `radiofacil` to box id's on both axes (strictly). False
+// when `id` names no box.
+bool LFacil(Document &doc, const QVariant &id);
+
+// ---- hyperlink variables ----
+
+// Where the values of the variables come from. Each member is asked only
+// when its variable occurs, at the moment of its replacement; an empty
+// member falls back to the system query.
+struct HyperlinkEnvironment {
+    std::function<QString()> appp;      // program folder, no trailing separator
+    std::function<QString()> windir;
+    std::function<QString()> sysdir;
+    std::function<QString()> tempdir;   // with its trailing separator
+    std::function<bool()> winnt;
+    std::function<QString()> username;
+    std::function<QString()> pcname;
+    std::function<int()> cursorx;       // -1 when it cannot be read
+    std::function<int()> cursory;
+};
+
+// `Special(param)`: the text with every "{appp}", "{$windir}", "{$sysdir}",
+// "{$tempdir}", "{$winnt?}", "{$username}", "{$pcname}", "{$cursorx}" and
+// "{$cursory}" (in this order, exact case) replaced by its value.
+QString Special(const QVariant &param, const HyperlinkEnvironment &env = {});
+
+// ---- following a hyperlink ----
+
+// What a double click on a box did.
+enum class HyperlinkAction {
+    None,         // no hyperlink, or a link type without meaning
+    NewBox,       // easy mode: a new box beside the current one
+    Opened,       // type 0: handed to the desktop
+    OpenFailed,   // type 0: the desktop could not open it (no message)
+    Document,     // type 1: opened as a document
+    Started,      // type 2: the program was started
+    Declined,     // type 2: the user did not agree to start it
+    StartFailed,  // type 2: could not start (message 14 shown)
+};
+
+// The address for link type 0: text with a scheme ("http:", "mailto:",
+// "file:"...) as it is, "www.example.org" as a web address, anything else
+// as a local path.
+QUrl HyperlinkUrl(const QString &t);
+
+// Program and arguments of link type 2: the text split as a command line
+// (double quotes group, nothing else is interpreted).
+QStringList HyperlinkCommand(const QString &t);
+
+// The box double click (`cuadro_dblClick`): in easy mode `NuevoCuadro(0)`;
+// otherwise box `index`'s hyperlink, expanded by `Special`, by its
+// `LinkType`: 0 opened through the desktop, 1 opened as a document
+// (`CargarEsquema(t, 0)`), 2 started as a program after a question that
+// shows the program and its arguments (message 14 when it fails).
+HyperlinkAction CuadroDblClick(Document &doc, EditingHost &host, int index,
+                               const HyperlinkEnvironment &env = {});
+
+}  // namespace rf

@@ -1,0 +1,244 @@
+#include "model/idioma.h"
+
+#include "model/settings.h"
+#include "platform/cp1252.h"
+#include "platform/ini_file.h"
+#include "platform/paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace modIdioma {
+
+QString IdiomaActual;
+QString SeccionActual;
+
+namespace {
+
+const QString kMessages = QStringLiteral("messages");
+
+// Calls f(line) for each line of `text`; f returns false to stop. A line
+// ends at CR LF, CR or LF; a last line without an ending counts too.
+template <typename F>
+void ForEachLine(QStringView text, F &&f)
+{
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    while (start < n) {
+        qsizetype i = start;
+        while (i < n && text[i] != u'\r' && text[i] != u'\n')
+            ++i;
+        if (!f(text.mid(start, i - start)))
+            return;
+        if (i + 1 < n && text[i] == u'\r' && text[i + 1] == u'\n')
+            i += 2;
+        else
+            i += 1;
+        start = i;
+    }
+}
+
+// Trim of spaces only (tabs and other blanks stay), as the line reader does.
+QStringView TrimSpaces(QStringView s)
+{
+    qsizetype b = 0;
+    qsizetype e = s.size();
+    while (b < e && s[b] == u' ')
+        ++b;
+    while (e > b && s[e - 1] == u' ')
+        --e;
+    return s.mid(b, e - b);
+}
+
+QString Header(QStringView section)
+{
+    return QLatin1Char('[') + section.toString() + QLatin1Char(']');
+}
+
+// Reads and decodes a file for the line reader. False when it is not a file,
+// cannot be read or is beyond the size limit.
+bool LeerArchivo(const QString &path, QString *text)
+{
+    if (path.trimmed().isEmpty())
+        return false;
+    const QString real = rf::IniFile::resolveCase(path);
+    const QFileInfo info(real);
+    if (!info.isFile() || info.size() > kMaxBytesArchivo)
+        return false;
+    QFile f(real);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = f.readAll();
+    if (bytes.size() > kMaxBytesArchivo) // grew since the size check
+        return false;
+    *text = rf::fromCp1252(bytes);
+    return true;
+}
+
+
+} // namespace
+
+// --- Files -----------------------------------------------------------------
+
+QString CarpetaIdiomas()
+{
+    return rf::Paths::programFile(QStringLiteral("Idiomas"));
+}
+
+QString ArchivoActual()
+{
+    return rf::Paths::programFile(QStringLiteral("Idiomas/") + IdiomaActual);
+}
+
+QString ArchivoIngles()
+{
+    return rf::Paths::programFile(QStringLiteral("Idiomas/English.ini"));
+}
+
+bool ArchivoActualExiste()
+{
+    if (IdiomaActual.isEmpty()) {
+        const QDir dir(CarpetaIdiomas());
+        return dir.exists()
+               && !dir.entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty();
+    }
+    return QFileInfo(ArchivoActual()).isFile();
+}
+
+// --- Keyed lookups -----------------------------------------------------------
+
+QString ExpandirEscapes(QString value)
+{
+    value.replace(QStringLiteral("///"), QStringLiteral("\n"));
+    value.replace(QStringLiteral("//"), QStringLiteral("\r\n"));
+    value.replace(QLatin1Char('~'), QLatin1Char(' '));
+    value.replace(QStringLiteral("/tab/"), QStringLiteral("\t"));
+    return value;
+}
+
+QString LeerTexto(const QString &key)
+{
+    const cini ini;
+    QString value = ini.Leer(SeccionActual, key, ArchivoActual());
+    if (value.isEmpty())
+        value = ini.Leer(SeccionActual, key, ArchivoIngles());
+    return ExpandirEscapes(value);
+}
+
+QString LeerTexto(int key)
+{
+    return LeerTexto(QString::number(key));
+}
+
+QString LeerMensaje(const QString &key)
+{
+    SeccionActual = kMessages;
+    return LeerTexto(key);
+}
+
+QString LeerMensaje(int key)
+{
+    return LeerMensaje(QString::number(key));
+}
+
+// --- Line-oriented reader --------------------------------------------------------
+
+bool IsSection(QStringView line)
+{
+    return !line.isEmpty() && line.front() == u'[' && line.back() == u']';
+}
+
+bool IsKeyLine(QStringView line)
+{
+    return line.contains(u'=');
+}
+
+bool SectionExistsTexto(QStringView text, QStringView section)
+{
+    const QString header = Header(section);
+    bool found = false;
+    ForEachLine(text, [&](QStringView line) {
+        found = line == header;
+        return !found;
+    });
+    return found;
+}
+
+int NumKeysTexto(QStringView text, QStringView section)
+{
+    const QString header = Header(section);
+    bool inside = false;
+    int count = 0;
+    ForEachLine(text, [&](QStringView line) {
+        if (!inside) {
+            inside = line == header;
+            return true;
+        }
+        if (IsSection(line))
+            return false;
+        if (IsKeyLine(line))
+            ++count;
+        return true;
+    });
+    return count;
+}
+
+QString GetKeyValueTexto(QStringView text, QStringView section, int n)
+{
+    if (!SectionExistsTexto(text, section))
+        return QString();
+    if (NumKeysTexto(text, section) - 1 < n)
+        return QString();
+    const QString header = Header(section);
+    bool inside = false;
+    int count = 0;
+    QString result;
+    ForEachLine(text, [&](QStringView line) {
+        if (!inside) {
+            inside = line == header;
+            return true;
+        }
+        if (!IsKeyLine(line))
+            return true;
+        if (count == n) {
+            result = TrimSpaces(line.mid(line.indexOf(u'=') + 1)).toString();
+            return false;
+        }
+        ++count;
+        return true;
+    });
+    return result;
+}
+
+QString GetKeyValue(const QString &path, const QString &section, int n)
+{
+    QString text;
+    if (!LeerArchivo(path, &text))
+        return QString();
+    return GetKeyValueTexto(text, section, n);
+}
+
+bool SectionExists(const QString &path, const QString &section)
+{
+    QString text;
+    return LeerArchivo(path, &text) && SectionExistsTexto(text, section);
+}
+
+int NumKeys(const QString &path, const QString &section)
+{
+    QString text;
+    if (!LeerArchivo(path, &text))
+        return 0;
+    return NumKeysTexto(text, section);
+}
+
+// --- Start-up and translation --------------------------------------------------------
+
+void CargarIdioma()
+{
+    IdiomaActual = cini().Leer(QStringLiteral("Main"), QStringLiteral("Language"),
+                               SettingsFilePath());
+}
+
+} // namespace modIdioma

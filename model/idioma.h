@@ -1,0 +1,87 @@
+#pragma once
+// modIdioma: the interface language. Language files are INI files in the
+// folder "Idiomas" of the program folder, 8-bit Windows-1252 text; every
+// keyed lookup falls back to "English.ini" for a key the current file leaves
+// empty. Keyed lookups read through cini (the INI rules: names without regard
+// to case, values trimmed, enclosing quotes removed, values whole). Nothing
+// is cached: each lookup reads the files again.
+#include <QString>
+#include <QStringView>
+
+#include <span>
+
+namespace modIdioma {
+
+// --- Language state (empty at start, alive for the whole run) -------------
+
+// File name of the current language file inside the language folder, with its
+// extension ("español.ini").
+extern QString IdiomaActual;
+// Section read by LeerTexto. Shared state: a caller sets it right before the
+// lookup (LeerMensaje sets "messages", the window translation the window's
+// name, the help "help").
+extern QString SeccionActual;
+
+// The language folder ("<program folder>/Idiomas", no trailing separator),
+// the current file (that folder, "/", IdiomaActual) and the fallback file.
+// Each name is found without regard to letter case.
+QString CarpetaIdiomas();
+QString ArchivoActual();
+QString ArchivoIngles();
+
+// True when the current language file is there. With IdiomaActual empty the
+// path names the language folder itself, which counts as present when it
+// holds at least one file (the translation then takes every text from
+// "English.ini").
+bool ArchivoActualExiste();
+
+// --- Keyed lookups ---------------------------------------------------------
+
+// Value of `key` in section SeccionActual of the current file; when that is
+// empty, of "English.ini"; escapes expanded. Never fails: the empty text when
+// nothing is found. A number is looked up as its decimal text.
+QString LeerTexto(const QString &key);
+QString LeerTexto(int key);
+
+// SeccionActual := "messages", then LeerTexto(key).
+QString LeerMensaje(const QString &key);
+QString LeerMensaje(int key);
+
+// --- Line-oriented section reader (no INI rules, no fallback) --------------
+
+// Value of the n-th key line (from 0) of section `section` of file `path`:
+// the rest of the line after its first "=", spaces trimmed, whole. The
+// section header must read exactly "[" + section + "]".
+QString GetKeyValue(const QString &path, const QString &section, int n);
+// Whether a line of the file reads exactly "[" + section + "]".
+bool SectionExists(const QString &path, const QString &section);
+// Number of key lines of the section (0 when it is absent or empty).
+int NumKeys(const QString &path, const QString &section);
+// A section header line: not empty, first character "[", last "]".
+bool IsSection(QStringView line);
+// A key line: it contains "=".
+bool IsKeyLine(QStringView line);
+
+// --- Start-up --------------------------------------------------------------
+
+// IdiomaActual := value of key "Language" of section "Main" of the settings
+// file, as read. Translating the main window is up to the caller.
+void CargarIdioma();
+
+// --- Helpers on text already read (used by the functions above) ------------
+
+// Files larger than this are not read by the line-oriented reader (it then
+// finds nothing).
+inline constexpr qint64 kMaxBytesArchivo = 16 * 1024 * 1024;
+
+// "///" -> LF, "//" -> CR LF, "~" -> space, "/tab/" -> TAB, in that order,
+// each replacing every occurrence from left to right.
+QString ExpandirEscapes(QString value);
+
+// The line-oriented reader on text already decoded. Lines end at CR LF, CR
+// or LF.
+QString GetKeyValueTexto(QStringView text, QStringView section, int n);
+bool SectionExistsTexto(QStringView text, QStringView section);
+int NumKeysTexto(QStringView text, QStringView section);
+
+} // namespace modIdioma

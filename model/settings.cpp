@@ -1,0 +1,119 @@
+#include "model/settings.h"
+
+#include "model/common_color.h"
+#include "platform/ini_file.h"
+#include "platform/paths.h"
+
+#include <cmath>
+#include <utility>
+
+namespace {
+
+constexpr const char *kSettingsFile = "ramifloxia.ini";
+
+int hexDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    if (u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    return -1;
+}
+
+// The number formed by the leading hexadecimal digits of `text` (0 when it
+// starts with none).
+int leadingHex(const QString &text)
+{
+    int value = 0;
+    for (QChar c : text) {
+        const int d = hexDigit(c);
+        if (d < 0)
+            break;
+        value = value * 16 + d;
+    }
+    return value;
+}
+
+} // namespace
+
+QString SettingText(const QVariant &value)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("-1") : QStringLiteral("0");
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = value.toDouble();
+        if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 1e15)
+            return QString::number(qint64(d));
+        return QString::number(d, 'g', value.metaType().id() == QMetaType::Float ? 7 : 15)
+            .toUpper();
+    }
+    default:
+        return value.isValid() ? value.toString() : QString();
+    }
+}
+
+QString cini::Leer(const QString &Seccion, const QString &LLave, const QString &ArchivoIni) const
+{
+    return rf::IniFile::read(ArchivoIni, Seccion, LLave, QString(QLatin1String("")));
+}
+
+void cini::Grabar(const QString &ArchivoIni, const QString &Seccion, const QString &LLave,
+                  const QVariant &Valor) const
+{
+    rf::IniFile::write(ArchivoIni, Seccion, LLave, SettingText(Valor));
+}
+
+QString SettingsFilePath()
+{
+    return rf::Paths::writableProgramFile(QLatin1String(kSettingsFile), rf::ProgramFileKind::Settings);
+}
+
+QVariant GS(const QString &gsSection, const QString &gsKey, const QVariant &gsDefault)
+{
+    const QString value = cini().Leer(gsSection, gsKey, SettingsFilePath());
+    if (value.isEmpty())
+        return gsDefault;
+    return value;
+}
+
+void SS(const QString &ssSection, const QString &ssKey, const QVariant &ssValue)
+{
+    cini().Grabar(SettingsFilePath(), ssSection, ssKey, ssValue);
+}
+
+QString ZHex(int32_t lHex, int16_t iZeros)
+{
+    if (iZeros <= 0)
+        return QString();
+    const QString digits = QString::number(static_cast<uint32_t>(lHex), 16).toUpper();
+    return (QString(iZeros - 1, u'0') + digits).right(iZeros);
+}
+
+QString UtoH()
+{
+    QString out;
+    out.reserve(common::CustomColors.size() * 4);
+    for (char b : std::as_const(common::CustomColors))
+        out += ZHex(static_cast<uint8_t>(b), 4);
+    return out;
+}
+
+void HtoU(const QString &strHex)
+{
+    if (strHex.isEmpty()) {
+        common::CustomColors.clear();
+        return;
+    }
+    QByteArray table(64, '\0');
+    const qsizetype groups = qMin<qsizetype>(strHex.size() / 4, 64);
+    for (qsizetype i = 0; i < groups; ++i)
+        table[i] = char(leadingHex(strHex.mid(i * 4 + 2, 2)));
+    common::CustomColors = table;
+}
+
+

@@ -1,0 +1,239 @@
+#include "model/hyperlink.h"
+
+#include "platform/message_service.h"
+#include "platform/paths.h"
+
+#include <QDir>
+#include <QPointF>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace rf;
+
+namespace {
+
+// Records every way out to the desktop instead of taking it.
+class TestHost : public EditingHost {
+public:
+    QList<int> redraws;
+    QStringList calls;
+    bool openResult = true;
+    bool startResult = true;
+    void RedibujarTodo(int NumOpt) override { redraws << NumOpt; }
+    QString LeerMensaje(const QString &key) override { return QStringLiteral("msg:") + key; }
+    void CargarEsquema(const QString &Ruta, int OptNum) override
+    {
+        calls << QStringLiteral("load %1 %2").arg(Ruta).arg(OptNum);
+    }
+    bool OpenUrl(const QUrl &url) override
+    {
+        calls << QStringLiteral("open ") + url.toString();
+        return openResult;
+    }
+    bool StartProgram(const QString &program, const QStringList &arguments) override
+    {
+        calls << QStringLiteral("start [%1] [%2]").arg(program, arguments.join(QStringLiteral("][")));
+        return startResult;
+    }
+};
+
+Document DocWithBoxes(const QList<QPointF> &corners)
+{
+    Document doc;
+    for (int i = 0; i < corners.size(); ++i) {
+        if (i > 0) doc.AddBoxFromBox0();
+        doc.MutableBox(i).Left = float(corners[i].x());
+        doc.MutableBox(i).Top = float(corners[i].y());
+    }
+    return doc;
+}
+
+Document DocWithLink(const QString &hyperlink, qint16 linkType)
+{
+    Document doc;
+    doc.MutableBox(0).Hyperlink = hyperlink;
+    doc.MutableBox(0).LinkType = linkType;
+    return doc;
+}
+
+HyperlinkEnvironment FixedEnv(int *calls = nullptr)
+{
+    HyperlinkEnvironment env;
+    auto text = [calls](QString v) {
+        return [calls, v] {
+            if (calls) ++*calls;
+            return v;
+        };
+    };
+    env.appp = text(QStringLiteral("C:\\Programa"));
+    env.windir = text(QStringLiteral("/usr"));
+    env.sysdir = text(QStringLiteral("/usr/lib"));
+    env.tempdir = text(QStringLiteral("/tmp/"));
+    env.winnt = [] { return true; };
+    env.username = text(QStringLiteral("ana"));
+    env.pcname = text(QStringLiteral("aula3"));
+    env.cursorx = [] { return 640; };
+    env.cursory = [] { return -1; };
+    return env;
+}
+
+}  // namespace
+
+TEST(EasyMode, LinksBoxesWhoseCornersAreClose)
+{
+    Document doc = DocWithBoxes({{0, 0}, {1500, 500}, {5000, 0}});
+    doc.radiofacil = 2000;
+    ASSERT_TRUE(doc.Ligar(2, 0));  // links made by hand are lost
+    LigarFacil(doc);
+    EXPECT_EQ(doc.lista(), (QStringList{"1,0", "0,1"}));
+
+    const struct {
+        QPointF second;
+        bool linked;
+    } cases[] = {
+        {{2000, 0}, false}, {{1999, 0}, true}, {{1999, 1999}, true},
+        {{0, 2000}, false}, {{-1999, -1999}, true}, {{1000, 2500}, false},
+    };
+    for (const auto &c : cases) {
+        Document d = DocWithBoxes({{0, 0}, c.second});
+        d.radiofacil = 2000;
+        LigarFacil(d);
+        EXPECT_EQ(d.lista().size(), c.linked ? 2 : 0) << c.second.x() << "," << c.second.y();
+    }
+}
+
+TEST(EasyMode, LFacilLinksOneBoxToItsNeighbours)
+{
+    Document doc = DocWithBoxes({{0, 0}, {100, 100}, {9000, 0}, {50, 50}});
+    doc.radiofacil = 2000;
+    EXPECT_TRUE(LFacil(doc, 3));
+    EXPECT_EQ(doc.lista(), (QStringList{"0,3", "1,3"}));
+    EXPECT_FALSE(LFacil(doc, 4));
+    EXPECT_FALSE(LFacil(doc, QStringLiteral("x")));
+    EXPECT_EQ(doc.lista().size(), 2);
+}
+
+TEST(Special, ReplacesEachVariableExactCase)
+{
+    const HyperlinkEnvironment env = FixedEnv();
+    const struct {
+        QString in, out;
+    } cases[] = {
+        {"{appp}\\ayuda\\indice.htm", "C:\\Programa\\ayuda\\indice.htm"},
+        {"{APPP}\\x", "{APPP}\\x"},
+        {"sin variables", "sin variables"},
+        {"{$tempdir}a;{$tempdir}b", "/tmp/a;/tmp/b"},
+        {"{$windir}|{$sysdir}|{$winnt?}|{$username}|{$pcname}|{$cursorx}|{$cursory}",
+         "/usr|/usr/lib|True|ana|aula3|640|-1"},
+        {"{$Username}", "{$Username}"},
+    };
+    for (const auto &c : cases) EXPECT_EQ(Special(c.in, env), c.out);
+
+    // Values are fetched only for the variables that occur, once each.
+    int fetched = 0;
+    const HyperlinkEnvironment counted = FixedEnv(&fetched);
+    EXPECT_EQ(Special(QStringLiteral("{$pcname}/{$pcname}/{$pcname}"), counted), QStringLiteral("aula3/aula3/aula3"));
+    EXPECT_EQ(fetched, 1);
+}
+
+TEST(Special, ProgramFolderByDefault)
+{
+    const QString folder = Paths::programFolder();
+    EXPECT_FALSE(folder.endsWith(QLatin1Char('/')));
+    EXPECT_EQ(Special(QStringLiteral("{appp}/ayuda/indice.htm")), folder + QStringLiteral("/ayuda/indice.htm"));
+}
+
+TEST(Hyperlink, AddressesForTheDesktop)
+{
+    EXPECT_EQ(HyperlinkUrl(QStringLiteral("http://example.org/a?b=c")), QUrl(QStringLiteral("http://example.org/a?b=c")));
+    EXPECT_EQ(HyperlinkUrl(QStringLiteral("mailto:ana@example.org")).scheme(), QStringLiteral("mailto"));
+    EXPECT_EQ(HyperlinkUrl(QStringLiteral("www.example.org")), QUrl(QStringLiteral("http://www.example.org")));
+    EXPECT_EQ(HyperlinkUrl(QStringLiteral("/tmp/notas.txt")), QUrl::fromLocalFile(QStringLiteral("/tmp/notas.txt")));
+    EXPECT_EQ(HyperlinkUrl(QStringLiteral("/tmp\\a\\b.htm")), QUrl::fromLocalFile(QStringLiteral("/tmp/a/b.htm")));
+    EXPECT_EQ(HyperlinkUrl(QStringLiteral("rel/doc.pdf")),
+              QUrl::fromLocalFile(QDir::current().absoluteFilePath(QStringLiteral("rel/doc.pdf"))));
+    EXPECT_TRUE(HyperlinkUrl(QStringLiteral("   ")).isEmpty());
+}
+
+TEST(Hyperlink, TypeZeroOpensThroughTheDesktopOnly)
+{
+    Document doc = DocWithLink(QStringLiteral("{appp}/ayuda/$(reboot);x.htm"), 0);
+    TestHost host;
+    EXPECT_EQ(CuadroDblClick(doc, host, 0, FixedEnv()), HyperlinkAction::Opened);
+    ASSERT_EQ(host.calls.size(), 1);
+    EXPECT_TRUE(host.calls[0].startsWith(QStringLiteral("open file:")));
+    EXPECT_TRUE(host.calls[0].contains(QStringLiteral("Programa")));
+
+    host.calls.clear();
+    host.openResult = false;
+    Document web = DocWithLink(QStringLiteral("http://example.org/`id`"), 0);
+    EXPECT_EQ(CuadroDblClick(web, host, 0), HyperlinkAction::OpenFailed);  // silently
+    EXPECT_EQ(host.calls.size(), 1);
+    EXPECT_TRUE(host.redraws.isEmpty());
+}
+
+TEST(Hyperlink, TypeOneOpensADocument)
+{
+    Document doc = DocWithLink(QStringLiteral("{$tempdir}otro.qzm"), 1);
+    TestHost host;
+    EXPECT_EQ(CuadroDblClick(doc, host, 0, FixedEnv()), HyperlinkAction::Document);
+    EXPECT_EQ(host.calls, QStringList{"load /tmp/otro.qzm 0"});
+}
+
+TEST(Hyperlink, TypeTwoAsksAndStartsWithAnArgumentList)
+{
+    auto script = std::make_shared<ScriptedMessages>();
+    ScopedMessageHandler guard(script);
+    Document doc = DocWithLink(QStringLiteral("\"/opt/mi programa/run\" --file \"{$tempdir}a b.txt\"; rm -rf ~"), 2);
+    TestHost host;
+
+    script->answerMessage(vbNo);
+    EXPECT_EQ(CuadroDblClick(doc, host, 0, FixedEnv()), HyperlinkAction::Declined);
+    EXPECT_TRUE(host.calls.isEmpty());
+    ASSERT_EQ(script->log().size(), 1);
+    const auto &q = script->log()[0];
+    EXPECT_TRUE(q.text.startsWith(QStringLiteral("msg:runlink\n\n/opt/mi programa/run\n")));
+    EXPECT_TRUE(q.text.contains(QStringLiteral("\"/tmp/a b.txt;\"")));
+    EXPECT_EQ(q.title, QStringLiteral("msg:runlinktitle"));
+    EXPECT_EQ(q.style, vbYesNo | vbQuestion | vbDefaultButton2);
+
+    // No answer given: the default button is No.
+    EXPECT_EQ(CuadroDblClick(doc, host, 0, FixedEnv()), HyperlinkAction::Declined);
+    EXPECT_TRUE(host.calls.isEmpty());
+
+    script->answerMessage(vbYes);
+    EXPECT_EQ(CuadroDblClick(doc, host, 0, FixedEnv()), HyperlinkAction::Started);
+    // The shell's characters reach the program as plain arguments.
+    EXPECT_EQ(host.calls, QStringList{"start [/opt/mi programa/run] [--file][/tmp/a b.txt;][rm][-rf][~]"});
+
+    host.calls.clear();
+    host.startResult = false;
+    script->clear();
+    script->answerMessage(vbYes);
+    EXPECT_EQ(CuadroDblClick(doc, host, 0, FixedEnv()), HyperlinkAction::StartFailed);
+    ASSERT_EQ(script->log().size(), 2);
+    EXPECT_EQ(script->log()[1].text, QStringLiteral("msg:14"));
+    EXPECT_EQ(script->log()[1].title, QStringLiteral("msg:c6"));
+    EXPECT_EQ(script->log()[1].style, vbCritical);
+}
+
+TEST(Hyperlink, EasyModeEmptyLinksAndOtherTypes)
+{
+    TestHost host;
+    Document easy = DocWithLink(QStringLiteral("http://example.org"), 0);
+    easy.Facil = true;
+    EXPECT_EQ(CuadroDblClick(easy, host, 0), HyperlinkAction::NewBox);
+    EXPECT_EQ(easy.Count(), 2);
+    EXPECT_EQ(host.redraws, QList<int>{0});
+    EXPECT_TRUE(host.calls.isEmpty());
+
+    Document none = DocWithLink(QString(), 2);
+    EXPECT_EQ(CuadroDblClick(none, host, 0), HyperlinkAction::None);
+    Document other = DocWithLink(QStringLiteral("x"), 7);
+    EXPECT_EQ(CuadroDblClick(other, host, 0), HyperlinkAction::None);
+    EXPECT_EQ(CuadroDblClick(other, host, 5), HyperlinkAction::None);
+    EXPECT_TRUE(host.calls.isEmpty());
+}
