@@ -5,6 +5,7 @@
 #include "model/document.h"
 #include "model/document_convert.h"
 #include "app/main_window.h"
+#include "app/page_input.h"
 #include "app/page_widget.h"
 #include "docfile/property_bag.h"
 #include "platform/rounding.h"
@@ -25,20 +26,28 @@ qzmBox::qzmBox(Form1 *form, int index, QWidget *page)
     for (auto &d : m_dragger)
         d.forma = Forma::Square;
     EnsureSurface();
-    // The main window has one handler per event for all boxes; each call
+    // The page's input has one handler per event for all boxes; each call
     // gets the box's index in `cuadro` first.
     connect(this, &qzmBox::mouseDown, form, [this, form](int Button, int Shift, float x, float y) {
-        form->cuadro_mouseDown(m_index, Button, Shift, x, y);
+        if (PageInput *in = form->pageInput())
+            in->BoxMouseDown(m_index, Button, Shift, x, y);
     });
     connect(this, &qzmBox::mouseMove, form, [this, form](int Button, int Shift, float x, float y) {
-        form->cuadro_mouseMove(m_index, Button, Shift, x, y);
+        if (PageInput *in = form->pageInput())
+            in->BoxMouseMove(m_index, Button, Shift, x, y);
     });
     connect(this, &qzmBox::MouseUp, form, [this, form](int Button, int Shift, float x, float y) {
-        form->cuadro_MouseUp(m_index, Button, Shift, x, y);
+        if (PageInput *in = form->pageInput())
+            in->BoxMouseUp(m_index, Button, Shift, x, y);
     });
-    connect(this, &qzmBox::KeyDown, form,
-            [this, form](int KeyCode, int Shift) { form->cuadro_KeyDown(m_index, KeyCode, Shift); });
-    connect(this, &qzmBox::dblClick, form, [this, form] { form->cuadro_dblClick(m_index); });
+    connect(this, &qzmBox::KeyDown, form, [this, form](int KeyCode, int Shift) {
+        if (PageInput *in = form->pageInput())
+            in->BoxKeyDown(m_index, KeyCode, Shift);
+    });
+    connect(this, &qzmBox::dblClick, form, [this, form] {
+        if (PageInput *in = form->pageInput())
+            in->BoxDblClick(m_index);
+    });
 }
 
 qzmBox::~qzmBox() = default;

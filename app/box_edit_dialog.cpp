@@ -14,6 +14,7 @@
 #include "pictures/picture_loader.h"
 #include "platform/message_service.h"
 #include "windows/common_dialogs.h"
+#include "windows/image_file_dialog.h"
 
 #include <QApplication>
 #include <QDir>
@@ -62,54 +63,6 @@ QPushButton *Button(const char *name, const QString &text, const QRect &r, QWidg
 
 } // namespace
 
-// ------------------------------------------------------------------ preview
-
-PicturePreview::PicturePreview(QWidget *parent) : QWidget(parent)
-{
-    setObjectName(QStringLiteral("prev"));
-}
-
-void PicturePreview::setPicture(const QImage &image)
-{
-    m_image = image;
-    m_zoom = 1.0;
-    update();
-}
-
-void PicturePreview::BestFit()
-{
-    if (m_image.isNull() || width() <= 0 || height() <= 0) {
-        m_zoom = 1.0;
-    } else {
-        m_zoom = std::min(double(width()) / m_image.width(), double(height()) / m_image.height());
-    }
-    update();
-}
-
-void PicturePreview::ZoomIn()
-{
-    m_zoom = std::min(m_zoom * 1.25, 32.0);
-    update();
-}
-
-void PicturePreview::ZoomOut()
-{
-    m_zoom = std::max(m_zoom / 1.25, 1.0 / 32.0);
-    update();
-}
-
-void PicturePreview::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.fillRect(rect(), palette().color(QPalette::Dark));
-    if (m_image.isNull())
-        return;
-    const QSizeF s(m_image.width() * m_zoom, m_image.height() * m_zoom);
-    const QRectF target(QPointF((width() - s.width()) / 2, (height() - s.height()) / 2), s);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(target, m_image);
-}
-
 // ------------------------------------------------------------------- dialog
 
 BoxEditDialog::BoxEditDialog(Form1 &form, int boxIndex)
@@ -146,7 +99,8 @@ BoxEditDialog::BoxEditDialog(Form1 &form, int boxIndex)
     m_text1->installEventFilter(this);
 
     m_frame2 = page("Frame2");
-    m_prev = new PicturePreview(m_frame2);
+    m_prev = new ucPicScroll(m_frame2);
+    m_prev->setObjectName(QStringLiteral("prev"));
     m_prev->setGeometry(0, 0, 337, 113);
     m_frame2->installEventFilter(this);
     m_prev->installEventFilter(this);
@@ -236,6 +190,12 @@ BoxEditDialog *BoxEditDialog::Abrir(Form1 &form)
     auto *d = new BoxEditDialog(form, form.doc().cuadrosel());
     rf::Ventanas::Track(QStringLiteral("tx"), d);
     d->show();
+    // Opened from a press on the main window: the dialog takes the keyboard,
+    // or typed keys would reach the window's shortcuts.
+    d->raise();
+    d->activateWindow();
+    if (!form.doc().Box(d->BoxIndex()).UsePicture)
+        d->Text1()->setFocus(Qt::ActiveWindowFocusReason);
     // The text field shows the box's alignment; justified shows as left.
     const int al = form.doc().Box(d->BoxIndex()).Alignment;
     d->Text1()->document()->setDefaultTextOption(
@@ -332,14 +292,9 @@ void BoxEditDialog::examinar_Click(int Index)
 
 void BoxEditDialog::command1_Click()
 {
-    rf::FileRequest req;
-    req.title = modIdioma::LeerMensaje(QStringLiteral("m13"));
-    req.folder = m_form.get_UltimaRuta();
-    req.filter = QStringLiteral(
-        "Imágenes (*.jpg *.jpeg *.bmp *.rle *.dib *.gif *.wmf *.emf *.ico *.cur *.png *.iff *.pcx *.pcd "
-        "*.pgm *.ppm *.ras *.psd *.tif *.tiff *.tga *.mng *.jng *.pbm *.xbm *.xpm *.dds *.cut *.lbm *.qzm);;"
-        "Todos los archivos (*)");
-    const QString path = rf::MessageService::handler().openFile(this, req);
+    const QString path = modImageOpenDlg::ShowImageFileDialog(
+        this, modImageOpenDlg::ImageFileFilters(), modIdioma::LeerMensaje(QStringLiteral("m13")),
+        m_form.get_UltimaRuta());
     if (path.isEmpty())
         return;
     m_text2->setText(path);

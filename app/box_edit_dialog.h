@@ -6,6 +6,7 @@
 // button; each confirming button redraws the page and closes the dialog.
 #include "model/document.h"
 #include "controls/char_map.h"
+#include "controls/pic_scroll.h"
 
 #include <QDialog>
 #include <QImage>
@@ -20,28 +21,6 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
-
-// The picture preview `prev`: the picture fitted or zoomed in steps.
-class PicturePreview : public QWidget
-{
-    Q_OBJECT
-
-public:
-    explicit PicturePreview(QWidget *parent = nullptr);
-    void setPicture(const QImage &image);
-    const QImage &Picture() const { return m_image; }
-    void BestFit();
-    void ZoomIn();
-    void ZoomOut();
-    double Zoom() const { return m_zoom; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QImage m_image;
-    double m_zoom = 1.0;
-};
 
 class BoxEditDialog : public QDialog, public rf::DocumentObserver
 {
@@ -61,7 +40,7 @@ public:
     ctlTabs *ctabs() const { return m_tabs; }
     QPlainTextEdit *Text1() const { return m_text1; }
     QLineEdit *Text2() const { return m_text2; }
-    PicturePreview *prev() const { return m_prev; }
+    ucPicScroll *prev() const { return m_prev; }
     QFrame *Frame5() const { return m_frame5; }
     QRadioButton *enlace(int i) const { return m_enlace[i]; }
     QLineEdit *tenlace(int i) const { return m_tenlace[i]; }
@@ -114,7 +93,7 @@ private:
     QFrame *m_frame5 = nullptr;
     QPlainTextEdit *m_text1 = nullptr;
     QLineEdit *m_text2 = nullptr;
-    PicturePreview *m_prev = nullptr;
+    ucPicScroll *m_prev = nullptr;
     QRadioButton *m_enlace[3] = {};
     QLineEdit *m_tenlace[3] = {};
     QCheckBox *m_cLink = nullptr;

@@ -152,11 +152,15 @@ void CanvasHandlers::cont_OLEDragDrop(const QStringList &files, float X, float Y
 
 bool CanvasHandlers::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_form.sizeg()) {
+    const QEvent::Type type = event->type();
+    const bool mouse =
+        type == QEvent::MouseButtonPress || type == QEvent::MouseMove || type == QEvent::MouseButtonRelease;
+    if (mouse && watched == m_form.sizeg()) {
+        // Only mouse events reach the cast.
         auto *me = static_cast<QMouseEvent *>(event);
         const auto X = [me] { return float(me->position().x()) * kTw; };
         const auto Y = [me] { return float(me->position().y()) * kTw; };
-        switch (event->type()) {
+        switch (type) {
         case QEvent::MouseButtonPress:
             sizeg_MouseDown(rf::VbButton(me->buttons()), 0, X(), Y());
             return true;

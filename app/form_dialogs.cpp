@@ -1,10 +1,12 @@
 #include "app/form_dialogs.h"
 
+#include "app/form_export.h"
 #include "app/main_window.h"
 #include "app/ventanas.h"
 #include "model/idioma.h"
 #include "docfile/document_file.h"
 #include "windows/open_dialog.h"
+#include "windows/picture_selector.h"
 #include "docfile/recent_files.h"
 #include "app/recent_menu.h"
 #include "windows/save_dialog.h"
@@ -37,13 +39,17 @@ QMenu *MenuOf(const Form1 &form, const char *name)
 
 void InstallDocumentWindows(Form1 &form)
 {
+    InstallExportWindows(form);
     form.services.ActualizarRecientes = [](Form1 &f) { ActualizarRecientes(RecentItems(f), MenuOf(f, "mReabrir")); };
 
     Ventanas::Register(QStringLiteral("sv"), [](Form1 &f, QWidget *owner) -> QWidget * {
         auto *sv = new SaveDialog(f.doc(), owner ? owner : &f);
         sv->setAttribute(Qt::WA_DeleteOnClose);
         sv->SetWriter(0, DocumentWriter(f.doc(), f.ThumbnailSource()));
-        sv->SetWriter(2, BitmapWriter(f.doc(), f.FlattenHooks()));
+        sv->SetWriter(2, BitmapWriter(f.doc(), f.FlattenHost()));
+        sv->SetWriter(1, HtmlWriter(f));
+        sv->SetWriter(3, GifWriter(f));
+        sv->SetWriter(5, JpegWriter(f));
         sv->setWindowTitle(modIdioma::LeerMensaje(QStringLiteral("m4")));
         return sv;
     });
@@ -51,7 +57,7 @@ void InstallDocumentWindows(Form1 &form)
     Ventanas::Register(QStringLiteral("op"), [](Form1 &f, QWidget *owner) -> QWidget * {
         OpenHooks hooks;
         hooks.CargarEsquema = [&f](const QString &ruta, int opt) {
-            return CargarEsquema(f.doc(), ruta, opt, f.LoadHooks());
+            return CargarEsquema(f.doc(), ruta, opt, f.LoadHost());
         };
         hooks.NuevoReciente = [&f](const QString &ruta, const QString &miniatura) {
             NuevoReciente(ruta, miniatura);
@@ -64,6 +70,27 @@ void InstallDocumentWindows(Form1 &form)
         auto *op = new OpenDialog(f.doc(), std::move(hooks), owner ? owner : &f);
         op->setAttribute(Qt::WA_DeleteOnClose);
         return op;
+    });
+
+    // The picture selector: modeless; a second use of the menu item brings
+    // the open one forward.
+    Ventanas::Register(QStringLiteral("ms"), [](Form1 &f, QWidget *owner) -> QWidget * {
+        PictureSelectorHooks hooks;
+        hooks.NuevoCuadro = [&f] { f.NuevoCuadro(0); };
+        hooks.RedibujarTodo = [&f] { f.RedibujarTodo(QVariant(), false, 0, false); };
+        hooks.HourGlass = [&f](bool on) { f.HourGlass(on); };
+        hooks.MostrarMenuMiniaturas = [&f](const QPoint &pos) {
+            if (QMenu *m = MenuOf(f, "mThSize")) {
+                // The holder's title stays disabled in the menu bar; the
+                // pop-up itself must take clicks.
+                m->setEnabled(true);
+                m->popup(pos);
+            }
+        };
+        hooks.mainWindow = &f;
+        auto *ms = new PictureSelector(f.doc(), std::move(hooks), owner ? owner : &f);
+        ms->setAttribute(Qt::WA_DeleteOnClose);
+        return ms;
     });
 }
 

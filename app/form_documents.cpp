@@ -3,6 +3,7 @@
 // what only it has (its redraw, its page, its progress bar).
 #include "app/main_window.h"
 
+#include "app/form_services.h"
 #include "app/page_widget.h"
 #include "docfile/document_file.h"
 #include "docfile/thumbnails.h"
@@ -14,46 +15,19 @@
 
 #include <QProgressBar>
 
-const rf::FlattenHooks &Form1::FlattenHooks()
+const rf::FlattenHost &Form1::FlattenHost()
 {
-    if (!m_flattenHooks) {
-        m_flattenHooks = std::make_unique<rf::FlattenHooks>();
-        rf::FlattenHooks &h = *m_flattenHooks;
-        h.RedibujarTodo = [this](rf::clsSurface *d, bool g, int n, bool f) { RedibujarTodo(d, g, n, f); };
-        h.DibujarForma = [this](rf::clsSurface &d, int s, qint32 c, float x, float y, float w, float hh) {
-            rf::render::DibujarForma(*m_doc, d, s, c, x, y, w, hh);
-        };
-        h.ScreenSurface = [this]() -> rf::clsSurface * { return cCont(); };
-        h.PageImage = [this] { return m_cont->Image(); };
-    }
-    return *m_flattenHooks;
+    return *m_flattenHost;
 }
 
-const rf::LoadHooks &Form1::LoadHooks()
+const rf::LoadHost &Form1::LoadHost()
 {
-    if (!m_loadHooks) {
-        m_loadHooks = std::make_unique<rf::LoadHooks>();
-        rf::LoadHooks &h = *m_loadHooks;
-        h.RedibujarTodo = [this](int n) { RedibujarTodo(nullptr, false, n, false); };
-        h.MoverPagina = [this] { MoveCont(0, AlturaBarras()); };
-        h.progreso.Mostrar = [this](int max) {
-            m_progreso->setRange(0, std::max(0, max));
-            m_progreso->setValue(0);
-            m_progreso->setVisible(true);
-        };
-        h.progreso.Posicion = [this](int pos) {
-            m_progreso->setValue(pos);
-            m_progreso->repaint();
-        };
-        h.progreso.Ocultar = [this] { m_progreso->setVisible(false); };
-        h.parent = this;
-    }
-    return *m_loadHooks;
+    return *m_loadHost;
 }
 
 std::function<QByteArray(int)> Form1::ThumbnailSource()
 {
-    return [this](int quality) { return rf::GetThumbnailArray(*m_doc, quality, FlattenHooks()); };
+    return [this](int quality) { return rf::GetThumbnailArray(*m_doc, quality, FlattenHost()); };
 }
 
 void Form1::GuardarEsquema(const QString &FileName, bool SaveThumb)
@@ -65,7 +39,7 @@ void Form1::GuardarEsquema(const QString &FileName, bool SaveThumb)
 
 void Form1::CargarEsquema(const QString &Ruta, int OptNum)
 {
-    rf::CargarEsquema(*m_doc, Ruta, OptNum, LoadHooks());
+    rf::CargarEsquema(*m_doc, Ruta, OptNum, LoadHost());
 }
 
 void Form1::CrearUndo()
@@ -80,7 +54,7 @@ void Form1::BorrarUndo()
 
 void Form1::Undo()
 {
-    rf::Undo(*m_doc, LoadHooks());
+    rf::Undo(*m_doc, LoadHost());
 }
 
 void Form1::CopiaSeguridad_Timer()
@@ -90,7 +64,7 @@ void Form1::CopiaSeguridad_Timer()
 
 void Form1::ObtenerCopiaSeguridad()
 {
-    rf::ObtenerCopiaSeguridad(*m_doc, RecoveredBackupPath(), LoadHooks());
+    rf::ObtenerCopiaSeguridad(*m_doc, RecoveredBackupPath(), LoadHost());
 }
 
 bool Form1::GuardarBitmap(const QString &FileName, int PrintOr, bool ForPrint)
@@ -101,7 +75,7 @@ bool Form1::GuardarBitmap(const QString &FileName, int PrintOr, bool ForPrint)
 bool Form1::GuardarBitmap(const QString &FileName, rf::clsSurface *Disp, int PrintOr, bool ForPrint)
 {
     QString error;
-    if (rf::GuardarBitmap(*m_doc, FileName, Disp, PrintOr, ForPrint, FlattenHooks(), &error))
+    if (rf::GuardarBitmap(*m_doc, FileName, Disp, PrintOr, ForPrint, FlattenHost(), &error))
         return true;
     rf::AvisarBitmap(FileName, error, this);
     return false;
@@ -115,10 +89,10 @@ bool Form1::SaveFile(const QString &FileName, const QByteArray &byteArray) const
 }
 QByteArray Form1::GetThumbnailBits(const QString &path) const { return rf::GetThumbnailBits(path); }
 QImage Form1::GetStdThumbnail(const QString &path) const { return rf::GetStdThumbnail(path); }
-QByteArray Form1::GetThumbnailArray(int gtQual) { return rf::GetThumbnailArray(*m_doc, gtQual, FlattenHooks()); }
+QByteArray Form1::GetThumbnailArray(int gtQual) { return rf::GetThumbnailArray(*m_doc, gtQual, FlattenHost()); }
 QString Form1::GenerarMiniatura(const QString &RutaEsquema, bool ObtenerRuta)
 {
-    return rf::GenerarMiniatura(*m_doc, RutaEsquema, ObtenerRuta, FlattenHooks());
+    return rf::GenerarMiniatura(*m_doc, RutaEsquema, ObtenerRuta, FlattenHost());
 }
 QString Form1::ObtenerNombreFichero(const QString &Ruta) const { return rf::ObtenerNombreFichero(Ruta); }
 QString Form1::ObtenerRuta(const QString &Ruta) const { return rf::ObtenerRuta(Ruta); }

@@ -5,6 +5,7 @@
 
 #include "app/box_control.h"
 #include "app/box_record_io.h"
+#include "docfile/box_record.h"
 #include "model/arrange.h"
 #include "model/box_clipboard.h"
 #include "model/hyperlink.h"
@@ -242,6 +243,9 @@ bool Form1::Copiar()
 
 bool Form1::Pegar()
 {
+    // A font missing from this machine is reported once for all the
+    // pasted boxes.
+    const rf::FontReportScope fontReports;
     rf::DocfileRecords io;
     FormEditingHost h(*this);
     rf::ClipboardError error;

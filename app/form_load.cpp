@@ -12,6 +12,7 @@
 #include "chrome/translate.h"
 #include "graphics/cont.h"
 #include "platform/message_service.h"
+#include "platform/instance.h"
 #include "platform/paths.h"
 #include "platform/rounding.h"
 #include "platform/user_settings.h"
@@ -20,6 +21,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QScreen>
 #include <QTimer>
@@ -65,9 +67,19 @@ QString Form1::BackupPath()
     return rf::BackupPath();
 }
 
+namespace {
+
+QString &KeptBackup()
+{
+    static QString path;
+    return path;
+}
+
+} // namespace
+
 QString Form1::RecoveredBackupPath()
 {
-    return rf::Paths::dataFolder() + QStringLiteral("/CopiaSeguridad.recuperada.qzm");
+    return KeptBackup();
 }
 
 QString Form1::LogPath()
@@ -165,30 +177,44 @@ void Form1::Form_Load()
     } else {
         WinSize(false);
     }
-    // 19: crash recovery. The old backup copy is moved aside first, so the
-    // first backup tick of this run cannot overwrite the only copy left.
-    if (rf::LeadingNumber(RegGet(QStringLiteral("Running"), QStringLiteral("0"))) == 1
-        && ::GS(QStringLiteral("misc"), QStringLiteral("recoveraftercrash"), QString()).toString()
-               == QLatin1String("1")) {
-        if (QFile::exists(BackupPath())) {
-            QFile::remove(RecoveredBackupPath());
-            QFile::rename(BackupPath(), RecoveredBackupPath());
+    // 19: crash recovery. Only the first running instance owns "Running"
+    // and the backup copy: one started while another runs (its lock is
+    // held) neither recovers nor touches them, and keeps a backup of its own.
+    // After an unclean end the old copy is moved to a name of its own that
+    // no later run writes over; with recovery on it is loaded, otherwise the
+    // user is told where it is.
+    const bool firstInstance = rf::Instance::start();
+    if (firstInstance && rf::LeadingNumber(RegGet(QStringLiteral("Running"), QStringLiteral("0"))) == 1) {
+        const QString kept = rf::KeepBackupAside();
+        if (!kept.isEmpty())
+            KeptBackup() = kept;
+        if (::GS(QStringLiteral("misc"), QStringLiteral("recoveraftercrash"), QString()).toString()
+            == QLatin1String("1")) {
+            if (!kept.isEmpty())
+                ObtenerCopiaSeguridad();
+        } else if (!kept.isEmpty()) {
+            rf::MsgBox(modIdioma::LeerMensaje(QStringLiteral("f9")).replace(QLatin1String("%1"), kept),
+                       rf::vbInformation, modIdioma::LeerMensaje(QStringLiteral("c8")), this);
         }
-        if (QFile::exists(RecoveredBackupPath()))
-            ObtenerCopiaSeguridad();
     }
     // 20-21
-    RegSet(QStringLiteral("Running"), QStringLiteral("1"));
+    if (firstInstance)
+        RegSet(QStringLiteral("Running"), QStringLiteral("1"));
     m_doc->UltimaRuta = RegGet(QStringLiteral("LastPath"), QString());
     // 22-25
     ComprobarPlugins();
     ActualizarRecientes();
     RecuperarINI();
     SetupToolbars();
-    // 26: the whole command line, without any double quote, is one path.
+    // 26: the whole command line, without any double quote, is one path. A
+    // command line that names an existing file as it stands is that file:
+    // the arguments arrive already split, so a single argument is a whole
+    // name, quotes and edge spaces included.
     QString ruta = m_commandLine;
-    ruta.remove(QLatin1Char('"'));
-    ruta = ruta.trimmed();
+    if (!QFileInfo(ruta).isFile()) {
+        ruta.remove(QLatin1Char('"'));
+        ruta = ruta.trimmed();
+    }
     if (!ruta.isEmpty())
         CargarEsquema(ruta, 0);
     // 27
@@ -283,7 +309,13 @@ void Form1::SalirWS()
     }
     // 2-6
     BorrarUndo();
-    RegSet(QStringLiteral("Running"), QStringLiteral("0"));
+    if (rf::Instance::isFirst()) {
+        RegSet(QStringLiteral("Running"), QStringLiteral("0"));
+    } else {
+        // A further instance's own backup copy has done its work.
+        QFile::remove(BackupPath());
+    }
+    rf::Instance::release();
     RegSet(QStringLiteral("LastPath"), m_doc->UltimaRuta);
     WinSize(true);
     SaveToolbars();

@@ -2,8 +2,12 @@
 // document's boxes. Start-up and exit are in form_load.cpp, the full redraw
 // in redraw.cpp.
 #include "app/main_window.h"
+#include "app/canvas_timers.h"
 #include "windows/common_dialogs.h"
 #include "app/form_dialogs.h"
+#include "app/form_services.h"
+#include "docfile/thumbnails.h"
+#include "pictures/picture_loader.h"
 #include "docfile/document_file.h"
 #include "export/flatten.h"
 #include "render/redraw.h"
@@ -11,9 +15,16 @@
 #include "app/box_control.h"
 #include "app/box_edit_dialog.h"
 #include "app/command_surface.h"
+#include "app/form_print.h"
+#include "app/property_windows.h"
 #include "model/document_convert.h"
+#include "model/interaction.h"
 #include "model/modmisc.h"
 #include "model/settings.h"
+#include "app/link_list.h"
+#include "app/canvas_shape.h"
+#include "app/form_editing.h"
+#include "app/page_input.h"
 #include "app/page_widget.h"
 #include "app/ventanas.h"
 #include "graphics/cont.h"
@@ -78,23 +89,41 @@ const char *const kToolTip[18] = {
 Form1::Form1(QWidget *parent) : QMainWindow(parent), m_doc(std::make_unique<rf::Document>())
 {
     setObjectName(QStringLiteral("Form1"));
+    // Plug-ins reach the toolkit's widgets through the classic control face.
+    InstallByName();
     setWindowTitle(QStringLiteral("Ramifloxia 5"));
     resize(Px(9195), Px(7845));
     m_doc->AddObserver(this);
+    // The services the lower layers ask of the window, handed down once.
+    m_redrawHost = std::make_unique<FormRedrawHost>(*this);
+    m_flattenHost = std::make_unique<FormFlattenHost>(*this);
+    m_loadHost = std::make_unique<FormLoadHost>(*this);
+    rf::pictures::SetDocumentThumbnailReader(&rf::DocumentThumbnails());
     BuildControls();
     BuildMenus();
     SyncContGeometry();  // the page's picture first: the boxes paint on it
     SyncBoxes();
-    InstallCanvasInput();  // form_mouse.cpp
+    // The page's mouse and keys, and the band and guide lines on it.
+    m_input = new PageInput(*this, m_cont, m_docDrag);
     // The dock strip reports its first size as soon as it exists.
     tbdock_SizeChanged();
     // Menus, tool bar behaviour, dock strip and bars, canvas handlers.
     rf::InstallCommandSurface(*this);
     rf::InstallDocumentWindows(*this);
+    rf::InstallPrintWindows(*this);
+    rf::InstallPropertyWindows(*this);
 }
 
 Form1::~Form1()
 {
+    // The event filters and hooks that call back into this window go before
+    // anything else: the child widgets destroyed after this body still send
+    // events, and this window is no longer whole by then.
+    if (m_client)
+        m_client->removeEventFilter(this);
+    delete m_input;
+    m_input = nullptr;
+    qDeleteAll(findChildren<CanvasHandlers *>(QString(), Qt::FindDirectChildrenOnly));
     // The box dialog watches the document: it goes first.
     qDeleteAll(findChildren<BoxEditDialog *>(QString(), Qt::FindDirectChildrenOnly));
     m_doc->RemoveObserver(this);
@@ -436,8 +465,13 @@ void Form1::ComprobarScrolls(int flags)
     const float pageW = m_doc->ContWidth();
     const float pageH = m_doc->ContHeight();
 
+    // A bar whose page fits has nothing to scroll: it goes back to 0 with
+    // the page, or a position kept from a smaller window (or read from a
+    // stale maximum) would leave the page out of sight with no bar to
+    // bring it back.
     if (float(H - m_alturaBarras - hsH) >= pageH) {
         m_vs->setEnabled(false);
+        m_vs->setMaximum(0);
     } else {
         m_vs->setMaximum(rf::CInt((pageH - H + hsH + m_alturaBarras) / kTw));
         m_vs->setEnabled(true);
@@ -446,6 +480,7 @@ void Form1::ComprobarScrolls(int flags)
     }
     if (float(W - vsW) >= pageW) {
         m_hs->setEnabled(false);
+        m_hs->setMaximum(0);
     } else {
         m_hs->setMaximum(rf::CInt((pageW - W + vsW) / kTw));
         m_hs->setEnabled(true);
@@ -494,6 +529,9 @@ void Form1::SyncContGeometry()
     const QRect want(Px(m_contLeft), Px(m_contTop), Px(m_doc->ContWidth()), Px(m_doc->ContHeight()));
     if (m_cont->geometry() != want) {
         const bool resized = m_cont->size() != want.size();
+        // A drop shadow painted beside the page no longer lies behind it.
+        if (m_input)
+            m_input->ClearPageShadow();
         m_cont->setGeometry(want);
         if (resized) {
             m_cont->FitImage();
@@ -784,4 +822,124 @@ bool Form1::IsFormLoaded(const QString &name) const
             return true;
     // Docked bars are no top-level windows.
     return rf::Ventanas::IsLoaded(name);
+}
+
+// ------------------------------------------------ the page's mouse and keys
+// The handlers by name; the page and the boxes report to PageInput itself.
+
+void Form1::cont_MouseDown(int Button, int Shift, float X, float Y)
+{
+    if (m_input)
+        m_input->PageMouseDown(Button, Shift, X, Y);
+}
+
+void Form1::cont_MouseMove(int Button, int Shift, float X, float Y)
+{
+    if (m_input)
+        m_input->PageMouseMove(Button, Shift, X, Y);
+}
+
+void Form1::cont_MouseUp(int Button, int Shift, float X, float Y)
+{
+    if (m_input)
+        m_input->PageMouseUp(Button, Shift, X, Y);
+}
+
+void Form1::cont_KeyDown(int KeyCode, int Shift)
+{
+    if (m_input)
+        m_input->PageKeyDown(KeyCode, Shift);
+}
+
+void Form1::DocDrag_Timer()
+{
+    if (m_input)
+        m_input->DocDragTick();
+}
+
+void Form1::cuadro_mouseDown(int Index, int Button, int Shift, float X, float Y)
+{
+    if (m_input)
+        m_input->BoxMouseDown(Index, Button, Shift, X, Y);
+}
+
+void Form1::cuadro_mouseMove(int Index, int Button, int Shift, float X, float Y)
+{
+    if (m_input)
+        m_input->BoxMouseMove(Index, Button, Shift, X, Y);
+}
+
+void Form1::cuadro_MouseUp(int Index, int Button, int Shift, float X, float Y)
+{
+    if (m_input)
+        m_input->BoxMouseUp(Index, Button, Shift, X, Y);
+}
+
+void Form1::cuadro_KeyDown(int Index, int KeyCode, int Shift)
+{
+    if (m_input)
+        m_input->BoxKeyDown(Index, KeyCode, Shift);
+}
+
+void Form1::cuadro_dblClick(int Index)
+{
+    if (m_input)
+        m_input->BoxDblClick(Index);
+}
+
+void Form1::CuadroKeyEvent(int KeyCode)
+{
+    FormEditingHost h(*this);
+    rf::CuadroKeyEvent(*m_doc, h, KeyCode);
+}
+
+float Form1::NearestBorder(int Index, bool VoH, float XY)
+{
+    if (!m_doc->IsValidIndex(Index))
+        return XY;
+    const rf::MagnetSnap s = rf::NearestBorder(*m_doc, Index, VoH, XY);
+    if (m_input)
+        m_input->ShowMagnet(VoH, s.snapped, s.nearest, s.target);
+    return float(s.result);
+}
+
+void Form1::MoveLine(QObject *ctl, float x1, float y1, float x2, float y2)
+{
+    if (auto *line = qobject_cast<CanvasShape *>(ctl))
+        line->SetLine(x1, y1, x2, y2);
+}
+
+int Form1::SnapBoxes(int i) const
+{
+    return m_input ? m_input->SnapBoxes(i) : 0;
+}
+
+bool Form1::Banding() const
+{
+    return m_input && m_input->Banding();
+}
+
+bool Form1::Panning() const
+{
+    return m_input && m_input->Panning();
+}
+
+bool Form1::DraggingBoxes() const
+{
+    return m_input && m_input->DraggingBoxes();
+}
+
+bool Form1::ResizingBox() const
+{
+    return m_input && m_input->ResizingBox();
+}
+
+QWidget *Form1::sele() const
+{
+    return m_input ? m_input->Sele() : nullptr;
+}
+
+QWidget *Form1::mgline(int i) const
+{
+    return m_input ? m_input->Mgline(i) : nullptr;
 }

@@ -10,6 +10,7 @@
 // Start-up is `Main` (startup.h), which makes the window and calls `Show`;
 // `Show` runs `Form_Load` once before the window first appears.
 #include "model/document.h"
+#include "platform/dispatch.h"
 #include "windows/common_dialogs.h"
 
 #include <QMainWindow>
@@ -35,6 +36,7 @@ class QTimer;
 class QToolButton;
 class qzmBox;
 class PageWidget;
+class PageInput;
 class LinkList;
 class Form1;
 
@@ -42,11 +44,14 @@ namespace rf {
 class clsSurface;
 class clsCont;
 namespace render {
-struct RedrawHooks;
+class RedrawHost;
 }
-struct FlattenHooks;
-struct LoadHooks;
+class FlattenHost;
+class LoadHost;
 }
+class FormRedrawHost;
+class FormFlattenHost;
+class FormLoadHost;
 
 // Services of other subsystems that the main window calls at fixed points of
 // its life. Each is optional: an empty one does nothing (the subsystem is
@@ -58,6 +63,10 @@ struct FormServices
     // Plug-in host.
     std::function<void(Form1 &)> ComprobarPlugins;
     std::function<void(Form1 &)> ComprobarPlugins2;
+    // Menu entries of plug-in libraries (plug-in number, caption, method).
+    std::function<void(Form1 &, qint32, const QString &, const QString &, const QVariant &)> AddPluginMenu;
+    std::function<void(Form1 &, qint32, const QString &, const QString &)> AddExportMenu;
+    std::function<void(Form1 &, qint32, const QString &, const QString &)> AddHelpMenu;
     // Tool bar windows.
     std::function<void(Form1 &)> SetupToolbars;
     std::function<void(Form1 &)> SaveToolbars;
@@ -142,6 +151,8 @@ class Form1 : public QMainWindow, public rf::DocumentObserver, public BoxColorTa
     Q_PROPERTY(bool doPrint READ get_doPrint WRITE set_doPrint)
     Q_PROPERTY(bool isPF READ get_isPF WRITE set_isPF)
     Q_PROPERTY(qint16 isPFQual READ get_isPFQual WRITE set_isPFQual)
+    // The printer surface of the last print job (Nothing before the first).
+    Q_PROPERTY(QObject *cPrint READ cPrintObject)
     Q_PROPERTY(float AlturaBarras READ AlturaBarras)
     Q_PROPERTY(bool Saliendo READ Saliendo)
     Q_PROPERTY(int PageGrowth READ PageGrowth WRITE setPageGrowth)
@@ -275,7 +286,8 @@ public:
 
     // The backup copy's path: "CopiaSeguridad.qzm" in the per-user data folder.
     static QString BackupPath();
-    // Where an old backup copy is moved before it is recovered.
+    // Where this start kept the backup copy of a run that did not end
+    // cleanly (a name of its own, never written over); empty when none.
     static QString RecoveredBackupPath();
     // The start-up log's path.
     static QString LogPath();
@@ -349,7 +361,7 @@ public:
     Q_INVOKABLE void CrearUndo();
     Q_INVOKABLE void BorrarUndo();
     Q_INVOKABLE void Undo();
-    Q_INVOKABLE bool GuardarBitmap(const QString &FileName, int PrintOr = 0, bool ForPrint = false);
+    bool GuardarBitmap(const QString &FileName, int PrintOr = 0, bool ForPrint = false);
     bool GuardarBitmap(const QString &FileName, rf::clsSurface *Disp, int PrintOr, bool ForPrint);
     Q_INVOKABLE bool IsBinary(const QString &FileName) const;
     Q_INVOKABLE QByteArray ReadFile(const QString &FileName) const;
@@ -364,20 +376,55 @@ public:
     Q_INVOKABLE QString SD(const QString &texto) const;
     Q_INVOKABLE bool CabeTexto(int index);
     // Export items served by the save window and the clipboard (form_dialogs.cpp).
+    // Printing (form_print.cpp): the printout of the whole diagram on the
+    // current printer chosen in the print setup window `ps`, confirmed in `pr`.
+    Q_INVOKABLE void imprimir(int qqCalidad, int qqOrientacion, const QString &qqZoom, bool printback);
+    rf::clsSurface *cPrint() const { return m_cPrint.get(); }
+    QObject *cPrintObject();
     Q_INVOKABLE void mBMP_Click();
     Q_INVOKABLE void mCLP_Click();
     Q_INVOKABLE void mCLPWMF_Click();
+    // JPEG, GIF, web page and word-processor exports (form_export.cpp).
+    Q_INVOKABLE void mHTML_Click();
+    Q_INVOKABLE void mGIF_Click();
+    Q_INVOKABLE void mJPG_Click();
+    Q_INVOKABLE void mExportarWord_Click();
+    // Flattens the page and writes it as a JPEG file; a failure is told.
+    Q_INVOKABLE void GuardarJPG(const QVariant &Ruta, const QVariant &calidad, const QString &subSample,
+                                const QVariant &grayScale, const QString &lComment);
+    // Flattens the page and writes it as a GIF file with the GIF options of
+    // the run; a failure is told.
+    Q_INVOKABLE void GuardarGIF2(const QString &sRuta);
+    bool GuardarGIF2Archivo(const QString &sRuta);
+    // Writes the web page from the HTitulo... variables; a failure is told.
+    Q_INVOKABLE void GuardarHTML(const QString &Ruta);
+    bool GuardarHTMLPagina(const QString &Ruta);
+    // Writes the page as a word-processor document (to GuardarRuta when
+    // `guardar`, else to a new file) and opens it with the desktop's
+    // handler; message 11 when nothing opens it. Returns the path written
+    // ("" on failure).
+    Q_INVOKABLE void ExportarWord(bool guardar, const QString &GuardarRuta);
+    QString ExportarWordArchivo(bool guardar, const QString &GuardarRuta);
     // One entry of the File/Export table, by its item name.
     void Exportar(const char *item);
     // What the document files and the flattened picture ask of the window.
-    const rf::FlattenHooks &FlattenHooks();
-    const rf::LoadHooks &LoadHooks();
+    const rf::FlattenHost &FlattenHost();
+    const rf::LoadHost &LoadHost();
     // The thumbnail of the page for a document being written.
     std::function<QByteArray(int)> ThumbnailSource();
     Q_INVOKABLE void ActualizarRecientes();
     // ---- plug-in host (call points) ----
     Q_INVOKABLE void ComprobarPlugins();
     Q_INVOKABLE void ComprobarPlugins2();
+    // Call-backs of plug-in libraries (form_plugins.cpp). The plug-in
+    // objects stand in the dynamic property `plugObj` (a list, in creation
+    // order), filled by the plug-in host.
+    Q_INVOKABLE void AddPluginMenu(qint32 lPID, const QString &sCaption, const QString &sFunction,
+                                   const QVariant &hImage = QVariant());
+    Q_INVOKABLE void AddExportMenu(qint32 lPID, const QString &sCaption, const QString &sFunction);
+    Q_INVOKABLE void AddHelpMenu(qint32 lPID, const QString &sCaption, const QString &sFunction);
+    Q_INVOKABLE QString GetLngName() const;
+    Q_INVOKABLE void EndRequest();
     // ---- tool bar windows (call points) ----
     Q_INVOKABLE void SetupToolbars();
     Q_INVOKABLE void SaveToolbars();
@@ -393,6 +440,64 @@ public:
     Q_INVOKABLE void LoadToolbar(const QString &id);
     Q_INVOKABLE void DesplegarFuentes();
     Q_INVOKABLE void tool_MouseDown(int Index, int Button, int Shift, float X, float Y);
+
+    // ==== by name (form_byname.cpp): members plug-ins reach that forward to
+    // the renderer's stages, the document files and the surfaces. `Disp`
+    // and `TheObj` take a surface value (`cCont`, `cTemp`, `cPrint`), any
+    // object with the surface's members, or nothing for the screen surface.
+    Q_PROPERTY(QObject *cCont READ cContObject)
+    Q_PROPERTY(QObject *cTemp READ cTempObject)
+public:
+    QObject *cContObject();
+    QObject *cTempObject();
+    // The scratch surface, made on first use.
+    rf::clsSurface *cTemp();
+    // The surface a by-name caller passed as `Disp`: the screen surface for
+    // nothing; error 13 for what is no surface, 91 for a surface not made.
+    rf::clsSurface *SurfaceArg(const QVariant &Disp);
+    // Members with more arguments than a meta-object call carries
+    // (`DrawGradient`), answered through the control face.
+    bool CallWide(const QString &name, const QVariantList &args, rf::CallKind kind, QVariant *result);
+    bool HasWide(const QString &name) const;
+    // Puts the classic control face into the dispatcher (once per run).
+    static void InstallByName();
+    Q_INVOKABLE void RedibujarFondo(int index, const QVariant &Disp = QVariant());
+    Q_INVOKABLE void Grilla();
+    Q_INVOKABLE float GetBorderW() const;
+    Q_INVOKABLE double Pi2() const;
+    Q_INVOKABLE void RedibujarBorde(const QVariant &Disp = QVariant());
+    Q_INVOKABLE void RedibujarSombras(const QVariant &Disp = QVariant());
+    Q_INVOKABLE void RedibujarLineas(const QVariant &Disp = QVariant());
+    Q_INVOKABLE void RedibujarFlechas(const QVariant &Disp = QVariant());
+    Q_INVOKABLE void Flecha(const QVariant &Disp, double x1, double y1, double x2, double y2);
+    Q_INVOKABLE void DropShadow(const QVariant &Control, const QVariant &Formu = QVariant(),
+                                const QVariant &Unused = QVariant());
+    Q_INVOKABLE void DrawRect(const QVariant &Disp, double l, double t, double w, double h, qint32 Color,
+                              const QVariant &alpha = QVariant());
+    Q_INVOKABLE void ShCorreccion();
+    Q_INVOKABLE bool IsTransEx(const QVariant &i) const;
+    Q_INVOKABLE void PintarFondoCuadro(const QVariant &i, const QVariant &Disp = QVariant());
+    Q_INVOKABLE float GetRR(float sWidth, float sHeight) const;
+    Q_INVOKABLE bool Intersect_Line_Rect(qint32 Left, qint32 Top, qint32 Width, qint32 Height, qint32 x1,
+                                         qint32 y1, qint32 x2, qint32 y2, qint32 IX = 0, qint32 IY = 0) const;
+    Q_INVOKABLE void DibujarForma(const QVariant &Disp, qint16 sForma, qint32 sColor, float sx, float sy,
+                                  float sWidth, float sHeight);
+    Q_INVOKABLE void RedibujarImagenes(const QVariant &Disp, bool ForPrint = false);
+    Q_INVOKABLE QString DumpBox(const QVariant &id) const;
+    Q_INVOKABLE void UnDumpBox(const QVariant &id, const QString &DumpInfo, qint16 Opt);
+    Q_INVOKABLE void CargarRBF(const QString &Ruta, int OptNum);
+    Q_INVOKABLE void NuevoReciente(const QString &Ruta, const QString &RutaMiniatura);
+    Q_INVOKABLE QByteArray CopyProp(const QVariant &Index, bool Selection) const;
+    Q_INVOKABLE void ApplyBoxProp(const QVariant &Index, const QVariant &ppb, bool Selection, bool Ppicture);
+    Q_INVOKABLE bool FontExists(const QString &sFontName) const;
+    Q_INVOKABLE QString ObtenerNombreFicheroHash(const QString &Ruta) const;
+    Q_INVOKABLE bool GuardarBitmap(const QString &FileName, const QVariant &Disp, int PrintOr = 0,
+                                   bool ForPrint = false);
+    Q_INVOKABLE bool CabeTexto(QObject *obj);
+    Q_INVOKABLE QString ZPad(const QVariant &num, int Digits) const;
+    Q_INVOKABLE QString HexColor(qint32 LngColor) const;
+    Q_INVOKABLE int HTMLFontSize(double WinSize) const;
+    // ==== end of by name
 
     // ---- DocumentObserver ----
     void BoxPropertyChanged(int index, rf::BoxProp prop) override;
@@ -469,40 +574,28 @@ public:
     bool MagnetOn() const { return m_magnetOn; }
     void setMagnetOn(bool v) { m_magnetOn = v; }
     const QList<int> &BandedBoxes() const { return m_bandedBoxes; }
-    int SnapBoxes(int i) const { return m_snapBoxes[i & 1]; }
-    bool Banding() const { return m_banding; }
-    bool Panning() const { return m_panning; }
-    bool DraggingBoxes() const { return m_draggingBoxes; }
-    bool ResizingBox() const { return m_resizingBox; }
+    // The gesture under way on the page (app/page_input.h).
+    int SnapBoxes(int i) const;
+    bool Banding() const;
+    bool Panning() const;
+    bool DraggingBoxes() const;
+    bool ResizingBox() const;
     // The band shape `sele` and the guide lines `mgline(0)`, `mgline(1)`.
-    QWidget *sele() const { return m_seleShape; }
-    QWidget *mgline(int i) const { return m_mgline[i & 1]; }
+    QWidget *sele() const;
+    QWidget *mgline(int i) const;
+    // What the page and the boxes report their mouse and keys to.
+    PageInput *pageInput() const { return m_input; }
 
 private:
-    // Connects the page, the auto-scroll timer and the client area to the
-    // handlers above and puts the band and guide line controls on the page.
-    void InstallCanvasInput();
-    void ShowMagnet(bool VoH, bool snapped, int nearest, double target);
-    void PaintFormSurface();
+    // The page's mouse and keys share the link and magnet state and the
+    // page growth with the window's commands.
+    friend class PageInput;
+    PageInput *m_input = nullptr;  // a child of the page
 
     bool m_linkMode = false;
     QVariant m_linkSource;
     bool m_magnetOn = false;
     QList<int> m_bandedBoxes;
-    int m_snapBoxes[2] = {0, 0};
-    bool m_banding = false;
-    float m_bandX = 0, m_bandY = 0;
-    bool m_panning = false;
-    int m_panDownX = 0, m_panDownY = 0;  // screen pixels
-    int m_panHValue = 0, m_panVValue = 0;
-    bool m_draggingBoxes = false;
-    bool m_resizingBox = false;
-    float m_downX = 0, m_downY = 0;  // twips inside the pressed box
-    QWidget *m_seleShape = nullptr;
-    QWidget *m_mgline[2] = {nullptr, nullptr};
-    QObject *m_formSurface = nullptr;  // paints the page's drop shadow
-    bool m_formShadow = false;
-    float m_formShadowRect[4] = {0, 0, 0, 0};  // twips in the client area
 
 public:
     // The menu item of that name, wherever the menu tree put it.
@@ -521,13 +614,17 @@ private:
     void Unload();
 
     // What the renderer asks of the window during a full redraw.
-    rf::render::RedrawHooks &RedrawHooks();
+    rf::render::RedrawHost &RedrawHost();
+    // The window's side of the services above (app/form_services.h).
+    friend class FormRedrawHost;
+    friend class FormFlattenHost;
+    friend class FormLoadHost;
 
     std::unique_ptr<rf::Document> m_doc;
     std::unique_ptr<rf::clsCont> m_cCont;
-    std::unique_ptr<rf::render::RedrawHooks> m_redrawHooks;
-    std::unique_ptr<rf::FlattenHooks> m_flattenHooks;
-    std::unique_ptr<rf::LoadHooks> m_loadHooks;
+    std::unique_ptr<FormRedrawHost> m_redrawHost;
+    std::unique_ptr<FormFlattenHost> m_flattenHost;
+    std::unique_ptr<FormLoadHost> m_loadHost;
     std::unique_ptr<rf::clsSurface> m_cPrint;
 
     QWidget *m_client = nullptr;

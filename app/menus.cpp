@@ -459,7 +459,9 @@ void MenuCommands::DefineCommands()
     def("mAbrir", show("op", 0, false), window("op"));
     def("mRa", [this, f](int i) {
         QAction *a = Item(QStringLiteral("mRa(%1)").arg(i));
-        if (!a || a->text().isEmpty())
+        // An entry shown as a picture has no caption but still names its
+        // document; only an entry without one does nothing.
+        if (!a || a->property("Tag").toString().isEmpty())
             return;
         rf::Comandos::Call(f, QStringLiteral("CargarEsquema"), {a->property("Tag").toString(), 0});
     }, has("CargarEsquema"));

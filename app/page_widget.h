@@ -4,12 +4,8 @@
 // it. The full redraw paints into the image through the screen surface
 // (rf::clsCont); the boxes are child windows lying over it and copy the
 // image's pixels under them when they repaint.
-//
-// LinkList: the hidden list `lista` on the page; it shows the document's
-// links and, reached by name, changes them in the document.
 #include <QColor>
 #include <QImage>
-#include <QListWidget>
 #include <QWidget>
 
 namespace rf {
@@ -27,7 +23,8 @@ public:
     QImage &Image() { return m_image; }
     const QImage &Image() const { return m_image; }
 
-    // Back colour, red in the low byte (&H00E0E0E0 as designed).
+    // Back colour, red in the low byte (&H00E0E0E0 as designed); setting it
+    // clears the picture to it.
     qint32 BackColor() const { return m_backColor; }
     void setBackColor(qint32 c);
 
@@ -62,25 +59,3 @@ private:
     qint32 m_backColor = 0xE0E0E0;
 };
 
-class LinkList : public QListWidget
-{
-    Q_OBJECT
-    Q_PROPERTY(int ListCount READ ListCount)
-public:
-    LinkList(rf::Document &doc, QWidget *parent);
-
-    int ListCount() const;
-    // Appends an item "parent,child"; an item that names no pair of existing
-    // boxes is refused (false).
-    Q_INVOKABLE bool AddItem(const QString &Item);
-    Q_INVOKABLE void RemoveItem(int Index);
-    Q_INVOKABLE void Clear();
-    // The item at `Index`, "" when there is none.
-    Q_INVOKABLE QString List(int Index) const;
-
-    // Shows the document's links again.
-    void Refresh();
-
-private:
-    rf::Document &m_doc;
-};

@@ -3,6 +3,7 @@
 #include "app/main_window.h"
 
 #include "app/box_control.h"
+#include "app/form_services.h"
 #include "app/page_widget.h"
 #include "graphics/cont.h"
 #include "graphics/raster.h"
@@ -33,31 +34,18 @@ void Form1::RedibujarTodo(rf::clsSurface *Disp, bool SinCuadricula, int NumOpt, 
     // The page is always painted through the screen surface; a caller's own
     // surface (printer, flattened copy) runs the stages through the exporter.
     Q_UNUSED(Disp);
-    rf::render::RedibujarTodo(*m_doc, *cCont(), RedrawHooks(), SinCuadricula, NumOpt, SinFondo);
+    rf::render::RedibujarTodo(*m_doc, *cCont(), RedrawHost(), SinCuadricula, NumOpt, SinFondo);
     m_cont->update();
 }
 
-rf::render::RedrawHooks &Form1::RedrawHooks()
+rf::render::RedrawHost &Form1::RedrawHost()
 {
-    // One set for the whole run: the shadow stage keeps the scratch picture's
-    // back colour in it from one redraw to the next.
-    if (!m_redrawHooks) {
-        m_redrawHooks = std::make_unique<rf::render::RedrawHooks>();
-        rf::render::RedrawHooks &h = *m_redrawHooks;
-        h.Cls = [this] { m_cont->Cls(); };
-        h.SetPageBackColor = [this](int32_t c) { m_cont->setBackColor(c); };
-        h.FitPage = [this] { SyncContGeometry(); m_cont->FitImage(); };
-        h.ComprobarScrolls = [this](int flags) { ComprobarScrolls(flags); };
-        h.Logd = [this](const QString &line) { Logd(line); };
-        h.CrearUndo = [this] { CrearUndo(); };
-        h.PageGrown = &m_pageGrowth;
-    }
-    return *m_redrawHooks;
+    return *m_redrawHost;
 }
 
 void Form1::RedibujarImagenes()
 {
-    rf::render::RedibujarImagenes(*m_doc, *cCont(), false, RedrawHooks());
+    rf::render::RedibujarImagenes(*m_doc, *cCont(), false, RedrawHost());
 }
 
 void Form1::ComprobarEspacio()
@@ -74,8 +62,12 @@ double Form1::DameCentro(int index, bool WoH) const
 double Form1::DameCentro(QObject *Box, bool WoH) const
 {
     auto *box = qobject_cast<qzmBox *>(Box);
-    if (!box)
-        return 0;
+    if (!box) {
+        // Any other control: its place and size by name, in twips.
+        const double start = rf::Dispatch::get(Box, WoH ? QStringLiteral("Left") : QStringLiteral("Top")).toDouble();
+        const double size = rf::Dispatch::get(Box, WoH ? QStringLiteral("Width") : QStringLiteral("Height")).toDouble();
+        return start + size / 2;
+    }
     return DameCentro(box->Index(), WoH);
 }
 

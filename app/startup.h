@@ -5,12 +5,18 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class Form1;
 
-// The command line as the original received it: the arguments joined by
-// single spaces (a path given unquoted, split at its blanks, comes back whole).
+// The command line from the arguments: a single argument is taken whole
+// (quotes and edge spaces are part of the name); several are joined by
+// single spaces (a path given unquoted, split at its blanks, comes back
+// whole).
 QString CommandLineOf(const QStringList &arguments);
 
 // Shows the main window (not modally) with `commandLine` as its command
 // line, and returns it. The window deletes itself when it has unloaded.
-Form1 *Main(const QString &commandLine);
+// `install` (when given) fills the window's services of the layers above
+// this one (the plug-in host) before the window loads.
+Form1 *Main(const QString &commandLine, const std::function<void(Form1 &)> &install = {});

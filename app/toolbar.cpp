@@ -1,5 +1,7 @@
 #include "app/toolbar.h"
 
+#include "app/font_columns_popup.h"
+
 #include "app/command_call.h"
 #include "model/document_convert.h"
 #include "model/settings.h"
@@ -63,64 +65,6 @@ QPixmap MarkerPicture(bool enhanced)
 } // namespace
 
 // ------------------------------------------------------------- font popup
-
-FontColumnsPopup::FontColumnsPopup(const QStringList &fonts, int perColumn, bool preview, QWidget *parent)
-    : QFrame(parent, Qt::Popup)
-{
-    setObjectName(QStringLiteral("FontColumnsPopup"));
-    setFrameShape(QFrame::StyledPanel);
-    auto *grid = new QGridLayout(this);
-    grid->setContentsMargins(2, 2, 2, 2);
-    grid->setSpacing(0);
-    const int per = perColumn > 0 ? perColumn : std::max<int>(1, int(fonts.size()));
-    for (int i = 0; i < fonts.size(); ++i) {
-        auto *b = new QToolButton(this);
-        b->setText(fonts[i]);
-        b->setAutoRaise(true);
-        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        if (preview) {
-            QFont face(fonts[i]);
-            face.setPointSizeF(font().pointSizeF());
-            b->setFont(face);
-        }
-        connect(b, &QToolButton::clicked, this, [this, i] { Choose(i); });
-        grid->addWidget(b, i % per, i / per);
-        m_buttons << b;
-    }
-    m_columns = fonts.isEmpty() ? 0 : (int(fonts.size()) + per - 1) / per;
-}
-
-QToolButton *FontColumnsPopup::Button(int index) const
-{
-    return index >= 0 && index < m_buttons.size() ? m_buttons[index] : nullptr;
-}
-
-void FontColumnsPopup::Choose(int index)
-{
-    m_chosen = index;
-    hide();
-}
-
-int FontColumnsPopup::Exec(const QPoint &globalPos)
-{
-    m_chosen = -1;
-    move(globalPos);
-    QEventLoop loop;
-    m_loop = &loop;
-    show();
-    if (isVisible())
-        loop.exec();
-    m_loop = nullptr;
-    return m_chosen;
-}
-
-void FontColumnsPopup::hideEvent(QHideEvent *event)
-{
-    QFrame::hideEvent(event);
-    if (m_loop)
-        m_loop->quit();
-}
 
 // ------------------------------------------------------------- the buttons
 
@@ -386,6 +330,11 @@ bool MainToolbar::eventFilter(QObject *watched, QEvent *event)
     // pointer comes onto the strip.
     if (event->type() == QEvent::Enter && watched == m_form.toolbar())
         RefreshAvailability();
+    // The pointer may leave the strip straight from a button (to the menu
+    // bar or the page) without crossing the strip's background: the hover
+    // frame goes with it.
+    if (event->type() == QEvent::Leave && watched == m_form.toolbar())
+        toolbar_MouseMove();
     if (event->type() == QEvent::MouseButtonPress && name.startsWith(QLatin1String("tool("))) {
         auto *me = static_cast<QMouseEvent *>(event);
         const int index = name.mid(5, name.size() - 6).toInt();

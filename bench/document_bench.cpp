@@ -1,7 +1,10 @@
 // libs: docfile
-// Saving and loading a 1000-box diagram, with and without box pictures, and
-// the cost of one undo snapshot (a changed diagram, and an unchanged one
-// that adds no level).
+// Saving and loading a 1000-box diagram of the document defaults, with and
+// without box pictures, and the cost of one undo snapshot (after an edit,
+// and with nothing changed, which still adds a level).
+//
+// Targets on the development machine (Release): save + load of 1 000 boxes
+// within 50 ms; one undo snapshot of 1 000 boxes within 5 ms.
 #include "model/document.h"
 #include "docfile/document_file.h"
 #include "docfile/undo.h"
@@ -32,18 +35,20 @@ QByteArray Picture(int i)
     return bytes;
 }
 
-void Build(rf::Document &doc, bool pictures)
+// The document defaults and n boxes of box 0's size on a grid, 40 to a
+// row, each box linked to the box above it (the first row to its left
+// neighbour), each with a caption of two lines and one extra value; every
+// box shows a picture when `pictures`.
+void Build(rf::Document &doc, bool pictures, int n = 1000)
 {
     doc.ResetDefault();
-    rf::BoxData b = rf::BoxData::DesignBox0();
-    b.FontName = QStringLiteral("DejaVu Sans");
-    doc.MutableBox(0) = b;
-    for (int i = 1; i < 1000; ++i)
+    doc.MutableBox(0).FontName = QStringLiteral("DejaVu Sans");
+    for (int i = 1; i < n; ++i)
         doc.AddBoxFromBox0();
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < n; ++i) {
         rf::BoxData &x = doc.MutableBox(i);
-        x.Left = float((i % 40) * 1800);
-        x.Top = float((i / 40) * 900);
+        x.Left = float(240 + (i % 40) * (x.Width + 240));
+        x.Top = float(240 + (i / 40) * (x.Height + 240));
         x.Caption = QStringLiteral("Cuadro %1\r\nsegunda línea").arg(i);
         x.Visible = true;
         x.Storage = {{QStringLiteral("url"), QStringLiteral("https://example.org/%1").arg(i)}};
@@ -53,8 +58,8 @@ void Build(rf::Document &doc, bool pictures)
             x.PictureName = QStringLiteral("p%1.png").arg(i);
         }
     }
-    for (int i = 1; i < 1000; ++i)
-        doc.Ligar((i - 1) / 3, i);
+    for (int i = 1; i < n; ++i)
+        doc.Ligar(i >= 40 ? i - 40 : i - 1, i);
 }
 
 void BM_Save(benchmark::State &state)
@@ -96,27 +101,59 @@ void BM_Load(benchmark::State &state)
 }
 BENCHMARK(BM_Load)->ArgName("pictures")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// One undo snapshot as the redraw records it: after an edit (one box
+// moved), and with nothing changed since the last one (the level is still
+// added).
 void BM_UndoSnapshot(benchmark::State &state)
 {
     rf::Document doc;
-    Build(doc, false);
+    const int n = int(state.range(0));
+    Build(doc, false, n);
     rf::BorrarUndo(doc);
-    const bool changed = state.range(0) != 0;
-    int n = 0;
+    const bool changed = state.range(1) != 0;
+    rf::CrearUndo(doc);
+    float dx = 15;
     for (auto _ : state) {
-        if (changed)
-            doc.MutableBox(0).Caption = QString::number(++n);
-        rf::CrearUndo(doc);
+        if (changed) {
+            doc.MutableBox(n / 2).Left += dx;
+            dx = -dx;
+        }
+        if (!rf::CrearUndo(doc))
+            state.SkipWithError("no snapshot");
     }
+    state.counters["levels"] = doc.NivelUndo;
     rf::BorrarUndo(doc);
 }
-BENCHMARK(BM_UndoSnapshot)->ArgName("changed")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UndoSnapshot)->ArgNames({"boxes", "changed"})->ArgsProduct({{1000, 5000}, {1, 0}})->Unit(benchmark::kMillisecond);
+
+// Save and load of the same document, one after the other (1 000 boxes).
+void BM_SaveLoad(benchmark::State &state)
+{
+    rf::Document doc;
+    Build(doc, false);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("bench.qzm");
+    for (auto _ : state) {
+        QString error;
+        if (!rf::GuardarEsquema(doc, path, false, {}, &error))
+            state.SkipWithError(error.toUtf8().constData());
+        rf::Document loaded;
+        QString detail;
+        if (rf::LeerEsquema(path, doc, &loaded, &detail) != rf::LoadResult::Loaded)
+            state.SkipWithError(detail.toUtf8().constData());
+        rf::CommitDiagram(doc, loaded);
+    }
+}
+BENCHMARK(BM_SaveLoad)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    for (const char *v : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
+        qputenv(v, (home.path() + QLatin1Char('/') + QLatin1String(v)).toLocal8Bit());
     QGuiApplication app(argc, argv);
     rf::MessageService::install(std::make_shared<rf::ScriptedMessages>());
     benchmark::Initialize(&argc, argv);

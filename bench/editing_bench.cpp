@@ -6,7 +6,11 @@
 #include "model/editing.h"
 #include "model/interaction.h"
 
+#include "platform/message_service.h"
+
 #include <QCoreApplication>
+
+#include <memory>
 
 #include <benchmark/benchmark.h>
 
@@ -22,11 +26,11 @@ public:
 // 2000 boxes on a 50-column grid of places, with a link from each box to
 // the next, a small picture and one extra value each; every `step`-th box
 // selected (0: none).
-rf::Document Diagram(int step)
+rf::Document Diagram(int step, int n = 2000)
 {
     rf::Document doc;
-    for (int i = 1; i < 2000; ++i) doc.AddBoxFromBox0();
-    for (int i = 0; i < 2000; ++i) {
+    for (int i = 1; i < n; ++i) doc.AddBoxFromBox0();
+    for (int i = 0; i < n; ++i) {
         rf::BoxData &b = doc.MutableBox(i);
         b.Caption = QStringLiteral("Cuadro %1").arg(i);
         b.Left = float(120 + (i % 50) * 1800);
@@ -89,6 +93,40 @@ void BM_BorrarSeleccion(benchmark::State &state)
 }
 BENCHMARK(BM_BorrarSeleccion)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
 
+// Deleting a selection of every box of a diagram of the document defaults
+// (box 0's size, a tree of links), as "Borrar" does after "Seleccionar
+// todo": the last box stays and the message about it is answered.
+// Target on the development machine (Release): 1 000 boxes within 5 ms,
+// 5 000 within 25 ms, growing linearly.
+void BM_BorrarSeleccionTodo(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    rf::Document base;
+    base.ResetDefault();
+    for (int i = 1; i < n; ++i) base.AddBoxFromBox0();
+    for (int i = 0; i < n; ++i) {
+        rf::BoxData &b = base.MutableBox(i);
+        b.Left = float(240 + (i % 40) * (b.Width + 240));
+        b.Top = float(240 + (i / 40) * (b.Height + 240));
+        b.Caption = QStringLiteral("Cuadro %1").arg(i);
+        b.Visible = true;
+        b.BorderStyle = 1;
+    }
+    for (int i = 1; i < n; ++i) base.Ligar(i >= 40 ? i - 40 : i - 1, i);
+    NoWindow host;
+    for (auto _ : state) {
+        state.PauseTiming();
+        rf::Document doc = base;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(rf::BorrarSeleccion(doc, host));
+        state.PauseTiming();
+        { rf::Document gone = std::move(doc); }
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(n);
+}
+BENCHMARK(BM_BorrarSeleccionTodo)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Complexity();
+
 // One mouse move of a drag: 200 of the 2000 boxes selected.
 void BM_Drag200(benchmark::State &state)
 {
@@ -113,6 +151,7 @@ BENCHMARK(BM_Drag200)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    rf::MessageService::install(std::make_shared<rf::ScriptedMessages>());
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -1,15 +1,19 @@
-// libs: render pictures graphics chrome model platform
-// The full redraw of a page of 100, 1 000 and 5 000 boxes, with and without
-// box pictures, into the page image through the screen surface. The boxes'
-// own repaint (a window's business) is stood in for by copying the page
-// pixels under each box into a picture of its size whenever the redraw asks
-// the box to repaint, as the box control does.
+// libs: docfile export render pictures graphics chrome model platform
+// The full redraw as the program makes it: the document defaults (alpha
+// shadows, borders, direct lines), boxes of the default size on a grid,
+// each linked to the box above it, the page grown to fit them, and the undo
+// snapshot that ends every redraw. The boxes' own repaint (a window's
+// business) is stood in for by copying the page pixels under each box into
+// a picture of its size whenever the redraw asks the box to repaint, as the
+// box control does.
 //
-// Targets on the development machine: 1 000 boxes within 16 ms, 5 000
-// within 100 ms.
-#include "model/document.h"
+// Targets on the development machine (Release): the redraw with its undo
+// snapshot within 16 ms for 1 000 boxes and 100 ms for 5 000; the drop
+// shadow (kind 1) within 16 ms for 1 000.
+#include "docfile/undo.h"
 #include "graphics/cont.h"
-#include "pictures/picture_loader.h"
+#include "model/document.h"
+#include "platform/message_service.h"
 #include "platform/rounding.h"
 #include "render/redraw.h"
 #include "render/shapes.h"
@@ -17,8 +21,11 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QImage>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -69,97 +76,154 @@ std::vector<QByteArray> SamplePictures()
     return out;
 }
 
-// n boxes of 600 x 300 twips in rows of 50, borders on, shadows and grid
-// off, no links; every box shows a picture when `pictures`.
+// The document defaults and n boxes of box 0's size, 40 to a row with room
+// between them, each box linked to the box above it (the first row to its
+// left neighbour); every box shows a picture when `pictures`. The page
+// keeps its default size: the first redraw grows it, as when such a
+// document is opened.
 void Build(rf::Document &doc, int n, bool pictures)
 {
     doc.ResetDefault();
-    doc.DoSh = false;
-    doc.Grid = false;
-    doc.GridP = false;
-    doc.FondoTipo = 0;
-    doc.fondocolor = 0xFFFFFF;
-    doc.SelGradient = -1;
-    doc.dibujarborde = true;
-    doc.grosorborde = 1;
-    doc.estiloborde = 0;
     static const std::vector<QByteArray> pics = SamplePictures();
+    for (int i = 1; i < n; ++i)
+        doc.AddBoxFromBox0();
     for (int i = 0; i < n; ++i) {
-        const int idx = i == 0 ? 0 : doc.AddBoxFromBox0();
-        rf::BoxData &b = doc.MutableBox(idx);
-        b.Left = float(150 + (i % 50) * 700);
-        b.Top = float(150 + (i / 50) * 400);
-        b.Width = 600;
-        b.Height = 300;
-        b.Shape = qint16(i % 4);
-        b.TRANSPARENT = false;
+        rf::BoxData &b = doc.MutableBox(i);
+        b.Left = float(240 + (i % 40) * (b.Width + 240));
+        b.Top = float(240 + (i / 40) * (b.Height + 240));
+        b.Caption = QStringLiteral("Cuadro %1").arg(i);
+        b.Visible = true;
         b.UsePicture = pictures;
         if (pictures) {
             b.PicArray = pics[size_t(i) % pics.size()];
             b.PictureName = QStringLiteral("foto.png");
         }
     }
+    for (int i = 1; i < n; ++i)
+        doc.Ligar(i >= 40 ? i - 40 : i - 1, i);
 }
 
+// A document, its page picture and the redraw's host with the real undo
+// snapshot.
+struct Program
+{
+    explicit Program(int n, bool pictures = false)
+    {
+        Build(doc, n, pictures);
+        rf::BorrarUndo(doc);
+        page = std::make_unique<rf::render::PageImage>(doc, 0xFFFFFF);
+        cont = std::make_unique<rf::clsCont>(&page->Image());
+        hooks = page->Hooks();
+        hooks.OnCrearUndo = [this] { rf::CrearUndo(doc); };
+        faces = std::make_unique<BoxFaces>(doc, page->Image());
+        doc.AddObserver(faces.get());
+    }
+    ~Program()
+    {
+        doc.RemoveObserver(faces.get());
+        rf::BorrarUndo(doc);
+    }
+    void Redraw() { rf::render::RedibujarTodo(doc, *cont, hooks); }
+
+    rf::Document doc;
+    std::unique_ptr<rf::render::PageImage> page;
+    std::unique_ptr<rf::clsCont> cont;
+    rf::render::RedrawHooks hooks;
+    std::unique_ptr<BoxFaces> faces;
+};
+
+// Redraw after redraw of the same diagram (range 1: 0 nothing changed in
+// between, 1 one box moved a pixel, as a keyboard move does).
 void BM_Redraw(benchmark::State &state)
 {
     const int n = int(state.range(0));
-    const bool pictures = state.range(1) != 0;
-    rf::Document doc;
-    Build(doc, n, pictures);
-    rf::render::PageImage page(doc, 0xFFFFFF);
-    rf::clsCont cont(&page.Image());
-    rf::render::RedrawHooks hooks = page.Hooks();
-    BoxFaces faces(doc, page.Image());
-    doc.AddObserver(&faces);
-    // The first redraw grows the page and decodes the pictures once.
-    rf::render::RedibujarTodo(doc, cont, hooks);
-    for (auto _ : state)
-        rf::render::RedibujarTodo(doc, cont, hooks);
-    doc.RemoveObserver(&faces);
+    const bool changed = state.range(1) != 0;
+    Program p(n);
+    // The first redraw grows the page.
+    p.Redraw();
+    float dx = 15;
+    for (auto _ : state) {
+        if (changed) {
+            p.doc.MutableBox(n / 2).Left += dx;
+            dx = -dx;
+        }
+        p.Redraw();
+    }
     state.counters["boxes"] = n;
-    state.counters["page_px"] = double(page.Image().width()) * page.Image().height();
-    state.counters["repaints/redraw"] = double(faces.repaints) / double(state.iterations() + 1);
+    state.counters["page_px"] = double(p.page->Image().width()) * p.page->Image().height();
+    state.counters["undo_levels"] = p.doc.NivelUndo;
 }
+BENCHMARK(BM_Redraw)->ArgNames({"boxes", "changed"})->ArgsProduct({{1000, 5000}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+// The first redraw of a freshly opened diagram: the page grows from its
+// default size to fit every box.
+void BM_FirstRedraw(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto p = std::make_unique<Program>(n);
+        state.ResumeTiming();
+        p->Redraw();
+        state.PauseTiming();
+        p.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FirstRedraw)->ArgName("boxes")->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// The shadow kinds of the whole redraw (0 stepped, 1 drop shadow, 2 alpha).
+void BM_RedrawShadowKind(benchmark::State &state)
+{
+    Program p(1000);
+    p.doc.TipoSombra = double(state.range(0));
+    p.Redraw();
+    for (auto _ : state)
+        p.Redraw();
+}
+BENCHMARK(BM_RedrawShadowKind)->ArgName("kind")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// Every box with a picture.
+void BM_RedrawPictures(benchmark::State &state)
+{
+    Program p(int(state.range(0)), true);
+    p.Redraw();
+    for (auto _ : state)
+        p.Redraw();
+}
+BENCHMARK(BM_RedrawPictures)->ArgName("boxes")->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // The picture stage alone (decoded pictures cached), to show its share.
 void BM_PictureStage(benchmark::State &state)
 {
-    const int n = int(state.range(0));
-    rf::Document doc;
-    Build(doc, n, true);
-    rf::render::PageImage page(doc, 0xFFFFFF);
-    rf::clsCont cont(&page.Image());
-    rf::render::RedrawHooks hooks = page.Hooks();
-    rf::render::RedibujarTodo(doc, cont, hooks);
+    Program p(int(state.range(0)), true);
+    p.Redraw();
     for (auto _ : state)
-        rf::render::RedibujarImagenes(doc, cont, false, hooks);
+        rf::render::RedibujarImagenes(p.doc, *p.cont, false, p.hooks);
 }
+BENCHMARK(BM_PictureStage)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // Clearing the page alone.
 void BM_PageClear(benchmark::State &state)
 {
-    const int n = int(state.range(0));
-    rf::Document doc;
-    Build(doc, n, false);
-    rf::render::PageImage page(doc, 0xFFFFFF);
-    rf::clsCont cont(&page.Image());
-    rf::render::RedrawHooks hooks = page.Hooks();
-    rf::render::RedibujarTodo(doc, cont, hooks);
+    Program p(int(state.range(0)));
+    p.Redraw();
     for (auto _ : state)
-        page.Cls();
+        p.page->Cls();
 }
+BENCHMARK(BM_PageClear)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK(BM_Redraw)->ArgsProduct({{100, 1000, 5000}, {0, 1}})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PictureStage)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PageClear)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Per-user folders of a temporary home, as the tests have them.
+    QTemporaryDir home;
+    for (const char *v : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
+        qputenv(v, (home.path() + QLatin1Char('/') + QLatin1String(v)).toLocal8Bit());
     QApplication app(argc, argv);
+    rf::MessageService::install(std::make_shared<rf::ScriptedMessages>());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -104,6 +104,72 @@ void fsImgListBox::Refresh()
     update();
 }
 
+bool fsImgListBox::RemoveItem(int ItemIndex)
+{
+    if (ItemIndex < 0 || m_items.size() <= 1)
+        return false;
+    m_items.removeAt(std::min<qsizetype>(ItemIndex, m_items.size() - 1));
+    Refresh();
+    return true;
+}
+
+bool fsImgListBox::MoveItem(int ItemIndex, int DestIndex)
+{
+    const qsizetype n = m_items.size();
+    if (ItemIndex < 0 || DestIndex < 0 || ItemIndex >= n || DestIndex >= n)
+        return false;
+    m_items.swapItemsAt(ItemIndex, DestIndex);
+    Refresh();
+    return true;
+}
+
+void fsImgListBox::SetValue(int ItemIndex, int ValType, const QVariant &NewValue)
+{
+    if (ItemIndex < 0 || ItemIndex >= m_items.size())
+        return;
+    Item &it = m_items[ItemIndex];
+    switch (ValType) {
+    case 0:
+        if (!NewValue.canConvert<QString>())
+            return;
+        it.caption = NewValue.toString();
+        break;
+    case 1:
+        if (NewValue.canConvert<QImage>())
+            it.icon = NewValue.value<QImage>();
+        else if (!NewValue.isValid())
+            it.icon = QImage();
+        else
+            return;
+        break;
+    case 2:
+        if (!NewValue.canConvert<bool>())
+            return;
+        it.checked = NewValue.toBool();
+        break;
+    default:
+        return;
+    }
+    Refresh();
+}
+
+QVariant fsImgListBox::GetValue(int ItemIndex, int ValType) const
+{
+    if (ItemIndex < 0 || ItemIndex >= m_items.size())
+        return QVariant();
+    const Item &it = m_items.at(ItemIndex);
+    switch (ValType) {
+    case 0:
+        return it.caption;
+    case 1:
+        return it.icon;
+    case 2:
+        return it.checked;
+    default:
+        return QVariant();
+    }
+}
+
 // ---- scrolling --------------------------------------------------------------
 
 int fsImgListBox::getMaxScroll() const
@@ -317,12 +383,14 @@ void fsImgListBox::mousePressEvent(QMouseEvent *event)
     m_dragging = true;
     m_pressedInside = true;
     selectAt(int(event->position().y()), true, false);
+    emitMouse(&fsImgListBox::mouseDown, event, int(event->button()));
 }
 
 void fsImgListBox::mouseMoveEvent(QMouseEvent *event)
 {
     if (m_dragging)
         selectAt(int(event->position().y()), false, false);
+    emitMouse(&fsImgListBox::mouseMove, event, int(event->buttons()));
 }
 
 void fsImgListBox::mouseReleaseEvent(QMouseEvent *event)
@@ -333,6 +401,7 @@ void fsImgListBox::mouseReleaseEvent(QMouseEvent *event)
         selectAt(int(event->position().y()), false, true);
     else
         m_autoScroll->stop();
+    emitMouse(&fsImgListBox::MouseUp, event, int(event->button()));
     if (m_skipNextRelease) {
         m_skipNextRelease = false;
         return;
@@ -373,5 +442,27 @@ void fsImgListBox::keyPressEvent(QKeyEvent *event)
             m_bar->setValue(m_bar->value() - 1);
     }
     update();
-    emit KeyDown(key, int(event->modifiers()));
+    emit KeyDown(key, ShiftOf(event->modifiers()));
+    if (!event->text().isEmpty())
+        emit KeyPress(event->text().at(0).unicode());
+}
+
+void fsImgListBox::keyReleaseEvent(QKeyEvent *event)
+{
+    emit KeyUp(event->key(), ShiftOf(event->modifiers()));
+}
+
+int fsImgListBox::ShiftOf(Qt::KeyboardModifiers m)
+{
+    return ((m & Qt::ShiftModifier) ? 1 : 0) | ((m & Qt::ControlModifier) ? 2 : 0) | ((m & Qt::AltModifier) ? 4 : 0);
+}
+
+void fsImgListBox::emitMouse(void (fsImgListBox::*signal)(int, int, int, int), QMouseEvent *event, int qtButtons)
+{
+    const int button = ((qtButtons & Qt::LeftButton) ? 1 : 0) | ((qtButtons & Qt::RightButton) ? 2 : 0)
+                       | ((qtButtons & Qt::MiddleButton) ? 4 : 0);
+    // List coordinates: y includes the scroll offset.
+    const int x = int(event->position().x()) - frameWidth();
+    const int y = int(event->position().y()) - frameWidth() + m_bar->value() * std::max(0, m_itemHeight);
+    emit(this->*signal)(button, ShiftOf(event->modifiers()), x, y);
 }

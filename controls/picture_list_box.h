@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QList>
 #include <QString>
+#include <QVariant>
 #include <QWidget>
 
 class QScrollBar;
@@ -52,6 +53,19 @@ public:
     // `Selected` names no item.
     bool Text(QString *text) const;
     Q_INVOKABLE void Refresh();
+    // Removes an item; later items move up one place; repaints. An index
+    // above the last removes the last item. False (nothing changes) for a
+    // negative index, the only remaining item or an empty list. `Selected`
+    // is not adjusted.
+    Q_INVOKABLE bool RemoveItem(int ItemIndex);
+    // Exchanges two items and repaints; false (nothing changes) when either
+    // index lies outside the list.
+    Q_INVOKABLE bool MoveItem(int ItemIndex, int DestIndex);
+    // ValType 0 the caption, 1 the icon, 2 the check value; then repaints.
+    // An index outside the list or a value of the wrong kind changes nothing.
+    Q_INVOKABLE void SetValue(int ItemIndex, int ValType, const QVariant &NewValue);
+    // The caption, icon or check value; an empty value outside the list.
+    Q_INVOKABLE QVariant GetValue(int ItemIndex, int ValType) const;
 
     // ---- scrolling ----
     Q_INVOKABLE int getMaxScroll() const;
@@ -89,6 +103,12 @@ signals:
     void Click();
     void dblClick();
     void KeyDown(int KeyCode, int Shift);
+    void KeyPress(int KeyAscii);
+    void KeyUp(int KeyCode, int Shift);
+    // Positions in list coordinates: Y counts from the top of row 0.
+    void mouseDown(int Button, int Shift, int X, int Y);
+    void mouseMove(int Button, int Shift, int X, int Y);
+    void MouseUp(int Button, int Shift, int X, int Y);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -98,6 +118,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
     struct Item
@@ -115,6 +136,8 @@ private:
     void selectAt(int y, bool press, bool release);
     void autoScrollTick();
     static QImage checkMark(bool white);
+    static int ShiftOf(Qt::KeyboardModifiers m);
+    void emitMouse(void (fsImgListBox::*signal)(int, int, int, int), QMouseEvent *event, int qtButtons);
 
     QList<Item> m_items;
     QScrollBar *m_bar = nullptr;

@@ -1,8 +1,14 @@
 #include "controls/tab_strip.h"
 
+#include "controls/tab_pane.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionTab>
+#include <QStyleOptionTabWidgetFrame>
+#include <QTabBar>
 
 namespace {
 
@@ -35,6 +41,27 @@ ctlTabs::ctlTabs(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("ctlTabs"));
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
+}
+
+ctlTabs::~ctlTabs()
+{
+    m_panes.clear();
+}
+
+void ctlTabs::setThemed(bool v)
+{
+    m_themed = v;
+    DrawTabs();
+}
+
+void ctlTabs::Init()
+{
+    QList<QWidget *> controls;
+    for (QWidget *w : findChildren<QWidget *>())
+        controls << w;
+    for (QObject *o : children())
+        if (auto *page = qobject_cast<QWidget *>(o))
+            m_panes.push_back(CreateTabStripPane(page, page, controls));
 }
 
 void ctlTabs::setTabsWidth(qint32 v)
@@ -147,8 +174,21 @@ void ctlTabs::DrawTabs()
     default: body.setRight(W - TW - 1); eL = false; break;
     }
     m_body = body;
-    p.fillRect(body, palette().color(QPalette::Button));
-    RaisedEdge(p, body, true, true, true, true, palette());
+    if (m_themed) {
+        QStyleOptionTabWidgetFrame frame;
+        frame.initFrom(this);
+        frame.rect = body;
+        frame.lineWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+        frame.shape = m_style <= 1 ? QTabBar::RoundedNorth
+                      : m_style <= 3 ? QTabBar::RoundedSouth
+                      : (m_style == 4 || m_style == 6) ? QTabBar::RoundedWest
+                                                       : QTabBar::RoundedEast;
+        p.fillRect(body, palette().color(QPalette::Window));
+        style()->drawPrimitive(QStyle::PE_FrameTabWidget, &frame, &p, this);
+    } else {
+        p.fillRect(body, palette().color(QPalette::Button));
+        RaisedEdge(p, body, true, true, true, true, palette());
+    }
     if (m_fit) {
         const QRect page = body.adjusted(8, 8, -8, -8);
         for (QObject *o : children())
@@ -174,7 +214,28 @@ void ctlTabs::DrawTabs()
         }
         const QRect outer = FromLTRB(l, t, l + TW + 1, t + TH + 1);
         QColor text;
-        if (i == m_selected) {
+        if (m_themed) {
+            QStyleOptionTab tab;
+            tab.initFrom(this);
+            tab.rect = i == m_selected ? outer : FromLTRB(l + 1, t + 1, l + TW, t + TH);
+            tab.shape = m_style <= 1 ? QTabBar::RoundedNorth
+                        : m_style <= 3 ? QTabBar::RoundedSouth
+                        : (m_style == 4 || m_style == 6) ? QTabBar::RoundedWest
+                                                         : QTabBar::RoundedEast;
+            tab.position = n == 1 ? QStyleOptionTab::OnlyOneTab
+                           : i == 1 ? QStyleOptionTab::Beginning
+                           : i == n ? QStyleOptionTab::End
+                                    : QStyleOptionTab::Middle;
+            tab.state = QStyle::State_Enabled;
+            if (i == m_selected)
+                tab.state |= QStyle::State_Selected;
+            if (i == m_hot)
+                tab.state |= QStyle::State_MouseOver;
+            style()->drawControl(QStyle::CE_TabBarTabShape, &tab, &p, this);
+            p.setFont(i == m_selected ? active : normal);
+            text = palette().color(QPalette::ButtonText);
+            m_rects[size_t(i - 1)] = tab.rect;
+        } else if (i == m_selected) {
             p.fillRect(outer, palette().color(QPalette::Button));
             RaisedEdge(p, outer.adjusted(0, 0, -1, -1), eL, eT, eR, eB, palette());
             p.setFont(active);
@@ -203,7 +264,7 @@ void ctlTabs::DrawTabs()
         case 2: y = ob - ch - 2; break;
         default: break;
         }
-        if (i != m_selected)
+        if (i != m_selected && m_themed)
             y += 2;
         p.setPen(text);
         p.drawText(QPointF(x, y + fm.ascent()), cap);

@@ -10,7 +10,10 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <memory>
 #include <vector>
+
+class cTabStripPane;
 
 class ctlTabs : public QWidget
 {
@@ -22,9 +25,11 @@ class ctlTabs : public QWidget
     Q_PROPERTY(qint32 Style READ Style WRITE setStyle)
     Q_PROPERTY(qint32 CaptionAlignment READ CaptionAlignment WRITE setCaptionAlignment)
     Q_PROPERTY(bool FitContainers READ FitContainers WRITE setFitContainers)
+    Q_PROPERTY(bool Themed READ Themed WRITE setThemed)
 
 public:
     explicit ctlTabs(QWidget *parent = nullptr);
+    ~ctlTabs() override;
 
     qint32 TabsWidth() const { return m_tabsWidth; }
     void setTabsWidth(qint32 v);
@@ -40,6 +45,15 @@ public:
     void setCaptionAlignment(qint32 v);
     bool FitContainers() const { return m_fit; }
     void setFitContainers(bool v) { m_fit = v; }
+    // Tabs and body drawn by the widget style (true) or in the classic
+    // flat colours (false).
+    bool Themed() const { return m_themed; }
+    void setThemed(bool v);
+
+    // Attaches the tab-pane theming to the pages: one pane per widget
+    // placed in the strip, so that the pages show the strip's body.
+    Q_INVOKABLE void Init();
+    const std::vector<std::unique_ptr<cTabStripPane>> &Panes() const { return m_panes; }
 
     // Caption of tab i (1..tabs); another index is an error (false / empty).
     Q_INVOKABLE QString Caption(int i) const;
@@ -73,6 +87,8 @@ private:
     qint32 m_style = 0;
     qint32 m_captionAlignment = 4;
     bool m_fit = false;
+    bool m_themed = true;
+    std::vector<std::unique_ptr<cTabStripPane>> m_panes;
     int m_hot = -1;
     std::vector<QRect> m_rects;  // index 0 is tab 1
     QRect m_body;

@@ -207,17 +207,66 @@ bool ShouldReportFont(const QString &fontName)
     return true;
 }
 
+namespace {
+
+// Groups of families drawn with the same metrics: the font configuration
+// puts any installed member of a group in place of a missing one, so a
+// document that names one lays out the same with another (Arial's text is
+// as wide in Liberation Sans). Lower case.
+const QList<QStringList> &MetricGroups()
+{
+    static const QList<QStringList> groups = {
+        {"arial", "helvetica", "liberation sans", "arimo", "albany", "albany amt", "nimbus sans",
+         "nimbus sans l", "tex gyre heros"},
+        {"arial narrow", "helvetica narrow", "liberation sans narrow", "nimbus sans narrow"},
+        {"times new roman", "times", "liberation serif", "tinos", "thorndale", "thorndale amt", "nimbus roman",
+         "nimbus roman no9 l", "tex gyre termes"},
+        {"courier new", "courier", "liberation mono", "cousine", "cumberland", "cumberland amt",
+         "nimbus mono ps", "nimbus mono l", "tex gyre cursor"},
+        {"cambria", "caladea"},
+        {"calibri", "carlito"},
+        {"georgia", "gelasio"},
+        {"symbol", "standard symbols ps", "standard symbols l"},
+    };
+    return groups;
+}
+
+// The installed families in lower case, read once: a document of many
+// boxes asks for every box.
+const QSet<QString> &InstalledFamilies()
+{
+    static const QSet<QString> families = [] {
+        QSet<QString> out;
+        for (const QString &f : QFontDatabase::families()) {
+            const QString name = f.toLower();
+            out.insert(name);
+            // Families that more than one foundry provides are listed as
+            // "Name [Foundry]"; the name alone is what documents store.
+            const int bracket = name.indexOf(QLatin1String(" ["));
+            if (bracket > 0 && name.endsWith(QLatin1Char(']')))
+                out.insert(name.left(bracket));
+        }
+        return out;
+    }();
+    return families;
+}
+
+} // namespace
+
 bool FontExists(const QString &sFontName)
 {
     const QString wanted = sFontName.toLower();
-    const QStringList families = QFontDatabase::families();
-    for (const QString &f : families) {
-        QString name = f.toLower();
-        if (name == wanted) return true;
-        // Families that more than one foundry provides are listed as
-        // "Name [Foundry]"; the name alone is what documents store.
-        const int bracket = name.indexOf(QLatin1String(" ["));
-        if (bracket > 0 && name.endsWith(QLatin1Char(']')) && name.left(bracket) == wanted) return true;
+    if (wanted.isEmpty())
+        return false;
+    const QSet<QString> &installed = InstalledFamilies();
+    if (installed.contains(wanted))
+        return true;
+    for (const QStringList &group : MetricGroups()) {
+        if (!group.contains(wanted))
+            continue;
+        for (const QString &f : group)
+            if (installed.contains(f))
+                return true;
     }
     return false;
 }

@@ -54,7 +54,9 @@ bool ApplyBoxProp(BoxData &box, const QVariant &ppb, bool selection, bool ppictu
 bool ApplyBoxProp(Document &doc, int index, const QVariant &ppb, bool selection, bool ppicture,
                   QString *error = nullptr);
 
-// True when a screen font's family name equals `sFontName` ignoring case.
+// True when a screen font's family name equals `sFontName` ignoring case,
+// or when an installed family has the same metrics and is drawn in its
+// place (Liberation Sans for Arial). The family list is read at first use.
 bool FontExists(const QString &sFontName);
 
 // The text of the font message for a font that is not installed.

@@ -16,9 +16,11 @@
 #include <QFile>
 #include <QImageReader>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <vector>
 
 namespace rf {
 
@@ -36,16 +38,36 @@ QByteArray ReadFile(const QString &FileName, QString *error)
             *error = QStringLiteral("No file name.");
         return {};
     }
+    // Only regular files of a sane size are read: a device (/dev/zero) or a
+    // pipe would never end, a huge file would end the program on memory.
+    const QFileInfo info(FileName);
+    if (info.exists() && !info.isFile()) {
+        if (error)
+            *error = QStringLiteral("Not a regular file.");
+        return {};
+    }
+    if (info.size() > kMaxWholeFileBytes) {
+        if (error)
+            *error = QStringLiteral("The file is larger than %1 MB.").arg(kMaxWholeFileBytes / (1024 * 1024));
+        return {};
+    }
     QFile f(FileName);
     if (!f.open(QIODevice::ReadOnly)) {
         if (error)
             *error = f.errorString();
         return {};
     }
-    QByteArray all = f.readAll();
+    // A file that grew since it was looked at is cut off at the limit + 1,
+    // which is refused below.
+    QByteArray all = f.read(kMaxWholeFileBytes + 1);
     if (f.error() != QFileDevice::NoError) {
         if (error)
             *error = f.errorString();
+        return {};
+    }
+    if (all.size() > kMaxWholeFileBytes) {
+        if (error)
+            *error = QStringLiteral("The file is larger than %1 MB.").arg(kMaxWholeFileBytes / (1024 * 1024));
         return {};
     }
     return all;
@@ -69,6 +91,8 @@ bool IsBinary(const QString &FileName)
 {
     if (!FileName.endsWith(QLatin1String("qzm"), Qt::CaseSensitive))
         return false;
+    if (!QFileInfo(FileName).isFile())
+        return false;
     QFile f(FileName);
     if (!f.open(QIODevice::ReadOnly))
         return false;
@@ -84,33 +108,86 @@ bool IsBinary(const QString &FileName)
 
 namespace {
 
-// The background picture's bytes, only when they decode as a picture;
-// empty otherwise. Every undo snapshot asks again, so the answer for a file
-// is kept while its size and time stay the same.
+// The background picture's bytes, only when the path names a regular file
+// of at most kMaxBackgroundBytes that decodes as a picture; empty otherwise.
+// Every undo snapshot asks again, so the answer for a file (its bytes
+// included) is kept while its size and time on disk stay the same: an
+// unchanged file is neither read nor decoded again.
 QByteArray BackgroundBytes(const QString &path)
 {
-    QByteArray bytes = ReadFile(path);
-    if (bytes.isEmpty())
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() <= 0 || info.size() > kMaxBackgroundBytes)
         return {};
     struct Known
     {
         qint64 size;
         QDateTime modified;
-        bool picture;
+        QByteArray bytes; // empty when the file is no picture
     };
     static QHash<QString, Known> known;
-    const QFileInfo info(path);
-    const auto it = known.constFind(path);
-    if (it != known.constEnd() && it->size == bytes.size() && it->modified == info.lastModified())
-        return it->picture ? bytes : QByteArray();
+    const QString key = info.absoluteFilePath();
+    const QDateTime modified = info.lastModified();
+    const auto it = known.constFind(key);
+    if (it != known.constEnd() && it->size == info.size() && it->modified == modified)
+        return it->bytes;
+    QByteArray bytes = ReadFile(path);
+    if (bytes.isEmpty() || bytes.size() > kMaxBackgroundBytes)
+        return {};
     QBuffer buf(&bytes);
     buf.open(QIODevice::ReadOnly);
     QImageReader reader(&buf);
     const bool picture = reader.canRead() && !reader.read().isNull();
-    if (known.size() > 64)
+    buf.close();
+    if (!picture)
+        bytes.clear();
+    if (known.size() > 16)
         known.clear();
-    known.insert(path, {bytes.size(), info.lastModified(), picture});
-    return picture ? bytes : QByteArray();
+    known.insert(key, {info.size(), modified, bytes});
+    return bytes;
+}
+
+}  // namespace
+
+namespace {
+
+// What a box record is made from: every member CopyProp reads (without the
+// selection). Pictures are compared by their shared bytes first.
+bool SameRecordSource(const BoxData &a, const BoxData &b)
+{
+    const bool samePicture = a.PicArray.constData() == b.PicArray.constData()
+                             ? a.PicArray.size() == b.PicArray.size()
+                             : a.PicArray == b.PicArray;
+    return a.AutoSize == b.AutoSize && a.Alignment == b.Alignment && a.BackColor == b.BackColor
+           && a.ForeColor == b.ForeColor && a.Height == b.Height && a.Width == b.Width && a.Top == b.Top
+           && a.Left == b.Left && a.BackStyle == b.BackStyle && a.Visible == b.Visible && a.Enabled == b.Enabled
+           && a.FontSize == b.FontSize && a.FontBold == b.FontBold && a.FontItalic == b.FontItalic
+           && a.FontUnderline == b.FontUnderline && a.FontStrikethru == b.FontStrikethru && a.Margin == b.Margin
+           && a.TRANSPARENT == b.TRANSPARENT && a.Shape == b.Shape && a.LinkType == b.LinkType
+           && a.UsePicture == b.UsePicture && a.FontName == b.FontName && a.Caption == b.Caption
+           && a.Tag == b.Tag && a.ToolTipText == b.ToolTipText && a.Hyperlink == b.Hyperlink
+           && a.PictureName == b.PictureName && a.Storage == b.Storage && samePicture;
+}
+
+// The record of the box last written at each index, with what it was made
+// from: a box that has not changed since is not encoded again. The record
+// is a function of those members alone, so a kept one is always right.
+struct KeptRecord
+{
+    BoxData source;
+    QByteArray record;
+};
+
+QByteArray RecordOf(const BoxData &box, int index)
+{
+    thread_local std::vector<KeptRecord> kept;
+    if (size_t(index) >= kept.size())
+        kept.resize(size_t(index) + 1);
+    KeptRecord &k = kept[size_t(index)];
+    if (k.record.isEmpty() || !SameRecordSource(k.source, box)) {
+        k.record = CopyProp(box, false);
+        k.source = box;
+    }
+    return k.record;
 }
 
 }  // namespace
@@ -184,26 +261,30 @@ bool DiagramBag(const Document &doc, const QByteArray *thumb, PropertyBag *bag, 
     w("ashcolor", i32(s.ASHColor));
     w("ashbc", s.ASHBoxColor);
 
+    b.Reserve(b.Count() + 2 + doc.ListCount() + doc.Count());
     w("bindcount", i16(doc.ListCount() - 1));
     for (int i = 0; i < doc.ListCount(); ++i)
-        b.WriteProperty(QStringLiteral("bind%1").arg(i), doc.lista().at(i));
+        b.WriteProperty(QLatin1String("bind") + QString::number(i), doc.lista().at(i));
     w("boxcount", i16(doc.UBound()));
     for (int i = 0; i <= doc.UBound(); ++i)
-        b.WriteProperty(QStringLiteral("box%1").arg(i), CopyProp(doc, i, false));
+        b.WriteProperty(QLatin1String("box") + QString::number(i), RecordOf(doc.Box(i), i));
     return true;
 }
 
 QByteArray FrameDiagram(const PropertyBag &bag)
 {
-    const QByteArray contents = bag.Contents();
+    // The container is encoded straight after the frame, not copied there.
+    const qsizetype size = bag.ContentsSize();
     QByteArray out;
-    out.reserve(contents.size() + 32);
+    out.reserve(size + 32);
     out.append(kDiagramMagic);
     out.append("\r\n");
-    const quint32 n = quint32(contents.size());
+    const qsizetype at = out.size();
+    out.append(4, '\0');
+    bag.AppendContents(out, size);
+    const quint32 n = quint32(out.size() - at - 4);
     for (int i = 0; i < 4; ++i)
-        out.append(char((n >> (8 * i)) & 0xFF));
-    out.append(contents);
+        out[at + i] = char((n >> (8 * i)) & 0xFF);
     return out;
 }
 
@@ -504,6 +585,27 @@ void CommitDiagram(Document &doc, const Document &loaded)
     doc.SetLista(loaded.lista());
 }
 
+namespace {
+
+// The page a loaded diagram asks for, and the one its boxes make it grow
+// to, within the program's limits.
+bool PageWithinLimits(const Document &d, QString *detail)
+{
+    double w = d.ContWidth(), h = d.ContHeight();
+    for (int i = 0; i <= d.UBound(); ++i) {
+        const BoxData &b = d.Box(i);
+        w = std::max(w, double(b.Left) + b.Width + 240);
+        h = std::max(h, double(b.Top) + b.Height + 240);
+    }
+    if (PageSizeFits(w, h))
+        return true;
+    if (detail)
+        *detail = QStringLiteral("The page is larger than the program can show.");
+    return false;
+}
+
+}  // namespace
+
 LoadResult LeerEsquema(const QString &Ruta, const Document &current, Document *out, QString *detail,
                        const LoadProgress *progress, DiagramForm *form)
 {
@@ -512,9 +614,20 @@ LoadResult LeerEsquema(const QString &Ruta, const Document &current, Document *o
             *detail = QStringLiteral("The file does not exist.");
         return LoadResult::CannotOpen;
     }
+    if (QFileInfo(Ruta).size() > kMaxWholeFileBytes) {
+        if (detail)
+            *detail = QStringLiteral("The file is larger than %1 MB.").arg(kMaxWholeFileBytes / (1024 * 1024));
+        return LoadResult::TooLarge;
+    }
     QString why;
     const QByteArray bytes = ReadFile(Ruta, &why);
     if (bytes.isEmpty()) {
+        // Refused without opening (a device, a pipe, a file beyond the limit).
+        if (!why.isEmpty()) {
+            if (detail)
+                *detail = why;
+            return LoadResult::CannotOpen;
+        }
         QFile probe(Ruta);
         if (!probe.open(QIODevice::ReadOnly)) {
             if (detail)
@@ -538,9 +651,18 @@ LoadResult LeerEsquema(const QString &Ruta, const Document &current, Document *o
         PropertyBag bag;
         if (!ReadDiagramContainer(bytes, &bag, detail))
             return LoadResult::Damaged;
+        // The stored page size as it stands (the page itself never grows
+        // beyond the limits, so it is looked at before it is applied).
+        const double storedW = bag.ReadProperty(QStringLiteral("contwidth")).toDouble();
+        const double storedH = bag.ReadProperty(QStringLiteral("contheight")).toDouble();
+        if (!PageSizeFits(std::max(0.0, storedW), std::max(0.0, storedH))) {
+            if (detail)
+                *detail = QStringLiteral("The page is larger than the program can show.");
+            return LoadResult::TooLarge;
+        }
         if (!CargarRBF(bag, *out, detail, progress))
             return LoadResult::Damaged;
-        return LoadResult::Loaded;
+        return PageWithinLimits(*out, detail) ? LoadResult::Loaded : LoadResult::TooLarge;
     }
     if (!first.startsWith("Ramifloxia")) {
         if (detail)
@@ -556,21 +678,21 @@ LoadResult LeerEsquema(const QString &Ruta, const Document &current, Document *o
         *form = DiagramForm::Text;
     if (!LeerTextoEsquema(bytes, *out, detail))
         return LoadResult::Damaged;
-    return LoadResult::Loaded;
+    return PageWithinLimits(*out, detail) ? LoadResult::Loaded : LoadResult::TooLarge;
 }
 
 namespace {
 
-LoadResult Cargar(Document &doc, const QString &Ruta, int OptNum, const LoadHooks &hooks, bool setName)
+LoadResult Cargar(Document &doc, const QString &Ruta, int OptNum, const LoadHost &hooks, bool setName)
 {
     Document loaded;
     DiagramForm form = DiagramForm::Binary;
     // Undo snapshots are our own copies of the open diagram: the fonts they
     // lack were reported when it was opened.
     const FontReportScope fontReports(/*silent=*/!setName);
-    const LoadResult r = LeerEsquema(Ruta, doc, &loaded, nullptr, &hooks.progreso, &form);
+    const LoadResult r = LeerEsquema(Ruta, doc, &loaded, nullptr, hooks.Progreso(), &form);
     if (r != LoadResult::Loaded) {
-        AvisarCarga(r, Ruta, hooks.parent);
+        AvisarCarga(r, Ruta, hooks.MessageParent());
         return r;
     }
     const QString keepName = doc.NombreActual;
@@ -578,27 +700,23 @@ LoadResult Cargar(Document &doc, const QString &Ruta, int OptNum, const LoadHook
     doc.NombreActual = setName ? Ruta : keepName;
     const int numOpt = OptNum == 99 ? 99 : 0;
     if (form == DiagramForm::Text) {
-        if (hooks.MoverPagina)
-            hooks.MoverPagina();
-        if (hooks.RedibujarTodo)
-            hooks.RedibujarTodo(numOpt);
+        hooks.MoverPagina();
+        hooks.RedibujarTodo(numOpt);
     } else {
-        if (hooks.RedibujarTodo)
-            hooks.RedibujarTodo(numOpt);
-        if (hooks.MoverPagina)
-            hooks.MoverPagina();
+        hooks.RedibujarTodo(numOpt);
+        hooks.MoverPagina();
     }
     return r;
 }
 
 }  // namespace
 
-LoadResult CargarEsquema(Document &doc, const QString &Ruta, int OptNum, const LoadHooks &hooks)
+LoadResult CargarEsquema(Document &doc, const QString &Ruta, int OptNum, const LoadHost &hooks)
 {
     return Cargar(doc, Ruta, OptNum, hooks, true);
 }
 
-LoadResult CargarEsquemaSinNombre(Document &doc, const QString &Ruta, int OptNum, const LoadHooks &hooks)
+LoadResult CargarEsquemaSinNombre(Document &doc, const QString &Ruta, int OptNum, const LoadHost &hooks)
 {
     return Cargar(doc, Ruta, OptNum, hooks, false);
 }
@@ -621,6 +739,10 @@ void AvisarCarga(LoadResult result, const QString &Ruta, QWidget *parent)
         return;
     case LoadResult::Damaged:
         MsgBox(LeerMensaje(6) + QLatin1Char('\n') + Ruta + QLatin1Char('\n') + LeerMensaje(7), vbCritical,
+               LeerMensaje(QStringLiteral("c6")), parent);
+        return;
+    case LoadResult::TooLarge:
+        MsgBox(LeerMensaje(QStringLiteral("f6")).replace(QLatin1String("%1"), Ruta), vbCritical,
                LeerMensaje(QStringLiteral("c6")), parent);
         return;
     }
@@ -647,6 +769,20 @@ void AvisarBitmap(const QString &FileName, const QString &detail, QWidget *paren
             text += QLatin1Char('\n') + detail;
     }
     MsgBox(text, vbCritical, LeerMensaje(QStringLiteral("c6")), parent);
+}
+
+LoadHost::~LoadHost() = default;
+
+void LoadHooks::RedibujarTodo(int NumOpt) const
+{
+    if (OnRedibujarTodo)
+        OnRedibujarTodo(NumOpt);
+}
+
+void LoadHooks::MoverPagina() const
+{
+    if (OnMoverPagina)
+        OnMoverPagina();
 }
 
 }  // namespace rf

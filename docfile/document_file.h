@@ -33,8 +33,15 @@ QString ProgramVersionText();
 
 // ---- whole files -------------------------------------------------------
 
+// Largest file ReadFile reads (documents, pictures): larger ones are
+// refused before anything is read.
+inline constexpr qint64 kMaxWholeFileBytes = 256LL * 1024 * 1024;
+// Largest background picture copied into a document.
+inline constexpr qint64 kMaxBackgroundBytes = 64LL * 1024 * 1024;
+
 // `ReadFile`: every byte of the file; empty for an empty, missing or
-// unreadable file (the reason in *error when it could not be read).
+// unreadable file, for anything but a regular file (devices, pipes) and for
+// a file larger than kMaxWholeFileBytes (the reason in *error).
 QByteArray ReadFile(const QString &FileName, QString *error = nullptr);
 // `SaveFile`: makes `byteArray` the whole content of the file (doubled
 // backslashes in the name count as one), written whole or not at all.
@@ -106,6 +113,7 @@ enum class LoadResult {
     NotADiagram,   // first line neither the magic nor "Ramifloxia..."
     OtherVersion,  // a text header other than "Ramifloxia2"
     Damaged,       // truncated, damaged or inconsistent content
+    TooLarge,      // the file or its page beyond the program's limits
 };
 
 // Reads the file at `Ruta` into a copy of `current` (binary or text form)
@@ -114,15 +122,34 @@ enum class DiagramForm { Binary, Text };
 LoadResult LeerEsquema(const QString &Ruta, const Document &current, Document *out, QString *detail = nullptr,
                        const LoadProgress *progress = nullptr, DiagramForm *form = nullptr);
 
-// What the loader needs of the main window; every member optional.
-struct LoadHooks
+// What the loader needs of the main window (which implements it).
+class LoadHost
 {
+public:
+    virtual ~LoadHost();
     // The closing full redraw: RedibujarTodo(no surface, false, NumOpt, false).
-    std::function<void(int NumOpt)> RedibujarTodo;
+    virtual void RedibujarTodo(int NumOpt) const = 0;
     // Moves the page to left 0 and the top of the page area.
-    std::function<void()> MoverPagina;
+    virtual void MoverPagina() const = 0;
+    // The progress bar shown while boxes are read; null for none.
+    virtual const LoadProgress *Progreso() const = 0;
+    // Owner of the message boxes; null for none.
+    virtual QWidget *MessageParent() const = 0;
+};
+
+// A host made of function objects, for owners without a window (tests,
+// benchmarks). An empty member does nothing.
+struct LoadHooks : LoadHost
+{
+    std::function<void(int NumOpt)> OnRedibujarTodo;
+    std::function<void()> OnMoverPagina;
     LoadProgress progreso;
-    QWidget *parent = nullptr;  // owner of the message boxes
+    QWidget *parent = nullptr;
+
+    void RedibujarTodo(int NumOpt) const override;
+    void MoverPagina() const override;
+    const LoadProgress *Progreso() const override { return &progreso; }
+    QWidget *MessageParent() const override { return parent; }
 };
 
 // `CargarEsquema(Ruta, OptNum)`: the one document loader. Tells the binary
@@ -132,10 +159,10 @@ struct LoadHooks
 // to its top-left corner. A load that fails leaves the diagram as it was and
 // tells the user why (messages 4 and "c6", 5 and "c7", 6 / path / 7 and
 // "c6", or "f1" for a file that cannot be opened).
-LoadResult CargarEsquema(Document &doc, const QString &Ruta, int OptNum, const LoadHooks &hooks);
+LoadResult CargarEsquema(Document &doc, const QString &Ruta, int OptNum, const LoadHost &hooks);
 // The same without changing `NombreActual` (undo snapshots are no document
 // the user opened).
-LoadResult CargarEsquemaSinNombre(Document &doc, const QString &Ruta, int OptNum, const LoadHooks &hooks);
+LoadResult CargarEsquemaSinNombre(Document &doc, const QString &Ruta, int OptNum, const LoadHost &hooks);
 
 // Shows the message a failed load gives (nothing for Loaded).
 void AvisarCarga(LoadResult result, const QString &Ruta, QWidget *parent = nullptr);

@@ -143,7 +143,14 @@ bool SameValue(const QVariant &a, const QVariant &b)
 
 QString Folded(const QString &name)
 {
-    return name.toCaseFolded();
+    // Names are nearly always plain lowercase ASCII already: those are their
+    // own folded form, kept without a new string.
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80 || (u >= 'A' && u <= 'Z'))
+            return name.toCaseFolded();
+    }
+    return name;
 }
 
 // ---- Writing ----
@@ -337,10 +344,10 @@ bool PropertyBag::WriteProperty(const QString &name, const QVariant &value, cons
     if (!v)
         return false;
     const QString key = Folded(name);
-    const auto found = index_.constFind(key);
     if (def.isValid()) {
         const std::optional<QVariant> d = Canonical(def);
         if (d && SameValue(*v, *d)) {
+            const auto found = index_.constFind(key);
             if (found != index_.cend()) {
                 entries_.erase(entries_.begin() + *found);
                 Reindex();
@@ -348,11 +355,14 @@ bool PropertyBag::WriteProperty(const QString &name, const QVariant &value, cons
             return true;
         }
     }
-    if (found != index_.cend()) {
-        entries_[size_t(*found)].value = *v;
-    } else {
-        index_.insert(key, qsizetype(entries_.size()));
+    // One look-up: a new name is added with the next position.
+    const qsizetype before = index_.size();
+    qsizetype &pos = index_[key];
+    if (index_.size() != before) {
+        pos = qsizetype(entries_.size());
         entries_.push_back({name, *v});
+    } else {
+        entries_[size_t(pos)].value = *v;
     }
     return true;
 }
@@ -379,6 +389,12 @@ QStringList PropertyBag::Names() const
     return names;
 }
 
+void PropertyBag::Reserve(qsizetype n)
+{
+    entries_.reserve(size_t(n));
+    index_.reserve(n);
+}
+
 void PropertyBag::Clear()
 {
     entries_.clear();
@@ -392,13 +408,24 @@ void PropertyBag::Reindex()
         index_.insert(Folded(entries_[i].name), qsizetype(i));
 }
 
-QByteArray PropertyBag::Contents() const
+qsizetype PropertyBag::ContentsSize() const
 {
     qsizetype total = kHeaderSize;
     for (const Entry &e : entries_)
         total += EncodedSize(e.name, e.value);
+    return total;
+}
+
+QByteArray PropertyBag::Contents() const
+{
     QByteArray out;
-    out.reserve(total);
+    AppendContents(out, ContentsSize());
+    return out;
+}
+
+void PropertyBag::AppendContents(QByteArray &out, qsizetype size) const
+{
+    out.reserve(out.size() + size);
     out.append(kMagic, sizeof kMagic);
     Put<quint16>(out, kVersion);
     Put<quint32>(out, quint32(entries_.size()));
@@ -406,7 +433,6 @@ QByteArray PropertyBag::Contents() const
         PutText(out, e.name);
         PutValue(out, e.value);
     }
-    return out;
 }
 
 bool PropertyBag::SetContents(const QByteArray &bytes, QString *error)

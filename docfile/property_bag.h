@@ -70,6 +70,12 @@ public:
 
     // Every entry, in write order, as one byte array.
     QByteArray Contents() const;
+    // The size of Contents(), and Contents() appended to `out` (given that
+    // size, it is reserved at once).
+    qsizetype ContentsSize() const;
+    void AppendContents(QByteArray &out, qsizetype size) const;
+    // Room for n entries.
+    void Reserve(qsizetype n);
     // Replaces every entry with those encoded in `bytes`. On damaged or
     // foreign bytes (an empty array among them) returns false with the reason
     // in *error and leaves the container as it was.

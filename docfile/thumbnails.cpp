@@ -5,6 +5,8 @@
 #include "docfile/property_bag.h"
 #include "export/bitmap_export.h"
 #include "export/jpeg.h"
+#include "model/idioma.h"
+#include "platform/message_service.h"
 #include "platform/paths.h"
 #include "platform/rounding.h"
 
@@ -55,8 +57,7 @@ QSize ThumbnailSize(const ThumbnailSettings &s, float contWidth, float contHeigh
 
 QByteArray EncodeThumbnail(const QImage &page, const QSize &size, int quality)
 {
-    if (page.isNull() || size.width() < 1 || size.height() < 1 || size.width() > 65535
-        || size.height() > 65535)
+    if (page.isNull() || !ThumbnailSizeFits(size))
         return {};
     const QImage small = page.size() == size
                              ? page
@@ -76,11 +77,29 @@ QByteArray EncodeThumbnail(const QImage &page, const QSize &size, int quality)
     }
 }
 
-QByteArray GetThumbnailArray(const Document &doc, int gtQual, const FlattenHooks &hooks)
+bool ThumbnailSizeFits(const QSize &size)
 {
-    GuardarBitmap(doc, QString::fromLatin1(kNoSave), nullptr, 0, false, hooks);
-    const QImage page = hooks.PageImage ? hooks.PageImage() : QImage();
+    return size.width() >= 1 && size.height() >= 1 && size.width() <= kMaxThumbnailSide
+           && size.height() <= kMaxThumbnailSide;
+}
+
+QByteArray GetThumbnailArray(const Document &doc, int gtQual, const FlattenHost &hooks)
+{
+    // A size beyond the limit is refused before anything is drawn: the
+    // document is saved without a thumbnail, and the user is told once a run.
     const QSize size = ThumbnailSize(ReadThumbnailSettings(), doc.ContWidth(), doc.ContHeight());
+    if (!ThumbnailSizeFits(size)) {
+        static bool told = false;
+        if (!told && size.width() > 0 && size.height() > 0) {
+            told = true;
+            MsgBox(modIdioma::LeerMensaje(QStringLiteral("f7")).replace(QLatin1String("%1"),
+                                                                         QString::number(kMaxThumbnailSide)),
+                   vbExclamation, modIdioma::LeerMensaje(QStringLiteral("c6")), nullptr);
+        }
+        return {};
+    }
+    GuardarBitmap(doc, QString::fromLatin1(kNoSave), nullptr, 0, false, hooks);
+    const QImage page = hooks.PageImage();
     return EncodeThumbnail(page, size, gtQual);
 }
 
@@ -114,7 +133,7 @@ QString PreviewCachePath(const QString &RutaEsquema)
 }
 
 QString GenerarMiniatura(const Document &doc, const QString &RutaEsquema, bool ObtenerRuta,
-                         const FlattenHooks &hooks, bool *ok, QString *error)
+                         const FlattenHost &hooks, bool *ok, QString *error)
 {
     if (ok)
         *ok = true;
@@ -122,7 +141,7 @@ QString GenerarMiniatura(const Document &doc, const QString &RutaEsquema, bool O
     if (ObtenerRuta)
         return path;
     GuardarBitmap(doc, QString::fromLatin1(kNoSave), nullptr, 0, false, hooks);
-    const QImage page = hooks.PageImage ? hooks.PageImage() : QImage();
+    const QImage page = hooks.PageImage();
     const QImage small = page.isNull()
                              ? QImage()
                              : page.scaled(QSize(120, 90), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -141,6 +160,23 @@ QString ObtenerNombreFichero(const QString &Ruta)
 {
     const qsizetype i = std::max(Ruta.lastIndexOf(QLatin1Char('\\')), Ruta.lastIndexOf(QLatin1Char('/')));
     return i < 0 ? Ruta : Ruta.mid(i + 1);
+}
+
+namespace {
+
+class DocfileThumbnailReader final : public pictures::DocumentThumbnailReader
+{
+public:
+    bool IsBinary(const QString &path) const override { return rf::IsBinary(path); }
+    QByteArray GetThumbnailBits(const QString &path) const override { return rf::GetThumbnailBits(path); }
+};
+
+}  // namespace
+
+const pictures::DocumentThumbnailReader &DocumentThumbnails()
+{
+    static const DocfileThumbnailReader reader;
+    return reader;
 }
 
 }  // namespace rf

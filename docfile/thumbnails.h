@@ -10,6 +10,8 @@
 #include "model/document.h"
 #include "export/flatten.h"
 
+#include "pictures/picture_loader.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QString>
@@ -32,6 +34,11 @@ ThumbnailSettings ReadThumbnailSettings();
 // in twips / 15 rounded halves to even when the setting is 0 or less.
 QSize ThumbnailSize(const ThumbnailSettings &s, float contWidth, float contHeight);
 
+// Largest thumbnail side in pixels; a larger size from the settings gives a
+// document without thumbnail.
+inline constexpr int kMaxThumbnailSide = 4096;
+bool ThumbnailSizeFits(const QSize &size);
+
 // The flattened page stretched to `size` and encoded as a baseline JPEG with
 // the comment "ramifloxia-thumbnail" at `quality` (outside 1..100 the
 // encoder keeps 75). Empty when it cannot be made.
@@ -40,11 +47,15 @@ QByteArray EncodeThumbnail(const QImage &page, const QSize &size, int quality);
 // `GetThumbnailArray(gtQual)`: flattens the diagram onto the page
 // (GuardarBitmap "nosave", which redraws and records an undo snapshot) and
 // encodes the page at the size of the settings.
-QByteArray GetThumbnailArray(const Document &doc, int gtQual, const FlattenHooks &hooks);
+QByteArray GetThumbnailArray(const Document &doc, int gtQual, const FlattenHost &hooks);
 
 // `GetThumbnailBits(path)`: the stored thumbnail bytes of a document, empty
 // when it holds none or cannot be read.
 QByteArray GetThumbnailBits(const QString &path);
+
+// The document files' thumbnail reader for picture loading (IsBinary and
+// GetThumbnailBits); the main window installs it at start.
+const pictures::DocumentThumbnailReader &DocumentThumbnails();
 // `GetStdThumbnail(path)`: the stored thumbnail as a picture; a null picture
 // when the document holds none or its bytes do not decode.
 QImage GetStdThumbnail(const QString &path);
@@ -63,7 +74,7 @@ QString PreviewCacheFolder();
 // and returns an empty text. False in *ok with the reason in *error when
 // the file could not be written.
 QString GenerarMiniatura(const Document &doc, const QString &RutaEsquema, bool ObtenerRuta,
-                         const FlattenHooks &hooks, bool *ok = nullptr, QString *error = nullptr);
+                         const FlattenHost &hooks, bool *ok = nullptr, QString *error = nullptr);
 
 // `ObtenerNombreFichero(Ruta)`: the part after the last "\" or "/".
 QString ObtenerNombreFichero(const QString &Ruta);

@@ -1,27 +1,80 @@
 #include "docfile/undo.h"
 
+#include "export/flatten.h"
 #include "model/document_convert.h"
 #include "model/modmisc.h"
 #include "model/settings.h"
 #include "model/idioma.h"
 #include "platform/message_service.h"
+#include "platform/instance.h"
 #include "platform/paths.h"
+#include "platform/whole_file.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 
+#include <unistd.h>
+
 namespace rf {
 
 namespace {
 
-// The bytes of the snapshot last written or compared, per document.
+// What the snapshot last written for a document was made of: when the
+// document is still in that state, the next level is the same file.
 struct LastSnapshot
 {
     int level = 0;
-    QByteArray bytes;
+    quint64 revision = 0;
+    DocumentSettings settings;  // as stored, NivelUndo left out
+    QString background;         // the background picture file's path,
+    qint64 backgroundSize = -1; // size and time: its bytes are stored too
+    QDateTime backgroundTime;
 };
+
+void BackgroundStamp(const QString &path, qint64 *size, QDateTime *time)
+{
+    *size = -1;
+    *time = QDateTime();
+    if (path.isEmpty())
+        return;
+    const QFileInfo info(path);
+    if (!info.exists())
+        return;
+    *size = info.size();
+    *time = info.lastModified();
+}
+
+// The document's state as a snapshot stores it.
+LastSnapshot StateOf(const Document &doc, int level)
+{
+    LastSnapshot s;
+    s.level = level;
+    s.revision = doc.Revision();
+    s.settings = ScopedFlattenSettings::StoredSettings(doc);
+    s.settings.NivelUndo = 0;
+    s.background = s.settings.ImgFondoRuta;
+    BackgroundStamp(s.background, &s.backgroundSize, &s.backgroundTime);
+    return s;
+}
+
+bool SameState(const LastSnapshot &a, const LastSnapshot &b)
+{
+    return a.revision == b.revision && a.background == b.background && a.backgroundSize == b.backgroundSize
+           && a.backgroundTime == b.backgroundTime && a.settings == b.settings;
+}
+
+// The new level names the previous level's file (a second name for the
+// same bytes). Snapshots are only ever replaced by rename, never written
+// in place, so the two names never see each other's later writes.
+bool SameBytesAs(const QString &from, const QString &to)
+{
+    QFile::remove(to);
+    return ::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
 
 QHash<const Document *, LastSnapshot> &Cache()
 {
@@ -43,38 +96,46 @@ QString UndoSnapshotPath(int level)
 
 bool CrearUndo(Document &doc, QString *error)
 {
+    if (UndoFolder().isEmpty()) {
+        if (error)
+            *error = QStringLiteral("The private temporary folder could not be made.");
+        return false;
+    }
+    auto &cache = Cache();
+    const int level = doc.NivelUndo + 1;
+    LastSnapshot now = StateOf(doc, level);
+    // Every call adds a level. When nothing changed since the snapshot of
+    // the current level, the new level gets that snapshot's bytes without
+    // writing the document out again.
+    if (doc.NivelUndo > 0) {
+        const auto it = cache.constFind(&doc);
+        if (it != cache.constEnd() && it->level == doc.NivelUndo && SameState(*it, now)
+            && SameBytesAs(UndoSnapshotPath(doc.NivelUndo), UndoSnapshotPath(level))) {
+            doc.NivelUndo = level;
+            cache[&doc] = std::move(now);
+            return true;
+        }
+    }
     const QByteArray bytes = DiagramFileBytes(doc, nullptr, error);
     if (bytes.isEmpty())
         return false;
-    auto &cache = Cache();
-    if (doc.NivelUndo > 0) {
-        const QString current = UndoSnapshotPath(doc.NivelUndo);
-        const QFileInfo info(current);
-        if (info.exists() && info.size() == bytes.size()) {
-            const auto it = cache.constFind(&doc);
-            const QByteArray previous =
-                it != cache.constEnd() && it->level == doc.NivelUndo ? it->bytes : ReadFile(current);
-            if (previous == bytes) {
-                cache[&doc] = {doc.NivelUndo, bytes};
-                return true;
-            }
-        }
-    }
-    const int level = doc.NivelUndo + 1;
-    if (!SaveFile(UndoSnapshotPath(level), bytes, error))
+    // Snapshots are scratch files in the private folder: no flush to disk.
+    if (!WriteWholeFileUnsynced(UndoSnapshotPath(level), bytes, error)) {
+        cache.remove(&doc);
         return false;
+    }
     doc.NivelUndo = level;
-    cache[&doc] = {level, bytes};
+    cache[&doc] = std::move(now);
     return true;
 }
 
-LoadResult Undo(Document &doc, const LoadHooks &hooks)
+LoadResult Undo(Document &doc, const LoadHost &hooks)
 {
     if (doc.NivelUndo - 1 > 0) {
         doc.NivelUndo -= 1;
     } else {
         MsgBox(modIdioma::LeerMensaje(20), vbExclamation, modIdioma::LeerMensaje(QStringLiteral("c9")),
-               hooks.parent);
+               hooks.MessageParent());
     }
     if (doc.NivelUndo < 1)
         return LoadResult::CannotOpen;
@@ -83,7 +144,12 @@ LoadResult Undo(Document &doc, const LoadHooks &hooks)
 
 void BorrarUndo(Document &doc)
 {
-    const QDir dir(UndoFolder());
+    doc.NivelUndo = 0;
+    Cache().remove(&doc);
+    const QString folder = UndoFolder();
+    if (folder.isEmpty())
+        return;
+    const QDir dir(folder);
     const QStringList names = dir.entryList({QStringLiteral("qzm_undo_*.qzm")}, QDir::Files, QDir::Name);
     for (const QString &name : names)
         QFile::remove(dir.filePath(name));
@@ -95,7 +161,27 @@ void BorrarUndo(Document &doc)
 
 QString BackupPath()
 {
-    return Paths::dataFolder() + QStringLiteral("/CopiaSeguridad.qzm");
+    // A further instance never writes over the first one's copy.
+    if (Instance::isFirst())
+        return Paths::dataFolder() + QStringLiteral("/CopiaSeguridad.qzm");
+    return Paths::dataFolder() + QStringLiteral("/CopiaSeguridad-%1.qzm").arg(QCoreApplication::applicationPid());
+}
+
+QString KeepBackupAside()
+{
+    const QString from = BackupPath();
+    if (!QFileInfo(from).isFile())
+        return QString();
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString base = Paths::dataFolder() + QStringLiteral("/CopiaSeguridad-") + stamp;
+    QString to = base + QStringLiteral(".qzm");
+    for (int n = 2; QFileInfo::exists(to); ++n)
+        to = base + QStringLiteral("-%1.qzm").arg(n);
+    // rename() would replace a file of that name; the loop above made sure
+    // there is none.
+    if (!QFile::rename(from, to))
+        return QString();
+    return to;
 }
 
 bool GuardarCopiaSeguridad(const Document &doc, const QString &path, const ThumbnailSource &thumbnail,
@@ -125,17 +211,19 @@ bool CopiaSeguridadTick(const Document &doc, const ThumbnailSource &thumbnail, Q
 
 bool RecuperacionPendiente()
 {
+    if (!Instance::isFirst())
+        return false;
     return LeadingNumber(modMisc::GetMainSetting(QStringLiteral("Running"), QStringLiteral("0"))) == 1
            && ::GS(QStringLiteral("misc"), QStringLiteral("recoveraftercrash"), QString()).toString()
                   == QLatin1String("1");
 }
 
-LoadResult ObtenerCopiaSeguridad(Document &doc, const QString &path, const LoadHooks &hooks)
+LoadResult ObtenerCopiaSeguridad(Document &doc, const QString &path, const LoadHost &hooks)
 {
     const LoadResult r = CargarEsquema(doc, path, 0, hooks);
     if (r == LoadResult::Loaded)
         MsgBox(modIdioma::LeerMensaje(9), vbExclamation, modIdioma::LeerMensaje(QStringLiteral("c8")),
-               hooks.parent);
+               hooks.MessageParent());
     return r;
 }
 

@@ -4,8 +4,9 @@
 // Snapshots are ordinary documents without thumbnail, "qzm_undo_" + level +
 // ".qzm" in this running instance's private temporary folder, so two
 // running copies of the program never share them. The document's
-// `NivelUndo` is the newest level (0: none). A snapshot identical to the
-// one of the current level adds no level.
+// `NivelUndo` is the newest level (0: none). Every snapshot adds a level;
+// one of a diagram unchanged since the last snapshot is a second name for
+// that snapshot's file.
 //
 // The backup copy "CopiaSeguridad.qzm" lives in the per-user data folder;
 // the main window's 60 000 ms timer calls CopiaSeguridadTick.
@@ -24,7 +25,7 @@ QString UndoFolder();
 QString UndoSnapshotPath(int level);
 
 // `CrearUndo`: writes the diagram as the snapshot of NivelUndo + 1 and
-// raises NivelUndo, unless it equals the snapshot of the current level.
+// raises NivelUndo.
 // A failed write leaves NivelUndo as it was and returns false with the
 // reason (no message: the redraw calls this after every change).
 bool CrearUndo(Document &doc, QString *error = nullptr);
@@ -33,7 +34,7 @@ bool CrearUndo(Document &doc, QString *error = nullptr);
 // 20 titled "c9" is shown) and loads that level's snapshot with OptNum 99,
 // so the load records no new snapshot. The current path `NombreActual` is
 // left alone. Nothing is loaded when no snapshot exists (level 0).
-LoadResult Undo(Document &doc, const LoadHooks &hooks);
+LoadResult Undo(Document &doc, const LoadHost &hooks);
 
 // `BorrarUndo`: deletes this instance's snapshot files (failures skipped)
 // and sets NivelUndo to 0.
@@ -41,8 +42,16 @@ void BorrarUndo(Document &doc);
 
 // ---- backup copy --------------------------------------------------------
 
-// The per-user data folder's "CopiaSeguridad.qzm".
+// The per-user data folder's "CopiaSeguridad.qzm" for the first running
+// instance (Instance::isFirst()); "CopiaSeguridad-<process id>.qzm" for an
+// instance started while another runs.
 QString BackupPath();
+
+// After an unclean end: moves the backup copy at BackupPath() to a new name
+// of its own in the data folder ("CopiaSeguridad-<date>-<time>.qzm"), which
+// no later run writes over. Returns that path; empty when there was no copy
+// or it could not be moved.
+QString KeepBackupAside();
 
 // Writes the backup copy (with thumbnail) at `path`; false with the reason
 // when it cannot be written (an older copy then stays whole).
@@ -55,12 +64,13 @@ bool GuardarCopiaSeguridad(const Document &doc, const QString &path, const Thumb
 bool CopiaSeguridadTick(const Document &doc, const ThumbnailSource &thumbnail, QWidget *parent = nullptr);
 
 // True when the previous run did not end cleanly (per-user value "Running"
-// is 1) and the setting `misc` `recoveraftercrash` is "1".
+// is 1) and the setting `misc` `recoveraftercrash` is "1"; always false for
+// an instance started while another runs.
 bool RecuperacionPendiente();
 
 // `ObtenerCopiaSeguridad`: loads the backup copy at `path` with OptNum 0 and,
 // when it loaded, tells the user (message 9 titled "c8"). A copy that is
 // missing or damaged leaves the diagram as it was and says why.
-LoadResult ObtenerCopiaSeguridad(Document &doc, const QString &path, const LoadHooks &hooks);
+LoadResult ObtenerCopiaSeguridad(Document &doc, const QString &path, const LoadHost &hooks);
 
 }  // namespace rf

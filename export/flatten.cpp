@@ -12,7 +12,7 @@
 
 namespace rf {
 
-void PintarCuadros(const Document &doc, clsSurface &Disp, const FlattenHooks &hooks)
+void PintarCuadros(const Document &doc, clsSurface &Disp, const FlattenHost &hooks)
 {
     const int last = doc.UBound();
     for (int i = 0; i <= last; ++i) {
@@ -27,7 +27,7 @@ void PintarCuadros(const Document &doc, clsSurface &Disp, const FlattenHooks &ho
         Disp.setForeColor(b.ForeColor);
 
         Disp.setFontTransparent(true);
-        if (!b.TRANSPARENT && !b.UsePicture && hooks.DibujarForma)
+        if (!b.TRANSPARENT && !b.UsePicture)
             hooks.DibujarForma(Disp, b.Shape, b.BackColor, b.Left, b.Top, b.Width, b.Height);
 
         Disp.setFontTransparent(true);
@@ -70,25 +70,24 @@ bool PonerImagenPortapapeles(const QImage &image, QString *error)
 }
 
 bool GuardarBitmap(const Document &doc, const QString &FileName, clsSurface *Disp, int PrintOr,
-                   bool ForPrint, const FlattenHooks &hooks, QString *error)
+                   bool ForPrint, const FlattenHost &hooks, QString *error)
 {
     clsSurface *D = Disp;
-    if (!D && hooks.ScreenSurface)
+    if (!D)
         D = hooks.ScreenSurface();
-    if (PrintOr == 0 && hooks.RedibujarTodo)
+    if (PrintOr == 0)
         hooks.RedibujarTodo(D, true, ForPrint ? 88 : 0, false);
     if (D)
         PintarCuadros(doc, *D, hooks);
 
     if (FileName == QLatin1String(kNoSave))
         return true;
-    const QImage page = hooks.PageImage ? hooks.PageImage() : QImage();
+    const QImage page = hooks.PageImage();
     if (FileName == QLatin1String(kClipboardBmp) || FileName == QLatin1String(kClipboardWmf))
         return PonerImagenPortapapeles(page, error);
 
     const bool ok = WriteBmpFile(FileName, page, error);
-    if (hooks.RedibujarTodo)
-        hooks.RedibujarTodo(nullptr, false, 0, false);
+    hooks.RedibujarTodo(nullptr, false, 0, false);
     return ok;
 }
 
@@ -159,6 +158,31 @@ const DocumentSettings &ScopedFlattenSettings::StoredSettings(const Document &do
         if (k.doc == &doc)
             return *k.settings;  // the outermost guard of this document
     return doc;
+}
+
+FlattenHost::~FlattenHost() = default;
+
+void FlattenHooks::RedibujarTodo(clsSurface *Disp, bool SinCuadricula, int NumOpt, bool SinFondo) const
+{
+    if (OnRedibujarTodo)
+        OnRedibujarTodo(Disp, SinCuadricula, NumOpt, SinFondo);
+}
+
+void FlattenHooks::DibujarForma(clsSurface &Disp, int sForma, qint32 sColor, float sx, float sy, float sWidth,
+                                float sHeight) const
+{
+    if (OnDibujarForma)
+        OnDibujarForma(Disp, sForma, sColor, sx, sy, sWidth, sHeight);
+}
+
+clsSurface *FlattenHooks::ScreenSurface() const
+{
+    return OnScreenSurface ? OnScreenSurface() : nullptr;
+}
+
+QImage FlattenHooks::PageImage() const
+{
+    return OnPageImage ? OnPageImage() : QImage();
 }
 
 }  // namespace rf

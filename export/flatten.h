@@ -21,20 +21,40 @@ namespace rf {
 
 class clsSurface;
 
-struct FlattenHooks
+// What flattening asks of the main window (which implements it).
+class FlattenHost
 {
+public:
+    virtual ~FlattenHost();
     // `RedibujarTodo(Disp, SinCuadricula, NumOpt, SinFondo)`: the full redraw
     // of the screen page (records an undo snapshot unless NumOpt is 99).
-    std::function<void(clsSurface *Disp, bool SinCuadricula, int NumOpt, bool SinFondo)> RedibujarTodo;
+    virtual void RedibujarTodo(clsSurface *Disp, bool SinCuadricula, int NumOpt, bool SinFondo) const = 0;
     // `DibujarForma(Disp, Shape, BackColor, Left, Top, Width, Height)`: the
     // box's fill shape.
+    virtual void DibujarForma(clsSurface &Disp, int sForma, qint32 sColor, float sx, float sy, float sWidth,
+                              float sHeight) const = 0;
+    // The screen surface `cCont`, created when it does not exist yet.
+    virtual clsSurface *ScreenSurface() const = 0;
+    // The page's persistent picture (`cont.Image`), one pixel per 15 twips.
+    virtual QImage PageImage() const = 0;
+};
+
+// A host made of function objects, for owners without a window (tests,
+// benchmarks). An empty member does nothing (no surface, no picture).
+struct FlattenHooks : FlattenHost
+{
+    std::function<void(clsSurface *Disp, bool SinCuadricula, int NumOpt, bool SinFondo)> OnRedibujarTodo;
     std::function<void(clsSurface &Disp, int sForma, qint32 sColor, float sx, float sy, float sWidth,
                        float sHeight)>
-        DibujarForma;
-    // The screen surface `cCont`, created when it does not exist yet.
-    std::function<clsSurface *()> ScreenSurface;
-    // The page's persistent picture (`cont.Image`), one pixel per 15 twips.
-    std::function<QImage()> PageImage;
+        OnDibujarForma;
+    std::function<clsSurface *()> OnScreenSurface;
+    std::function<QImage()> OnPageImage;
+
+    void RedibujarTodo(clsSurface *Disp, bool SinCuadricula, int NumOpt, bool SinFondo) const override;
+    void DibujarForma(clsSurface &Disp, int sForma, qint32 sColor, float sx, float sy, float sWidth,
+                      float sHeight) const override;
+    clsSurface *ScreenSurface() const override;
+    QImage PageImage() const override;
 };
 
 // Mode words of `GuardarBitmap`'s FileName (compared exactly).
@@ -60,10 +80,10 @@ inline const char kClipboardWmf[] = "clipboard_wmf";
 // Returns false with the reason in *error when the file or the clipboard
 // cannot be written; the page is then still flattened.
 bool GuardarBitmap(const Document &doc, const QString &FileName, clsSurface *Disp, int PrintOr,
-                   bool ForPrint, const FlattenHooks &hooks, QString *error = nullptr);
+                   bool ForPrint, const FlattenHost &hooks, QString *error = nullptr);
 
 // Paints the boxes' fills and captions onto `Disp` (step 3 above).
-void PintarCuadros(const Document &doc, clsSurface &Disp, const FlattenHooks &hooks);
+void PintarCuadros(const Document &doc, clsSurface &Disp, const FlattenHost &hooks);
 
 // Puts a picture on the clipboard, keeping the other formats it holds.
 // False when there is no clipboard (no GUI application) or no picture.

@@ -16,6 +16,9 @@
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 // The quantiser rounds with the float "magic number" trick, which needs
 // float expressions evaluated in float.
@@ -64,10 +67,10 @@ constexpr double kScale[8] = {
     0.353553390593273, 0.449988111568207, 0.653281482438186, 1.28145772387074,
 };
 
-// Colour conversion coefficients, held in single precision. Each product of
-// one of them with an 8-bit value, and the sum of three such products and the
-// offset, is exact in double precision, so the sample is the exact sum
-// rounded once to single precision.
+// Colour conversion coefficients, held in single precision. A sample is
+// ((R x cR + G x cG) + B x cB) + offset with every product and sum rounded to
+// single precision (the build keeps float expressions uncontracted: ISO mode,
+// and no FMA in the instruction sets used here).
 struct ColourRow { float r, g, b, offset; };
 constexpr ColourRow kLumaRow = {0.299f, 0.587f, 0.114f, -128.0f};
 constexpr ColourRow kCbRow = {-0.16874f, -0.33126f, 0.5f, 0.0f};
@@ -139,10 +142,29 @@ void SetView(PixelView &view, const QImage &image)
     view.packed = image.format() == QImage::Format_RGB888;
 }
 
+#define RF_JPEG_INLINE inline __attribute__((always_inline))
+
+// Adds the red, green and blue values of pixel x of a row.
+template <bool Packed>
+RF_JPEG_INLINE void AddPixel(const uchar *row, int x, int &r, int &g, int &b)
+{
+    if constexpr (Packed) {
+        const uchar *p = row + 3 * x;
+        r += p[0];
+        g += p[1];
+        b += p[2];
+    } else {
+        const uint32_t px = reinterpret_cast<const uint32_t *>(row)[x];
+        r += int((px >> 16) & 0xFF);
+        g += int((px >> 8) & 0xFF);
+        b += int(px & 0xFF);
+    }
+}
+
 // Reads the 8 x 8 pixels of one block into R, G and B; columns past the
 // picture's width w repeat its last column.
 template <bool Packed>
-inline void LoadBlock(const uchar *const *rows, int x0, int w, float *R, float *G, float *B)
+RF_JPEG_INLINE void LoadBlock(const uchar *const *rows, int x0, int w, float *R, float *G, float *B)
 {
     if (x0 + 8 <= w) {
         for (int r = 0; r < 8; ++r) {
@@ -167,20 +189,100 @@ inline void LoadBlock(const uchar *const *rows, int x0, int w, float *R, float *
     }
     for (int r = 0; r < 8; ++r) {
         for (int c = 0; c < 8; ++c) {
-            const int x = std::min(x0 + c, w - 1);
-            if constexpr (Packed) {
-                const uchar *p = rows[r] + 3 * x;
-                R[r * 8 + c] = float(p[0]);
-                G[r * 8 + c] = float(p[1]);
-                B[r * 8 + c] = float(p[2]);
-            } else {
-                const uint32_t px = reinterpret_cast<const uint32_t *>(rows[r])[x];
-                R[r * 8 + c] = float((px >> 16) & 0xFF);
-                G[r * 8 + c] = float((px >> 8) & 0xFF);
-                B[r * 8 + c] = float(px & 0xFF);
-            }
+            int red = 0, green = 0, blue = 0;
+            AddPixel<Packed>(rows[r], std::min(x0 + c, w - 1), red, green, blue);
+            R[r * 8 + c] = float(red);
+            G[r * 8 + c] = float(green);
+            B[r * 8 + c] = float(blue);
         }
     }
+}
+
+// One group of components that share a sample size and so one source: each
+// block of samples is read once for all of them. A sample is the mean of the
+// rx x ry pixels of the source that it covers (one pixel when rx and ry are
+// 1). Pixels past the source repeat its last column and row, so at an odd
+// size the last samples of a 2 x 2 subsampling average 2 x 1, 1 x 2 or one
+// pixel; samples past the component's size (the margins of its last blocks)
+// repeat its last sample column and row.
+struct SampleJob
+{
+    PixelView view;
+    int rx = 1;
+    int ry = 1;
+    int width = 0;   // samples across (wk)
+    int height = 0;  // samples down (hk)
+    int blocksPerRow = 0;
+    int blockRows = 0;
+    int count = 0;
+    const ColourRow *rows[3] = {};
+    const float *mult[3] = {};
+    int16_t *out[3] = {};
+};
+
+// Reads the 8 x 8 samples of one block of a subsampled component. RX and RY
+// are the factors when known at compile time, 0 to take them from the job.
+template <bool Packed, int RX, int RY>
+RF_JPEG_INLINE void LoadAveragedBlock(const SampleJob &job, int bx, int by, float *R, float *G, float *B)
+{
+    const int rx = RX ? RX : job.rx;
+    const int ry = RY ? RY : job.ry;
+    const int w = job.view.width;
+    const int h = job.view.height;
+    // The sum of at most 16 values of 0..255 is exact in float, and so is
+    // its quotient by 2, 4, 8 or 16.
+    const float n = float(rx * ry);
+    const bool inside = (bx + 1) * 8 * rx <= w;
+    for (int r = 0; r < 8; ++r) {
+        const int sy = std::min(by * 8 + r, job.height - 1);
+        const uchar *src[4];
+        for (int k = 0; k < ry; ++k)
+            src[k] = job.view.row(std::min(sy * ry + k, h - 1));
+        if constexpr (!Packed && RX == 2 && (RY == 1 || RY == 2)) {
+            if (inside) {
+                // Pairs of 32-bit pixels: red and blue summed in 16-bit
+                // halves of one word, green in another (sums below 1024).
+                const uint32_t *a = reinterpret_cast<const uint32_t *>(src[0]) + bx * 16;
+                const uint32_t *b = reinterpret_cast<const uint32_t *>(src[RY - 1]) + bx * 16;
+                for (int c = 0; c < 8; ++c) {
+                    uint32_t rb = (a[2 * c] & 0xFF00FFu) + (a[2 * c + 1] & 0xFF00FFu);
+                    uint32_t g = ((a[2 * c] >> 8) & 0xFFu) + ((a[2 * c + 1] >> 8) & 0xFFu);
+                    if constexpr (RY == 2) {
+                        rb += (b[2 * c] & 0xFF00FFu) + (b[2 * c + 1] & 0xFF00FFu);
+                        g += ((b[2 * c] >> 8) & 0xFFu) + ((b[2 * c + 1] >> 8) & 0xFFu);
+                    }
+                    R[r * 8 + c] = float(int(rb >> 16)) / n;
+                    G[r * 8 + c] = float(int(g)) / n;
+                    B[r * 8 + c] = float(int(rb & 0xFFFFu)) / n;
+                }
+                continue;
+            }
+        }
+        for (int c = 0; c < 8; ++c) {
+            int red = 0, green = 0, blue = 0;
+            if (inside) {
+                const int x = (bx * 8 + c) * rx;
+                for (int k = 0; k < ry; ++k)
+                    for (int m = 0; m < rx; ++m)
+                        AddPixel<Packed>(src[k], x + m, red, green, blue);
+            } else {
+                const int x = std::min(bx * 8 + c, job.width - 1) * rx;
+                for (int k = 0; k < ry; ++k)
+                    for (int m = 0; m < rx; ++m)
+                        AddPixel<Packed>(src[k], std::min(x + m, w - 1), red, green, blue);
+            }
+            R[r * 8 + c] = float(red) / n;
+            G[r * 8 + c] = float(green) / n;
+            B[r * 8 + c] = float(blue) / n;
+        }
+    }
+}
+
+RF_JPEG_INLINE void ConvertBlock(const float *R, const float *G, const float *B, const ColourRow &c, float *out)
+{
+    const float cr = c.r, cg = c.g, cb = c.b, off = c.offset;
+    for (int i = 0; i < 64; ++i)
+        out[i] = R[i] * cr + G[i] * cg + B[i] * cb + off;
 }
 
 constexpr size_t kHugePage = size_t(2) << 20;
@@ -298,9 +400,11 @@ void cJpeg::SetSamplingFrequencies(int H1, int V1, int H2, int V2, int H3, int V
     m_sampled = false;
 }
 
+namespace {
+
 // Arai-Agui-Nakajima scaled DCT on the 8 columns of the block at once (one
 // line per column), every intermediate in single precision.
-static inline void DctColumns(float *d)
+RF_JPEG_INLINE void DctColumns(float *d)
 {
     constexpr float c707 = 0.707106781186548f;
     constexpr float c382 = 0.382683432365091f;
@@ -342,7 +446,7 @@ static inline void DctColumns(float *d)
     }
 }
 
-static inline void Transpose(float *d)
+RF_JPEG_INLINE void Transpose(float *d)
 {
     for (int r = 0; r < 8; ++r)
         for (int c = r + 1; c < 8; ++c)
@@ -351,7 +455,7 @@ static inline void Transpose(float *d)
 
 // Columns first, then rows. The row pass runs on the transposed block, so the
 // result is left transposed: entry column * 8 + row holds (row, column).
-void cJpeg::ForwardDct(float *block)
+RF_JPEG_INLINE void ForwardDct(float *block)
 {
     DctColumns(block);
     Transpose(block);
@@ -361,7 +465,7 @@ void cJpeg::ForwardDct(float *block)
 // Multiplies by M and rounds to the nearest integer, halves to even: adding
 // and removing 1.5 * 2^23 leaves the float rounded to an integer in the
 // current (round-to-nearest-even) mode, for any |x| < 2^22.
-void cJpeg::QuantizeBlock(const float *transposed, const float *multipliers, int16_t *out)
+RF_JPEG_INLINE void QuantizeBlock(const float *transposed, const float *multipliers, int16_t *out)
 {
     constexpr float magic = 12582912.0f;
     int16_t q[64];
@@ -369,59 +473,244 @@ void cJpeg::QuantizeBlock(const float *transposed, const float *multipliers, int
         const float x = transposed[i] * multipliers[i];
         q[i] = static_cast<int16_t>(static_cast<int>((x + magic) - magic));
     }
+#pragma GCC unroll 64
     for (int i = 0; i < 64; ++i)
         out[kZigZagT.z[i]] = q[i];
 }
 
-// One group of components that share a sample size and so one source
-// picture: each block of pixels is read once for all of them. Columns and rows
-// past the picture repeat its last column and row.
-struct cJpeg::SampleJob
+// Colour conversion, transform and quantisation of one block, as the plain
+// functions above compute them.
+struct PlainTransform
 {
-    PixelView view;
-    int blocksPerRow = 0;
-    int blockRows = 0;
-    int count = 0;
-    const ColourRow *rows[3] = {};
-    const float *mult[3] = {};
-    int16_t *out[3] = {};
+    static RF_JPEG_INLINE void Run(const float *R, const float *G, const float *B, const ColourRow &colour,
+                                   const float *multipliers, int16_t *out)
+    {
+        alignas(32) float block[64];
+        ConvertBlock(R, G, B, colour, block);
+        ForwardDct(block);
+        QuantizeBlock(block, multipliers, out);
+    }
 };
 
-void cJpeg::SampleBlocks(const SampleJob &job)
+// Every block of a job: samples, colour conversion, transform, quantisation.
+template <class Transform, bool Packed, int RX, int RY>
+RF_JPEG_INLINE void SampleBlocksOf(const SampleJob &job)
 {
     alignas(32) float R[64], G[64], B[64];
-    alignas(32) float block[64];
     const int w = job.view.width;
     const int h = job.view.height;
-    double cr[3], cg[3], cb[3], off[3];
-    for (int k = 0; k < job.count; ++k) {
-        cr[k] = job.rows[k]->r;
-        cg[k] = job.rows[k]->g;
-        cb[k] = job.rows[k]->b;
-        off[k] = job.rows[k]->offset;
-    }
     size_t pos = 0;
     for (int by = 0; by < job.blockRows; ++by) {
         const uchar *rowPtr[8];
-        for (int r = 0; r < 8; ++r)
-            rowPtr[r] = job.view.row(std::min(by * 8 + r, h - 1));
+        if constexpr (RX == 1 && RY == 1)
+            for (int r = 0; r < 8; ++r)
+                rowPtr[r] = job.view.row(std::min(by * 8 + r, h - 1));
         for (int bx = 0; bx < job.blocksPerRow; ++bx) {
-            if (job.view.packed)
-                LoadBlock<true>(rowPtr, bx * 8, w, R, G, B);
+            if constexpr (RX == 1 && RY == 1)
+                LoadBlock<Packed>(rowPtr, bx * 8, w, R, G, B);
             else
-                LoadBlock<false>(rowPtr, bx * 8, w, R, G, B);
-            for (int k = 0; k < job.count; ++k) {
-                const double kr = cr[k], kg = cg[k], kb = cb[k], ko = off[k];
-                for (int i = 0; i < 64; ++i)
-                    block[i] = static_cast<float>(double(R[i]) * kr + double(G[i]) * kg +
-                                                  double(B[i]) * kb + ko);
-                ForwardDct(block);
-                QuantizeBlock(block, job.mult[k], job.out[k] + pos);
-            }
+                LoadAveragedBlock<Packed, RX, RY>(job, bx, by, R, G, B);
+            for (int k = 0; k < job.count; ++k)
+                Transform::Run(R, G, B, *job.rows[k], job.mult[k], job.out[k] + pos);
             pos += 64;
         }
     }
 }
+
+template <class Transform, bool Packed>
+RF_JPEG_INLINE void SampleBlocksByRatio(const SampleJob &job)
+{
+    if (job.rx == 1 && job.ry == 1)
+        SampleBlocksOf<Transform, Packed, 1, 1>(job);
+    else if (job.rx == 2 && job.ry == 2)
+        SampleBlocksOf<Transform, Packed, 2, 2>(job);
+    else if (job.rx == 2 && job.ry == 1)
+        SampleBlocksOf<Transform, Packed, 2, 1>(job);
+    else
+        SampleBlocksOf<Transform, Packed, 0, 0>(job);
+}
+
+template <class Transform>
+RF_JPEG_INLINE void SampleBlocksAll(const SampleJob &job)
+{
+    if (job.view.packed)
+        SampleBlocksByRatio<Transform, true>(job);
+    else
+        SampleBlocksByRatio<Transform, false>(job);
+}
+
+void SampleBlocksBaseline(const SampleJob &job)
+{
+    SampleBlocksAll<PlainTransform>(job);
+}
+
+// The same work for processors with AVX2. The sampling loops are the code
+// above compiled for AVX2; the transform and quantisation of a block are
+// written out for its registers: one register a block row, the same
+// operations in the same order as ForwardDct and QuantizeBlock (no FMA,
+// nothing reassociated; the conversion rounds halves to even like the
+// magic-number rounding), so the coefficients are the same to the bit.
+// Defining RAMIFLOXIA_JPEG_BASELINE_ONLY builds the baseline code alone, to
+// compare the two.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(RAMIFLOXIA_JPEG_BASELINE_ONLY)
+#define RF_JPEG_AVX2 1
+
+__attribute__((target("avx2"))) RF_JPEG_INLINE void DctColumnsAvx2(__m256 *d)
+{
+    const __m256 c707 = _mm256_set1_ps(0.707106781186548f);
+    const __m256 c382 = _mm256_set1_ps(0.382683432365091f);
+    const __m256 c541 = _mm256_set1_ps(0.541196100146196f);
+    const __m256 c1306 = _mm256_set1_ps(1.30656296487638f);
+    const __m256 tmp0 = _mm256_add_ps(d[0], d[7]);
+    const __m256 tmp7 = _mm256_sub_ps(d[0], d[7]);
+    const __m256 tmp1 = _mm256_add_ps(d[1], d[6]);
+    const __m256 tmp6 = _mm256_sub_ps(d[1], d[6]);
+    const __m256 tmp2 = _mm256_add_ps(d[2], d[5]);
+    const __m256 tmp5 = _mm256_sub_ps(d[2], d[5]);
+    const __m256 tmp3 = _mm256_add_ps(d[3], d[4]);
+    const __m256 tmp4 = _mm256_sub_ps(d[3], d[4]);
+
+    const __m256 e10 = _mm256_add_ps(tmp0, tmp3);
+    const __m256 e13 = _mm256_sub_ps(tmp0, tmp3);
+    const __m256 e11 = _mm256_add_ps(tmp1, tmp2);
+    const __m256 e12 = _mm256_sub_ps(tmp1, tmp2);
+    d[0] = _mm256_add_ps(e10, e11);
+    d[4] = _mm256_sub_ps(e10, e11);
+    const __m256 z1 = _mm256_mul_ps(_mm256_add_ps(e12, e13), c707);
+    d[2] = _mm256_add_ps(e13, z1);
+    d[6] = _mm256_sub_ps(e13, z1);
+
+    const __m256 o10 = _mm256_add_ps(tmp4, tmp5);
+    const __m256 o11 = _mm256_add_ps(tmp5, tmp6);
+    const __m256 o12 = _mm256_add_ps(tmp6, tmp7);
+    const __m256 z5 = _mm256_mul_ps(_mm256_sub_ps(o10, o12), c382);
+    const __m256 z2 = _mm256_add_ps(_mm256_mul_ps(c541, o10), z5);
+    const __m256 z4 = _mm256_add_ps(_mm256_mul_ps(c1306, o12), z5);
+    const __m256 z3 = _mm256_mul_ps(o11, c707);
+    const __m256 z11 = _mm256_add_ps(tmp7, z3);
+    const __m256 z13 = _mm256_sub_ps(tmp7, z3);
+    d[5] = _mm256_add_ps(z13, z2);
+    d[3] = _mm256_sub_ps(z13, z2);
+    d[1] = _mm256_add_ps(z11, z4);
+    d[7] = _mm256_sub_ps(z11, z4);
+}
+
+__attribute__((target("avx2"))) RF_JPEG_INLINE void TransposeAvx2(__m256 *r)
+{
+    const __m256 t0 = _mm256_unpacklo_ps(r[0], r[1]);
+    const __m256 t1 = _mm256_unpackhi_ps(r[0], r[1]);
+    const __m256 t2 = _mm256_unpacklo_ps(r[2], r[3]);
+    const __m256 t3 = _mm256_unpackhi_ps(r[2], r[3]);
+    const __m256 t4 = _mm256_unpacklo_ps(r[4], r[5]);
+    const __m256 t5 = _mm256_unpackhi_ps(r[4], r[5]);
+    const __m256 t6 = _mm256_unpacklo_ps(r[6], r[7]);
+    const __m256 t7 = _mm256_unpackhi_ps(r[6], r[7]);
+    const __m256 u0 = _mm256_shuffle_ps(t0, t2, 0x44);
+    const __m256 u1 = _mm256_shuffle_ps(t0, t2, 0xEE);
+    const __m256 u2 = _mm256_shuffle_ps(t1, t3, 0x44);
+    const __m256 u3 = _mm256_shuffle_ps(t1, t3, 0xEE);
+    const __m256 u4 = _mm256_shuffle_ps(t4, t6, 0x44);
+    const __m256 u5 = _mm256_shuffle_ps(t4, t6, 0xEE);
+    const __m256 u6 = _mm256_shuffle_ps(t5, t7, 0x44);
+    const __m256 u7 = _mm256_shuffle_ps(t5, t7, 0xEE);
+    r[0] = _mm256_permute2f128_ps(u0, u4, 0x20);
+    r[1] = _mm256_permute2f128_ps(u1, u5, 0x20);
+    r[2] = _mm256_permute2f128_ps(u2, u6, 0x20);
+    r[3] = _mm256_permute2f128_ps(u3, u7, 0x20);
+    r[4] = _mm256_permute2f128_ps(u0, u4, 0x31);
+    r[5] = _mm256_permute2f128_ps(u1, u5, 0x31);
+    r[6] = _mm256_permute2f128_ps(u2, u6, 0x31);
+    r[7] = _mm256_permute2f128_ps(u3, u7, 0x31);
+}
+
+// Zig-zag order by byte shuffles: output group g (zig-zag positions 8g to
+// 8g + 7) gathers from the coefficient columns u set in columns[g]; the
+// mask of (g, u) picks the 16-bit lanes of column u (lane = row) for the
+// positions of the group in that column and zeroes the others.
+struct ZigZagShuffles
+{
+    alignas(16) uint8_t mask[8][8][16] = {};
+    uint8_t columns[8] = {};
+    constexpr ZigZagShuffles()
+    {
+        for (int g = 0; g < 8; ++g)
+            for (int u = 0; u < 8; ++u)
+                for (int i = 0; i < 16; ++i)
+                    mask[g][u][i] = 0x80;
+        for (int row = 0; row < 8; ++row)
+            for (int col = 0; col < 8; ++col) {
+                const int z = kZigZag[row * 8 + col];
+                const int g = z / 8, lane = z % 8;
+                mask[g][col][2 * lane] = uint8_t(2 * row);
+                mask[g][col][2 * lane + 1] = uint8_t(2 * row + 1);
+                columns[g] = uint8_t(columns[g] | (1 << col));
+            }
+    }
+};
+constexpr ZigZagShuffles kZigZagShuffles;
+
+struct Avx2Transform
+{
+    __attribute__((target("avx2"), noinline)) static void Run(const float *R, const float *G, const float *B,
+                                                               const ColourRow &colour,
+                                                               const float *multipliers, int16_t *out)
+    {
+        const __m256 cr = _mm256_set1_ps(colour.r), cg = _mm256_set1_ps(colour.g);
+        const __m256 cb = _mm256_set1_ps(colour.b), off = _mm256_set1_ps(colour.offset);
+        __m256 d[8];
+        for (int i = 0; i < 8; ++i) {
+            const __m256 red = _mm256_mul_ps(_mm256_load_ps(R + 8 * i), cr);
+            const __m256 green = _mm256_mul_ps(_mm256_load_ps(G + 8 * i), cg);
+            const __m256 blue = _mm256_mul_ps(_mm256_load_ps(B + 8 * i), cb);
+            d[i] = _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(red, green), blue), off);
+        }
+        DctColumnsAvx2(d);
+        TransposeAvx2(d);
+        DctColumnsAvx2(d);
+        // Register u holds column u of the coefficients (rows in its lanes),
+        // the layout of the transposed multipliers.
+        __m128i column[8];
+        for (int i = 0; i < 8; i += 2) {
+            const __m256i a = _mm256_cvtps_epi32(_mm256_mul_ps(d[i], _mm256_loadu_ps(multipliers + 8 * i)));
+            const __m256i b =
+                _mm256_cvtps_epi32(_mm256_mul_ps(d[i + 1], _mm256_loadu_ps(multipliers + 8 * i + 8)));
+            // packs works within 128-bit halves: a0-3 b0-3 a4-7 b4-7.
+            const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi32(a, b), 0xD8);
+            column[i] = _mm256_castsi256_si128(packed);
+            column[i + 1] = _mm256_extracti128_si256(packed, 1);
+        }
+#pragma GCC unroll 8
+        for (int g = 0; g < 8; ++g) {
+            __m128i group = _mm_setzero_si128();
+#pragma GCC unroll 8
+            for (int u = 0; u < 8; ++u)
+                if (kZigZagShuffles.columns[g] & (1 << u))
+                    group = _mm_or_si128(group, _mm_shuffle_epi8(column[u], _mm_load_si128(
+                        reinterpret_cast<const __m128i *>(kZigZagShuffles.mask[g][u]))));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 8 * g), group);
+        }
+    }
+};
+
+__attribute__((target("avx2"))) void SampleBlocksAvx2(const SampleJob &job)
+{
+    SampleBlocksAll<Avx2Transform>(job);
+}
+#endif
+
+void SampleBlocks(const SampleJob &job)
+{
+#ifdef RF_JPEG_AVX2
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+        SampleBlocksAvx2(job);
+        return;
+    }
+#endif
+    SampleBlocksBaseline(job);
+}
+
+} // namespace
 
 int cJpeg::SampleHDC(const QImage &lHDC, int lWidth, int lHeight, int lSrcLeft, int lSrcTop)
 {
@@ -488,25 +777,34 @@ int cJpeg::SampleHDC(const QImage &lHDC, int lWidth, int lHeight, int lSrcLeft, 
                 ++last;
             SampleJob job;
             QImage scaled;
-            if (comps[k].Width == m_X && comps[k].Height == m_Y) {
+            const JpegComponent &c = comps[k];
+            if (c.Width == m_X && c.Height == m_Y) {
                 job.view = full;
+            } else if (m_Hmax % c.H == 0 && m_Vmax % c.V == 0) {
+                // Subsampled by whole factors: each sample the mean of the
+                // rx x ry pixels it covers, read straight from the area.
+                job.view = full;
+                job.rx = m_Hmax / c.H;
+                job.ry = m_Vmax / c.V;
             } else {
-                // Subsampled components: the area stretched to exactly the
-                // sample size (the default, first mode) by the area-averaging
-                // scaler, as a halftone stretch would.
+                // Factors that do not divide (3 x 3 with 2 x 2, for one):
+                // the area stretched to exactly the sample size by the
+                // area-averaging scaler, as a halftone stretch would.
                 const QImage src = (full.left == 0 && full.top == 0 &&
                                     areaImage.width() == lWidth && areaImage.height() == lHeight)
                                        ? areaImage
                                        : areaImage.copy(full.left, full.top, lWidth, lHeight);
-                scaled = src.scaled(comps[k].Width, comps[k].Height, {}, Qt::SmoothTransformation);
+                scaled = src.scaled(c.Width, c.Height, {}, Qt::SmoothTransformation);
                 if (!IsDirect(scaled.format()))
                     scaled = scaled.convertToFormat(QImage::Format_RGB32);
                 if (scaled.isNull())
                     return NoWorkPicture;
                 SetView(job.view, scaled);
-                job.view.width = comps[k].Width;
-                job.view.height = comps[k].Height;
+                job.view.width = c.Width;
+                job.view.height = c.Height;
             }
+            job.width = c.Width;
+            job.height = c.Height;
             job.blocksPerRow = comps[k].BlocksPerRow;
             job.blockRows = comps[k].BlockRows;
             job.count = int(last - k + 1);

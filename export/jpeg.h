@@ -158,12 +158,9 @@ public:
     static const std::array<uint8_t, 64> &ZigZag();
 
 private:
-    // From pixels to coefficients.
+    // From pixels to coefficients (the sampling, transform and quantisation
+    // of the blocks are file-local functions of jpeg.cpp).
     void PrepareQuantMultipliers(int t);
-    static void ForwardDct(float *block);
-    static void QuantizeBlock(const float *transposed, const float *multipliers, int16_t *out);
-    struct SampleJob;
-    static void SampleBlocks(const SampleJob &job);
 
     // Segments.
     void WriteByte(uint8_t b);

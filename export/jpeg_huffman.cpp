@@ -7,6 +7,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Number of bits of the magnitude of v (0 for 0).
@@ -20,6 +24,18 @@ inline int Category(int v)
 inline uint64_t AcMask(const int16_t *block)
 {
     uint64_t mask = 0;
+#if defined(__SSE2__)
+    // 16 coefficients at a time: compare with zero, pack the 16-bit results
+    // to bytes, one bit per byte.
+    const __m128i zero = _mm_setzero_si128();
+    for (int g = 0; g < 4; ++g) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(block + 16 * g));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(block + 16 * g + 8));
+        const __m128i zeros = _mm_packs_epi16(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero));
+        const uint32_t nonzero = ~uint32_t(_mm_movemask_epi8(zeros)) & 0xFFFFu;
+        mask |= uint64_t(nonzero) << (16 * g);
+    }
+#else
     if constexpr (std::endian::native == std::endian::little) {
         for (int g = 0; g < 16; ++g) {
             uint64_t w;
@@ -36,6 +52,7 @@ inline uint64_t AcMask(const int16_t *block)
             if (block[i] != 0)
                 mask |= uint64_t(1) << i;
     }
+#endif
     return mask & ~uint64_t(1);
 }
 

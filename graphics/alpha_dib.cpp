@@ -17,6 +17,10 @@
 #include <new>
 #include <random>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace rf {
 
 // Pixels are handled as 32-bit words 0xAARRGGBB whose bytes lie in memory
@@ -28,6 +32,132 @@ DibError::DibError(int number, const QString &source, const QString &description
     : std::runtime_error((source + QStringLiteral(" - ") + description).toStdString()),
       m_number(number), m_source(source), m_description(description)
 {
+}
+
+// One channel of the blend: s x k + (1 - sa / 255 x k) x d with k = ca / 255,
+// rounded to the nearest integer and capped at 255. Worked exactly over the
+// common denominator 65025; being odd, it never leaves a half to round, so
+// this is the halves-to-even rounding of the exact value.
+static inline uint32_t BlendChannel(uint32_t s, uint32_t d, uint32_t ca, uint32_t inv)
+{
+    const uint32_t n = s * ca * 255 + inv * d;
+    return std::min<uint32_t>((2 * n + 65025) / 130050, 255);
+}
+
+uint32_t BlendPixelExact(uint32_t sp, uint32_t dp, uint8_t constantAlpha, bool forceOpaque)
+{
+    const uint32_t ca = constantAlpha;
+    if (sp == 0) return dp;   // adds nothing and takes nothing away
+    const uint32_t sa = sp >> 24;
+    if (sa == 255 && ca == 255) return sp;
+    const uint32_t d = forceOpaque ? (dp | 0xFF000000u) : dp;
+    const uint32_t inv = 65025 - sa * ca;
+    uint32_t out = 0;
+    for (int sh = 0; sh < 32; sh += 8)
+        out |= BlendChannel((sp >> sh) & 0xFF, (d >> sh) & 0xFF, ca, inv) << sh;
+    if (forceOpaque) out |= 0xFF000000u;
+    return out;
+}
+
+namespace {
+
+// round(n / 65025) for every n the blend can make (below 2^25): n + 32512
+// (no exact halves, 65025 being odd) times 33818121 / 2^41 is exactly
+// floor((n + 32512) / 65025) over that range. A multiply and a shift
+// instead of a division, and no branch, so the row loop vectorises.
+inline uint32_t Round65025(uint32_t n)
+{
+    return uint32_t((uint64_t(n + 32512) * 33818121u) >> 41);
+}
+
+template <bool ForceOpaque>
+void BlendRowT(const uint32_t *s, uint32_t *d, int32_t n, uint32_t ca)
+{
+    const uint32_t ca255 = ca * 255;
+    for (int32_t x = 0; x < n; ++x) {
+        const uint32_t sp = s[x];
+        const uint32_t dp0 = d[x];
+        const uint32_t dp = ForceOpaque ? (dp0 | 0xFF000000u) : dp0;
+        const uint32_t inv = 65025 - (sp >> 24) * ca;
+        const uint32_t b = std::min<uint32_t>(Round65025((sp & 0xFF) * ca255 + inv * (dp & 0xFF)), 255);
+        const uint32_t g =
+            std::min<uint32_t>(Round65025(((sp >> 8) & 0xFF) * ca255 + inv * ((dp >> 8) & 0xFF)), 255);
+        const uint32_t r =
+            std::min<uint32_t>(Round65025(((sp >> 16) & 0xFF) * ca255 + inv * ((dp >> 16) & 0xFF)), 255);
+        uint32_t out = b | (g << 8) | (r << 16);
+        if (ForceOpaque)
+            out |= 0xFF000000u;
+        else
+            out |= std::min<uint32_t>(Round65025((sp >> 24) * ca255 + inv * (dp >> 24)), 255) << 24;
+        // A fully transparent source pixel leaves the destination as it was
+        // (its alpha byte included). An opaque one at full constant alpha
+        // comes out as itself from the arithmetic above.
+        d[x] = sp == 0 ? dp0 : out;
+    }
+}
+
+}  // namespace
+
+#if defined(__SSE2__)
+// Full constant alpha (shadows and pictures): the blend of a channel is then
+// s + round((255 - sa) x d / 255), since 65025 = 255 x 255 divides out, and
+// (255 - sa) x d fits in 16 bits. round(x / 255) = floor((x + 127) / 255),
+// and for y up to 65 407 floor(y / 255) = (y + 1 + (y >> 8)) >> 8. The
+// sum is capped at 255 by the saturating pack. Four pixels at a time, two
+// per register of 16-bit lanes; the rest go through the general loop.
+template <bool ForceOpaque>
+int32_t BlendRowFullAlphaSse2(const uint32_t *s, uint32_t *d, int32_t n)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i c255 = _mm_set1_epi16(255);
+    const __m128i c128 = _mm_set1_epi16(128);
+    const __m128i alpha = _mm_set1_epi32(int(0xFF000000u));
+    int32_t x = 0;
+    for (; x + 4 <= n; x += 4) {
+        const __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + x));
+        // Four see-through source pixels leave the destination as it is:
+        // not even read (a shadow is mostly such pixels).
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(sp, zero)) == 0xFFFF)
+            continue;
+        const __m128i dp0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + x));
+        const __m128i dp = ForceOpaque ? _mm_or_si128(dp0, alpha) : dp0;
+        auto half = [&](__m128i s16, __m128i d16) {
+            const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0xFF), 0xFF);
+            const __m128i prod = _mm_mullo_epi16(_mm_sub_epi16(c255, a), d16);
+            const __m128i y = _mm_add_epi16(prod, c128);  // x + 127, + 1
+            const __m128i q = _mm_srli_epi16(_mm_add_epi16(y, _mm_srli_epi16(_mm_sub_epi16(y, _mm_set1_epi16(1)), 8)), 8);
+            return _mm_add_epi16(s16, q);
+        };
+        const __m128i lo = half(_mm_unpacklo_epi8(sp, zero), _mm_unpacklo_epi8(dp, zero));
+        const __m128i hi = half(_mm_unpackhi_epi8(sp, zero), _mm_unpackhi_epi8(dp, zero));
+        __m128i out = _mm_packus_epi16(lo, hi);
+        if (ForceOpaque)
+            out = _mm_or_si128(out, alpha);
+        const __m128i none = _mm_cmpeq_epi32(sp, zero);
+        out = _mm_or_si128(_mm_and_si128(none, dp0), _mm_andnot_si128(none, out));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + x), out);
+    }
+    return x;
+}
+#endif
+
+void BlendRow(const uint32_t *s, uint32_t *d, int32_t n, uint8_t constantAlpha, bool forceOpaque)
+{
+#if defined(__SSE2__)
+    // (A row blended onto an overlapping part of itself keeps the pixel
+    // by pixel order.)
+    if (constantAlpha == 255 && (s == d || s + n <= d || d + n <= s)) {
+        const int32_t done =
+            forceOpaque ? BlendRowFullAlphaSse2<true>(s, d, n) : BlendRowFullAlphaSse2<false>(s, d, n);
+        s += done;
+        d += done;
+        n -= done;
+    }
+#endif
+    if (forceOpaque)
+        BlendRowT<true>(s, d, n, constantAlpha);
+    else
+        BlendRowT<false>(s, d, n, constantAlpha);
 }
 
 namespace {
@@ -134,39 +264,13 @@ void RopCopy(const Grid &src, const Grid &dst, const Cut &c, uint32_t eRop, bool
     }
 }
 
-// One channel of the blend: s x k + (1 - sa / 255 x k) x d with k = ca / 255,
-// rounded to the nearest integer and capped at 255. Worked exactly over the
-// common denominator 65025; being odd, it never leaves a half to round, so
-// this is the halves-to-even rounding of the exact value.
-inline uint32_t BlendChannel(uint32_t s, uint32_t d, uint32_t ca, uint32_t inv)
-{
-    const uint32_t n = s * ca * 255 + inv * d;
-    return std::min<uint32_t>((2 * n + 65025) / 130050, 255);
-}
-
 // Source-over with premultiplied source colour, per-pixel and constant alpha.
 void BlendCopy(const Grid &src, const Grid &dst, const Cut &c, uint8_t constantAlpha, bool forceOpaque)
 {
-    const uint32_t ca = constantAlpha;
     for (int32_t y = 0; y < int32_t(c.h); ++y) {
         const uint32_t *s = src.row(int32_t(c.sy) + y) + c.sx;
         uint32_t *d = dst.row(int32_t(c.dy) + y) + c.dx;
-        for (int32_t x = 0; x < int32_t(c.w); ++x) {
-            const uint32_t sp = s[x];
-            if (sp == 0) continue;   // adds nothing and takes nothing away
-            const uint32_t sa = sp >> 24;
-            if (sa == 255 && ca == 255) {
-                d[x] = sp;
-                continue;
-            }
-            const uint32_t dp = forceOpaque ? (d[x] | 0xFF000000u) : d[x];
-            const uint32_t inv = 65025 - sa * ca;
-            uint32_t out = 0;
-            for (int sh = 0; sh < 32; sh += 8)
-                out |= BlendChannel((sp >> sh) & 0xFF, (dp >> sh) & 0xFF, ca, inv) << sh;
-            if (forceOpaque) out |= 0xFF000000u;
-            d[x] = out;
-        }
+        BlendRow(s, d, int32_t(c.w), constantAlpha, forceOpaque);
     }
 }
 

@@ -27,9 +27,19 @@ class QPainter;
 namespace rf {
 
 // A run-time error of the picture classes, carrying the error number that
-// the original numbering gives it (5 invalid argument, 6 overflow, 7 out of
+// the classic run-time numbering gives it (5 invalid argument, 6 overflow, 7 out of
 // memory, 11 division by zero, 17 file cannot be created, 91 object not
 // set), its source and its description.
+// The alpha blend of one pixel: premultiplied source `sp` over `dp`
+// (0xAARRGGBB words) at constant alpha, each channel rounded from its exact
+// value and capped at 255; with forceOpaque the destination counts as
+// opaque and the result is made opaque. A source pixel of 0 leaves `dp`.
+uint32_t BlendPixelExact(uint32_t sp, uint32_t dp, uint8_t constantAlpha, bool forceOpaque);
+// The same blend over a row of `n` pixels, source `s` onto `d` in place,
+// without a division or a branch per pixel; the bytes are those of
+// BlendPixelExact.
+void BlendRow(const uint32_t *s, uint32_t *d, int32_t n, uint8_t constantAlpha, bool forceOpaque);
+
 class DibError : public std::runtime_error
 {
 public:

@@ -4,7 +4,9 @@
 #include "model/settings.h"
 
 #include <algorithm>
+#include <atomic>
 #include <array>
+#include <cmath>
 #include <stdexcept>
 
 namespace rf {
@@ -196,9 +198,30 @@ Document::Document() { cuadro_.push_back(BoxData::DesignBox0()); }
 template <typename F>
 void Document::Notify(F &&f)
 {
-    // A copy: an observer may remove itself while being told.
-    const auto observers = observers_.v;
+    Touch();
+    NotifyQuiet(std::forward<F>(f));
+}
+
+template <typename F>
+void Document::NotifyQuiet(F &&f)
+{
+    // A copy: an observer may remove itself while being told. One observer
+    // (the usual case) needs none, the list is not read after the call.
+    const auto &v = observers_.v;
+    if (v.empty()) return;
+    if (v.size() == 1) {
+        DocumentObserver *o = v.front();
+        f(*o);
+        return;
+    }
+    const auto observers = v;
     for (DocumentObserver *o : observers) f(*o);
+}
+
+quint64 Document::NextRevision()
+{
+    static std::atomic<quint64> counter{0};
+    return ++counter;
 }
 
 void Document::AddObserver(DocumentObserver *o)
@@ -225,6 +248,8 @@ const BoxData &Document::Box(int index) const
 BoxData &Document::MutableBox(int index)
 {
     if (!IsValidIndex(index)) throw std::out_of_range("no box at this index");
+    // The caller may change anything through the reference.
+    Touch();
     return cuadro_[size_t(index)];
 }
 
@@ -241,7 +266,8 @@ void Document::NotifyBoxReplaced(int index)
 void Document::UpdateCtl(int index)
 {
     if (!IsValidIndex(index)) return;
-    Notify([&](DocumentObserver &o) { o.BoxUpdateRequested(index); });
+    // A repaint request changes nothing of the document.
+    NotifyQuiet([&](DocumentObserver &o) { o.BoxUpdateRequested(index); });
 }
 
 QVariant Document::BoxValue(int index, BoxProp prop) const
@@ -298,9 +324,13 @@ bool Document::SetBoxValue(int index, BoxProp prop, const QVariant &value)
     if (!IsValidIndex(index)) return false;
     BoxData &b = cuadro_[size_t(index)];
 
+    bool changed = false;
     auto set = [&](auto &field, const auto &converted) {
         if (!converted) return false;
-        field = *converted;
+        if (!(field == *converted)) {
+            field = *converted;
+            changed = true;
+        }
         return true;
     };
 
@@ -340,6 +370,7 @@ bool Document::SetBoxValue(int index, BoxProp prop, const QVariant &value)
         }
         b.Storage = items;
         ok = true;
+        changed = true;
         break;
     }
     case BoxProp::UsePicture: ok = set(b.UsePicture, VarToBool(value)); break;
@@ -355,7 +386,12 @@ bool Document::SetBoxValue(int index, BoxProp prop, const QVariant &value)
     case BoxProp::ToolTipText: ok = set(b.ToolTipText, VarToText(value)); break;
     case BoxProp::LetUpdate: ok = set(b.LetUpdate, VarToBool(value)); break;
     }
-    if (ok) NotifyBoxChanged(index, prop);
+    // Setting a property to the value it has still tells the observers (the
+    // face repaints), but leaves the document's revision as it was.
+    if (ok && changed)
+        NotifyBoxChanged(index, prop);
+    else if (ok)
+        NotifyQuiet([&](DocumentObserver &o) { o.BoxPropertyChanged(index, prop); });
     return ok;
 }
 
@@ -441,6 +477,104 @@ RemoveResult Document::RemoveBox(int id)
     return RemoveResult::Removed;
 }
 
+int Document::RemoveSelection(bool *onlyBoxLeft)
+{
+    // Does in one pass what removing the first selected box again and again
+    // (RemoveBox) does: the selected boxes go in index order, so a box that
+    // stays moves down by the number of removed boxes before it, and every
+    // index on the way takes over its record from the next box.
+    if (onlyBoxLeft) *onlyBoxLeft = false;
+    const int n = Count();
+    std::vector<int> newIndex(size_t(n), -1);
+    std::vector<int> survivors;
+    survivors.reserve(size_t(n));
+    for (int i = 0; i < n; ++i) {
+        if (cuadro_[size_t(i)].BorderStyle == 1) continue;
+        newIndex[size_t(i)] = int(survivors.size());
+        survivors.push_back(i);
+    }
+    int removed = n - int(survivors.size());
+    if (removed == 0) return 0;
+    if (n == 1) {
+        // The only box is selected: its links go and the selection is
+        // cleared; the box stays.
+        DesligarCuadro(0);
+        QuitarSele();
+        if (onlyBoxLeft) *onlyBoxLeft = true;
+        return 0;
+    }
+    bool lastBox = false;
+    if (survivors.empty()) {
+        // Box 0 is never removed: the last selected box stays as box 0, and
+        // one by one its links go and the selection is cleared when it is
+        // the only box left.
+        survivors.push_back(n - 1);
+        newIndex[size_t(n - 1)] = 0;
+        --removed;
+        lastBox = true;
+    }
+    const int kept = int(survivors.size());
+
+    // The links: those of a removed box go, the others are renumbered. A
+    // link naming no box at all (left by RemoveAllButBox0) goes too.
+    {
+        QStringList out;
+        std::vector<LinkPair> pairs;
+        out.reserve(lista_.size());
+        pairs.reserve(links_.size());
+        for (size_t i = 0; i < links_.size(); ++i) {
+            const LinkPair &l = links_[i];
+            if (!IsValidIndex(l.parent) || !IsValidIndex(l.child)) continue;
+            const int p = newIndex[size_t(l.parent)];
+            const int c = newIndex[size_t(l.child)];
+            if (p < 0 || c < 0) continue;
+            if (lastBox) continue;  // the one box left loses its links
+            out.append(p == l.parent && c == l.child ? lista_[qsizetype(i)] : LinkText(p, c));
+            pairs.push_back({p, c});
+        }
+        lista_ = std::move(out);
+        links_ = std::move(pairs);
+    }
+
+    // A box that passes through an index on its way down leaves its picture
+    // there when it carries one in use; a box without one leaves the bytes
+    // that were there. Index j ends with the picture of the last box in
+    // (j, survivor] that uses one, or keeps its own.
+    std::vector<int> lastPicture(size_t(n), -1);
+    for (int b = 0, last = -1; b < n; ++b) {
+        if (cuadro_[size_t(b)].UsePicture) last = b;
+        lastPicture[size_t(b)] = last;
+    }
+    int firstChanged = -1;
+    for (int j = 0; j < kept; ++j) {
+        const int s = survivors[size_t(j)];
+        if (s == j) continue;
+        if (firstChanged < 0) firstChanged = j;
+        const BoxData &src = cuadro_[size_t(s)];
+        BoxData &dst = cuadro_[size_t(j)];
+        MoveRecordFields(src, dst);
+        const int t = lastPicture[size_t(s)];
+        if (!src.UsePicture && t > j) {
+            dst.PictureName = cuadro_[size_t(t)].PictureName;
+            dst.PicArray = cuadro_[size_t(t)].PicArray;
+        }
+    }
+    if (firstChanged >= 0)
+        for (int j = firstChanged; j < kept; ++j) NotifyBoxReplaced(j);
+    while (Count() > kept) {
+        const int last = UBound();
+        cuadro_.pop_back();
+        Notify([&](DocumentObserver &o) { o.BoxRemoved(last); });
+    }
+    Notify([](DocumentObserver &o) { o.LinksChanged(); });
+    FixCuadrosel();
+    if (lastBox) {
+        QuitarSele();
+        if (onlyBoxLeft) *onlyBoxLeft = true;
+    }
+    return removed;
+}
+
 void Document::RemoveAllButBox0()
 {
     // Highest first, so that `cuadro` stays dense at every notification.
@@ -460,8 +594,29 @@ void Document::LetUpdateCuadros(bool bValor)
     }
 }
 
+bool PageSizeFits(double width, double height)
+{
+    if (!(width >= 0 && height >= 0 && width <= kMaxPageTwips && height <= kMaxPageTwips))
+        return false;
+    return (width / 15.0) * (height / 15.0) <= kMaxPagePixels;
+}
+
+void Document::FitContSize(float &width, float &height)
+{
+    // A page beyond the limits would ask for a page picture no machine has.
+    if (!(width >= 0))
+        width = 0;
+    if (!(height >= 0))
+        height = 0;
+    width = std::min(width, kMaxPageTwips);
+    height = std::min(height, kMaxPageTwips);
+    if (!PageSizeFits(width, height))
+        height = float(std::floor(kMaxPagePixels / (double(width) / 15.0)) * 15.0);
+}
+
 void Document::SetContSize(float width, float height)
 {
+    FitContSize(width, height);
     contWidth_ = width;
     contHeight_ = height;
     Notify([](DocumentObserver &o) { o.PageSizeChanged(); });
@@ -486,10 +641,16 @@ bool Document::ParseLink(const QString &item, int *parent, int *child)
     return true;
 }
 
+QString Document::LinkText(int parent, int child)
+{
+    return QString::number(parent) + QLatin1Char(',') + QString::number(child);
+}
+
 bool Document::Ligar(int c1, int c2)
 {
     if (!IsValidIndex(c1) || !IsValidIndex(c2)) return false;
     lista_.append(QString::number(c1) + QLatin1Char(',') + QString::number(c2));
+    links_.push_back({c1, c2});
     Notify([](DocumentObserver &o) { o.LinksChanged(); });
     return true;
 }
@@ -505,29 +666,42 @@ bool Document::Ligar(const QString &c1, const QString &c2)
 void Document::DesligarCuadro(int num)
 {
     const int before = ListCount();
-    for (int i = 0; i < lista_.size();) {
-        int p = 0, c = 0;
-        if (ParseLink(lista_[i], &p, &c) && (p == num || c == num))
-            lista_.removeAt(i);
-        else
-            ++i;
+    // Both forms are compacted in one pass over the integer pairs.
+    size_t out = 0;
+    for (size_t i = 0; i < links_.size(); ++i) {
+        if (links_[i].parent == num || links_[i].child == num)
+            continue;
+        if (out != i) {
+            links_[out] = links_[i];
+            lista_[qsizetype(out)] = std::move(lista_[qsizetype(i)]);
+        }
+        ++out;
     }
+    links_.resize(out);
+    lista_.resize(qsizetype(out));
     if (ListCount() != before) Notify([](DocumentObserver &o) { o.LinksChanged(); });
 }
 
 void Document::ActualizarTablaL(int id)
 {
     QStringList out;
-    for (const QString &item : std::as_const(lista_)) {
-        int p = 0, c = 0;
-        if (!ParseLink(item, &p, &c)) continue;
+    std::vector<LinkPair> pairs;
+    out.reserve(lista_.size());
+    pairs.reserve(links_.size());
+    for (size_t i = 0; i < links_.size(); ++i) {
+        int p = links_[i].parent, c = links_[i].child;
         if (p >= id) --p;
         if (c >= id) --c;
         // A link naming a box that is not there does not survive.
         if (!IsValidIndex(p) || !IsValidIndex(c)) continue;
-        out.append(QString::number(p) + QLatin1Char(',') + QString::number(c));
+        if (p == links_[i].parent && c == links_[i].child)
+            out.append(lista_[qsizetype(i)]);
+        else
+            out.append(LinkText(p, c));
+        pairs.push_back({p, c});
     }
-    lista_ = out;
+    lista_ = std::move(out);
+    links_ = std::move(pairs);
     Notify([](DocumentObserver &o) { o.LinksChanged(); });
 }
 
@@ -535,25 +709,30 @@ void Document::RemoveLinkAt(int i)
 {
     if (i < 0 || i >= ListCount()) return;
     lista_.removeAt(i);
+    links_.erase(links_.begin() + i);
     Notify([](DocumentObserver &o) { o.LinksChanged(); });
 }
 
 void Document::ClearLinks()
 {
     lista_.clear();
+    links_.clear();
     Notify([](DocumentObserver &o) { o.LinksChanged(); });
 }
 
 int Document::SetLista(const QStringList &items)
 {
     QStringList out;
+    std::vector<LinkPair> pairs;
     for (const QString &item : items) {
         int p = 0, c = 0;
         if (!ParseLink(item, &p, &c) || !IsValidIndex(p) || !IsValidIndex(c)) continue;
-        out.append(QString::number(p) + QLatin1Char(',') + QString::number(c));
+        out.append(LinkText(p, c));
+        pairs.push_back({p, c});
     }
     const int dropped = int(items.size() - out.size());
-    lista_ = out;
+    lista_ = std::move(out);
+    links_ = std::move(pairs);
     Notify([](DocumentObserver &o) { o.LinksChanged(); });
     return dropped;
 }
@@ -638,6 +817,7 @@ bool Document::isZone(double x, double y, int index) const
 
 void Document::ResetDefault(SettingsSource &settings)
 {
+    Touch();
     auto gs = [&](const char *key) {
         return settings.GS(QStringLiteral("defaults"), QLatin1String(key), QString()).toString();
     };
@@ -714,8 +894,8 @@ void Document::ResetDefault(SettingsSource &settings)
     b.FontItalic = false;
     b.FontUnderline = false;
     b.FontStrikethru = false;
-    const QString caption = gs("defcaption");
-    b.Caption = caption.isEmpty() ? design.Caption : caption;
+    // An absent or empty "defcaption" leaves box 0 without a caption.
+    b.Caption = gs("defcaption");
     b.BackColor = RGB(252, 227, 154);
     b.ForeColor = 0;
     const QString font = gs("deffont");

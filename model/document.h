@@ -24,6 +24,14 @@ namespace rf {
 
 // System colour numbers used by a box's defaults.
 inline constexpr qint32 kSysButtonFace = qint32(0x8000000Fu);  // &H8000000F
+
+// Largest page the program handles: 16 000 pixels a side and 100 million
+// pixels in all (the page picture then takes 400 MB). Larger pages are
+// refused when a document is opened and never reached by growing the page.
+inline constexpr float kMaxPageTwips = 16000.0f * 15.0f;
+inline constexpr double kMaxPagePixels = 100.0e6;
+// True when a page of this size (twips) stays within those limits.
+bool PageSizeFits(double width, double height);
 inline constexpr qint32 kSysButtonText = qint32(0x80000012u);  // &H80000012
 
 // Every property of a box, in the box's declaration order, followed by the
@@ -150,7 +158,7 @@ struct BoxData {
 };
 
 // Document settings: the main window's public variables with their exact
-// names. "value" variables of the original hold numbers (double here) or,
+// names. "value" variables hold numbers (double here) or,
 // where said, text. Defaults below are those of a window just loaded (empty);
 // ResetDefault gives the document defaults.
 struct DocumentSettings {
@@ -327,6 +335,12 @@ public:
     // Shadow, ShadowPosition and Remarked stay with the index), removes the
     // last element and renumbers the links. Then `cuadrosel` is made valid.
     RemoveResult RemoveBox(int id);
+    // Removes every selected box, leaving the document, the links and the
+    // current box as removing the first selected box with RemoveBox again
+    // and again would, in one pass. When every box is selected the last one
+    // stays as box 0 without links or selection (*onlyBoxLeft true).
+    // Returns the number of boxes removed.
+    int RemoveSelection(bool *onlyBoxLeft = nullptr);
     // Removes boxes 1..UBound (from index 1 upwards); box 0 stays.
     void RemoveAllButBox0();
 
@@ -336,10 +350,23 @@ public:
     // ---- page (`cont`) ----
     float ContWidth() const { return contWidth_; }
     float ContHeight() const { return contHeight_; }
+    // Each side is kept within 0..kMaxPageTwips, and the height lowered so
+    // that the page stays within kMaxPagePixels.
     void SetContSize(float width, float height);
+    // The size SetContSize would keep for width x height (in place).
+    static void FitContSize(float &width, float &height);
 
     // ---- links (`lista`), items "parent,child" ----
     const QStringList &lista() const { return lista_; }
+    // The same links as integer pairs, item for item (an index may name no
+    // box after RemoveAllButBox0).
+    struct LinkPair {
+        int parent;
+        int child;
+    };
+    const std::vector<LinkPair> &Links() const { return links_; }
+    // The text form of a link: "parent,child".
+    static QString LinkText(int parent, int child);
     int ListCount() const { return int(lista_.size()); }
     // Parent and child of item `i`; false for an item without a comma or
     // whose parts are not whole numbers.
@@ -396,17 +423,30 @@ public:
     // The settings-file reader used by the overloads without a source.
     static SettingsSource &ProgramSettings();
 
+    // ---- revision ----
+    // Changes whenever the boxes, the links or the page size may have
+    // changed (every change that observers are told of, and every
+    // MutableBox); never the same for two different states, also across
+    // documents and copies. The document settings (public members) are not
+    // covered: compare them.
+    quint64 Revision() const { return revision_; }
+
     // ---- observers (not owned; a copy of the document has none) ----
     void AddObserver(DocumentObserver *o);
     void RemoveObserver(DocumentObserver *o);
 
 private:
     void FixCuadrosel();
-    template <typename F> void Notify(F &&f);
+    template <typename F> void Notify(F &&f);       // also a new revision
+    template <typename F> void NotifyQuiet(F &&f);  // nothing changed
+    static quint64 NextRevision();
+    void Touch() { revision_ = NextRevision(); }
 
     std::vector<BoxData> cuadro_;
     QStringList lista_;
+    std::vector<LinkPair> links_;  // lista_ read as numbers
     int cuadrosel_ = 0;
+    quint64 revision_ = NextRevision();
     float contWidth_ = 8535;
     float contHeight_ = 7095;
     // Observers belong to one document object: a copy starts with none.

@@ -150,20 +150,10 @@ int BorrarSeleccion(Document &doc, EditingHost &host)
 {
     host.HourGlass(true);
     doc.LetUpdateCuadros(false);
-    int deleted = 0;
+    // One pass with an old-to-new index map; the last box stays (its
+    // selection cleared) when every box was selected.
     bool lastBox = false;
-    for (int k = doc.SelFirst(); k >= 0; k = doc.SelFirst()) {
-        const RemoveResult r = doc.RemoveBox(k);
-        if (r == RemoveResult::Removed) {
-            ++deleted;
-        } else {
-            // The last box stays (its selection is cleared, which ends the
-            // loop); a failure of any other kind must not loop forever.
-            lastBox = r == RemoveResult::OnlyBoxLeft;
-            if (!lastBox) doc.QuitarSele();
-            break;
-        }
-    }
+    const int deleted = doc.RemoveSelection(&lastBox);
     doc.LetUpdateCuadros(true);
     host.HourGlass(false);
     if (lastBox)

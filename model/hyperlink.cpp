@@ -131,6 +131,15 @@ QString ShowCommand(const QStringList &cmd)
 
 }  // namespace
 
+bool RunsWhenOpened(const QUrl &url)
+{
+    if (!url.isLocalFile()) return false;
+    const QFileInfo info(url.toLocalFile());
+    if (!info.exists()) return false;
+    if (info.suffix().compare(QLatin1String("desktop"), Qt::CaseInsensitive) == 0) return true;
+    return info.isFile() && info.isExecutable();
+}
+
 HyperlinkAction CuadroDblClick(Document &doc, EditingHost &host, int index, const HyperlinkEnvironment &env)
 {
     if (!doc.IsValidIndex(index)) return HyperlinkAction::None;
@@ -147,6 +156,15 @@ HyperlinkAction CuadroDblClick(Document &doc, EditingHost &host, int index, cons
     case 0: {
         const QUrl url = HyperlinkUrl(t);
         if (!url.isValid() || url.isEmpty()) return HyperlinkAction::OpenFailed;
+        // The desktop runs a local program or desktop entry it is handed:
+        // such a link asks first, as a link that starts a program does.
+        if (RunsWhenOpened(url)) {
+            const QString question = host.LeerMensaje(QString::fromLatin1(kMsgRunLink)) +
+                                     QStringLiteral("\n\n") + url.toLocalFile();
+            const int answer = MsgBox(question, vbYesNo | vbQuestion | vbDefaultButton2,
+                                      host.LeerMensaje(QString::fromLatin1(kMsgRunLinkTitle)));
+            if (answer != vbYes) return HyperlinkAction::Declined;
+        }
         return host.OpenUrl(url) ? HyperlinkAction::Opened : HyperlinkAction::OpenFailed;
     }
     case 1:

@@ -63,16 +63,36 @@ bool LeerArchivo(const QString &path, QString *text)
     if (path.trimmed().isEmpty())
         return false;
     const QString real = rf::IniFile::resolveCase(path);
-    const QFileInfo info(real);
-    if (!info.isFile() || info.size() > kMaxBytesArchivo)
+    const rf::FileStamp stamp = rf::StampOf(real);
+    if (!stamp.valid || stamp.size > kMaxBytesArchivo)
         return false;
+    // The decoded text is kept while the file stays the same on disk, so the
+    // line reader's lookups do not read and decode it again each time.
+    struct Kept
+    {
+        QString path;
+        rf::FileStamp stamp;
+        QString text;
+    };
+    static Kept kept[4];
+    static int next = 0;
+    for (const Kept &k : kept) {
+        if (k.stamp.valid && k.path == real && k.stamp == stamp) {
+            *text = k.text;
+            return true;
+        }
+    }
     QFile f(real);
     if (!f.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray bytes = f.readAll();
+    const QByteArray bytes = f.read(kMaxBytesArchivo + 1);
     if (bytes.size() > kMaxBytesArchivo) // grew since the size check
         return false;
     *text = rf::fromCp1252(bytes);
+    if (rf::StampOf(real) == stamp) {
+        kept[next] = Kept{real, stamp, *text};
+        next = (next + 1) % 4;
+    }
     return true;
 }
 

@@ -13,7 +13,7 @@ namespace modMisc {
 QString GetMainSetting(const QString &key, const QString &def = QString());
 void SaveMainSetting(const QString &key, const QString &value);
 
-// The platform id of the original's system query: always 2 (the family whose
+// The platform id the program reports: always 2 (the family whose
 // behaviour the program follows: enhanced menus and shadows allowed).
 int16_t GetPlatformId();
 

@@ -165,7 +165,7 @@ QImage FreeImageRuntime::loadFile(const QString &path)
     return out;
 }
 
-QImage FreeImageRuntime::loadMemory(const QByteArray &bytes)
+QImage FreeImageRuntime::loadMemory(const QByteArray &bytes, const QString &nameHint)
 {
     if (bytes.isEmpty() || bytes.size() > qint64(std::numeric_limits<int32_t>::max()) || !resolve())
         return {};
@@ -177,7 +177,9 @@ QImage FreeImageRuntime::loadMemory(const QByteArray &bytes)
     FIMEMORY *mem = m_api->OpenMemory(data, size);
     if (!mem)
         return {};
-    const FIF fif = m_api->GetFileTypeFromMemory(mem, 0);
+    FIF fif = m_api->GetFileTypeFromMemory(mem, 0);
+    if (fif == kFifUnknown && !nameHint.isEmpty())
+        fif = m_api->GetFIFFromFilename(QFile::encodeName(nameHint).constData());
     bool ok = fif != kFifUnknown && m_api->FIFSupportsReading(fif);
     // The size the header claims is checked before the pixels are read.
     if (ok) {

@@ -3,8 +3,10 @@
 #include "model/settings.h"
 #include "pictures/freeimage_runtime.h"
 #include "pictures/image_info.h"
+#include "pictures/picture_decoder.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QImageReader>
@@ -20,11 +22,7 @@ namespace rf::pictures {
 
 namespace {
 
-DocumentThumbnailReader &ThumbnailReader()
-{
-    static DocumentThumbnailReader reader;
-    return reader;
-}
+const DocumentThumbnailReader *g_thumbnailReader = nullptr;
 
 QImage MakePlaceholder()
 {
@@ -77,6 +75,41 @@ QImage QtFromFile(const QString &path)
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
     return reader.read();
+}
+
+// FreeImage's answer for bytes, from the helper process. `nameHint` gives
+// the format of types without a signature.
+Picture ViaHelper(const QByteArray &bytes, const QString &nameHint)
+{
+    const DecodeResult r = DecodeOutside(bytes, nameHint);
+    switch (r.status) {
+    case DecodeStatus::Decoded:
+        return ImageResult(r.image);
+    case DecodeStatus::NoLibrary:
+    case DecodeStatus::NoHelper:
+        return PlaceholderResult(kErrDllNotLoaded, r.detail);
+    case DecodeStatus::Unreadable:
+        return PlaceholderResult(kErrInvalidPicture, InvalidPictureText());
+    case DecodeStatus::Crashed:
+    case DecodeStatus::TimedOut:
+    case DecodeStatus::Nonsense:
+        break;
+    }
+    return PlaceholderResult(kErrInvalidPicture, InvalidPictureText() + QStringLiteral(": ") + r.detail);
+}
+
+// The bytes of a regular file of at most the helper's input size; empty
+// otherwise (devices, pipes and folders are never read).
+QByteArray RegularFileBytes(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() <= 0 || info.size() > decoder::kMaxInputBytes)
+        return {};
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray bytes = f.read(decoder::kMaxInputBytes);
+    return f.error() == QFileDevice::NoError ? bytes : QByteArray();
 }
 
 // The usual text-to-number reading: leading blanks skipped, then a number
@@ -224,13 +257,11 @@ Picture DecodePicArray(const QByteArray &bytes)
     QImage img = QtFromBytes(bytes);
     if (!img.isNull())
         return ImageResult(img);
-    auto &fi = FreeImageRuntime::instance();
-    if (!fi.available())
+    if (!FreeImageRuntime::instance().available())
         return PlaceholderResult(kErrDllNotLoaded, DllText());
-    img = fi.loadMemory(bytes);
-    if (img.isNull())
-        return PlaceholderResult(kErrInvalidPicture, InvalidPictureText());
-    return ImageResult(img);
+    // FreeImage decodes outside the program: a hostile picture that makes
+    // it crash or loop costs only the helper process.
+    return ViaHelper(bytes, QString());
 }
 
 } // namespace
@@ -241,9 +272,16 @@ QImage PlaceholderPicture()
     return img;
 }
 
-void SetDocumentThumbnailReader(DocumentThumbnailReader reader)
+DocumentThumbnailReader::~DocumentThumbnailReader() = default;
+
+void SetDocumentThumbnailReader(const DocumentThumbnailReader *reader)
 {
-    ThumbnailReader() = std::move(reader);
+    g_thumbnailReader = reader;
+}
+
+const DocumentThumbnailReader *InstalledDocumentThumbnailReader()
+{
+    return g_thumbnailReader;
 }
 
 } // namespace rf::pictures
@@ -320,18 +358,28 @@ Picture PictureFromPicArray(const QByteArray &bytes, const QString &name)
 
 Picture LoadViaFreeImage(const QString &path)
 {
-    auto &fi = FreeImageRuntime::instance();
-    if (!fi.available())
+    if (!FreeImageRuntime::instance().available())
         return PlaceholderResult();
-    const QImage img = fi.loadFile(path);
-    if (img.isNull())
+    const QByteArray bytes = RegularFileBytes(path);
+    if (bytes.isEmpty())
         return PlaceholderResult();
-    return ImageResult(img);
+    const Picture p = ViaHelper(bytes, path);
+    if (p.isNull() || p.placeholder)
+        return PlaceholderResult();
+    return p;
 }
 
 Picture LoadImageFile(const QString &rawPath)
 {
     const QString path = rawPath.trimmed();
+
+    // Only regular files are read: a device or a pipe named as a picture
+    // would never end (or end the program on memory).
+    {
+        const QFileInfo info(path);
+        if (info.exists() && !info.isFile())
+            return PlaceholderResult(kErrInvalidPicture, InvalidPictureText());
+    }
 
     // Size filter: very large files are refused before anything is decoded.
     if (GS(QStringLiteral("advanced"), QStringLiteral("imagesizefilter"), QStringLiteral("1")).toString()
@@ -354,18 +402,22 @@ Picture LoadImageFile(const QString &rawPath)
         return LoadViaFreeImage(path);
     }
     if (ext == QLatin1String("qzm")) {
-        const DocumentThumbnailReader &reader = ThumbnailReader();
+        // Without the document layer's reader a document gives the
+        // placeholder, as a file that is not a binary document does.
+        const DocumentThumbnailReader *reader = g_thumbnailReader;
+        if (!reader)
+            return PlaceholderResult();
         bool binary = false;
         try {
-            binary = reader.IsBinary && reader.IsBinary(path);
+            binary = reader->IsBinary(path);
         } catch (const std::exception &) {
             binary = false;
         }
-        if (!binary || !reader.GetThumbnailBits)
+        if (!binary)
             return PlaceholderResult();
         QByteArray jpeg;
         try {
-            jpeg = reader.GetThumbnailBits(path);
+            jpeg = reader->GetThumbnailBits(path);
         } catch (const std::exception &e) {
             return PlaceholderResult(kErrDocument, QString::fromLocal8Bit(e.what()));
         }
@@ -379,13 +431,12 @@ Picture LoadImageFile(const QString &rawPath)
         const QImage img = QtFromFile(path);
         if (!img.isNull())
             return ImageResult(img);
-        auto &fi = FreeImageRuntime::instance();
-        if (!fi.available())
+        if (!FreeImageRuntime::instance().available())
             return PlaceholderResult();
-        const QImage viaFi = fi.loadFile(path);
-        if (viaFi.isNull())
+        const QByteArray bytes = RegularFileBytes(path);
+        if (bytes.isEmpty())
             return PlaceholderResult(kErrInvalidPicture, InvalidPictureText());
-        return ImageResult(viaFi);
+        return ViaHelper(bytes, path);
     }
     return PlaceholderResult();
 }

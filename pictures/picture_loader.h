@@ -40,12 +40,12 @@ struct Picture
     // picture" (a document without a thumbnail, bytes the Qt readers refuse).
     QImage image;
     bool placeholder = false;
-    // An error the original raised to its caller (kNoError when none). The
+    // An error raised to the caller (kNoError when none). The
     // image is then the placeholder picture, so a caller that only draws
     // still has something to draw.
     int errorNumber = kNoError;
     // The error's description, or for an empty byte array the text the
-    // original showed ("You must pass a non-empty byte array to this
+    // loader gives ("You must pass a non-empty byte array to this
     // function!") while errorNumber stays kNoError.
     QString errorText;
 
@@ -56,17 +56,24 @@ struct Picture
 // thick around a transparent inside. Shared, so copies are cheap.
 QImage PlaceholderPicture();
 
-// Reader of documents' stored thumbnails, installed by the document-file
-// layer (which lies above this one). IsBinary: the name ends in "qzm" (exact
-// case) and the file is a document of the binary kind; false on any error.
-// GetThumbnailBits: the stored JPEG bytes, empty when the document has none;
-// throws std::exception when the document cannot be read.
-struct DocumentThumbnailReader
+// Reader of documents' stored thumbnails. The document-file layer (which
+// lies above this one) implements it and the main window installs it once
+// at start. IsBinary: the name ends in "qzm" (exact case) and the file is a
+// document of the binary kind; false on any error. GetThumbnailBits: the
+// stored JPEG bytes, empty when the document has none; throws
+// std::exception when the document cannot be read.
+class DocumentThumbnailReader
 {
-    std::function<bool(const QString &path)> IsBinary;
-    std::function<QByteArray(const QString &path)> GetThumbnailBits;
+public:
+    virtual ~DocumentThumbnailReader();
+    virtual bool IsBinary(const QString &path) const = 0;
+    virtual QByteArray GetThumbnailBits(const QString &path) const = 0;
 };
-void SetDocumentThumbnailReader(DocumentThumbnailReader reader);
+// Installs the reader; null removes it, and a document then loads as the
+// placeholder picture. The reader must outlive its installation.
+void SetDocumentThumbnailReader(const DocumentThumbnailReader *reader);
+// The reader installed, null when there is none.
+const DocumentThumbnailReader *InstalledDocumentThumbnailReader();
 
 } // namespace rf::pictures
 

@@ -55,7 +55,7 @@ bool isText(int id)
     return id == QMetaType::QString || id == QMetaType::QByteArray || id == QMetaType::QChar;
 }
 
-// A number read from text as the late-bound original read it: blanks
+// A number read from text as classic late-bound calls read it: blanks
 // trimmed, decimal point ".", "&H"/"&O" prefixes for hexadecimal and octal.
 std::optional<double> parseNumber(const QString &text)
 {
@@ -65,7 +65,7 @@ std::optional<double> parseNumber(const QString &text)
     bool ok = false;
     if (t.startsWith(QLatin1String("&H"), Qt::CaseInsensitive)) {
         const qlonglong v = t.mid(2).toLongLong(&ok, 16);
-        // "&HFFFF" is a 16-bit -1 and "&HFFFFFFFF" a 32-bit -1 in the original.
+        // "&HFFFF" is a 16-bit -1 and "&HFFFFFFFF" a 32-bit -1 in classic late binding.
         if (!ok)
             return std::nullopt;
         if (t.size() - 2 <= 4 && v > 0x7FFF)
@@ -195,41 +195,90 @@ QVariant invoke(QObject *object, const Invocation &inv, const QString &name)
     return result;
 }
 
-// The callable methods named `name`, most derived class first.
-std::vector<QMetaMethod> methodsNamed(const QObject *object, const QString &name)
+// Which members a lookup takes: those declared by the program's own classes
+// or those of the toolkit's classes (QObject, QWidget, QTimer...).
+enum class Scope { Own, Toolkit };
+
+bool isToolkitClass(const QMetaObject *mo)
 {
-    std::vector<QMetaMethod> out;
+    const char *n = mo->className();
+    return n[0] == 'Q' && n[1] >= 'A' && n[1] <= 'Z';
+}
+
+// The most derived toolkit class of `object`: members with an index below
+// its counts are the toolkit's.
+const QMetaObject *toolkitBase(const QObject *object)
+{
+    for (const QMetaObject *mo = object->metaObject(); mo; mo = mo->superClass())
+        if (isToolkitClass(mo))
+            return mo;
+    return nullptr;
+}
+
+bool inScope(int index, int toolkitCount, Scope scope)
+{
+    return scope == Scope::Own ? index >= toolkitCount : index < toolkitCount;
+}
+
+// The callable methods named `name` in that scope, most derived class first,
+// those whose name has the same case first.
+std::vector<QMetaMethod> methodsNamed(const QObject *object, const QString &name, Scope scope)
+{
+    std::vector<QMetaMethod> exact, other;
     const QMetaObject *mo = object->metaObject();
+    const QMetaObject *base = toolkitBase(object);
+    const int toolkitCount = base ? base->methodCount() : 0;
     for (int i = mo->methodCount() - 1; i >= 0; --i) {
+        if (!inScope(i, toolkitCount, scope))
+            continue;
         const QMetaMethod m = mo->method(i);
         if (m.methodType() != QMetaMethod::Method && m.methodType() != QMetaMethod::Slot)
             continue;
         if (m.access() != QMetaMethod::Public)
             continue;
-        if (sameName(QString::fromLatin1(m.name()), name))
-            out.push_back(m);
+        const QString n = QString::fromLatin1(m.name());
+        if (n == name)
+            exact.push_back(m);
+        else if (sameName(n, name))
+            other.push_back(m);
     }
-    return out;
+    exact.insert(exact.end(), other.begin(), other.end());
+    return exact;
 }
 
-std::optional<QMetaProperty> propertyNamed(const QObject *object, const QString &name)
+std::optional<QMetaProperty> propertyNamed(const QObject *object, const QString &name, Scope scope)
 {
     const QMetaObject *mo = object->metaObject();
+    const QMetaObject *base = toolkitBase(object);
+    const int toolkitCount = base ? base->propertyCount() : 0;
+    std::optional<QMetaProperty> other;
     for (int i = mo->propertyCount() - 1; i >= 0; --i) {
+        if (!inScope(i, toolkitCount, scope))
+            continue;
         const QMetaProperty p = mo->property(i);
-        if (sameName(QString::fromLatin1(p.name()), name))
+        const QString n = QString::fromLatin1(p.name());
+        if (n == name)
             return p;
+        if (!other && sameName(n, name))
+            other = p;
     }
-    return std::nullopt;
+    return other;
 }
 
 std::optional<QByteArray> dynamicPropertyNamed(const QObject *object, const QString &name)
 {
-    for (const QByteArray &n : object->dynamicPropertyNames())
-        if (sameName(QString::fromUtf8(n), name))
+    std::optional<QByteArray> other;
+    for (const QByteArray &n : object->dynamicPropertyNames()) {
+        const QString text = QString::fromUtf8(n);
+        if (text == name)
             return n;
-    return std::nullopt;
+        if (!other && sameName(text, name))
+            other = n;
+    }
+    return other;
 }
+
+DispatchFace *g_face = nullptr;
 
 // Calls the first overload whose parameter count matches; nullopt when no
 // overload has that many parameters.
@@ -364,6 +413,61 @@ QVariant Dispatch::convert(const QVariant &value, QMetaType target)
     throw error(13, kTypeMismatch);
 }
 
+namespace {
+
+// Methods, then properties, of one scope. Sets *handled when the name was
+// found and answered; *methodNamed when a method of that name exists.
+QVariant callScope(QObject *object, const QString &name, const QVariantList &args, CallKind kind,
+                   Scope scope, bool *handled, bool *methodNamed)
+{
+    *handled = false;
+    if (kind == CallKind::Any || kind == CallKind::Method) {
+        const std::vector<QMetaMethod> methods = methodsNamed(object, name, scope);
+        *methodNamed = *methodNamed || !methods.empty();
+        if (const std::optional<QVariant> r = callMethod(object, methods, name, args)) {
+            *handled = true;
+            return *r;
+        }
+    }
+    if (kind == CallKind::Method)
+        return QVariant();
+
+    const std::optional<QMetaProperty> p = propertyNamed(object, name, scope);
+    const std::optional<QByteArray> dyn =
+        p || scope != Scope::Own ? std::nullopt : dynamicPropertyNamed(object, name);
+    if (!p && !dyn)
+        return QVariant();
+    const bool read = kind == CallKind::Get || (kind == CallKind::Any && args.isEmpty());
+    const bool write = kind == CallKind::Let || (kind == CallKind::Any && args.size() == 1);
+    if (read && args.isEmpty()) {
+        *handled = true;
+        return p ? readProperty(object, *p, name) : object->property(dyn->constData());
+    }
+    if (write && args.size() == 1) {
+        if (p)
+            writeProperty(object, *p, name, args[0]);
+        else
+            object->setProperty(dyn->constData(), args[0]);
+        *handled = true;
+        return QVariant();
+    }
+    throw error(450, kWrongCount, name);
+}
+
+} // namespace
+
+void Dispatch::setFace(DispatchFace *face)
+{
+    g_face = face;
+}
+
+DispatchFace *Dispatch::face()
+{
+    return g_face;
+}
+
+DispatchFace::~DispatchFace() = default;
+
 QVariant Dispatch::call(QObject *object, const QString &name, const QVariantList &args,
                         CallKind kind)
 {
@@ -371,35 +475,24 @@ QVariant Dispatch::call(QObject *object, const QString &name, const QVariantList
         throw error(91, kNotSet, name);
 
     bool methodNamed = false;
-    if (kind == CallKind::Any || kind == CallKind::Method) {
-        const std::vector<QMetaMethod> methods = methodsNamed(object, name);
-        methodNamed = !methods.empty();
-        if (const std::optional<QVariant> r = callMethod(object, methods, name, args))
-            return *r;
-        if (kind == CallKind::Method)
-            throw methodNamed ? error(450, kWrongCount, name) : error(438, kNoMember, name);
+    bool handled = false;
+    // The object's own members first, then the classic face, then what the
+    // toolkit's classes declare.
+    QVariant r = callScope(object, name, args, kind, Scope::Own, &handled, &methodNamed);
+    if (handled)
+        return r;
+    if (g_face) {
+        QVariant faceResult;
+        if (g_face->Call(object, name, args, kind, &faceResult))
+            return faceResult;
     }
-
-    if (kind == CallKind::Any || kind == CallKind::Get || kind == CallKind::Let) {
-        const std::optional<QMetaProperty> p = propertyNamed(object, name);
-        const std::optional<QByteArray> dyn = p ? std::nullopt : dynamicPropertyNamed(object, name);
-        if (p || dyn) {
-            const bool read = kind == CallKind::Get || (kind == CallKind::Any && args.isEmpty());
-            const bool write = kind == CallKind::Let || (kind == CallKind::Any && args.size() == 1);
-            if (read && args.isEmpty())
-                return p ? readProperty(object, *p, name) : object->property(dyn->constData());
-            if (write && args.size() == 1) {
-                if (p)
-                    writeProperty(object, *p, name, args[0]);
-                else
-                    object->setProperty(dyn->constData(), args[0]);
-                return QVariant();
-            }
-            throw error(450, kWrongCount, name);
-        }
-        if (kind != CallKind::Any)
-            throw error(438, kNoMember, name);
-    }
+    r = callScope(object, name, args, kind, Scope::Toolkit, &handled, &methodNamed);
+    if (handled)
+        return r;
+    if (kind == CallKind::Method)
+        throw methodNamed ? error(450, kWrongCount, name) : error(438, kNoMember, name);
+    if (kind != CallKind::Any)
+        throw error(438, kNoMember, name);
 
     // Named children and control-array elements.
     if (args.isEmpty()) {
@@ -448,8 +541,10 @@ bool Dispatch::hasMember(QObject *object, const QString &name)
 {
     if (!object)
         return false;
-    return !methodsNamed(object, name).empty() || propertyNamed(object, name)
-        || dynamicPropertyNamed(object, name) || findChild(object, name);
+    return !methodsNamed(object, name, Scope::Own).empty() || propertyNamed(object, name, Scope::Own)
+        || dynamicPropertyNamed(object, name) || (g_face && g_face->Has(object, name))
+        || !methodsNamed(object, name, Scope::Toolkit).empty()
+        || propertyNamed(object, name, Scope::Toolkit) || findChild(object, name);
 }
 
 } // namespace rf

@@ -2,23 +2,28 @@
 // Late-bound calls by name on a QObject, the way plug-ins and descriptor
 // controls drive the program.
 //
-// A name is looked up without regard to case, in this order:
-//   1. methods: public slots and Q_INVOKABLE methods (signals are not
-//      callable). Among overloads (and the shorter forms moc makes for
+// A name is looked up without regard to case (a member whose name matches
+// with the same case is preferred over one that differs only in case, so
+// "tag" and "Tag" of one object stay apart), in this order:
+//   1. methods declared by the program's own classes: public slots and
+//      Q_INVOKABLE methods (signals are not callable). Among overloads (and the shorter forms moc makes for
 //      default arguments) the one whose parameter count equals the number of
 //      arguments is taken; when several match, the first whose arguments all
 //      convert.
-//   2. properties (declared Q_PROPERTYs, then dynamic properties): no
-//      argument reads, one argument writes.
-//   3. named children, searched breadth-first among all descendants by
+//   2. properties of the program's own classes (declared Q_PROPERTYs, then
+//      dynamic properties): no argument reads, one argument writes.
+//   3. the face (see DispatchFace below), when one is installed: classic
+//      members of objects whose own classes do not declare the name.
+//   4. members declared by the toolkit's own classes (QWidget, QObject...).
+//   5. named children, searched breadth-first among all descendants by
 //      objectName, without regard to case. Control arrays: an element's
 //      objectName is the array name followed by its index in parentheses,
 //      "tool(3)". It is reached either as the name "tool(3)" with no
 //      argument or as the name "tool" with the index as the one argument.
 //      The result is the child as a QObject* in a QVariant.
 //
-// Arguments are converted to the parameter types as the late-bound original
-// did: numbers from text ("12", " 3.5 ") and text from numbers; to integers
+// Arguments are converted to the parameter types as classic late-bound calls
+// do: numbers from text ("12", " 3.5 ") and text from numbers; to integers
 // with halves to even and a range check (error 6 on overflow); to bool from
 // numbers (non-zero is true) and from "True"/"False"; QObject pointers to
 // any class the object inherits; QVariant parameters take the argument as it
@@ -26,9 +31,11 @@
 // error 13.
 //
 // Errors (number, description):
+//   5   "Invalid procedure call or argument"
 //   6   "Overflow"
 //   13  "Type mismatch"
 //   91  "Object variable or With block variable not set"   (null object)
+//   340 "Control array element doesn't exist"
 //   383 "Set not supported (read-only property)"
 //   394 "Get not supported (write-only property)"
 //   438 "Object doesn't support this property or method"
@@ -64,9 +71,33 @@ enum class CallKind {
     Let,      // property write only (one argument)
 };
 
+// Classic members that objects answer without declaring them: the control
+// face of the toolkit's widgets (Left, Top, Width, Height in twips, Caption,
+// Value, ListCount...), installed once by the layer that knows the widgets.
+// The dispatcher asks it after an object's own members and before the
+// toolkit's own members.
+class DispatchFace
+{
+public:
+    virtual ~DispatchFace();
+    // Handles `name` on `object` when the face carries it for that object:
+    // true with the result in *result (invalid for none). False when the
+    // face has no such member for the object. Throws DispatchError for a
+    // member it carries that was called wrongly (450, 13, 383, 394...).
+    virtual bool Call(QObject *object, const QString &name, const QVariantList &args, CallKind kind,
+                      QVariant *result) = 0;
+    // True when the face carries `name` for `object`.
+    virtual bool Has(QObject *object, const QString &name) const = 0;
+};
+
 class Dispatch
 {
 public:
+    // The face asked for members the objects do not declare; nullptr for
+    // none. The caller keeps it alive while it is installed.
+    static void setFace(DispatchFace *face);
+    static DispatchFace *face();
+
     // Calls `name` on `object`; the result is the method's return value (an
     // invalid QVariant for void), the property's value, or the child.
     // Throws DispatchError.

@@ -7,10 +7,32 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <QHash>
+
+#include <sys/stat.h>
+
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
 namespace rf {
+
+FileStamp StampOf(const QString &path)
+{
+    FileStamp st;
+    struct stat sb;
+    if (::stat(QFile::encodeName(path).constData(), &sb) != 0 || !S_ISREG(sb.st_mode))
+        return st;
+    st.valid = true;
+    st.device = quint64(sb.st_dev);
+    st.inode = quint64(sb.st_ino);
+    st.size = qint64(sb.st_size);
+    st.mtimeNs = qint64(sb.st_mtim.tv_sec) * 1000000000 + sb.st_mtim.tv_nsec;
+    st.ctimeNs = qint64(sb.st_ctim.tv_sec) * 1000000000 + sb.st_ctim.tv_nsec;
+    return st;
+}
+
 namespace {
 
 constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
@@ -31,7 +53,17 @@ struct Document
 {
     bool utf8 = false; // started with a UTF-8 byte-order mark (kept on write)
     std::vector<Line> lines;
+    // For lookups in the file as parsed (not kept up to date by edits):
+    // the first header of each section name, and the first line of each key
+    // name within a header's section, names case-folded.
+    QHash<QString, qsizetype> firstSection;
+    QHash<QString, qsizetype> firstKey;
 };
+
+QString keyIndexName(qsizetype header, const QString &key)
+{
+    return QString::number(header) + QChar(0x1F) + key.toCaseFolded();
+}
 
 QString decode(const Document &doc, const QByteArray &bytes)
 {
@@ -106,6 +138,23 @@ Document parse(const QByteArray &raw)
         doc.lines.push_back(std::move(l));
         pos = next;
     }
+    qsizetype header = -1;
+    for (size_t i = 0; i < doc.lines.size(); ++i) {
+        const Line &l = doc.lines[i];
+        if (l.kind == Line::Section) {
+            const QString name = l.name.toCaseFolded();
+            if (doc.firstSection.contains(name)) {
+                header = -1; // a later section of a name already seen: never looked up
+            } else {
+                header = qsizetype(i);
+                doc.firstSection.insert(name, header);
+            }
+        } else if (l.kind == Line::Key && header >= 0) {
+            const QString k = keyIndexName(header, l.name);
+            if (!doc.firstKey.contains(k))
+                doc.firstKey.insert(k, qsizetype(i));
+        }
+    }
     return doc;
 }
 
@@ -126,13 +175,61 @@ bool sameName(const QString &a, const QString &b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-std::optional<Document> load(const QString &path)
+// Parsed files kept between lookups while they stay the same on disk
+// (FileStamp: device, inode, size and times to the nanosecond), so a lookup
+// neither reads nor parses the file again.
+struct Cached
 {
-    QFile f(IniFile::resolveCase(path));
-    if (!f.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return parse(f.readAll());
+    FileStamp stamp;
+    std::shared_ptr<const Document> doc;
+};
+
+std::mutex &CacheLock()
+{
+    static std::mutex m;
+    return m;
 }
+
+QHash<QString, Cached> &Cache()
+{
+    static QHash<QString, Cached> c;
+    return c;
+}
+
+constexpr int kCachedFiles = 16;
+
+std::shared_ptr<const Document> loadShared(const QString &path)
+{
+    const QString real = IniFile::resolveCase(path);
+    const FileStamp before = StampOf(real);
+    if (!before.valid)
+        return nullptr;
+    {
+        std::lock_guard<std::mutex> g(CacheLock());
+        const auto it = Cache().constFind(real);
+        if (it != Cache().constEnd() && it->stamp == before)
+            return it->doc;
+    }
+    QFile f(real);
+    if (!f.open(QIODevice::ReadOnly))
+        return nullptr;
+    auto doc = std::make_shared<const Document>(parse(f.readAll()));
+    // Kept only when the file did not change while it was read.
+    if (StampOf(real) == before) {
+        std::lock_guard<std::mutex> g(CacheLock());
+        if (Cache().size() >= kCachedFiles)
+            Cache().clear();
+        Cache().insert(real, Cached{before, doc});
+    }
+    return doc;
+}
+
+void forget(const QString &path)
+{
+    std::lock_guard<std::mutex> g(CacheLock());
+    Cache().remove(IniFile::resolveCase(path));
+}
+
 
 // Index of the header of the first section named `section`, or -1.
 qsizetype findSection(const Document &doc, const QString &section)
@@ -166,6 +263,10 @@ bool hasLineBreak(const QString &s)
     return s.contains(u'\n') || s.contains(u'\r');
 }
 
+QString lookup(const Document &d, const QString &section, const QString &key, const QString &def);
+QStringList sectionsOf(const Document &d);
+QStringList keysOf(const Document &d, const QString &section);
+
 } // namespace
 
 QString IniFile::resolveCase(const QString &path)
@@ -190,20 +291,46 @@ QString IniFile::read(const QString &path, const QString &section, const QString
 {
     if (section.isEmpty() || key.isEmpty())
         return def;
-    const std::optional<Document> doc = load(path);
+    const auto doc = loadShared(path);
     if (!doc)
         return def;
-    const qsizetype header = findSection(*doc, section);
-    if (header < 0)
-        return def;
-    const size_t end = sectionEnd(*doc, size_t(header));
-    for (size_t i = size_t(header) + 1; i < end; ++i) {
-        const Line &l = doc->lines[i];
-        if (l.kind == Line::Key && sameName(l.name, key))
-            return l.value.isEmpty() ? def : l.value;
-    }
-    return def;
+    return lookup(*doc, section, key, def);
 }
+
+QString IniFile::readFromBytes(const QByteArray &contents, const QString &section, const QString &key,
+                               const QString &def)
+{
+    if (section.isEmpty() || key.isEmpty())
+        return def;
+    return lookup(parse(contents), section, key, def);
+}
+
+QStringList IniFile::sectionsFromBytes(const QByteArray &contents)
+{
+    return sectionsOf(parse(contents));
+}
+
+QStringList IniFile::keysFromBytes(const QByteArray &contents, const QString &section)
+{
+    return keysOf(parse(contents), section);
+}
+
+namespace {
+
+QString lookup(const Document &d, const QString &section, const QString &key, const QString &def)
+{
+    // The first section of that name, the first key of that name in it.
+    const auto s = d.firstSection.constFind(section.toCaseFolded());
+    if (s == d.firstSection.constEnd())
+        return def;
+    const auto k = d.firstKey.constFind(keyIndexName(*s, key));
+    if (k == d.firstKey.constEnd())
+        return def;
+    const Line &l = d.lines[size_t(*k)];
+    return l.value.isEmpty() ? def : l.value;
+}
+
+} // namespace
 
 bool IniFile::write(const QString &path, const QString &section, const QString &key,
                     const QString &value)
@@ -272,27 +399,39 @@ bool IniFile::write(const QString &path, const QString &section, const QString &
             doc.lines.insert(doc.lines.begin() + qsizetype(at), k);
         }
     }
-    return WriteWholeFile(target, serialize(doc));
+    const bool written = WriteWholeFile(target, serialize(doc));
+    forget(target);
+    return written;
 }
 
 QStringList IniFile::sections(const QString &path)
 {
+    const auto doc = loadShared(path);
+    return doc ? sectionsOf(*doc) : QStringList();
+}
+
+QStringList IniFile::keys(const QString &path, const QString &section)
+{
+    const auto doc = loadShared(path);
+    return doc ? keysOf(*doc, section) : QStringList();
+}
+
+namespace {
+
+QStringList sectionsOf(const Document &d)
+{
+    const Document *doc = &d;
     QStringList out;
-    const std::optional<Document> doc = load(path);
-    if (!doc)
-        return out;
     for (const Line &l : doc->lines)
         if (l.kind == Line::Section && !out.contains(l.name, Qt::CaseInsensitive))
             out.append(l.name);
     return out;
 }
 
-QStringList IniFile::keys(const QString &path, const QString &section)
+QStringList keysOf(const Document &d, const QString &section)
 {
+    const Document *doc = &d;
     QStringList out;
-    const std::optional<Document> doc = load(path);
-    if (!doc)
-        return out;
     const qsizetype header = findSection(*doc, section);
     if (header < 0)
         return out;
@@ -304,5 +443,7 @@ QStringList IniFile::keys(const QString &path, const QString &section)
     }
     return out;
 }
+
+} // namespace
 
 } // namespace rf

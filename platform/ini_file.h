@@ -12,12 +12,29 @@
 //  - files are 8-bit text in Windows-1252;
 //  - a file name whose exact spelling does not exist but that exists in its
 //    folder with another letter case names that file ("Ramifloxia.ini" and
-//    "ramifloxia.ini" are the same file, as on the original platform).
+//    "ramifloxia.ini" are the same file, as for the profile functions).
 // Values are returned whole: there is no 254-character limit.
+// A file is parsed once and kept, parsed, while it stays the same on disk
+// (FileStamp below), so lookups do not read it again.
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 namespace rf {
+
+// What a file looks like on disk: device, inode, size, and the times of its
+// last change and modification to the nanosecond. Equal stamps mean the
+// file was not replaced or written in between. Not valid for anything but
+// a regular file.
+struct FileStamp
+{
+    bool valid = false;
+    quint64 device = 0, inode = 0;
+    qint64 size = 0;
+    qint64 mtimeNs = 0, ctimeNs = 0;
+    bool operator==(const FileStamp &) const = default;
+};
+FileStamp StampOf(const QString &path);
 
 class IniFile
 {
@@ -40,6 +57,13 @@ public:
     // Names of the keys of `section` (the first section of that name), in
     // file order, as spelled there.
     static QStringList keys(const QString &path, const QString &section);
+
+    // The same lookups on a file's contents in memory (the parsing is the
+    // one of the file lookups).
+    static QString readFromBytes(const QByteArray &contents, const QString &section, const QString &key,
+                                 const QString &def = QString());
+    static QStringList sectionsFromBytes(const QByteArray &contents);
+    static QStringList keysFromBytes(const QByteArray &contents, const QString &section);
 
     // The path as it exists on disk: the given one when it exists or when no
     // other letter case of its file name exists in the folder.

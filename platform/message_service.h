@@ -25,7 +25,7 @@ class QWidget;
 
 namespace rf {
 
-// Buttons, icons and default button, combined with | as in the original.
+// Buttons, icons and default button, combined with | as message box styles are.
 enum MsgBoxStyle : int {
     vbOKOnly = 0,
     vbOKCancel = 1,

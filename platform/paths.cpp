@@ -5,7 +5,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QDateTime>
+#include <QLockFile>
 #include <QTemporaryDir>
+
+#include <unistd.h>
 
 #include <memory>
 #include <mutex>
@@ -54,17 +58,78 @@ QString Paths::configFolder() { return perUser("XDG_CONFIG_HOME", ".config"); }
 QString Paths::dataFolder() { return perUser("XDG_DATA_HOME", ".local/share"); }
 QString Paths::stateFolder() { return perUser("XDG_STATE_HOME", ".local/state"); }
 
+namespace {
+
+constexpr const char *kInstancePrefix = "ramifloxia-";
+constexpr const char *kInstanceLock = "instance.lock";
+
+// The private folder and the lock that tells it belongs to a running
+// instance; destroyed (folder removed) in this order at exit.
+struct InstanceFolder
+{
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<QLockFile> lock;
+};
+
+} // namespace
+
 QString Paths::instanceTempFolder()
 {
     // Removed with its contents when the program exits (static destruction).
-    static std::unique_ptr<QTemporaryDir> dir;
+    // The lock inside it is held while this instance runs, so a later start
+    // can tell the folder of a crashed instance from a running one's.
+    static InstanceFolder folder;
     static std::mutex lock;
     std::lock_guard<std::mutex> guard(lock);
-    if (!dir || !dir->isValid() || !QFileInfo::exists(dir->path())) {
-        dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QLatin1String("/ramifloxia-XXXXXX"));
-        dir->setAutoRemove(true);
+    if (!folder.dir || !folder.dir->isValid() || !QFileInfo::exists(folder.dir->path())) {
+        folder.lock.reset();
+        folder.dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QLatin1Char('/')
+                                                     + QLatin1String(kInstancePrefix) + QLatin1String("XXXXXX"));
+        folder.dir->setAutoRemove(true);
+        if (folder.dir->isValid()) {
+            folder.lock = std::make_unique<QLockFile>(folder.dir->filePath(QLatin1String(kInstanceLock)));
+            folder.lock->setStaleLockTime(0);
+            folder.lock->tryLock(0);
+        }
     }
-    return dir->isValid() ? stripTrailing(dir->path()) : systemTempFolder();
+    // No fall-back to the shared temporary folder: names there could be
+    // guessed and taken by someone else first.
+    return folder.dir->isValid() ? stripTrailing(folder.dir->path()) : QString();
+}
+
+int Paths::removeStaleInstanceFolders()
+{
+    const QString own = instanceTempFolder();
+    const QDir temp(QDir::tempPath());
+    int removed = 0;
+    const QFileInfoList entries = temp.entryInfoList({QLatin1String(kInstancePrefix) + QLatin1Char('*')},
+                                                     QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QFileInfo &fi : entries) {
+        // Only real folders of this user; never one reached through a link.
+        if (fi.isSymLink() || !fi.isDir() || fi.ownerId() != uint(getuid()))
+            continue;
+        const QString path = fi.absoluteFilePath();
+        if (!own.isEmpty() && QFileInfo(own).absoluteFilePath() == path)
+            continue;
+        const QString lockPath = path + QLatin1Char('/') + QLatin1String(kInstanceLock);
+        bool stale = false;
+        if (QFileInfo::exists(lockPath)) {
+            // The lock of a running instance cannot be taken; that of an
+            // instance that ended without cleaning up can.
+            QLockFile l(lockPath);
+            l.setStaleLockTime(0);
+            stale = l.tryLock(0);
+            if (stale)
+                l.unlock();
+        } else {
+            // A folder without the lock (made before locks were kept): left
+            // alone for a day, which no running instance goes without writing.
+            stale = fi.lastModified().secsTo(QDateTime::currentDateTime()) > 24 * 3600;
+        }
+        if (stale && QDir(path).removeRecursively())
+            ++removed;
+    }
+    return removed;
 }
 
 QString Paths::systemTempFolder() { return stripTrailing(QDir::tempPath()); }

@@ -9,11 +9,16 @@
 //   usual fallbacks under $HOME), each with a "ramifloxia" subfolder, created
 //   when asked for.
 // instanceTempFolder(): a private folder for this running instance inside the
-//   system temporary folder, created on first use and removed with all its
-//   contents when the program exits.
+//   system temporary folder ("ramifloxia-XXXXXX", holding a lock while the
+//   instance runs), created on first use and removed with all its contents
+//   when the program exits. Empty when it cannot be made: nothing falls back
+//   to predictable names in the shared temporary folder.
+// removeStaleInstanceFolders(): removes the private folders that instances
+//   no longer running left behind (a crash skips the removal at exit);
+//   returns how many were removed.
 // systemTempFolder(): the system's temporary folder.
 //
-// Files the original kept in the program folder (settings file, log, preview
+// Files that belong in the program folder (settings file, log, preview
 // cache) go through writableProgramFile(name, kind):
 //   - when the program folder is writable: programFolder()/name;
 //   - otherwise: configFolder()/name for ProgramFileKind::Settings,
@@ -37,6 +42,7 @@ public:
     static QString dataFolder();
     static QString stateFolder();
     static QString instanceTempFolder();
+    static int removeStaleInstanceFolders();
     static QString systemTempFolder();
 
     static QString writableProgramFile(const QString &name, ProgramFileKind kind);

@@ -1,7 +1,6 @@
 #pragma once
-// Per-user settings of the application "Ramifloxia3" (what the original kept
-// in the user's registry): text values in sections such as "Main" and
-// "PlugComm". Stored with QSettings in the user's config folder
+// Per-user settings of the application "Ramifloxia3": text values in
+// sections such as "Main" and "PlugComm". Stored with QSettings in the user's config folder
 // ($XDG_CONFIG_HOME/Ramifloxia/Ramifloxia3.ini). Like registry values, key
 // and section names are matched without regard to case. Every call reads or
 // writes through at once, so another window (or a plug-in) sees a value as

@@ -15,4 +15,11 @@ inline bool WriteWholeFile(const QString &path, const QByteArray &bytes, QString
     return WriteWholeFile(path, bytes.constData(), bytes.size(), error);
 }
 
+// The same without flushing to the disk first: for scratch files in a
+// private folder (undo snapshots) that need not survive a power cut, and
+// are written far too often to wait for the disk each time. The bytes still
+// go to a temporary file that is renamed over `path`, so a reader never
+// sees half a file.
+bool WriteWholeFileUnsynced(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+
 } // namespace rf

@@ -147,7 +147,7 @@ std::optional<QPointF> PuntaFlechaDirecta(const BoxData &parent, const BoxData &
     return std::nullopt;
 }
 
-void RedibujarFlechas(Document &doc, clsSurface &Disp, RedrawHooks &)
+void RedibujarFlechas(Document &doc, clsSurface &Disp, RedrawHost &)
 {
     if (!doc.Flechas)
         return;
@@ -166,9 +166,9 @@ void RedibujarFlechasB(const Document &doc, clsSurface &Disp, float b)
         return;
 
     WithPageBatch(Disp, [&](clsSurface &S) {
-        for (const QString &item : doc.lista()) {
-            int pi = 0, ci = 0;
-            if (!Document::ParseLink(item, &pi, &ci) || !doc.IsValidIndex(pi) || !doc.IsValidIndex(ci))
+        for (const Document::LinkPair &link : doc.Links()) {
+            const int pi = link.parent, ci = link.child;
+            if (!doc.IsValidIndex(pi) || !doc.IsValidIndex(ci))
                 continue;
             const BoxData &p = doc.Box(pi);
             const BoxData &c = doc.Box(ci);

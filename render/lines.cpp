@@ -310,7 +310,7 @@ int LineSlopeDivisor(const DocumentSettings &s)
     return std::max(1, int(s.InclinacionLineasOrganicas));
 }
 
-void RedibujarLineas(Document &doc, clsSurface &Disp, RedrawHooks &)
+void RedibujarLineas(Document &doc, clsSurface &Disp, RedrawHost &)
 {
     RedibujarLineasB(doc, Disp, GetBorderW(doc));
 }
@@ -328,10 +328,9 @@ void RedibujarLineasB(const Document &doc, clsSurface &Disp, float b)
 
     ++Curves().run;
     WithPageBatch(Disp, [&](clsSurface &S) {
-        const QStringList &items = doc.lista();
-        for (const QString &item : items) {
-            int pi = 0, ci = 0;
-            if (!Document::ParseLink(item, &pi, &ci) || !doc.IsValidIndex(pi) || !doc.IsValidIndex(ci))
+        for (const Document::LinkPair &link : doc.Links()) {
+            const int pi = link.parent, ci = link.child;
+            if (!doc.IsValidIndex(pi) || !doc.IsValidIndex(ci))
                 continue;
             const BoxData &p = doc.Box(pi);
             const BoxData &c = doc.Box(ci);

@@ -19,10 +19,9 @@ namespace rf::render {
 
 namespace {
 
-void Log(RedrawHooks &hooks, const char *line)
+void Log(RedrawHost &hooks, const char *line)
 {
-    if (hooks.Logd)
-        hooks.Logd(QString::fromLatin1(line));
+    hooks.Logd(QString::fromLatin1(line));
 }
 
 // The distinct pixel positions of a grid axis: 0, step, 2 x step, ... up
@@ -50,20 +49,36 @@ std::vector<int> GridPixels(double limit, double step)
 
 void ComprobarEspacio(Document &doc, int &PageGrown)
 {
+    // The growth is worked out box by box on the page size as it would be
+    // after each step, and the page takes its new size once at the end:
+    // every resize of the page reallocates and repaints the page picture.
+    float width = doc.ContWidth();
+    float height = doc.ContHeight();
     const int last = doc.UBound();
     for (int i = 0; i <= last; ++i) {
         const BoxData &b = doc.Box(i);
+        // The page grows up to its limit (kMaxPageTwips): a box beyond it
+        // stays partly off the page rather than asking for a page picture no
+        // machine can hold.
         const float bottom = b.Top + b.Height;
-        if (bottom > doc.ContHeight() - 240) {
-            doc.SetContSize(doc.ContWidth(), bottom + 240);
-            PageGrown = 1;
+        if (bottom > height - 240) {
+            const float before = height;
+            height = bottom + 240;
+            Document::FitContSize(width, height);
+            if (height > before)
+                PageGrown = 1;
         }
         const float right = b.Left + b.Width;
-        if (right > doc.ContWidth() - 240) {
-            doc.SetContSize(right + 240, doc.ContHeight());
-            PageGrown = PageGrown == 1 ? 3 : 2;
+        if (right > width - 240) {
+            const float before = width;
+            width = right + 240;
+            Document::FitContSize(width, height);
+            if (width > before)
+                PageGrown = PageGrown == 1 ? 3 : 2;
         }
     }
+    if (width != doc.ContWidth() || height != doc.ContHeight())
+        doc.SetContSize(width, height);
 }
 
 void Grilla(const Document &doc, clsSurface &Disp)
@@ -100,12 +115,11 @@ void DibujarLimites(const Document &doc, clsSurface &Disp)
     Disp.setDrawStyle(oldStyle);
 }
 
-void PintarFondoPagina(const Document &doc, clsSurface &Screen, RedrawHooks &hooks)
+void PintarFondoPagina(const Document &doc, clsSurface &Screen, RedrawHost &hooks)
 {
     const double kind = doc.FondoTipo;
     if (kind == 0) {
-        if (hooks.SetPageBackColor)
-            hooks.SetPageBackColor(doc.fondocolor);
+        hooks.SetPageBackColor(doc.fondocolor);
     }
     if (kind == 1) {
         // Loaded from its file on every redraw; what cannot be loaded is
@@ -120,20 +134,22 @@ void PintarFondoPagina(const Document &doc, clsSurface &Screen, RedrawHooks &hoo
         p->drawImage(target, img);
     }
     if (kind == 99) {
-        if (hooks.SetPageBackColor)
-            hooks.SetPageBackColor(0xFFFFFF);
+        hooks.SetPageBackColor(0xFFFFFF);
     }
 }
 
-void RedibujarTodo(Document &doc, clsSurface &Screen, RedrawHooks &hooks, bool SinCuadricula, int NumOpt,
+void RedibujarTodo(Document &doc, clsSurface &Screen, RedrawHost &hooks, bool SinCuadricula, int NumOpt,
                    bool SinFondo)
 {
-    if (hooks.Cls)
+    // For the colour backgrounds (FondoTipo 0 and 99) setting the page's
+    // colour below clears the page before anything is painted, so it is
+    // cleared once, not twice.
+    const bool coloured = doc.FondoTipo == 0 || doc.FondoTipo == 99;
+    if (!coloured)
         hooks.Cls();
-    ComprobarEspacio(doc, hooks.PageGrown ? *hooks.PageGrown : hooks.OwnPageGrown);
-    if (hooks.FitPage)
-        hooks.FitPage();
-    if (NumOpt != 98 && hooks.ComprobarScrolls)
+    ComprobarEspacio(doc, hooks.PageGrown());
+    hooks.FitPage();
+    if (NumOpt != 98)
         hooks.ComprobarScrolls(NumOpt == 97 ? 1 : 0);
 
     PintarFondoPagina(doc, Screen, hooks);
@@ -161,7 +177,7 @@ void RedibujarTodo(Document &doc, clsSurface &Screen, RedrawHooks &hooks, bool S
         if (doc.dibujarlimites)
             DibujarLimites(doc, Screen);
     }
-    if (NumOpt != 99 && hooks.CrearUndo)
+    if (NumOpt != 99)
         hooks.CrearUndo();
 }
 
@@ -199,12 +215,50 @@ void PageImage::Fit()
     m_image = grown;
 }
 
+RedrawHost::~RedrawHost() = default;
+
+void RedrawHooks::Cls()
+{
+    if (OnCls)
+        OnCls();
+}
+
+void RedrawHooks::SetPageBackColor(int32_t colour)
+{
+    if (OnSetPageBackColor)
+        OnSetPageBackColor(colour);
+}
+
+void RedrawHooks::FitPage()
+{
+    if (OnFitPage)
+        OnFitPage();
+}
+
+void RedrawHooks::ComprobarScrolls(int flags)
+{
+    if (OnComprobarScrolls)
+        OnComprobarScrolls(flags);
+}
+
+void RedrawHooks::Logd(const QString &line)
+{
+    if (OnLogd)
+        OnLogd(line);
+}
+
+void RedrawHooks::CrearUndo()
+{
+    if (OnCrearUndo)
+        OnCrearUndo();
+}
+
 RedrawHooks PageImage::Hooks()
 {
     RedrawHooks h;
-    h.Cls = [this] { Cls(); };
-    h.SetPageBackColor = [this](int32_t c) { setBackColor(c); };
-    h.FitPage = [this] { Fit(); };
+    h.OnCls = [this] { Cls(); };
+    h.OnSetPageBackColor = [this](int32_t c) { setBackColor(c); };
+    h.OnFitPage = [this] { Fit(); };
     return h;
 }
 

@@ -27,31 +27,51 @@ class clsSurface;
 
 namespace rf::render {
 
-// What the redraw asks of its owner. Every member may be left empty: the
-// step then does nothing.
-struct RedrawHooks
+// What the redraw asks of its owner (the main window implements it).
+class RedrawHost
 {
+public:
+    virtual ~RedrawHost();
     // `cont.Cls`: clears the page to its current back colour.
-    std::function<void()> Cls;
+    virtual void Cls() = 0;
     // The page's back colour := colour, which also clears the page to it.
-    std::function<void(int32_t colour)> SetPageBackColor;
+    virtual void SetPageBackColor(int32_t colour) = 0;
     // Called after the page may have grown (ComprobarEspacio), before any
     // painting: the page picture must now have the document's page size.
-    std::function<void()> FitPage;
+    virtual void FitPage() = 0;
     // `ComprobarScrolls(flags)` of the main window.
-    std::function<void(int flags)> ComprobarScrolls;
+    virtual void ComprobarScrolls(int flags) = 0;
     // `Logd(text)`: one line of the start-up log. May throw; the redraw then
     // ends there and the error goes to the caller.
-    std::function<void(const QString &line)> Logd;
+    virtual void Logd(const QString &line) = 0;
     // `CrearUndo`: records an undo snapshot.
-    std::function<void()> CrearUndo;
-    // Where the window keeps its page-growth flag `PageGrown` (1 taller,
-    // 2 wider, 3 both); when null the flag below is used.
-    int *PageGrown = nullptr;
-    int OwnPageGrown = 0;
+    virtual void CrearUndo() = 0;
+    // The window's page-growth flag `PageGrown` (1 taller, 2 wider, 3 both).
+    virtual int &PageGrown() = 0;
     // Back colour of the scratch picture box, behind see-through parts of
     // pictures (the background picture and box pictures).
     int32_t PictempBackColor = 0xFFFFFF;
+};
+
+// A host made of function objects, for owners without a window (a page
+// picture of its own, tests, benchmarks). An empty member does nothing.
+struct RedrawHooks : RedrawHost
+{
+    std::function<void()> OnCls;
+    std::function<void(int32_t colour)> OnSetPageBackColor;
+    std::function<void()> OnFitPage;
+    std::function<void(int flags)> OnComprobarScrolls;
+    std::function<void(const QString &line)> OnLogd;
+    std::function<void()> OnCrearUndo;
+    int OwnPageGrown = 0;
+
+    void Cls() override;
+    void SetPageBackColor(int32_t colour) override;
+    void FitPage() override;
+    void ComprobarScrolls(int flags) override;
+    void Logd(const QString &line) override;
+    void CrearUndo() override;
+    int &PageGrown() override { return OwnPageGrown; }
 };
 
 // The whole page from scratch, in this order: clear, grow the page, scroll
@@ -66,7 +86,7 @@ struct RedrawHooks
 //
 // `Screen` is the surface the page is painted through (the main window's
 // screen surface cCont, whatever surface its own caller named).
-void RedibujarTodo(Document &doc, clsSurface &Screen, RedrawHooks &hooks, bool SinCuadricula = false,
+void RedibujarTodo(Document &doc, clsSurface &Screen, RedrawHost &hooks, bool SinCuadricula = false,
                    int NumOpt = 0, bool SinFondo = false);
 
 // Grows the page so that every box fits with 240 twips to spare, never

@@ -223,7 +223,7 @@ int32_t Scaled(int32_t v, double f)
     return f == 1 ? v : CLng(double(v) * f);
 }
 
-void AlphaShadows(const Document &doc, clsSurface &Disp, RedrawHooks &hooks)
+void AlphaShadows(const Document &doc, clsSurface &Disp, RedrawHost &hooks)
 {
     double f = 1;
     if (Disp.ClassName() == QLatin1String("clsPrint")) {
@@ -348,7 +348,7 @@ void DropShadow(const Document &doc, int index, clsSurface &Formu)
     }
 }
 
-void RedibujarSombras(Document &doc, clsSurface &Disp, RedrawHooks &hooks)
+void RedibujarSombras(Document &doc, clsSurface &Disp, RedrawHost &hooks)
 {
     if (!doc.DoSh) {
         ClearAlphaShadowCache();

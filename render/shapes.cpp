@@ -232,7 +232,7 @@ bool IsTransEx(const Document &doc, int i)
            || ext == QLatin1String("ico");
 }
 
-void RedibujarImagenes(Document &doc, clsSurface &Disp, bool ForPrint, const RedrawHooks &hooks)
+void RedibujarImagenes(Document &doc, clsSurface &Disp, bool ForPrint, const RedrawHost &hooks)
 {
     Q_UNUSED(ForPrint);
     double f = 1;

@@ -15,7 +15,7 @@ class clsSurface;
 
 namespace rf::render {
 
-struct RedrawHooks;
+class RedrawHost;
 
 // Corner radius of a rounded box: `RadioRRR`, limited to half the height
 // and to half the width.
@@ -48,7 +48,7 @@ bool IsTransEx(const Document &doc, int i);
 // "12" + PictureName + "13", title "c6"); the other boxes still draw.
 // ForPrint is accepted and not used; on the printer surface ("clsPrint")
 // destinations are scaled by its api_x.
-void RedibujarImagenes(Document &doc, clsSurface &Disp, bool ForPrint, const RedrawHooks &hooks);
+void RedibujarImagenes(Document &doc, clsSurface &Disp, bool ForPrint, const RedrawHost &hooks);
 
 // Forgets which broken pictures were already reported (tests).
 void ResetPictureReports();

@@ -10,13 +10,13 @@ class clsSurface;
 
 namespace rf::render {
 
-struct RedrawHooks;
+class RedrawHost;
 
 // Box shadows.
-void RedibujarSombras(Document &doc, clsSurface &Disp, RedrawHooks &hooks);
+void RedibujarSombras(Document &doc, clsSurface &Disp, RedrawHost &hooks);
 // Link lines in the nine styles.
-void RedibujarLineas(Document &doc, clsSurface &Disp, RedrawHooks &hooks);
+void RedibujarLineas(Document &doc, clsSurface &Disp, RedrawHost &hooks);
 // Arrowheads at the links' children.
-void RedibujarFlechas(Document &doc, clsSurface &Disp, RedrawHooks &hooks);
+void RedibujarFlechas(Document &doc, clsSurface &Disp, RedrawHost &hooks);
 
 } // namespace rf::render

@@ -4,12 +4,15 @@
 set -euo pipefail
 pkgs=(
   build-essential cmake ninja-build pkg-config git
-  qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev qt6-image-formats-plugins
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libfreeimage3 libfreeimage-dev
-  libjpeg-turbo-progs imagemagick netpbm file
-  fonts-dejavu-core ghostscript
+  libjpeg-turbo-progs libjpeg62-turbo-dev imagemagick netpbm file
+  libgif-dev giflib-tools
+  chromium unzip
+  fonts-dejavu-core fonts-liberation ghostscript poppler-utils
   clang libclang-rt-14-dev
+  libsane1 sane-utils
 )
 missing=()
 for p in "${pkgs[@]}"; do

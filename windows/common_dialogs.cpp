@@ -49,17 +49,22 @@ ColorDialogResult ShowColorDialog(QWidget *owner, int /*centre: Qt centres dialo
 
 } // namespace common
 
-uint32_t WinApplyColor(uint8_t wacColor, BoxColorTarget &target, QWidget *owner)
+std::optional<uint32_t> WinChooseColor(uint8_t wacColor, BoxColorTarget &target, QWidget *owner)
 {
     if (common::CustomColors.isEmpty())
         HtoU(GS(QStringLiteral("colordialog"), QStringLiteral("customcolors"), QString()).toString());
     const common::ColorDialogResult r = common::ShowColorDialog(owner, -1);
     if (r.cancelled)
-        return 0;
+        return std::nullopt;
     SS(QStringLiteral("colordialog"), QStringLiteral("customcolors"), UtoH());
     if (wacColor == 0 || wacColor == 1)
         target.ApplyBoxColor(wacColor == 0 ? 1 : 2, r.color);
     return r.color;
+}
+
+uint32_t WinApplyColor(uint8_t wacColor, BoxColorTarget &target, QWidget *owner)
+{
+    return WinChooseColor(wacColor, target, owner).value_or(0);
 }
 
 namespace pobos {

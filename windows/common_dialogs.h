@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 class QPixmap;
 class QWidget;
@@ -44,6 +45,8 @@ ColorDialogResult ShowColorDialog(QWidget *owner, int centre = -1);
 // `target` as back colour (code 1), 1 as text colour (code 2), anything else
 // applies nothing. Returns the colour (red in the low byte), 0 when cancelled.
 uint32_t WinApplyColor(uint8_t wacColor, BoxColorTarget &target, QWidget *owner = nullptr);
+// The same, telling a cancelled dialog (nullopt) apart from a chosen black.
+std::optional<uint32_t> WinChooseColor(uint8_t wacColor, BoxColorTarget &target, QWidget *owner = nullptr);
 
 namespace pobos {
 

@@ -54,6 +54,9 @@ bool FolderView::setPath(const QString &folder)
     const QModelIndex idx = m_model->index(clean);
     if (idx.isValid()) {
         m_settingPath = true;
+        // The tree opens down to the folder, not collapsed at the root.
+        for (QModelIndex p = idx.parent(); p.isValid(); p = p.parent())
+            expand(p);
         setCurrentIndex(idx);
         scrollTo(idx);
         m_settingPath = false;
@@ -97,9 +100,9 @@ SaveWriter DocumentWriter(Document &doc, ThumbnailSource thumbnail)
     };
 }
 
-SaveWriter BitmapWriter(Document &doc, FlattenHooks hooks)
+SaveWriter BitmapWriter(Document &doc, const FlattenHost &hooks)
 {
-    return [&doc, hooks](const QString &path, QWidget *parent) {
+    return [&doc, &hooks](const QString &path, QWidget *parent) {
         QString error;
         if (!GuardarBitmap(doc, path, nullptr, 0, false, hooks, &error)) {
             AvisarBitmap(path, error, parent);
@@ -232,7 +235,11 @@ void SaveDialog::File1_DblClick(const QString &name)
 
 QString SaveDialog::TargetPath() const
 {
-    return AddSeparator(m_dir1->path()) + m_text1->text() + GetExt();
+    // A name typed as an absolute path is taken as it is.
+    const QString name = m_text1->text();
+    if (QDir::isAbsolutePath(name))
+        return name + GetExt();
+    return AddSeparator(m_dir1->path()) + name + GetExt();
 }
 
 bool SaveDialog::image1_Click()

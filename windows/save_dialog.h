@@ -81,7 +81,7 @@ using SaveWriter = std::function<SaveOutcome(const QString &path, QWidget *paren
 // with AvisarGuardado.
 SaveWriter DocumentWriter(Document &doc, ThumbnailSource thumbnail);
 // `GuardarBitmap(path, cCont, 0, False)`; a failure is told with AvisarBitmap.
-SaveWriter BitmapWriter(Document &doc, FlattenHooks hooks);
+SaveWriter BitmapWriter(Document &doc, const FlattenHost &hooks);
 
 class SaveDialog : public QDialog
 {

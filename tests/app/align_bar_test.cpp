@@ -3,6 +3,7 @@
 #include "command_fixture.h"
 
 #include "app/align_bar.h"
+#include "app/dock_band.h"
 #include "app/dock_strip.h"
 #include "app/toolbar_windows.h"
 #include "model/idioma.h"

@@ -66,16 +66,19 @@ TEST_F(BoxControl, WhichAssignmentsRepaint)
         rf::Dispatch::set(box, QString::fromLatin1(c.prop), c.value);
         EXPECT_EQ(box->PaintCount() - before, c.repaints ? 1 : 0) << c.prop;
     }
-    // The box's own tag repaints; by name "tag" is the window's Tag, as
-    // the standard window members come first.
+    // The box's own tag repaints; by name "Tag" is the window's Tag and
+    // "tag" the box's own (a name in the caller's case is taken first).
     int before = box->PaintCount();
     box->setBoxTag(QStringLiteral("t"));
     EXPECT_EQ(box->PaintCount(), before + 1);
     before = box->PaintCount();
-    rf::Dispatch::set(box, QStringLiteral("tag"), QStringLiteral("w"));
+    rf::Dispatch::set(box, QStringLiteral("Tag"), QStringLiteral("w"));
     EXPECT_EQ(box->PaintCount(), before);
     EXPECT_EQ(form->doc().Box(0).Tag, QStringLiteral("w"));
     EXPECT_EQ(form->doc().Box(0).tag, QStringLiteral("t"));
+    rf::Dispatch::set(box, QStringLiteral("tag"), QStringLiteral("u"));
+    EXPECT_EQ(form->doc().Box(0).tag, QStringLiteral("u"));
+    EXPECT_EQ(form->doc().Box(0).Tag, QStringLiteral("w"));
     // Kept as a long whatever was given.
     EXPECT_EQ(box->ShadowPosition().typeId(), QMetaType::Int);
     EXPECT_EQ(box->ShadowPosition().toInt(), 5);

@@ -2,6 +2,7 @@
 // from one start to the next.
 #include "command_fixture.h"
 
+#include "app/dock_band.h"
 #include "app/dock_strip.h"
 #include "app/font_bar.h"
 #include "app/toolbar_windows.h"

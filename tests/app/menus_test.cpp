@@ -112,9 +112,9 @@ TEST_F(Menus_, CommandsWithoutTheirMemberOrWindowAreDisabledAndDoNothing)
     f->Show();
     MenuCommands &m = Menus(*f);
     m.RefreshAvailability();
-    // Items that show a window: disabled while no window of that name exists.
-    for (const char *n : {"mImprimir", "mImageSel", "mConfigAdv", "mAcercaDe", "mFlechas",
-                          "mConfiguraciones", "mIdioma", "mCambiarFondo", "mBordeCuadros", "mColorFuente"}) {
+    // Items that show a window: disabled while no window of that name exists
+    // (the settings, language and About windows are not built yet).
+    for (const char *n : {"mAcercaDe", "mConfiguraciones", "mIdioma"}) {
         SCOPED_TRACE(n);
         EXPECT_FALSE(m.Item(QString::fromLatin1(n))->isEnabled());
         EXPECT_FALSE(m.Available(QString::fromLatin1(n)));
@@ -268,7 +268,9 @@ TEST_F(Menus_, EveryEnabledItemDoesWhatItsRowSays)
     covered << "mQuickHelp" << "mEsquemasEjemplo" << "mPandrelCom" << "mRamifloxiaWWW" << "mNuevo" << "mModoFacil"
             << "mPantallaCompleta" << "mEliminarCuadro" << "mIman" << "mPublicarInternet" << "mRa(0)" << "mRa(1)"
             << "mRa(2)" << "mRa(3)" << "mThSz(0)" << "mThSz(1)" << "mThSz(2)" << "mSCancel" << "mJustificado"
-            << "mInstalar" << "mEPlug(0)" << "mHlpMnu(0)";
+            << "mInstalar" << "mEPlug(0)" << "mHlpMnu(0)"
+            // The export windows have their own tests (export_windows_test.cpp).
+            << "mGIF" << "mJPG" << "mExportarWord";
     for (const QString &n : m.ItemNames()) {
         QAction *a = m.Item(n);
         if (a->isSeparator() || a->menu() || !a->isEnabled())
@@ -378,13 +380,20 @@ TEST_F(Menus_, RecentItemsAndThumbnailSizes)
     Windows({"op", "ms"});
     auto f = Start();
     MenuCommands &m = Menus(*f);
-    m.Click(QStringLiteral("mRa(1)"));  // empty caption
+    m.Click(QStringLiteral("mRa(1)"));  // no document named
     EXPECT_TRUE(f->calls.isEmpty());
     QAction *ra = m.Item(QStringLiteral("mRa(2)"));
     ra->setText(QStringLiteral("plan.qzm"));
     ra->setProperty("Tag", QStringLiteral("/tmp/plan.qzm"));
     ra->trigger();
     EXPECT_EQ(f->calls, QStringList{"CargarEsquema(/tmp/plan.qzm,0)"});
+    // An entry shown as a picture has an empty caption and still opens.
+    f->calls.clear();
+    QAction *pictured = m.Item(QStringLiteral("mRa(3)"));
+    pictured->setText(QString());
+    pictured->setProperty("Tag", QStringLiteral("/tmp/foto.qzm"));
+    pictured->trigger();
+    EXPECT_EQ(f->calls, QStringList{"CargarEsquema(/tmp/foto.qzm,0)"});
 
     // The picture lists of the open dialog and of the picture selector.
     rf::Ventanas::Show(*f, QStringLiteral("op"), 0);

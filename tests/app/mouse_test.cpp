@@ -349,6 +349,57 @@ TEST_F(Mouse, ADragThatGrowsThePageEndsScrolledToTheGrownEnd)
     EXPECT_EQ(form->hs()->value(), form->hs()->maximum());
 }
 
+// A maximised window: the page fits, and the scroll bars were last ranged
+// while the window was smaller than the page. Dragging a box past the
+// page's right edge grows the page; the view keeps the whole page and the
+// dragged box in sight, and the bars move over the whole page.
+TEST_F(Mouse, ADragPastThePageEdgeInAWideWindowKeepsThePageInSight)
+{
+    ASSERT_GT(form->hs()->maximum(), 100) << "ranged while the window was smaller than the page";
+    form->hs()->setValue(form->hs()->maximum() / 2);
+    form->resize(1600, 1000);
+    QApplication::processEvents();
+    doc().SetContSize(8535, 7095);
+    form->RedibujarTodo(nullptr, false, 0, false);
+    const auto clientRect = [this] { return form->clientArea()->rect(); };
+    const auto onClient = [this](QWidget *w) {
+        return QRect(w->mapTo(form->clientArea(), QPoint(0, 0)), w->size());
+    };
+    EXPECT_FALSE(form->hs()->isEnabled());
+    EXPECT_EQ(page->x(), 0) << "a page that fits is not scrolled";
+
+    const int a = AddBox(6000, 1500);
+    QWidget *box = form->cuadro(a);
+    QTest::mousePress(box, Qt::LeftButton, {}, QPoint(10, 10));
+    Move(box, QPoint(10 + 200, 10), Qt::LeftButton);  // 3000 twips right: past the edge
+    QTest::mouseRelease(box, Qt::LeftButton, {}, QPoint(10 + 200, 10));
+    EXPECT_GT(doc().ContWidth(), 8535);
+    EXPECT_EQ(form->PageGrowth(), 0);
+    EXPECT_EQ(page->x(), 0) << "the grown page still fits: it stays where it was";
+    EXPECT_TRUE(clientRect().contains(onClient(page))) << "the whole page is in sight";
+    EXPECT_TRUE(clientRect().contains(onClient(box)));
+    // Resizing the window keeps it so.
+    form->resize(1500, 950);
+    QApplication::processEvents();
+    EXPECT_EQ(page->x(), 0);
+
+    // Dragged on until the page is wider than the window: the bar scrolls
+    // it, from its left edge to its right one, and the box stays in sight.
+    Place(a, 21000, 1500, 1500, 600);
+    QTest::mousePress(box, Qt::LeftButton, {}, QPoint(10, 10));
+    Move(box, QPoint(10 + 100, 10), Qt::LeftButton);
+    QTest::mouseRelease(box, Qt::LeftButton, {}, QPoint(10 + 100, 10));
+    const int view = form->hs()->width();  // the page's room beside the vertical bar
+    ASSERT_GT(page->width(), view);
+    EXPECT_TRUE(form->hs()->isEnabled());
+    EXPECT_NEAR(form->hs()->maximum(), page->width() - view, 1);
+    EXPECT_EQ(form->hs()->value(), form->hs()->maximum()) << "the grown end in view";
+    EXPECT_NEAR(page->x() + page->width(), view, 1);
+    EXPECT_TRUE(clientRect().contains(onClient(box)));
+    form->hs()->setValue(0);
+    EXPECT_EQ(page->x(), 0);
+}
+
 // --------------------------------------------------------------- resize
 
 TEST_F(Mouse, PressInTheCornerResizesAndOnItsEdgeDrags)

@@ -7,10 +7,15 @@
 #include "docfile/document_file.h"
 #include "platform/dispatch.h"
 #include "platform/rounding.h"
+#include "app/startup.h"
+#include "model/document_convert.h"
+#include "platform/instance.h"
+#include "platform/paths.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLockFile>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTimer>
@@ -393,16 +398,60 @@ TEST_F(Startup, UncleanEndRecoversTheBackupMovedAside)
     EXPECT_TRUE(Form1::BackupPath().startsWith(rf::Paths::dataFolder()));
 }
 
-TEST_F(Startup, UncleanEndWithoutTheRecoverySettingLoadsNothing)
+TEST_F(Startup, UncleanEndWithoutTheRecoverySettingKeepsTheBackupAsideAndSaysWhere)
 {
+    // Mends a loss: without recovery the old copy used to be overwritten by
+    // the first backup tick of the next run.
     rf::UserSettings::set(QStringLiteral("Main"), QStringLiteral("Running"), QStringLiteral("1"));
     ASSERT_TRUE(WriteDocument(Form1::BackupPath(), QStringLiteral("backup")));
     auto f = std::make_unique<Form1>();
     f->Show();
     EXPECT_NE(f->doc().Box(0).Caption, QStringLiteral("backup"));
-    EXPECT_TRUE(QFile::exists(Form1::BackupPath()));
-    EXPECT_TRUE(m_messages->log().isEmpty());
+    const QString kept = Form1::RecoveredBackupPath();
+    ASSERT_FALSE(kept.isEmpty());
+    EXPECT_TRUE(QFile::exists(kept));
+    ASSERT_EQ(m_messages->log().size(), 1);
+    EXPECT_TRUE(m_messages->log()[0].text.contains(kept));
     EXPECT_EQ(rf::UserSettings::get(QStringLiteral("Main"), QStringLiteral("Running")), QStringLiteral("1"));
+    // The next tick writes a new copy; the kept one stays as it was.
+    f->CopiaSeguridad_Timer();
+    EXPECT_TRUE(QFile::exists(Form1::BackupPath()));
+    EXPECT_TRUE(QFile::exists(kept));
+}
+
+TEST_F(Startup, AnInstanceStartedWhileAnotherRunsLeavesItsFlagAndBackupAlone)
+{
+    rf::Instance::release();
+    QLockFile other(rf::Paths::dataFolder() + QStringLiteral("/ramifloxia.lock"));
+    ASSERT_TRUE(other.tryLock(0));
+    rf::UserSettings::set(QStringLiteral("Main"), QStringLiteral("Running"), QStringLiteral("1"));
+    SetIni("misc", "recoveraftercrash", QStringLiteral("1"));
+    const QString firstsBackup = rf::Paths::dataFolder() + QStringLiteral("/CopiaSeguridad.qzm");
+    ASSERT_TRUE(WriteDocument(firstsBackup, QStringLiteral("first instance")));
+    {
+        auto f = std::make_unique<Form1>();
+        f->Show();
+        // No "recovery" of the running instance's copy, and a copy of its own.
+        EXPECT_NE(f->doc().Box(0).Caption, QStringLiteral("first instance"));
+        EXPECT_NE(Form1::BackupPath(), firstsBackup);
+        f->CopiaSeguridad_Timer();
+        EXPECT_TRUE(QFile::exists(Form1::BackupPath()));
+        EXPECT_EQ(rf::LeadingNumber(rf::UserSettings::get(QStringLiteral("Main"), QStringLiteral("Running"))), 1);
+        // A clean exit leaves the first instance's flag and copy alone.
+        f->SalirWS();
+        EXPECT_EQ(rf::UserSettings::get(QStringLiteral("Main"), QStringLiteral("Running")), QStringLiteral("1"));
+        EXPECT_TRUE(QFile::exists(firstsBackup));
+        f.release()->deleteLater();
+    }
+    other.unlock();
+    rf::Instance::release();
+    QFile::remove(firstsBackup);
+}
+
+TEST(CommandLine, ASingleArgumentIsTakenWhole)
+{
+    EXPECT_EQ(CommandLineOf({QStringLiteral(" \"a b\".qzm ")}), QStringLiteral(" \"a b\".qzm "));
+    EXPECT_EQ(CommandLineOf({QStringLiteral("a"), QStringLiteral("b.qzm")}), QStringLiteral("a b.qzm"));
 }
 
 TEST_F(Startup, MenuStyleSetting)
@@ -487,11 +536,21 @@ TEST_F(Startup, ScrollBarsFollowThePageAndTheWindow)
     f->hs()->setValue(20);
     EXPECT_EQ(f->cont()->pos(), QPoint(-20, 32 - 50));
 
-    // Enlarging until the page fits: the bar is disabled, the page stays.
+    // Enlarging until the page fits: the bars are disabled and go back to
+    // 0 with the page. (Leaving the page where the bars had put it would
+    // strand it partly out of sight with no bar to bring it back.)
     client->resize(800, 700);
     f->Form_Resize();
     EXPECT_FALSE(f->vs()->isEnabled());
-    EXPECT_EQ(f->cont()->pos(), QPoint(-20, 32 - 50));
+    EXPECT_FALSE(f->hs()->isEnabled());
+    EXPECT_EQ(f->vs()->value(), 0);
+    EXPECT_EQ(f->hs()->value(), 0);
+    EXPECT_EQ(f->cont()->pos(), QPoint(0, 32));
+
+    // Shrunk again: the bars scroll from the start of the page.
+    client->resize(400, 300);
+    f->Form_Resize();
+    f->vs()->setValue(50);
 
     // A lower maximum brings the value, and the page, down with it.
     client->resize(560, 480);

@@ -3,6 +3,7 @@
 #include "command_fixture.h"
 
 #include "model/settings.h"
+#include "app/font_columns_popup.h"
 #include "app/toolbar.h"
 #include "model/idioma.h"
 

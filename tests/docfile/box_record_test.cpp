@@ -2,6 +2,8 @@
 #include "docfile/property_bag.h"
 #include "platform/message_service.h"
 
+#include <QFontDatabase>
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -319,6 +321,24 @@ TEST(BoxRecord, FontCheck)
     EXPECT_TRUE(FontExists(QStringLiteral("dejavu SANS")));
     EXPECT_FALSE(FontExists(QStringLiteral("No Such Font 123")));
     EXPECT_FALSE(FontExists(QString()));
+    // A family drawn by an installed one of the same metrics counts as
+    // present: the set-up installs Liberation, which stands for Arial,
+    // Times New Roman and Courier New.
+    for (const char *metric : {"Liberation Sans", "Liberation Serif", "Liberation Mono"})
+        ASSERT_TRUE(QFontDatabase::hasFamily(QString::fromLatin1(metric))) << metric << " is not installed";
+    for (const char *name : {"Arial", "arial", "Times New Roman", "Courier New", "Helvetica"})
+        EXPECT_TRUE(FontExists(QString::fromLatin1(name))) << name;
+    EXPECT_FALSE(FontExists(QStringLiteral("Arial Black"))) << "no metric twin of it here";
+    {
+        // The document keeps the name as written, and nothing is reported.
+        Messages m;
+        BoxData src = FullBox();
+        src.FontName = QStringLiteral("Arial");
+        BoxData dst = OtherBox();
+        ASSERT_TRUE(ApplyBoxProp(dst, CopyProp(src, false), false, true, kVersion));
+        EXPECT_EQ(dst.FontName, QStringLiteral("Arial"));
+        EXPECT_TRUE(m.script->log().isEmpty());
+    }
 
     {
         Messages m;

@@ -72,20 +72,20 @@ public:
     FlattenHooks Flatten()
     {
         FlattenHooks h;
-        h.RedibujarTodo = [this](clsSurface *d, bool g, int n, bool f) { Redibujar(d, g, n, f); };
-        h.DibujarForma = [](clsSurface &d, int, qint32 color, float x, float y, float w, float hh) {
+        h.OnRedibujarTodo = [this](clsSurface *d, bool g, int n, bool f) { Redibujar(d, g, n, f); };
+        h.OnDibujarForma = [](clsSurface &d, int, qint32 color, float x, float y, float w, float hh) {
             d.DLine(x, y, x + w, y + hh, color, QStringLiteral("BF"));
         };
-        h.ScreenSurface = [this] { return Screen(); };
-        h.PageImage = [this] { return m_page; };
+        h.OnScreenSurface = [this] { return Screen(); };
+        h.OnPageImage = [this] { return m_page; };
         return h;
     }
 
     LoadHooks Load()
     {
         LoadHooks h;
-        h.RedibujarTodo = [this](int numOpt) { Redibujar(nullptr, false, numOpt, false); };
-        h.MoverPagina = [this] { ++moves; };
+        h.OnRedibujarTodo = [this](int numOpt) { Redibujar(nullptr, false, numOpt, false); };
+        h.OnMoverPagina = [this] { ++moves; };
         h.progreso.Mostrar = [this](int max) { progressMax = max; };
         h.progreso.Posicion = [this](int pos) { progressLast = pos; };
         h.progreso.Ocultar = [this] { ++progressHidden; };

@@ -9,6 +9,10 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 using namespace rf;
 using namespace rf::test;
 
@@ -42,24 +46,68 @@ protected:
 
 }  // namespace
 
-TEST_F(UndoTest, SnapshotsLiveInTheInstanceFolderAndSkipRepeats)
+TEST_F(UndoTest, SnapshotsLiveInTheInstanceFolderAndEveryCallAddsALevel)
 {
     EXPECT_TRUE(UndoFolder().startsWith(Paths::instanceTempFolder()));
     Edit("uno");
     EXPECT_EQ(doc.NivelUndo, 1);
     EXPECT_EQ(SnapshotFiles(), QStringList{"qzm_undo_1.qzm"});
-    // The same diagram again adds no level.
+    // The same diagram again adds a level each time, with the same bytes.
     ASSERT_TRUE(CrearUndo(doc));
     ASSERT_TRUE(CrearUndo(doc));
-    EXPECT_EQ(doc.NivelUndo, 1);
+    EXPECT_EQ(doc.NivelUndo, 3);
+    EXPECT_EQ(FileBytes(UndoSnapshotPath(2)), FileBytes(UndoSnapshotPath(1)));
+    EXPECT_EQ(FileBytes(UndoSnapshotPath(3)), FileBytes(UndoSnapshotPath(1)));
     Edit("dos");
-    EXPECT_EQ(doc.NivelUndo, 2);
+    EXPECT_EQ(doc.NivelUndo, 4);
     // A snapshot is a document without thumbnail.
-    const QString path = UndoSnapshotPath(2);
+    const QString path = UndoSnapshotPath(4);
     EXPECT_TRUE(IsBinary(path));
     PropertyBag bag;
     ASSERT_TRUE(ReadDiagramContainer(FileBytes(path), &bag));
     EXPECT_TRUE(PropertyBag::IsEmptyObject(bag.ReadProperty("thumb")));
+}
+
+// An unchanged level is the previous level's bytes without writing the
+// document again; any change since then (a box, a link, a document setting,
+// the page) is written in full, and writing a level never alters another.
+TEST_F(UndoTest, UnchangedLevelsShareBytesAndChangesAreSeen)
+{
+    const auto written = [](Document &d) { return DiagramFileBytes(d, nullptr); };
+    Edit("base");
+    struct Step {
+        const char *what;
+        std::function<void(Document &)> change;
+    };
+    const std::vector<Step> steps = {
+        {"box through MutableBox", [](Document &d) { d.MutableBox(0).Left += 15; }},
+        {"box through SetBoxValue", [](Document &d) { d.SetBoxValue(0, BoxProp::Caption, QStringLiteral("x")); }},
+        {"setting", [](Document &d) { d.DoSh = !d.DoSh; }},
+        {"link", [](Document &d) { d.Ligar(0, 0); }},
+        {"page", [](Document &d) { d.SetContSize(d.ContWidth() + 15, d.ContHeight()); }},
+    };
+    for (const Step &st : steps) {
+        SCOPED_TRACE(st.what);
+        // Setting a value a box already has is no change.
+        doc.SetBoxValue(0, BoxProp::BackStyle, doc.BoxValue(0, BoxProp::BackStyle));
+        ASSERT_TRUE(CrearUndo(doc));
+        const int same = doc.NivelUndo;
+        EXPECT_EQ(FileBytes(UndoSnapshotPath(same)), FileBytes(UndoSnapshotPath(same - 1)));
+        st.change(doc);
+        ASSERT_TRUE(CrearUndo(doc));
+        EXPECT_EQ(FileBytes(UndoSnapshotPath(doc.NivelUndo)), written(doc));
+        EXPECT_NE(FileBytes(UndoSnapshotPath(doc.NivelUndo)), FileBytes(UndoSnapshotPath(same)));
+    }
+    // Back to a level whose file has a second name above it, then a new
+    // level written over that name: the level below keeps its bytes.
+    const int top = doc.NivelUndo;
+    ASSERT_TRUE(CrearUndo(doc));  // top + 1 shares top's bytes
+    const QByteArray kept = FileBytes(UndoSnapshotPath(top));
+    doc.NivelUndo = top;
+    doc.MutableBox(0).Caption = QStringLiteral("otra");
+    ASSERT_TRUE(CrearUndo(doc));
+    EXPECT_EQ(FileBytes(UndoSnapshotPath(top)), kept);
+    EXPECT_EQ(FileBytes(UndoSnapshotPath(top + 1)), written(doc));
 }
 
 TEST_F(UndoTest, UndoStepsBackToLevelOne)
@@ -99,16 +147,19 @@ TEST_F(UndoTest, AnEditAfterUndoOverwritesTheLevelAbove)
     ASSERT_EQ(Undo(doc, win.Load()), LoadResult::Loaded);
     ASSERT_EQ(Undo(doc, win.Load()), LoadResult::Loaded);
     ASSERT_EQ(doc.NivelUndo, 2);
-    // Right after an undo the diagram is its snapshot: no new level.
+    // Right after an undo a redraw still adds a level, over the old level 3,
+    // holding the diagram of level 2; the edit then writes over level 4.
     ASSERT_TRUE(CrearUndo(doc));
-    EXPECT_EQ(doc.NivelUndo, 2);
-    Edit("e");
     EXPECT_EQ(doc.NivelUndo, 3);
-    Document check;
-    FakeWindow w2(check);
-    w2.recordUndo = false;
-    ASSERT_EQ(CargarEsquema(check, UndoSnapshotPath(3), 99, w2.Load()), LoadResult::Loaded);
-    EXPECT_EQ(check.Box(0).Caption, "e");
+    Edit("e");
+    EXPECT_EQ(doc.NivelUndo, 4);
+    for (const auto &[level, caption] : std::vector<std::pair<int, const char *>>{{3, "b"}, {4, "e"}}) {
+        Document check;
+        FakeWindow w2(check);
+        w2.recordUndo = false;
+        ASSERT_EQ(CargarEsquema(check, UndoSnapshotPath(level), 99, w2.Load()), LoadResult::Loaded);
+        EXPECT_EQ(check.Box(0).Caption, caption) << "level " << level;
+    }
 }
 
 TEST_F(UndoTest, NothingRecordedMeansNothingToLoad)

@@ -28,16 +28,16 @@ struct Window
     FlattenHooks Hooks(clsSurface *screen = nullptr)
     {
         FlattenHooks h;
-        h.RedibujarTodo = [this](clsSurface *d, bool g, int n, bool f) {
+        h.OnRedibujarTodo = [this](clsSurface *d, bool g, int n, bool f) {
             redraws << QStringLiteral("%1 %2 %3 %4").arg(d ? d->ClassName() : "none").arg(g).arg(n).arg(f);
             page.fill(QColor(0, 0, 255));
         };
-        h.DibujarForma = [this](clsSurface &d, int shape, qint32 color, float x, float y, float w, float hh) {
+        h.OnDibujarForma = [this](clsSurface &d, int shape, qint32 color, float x, float y, float w, float hh) {
             shapes << QStringLiteral("%1 %2 %3 %4 %5 %6").arg(shape).arg(color).arg(x).arg(y).arg(w).arg(hh);
             d.DLine(x, y, x + w, y + hh, color, QStringLiteral("BF"));
         };
-        h.ScreenSurface = [this, screen]() -> clsSurface * { return screen ? screen : cont.get(); };
-        h.PageImage = [this] { return page; };
+        h.OnScreenSurface = [this, screen]() -> clsSurface * { return screen ? screen : cont.get(); };
+        h.OnPageImage = [this] { return page; };
         return h;
     }
 };

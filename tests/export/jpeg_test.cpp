@@ -451,27 +451,58 @@ void DctLine(float d[8])
     std::memcpy(d, out, sizeof out);
 }
 
-// Coefficients of one component the plain way: draw (or stretch) the area,
-// fill the margins, convert, transform, quantise.
-std::vector<int16_t> ReferenceComponent(const QImage &area, const JpegComponent &c, int k, bool grey,
-                                        const JpegQuantTable &qt)
+// Samples of one component the plain way, as R, G, B values of the padded
+// region (row by row): each sample the mean of the rx x ry pixels it covers,
+// pixels past the picture repeating its last column and row (rx or ry 0:
+// factors that do not divide, the area stretched by Qt's area-averaging
+// scaler instead); then the margins, column by column and row by row.
+struct Rgb { float r, g, b; };
+std::vector<Rgb> ReferenceSamples(const QImage &area, const JpegComponent &c, int rx, int ry)
 {
-    QImage src = area.convertToFormat(QImage::Format_RGB32);
-    if (c.Width != area.width() || c.Height != area.height())
-        src = src.scaled(c.Width, c.Height, {}, Qt::SmoothTransformation) // exact size
-                  .convertToFormat(QImage::Format_RGB32);
+    const QImage src = area.convertToFormat(QImage::Format_RGB32);
     const int pw = (c.Width + 7) / 8 * 8, ph = (c.Height + 7) / 8 * 8;
-    std::vector<QRgb> region(size_t(pw) * ph);
-    for (int y = 0; y < c.Height; ++y)
-        for (int x = 0; x < c.Width; ++x)
-            region[size_t(y) * pw + x] = src.pixel(x, y);
+    std::vector<Rgb> region(size_t(pw) * ph);
+    if (rx == 0 || ry == 0) {
+        const QImage scaled = src.scaled(c.Width, c.Height, {}, Qt::SmoothTransformation) // exact size
+                                  .convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < c.Height; ++y)
+            for (int x = 0; x < c.Width; ++x) {
+                const QRgb p = scaled.pixel(x, y);
+                region[size_t(y) * pw + x] = {float(qRed(p)), float(qGreen(p)), float(qBlue(p))};
+            }
+    } else {
+        for (int y = 0; y < c.Height; ++y)
+            for (int x = 0; x < c.Width; ++x) {
+                int sum[3] = {0, 0, 0};
+                for (int k = 0; k < ry; ++k)
+                    for (int m = 0; m < rx; ++m) {
+                        const QRgb p = src.pixel(std::min(x * rx + m, src.width() - 1),
+                                                 std::min(y * ry + k, src.height() - 1));
+                        sum[0] += qRed(p);
+                        sum[1] += qGreen(p);
+                        sum[2] += qBlue(p);
+                    }
+                const float n = float(rx * ry);
+                region[size_t(y) * pw + x] = {float(sum[0]) / n, float(sum[1]) / n, float(sum[2]) / n};
+            }
+    }
     for (int x = c.Width; x < pw; ++x) // right margin, column by column
         for (int y = 0; y < c.Height; ++y)
             region[size_t(y) * pw + x] = region[size_t(y) * pw + x - 1];
     for (int y = c.Height; y < ph; ++y) // bottom margin, row by row
         for (int x = 0; x < pw; ++x)
             region[size_t(y) * pw + x] = region[size_t(y - 1) * pw + x];
+    return region;
+}
 
+// Coefficients of one component the plain way: samples, conversion in
+// single precision ((R x cR + G x cG) + B x cB) + offset, transform,
+// quantisation.
+std::vector<int16_t> ReferenceComponent(const QImage &area, const JpegComponent &c, int k, bool grey,
+                                        const JpegQuantTable &qt, int rx, int ry)
+{
+    const int pw = (c.Width + 7) / 8 * 8, ph = (c.Height + 7) / 8 * 8;
+    const std::vector<Rgb> region = ReferenceSamples(area, c, rx, ry);
     const float coef[3][4] = {{0.299f, 0.587f, 0.114f, -128.0f},
                               {-0.16874f, -0.33126f, 0.5f, 0.0f},
                               {0.5f, -0.41869f, -0.08131f, 0.0f}};
@@ -483,11 +514,12 @@ std::vector<int16_t> ReferenceComponent(const QImage &area, const JpegComponent 
             float blk[8][8];
             for (int r = 0; r < 8; ++r)
                 for (int col = 0; col < 8; ++col) {
-                    const QRgb p = region[size_t(by * 8 + r) * pw + bx * 8 + col];
-                    const long double v = (long double)qRed(p) * cc[0] +
-                                          (long double)qGreen(p) * cc[1] +
-                                          (long double)qBlue(p) * cc[2] + cc[3];
-                    blk[r][col] = float(v);
+                    const Rgb &p = region[size_t(by * 8 + r) * pw + bx * 8 + col];
+                    const float red = p.r * cc[0], green = p.g * cc[1], blue = p.b * cc[2];
+                    float v = red + green;
+                    v = v + blue;
+                    v = v + cc[3];
+                    blk[r][col] = v;
                 }
             for (int col = 0; col < 8; ++col) { // columns first
                 float line[8];
@@ -676,25 +708,40 @@ TEST(JpegSampling, ComponentSizesAndMargins)
 }
 
 // The stored coefficients equal a plain, line-by-line computation: colour
-// conversion rounded once to single precision, columns then rows of the
-// transform, quantisation halves to even; margins repeat the last column and
-// row, subsampled components come from the stretched area.
+// conversion in single precision, columns then rows of the transform,
+// quantisation halves to even; margins repeat the last column and row;
+// subsampled components average whole rx x ry blocks of pixels (2 x 1, 1 x 2
+// or one pixel at the last column and row of an odd size), or come from the
+// stretched area where the factors do not divide. Quality 100 (every Q 1)
+// keeps the samples' detail in the coefficients. Deviation: whole factors
+// average blocks of pixels instead of stretching the area to the sample
+// size, which misplaces the chroma of odd sizes.
 TEST(JpegSampling, CoefficientsMatchPlainComputation)
 {
     struct Case { int w, h, quality; Sampling s; };
     const Case cases[] = {
-        {45, 37, 75, {1, 1, 1, 1, 1, 1}},  {100, 20, 90, {2, 2, 1, 1, 1, 1}},
-        {17, 9, 50, {1, 1, 0, 0, 0, 0}},   {1, 1, 75, {2, 2, 1, 1, 1, 1}},
-        {37, 29, 100, {4, 2, 2, 1, 1, 1}}, {64, 48, 10, {1, 3, 1, 1, 1, 1}},
+        {45, 37, 75, {1, 1, 1, 1, 1, 1}},   {100, 20, 90, {2, 2, 1, 1, 1, 1}},
+        {45, 37, 100, {2, 2, 1, 1, 1, 1}},  {31, 17, 100, {2, 1, 1, 1, 1, 1}},
+        {17, 9, 50, {1, 1, 0, 0, 0, 0}},    {1, 1, 75, {2, 2, 1, 1, 1, 1}},
+        {3, 1, 100, {2, 2, 1, 1, 1, 1}},    {37, 29, 100, {4, 2, 2, 1, 1, 1}},
+        {64, 48, 10, {1, 3, 1, 1, 1, 1}},   {43, 26, 100, {4, 4, 1, 1, 1, 1}},
+        {29, 23, 100, {3, 3, 2, 2, 1, 1}},  // Cb: 3 / 2 does not divide
     };
     for (const Case &c : cases) {
         const QImage img = MakePhoto(c.w, c.h, uint32_t(c.w));
         cJpeg j = Sampled(img, c.s.h1, c.s.v1, c.s.h2, c.s.v2, c.s.h3, c.s.v3, c.quality);
         const bool grey = j.Components().size() == 1;
+        int hmax = 1, vmax = 1;
+        for (const JpegComponent &comp : j.Components()) {
+            hmax = std::max(hmax, comp.H);
+            vmax = std::max(vmax, comp.V);
+        }
         for (size_t k = 0; k < j.Components().size(); ++k) {
             const JpegComponent &comp = j.Components()[k];
+            const bool divides = hmax % comp.H == 0 && vmax % comp.V == 0;
             const std::vector<int16_t> ref =
-                ReferenceComponent(img, comp, int(k), grey, j.QuantTable(comp.Tq));
+                ReferenceComponent(img, comp, int(k), grey, j.QuantTable(comp.Tq),
+                                   divides ? hmax / comp.H : 0, divides ? vmax / comp.V : 0);
             ASSERT_EQ(ref.size(), comp.Coefficients.size());
             size_t mismatches = 0;
             for (size_t i = 0; i < ref.size(); ++i)
@@ -704,22 +751,58 @@ TEST(JpegSampling, CoefficientsMatchPlainComputation)
     }
 }
 
+// Guards against rescaling the picture to the chroma size (17 columns to 9
+// by a resampler) instead of averaging whole 2 x 2 blocks: a red last column
+// and a red last row of an odd-size grey picture must stay in the last
+// chroma sample column and row, so the chroma blocks left of and above them
+// carry no colour at all (deviation: averaging, not stretching).
+TEST(JpegSampling, OddEdgeColourStaysInTheLastChromaSamples)
+{
+    for (const bool column : {true, false}) {
+        const int w = column ? 17 : 16, h = column ? 16 : 17;
+        QImage img(w, h, QImage::Format_RGB32);
+        img.fill(qRgb(120, 120, 120));
+        for (int i = 0; i < (column ? h : w); ++i)
+            img.setPixel(column ? w - 1 : i, column ? i : h - 1, qRgb(255, 0, 0));
+        const cJpeg j = Sampled(img, 2, 2, 1, 1, 1, 1, 100);
+        for (size_t k = 1; k < 3; ++k) {
+            const JpegComponent &comp = j.Components()[k];
+            ASSERT_EQ(comp.Width, column ? 9 : 8);
+            ASSERT_EQ(comp.Height, column ? 8 : 9);
+            ASSERT_EQ(comp.BlocksPerRow * comp.BlockRows, 2);
+            // Block 0 holds samples 0..7 of grey pixels only.
+            for (int i = 0; i < 64; ++i)
+                EXPECT_EQ(comp.Coefficients[size_t(i)], 0) << "component " << k << " coefficient " << i;
+            // Block 1 holds the red pixels alone, repeated over the block:
+            // a flat block of the red's Cb or Cr.
+            const float red = k == 1 ? 255 * -0.16874f : 255 * 0.5f;
+            EXPECT_EQ(comp.Coefficients[64], int16_t(std::nearbyint(red * 8)));
+            for (int i = 1; i < 64; ++i)
+                EXPECT_EQ(comp.Coefficients[size_t(64 + i)], 0) << "component " << k << " coefficient " << i;
+        }
+    }
+}
+
 TEST(JpegSampling, AreaFormatsAndFailures)
 {
     const QImage big = MakePhoto(60, 40, 7);
     const QRect area(13, 6, 30, 21);
-    const cJpeg whole = Sampled(big.copy(area), 1, 1, 1, 1, 1, 1);
 
-    // The same pixels in another format or as an area of a larger picture.
+    // The same pixels in another format or as an area of a larger picture,
+    // at full size and subsampled (odd area: averaged edges).
     const QImage sources[] = {big, big.convertToFormat(QImage::Format_RGB888),
                               big.convertToFormat(QImage::Format_ARGB32_Premultiplied),
                               big.convertToFormat(QImage::Format_RGB16).convertToFormat(QImage::Format_RGB32)};
-    for (int i = 0; i < 3; ++i) {
-        cJpeg j;
-        j.SetSamplingFrequencies(1, 1, 1, 1, 1, 1);
-        ASSERT_EQ(j.SampleHDC(sources[i], area.width(), area.height(), area.x(), area.y()), 0);
-        for (size_t k = 0; k < 3; ++k)
-            EXPECT_EQ(j.Components()[k].Coefficients, whole.Components()[k].Coefficients) << i;
+    for (int factor : {1, 2}) {
+        const cJpeg whole = Sampled(big.copy(area), factor, factor, 1, 1, 1, 1);
+        for (int i = 0; i < 3; ++i) {
+            cJpeg j;
+            j.SetSamplingFrequencies(factor, factor, 1, 1, 1, 1);
+            ASSERT_EQ(j.SampleHDC(sources[i], area.width(), area.height(), area.x(), area.y()), 0);
+            for (size_t k = 0; k < 3; ++k)
+                EXPECT_EQ(j.Components()[k].Coefficients, whole.Components()[k].Coefficients)
+                    << "source " << i << " factor " << factor;
+        }
     }
     // A format read through a conversion.
     {
@@ -1225,6 +1308,45 @@ TEST(JpegDecoders, DjpegAndQtDecodeEverySampling)
             // Both readers see nearly the same picture.
             EXPECT_GE(Psnr(*dj, qt, false), 35.0);
         }
+    }
+}
+
+// Guards the alignment of subsampled chroma at odd sizes: a picture with
+// sharp colour edges everywhere, one column and one row more than a multiple
+// of 2, decodes (djpeg) at 4:2:0 as well as its even-size crop. Chroma
+// rescaled to the odd size's sample count (241 columns to 121) drifts by up
+// to half a pixel across the picture and loses 1.5 dB or more here
+// (deviation: averaging, not stretching).
+TEST(JpegDecoders, OddSizeChromaIsAsGoodAsTheEvenCrop)
+{
+    const QString djpeg = QStandardPaths::findExecutable(QStringLiteral("djpeg"));
+    if (djpeg.isEmpty())
+        GTEST_SKIP() << "djpeg is not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // Bars of changing width and colour, across and down.
+    QImage odd(241, 181, QImage::Format_RGB32);
+    const QRgb colours[] = {qRgb(220, 30, 40), qRgb(30, 160, 60), qRgb(40, 60, 210),
+                            qRgb(240, 220, 40), qRgb(250, 250, 250), qRgb(150, 40, 170)};
+    for (int y = 0; y < odd.height(); ++y)
+        for (int x = 0; x < odd.width(); ++x) {
+            const int across = (x + x * x / 600) / 15, down = (y + y * y / 500) / 13;
+            odd.setPixel(x, y, colours[(across + 2 * down) % 6]);
+        }
+    const QImage even = odd.copy(0, 0, 240, 180);
+    for (int quality : {90, 75}) {
+        double psnr[2] = {0, 0};
+        for (int i = 0; i < 2; ++i) {
+            const QImage &img = i == 0 ? odd : even;
+            cJpeg j = Sampled(img, 2, 2, 1, 1, 1, 1, quality);
+            const QString path = dir.filePath(QStringLiteral("bars%1_%2.jpg").arg(i).arg(quality));
+            ASSERT_EQ(j.SaveFile(path), 0);
+            const std::optional<QImage> decoded = RunDjpeg(djpeg, path, path + QStringLiteral(".pnm"));
+            ASSERT_TRUE(decoded.has_value());
+            psnr[i] = Psnr(img, *decoded, false);
+        }
+        EXPECT_GE(psnr[0], psnr[1] - 0.2) << "quality " << quality << ": odd " << psnr[0] << " dB, even "
+                                          << psnr[1] << " dB";
     }
 }
 

@@ -1,38 +1,17 @@
 // libs: chrome model platform
 // Language files are outside bytes: the line-oriented section reader, the
-// escapes and the keyed lookup (through a file in a private language folder)
-// must take anything without failing.
+// escapes and the keyed lookup must take anything without failing. All of
+// it runs on the bytes in memory.
 #include "model/idioma.h"
 
 #include "platform/cp1252.h"
+#include "platform/ini_file.h"
 
 #include <QByteArray>
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-
-namespace {
-
-QTemporaryDir *gProgram = nullptr;
-QString gFile;
-
-} // namespace
-
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    gProgram = new QTemporaryDir();
-    if (!gProgram->isValid())
-        std::abort();
-    QDir(gProgram->path()).mkpath(QStringLiteral("Idiomas"));
-    qputenv("RAMIFLOXIA_PROGRAM_DIR", gProgram->path().toLocal8Bit());
-    gFile = gProgram->path() + QStringLiteral("/Idiomas/fuzz.ini");
-    modIdioma::IdiomaActual = QStringLiteral("fuzz.ini");
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -54,17 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     (void)modIdioma::ExpandirEscapes(text);
 
-    // The same bytes as the current language file, read by the lookups.
-    QFile f(gFile);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return 0;
-    f.write(reinterpret_cast<const char *>(data), qint64(size));
-    f.close();
-    (void)modIdioma::LeerMensaje(1);
-    (void)modIdioma::LeerMensaje(QStringLiteral("c6"));
-    modIdioma::SeccionActual = QStringLiteral("filters");
-    (void)modIdioma::LeerTexto(0);
-    (void)modIdioma::GetKeyValue(gFile, QStringLiteral("filters"), 0);
-    (void)modIdioma::NumKeys(gFile, QStringLiteral("messages"));
+    // The keyed lookups on the same bytes, parsed from memory with the
+    // parser the language-file lookups use (no file per input).
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
+    (void)modIdioma::ExpandirEscapes(rf::IniFile::readFromBytes(bytes, QStringLiteral("messages"), QStringLiteral("1")));
+    (void)rf::IniFile::readFromBytes(bytes, QStringLiteral("messages"), QStringLiteral("c6"));
+    (void)rf::IniFile::keysFromBytes(bytes, QStringLiteral("filters"));
     return 0;
 }

@@ -92,7 +92,7 @@ TEST(DocumentDefaults, ResetWithoutDefaultsSectionGivesUsableDesignedBox)
     d.ResetDefault();
 
     const BoxData &b = d.Box(0);
-    EXPECT_EQ(b.Caption, QStringLiteral("Nuevo cuadro"));
+    EXPECT_EQ(b.Caption, QString()) << "no defcaption: an empty caption";
     EXPECT_EQ(b.FontName, QStringLiteral("Arial"));
     EXPECT_EQ(b.FontSize, 9);
     EXPECT_FLOAT_EQ(b.Width, 1575);

@@ -4,6 +4,8 @@
 #include "platform/paths.h"
 
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QPointF>
 #include <QUrl>
 
@@ -173,6 +175,45 @@ TEST(Hyperlink, TypeZeroOpensThroughTheDesktopOnly)
     EXPECT_EQ(CuadroDblClick(web, host, 0), HyperlinkAction::OpenFailed);  // silently
     EXPECT_EQ(host.calls.size(), 1);
     EXPECT_TRUE(host.redraws.isEmpty());
+}
+
+// Guards: a type-0 link naming a local program or desktop entry was handed
+// to the desktop, which runs it, without the question a type-2 link asks.
+// Asking here mends the link rule, which opened such files at once.
+TEST(Hyperlink, TypeZeroAsksBeforeOpeningALocalProgramOrDesktopEntry)
+{
+    QTemporaryDir dir;
+    const QString program = dir.filePath(QStringLiteral("run.sh"));
+    const QString entry = dir.filePath(QStringLiteral("app.desktop"));
+    const QString page = dir.filePath(QStringLiteral("page.html"));
+    for (const QString &f : {program, entry, page}) {
+        QFile file(f);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n");
+    }
+    QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
+
+    auto script = std::make_shared<ScriptedMessages>();
+    ScopedMessageHandler guard(script);
+    TestHost host;
+    struct Case { QString target; bool asks; } cases[] = {
+        {program, true}, {entry, true}, {page, false}, {QStringLiteral("https://example.org/x.sh"), false},
+    };
+    for (const Case &c : cases) {
+        script->clear();
+        host.calls.clear();
+        Document doc = DocWithLink(c.target, 0);
+        script->answerMessage(vbNo);
+        const HyperlinkAction first = CuadroDblClick(doc, host, 0);
+        EXPECT_EQ(first, c.asks ? HyperlinkAction::Declined : HyperlinkAction::Opened) << c.target.toStdString();
+        EXPECT_EQ(host.calls.isEmpty(), c.asks) << c.target.toStdString();
+        if (!c.asks) continue;
+        EXPECT_EQ(script->log().at(0).style, vbYesNo | vbQuestion | vbDefaultButton2);
+        EXPECT_TRUE(script->log().at(0).text.contains(c.target));
+        script->answerMessage(vbYes);
+        EXPECT_EQ(CuadroDblClick(doc, host, 0), HyperlinkAction::Opened);
+        EXPECT_EQ(host.calls.size(), 1);
+    }
 }
 
 TEST(Hyperlink, TypeOneOpensADocument)

@@ -4,6 +4,7 @@
 #include "model/settings.h"
 #include "pictures/freeimage_runtime.h"
 #include "pictures/image_info.h"
+#include "pictures/picture_decoder.h"
 #include "pictures/picture_loader.h"
 
 #include <QBuffer>
@@ -85,12 +86,16 @@ protected:
         setenv("RAMIFLOXIA_PROGRAM_DIR", m_prog.path().toLocal8Bit().constData(), 1);
         FreeImageRuntime::instance().setLibraryName(QString());
         globalImage::ClearPictureCache();
+        // The program folder is a temporary one here: the decoding helper is
+        // the one of the build folder.
+        rf::pictures::SetPictureDecoderProgram(QStringLiteral(RAMIFLOXIA_BUILD_DIR "/ramifloxia-picdecode"));
     }
     void TearDown() override
     {
         setenv("RAMIFLOXIA_PROGRAM_DIR", m_oldProg.toLocal8Bit().constData(), 1);
         FreeImageRuntime::instance().setLibraryName(QString());
-        rf::pictures::SetDocumentThumbnailReader({});
+        rf::pictures::SetPictureDecoderProgram(QString());
+        rf::pictures::SetDocumentThumbnailReader(nullptr);
     }
     QString Write(const QString &name, const QByteArray &bytes)
     {
@@ -284,7 +289,7 @@ TEST_F(PictureLoading, DamagedBytesAndFiles)
     EXPECT_EQ(bm.errorNumber, 0);
     const Picture jpg = globalImage::PictureFromPicArray(QByteArray("\xFF\xD8\xFF", 3) + QByteArray(100, '\x11'));
     EXPECT_TRUE(jpg.isNull());
-    // Empty bytes: no picture and the text the original showed.
+    // Empty bytes: no picture and the loader's text for it.
     const Picture empty = globalImage::PictureFromPicArray(QByteArray());
     EXPECT_TRUE(empty.isNull());
     EXPECT_EQ(empty.errorText, QStringLiteral("You must pass a non-empty byte array to this function!"));
@@ -340,14 +345,25 @@ TEST_F(PictureLoading, DocumentThumbnails)
     const QString none = Write(QStringLiteral("empty.qzm"), "x");
     const QString broken = Write(QStringLiteral("broken.qzm"), "x");
     const QString text = Write(QStringLiteral("text.qzm"), "x");
-    rf::pictures::SetDocumentThumbnailReader({
-        [&](const QString &p) { return p != text; },
-        [&](const QString &p) -> QByteArray {
+    struct Reader : rf::pictures::DocumentThumbnailReader
+    {
+        QString good, broken, text;
+        QByteArray jpeg;
+        bool IsBinary(const QString &p) const override { return p != text; }
+        QByteArray GetThumbnailBits(const QString &p) const override
+        {
             if (p == broken)
                 throw std::runtime_error("not a document");
             return p == good ? jpeg : QByteArray();
-        },
-    });
+        }
+    } reader;
+    reader.good = good;
+    reader.broken = broken;
+    reader.text = text;
+    reader.jpeg = jpeg;
+    // Without a reader every document is the placeholder.
+    EXPECT_TRUE(IsPlaceholder(globalImage::LoadImageFile(good)));
+    rf::pictures::SetDocumentThumbnailReader(&reader);
     ExpectTwoColours(globalImage::LoadImageFile(good).image, QStringLiteral("thumb"));
     const Picture noThumb = globalImage::LoadImageFile(none);
     EXPECT_TRUE(noThumb.isNull());

@@ -106,7 +106,7 @@ TEST_F(DispatchTest, MethodsAreFoundWithoutRegardToCase)
     EXPECT_FALSE(Dispatch::hasMember(&form, QStringLiteral("hidden")));
 }
 
-TEST_F(DispatchTest, ArgumentsConvertAsTheLateBoundOriginal)
+TEST_F(DispatchTest, ArgumentsConvertAsClassicLateBinding)
 {
     struct Case { const char *method; QVariant arg; QVariant expected; } cases[] = {
         {"Half", QVariant("  10 "), QVariant::fromValue<short>(5)},
@@ -212,6 +212,67 @@ TEST_F(DispatchTest, ErrorsCarryTheirNumbers)
         EXPECT_EQ(e.description, QStringLiteral("Object doesn't support this property or method"));
         EXPECT_STREQ(e.what(), "438: Object doesn't support this property or method (Nada)");
     }
+}
+
+// Two names that differ only in case, as a box's own "tag" and its window
+// "Tag"; and a widget-like object whose toolkit member "objectName" a face
+// member of another case must not hide.
+class Tagged : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString tag MEMBER own)
+    Q_PROPERTY(QString Tag MEMBER window)
+public:
+    using QObject::QObject;
+    QString own, window;
+};
+
+// A face that answers "Width" in twips and "objectName" for every object.
+class TwipsFace : public rf::DispatchFace
+{
+public:
+    bool Call(QObject *, const QString &name, const QVariantList &args, CallKind, QVariant *result) override
+    {
+        if (name.compare(QLatin1String("Width"), Qt::CaseInsensitive) == 0 && args.isEmpty()) {
+            *result = 1500;
+            return true;
+        }
+        if (name.compare(QLatin1String("objectName"), Qt::CaseInsensitive) == 0 && args.isEmpty()) {
+            *result = QStringLiteral("face");
+            return true;
+        }
+        return false;
+    }
+    bool Has(QObject *, const QString &name) const override
+    {
+        return name.compare(QLatin1String("Width"), Qt::CaseInsensitive) == 0;
+    }
+};
+
+// Guards: "Tag" reached the box's own "tag" (the first match in any case),
+// and the face could not stand before the toolkit's own members.
+TEST(DispatchOrder, SameCaseFirstThenOwnMembersThenFaceThenToolkit)
+{
+    Tagged t;
+    Dispatch::set(&t, QStringLiteral("tag"), QStringLiteral("a"));
+    Dispatch::set(&t, QStringLiteral("Tag"), QStringLiteral("b"));
+    EXPECT_EQ(t.own, QStringLiteral("a"));
+    EXPECT_EQ(t.window, QStringLiteral("b"));
+
+    TwipsFace face;
+    Dispatch::setFace(&face);
+    Box b;
+    b.setObjectName(QStringLiteral("b"));
+    // The face answers what the object lacks, before the toolkit.
+    EXPECT_EQ(Dispatch::call(&b, QStringLiteral("width")).toInt(), 1500);
+    EXPECT_TRUE(Dispatch::hasMember(&b, QStringLiteral("WIDTH")));
+    EXPECT_EQ(Dispatch::call(&b, QStringLiteral("objectName")).toString(), QStringLiteral("face"));
+    // The object's own members come before the face.
+    b.caption = QStringLiteral("own");
+    EXPECT_EQ(Dispatch::call(&b, QStringLiteral("Caption")).toString(), QStringLiteral("own"));
+    Dispatch::setFace(nullptr);
+    EXPECT_EQ(Dispatch::call(&b, QStringLiteral("objectName")).toString(), QStringLiteral("b"));
+    EXPECT_FALSE(Dispatch::hasMember(&b, QStringLiteral("Width")));
 }
 
 } // namespace

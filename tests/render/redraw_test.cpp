@@ -16,7 +16,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
+#include <vector>
 #include <ostream>
 
 // Readable QString values in failure messages.
@@ -65,14 +67,14 @@ struct Journal : rf::DocumentObserver
     RedrawHooks Hooks()
     {
         RedrawHooks h;
-        h.Cls = [this] { lines << "Cls"; };
-        h.SetPageBackColor = [this](int32_t c) { lines << "BackColor " + RecordingSurface::Color(c); };
-        h.ComprobarScrolls = [this](int f) { lines << QStringLiteral("ComprobarScrolls(%1)").arg(f); };
-        h.Logd = [this](const QString &l) {
+        h.OnCls = [this] { lines << "Cls"; };
+        h.OnSetPageBackColor = [this](int32_t c) { lines << "BackColor " + RecordingSurface::Color(c); };
+        h.OnComprobarScrolls = [this](int f) { lines << QStringLiteral("ComprobarScrolls(%1)").arg(f); };
+        h.OnLogd = [this](const QString &l) {
             // The number of surface calls so far shows which stage drew what.
             lines << QStringLiteral("%1 @%2").arg(l).arg(surface ? int(surface->Calls().size()) : -1);
         };
-        h.CrearUndo = [this] { lines << "CrearUndo"; };
+        h.OnCrearUndo = [this] { lines << "CrearUndo"; };
         return h;
     }
 };
@@ -134,6 +136,28 @@ struct Page
 
 } // namespace
 
+// A background that keeps the page's own colour (FondoTipo 2) or paints a
+// picture is drawn over a page cleared first; a colour background clears
+// the page by setting its colour, once.
+TEST(RedibujarTodo, PageClearedOnceForEachBackgroundKind)
+{
+    for (const double kind : {0.0, 1.0, 2.0, 99.0}) {
+        Document doc = PlainDoc();
+        doc.FondoTipo = kind;
+        Journal j;
+        RecordingSurface s;
+        s.setCanvas(QImage(600, 500, QImage::Format_RGB32));
+        j.surface = &s;
+        RedrawHooks hooks = j.Hooks();
+        RedibujarTodo(doc, s, hooks);
+        const int clears = int(j.lines.count(QStringLiteral("Cls")));
+        int backColours = 0;
+        for (const QString &l : j.lines)
+            backColours += l.startsWith(QLatin1String("BackColor")) ? 1 : 0;
+        EXPECT_EQ(clears + backColours, 1) << "FondoTipo " << kind;
+    }
+}
+
 TEST(RedibujarTodo, StepsAndStagesInOrder)
 {
     Document doc = PlainDoc();
@@ -158,11 +182,13 @@ TEST(RedibujarTodo, StepsAndStagesInOrder)
     RedibujarTodo(doc, s, hooks);
     doc.RemoveObserver(&j);
 
-    // The steps in order; the stages' log lines follow each stage.
+    // The steps in order; the stages' log lines follow each stage. With a
+    // colour background setting the colour clears the page, so the page is
+    // not cleared a first time before it (a Cls that nothing could see).
     QStringList steps;
     for (const QString &l : j.lines)
         steps << (l.startsWith("box") ? l : l.section(QLatin1Char(' '), 0, 0));
-    EXPECT_EQ(steps, (QStringList{"Cls", "ComprobarScrolls(0)", "BackColor", "redraw_before", "redraw_shadows",
+    EXPECT_EQ(steps, (QStringList{"ComprobarScrolls(0)", "BackColor", "redraw_before", "redraw_shadows",
                                   "redraw_lines", "redraw_arrows", "redraw_borders", "box 0 BackStyle", "redraw_images",
                                   "CrearUndo"}));
     // What the border stage drew lies between the arrows' and the borders'
@@ -221,7 +247,7 @@ TEST(RedibujarTodo, LogFailureEndsTheRedrawThere)
     Journal j;
     RecordingSurface s;
     RedrawHooks hooks = j.Hooks();
-    hooks.Logd = [&](const QString &l) {
+    hooks.OnLogd = [&](const QString &l) {
         if (l == QLatin1String("redraw_lines"))
             throw std::runtime_error("log file cannot be opened");
         j.lines << l;
@@ -229,6 +255,63 @@ TEST(RedibujarTodo, LogFailureEndsTheRedrawThere)
     EXPECT_THROW(RedibujarTodo(doc, s, hooks), std::runtime_error);
     EXPECT_FALSE(j.lines.contains("CrearUndo"));
     EXPECT_EQ(j.lines.last(), "redraw_shadows");
+}
+
+// The page takes its new size once, and that size and the growth flag are
+// those of growing box by box (the page size read afresh for each box),
+// also where the page reaches its limits.
+TEST(ComprobarEspacio, GrowsOnceAsBoxByBoxWould)
+{
+    struct PageCount : rf::DocumentObserver {
+        int resizes = 0;
+        void PageSizeChanged() override { ++resizes; }
+    };
+    const auto boxByBox = [](Document &d, int &flag) {
+        for (int i = 0; i <= d.UBound(); ++i) {
+            const BoxData &b = d.Box(i);
+            if (b.Top + b.Height > d.ContHeight() - 240) {
+                const float before = d.ContHeight();
+                d.SetContSize(d.ContWidth(), b.Top + b.Height + 240);
+                if (d.ContHeight() > before) flag = 1;
+            }
+            if (b.Left + b.Width > d.ContWidth() - 240) {
+                const float before = d.ContWidth();
+                d.SetContSize(b.Left + b.Width + 240, d.ContHeight());
+                if (d.ContWidth() > before) flag = flag == 1 ? 3 : 2;
+            }
+        }
+    };
+    const std::vector<std::vector<std::array<float, 4>>> layouts = {
+        {{9000, 100, 600, 300}, {100, 8000, 600, 300}},               // wider, then taller
+        {{100, 8000, 600, 300}, {9000, 100, 600, 300}},               // taller, then wider: 3
+        {{100, 8000, 600, 300}, {9000, 100, 600, 300}, {100, 9000, 600, 300}},  // then taller again: 1
+        {{200000, 100, 600, 300}, {100, 200000, 600, 300}},           // up to the pixel limit
+        {{300000, 300000, 600, 300}},                                 // beyond the side limit
+        {{100, 100, 600, 300}},                                       // no growth
+    };
+    for (size_t k = 0; k < layouts.size(); ++k) {
+        Document doc;
+        for (size_t i = 1; i < layouts[k].size(); ++i) doc.AddBoxFromBox0();
+        for (size_t i = 0; i < layouts[k].size(); ++i) {
+            BoxData &b = doc.MutableBox(int(i));
+            b.Left = layouts[k][i][0];
+            b.Top = layouts[k][i][1];
+            b.Width = layouts[k][i][2];
+            b.Height = layouts[k][i][3];
+        }
+        Document want = doc;
+        int wantFlag = 0;
+        boxByBox(want, wantFlag);
+        PageCount count;
+        doc.AddObserver(&count);
+        int flag = 0;
+        ComprobarEspacio(doc, flag);
+        doc.RemoveObserver(&count);
+        EXPECT_EQ(doc.ContWidth(), want.ContWidth()) << "layout " << k;
+        EXPECT_EQ(doc.ContHeight(), want.ContHeight()) << "layout " << k;
+        EXPECT_EQ(flag, wantFlag) << "layout " << k;
+        EXPECT_EQ(count.resizes, doc.ContWidth() == 8535 && doc.ContHeight() == 7095 ? 0 : 1) << "layout " << k;
+    }
 }
 
 TEST(ComprobarEspacio, GrowsNeverShrinks)

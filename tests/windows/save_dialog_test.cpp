@@ -7,6 +7,7 @@
 #include "tests/docfile/docfile_test_util.h"
 
 #include <QDir>
+#include <QFileSystemModel>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLabel>
@@ -28,6 +29,8 @@ struct SaveFixture : ::testing::Test
     QTemporaryDir folder;
     Document doc;
     FakeWindow win{doc};
+    // The window's flattening host outlives the dialogs it serves.
+    FlattenHooks flatten = win.Flatten();
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());
@@ -41,7 +44,7 @@ struct SaveFixture : ::testing::Test
     {
         auto sv = std::make_unique<SaveDialog>(doc);
         sv->SetWriter(0, DocumentWriter(doc, win.Thumb()));
-        sv->SetWriter(2, BitmapWriter(doc, win.Flatten()));
+        sv->SetWriter(2, BitmapWriter(doc, flatten));
         sv->setTipo(tipo);
         sv->show();
         return sv;
@@ -103,6 +106,30 @@ TEST_F(SaveFixture, FolderListAndNamesTakenFromIt)
     sv.Dir1()->setPath(QStringLiteral("/"));
     sv.Text1()->setText(QStringLiteral("plan"));
     EXPECT_EQ(sv.TargetPath(), QStringLiteral("/plan.qzm"));
+    // A name typed as an absolute path is taken as it is, whatever folder
+    // the tree shows.
+    sv.Dir1()->setPath(folder.path());
+    const QString typed = In(QStringLiteral("sub")) + QStringLiteral("/otro");
+    sv.Text1()->setText(typed);
+    EXPECT_EQ(sv.TargetPath(), typed + QStringLiteral(".qzm"));
+    sv.Text1()->setText(QStringLiteral("sub/otro"));
+    EXPECT_EQ(sv.TargetPath(), In(QStringLiteral("sub/otro.qzm")));
+}
+
+TEST_F(SaveFixture, TheFolderTreeOpensAtTheCurrentFolder)
+{
+    QDir(folder.path()).mkpath(QStringLiteral("a/b"));
+    SaveDialog sv(doc);
+    const QString deep = In(QStringLiteral("a/b"));
+    ASSERT_TRUE(sv.Dir1()->setPath(deep));
+    auto *model = qobject_cast<QFileSystemModel *>(sv.Dir1()->model());
+    ASSERT_NE(model, nullptr);
+    const QModelIndex at = model->index(deep);
+    ASSERT_TRUE(at.isValid());
+    EXPECT_EQ(sv.Dir1()->currentIndex(), at);
+    // Every folder above it is open, so the current one shows in the tree.
+    for (QModelIndex p = at.parent(); p.isValid(); p = p.parent())
+        EXPECT_TRUE(sv.Dir1()->isExpanded(p)) << model->filePath(p).toStdString();
 }
 
 TEST_F(SaveFixture, SavesTheDocumentWithItsThumbnail)

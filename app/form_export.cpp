@@ -1,0 +1,191 @@
+#include "app/form_export.h"
+
+#include "app/command_call.h"
+#include "app/main_window.h"
+#include "app/ventanas.h"
+#include "export/gif_export.h"
+#include "export/html_export.h"
+#include "export/jpeg_export.h"
+#include "export/word_export.h"
+#include "model/idioma.h"
+#include "platform/message_service.h"
+#include "windows/common_dialogs.h"
+#include "windows/gif_options.h"
+#include "windows/html_options.h"
+#include "windows/jpeg_options.h"
+
+#include <QFileInfo>
+#include <QUrl>
+
+namespace rf {
+
+namespace {
+
+std::function<void(const QString &, bool)> AyudaOf(Form1 *f)
+{
+    if (!Comandos::HasMethod(f, QStringLiteral("Ayuda")))
+        return {};
+    return [f](const QString &tema, bool segunda) { Comandos::Call(f, QStringLiteral("Ayuda"), {tema, segunda}); };
+}
+
+void Avisar(const char *key, const QString &path, const QString &detail, QWidget *parent)
+{
+    QString text = modIdioma::LeerMensaje(QString::fromLatin1(key)).replace(QLatin1String("%1"), path);
+    if (!detail.isEmpty())
+        text += QLatin1Char('\n') + detail;
+    MsgBox(text, vbCritical, modIdioma::LeerMensaje(QStringLiteral("c6")), parent);
+}
+
+} // namespace
+
+void InstallExportWindows(Form1 &form)
+{
+    Q_UNUSED(form);
+    Ventanas::Register(QStringLiteral("jp"), [](Form1 &f, QWidget *owner) -> QWidget * {
+        JpegOptionsHooks hooks;
+        Form1 *fp = &f;
+        hooks.GuardarJPG = [fp](const QString &ruta, int calidad, const QString &sub, bool gris, const QString &com) {
+            fp->GuardarJPG(ruta, calidad, sub, gris, com);
+        };
+        hooks.Ayuda = AyudaOf(fp);
+        hooks.eMenu = f.doc().eMenu;
+        auto *jp = new JpegOptionsDialog(std::move(hooks), owner ? owner : &f);
+        jp->setAttribute(Qt::WA_DeleteOnClose);
+        return jp;
+    });
+    Ventanas::Register(QStringLiteral("fGif"), [](Form1 &f, QWidget *owner) -> QWidget * {
+        auto *g = new GifOptionsDialog(f.doc().eMenu, owner ? owner : &f);
+        g->setAttribute(Qt::WA_DeleteOnClose);
+        return g;
+    });
+    Ventanas::Register(QStringLiteral("ht"), [](Form1 &f, QWidget *owner) -> QWidget * {
+        Form1 *fp = &f;
+        HtmlOptionsHooks hooks;
+        hooks.GuardarHTML = [fp](const QString &ruta) { return fp->GuardarHTMLPagina(ruta); };
+        hooks.ElegirColor = [fp] { return WinChooseColor(255, *fp, fp); };
+        hooks.ElegirFuente = [](QWidget *o) { return pobos::ShowFontDialog(o); };
+        hooks.OpcionesGif = [fp](QWidget *o) { Ventanas::Show(*fp, QStringLiteral("fGif"), 1, o); };
+        hooks.Navegar = [fp](const QString &url) { fp->Navegar(url); };
+        hooks.Ayuda = AyudaOf(fp);
+        auto *ht = new HtmlOptionsDialog(f.doc(), std::move(hooks), owner ? owner : &f);
+        ht->setAttribute(Qt::WA_DeleteOnClose);
+        return ht;
+    });
+}
+
+SaveWriter HtmlWriter(Form1 &form)
+{
+    Form1 *f = &form;
+    return [f](const QString &path, QWidget *parent) {
+        QWidget *ht = Ventanas::Load(*f, QStringLiteral("ht"), parent);
+        if (!ht)
+            return SaveOutcome::Failed;
+        ht->setProperty("QueryPath", path);
+        auto *dlg = qobject_cast<QDialog *>(ht);
+        const int result = dlg ? dlg->exec() : QDialog::Rejected;
+        return result == QDialog::Accepted ? SaveOutcome::Done : SaveOutcome::Cancelled;
+    };
+}
+
+SaveWriter GifWriter(Form1 &form)
+{
+    Form1 *f = &form;
+    return [f](const QString &path, QWidget *parent) {
+        Ventanas::Show(*f, QStringLiteral("fGif"), 1, parent);
+        if (mGIFSaveEx::GifCancelled)
+            return SaveOutcome::Cancelled;
+        return f->GuardarGIF2Archivo(path) ? SaveOutcome::Done : SaveOutcome::Failed;
+    };
+}
+
+SaveWriter JpegWriter(Form1 &form)
+{
+    Form1 *f = &form;
+    return [f](const QString &path, QWidget *) {
+        // Owned by the main window: the save window closes right after.
+        QWidget *jp = Ventanas::Load(*f, QStringLiteral("jp"), f);
+        if (!jp)
+            return SaveOutcome::Failed;
+        Ventanas::ShowWindow(jp, 0);
+        jp->setProperty("QueryPath", path);
+        return SaveOutcome::Done;
+    };
+}
+
+} // namespace rf
+
+// ---- the main window's export members ----------------------------------
+
+void Form1::GuardarJPG(const QVariant &Ruta, const QVariant &calidad, const QString &subSample,
+                       const QVariant &grayScale, const QString &lComment)
+{
+    const QString path = Ruta.toString();
+    QString error;
+    HourGlass(true);
+    const bool ok = rf::GuardarJPG(*m_doc, path, qRound(calidad.toDouble()), subSample, grayScale.toDouble() != 0,
+                                   lComment, FlattenHost(), &error);
+    HourGlass(false);
+    if (!ok)
+        rf::Avisar("jpgerror", path, error, this);
+}
+
+bool Form1::GuardarGIF2Archivo(const QString &sRuta)
+{
+    QString error;
+    HourGlass(true);
+    const bool ok = rf::GuardarGIF2(*m_doc, sRuta, FlattenHost(), &error);
+    HourGlass(false);
+    if (!ok) {
+        QString text = modIdioma::LeerMensaje(QStringLiteral("giferror"));
+        if (!error.isEmpty())
+            text += QLatin1Char('\n') + error;
+        rf::MsgBox(text, rf::vbCritical, QStringLiteral("Error"), this);
+    }
+    return ok;
+}
+
+void Form1::GuardarGIF2(const QString &sRuta)
+{
+    GuardarGIF2Archivo(sRuta);
+}
+
+bool Form1::GuardarHTMLPagina(const QString &Ruta)
+{
+    QString error;
+    const bool ok = rf::GuardarHTML(*m_doc, Ruta, [this](const QString &gif) { return GuardarGIF2Archivo(gif); },
+                                    &error);
+    if (!ok)
+        rf::Avisar("htmlerror", Ruta, error, this);
+    return ok;
+}
+
+void Form1::GuardarHTML(const QString &Ruta)
+{
+    GuardarHTMLPagina(Ruta);
+}
+
+QString Form1::ExportarWordArchivo(bool guardar, const QString &GuardarRuta)
+{
+    const QString path = guardar && !GuardarRuta.isEmpty() ? GuardarRuta : rf::NuevoDocumentoWord();
+    QString error;
+    HourGlass(true);
+    const bool ok = rf::ExportarDocumentoWord(*m_doc, path, FlattenHost(), &error);
+    HourGlass(false);
+    if (!ok) {
+        rf::Avisar("worderror", path, error, this);
+        return QString();
+    }
+    if (Navegar(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString()) != 33)
+        rf::MsgBox(modIdioma::LeerMensaje(11), rf::vbCritical, modIdioma::LeerMensaje(QStringLiteral("c6")), this);
+    return path;
+}
+
+void Form1::ExportarWord(bool guardar, const QString &GuardarRuta)
+{
+    ExportarWordArchivo(guardar, GuardarRuta);
+}
+
+void Form1::mHTML_Click() { Exportar("mHTML"); }
+void Form1::mGIF_Click() { Exportar("mGIF"); }
+void Form1::mJPG_Click() { Exportar("mJPG"); }
+void Form1::mExportarWord_Click() { ExportarWord(false, QString()); }

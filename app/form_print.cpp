@@ -1,0 +1,166 @@
+// Printing: Form1.imprimir, the current printer, the windows "ps" and "pr",
+// and the printer surface by name.
+#include "app/form_print.h"
+
+#include "app/command_call.h"
+#include "app/main_window.h"
+#include "app/ventanas.h"
+#include "export/print_job.h"
+#include "graphics/print_surface.h"
+#include "model/idioma.h"
+#include "platform/message_service.h"
+#include "windows/print_confirm.h"
+#include "windows/print_setup.h"
+
+#include <QPrinter>
+
+#include <exception>
+
+namespace rf {
+
+namespace {
+
+// Keeps the current printer as long as the main window lives.
+class PrinterHolder : public QObject
+{
+public:
+    explicit PrinterHolder(QObject *parent) : QObject(parent) { setObjectName(QStringLiteral("impresoraActual")); }
+    QPrinter printer;
+};
+
+} // namespace
+
+QPrinter &ImpresoraActual(Form1 &form)
+{
+    auto *h = form.findChild<PrinterHolder *>(QStringLiteral("impresoraActual"), Qt::FindDirectChildrenOnly);
+    if (!h)
+        h = new PrinterHolder(&form);
+    return h->printer;
+}
+
+void InstallPrintWindows(Form1 &form)
+{
+    Ventanas::Register(QStringLiteral("ps"), [](Form1 &f, QWidget *owner) -> QWidget * {
+        PrintSetupHooks hooks;
+        Form1 *fp = &f;
+        hooks.imprimir = [fp](int q, int o, const QString &z, bool b) { fp->imprimir(q, o, z, b); };
+        if (Comandos::HasMethod(&f, QStringLiteral("Ayuda")))
+            hooks.Ayuda = [fp](const QString &tema, bool segunda) {
+                Comandos::Call(fp, QStringLiteral("Ayuda"), {tema, segunda});
+            };
+        auto *ps = new PrintSetupDialog(f.doc(), ImpresoraActual(f), std::move(hooks), owner ? owner : &f);
+        ps->setAttribute(Qt::WA_DeleteOnClose);
+        return ps;
+    });
+    Ventanas::Register(QStringLiteral("pr"), [](Form1 &f, QWidget *owner) -> QWidget * {
+        Form1 *fp = &f;
+        auto *pr = new PrintConfirmDialog([fp](bool d) { fp->set_doPrint(d); }, owner ? owner : &f);
+        pr->setAttribute(Qt::WA_DeleteOnClose);
+        return pr;
+    });
+    Q_UNUSED(form);
+}
+
+// ------------------------------------------------------------ cPrint by name
+
+PrintSurfaceObject::PrintSurfaceObject(Form1 &form)
+    : SurfaceObject(&form, QStringLiteral("cPrint"), [&form] { return form.cPrint(); })
+{
+    SetDrawGate([this] {
+        const clsPrint *s = Print();
+        return s && s->painter();
+    });
+}
+
+clsPrint *PrintSurfaceObject::Print() const
+{
+    return dynamic_cast<clsPrint *>(Surface());
+}
+
+void PrintSurfaceObject::UpdateUnits()
+{
+    if (clsPrint *s = Print())
+        s->UpdateUnits();
+}
+
+float PrintSurfaceObject::api_x() const
+{
+    const clsPrint *s = Print();
+    return s ? s->api_x() : 0;
+}
+
+float PrintSurfaceObject::vb_x() const
+{
+    const clsPrint *s = Print();
+    return s ? s->vb_x() : 0;
+}
+
+float PrintSurfaceObject::vb_y() const
+{
+    const clsPrint *s = Print();
+    return s ? s->vb_y() : 0;
+}
+
+} // namespace rf
+
+QObject *Form1::cPrintObject()
+{
+    if (!m_cPrint)
+        return nullptr;
+    auto *o = findChild<rf::PrintSurfaceObject *>(QString(), Qt::FindDirectChildrenOnly);
+    return o ? o : new rf::PrintSurfaceObject(*this);
+}
+
+void Form1::imprimir(int qqCalidad, int qqOrientacion, const QString &qqZoom, bool printback)
+{
+    QPrinter &printer = rf::ImpresoraActual(*this);
+    if (printer.paintingActive())
+        return;  // a job of this printer is still being played
+    // The printer is fully configured before its job's surface is made.
+    printer.setPageOrientation(qqOrientacion == 1 ? QPageLayout::Portrait : QPageLayout::Landscape);
+    if (const int dpi = rf::ResolucionCalidad(qqCalidad))
+        printer.setResolution(dpi);
+    auto job = std::make_unique<rf::PrintJobSurface>(rf::PrintMetricsOf(printer),
+                                                     QSizeF(m_doc->ContWidth(), m_doc->ContHeight()));
+    rf::PrintJobSurface *surface = job.get();
+    int32_t quality = m_doc->isPFQual;
+    surface->BindPrintQuality(&m_doc->isPF, &quality);
+    m_cPrint = std::move(job);
+
+    const QString title = modIdioma::LeerMensaje(QStringLiteral("c6"));
+    QString failure;
+    try {
+        rf::PrintOptions options;
+        options.printback = printback;
+        options.zoom = rf::FactorAmpliacion(qqZoom);
+        rf::DibujarImpresion(*m_doc, *surface, options, RedrawHost(), FlattenHost());
+    } catch (const std::exception &e) {
+        failure = QString::fromLocal8Bit(e.what());
+    }
+    surface->BindPrintQuality(nullptr, nullptr);
+    m_doc->isPFQual = qint16(quality);
+    if (!failure.isEmpty()) {
+        surface->EndJob();
+        RedibujarTodo(nullptr, false, 99, false);
+        rf::MsgBox(modIdioma::LeerMensaje(QStringLiteral("printfail")) + QStringLiteral("\n\n") + failure,
+                   rf::vbCritical, title, this);
+        return;
+    }
+
+    m_doc->doPrint = false;
+    rf::Ventanas::Show(*this, QStringLiteral("pr"), 1);
+    if (m_cPrint.get() != surface)
+        return;  // the window let go of the job meanwhile (it is closing)
+    surface->EndJob();
+    // The page shows the document again (the flattening left it without
+    // its background); no undo snapshot, as printing changes nothing.
+    RedibujarTodo(nullptr, false, 99, false);
+    if (!m_doc->doPrint)
+        return;
+    // A printer makes the copies itself; a PDF file gets one page a copy.
+    const int pages = printer.outputFormat() == QPrinter::PdfFormat || !printer.supportsMultipleCopies()
+                          ? std::max(1, printer.copyCount())
+                          : 1;
+    if (!surface->Enviar(printer, pages))
+        rf::MsgBox(modIdioma::LeerMensaje(QStringLiteral("printfail")), rf::vbCritical, title, this);
+}

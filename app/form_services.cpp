@@ -1,0 +1,104 @@
+#include "app/form_services.h"
+
+#include "app/main_window.h"
+#include "app/page_widget.h"
+#include "graphics/cont.h"
+#include "render/shapes.h"
+
+#include <QProgressBar>
+
+#include <algorithm>
+
+// ---- the full redraw ----
+
+void FormRedrawHost::Cls()
+{
+    m_form.m_cont->Cls();
+}
+
+void FormRedrawHost::SetPageBackColor(int32_t colour)
+{
+    // A new back colour clears the page to it, as the page's Cls does.
+    m_form.m_cont->setBackColor(colour);
+    m_form.m_cont->Cls();
+}
+
+void FormRedrawHost::FitPage()
+{
+    m_form.SyncContGeometry();
+    m_form.m_cont->FitImage();
+}
+
+void FormRedrawHost::ComprobarScrolls(int flags)
+{
+    m_form.ComprobarScrolls(flags);
+}
+
+void FormRedrawHost::Logd(const QString &line)
+{
+    m_form.Logd(line);
+}
+
+void FormRedrawHost::CrearUndo()
+{
+    m_form.CrearUndo();
+}
+
+int &FormRedrawHost::PageGrown()
+{
+    return m_form.m_pageGrowth;
+}
+
+// ---- the flattened picture ----
+
+void FormFlattenHost::RedibujarTodo(rf::clsSurface *Disp, bool SinCuadricula, int NumOpt, bool SinFondo) const
+{
+    m_form.RedibujarTodo(Disp, SinCuadricula, NumOpt, SinFondo);
+}
+
+void FormFlattenHost::DibujarForma(rf::clsSurface &Disp, int sForma, qint32 sColor, float sx, float sy,
+                                   float sWidth, float sHeight) const
+{
+    rf::render::DibujarForma(*m_form.m_doc, Disp, sForma, sColor, sx, sy, sWidth, sHeight);
+}
+
+rf::clsSurface *FormFlattenHost::ScreenSurface() const
+{
+    return m_form.cCont();
+}
+
+QImage FormFlattenHost::PageImage() const
+{
+    return m_form.m_cont->Image();
+}
+
+// ---- the document loader ----
+
+FormLoadHost::FormLoadHost(Form1 &form) : m_form(form)
+{
+    m_progreso.Mostrar = [this](int max) {
+        m_form.m_progreso->setRange(0, std::max(0, max));
+        m_form.m_progreso->setValue(0);
+        m_form.m_progreso->setVisible(true);
+    };
+    m_progreso.Posicion = [this](int pos) {
+        m_form.m_progreso->setValue(pos);
+        m_form.m_progreso->repaint();
+    };
+    m_progreso.Ocultar = [this] { m_form.m_progreso->setVisible(false); };
+}
+
+void FormLoadHost::RedibujarTodo(int NumOpt) const
+{
+    m_form.RedibujarTodo(nullptr, false, NumOpt, false);
+}
+
+void FormLoadHost::MoverPagina() const
+{
+    m_form.MoveCont(0, m_form.AlturaBarras());
+}
+
+QWidget *FormLoadHost::MessageParent() const
+{
+    return &m_form;
+}

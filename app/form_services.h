@@ -1,0 +1,53 @@
+#pragma once
+// The main window's side of the services that lower layers ask of it: the
+// full redraw's host, the flattened picture's host and the document loader's
+// host. Form1 creates one of each when it is built and hands them down.
+#include "docfile/document_file.h"
+#include "export/flatten.h"
+#include "render/redraw.h"
+
+class Form1;
+
+class FormRedrawHost final : public rf::render::RedrawHost
+{
+public:
+    explicit FormRedrawHost(Form1 &form) : m_form(form) {}
+    void Cls() override;
+    void SetPageBackColor(int32_t colour) override;
+    void FitPage() override;
+    void ComprobarScrolls(int flags) override;
+    void Logd(const QString &line) override;
+    void CrearUndo() override;
+    int &PageGrown() override;
+
+private:
+    Form1 &m_form;
+};
+
+class FormFlattenHost final : public rf::FlattenHost
+{
+public:
+    explicit FormFlattenHost(Form1 &form) : m_form(form) {}
+    void RedibujarTodo(rf::clsSurface *Disp, bool SinCuadricula, int NumOpt, bool SinFondo) const override;
+    void DibujarForma(rf::clsSurface &Disp, int sForma, qint32 sColor, float sx, float sy, float sWidth,
+                      float sHeight) const override;
+    rf::clsSurface *ScreenSurface() const override;
+    QImage PageImage() const override;
+
+private:
+    Form1 &m_form;
+};
+
+class FormLoadHost final : public rf::LoadHost
+{
+public:
+    explicit FormLoadHost(Form1 &form);
+    void RedibujarTodo(int NumOpt) const override;
+    void MoverPagina() const override;
+    const rf::LoadProgress *Progreso() const override { return &m_progreso; }
+    QWidget *MessageParent() const override;
+
+private:
+    Form1 &m_form;
+    rf::LoadProgress m_progreso;
+};

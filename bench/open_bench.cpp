@@ -1,0 +1,114 @@
+// libs: app
+// Opening a document named on the command line, as the program starts with
+// one: the main window is made and shown, loads the document, grows the
+// page, makes a box control per box, redraws and records the undo snapshot.
+// The start without a document is timed beside it. The peak memory of the
+// process is given as a counter; run one size per process to read it
+// (--benchmark_filter=BM_OpenFromCommandLine/boxes:5000).
+//
+// Targets on the development machine (Release): 1 000 boxes within 150 ms,
+// 5 000 within 1 s; with 5 000 boxes loaded the process peaks at 350 MB or
+// less.
+#include "app/main_window.h"
+#include "docfile/document_file.h"
+#include "model/document.h"
+#include "platform/message_service.h"
+#include "platform/user_settings.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <memory>
+
+namespace {
+
+// The document defaults and n boxes of box 0's size on a grid, 40 to a row,
+// each box linked to the box above it (the first row to its left neighbour).
+QString Document(const QDir &dir, int n)
+{
+    const QString path = dir.filePath(QStringLiteral("abrir_%1.qzm").arg(n));
+    if (QFileInfo::exists(path))
+        return path;
+    rf::Document doc;
+    doc.ResetDefault();
+    for (int i = 1; i < n; ++i)
+        doc.AddBoxFromBox0();
+    for (int i = 0; i < n; ++i) {
+        rf::BoxData &b = doc.MutableBox(i);
+        b.Left = float(240 + (i % 40) * (b.Width + 240));
+        b.Top = float(240 + (i / 40) * (b.Height + 240));
+        b.Caption = QStringLiteral("Cuadro %1").arg(i);
+        b.Visible = true;
+    }
+    for (int i = 1; i < n; ++i)
+        doc.Ligar(i >= 40 ? i - 40 : i - 1, i);
+    rf::GuardarEsquema(doc, path, false, {});
+    return path;
+}
+
+QDir &Work()
+{
+    static QTemporaryDir dir;
+    static QDir d(dir.path());
+    return d;
+}
+
+double PeakMegabytes()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_maxrss) / 1024.0;  // kilobytes on Linux
+}
+
+void BM_OpenFromCommandLine(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    const QString path = n > 0 ? Document(Work(), n) : QString();
+    int boxes = 0;
+    for (auto _ : state) {
+        auto f = std::make_unique<Form1>();
+        f->setCommandLine(path);
+        f->Show();
+        boxes = f->doc().Count();
+        state.PauseTiming();
+        f.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    if (n > 0 && boxes != n)
+        state.SkipWithError("the document was not opened");
+    state.counters["peak_MB"] = PeakMegabytes();
+}
+BENCHMARK(BM_OpenFromCommandLine)->ArgName("boxes")->Arg(0)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Per-user folders of a temporary home, and a program folder of our own
+    // holding the language files.
+    QTemporaryDir home;
+    for (const char *v : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
+        qputenv(v, (home.path() + QLatin1Char('/') + QLatin1String(v)).toLocal8Bit());
+    QTemporaryDir prog;
+    qputenv("RAMIFLOXIA_PROGRAM_DIR", prog.path().toLocal8Bit());
+    QDir().mkpath(prog.path() + QStringLiteral("/Idiomas"));
+    const QDir src(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../resources/Idiomas"));
+    for (const QString &f : src.entryList(QDir::Files))
+        QFile::copy(src.filePath(f), prog.path() + QStringLiteral("/Idiomas/") + f);
+
+    QApplication app(argc, argv);
+    rf::UserSettings::set(QStringLiteral("Main"), QStringLiteral("FirstTime"), QStringLiteral("0"));
+    rf::MessageService::install(std::make_shared<rf::ScriptedMessages>());
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

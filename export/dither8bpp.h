@@ -1,0 +1,58 @@
+#pragma once
+// mDither8bpp: turns a 32-bit picture into an 8-bit indexed one of the same
+// size and fills the palette the indices refer to. Two palette modes (0: the
+// 216-colour halftone cube; 1: an optimal palette built from a copy of the
+// picture fitted into 150 x 150 pixels) combine with three dither modes
+// (0: solid; 1: 4 x 4 ordered; 2: Floyd-Steinberg error diffusion, always
+// left to right) into six pixel loops. Every division and rounding is done
+// once in tables beforehand; the loops only look up, add and compare.
+//
+// The modes and tables are module-wide and keep their values between calls;
+// one reduction at a time.
+#include <cstdint>
+
+namespace rf {
+
+class cDib;
+class cPal8bpp;
+
+namespace mDither8bpp {
+
+// Builds the tables (Level6, Level16, the cube index, the rounded diffusion
+// fractions, T16, T51); may run any number of times.
+void InitDitherTables();
+
+// 0 halftone cube, 1 optimal palette (0 at start).
+void SetPaletteMode(int32_t mode);
+int32_t PaletteMode();
+// 0 solid, 1 ordered, 2 Floyd-Steinberg (0 at start).
+void SetDitherMode(int32_t mode);
+int32_t DitherMode();
+
+// Builds the palette by the palette mode, re-creates `target` as an 8-bit
+// picture of the source's size whose colour table is the palette's 256
+// records, and fills it by the two modes. The source is only read. A
+// palette mode other than 0 and 1 builds no palette and writes no pixels.
+// An empty source leaves `target` empty and the palette unchanged; a source
+// of another depth than 32 bits is read through a 32-bit copy.
+void ReduceTo8bpp(const cDib &source, cDib &target, cPal8bpp &palette);
+
+// For every 4-bit red r4, green g4, blue b4: entry r4 + 16 g4 + 256 b4 is
+// the palette index nearest to (17 r4, 17 g4, 17 b4). The palette needs a
+// handle (the query raises otherwise).
+void BuildInverseColorMap(const cPal8bpp &palette);
+// The 4096 entries of the inverse colour map.
+const uint8_t *InverseColorMap();
+
+// The tables, for inspection: Level6 for j = -51..280 (nearest of six cube
+// levels), Level16 for j = -8..262 (nearest of sixteen levels), the ordered
+// thresholds at (x mod 4, y mod 4), and round(k e / 16) for k = 1, 3, 5, 7
+// and e = -255..255.
+int Level6(int j);
+int Level16(int j);
+int T16(int x, int y);
+int T51(int x, int y);
+int Diffusion(int k, int e);
+
+} // namespace mDither8bpp
+} // namespace rf

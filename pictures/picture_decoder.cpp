@@ -1,0 +1,165 @@
+#include "pictures/picture_decoder.h"
+
+#include "pictures/freeimage_runtime.h"
+#include "platform/paths.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <algorithm>
+#include <cstring>
+
+namespace rf::pictures {
+
+namespace {
+
+const char *const kHelperName = "ramifloxia-picdecode";
+
+QString &ProgramOverride()
+{
+    static QString path;
+    return path;
+}
+
+bool IsProgram(const QString &path)
+{
+    const QFileInfo fi(path);
+    return fi.isFile() && fi.isExecutable();
+}
+
+uint32_t U32(const QByteArray &b, int at)
+{
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = (v << 8) | uint8_t(b[at + i]);
+    return v;
+}
+
+DecodeResult Failure(DecodeStatus status, const QString &detail)
+{
+    DecodeResult r;
+    r.status = status;
+    r.detail = detail;
+    return r;
+}
+
+} // namespace
+
+QString PictureDecoderProgram()
+{
+    if (!ProgramOverride().isEmpty())
+        return ProgramOverride();
+    const QString name = QString::fromLatin1(kHelperName);
+    if (QCoreApplication::instance()) {
+        const QString beside = QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
+        if (IsProgram(beside))
+            return beside;
+    }
+    const QString inProgramFolder = Paths::programFolder() + QLatin1Char('/') + name;
+    if (IsProgram(inProgramFolder))
+        return inProgramFolder;
+    return QString();
+}
+
+void SetPictureDecoderProgram(const QString &path)
+{
+    ProgramOverride() = path;
+}
+
+DecodeResult DecodeOutside(const QByteArray &bytes, const QString &nameHint)
+{
+    using namespace decoder;
+    if (bytes.isEmpty() || bytes.size() > kMaxInputBytes)
+        return Failure(DecodeStatus::Unreadable, QStringLiteral("Invalid picture"));
+    const QString program = PictureDecoderProgram();
+    if (program.isEmpty())
+        return Failure(DecodeStatus::NoHelper,
+                       QStringLiteral("The picture decoder %1 was not found.").arg(QLatin1String(kHelperName)));
+
+    QStringList args;
+    const QString library = FreeImageRuntime::instance().libraryName();
+    if (!library.isEmpty())
+        args << QStringLiteral("--library") << library;
+    if (!nameHint.isEmpty())
+        args << QStringLiteral("--name") << QFileInfo(nameHint).fileName();
+
+    // Argument list, no shell: nothing in the picture or its name reaches a
+    // command line.
+    QProcess proc;
+    proc.setProcessChannelMode(QProcess::SeparateChannels);
+    proc.setStandardErrorFile(QProcess::nullDevice());
+    proc.start(program, args, QIODevice::ReadWrite);
+    if (!proc.waitForStarted(kTimeoutMs))
+        return Failure(DecodeStatus::NoHelper, QStringLiteral("The picture decoder could not be started: %1")
+                                                   .arg(proc.errorString()));
+    proc.write(bytes);
+    proc.closeWriteChannel();
+
+    const qint64 maxAnswer = kHeaderBytes + kMaxPixels * 4;
+    QByteArray out;
+    QElapsedTimer clock;
+    clock.start();
+    bool tooLong = false;
+    while (proc.state() != QProcess::NotRunning) {
+        const qint64 left = kTimeoutMs - clock.elapsed();
+        if (left <= 0)
+            break;
+        const int slice = int(std::min<qint64>(left, 200));
+        if (!proc.waitForReadyRead(slice) && proc.state() != QProcess::NotRunning)
+            proc.waitForFinished(slice);
+        out += proc.readAllStandardOutput();
+        if (out.size() > maxAnswer) {
+            tooLong = true;
+            break;
+        }
+    }
+    if (proc.state() != QProcess::NotRunning) {
+        proc.kill();
+        proc.waitForFinished(1000);
+        if (tooLong)
+            return Failure(DecodeStatus::Nonsense, QStringLiteral("The picture decoder gave too much data."));
+        return Failure(DecodeStatus::TimedOut, QStringLiteral("The picture decoder did not answer in time."));
+    }
+    out += proc.readAllStandardOutput();
+
+    if (proc.exitStatus() != QProcess::NormalExit)
+        return Failure(DecodeStatus::Crashed, QStringLiteral("The picture decoder stopped on this picture."));
+    switch (proc.exitCode()) {
+    case 0:
+        break;
+    case kExitUnreadable:
+        return Failure(DecodeStatus::Unreadable, QStringLiteral("Invalid picture"));
+    case kExitNoLibrary:
+        return Failure(DecodeStatus::NoLibrary, QStringLiteral("Error in loading DLL: %1").arg(library));
+    default:
+        return Failure(DecodeStatus::Crashed,
+                       QStringLiteral("The picture decoder stopped with code %1.").arg(proc.exitCode()));
+    }
+
+    return ParseDecoderAnswer(out);
+}
+
+DecodeResult ParseDecoderAnswer(const QByteArray &out)
+{
+    using namespace decoder;
+    if (out.size() < kHeaderBytes || std::memcmp(out.constData(), kMagic, 4) != 0)
+        return Failure(DecodeStatus::Nonsense, QStringLiteral("The picture decoder gave no picture."));
+    const qint64 w = U32(out, 4);
+    const qint64 h = U32(out, 8);
+    if (w < 1 || h < 1 || w * h > kMaxPixels || out.size() != kHeaderBytes + w * h * 4)
+        return Failure(DecodeStatus::Nonsense, QStringLiteral("The picture decoder gave a damaged picture."));
+    DecodeResult r;
+    QImage img(int(w), int(h), QImage::Format_ARGB32);
+    if (img.isNull())
+        return Failure(DecodeStatus::Unreadable, QStringLiteral("Not enough memory for the picture."));
+    const char *src = out.constData() + kHeaderBytes;
+    for (int y = 0; y < int(h); ++y)
+        std::memcpy(img.scanLine(y), src + qint64(y) * w * 4, size_t(w * 4));
+    r.image = img;
+    r.status = DecodeStatus::Decoded;
+    return r;
+}
+
+} // namespace rf::pictures

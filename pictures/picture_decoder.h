@@ -1,0 +1,73 @@
+#pragma once
+// Pictures that the Qt readers cannot read are decoded by FreeImage in a
+// short-lived helper process of our own, "ramifloxia-picdecode", installed
+// beside the program (pictures/picdecode/main.cpp). The helper gets the
+// bytes on its standard input and answers plain pixels; it limits its own
+// CPU time and address space, and the program waits for it at most
+// kTimeoutMs. A helper that crashes, hangs, is missing or answers anything
+// but a well-formed picture gives no image and a status that says why, so a
+// hostile picture costs at most one helper process.
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+namespace rf::pictures {
+
+namespace decoder {
+
+// The helper's answer: kMagic, u32 LE width, u32 LE height, then the pixels.
+inline constexpr char kMagic[4] = {'R', 'F', 'P', 'X'};
+inline constexpr int kHeaderBytes = 12;
+// Largest input handed to the helper.
+inline constexpr qint64 kMaxInputBytes = 256LL * 1024 * 1024;
+// Largest picture accepted back (the same bound the helper keeps).
+inline constexpr qint64 kMaxPixels = 8192LL * 8192LL;
+// The helper's own limits.
+inline constexpr int kCpuSeconds = 5;
+inline constexpr qint64 kMaxAddressSpace = 2LL * 1024 * 1024 * 1024;
+// How long the program waits for one answer.
+inline constexpr int kTimeoutMs = 10000;
+
+// Exit codes of the helper other than 0.
+inline constexpr int kExitUnreadable = 2;
+inline constexpr int kExitNoLibrary = 3;
+inline constexpr int kExitBadUsage = 4;
+
+} // namespace decoder
+
+enum class DecodeStatus {
+    Decoded,    // image holds the picture
+    Unreadable, // FreeImage does not read these bytes
+    NoLibrary,  // FreeImage is not installed
+    NoHelper,   // the helper program was not found or could not start
+    Crashed,    // the helper died (a signal, its own limits)
+    TimedOut,   // the helper did not answer in time and was killed
+    Nonsense,   // the helper's answer was not a well-formed picture
+};
+
+struct DecodeResult
+{
+    QImage image;
+    DecodeStatus status = DecodeStatus::Unreadable;
+    // A short English description for the failures (empty for Decoded).
+    QString detail;
+};
+
+// Decodes `bytes` in the helper process. `nameHint` (a file name) lets the
+// helper find the format of types without a signature (Targa). Blocks for
+// at most decoder::kTimeoutMs.
+DecodeResult DecodeOutside(const QByteArray &bytes, const QString &nameHint = QString());
+
+// Reads a helper's answer (decoder::kMagic, width, height, pixels): the
+// picture, or Nonsense when the answer is anything but exactly that.
+DecodeResult ParseDecoderAnswer(const QByteArray &answer);
+
+// The helper program used: the one set by SetPictureDecoderProgram, else
+// "ramifloxia-picdecode" beside the running executable, else in the program
+// folder; empty when none is there.
+QString PictureDecoderProgram();
+// Points the decoding at another helper program (an empty text restores the
+// lookup beside the executable).
+void SetPictureDecoderProgram(const QString &path);
+
+} // namespace rf::pictures

@@ -1,0 +1,66 @@
+#pragma once
+// The plug-in host of the main window: the descriptor scan
+// (`ComprobarPlugins`), the plug-in library scan (`ComprobarPlugins2`), the
+// menu entries both kinds of plug-ins get in "Plug-ins" (`mCPlug`), at the
+// end of "Exportar" (`mEPlug`) and of the help menu (`mHlpMnu`), and what a
+// click on them runs.
+//
+// Menu tags: a plug-in library's entry carries "!", the plug-in number in
+// four digits and the method to call ("!0001EntryPoint"); a descriptor's
+// entry carries its values as a property string
+// ("id=...;ontop=...;left=...;top=...;width=...;height=...;").
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+
+class Form1;
+class QAction;
+
+namespace rf::plugins {
+
+class PluginHost : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit PluginHost(Form1 &form);
+
+    // The host of `form`, or nullptr when none was installed.
+    static PluginHost *Of(Form1 &form);
+
+    void ComprobarPlugins();
+    void ComprobarPlugins2();
+
+    void AddPluginMenu(qint32 lPID, const QString &sCaption, const QString &sFunction, const QVariant &hImage);
+    void AddExportMenu(qint32 lPID, const QString &sCaption, const QString &sFunction);
+    void AddHelpMenu(qint32 lPID, const QString &sCaption, const QString &sFunction);
+
+    // Clicks of the three menu arrays (element index).
+    Q_INVOKABLE void mCPlug_Click(int Index);
+    Q_INVOKABLE void mEPlug_Click(int Index);
+    Q_INVOKABLE void mHlpMnu_Click(int Index);
+
+    // Opens a plug-in window for a descriptor tag; returns it.
+    QWidget *AbrirVentana(const QString &tag);
+
+    // The plug-in objects in creation order (plug-in n is item n - 1).
+    QList<QObject *> Objects() const;
+
+private:
+    // Loads the next element of the menu array `array` ("mCPlug" ...) after
+    // its current last one; returns its index.
+    int NuevoElemento(const QString &array, const QString &caption, const QString &tag);
+    QAction *Elemento(const QString &array, int index) const;
+    void LlamarPlugin(const QString &tag);
+    void PublicarObjetos();
+
+    Form1 &m_form;
+    QList<QPointer<QObject>> m_objects;
+};
+
+// Fills the window's plug-in services; main() calls it when it builds the
+// window.
+void InstallPluginHost(Form1 &form);
+
+} // namespace rf::plugins

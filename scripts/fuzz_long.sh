@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Runs every libFuzzer target for a long time, by hand (CI keeps its short
+# runs in scripts/test.sh). FUZZ_SECONDS per target (default 600), FUZZ_JOBS
+# workers per target (default 3).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address" \
+  -DRAMIFLOXIA_TESTS=OFF -DRAMIFLOXIA_BENCH=OFF -DRAMIFLOXIA_FUZZ=ON >/dev/null
+cmake --build build-fuzz --target ramifloxia_fuzzers
+for f in build-fuzz/tests/fuzz/*_fuzz; do
+  name=$(basename "$f")
+  run="build-fuzz/corpus-long/$name"
+  mkdir -p "$run"
+  [ -d "tests/fuzz/corpus/$name" ] && cp -r "tests/fuzz/corpus/$name/." "$run/"
+  echo "fuzzing $name for ${FUZZ_SECONDS:-600}s on ${FUZZ_JOBS:-3} workers"
+  "$f" -max_total_time="${FUZZ_SECONDS:-600}" -fork="${FUZZ_JOBS:-3}" -rss_limit_mb=2048 "$run" \
+    >"build-fuzz/$name.long.log" 2>&1 || { echo "$name found a fault: build-fuzz/$name.long.log"; exit 1; }
+done

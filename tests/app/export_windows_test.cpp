@@ -1,0 +1,257 @@
+// The exports as the running window serves them: the save window hands each
+// Tipo to its option window and exporter, the web page is rendered by a
+// headless chromium and compared with the flattened page, the word-processor
+// document is opened with the desktop's handler, and the clipboard is left
+// as it was.
+#include "form_fixture.h"
+
+#include "app/menus.h"
+#include "app/ventanas.h"
+#include "export/flatten.h"
+#include "export/gif_export.h"
+#include "model/idioma.h"
+#include "windows/gif_options.h"
+#include "windows/html_options.h"
+#include "windows/jpeg_options.h"
+#include "windows/save_dialog.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QScrollBar>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+
+class ExportWindows : public FormFixture
+{
+protected:
+    // Three plain boxes of distinct colours, without captions.
+    void Boxes(Form1 &f)
+    {
+        struct { float l, t, w, h; qint32 color; } boxes[] = {
+            {600, 1200, 1800, 900, 0x0000FF}, {3000, 1500, 1500, 1200, 0x00C000}, {1200, 3300, 2400, 750, 0xC00000}};
+        for (int i = 0; i < 3; ++i) {
+            if (i > 0)
+                f.NuevoCuadro(0);
+            const int k = f.doc().UBound();
+            rf::BoxData &b = f.doc().MutableBox(i == 0 ? 0 : k);
+            b.Left = boxes[i].l;
+            b.Top = boxes[i].t;
+            b.Width = boxes[i].w;
+            b.Height = boxes[i].h;
+            b.BackColor = boxes[i].color;
+            b.Caption.clear();
+            b.Shape = 0;
+            b.Visible = true;
+            f.doc().NotifyBoxReplaced(i == 0 ? 0 : k);
+        }
+        f.doc().dibujarborde = false;
+        f.RedibujarTodo();
+    }
+
+    rf::SaveDialog *Sv(Form1 &f, int tipo, const QString &folder, const QString &name)
+    {
+        // The last save window closed itself; let it go as the event loop would.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        auto *sv = qobject_cast<rf::SaveDialog *>(rf::Ventanas::Load(f, QStringLiteral("sv")));
+        EXPECT_TRUE(sv);
+        if (!sv)
+            return nullptr;
+        sv->setTipo(tipo);
+        sv->Dir1()->setPath(folder);
+        sv->Text1()->setText(name);
+        return sv;
+    }
+
+    QTemporaryDir m_dir;
+};
+
+QByteArray Exec(const QString &program, const QStringList &args, int *code = nullptr)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(120000);
+    if (code)
+        *code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return p.readAllStandardOutput() + p.readAllStandardError();
+}
+
+// Records the addresses the desktop is asked to open.
+struct OpenerGuard
+{
+    std::function<bool(const QUrl &)> old = MenuCommands::UrlOpener();
+    QList<QUrl> opened;
+    bool answer = true;
+    OpenerGuard()
+    {
+        MenuCommands::UrlOpener() = [this](const QUrl &u) {
+            opened << u;
+            return answer;
+        };
+    }
+    ~OpenerGuard() { MenuCommands::UrlOpener() = old; }
+};
+
+} // namespace
+
+TEST_F(ExportWindows, SaveWindowHandsTipo5And3And1ToTheirWindows)
+{
+    auto f = Started();
+    Boxes(*f);
+    OpenerGuard opener;
+    QGuiApplication::clipboard()->setText(QStringLiteral("antes"));
+    const QString folder = m_dir.path();
+
+    // Tipo 5: `jp` opens without waiting and gets the path.
+    rf::SaveDialog *sv = Sv(*f, 5, folder, QStringLiteral("plan"));
+    ASSERT_TRUE(sv);
+    EXPECT_TRUE(sv->image1_Click());
+    auto *jp = qobject_cast<rf::JpegOptionsDialog *>(rf::Ventanas::Find(QStringLiteral("jp")));
+    ASSERT_TRUE(jp);
+    EXPECT_EQ(jp->QueryPath(), folder + QStringLiteral("/plan.jpg"));
+    EXPECT_EQ(jp->HScroll1()->value(), 100);
+    EXPECT_EQ(jp->cboSubSample()->currentText(), QStringLiteral("2:2  [Defecto]"));
+    EXPECT_EQ(jp->Text1()->toPlainText(), (modIdioma::SeccionActual = QStringLiteral("jp"), modIdioma::LeerTexto(7)));
+    jp->command1_Click();
+    int code = 0;
+    const QByteArray pnm = Exec(QStringLiteral("djpeg"), {QStringLiteral("-pnm"), folder + QStringLiteral("/plan.jpg")}, &code);
+    ASSERT_EQ(code, 0) << pnm.left(200).toStdString();
+    const QImage page = f->FlattenHost().PageImage();
+    EXPECT_TRUE(pnm.startsWith(QStringLiteral("P6\n%1 %2\n").arg(page.width()).arg(page.height()).toLatin1()));
+
+    // Tipo 3: `fGif` first; "Cancelar" writes nothing.
+    sv = Sv(*f, 3, folder, QStringLiteral("plan"));
+    QTimer::singleShot(0, [] {
+        if (auto *g = qobject_cast<rf::GifOptionsDialog *>(rf::Ventanas::Find(QStringLiteral("fGif"))))
+            g->command2_Click();
+    });
+    EXPECT_TRUE(sv->image1_Click());
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/plan.gif")));
+    // "Aceptar" exports with the window's settings (ordered, interlaced).
+    sv = Sv(*f, 3, folder, QStringLiteral("plan"));
+    QTimer::singleShot(0, [] {
+        if (auto *g = qobject_cast<rf::GifOptionsDialog *>(rf::Ventanas::Find(QStringLiteral("fGif")))) {
+            EXPECT_TRUE(g->cInterlaced()->isChecked());
+            g->cTransparent()->click();
+            g->command1_Click();
+        }
+    });
+    EXPECT_TRUE(sv->image1_Click());
+    const QImage gif(folder + QStringLiteral("/plan.gif"));
+    ASSERT_EQ(gif.size(), page.size());
+    if (!QStandardPaths::findExecutable(QStringLiteral("giftext")).isEmpty()) {
+        const QByteArray info = Exec(QStringLiteral("giftext"), {folder + QStringLiteral("/plan.gif")});
+        EXPECT_TRUE(info.contains("Image is Interlaced")) << info.toStdString();
+        EXPECT_TRUE(info.contains("Transparency on: yes")) << info.toStdString();
+    }
+
+    // Tipo 1: `ht` for the path; the browser only when asked.
+    for (bool abrir : {false, true}) {
+        if (abrir)
+            m_messages->answerMessage(rf::vbYes);  // replace the page of the first round
+        sv = Sv(*f, 1, folder, QStringLiteral("plan"));
+        QTimer::singleShot(0, [abrir] {
+            if (auto *ht = qobject_cast<rf::HtmlOptionsDialog *>(rf::Ventanas::Find(QStringLiteral("ht")))) {
+                ht->Text1()->setText(QStringLiteral("Mi <plan>"));
+                ht->cOpenBrowser()->setChecked(abrir);
+                ht->image3_Click();
+            }
+        });
+        EXPECT_TRUE(sv->image1_Click());
+        const QByteArray html = [&] {
+            QFile file(folder + QStringLiteral("/plan.html"));
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }();
+        EXPECT_TRUE(html.contains("<title>Mi &lt;plan&gt;</title>"));
+        EXPECT_EQ(html.count("position: absolute"), 3);
+        EXPECT_EQ(opener.opened.size(), abrir ? 1 : 0);
+    }
+    EXPECT_EQ(opener.opened.value(0), QUrl::fromLocalFile(folder + QStringLiteral("/plan.html")));
+    EXPECT_EQ(f->doc().HTitulo, QStringLiteral("Mi <plan>"));
+    EXPECT_TRUE(f->doc().HFormatH);
+
+    // Nothing of this went through the clipboard.
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("antes"));
+    // The only question was the one about replacing the page.
+    EXPECT_EQ(m_messages->log().size(), 1) << m_messages->log().value(1).text.toStdString();
+}
+
+TEST_F(ExportWindows, WordDocumentIsOpenedByTheDesktopOrMessage11)
+{
+    auto f = Started();
+    Boxes(*f);
+    OpenerGuard opener;
+    QGuiApplication::clipboard()->setText(QStringLiteral("antes"));
+    const QString path = m_dir.filePath(QStringLiteral("esquema.odt"));
+    EXPECT_EQ(f->ExportarWordArchivo(true, path), path);
+    ASSERT_EQ(opener.opened.size(), 1);
+    EXPECT_EQ(opener.opened[0], QUrl::fromLocalFile(path));
+    EXPECT_TRUE(Exec(QStringLiteral("unzip"), {QStringLiteral("-Z1"), path}).contains("Pictures/page.png"));
+    EXPECT_TRUE(m_messages->log().isEmpty());
+
+    // `guardar` false: a new file, never the given path.
+    opener.answer = false;
+    m_messages->answerMessage(rf::vbOK);
+    const QString other = m_dir.filePath(QStringLiteral("no.odt"));
+    const QString made = f->ExportarWordArchivo(false, other);
+    EXPECT_FALSE(QFileInfo::exists(other));
+    EXPECT_TRUE(QFileInfo::exists(made));
+    QFile::remove(made);
+    ASSERT_EQ(m_messages->log().size(), 1);
+    EXPECT_EQ(m_messages->log()[0].text, modIdioma::LeerMensaje(11));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("antes"));
+}
+
+TEST_F(ExportWindows, WebPageInChromiumShowsEachBoxWhereTheFlattenedPageHasIt)
+{
+    QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
+    if (chromium.isEmpty())
+        GTEST_SKIP() << "chromium is not installed (scripts/deps.sh installs it)";
+    auto f = Started();
+    Boxes(*f);
+    f->doc().HTitulo = QStringLiteral("x");
+    f->doc().HTamano = QStringLiteral("h2");
+    f->doc().HFondoColor = QStringLiteral("FFFFFF");
+    f->doc().HTituloColor = QStringLiteral("000000");
+    f->doc().HFormatH = true;
+    const QString page = m_dir.filePath(QStringLiteral("pagina.html"));
+    f->GuardarHTML(page);
+    ASSERT_TRUE(QFileInfo::exists(page));
+    ASSERT_TRUE(f->GuardarBitmap(QString::fromLatin1(rf::kNoSave)));
+    const QImage flat = f->FlattenHost().PageImage();
+
+    QTemporaryDir profile;
+    const QString shot = m_dir.filePath(QStringLiteral("shot.png"));
+    int code = 0;
+    const QByteArray out = Exec(chromium, {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"),
+                                           QStringLiteral("--disable-gpu"), QStringLiteral("--no-first-run"),
+                                           QStringLiteral("--disable-background-networking"),
+                                           QStringLiteral("--disable-component-update"), QStringLiteral("--disable-sync"),
+                                           QStringLiteral("--hide-scrollbars"), QStringLiteral("--force-device-scale-factor=1"),
+                                           QStringLiteral("--user-data-dir=") + profile.path(),
+                                           QStringLiteral("--screenshot=") + shot, QStringLiteral("--window-size=800,700"),
+                                           QUrl::fromLocalFile(page).toString()},
+                                &code);
+    const QImage screen(shot);
+    ASSERT_FALSE(screen.isNull()) << out.toStdString();
+    for (int i = 0; i <= f->doc().UBound(); ++i) {
+        const rf::BoxData &b = f->doc().Box(i);
+        // Inside the box, away from where a caption would start.
+        const QPoint p(int(b.Left / 15) + int(b.Width / 15) - 6, int(b.Top / 15) + int(b.Height / 15) - 6);
+        const QColor seen = screen.pixelColor(p);
+        const QColor want = flat.pixelColor(p);
+        SCOPED_TRACE(i);
+        EXPECT_LE(std::abs(seen.red() - want.red()), 2);
+        EXPECT_LE(std::abs(seen.green() - want.green()), 2);
+        EXPECT_LE(std::abs(seen.blue() - want.blue()), 2);
+        const QColor box((b.BackColor) & 0xFF, (b.BackColor >> 8) & 0xFF, (b.BackColor >> 16) & 0xFF);
+        EXPECT_EQ(seen.rgb() & 0xFFFFFF, box.rgb() & 0xFFFFFF);
+    }
+}

@@ -1,0 +1,391 @@
+// Printing through the print setup window, the confirmation and
+// Form1.imprimir, checked on PDF files read back with poppler's pdfinfo and
+// pdftoppm.
+#include "form_fixture.h"
+
+#include "app/form_print.h"
+#include "app/ventanas.h"
+#include "export/print_job.h"
+#include "model/idioma.h"
+#include "platform/dispatch.h"
+#include "windows/print_confirm.h"
+#include "windows/print_setup.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPageLayout>
+#include <QPrinter>
+#include <QProcess>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QTimer>
+
+namespace {
+
+struct PdfInfo
+{
+    int pages = 0;
+    double width = 0;   // points
+    double height = 0;
+};
+
+PdfInfo ReadPdfInfo(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {path});
+    p.waitForFinished(30000);
+    const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    PdfInfo info;
+    const auto pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(out);
+    if (pages.hasMatch())
+        info.pages = pages.captured(1).toInt();
+    const auto size = QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts")).match(out);
+    if (size.hasMatch()) {
+        info.width = size.captured(1).toDouble();
+        info.height = size.captured(2).toDouble();
+    }
+    return info;
+}
+
+// The first page at 72 dots per inch: one pixel a point.
+QImage RenderPage(const QString &pdf, const QString &dir)
+{
+    const QString base = dir + QStringLiteral("/page");
+    QProcess p;
+    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-f"),
+                                         QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                                         QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, base});
+    p.waitForFinished(60000);
+    return QImage(base + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+}
+
+// Bounding box of the pixels near `colour`; null when none.
+QRect Extent(const QImage &img, QRgb colour)
+{
+    QRect r;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QRgb c = img.pixel(x, y);
+            if (std::abs(qRed(c) - qRed(colour)) < 40 && std::abs(qGreen(c) - qGreen(colour)) < 40
+                && std::abs(qBlue(c) - qBlue(colour)) < 40)
+                r |= QRect(x, y, 1, 1);
+        }
+    return r;
+}
+
+class Printing : public FormFixture
+{
+protected:
+    void SetUp() override
+    {
+        FormFixture::SetUp();
+        ASSERT_TRUE(m_out.isValid());
+        for (const char *k : {"PrintDevice", "PrintDeviceName", "PrintOrientation", "PrintQuality", "PrintBackground"})
+            rf::UserSettings::remove(QStringLiteral("Main"), QString::fromLatin1(k));
+        m_form = Started();
+    }
+
+    // The window "ps" as the program makes it, with no system printer.
+    std::unique_ptr<rf::PrintSetupDialog> Setup(QStringList printers = {})
+    {
+        rf::PrintSetupHooks hooks;
+        Form1 *f = m_form.get();
+        hooks.imprimir = [f](int q, int o, const QString &z, bool b) { f->imprimir(q, o, z, b); };
+        hooks.Impresoras = [printers] { return printers; };
+        return std::make_unique<rf::PrintSetupDialog>(m_form->doc(), rf::ImpresoraActual(*m_form), hooks);
+    }
+
+    // Answers the confirmation "pr" as soon as it shows.
+    void AnswerConfirmation(bool send)
+    {
+        auto *t = new QTimer(m_form.get());
+        t->setInterval(10);
+        QObject::connect(t, &QTimer::timeout, t, [t, send] {
+            auto *pr = qobject_cast<rf::PrintConfirmDialog *>(rf::Ventanas::Find(QStringLiteral("pr")));
+            if (!pr || !pr->isVisible())
+                return;
+            t->stop();
+            t->deleteLater();
+            send ? pr->command1_Click() : pr->command2_Click();
+        });
+        t->start();
+    }
+
+    // Prints to a PDF file through the window; the dialog `ps` is set up
+    // by `prepare` first.
+    QString PrintPdf(const QString &name, const std::function<void(rf::PrintSetupDialog &)> &prepare = {},
+                     bool send = true)
+    {
+        auto ps = Setup();
+        m_messages->clear();
+        // Landscape, which a wide page takes without a question.
+        Child<QRadioButton>(*ps, QStringLiteral("hor(1)"))->click();
+        if (prepare)
+            prepare(*ps);
+        const QString path = m_out.filePath(name);
+        m_messages->answerSaveFile(path);
+        AnswerConfirmation(send);
+        const bool printed = ps->imprimir_Click();
+        EXPECT_TRUE(printed);
+        if (!printed)
+            for (const auto &r : m_messages->log())
+                ADD_FAILURE() << int(r.kind) << " " << r.text.toStdString() << " / " << m_messages->mismatches().join(QStringLiteral(";")).toStdString();
+        return path;
+    }
+
+    template <class T> T *Child(QWidget &w, const QString &name) { return w.findChild<T *>(name); }
+
+    QTemporaryDir m_out;
+    std::unique_ptr<Form1> m_form;
+};
+
+TEST_F(Printing, MenuKeyAndToolButtonOpenTheSetupWindow)
+{
+    QAction *item = m_form->MenuItem(QStringLiteral("mImprimir"));
+    ASSERT_TRUE(item);
+    EXPECT_TRUE(item->isEnabled());
+    EXPECT_EQ(item->shortcut(), QKeySequence(QStringLiteral("Ctrl+I")));
+    auto *tool = m_form->findChild<QWidget *>(QStringLiteral("tool(12)"));
+    ASSERT_TRUE(tool);
+    EXPECT_TRUE(tool->isEnabled());
+    EXPECT_TRUE(rf::Ventanas::HasFactory(QStringLiteral("ps")));
+    EXPECT_TRUE(rf::Ventanas::HasFactory(QStringLiteral("pr")));
+}
+
+TEST_F(Printing, NoPrinterShowsTheErrorAndOffersOnlyThePdfFile)
+{
+    auto ps = Setup();
+    ASSERT_EQ(m_messages->log().size(), 1);
+    EXPECT_EQ(m_messages->log()[0].text, modIdioma::LeerMensaje(QStringLiteral("noprinter")));
+    EXPECT_EQ(m_messages->log()[0].title, modIdioma::LeerMensaje(QStringLiteral("c6")));
+    EXPECT_EQ(m_messages->log()[0].style, rf::vbCritical);
+    auto *list = Child<QComboBox>(*ps, QStringLiteral("cPrinter"));
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->itemText(0), modIdioma::LeerMensaje(QStringLiteral("pdfprinter")));
+    EXPECT_TRUE(ps->DestinoPdf());
+    EXPECT_TRUE(Child<QWidget>(*ps, QStringLiteral("imprimir"))->isEnabled());
+    EXPECT_EQ(rf::ImpresoraActual(*m_form).outputFormat(), QPrinter::PdfFormat);
+}
+
+TEST_F(Printing, RemembersItsChoicesAndFindsThePrinterByName)
+{
+    rf::UserSettings::set(QStringLiteral("Main"), QStringLiteral("PrintOrientation"), QStringLiteral("0"));
+    rf::UserSettings::set(QStringLiteral("Main"), QStringLiteral("PrintQuality"), QStringLiteral("2"));
+    rf::UserSettings::set(QStringLiteral("Main"), QStringLiteral("PrintBackground"), QStringLiteral("1"));
+    // The list has changed since: the name wins over the index.
+    rf::UserSettings::set(QStringLiteral("Main"), QStringLiteral("PrintDevice"), QStringLiteral("0"));
+    rf::UserSettings::set(QStringLiteral("Main"), QStringLiteral("PrintDeviceName"), QStringLiteral("Planta 2"));
+    auto ps = Setup({QStringLiteral("Oficina"), QStringLiteral("Planta 2")});
+    EXPECT_TRUE(m_messages->log().isEmpty());
+    EXPECT_EQ(Child<QComboBox>(*ps, QStringLiteral("cPrinter"))->currentIndex(), 1);
+    EXPECT_TRUE(Child<QRadioButton>(*ps, QStringLiteral("hor(0)"))->isChecked());
+    EXPECT_EQ(ps->Orientacion(), 1);
+    EXPECT_TRUE(Child<QRadioButton>(*ps, QStringLiteral("calidad(2)"))->isChecked());
+    EXPECT_EQ(ps->Calidad(), -3);
+    EXPECT_TRUE(Child<QCheckBox>(*ps, QStringLiteral("printback"))->isChecked());
+    EXPECT_EQ(rf::UserSettings::get(QStringLiteral("Main"), QStringLiteral("PrintDevice")), QStringLiteral("1"));
+
+    // Choices are written as they are made.
+    Child<QRadioButton>(*ps, QStringLiteral("hor(1)"))->click();
+    Child<QRadioButton>(*ps, QStringLiteral("calidad(3)"))->click();
+    Child<QCheckBox>(*ps, QStringLiteral("printback"))->click();
+    EXPECT_EQ(rf::UserSettings::get(QStringLiteral("Main"), QStringLiteral("PrintOrientation")), QStringLiteral("1"));
+    EXPECT_EQ(rf::UserSettings::get(QStringLiteral("Main"), QStringLiteral("PrintQuality")), QStringLiteral("3"));
+    EXPECT_EQ(rf::UserSettings::get(QStringLiteral("Main"), QStringLiteral("PrintBackground")), QStringLiteral("0"));
+}
+
+TEST_F(Printing, AnIndexBeyondTheListIsIgnored)
+{
+    rf::UserSettings::set(QStringLiteral("Main"), QStringLiteral("PrintDevice"), QStringLiteral("7"));
+    auto ps = Setup({QStringLiteral("Oficina")});
+    EXPECT_EQ(Child<QComboBox>(*ps, QStringLiteral("cPrinter"))->currentIndex(), 0);
+    // A printer chosen resets the paper to A4.
+    auto *paper = Child<QComboBox>(*ps, QStringLiteral("tPapersize"));
+    paper->setCurrentIndex(0);
+    Child<QComboBox>(*ps, QStringLiteral("cPrinter"))->setCurrentIndex(1);
+    EXPECT_EQ(paper->currentIndex(), 1);
+    EXPECT_TRUE(Child<QLabel>(*ps, QStringLiteral("lPapersize"))->text().startsWith(QStringLiteral("210 x 297 mm")));
+}
+
+TEST_F(Printing, AdvancedPanelWidensTheWindowToItsTag)
+{
+    auto ps = Setup();
+    const int before = ps->width();
+    ps->cAdvCfg_Click();
+    EXPECT_GT(ps->width(), before);
+    EXPECT_EQ(ps->width(), 8265 / 15);
+}
+
+TEST_F(Printing, OrientationWarningNoKeepsTheWindowOpenAndPrintsNothing)
+{
+    // The page is wider than tall; portrait asks first.
+    auto ps = Setup();
+    m_messages->clear();
+    Child<QRadioButton>(*ps, QStringLiteral("hor(0)"))->click();
+    m_messages->answerMessage(rf::vbNo);
+    EXPECT_FALSE(ps->imprimir_Click());
+    ASSERT_EQ(m_messages->log().size(), 1);
+    EXPECT_EQ(m_messages->log()[0].text, modIdioma::LeerMensaje(36));
+    EXPECT_EQ(m_messages->log()[0].title, modIdioma::LeerMensaje(QStringLiteral("c12")));
+    EXPECT_EQ(m_form->cPrintObject(), nullptr);
+
+    // A square page never asks.
+    m_form->doc().SetContSize(7095, 7095);
+    m_messages->clear();
+    const QString path = m_out.filePath(QStringLiteral("square.pdf"));
+    m_messages->answerSaveFile(path);
+    AnswerConfirmation(true);
+    EXPECT_TRUE(ps->imprimir_Click());
+    ASSERT_EQ(m_messages->log().size(), 1);
+    EXPECT_EQ(m_messages->log()[0].kind, rf::ScriptedMessages::Kind::SaveFile);
+    EXPECT_EQ(ReadPdfInfo(path).pages, 1);
+}
+
+TEST_F(Printing, EveryPaperSizeInBothOrientations)
+{
+    // Expected sheet in millimetres (shorter side first), from the size
+    // labels, and the American sheets C, D and E.
+    const double mm[17][2] = {{297, 420}, {210, 297}, {210, 297}, {148, 210}, {250, 354}, {182, 257},
+                              {431.8, 558.8}, {558.8, 863.6}, {863.6, 1117.6}, {184.2, 266.7},
+                              {215.9, 330.2}, {215.9, 355.6}, {215.9, 279.4}, {215.9, 279.4},
+                              {279.4, 431.8}, {215, 275}, {215.9, 279.4}};
+    const auto rows = rf::TablaPapel();
+    ASSERT_EQ(rows.size(), 17u);
+    for (int i = 0; i < 17; ++i) {
+        for (int o = 0; o < 2; ++o) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(QString::fromUtf8(rows[i].name)).arg(o).toStdString());
+            const QString path = PrintPdf(QStringLiteral("p%1_%2.pdf").arg(i).arg(o), [&](rf::PrintSetupDialog &ps) {
+                Child<QComboBox>(ps, QStringLiteral("tPapersize"))->setCurrentIndex(i);
+                Child<QRadioButton>(ps, QStringLiteral("hor(%1)").arg(o))->click();
+                if (o == 0)
+                    m_messages->answerMessage(rf::vbYes);  // wide page on portrait paper
+            });
+            const PdfInfo info = ReadPdfInfo(path);
+            ASSERT_EQ(info.pages, 1);
+            const double shortSide = std::min(info.width, info.height) * 25.4 / 72;
+            const double longSide = std::max(info.width, info.height) * 25.4 / 72;
+            // Executive is 184 x 267 mm; its label says 190 x 254.
+            EXPECT_NEAR(shortSide, mm[i][0], 1.5);
+            EXPECT_NEAR(longSide, mm[i][1], 1.5);
+            if (o == 0)
+                EXPECT_LT(info.width, info.height);
+            else
+                EXPECT_GT(info.width, info.height);
+        }
+    }
+}
+
+TEST_F(Printing, CopiesGiveOnePageEach)
+{
+    const QString path = PrintPdf(QStringLiteral("copies.pdf"), [&](rf::PrintSetupDialog &ps) {
+        Child<QSpinBox>(ps, QStringLiteral("tCopies"))->setValue(3);
+    });
+    EXPECT_EQ(ReadPdfInfo(path).pages, 3);
+}
+
+TEST_F(Printing, CancelledJobLeavesNoFile)
+{
+    const QString path = PrintPdf(QStringLiteral("cancelled.pdf"), {}, false);
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_FALSE(m_form->doc().doPrint);
+    // The job's surface stays reachable by name, its job ended.
+    QObject *cPrint = rf::Dispatch::call(m_form.get(), QStringLiteral("cPrint")).value<QObject *>();
+    ASSERT_TRUE(cPrint);
+    EXPECT_EQ(rf::Dispatch::call(cPrint, QStringLiteral("ClassName")).toString(), QStringLiteral("clsPrint"));
+    EXPECT_GT(rf::Dispatch::call(cPrint, QStringLiteral("api_x")).toDouble(), 0);
+    EXPECT_FLOAT_EQ(rf::Dispatch::call(cPrint, QStringLiteral("ScaleWidth")).toFloat(), m_form->doc().ContWidth());
+}
+
+TEST_F(Printing, DrawingIsPlacedAndScaledToFitThePrintableArea)
+{
+    rf::BoxData &b = m_form->doc().MutableBox(0);
+    b.Left = 3000;
+    b.Top = 1500;
+    b.Width = 1500;
+    b.Height = 1200;
+    b.Shape = 0;
+    b.BackColor = 0x0000FF;  // red
+    b.Caption.clear();
+    m_form->doc().DoSh = false;
+    const float W = m_form->doc().ContWidth(), H = m_form->doc().ContHeight();
+    for (const char *zoom : {"100", "150"}) {
+        SCOPED_TRACE(zoom);
+        const QString path = PrintPdf(QStringLiteral("place%1.pdf").arg(QLatin1String(zoom)),
+                                      [&](rf::PrintSetupDialog &ps) {
+                                          Child<QLineEdit>(ps, QStringLiteral("fzoom"))->setText(QLatin1String(zoom));
+                                      });
+        const QImage page = RenderPage(path, m_out.path());
+        ASSERT_FALSE(page.isNull());
+        // The printable area of the landscape A4 sheet, in points.
+        const QRectF area = rf::ImpresoraActual(*m_form).pageLayout().paintRect(QPageLayout::Point);
+        const double z = QString::fromLatin1(zoom).toDouble() / 100;
+        const double s = std::min(area.width() / W, area.height() / H) * z;  // points per twip
+        const QRect red = Extent(page, qRgb(255, 0, 0));
+        ASSERT_FALSE(red.isNull());
+        EXPECT_NEAR(red.left(), area.left() + 3000 * s, 2.5);
+        EXPECT_NEAR(red.top(), area.top() + 1500 * s, 2.5);
+        EXPECT_NEAR(red.width(), 1500 * s, 3.5);
+        EXPECT_NEAR(red.height(), 1200 * s, 3.5);
+    }
+}
+
+TEST_F(Printing, BackgroundOnAndOffLeavesSettingsAndUndoAlone)
+{
+    rf::Document &doc = m_form->doc();
+    doc.FondoTipo = 0;
+    doc.fondocolor = 0x00FFFF;  // yellow page colour: never printed
+    doc.SelGradient = 3;
+    doc.CalidadLineasOrganicas = 20;
+    m_form->RedibujarTodo();
+    const int undo = doc.NivelUndo;
+    const rf::DocumentSettings before = doc;
+
+    auto corner = [&](bool printback) {
+        const QString path = PrintPdf(QStringLiteral("back%1.pdf").arg(int(printback)), [&](rf::PrintSetupDialog &ps) {
+            auto *check = Child<QCheckBox>(ps, QStringLiteral("printback"));
+            if (check->isChecked() != printback)
+                check->click();
+        });
+        const QImage page = RenderPage(path, m_out.path());
+        const QRectF area = rf::ImpresoraActual(*m_form).pageLayout().paintRect(QPageLayout::Point);
+        // A point of the printed page far from the box.
+        const double W = doc.ContWidth(), H = doc.ContHeight();
+        const double s = std::min(area.width() / W, area.height() / H);
+        return page.pixel(int(area.left() + W * s * 0.8), int(area.top() + H * s * 0.8));
+    };
+    const QRgb off = corner(false);
+    EXPECT_EQ(off, qRgb(255, 255, 255));
+    const QRgb on = corner(true);
+    EXPECT_NE(on, qRgb(255, 255, 255));
+    EXPECT_NE(on, qRgb(255, 255, 0));
+
+    EXPECT_EQ(doc.NivelUndo, undo);
+    // The printer's first-use values and the confirmation are the run's own.
+    rf::DocumentSettings after = doc;
+    after.isPF = before.isPF;
+    after.isPFQual = before.isPFQual;
+    after.doPrint = before.doPrint;
+    EXPECT_TRUE(after == before);
+    EXPECT_EQ(doc.FondoTipo, 0);
+    EXPECT_EQ(doc.CalidadLineasOrganicas, 20);
+}
+
+TEST(PrintZoom, ZoomTextAndQualityCodes)
+{
+    EXPECT_DOUBLE_EQ(rf::FactorAmpliacion(QStringLiteral("100")), 1.0);
+    EXPECT_DOUBLE_EQ(rf::FactorAmpliacion(QStringLiteral(" 50 ")), 0.5);
+    EXPECT_DOUBLE_EQ(rf::FactorAmpliacion(QStringLiteral("abc")), 1.0);
+    EXPECT_DOUBLE_EQ(rf::FactorAmpliacion(QStringLiteral("0")), 1.0);
+    EXPECT_DOUBLE_EQ(rf::FactorAmpliacion(QStringLiteral("-20")), 1.0);
+    EXPECT_DOUBLE_EQ(rf::FactorAmpliacion(QStringLiteral("100000")), 10.0);
+    EXPECT_EQ(rf::ResolucionCalidad(-1), 150);
+    EXPECT_EQ(rf::ResolucionCalidad(-4), 1200);
+    EXPECT_EQ(rf::ResolucionCalidad(0), 0);
+}
+
+} // namespace

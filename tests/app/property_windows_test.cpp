@@ -1,0 +1,167 @@
+// The property windows as the program reaches them: menu items and keys,
+// the colour button of the tool bar, and the document read back.
+#include "form_fixture.h"
+
+#include "app/ventanas.h"
+#include "controls/tab_strip.h"
+#include "model/idioma.h"
+#include "windows/advanced_dialog.h"
+#include "windows/arrow_dialog.h"
+#include "windows/background_dialog.h"
+#include "windows/color_picker.h"
+#include "windows/grid_dialog.h"
+#include "windows/shadow_dialogs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QScrollBar>
+#include <QTimer>
+
+namespace {
+
+class PropertyWindows : public FormFixture
+{
+protected:
+    // Runs `step` on the window `name` once it is shown modally.
+    void WhenShown(const char *name, std::function<void(QWidget *)> step)
+    {
+        const QString n = QString::fromLatin1(name);
+        auto *timer = new QTimer;
+        timer->setInterval(10);
+        QObject::connect(timer, &QTimer::timeout, [timer, n, step] {
+            QWidget *w = rf::Ventanas::Find(n);
+            if (w && w->isVisible()) {
+                timer->stop();
+                timer->deleteLater();
+                step(w);
+            }
+        });
+        timer->start();
+    }
+};
+
+TEST_F(PropertyWindows, MenuItemsAreEnabledWithTheirKeys)
+{
+    auto f = Started();
+    struct Item { const char *name; const char *key; };
+    const Item items[] = {{"mConfigAdv", "F6"}, {"mBordeCuadros", "F7"}, {"mAjustesCuadrícula", "F8"},
+                          {"mFlechas", "F9"}, {"mConfigurarCuadricula", ""}, {"mTipoSombra", ""},
+                          {"mConfigSombras", ""}, {"mCambiarFondo", ""}, {"mColorFuente", ""}};
+    for (const Item &i : items) {
+        QAction *a = f->MenuItem(QString::fromUtf8(i.name));
+        ASSERT_NE(a, nullptr) << i.name;
+        EXPECT_TRUE(a->isEnabled()) << i.name;
+        if (*i.key) {
+            EXPECT_EQ(a->shortcut().toString(), QString::fromLatin1(i.key)) << i.name;
+        }
+    }
+}
+
+TEST_F(PropertyWindows, AdvancedFromItsMenusOnTheirTabs)
+{
+    auto f = Started();
+    const rf::DocumentSettings before = f->doc();
+    f->MenuItem(QStringLiteral("mBordeCuadros"))->trigger();
+    auto *ad = qobject_cast<rf::AdvancedDialog *>(rf::Ventanas::Find(QStringLiteral("ad")));
+    ASSERT_NE(ad, nullptr);
+    EXPECT_TRUE(ad->isVisible());
+    EXPECT_EQ(ad->PaginaActual(), 5);
+    EXPECT_TRUE(static_cast<const rf::DocumentSettings &>(f->doc()) == before);
+    ad->sombrat_Click(0);
+    EXPECT_EQ(f->get_ShProf(), 120);
+    f->MenuItem(QStringLiteral("mTipoSombra"))->trigger();
+    EXPECT_EQ(ad->PaginaActual(), 3);
+    const int undo = f->get_NivelUndo();
+    ad->close();
+    QApplication::processEvents();
+    EXPECT_GT(f->get_NivelUndo(), undo);  // closing redraws, which records a level
+}
+
+TEST_F(PropertyWindows, GridAndArrowsAreModalAndWriteOnFijar)
+{
+    auto f = Started();
+    WhenShown("gd", [](QWidget *w) {
+        w->findChild<QLineEdit *>(QStringLiteral("ancho"))->setText(QStringLiteral("7"));
+        static_cast<rf::GridDialog *>(w)->fijar_Click();
+    });
+    f->MenuItem(QStringLiteral("mAjustesCuadrícula"))->trigger();
+    EXPECT_EQ(f->get_GridX(), 105);
+    EXPECT_FALSE(rf::Ventanas::IsLoaded(QStringLiteral("gd")));
+
+    WhenShown("fl", [](QWidget *w) {
+        w->findChild<QLineEdit *>(QStringLiteral("anchura"))->setText(QStringLiteral("44"));
+        static_cast<rf::ArrowDialog *>(w)->fijar_Click();
+    });
+    f->MenuItem(QStringLiteral("mFlechas"))->trigger();
+    EXPECT_EQ(f->get_AnchuraFlechas(), 44);
+}
+
+TEST_F(PropertyWindows, ShadowMenuOpensTheWindowOfTheKind)
+{
+    auto f = Started();
+    f->set_TipoSombra(2);
+    f->set_ASHBlur(3);
+    WhenShown("ash", [](QWidget *w) {
+        w->findChild<QScrollBar *>(QStringLiteral("sBlur"))->setValue(9);
+        static_cast<rf::AlphaShadowDialog *>(w)->cOK_Click();
+    });
+    f->MenuItem(QStringLiteral("mConfigSombras"))->trigger();
+    EXPECT_EQ(f->get_ASHBlur(), 9);
+
+    f->set_TipoSombra(0);
+    f->MenuItem(QStringLiteral("mConfigSombras"))->trigger();
+    auto *sh = qobject_cast<rf::ShadowPad *>(rf::Ventanas::Find(QStringLiteral("sh")));
+    ASSERT_NE(sh, nullptr);
+    EXPECT_TRUE(sh->isVisible());
+    const int undo = f->get_NivelUndo();
+    const double prof = f->get_ShProf();
+    sh->dir_Click(6);
+    EXPECT_EQ(f->get_ShProf(), prof + 30);
+    EXPECT_GT(f->get_NivelUndo(), undo);
+    sh->close();
+}
+
+TEST_F(PropertyWindows, BackgroundPresetsRedrawThePage)
+{
+    auto f = Started();
+    f->MenuItem(QStringLiteral("mCambiarFondo"))->trigger();
+    auto *gr = qobject_cast<rf::BackgroundDialog *>(rf::Ventanas::Find(QStringLiteral("gr")));
+    ASSERT_NE(gr, nullptr);
+    const int undo = f->get_NivelUndo();
+    gr->List1()->setCurrentRow(3);
+    EXPECT_EQ(f->get_SelGradient(), 3);
+    EXPECT_EQ(f->get_NivelUndo(), undo + 1);
+    gr->label2_Click();
+    QApplication::processEvents();
+    EXPECT_EQ(f->get_SelGradient(), -1);
+    EXPECT_FALSE(rf::Ventanas::IsLoaded(QStringLiteral("gr")));
+}
+
+TEST_F(PropertyWindows, ColourButtonShowsThePickerUnlessTheSystemDialogIsAsked)
+{
+    auto f = Started();
+    f->doc().SetCuadrosel(0);
+    f->tool_MouseDown(9, 2, 0, 0, 0);
+    auto *cl = qobject_cast<rf::ColorPicker *>(rf::Ventanas::Find(QStringLiteral("cl")));
+    ASSERT_NE(cl, nullptr);
+    EXPECT_TRUE(cl->isVisible());
+    EXPECT_EQ(cl->Tipo().toInt(), 1);
+    modIdioma::SeccionActual = QStringLiteral("cl");
+    EXPECT_EQ(cl->windowTitle(), modIdioma::LeerTexto(QStringLiteral("t2")));
+    cl->findChild<QLineEdit *>(QStringLiteral("man(2)"))->setText(QStringLiteral("200"));
+    f->doc().SetBoxValue(0, rf::BoxProp::BorderStyle, 1);
+    cl->Command1_Click();
+    EXPECT_EQ(f->doc().Box(0).ForeColor, 200 << 16);
+    QApplication::processEvents();
+    EXPECT_FALSE(rf::Ventanas::IsLoaded(QStringLiteral("cl")));
+
+    // With the system dialog asked for, the picker stays closed.
+    SetIni("misc", "usewincolorpicker", QStringLiteral("1"));
+    m_messages->answerCancel(rf::ScriptedMessages::Kind::Color);
+    f->tool_MouseDown(9, 1, 0, 0, 0);
+    EXPECT_FALSE(rf::Ventanas::IsLoaded(QStringLiteral("cl")));
+}
+
+} // namespace

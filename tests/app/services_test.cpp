@@ -1,0 +1,83 @@
+// The services the lower layers ask of the main window are in place in a
+// window built as main() builds it: the colour chooser colours the selected
+// boxes, documents show their thumbnails as pictures, the redraw clears the
+// page to the document's back colour, logs its stages and records undo.
+#include "form_fixture.h"
+
+#include "app/page_widget.h"
+#include "docfile/thumbnails.h"
+#include "pictures/picture_loader.h"
+#include "platform/dispatch.h"
+
+#include <QTemporaryDir>
+
+namespace {
+
+class Services : public FormFixture
+{
+protected:
+    void SetUp() override
+    {
+        FormFixture::SetUp();
+        form = Started();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        FormFixture::TearDown();
+    }
+    QVariant Call(const char *name, const QVariantList &args = {})
+    {
+        return rf::Dispatch::call(form.get(), QString::fromLatin1(name), args);
+    }
+    std::unique_ptr<Form1> form;
+};
+
+// Guards: the colour chosen through WinApplyColor reached no box, because
+// only a test installed what applies it.
+TEST_F(Services, ChosenColourReachesEverySelectedBoxWithOneUndoLevel)
+{
+    rf::Document &doc = form->doc();
+    Call("NuevoCuadro", {99});
+    for (int i = 0; i <= doc.UBound(); ++i)
+        doc.SetBoxValue(i, rf::BoxProp::BorderStyle, 1);
+    const int before = doc.NivelUndo;
+    m_messages->answerColor(QColor(0x10, 0x20, 0x30)).answerColor(QColor(0x40, 0x50, 0x60));
+    EXPECT_EQ(Call("WinApplyColor", {0}).toLongLong(), 0x302010);
+    for (int i = 0; i <= doc.UBound(); ++i)
+        EXPECT_EQ(doc.BoxValue(i, rf::BoxProp::BackColor).toLongLong(), 0x302010) << i;
+    EXPECT_EQ(doc.NivelUndo, before + 1);
+    EXPECT_EQ(Call("WinApplyColor", {1}).toLongLong(), 0x605040);
+    for (int i = 0; i <= doc.UBound(); ++i)
+        EXPECT_EQ(doc.BoxValue(i, rf::BoxProp::ForeColor).toLongLong(), 0x605040) << i;
+    EXPECT_EQ(doc.NivelUndo, before + 2);
+}
+
+// Guards: a document never showed as a picture, because the thumbnail
+// reader was installed only by tests.
+TEST_F(Services, ADocumentWithAThumbnailLoadsAsItsPicture)
+{
+    EXPECT_EQ(rf::pictures::InstalledDocumentThumbnailReader(), &rf::DocumentThumbnails());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("with thumb.qzm"));
+    Call("GuardarEsquema", {path, true});
+    ASSERT_TRUE(QFile::exists(path));
+    const auto pic = globalImage::LoadImageFile(path);
+    EXPECT_FALSE(pic.placeholder);
+    EXPECT_FALSE(pic.image.isNull());
+    EXPECT_GT(pic.image.width(), 16);
+}
+
+TEST_F(Services, RedrawClearsToTheBackColourAndRecordsUndo)
+{
+    rf::Document &doc = form->doc();
+    form->setProperty("fondocolor", 0x00FF00);  // green, red in the low byte
+    doc.FondoTipo = 0;
+    const int before = doc.NivelUndo;
+    Call("RedibujarTodo");
+    const QImage page = form->cont()->Image();
+    EXPECT_EQ(page.pixelColor(page.width() - 3, page.height() - 3), QColor(0, 255, 0));
+    EXPECT_EQ(doc.NivelUndo, before + 1);
+}
+
+} // namespace

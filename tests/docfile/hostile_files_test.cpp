@@ -1,0 +1,137 @@
+// Hostile paths and sizes: devices, pipes and huge files are never read,
+// pages beyond the limits are refused with a message, and the background
+// picture is read once while it stays the same on disk.
+#include "docfile/document_file.h"
+#include "docfile/thumbnails.h"
+#include "docfile/undo.h"
+#include "export/flatten.h"
+#include "model/document.h"
+#include "platform/message_service.h"
+#include "platform/paths.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace rf;
+
+namespace {
+
+QString Fifo(const QTemporaryDir &dir)
+{
+    const QString path = dir.filePath(QStringLiteral("pipe.qzm"));
+    EXPECT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    return path;
+}
+
+} // namespace
+
+TEST(HostileFiles, DevicesPipesAndHugeFilesAreNeverRead)
+{
+    QTemporaryDir dir;
+    const QString fifo = Fifo(dir);
+    // 300 MB, sparse: refused by its size before anything is read.
+    const QString huge = dir.filePath(QStringLiteral("huge.qzm"));
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("ramifloxia-binary\r\n");
+        ASSERT_TRUE(f.resize(300LL * 1024 * 1024));
+    }
+    QElapsedTimer t;
+    t.start();
+    for (const QString &p : {QStringLiteral("/dev/zero"), fifo, huge}) {
+        QString why;
+        EXPECT_TRUE(ReadFile(p, &why).isEmpty()) << p.toStdString();
+        EXPECT_FALSE(why.isEmpty()) << p.toStdString();
+        if (p != huge) { // IsBinary looks at the first line only
+            EXPECT_FALSE(IsBinary(p)) << p.toStdString();
+        }
+        Document current, out;
+        const LoadResult r = LeerEsquema(p, current, &out);
+        EXPECT_TRUE(r == LoadResult::CannotOpen || r == LoadResult::TooLarge) << p.toStdString();
+    }
+    Document current, out;
+    EXPECT_EQ(LeerEsquema(huge, current, &out), LoadResult::TooLarge);
+    EXPECT_LT(t.elapsed(), 5000);
+}
+
+TEST(HostileFiles, APageBeyondTheLimitsIsRefused)
+{
+    QTemporaryDir dir;
+    // A page of 1.5e6 twips (100 000 pixels a side), and a box that would
+    // grow a small page that far.
+    Document big;
+    big.SetContSize(8535, 7095);
+    PropertyBag bag;
+    ASSERT_TRUE(DiagramBag(big, nullptr, &bag));
+    bag.WriteProperty(QStringLiteral("contwidth"), QVariant::fromValue<float>(1.5e6f));
+    const QString pagePath = dir.filePath(QStringLiteral("page.qzm"));
+    ASSERT_TRUE(SaveFile(pagePath, FrameDiagram(bag)));
+
+    Document farBox;
+    farBox.SetBoxValue(0, BoxProp::Left, 1.5e6f);
+    const QString boxPath = dir.filePath(QStringLiteral("box.qzm"));
+    ASSERT_TRUE(SaveFile(boxPath, DiagramFileBytes(farBox, nullptr)));
+
+    for (const QString &p : {pagePath, boxPath}) {
+        Document current, out;
+        QString why;
+        EXPECT_EQ(LeerEsquema(p, current, &out, &why), LoadResult::TooLarge) << p.toStdString();
+        EXPECT_FALSE(why.isEmpty());
+    }
+    // The loader tells the user and leaves the diagram alone.
+    auto script = std::make_shared<ScriptedMessages>();
+    ScopedMessageHandler guard{script};
+    Document doc;
+    doc.SetBoxValue(0, BoxProp::Caption, QStringLiteral("kept"));
+    EXPECT_EQ(CargarEsquema(doc, pagePath, 0, LoadHooks()), LoadResult::TooLarge);
+    EXPECT_EQ(doc.Box(0).Caption, QStringLiteral("kept"));
+    EXPECT_EQ(script->log().size(), 1);
+
+    // Growing the page never passes the limits.
+    Document grown;
+    grown.SetContSize(1.5e6f, 1.5e6f);
+    EXPECT_TRUE(PageSizeFits(grown.ContWidth(), grown.ContHeight()));
+    EXPECT_LE(grown.ContWidth(), kMaxPageTwips);
+}
+
+TEST(HostileFiles, BackgroundPathsThatAreNoRegularFileWriteNothing)
+{
+    QTemporaryDir dir;
+    const QString fifo = Fifo(dir);
+    QElapsedTimer t;
+    t.start();
+    for (const QString &p : {QStringLiteral("/dev/zero"), fifo, dir.path()}) {
+        Document doc;
+        doc.ImgFondoRuta = p;
+        PropertyBag bag;
+        ASSERT_TRUE(DiagramBag(doc, nullptr, &bag));
+        EXPECT_FALSE(bag.Contains(QStringLiteral("imgfondoarray"))) << p.toStdString();
+    }
+    EXPECT_LT(t.elapsed(), 5000);
+}
+
+TEST(HostileFiles, HugeThumbnailSizesAreRefusedBeforeAnythingIsDrawn)
+{
+    EXPECT_TRUE(ThumbnailSizeFits(QSize(kMaxThumbnailSide, 10)));
+    EXPECT_FALSE(ThumbnailSizeFits(QSize(65535, 65535)));
+    EXPECT_FALSE(ThumbnailSizeFits(QSize(kMaxThumbnailSide + 1, 10)));
+    EXPECT_TRUE(EncodeThumbnail(QImage(10, 10, QImage::Format_RGB32), QSize(65535, 65535), 75).isEmpty());
+}
+
+TEST(HostileFiles, SnapshotsLiveInAPrivateFolderOrNowhere)
+{
+    const QString folder = UndoFolder();
+    ASSERT_FALSE(folder.isEmpty());
+    EXPECT_NE(folder, Paths::systemTempFolder());
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/instance.lock")));
+    Document doc;
+    ASSERT_TRUE(CrearUndo(doc));
+    EXPECT_TRUE(QFile::exists(UndoSnapshotPath(doc.NivelUndo)));
+    BorrarUndo(doc);
+    EXPECT_FALSE(QFile::exists(UndoSnapshotPath(1)));
+}

@@ -1,0 +1,381 @@
+// The JPEG, GIF, web page and word-processor exports of the page picture,
+// each read back by an independent reader: djpeg, giftext (giflib), unzip,
+// Qt's PNG reader; the web page's text checked for its escaping, numbers,
+// picture names and the files it writes.
+#include "export/flatten.h"
+#include "export/gif_export.h"
+#include "export/html_export.h"
+#include "export/jpeg_export.h"
+#include "export/word_export.h"
+#include "export/dither8bpp.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <clocale>
+
+using namespace rf;
+
+namespace {
+
+// A page picture: white with a red and a blue block.
+QImage Page(int w = 120, int h = 90)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.fillRect(10, 10, 40, 30, QColor(255, 0, 0));
+    p.fillRect(60, 40, 50, 40, QColor(0, 0, 255));
+    return img;
+}
+
+struct Host
+{
+    QImage page = Page();
+    int redraws = 0;
+    FlattenHooks hooks;
+    Host()
+    {
+        hooks.OnRedibujarTodo = [this](clsSurface *, bool, int, bool) { ++redraws; };
+        hooks.OnPageImage = [this] { return page; };
+    }
+};
+
+QByteArray Exec(const QString &program, const QStringList &args, int *exitCode = nullptr)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(60000);
+    if (exitCode)
+        *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return p.readAllStandardOutput() + p.readAllStandardError();
+}
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The frame header of a JPEG stream: the components' (H, V).
+std::vector<std::pair<int, int>> SofFactors(const QByteArray &jpg)
+{
+    std::vector<std::pair<int, int>> out;
+    for (qsizetype i = 2; i + 4 < jpg.size();) {
+        if (quint8(jpg[i]) != 0xFF)
+            return out;
+        const quint8 m = quint8(jpg[i + 1]);
+        const int len = (quint8(jpg[i + 2]) << 8) | quint8(jpg[i + 3]);
+        if (m == 0xC0) {
+            const int n = quint8(jpg[i + 9]);
+            for (int c = 0; c < n; ++c) {
+                const quint8 hv = quint8(jpg[i + 11 + c * 3]);
+                out.emplace_back(hv >> 4, hv & 15);
+            }
+            return out;
+        }
+        i += 2 + len;
+    }
+    return out;
+}
+
+bool HasCom(const QByteArray &jpg) { return jpg.contains(QByteArray("\xFF\xFE", 2)); }
+
+} // namespace
+
+// ---- JPEG -------------------------------------------------------------------
+
+TEST(JpegExport, SamplingItemsGreyAndCommentReadByDjpeg)
+{
+    struct Case { QString item; bool grey; QString comment; std::vector<std::pair<int, int>> factors; bool com; };
+    const Case cases[] = {
+        {QStringLiteral("2:2  [Defecto]"), false, QStringLiteral("Esquema generado con Ramifloxia"), {{2, 2}, {1, 1}, {1, 1}}, true},
+        {QStringLiteral("1:2"), false, QString(), {{1, 2}, {1, 1}, {1, 1}}, false},
+        {QStringLiteral("4:4  [Máxima compresión]"), false, QStringLiteral("x"), {{4, 4}, {1, 1}, {1, 1}}, true},
+        {QStringLiteral("4:2"), true, QString(), {{1, 1}}, false},
+        // An item the encoder refuses keeps its default sampling.
+        {QString(), false, QString(), {}, false},
+    };
+    QTemporaryDir dir;
+    for (const Case &c : cases) {
+        QByteArray jpg;
+        ASSERT_TRUE(EncodeJpegPicture(Page(), 100, c.item, c.grey, c.comment, jpg)) << c.item.toStdString();
+        if (!c.factors.empty()) {
+            EXPECT_EQ(SofFactors(jpg), c.factors) << c.item.toStdString();
+        }
+        EXPECT_EQ(HasCom(jpg), c.com);
+        const QString path = dir.filePath(QStringLiteral("c.jpg"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(jpg);
+        f.close();
+        int code = 0;
+        const QByteArray pnm = Exec(QStringLiteral("djpeg"), {QStringLiteral("-pnm"), path}, &code);
+        ASSERT_EQ(code, 0) << pnm.left(200).toStdString();
+        EXPECT_TRUE(pnm.startsWith(c.grey ? "P5\n120 90" : "P6\n120 90")) << pnm.left(12).toStdString();
+    }
+}
+
+TEST(JpegExport, WritesWholeReplacesAndReportsFailure)
+{
+    QTemporaryDir dir;
+    Host host;
+    const QString path = dir.filePath(QStringLiteral("page.jpg"));
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old content");
+    old.close();
+    Document doc;
+    ASSERT_TRUE(GuardarJPG(doc, path, 90, QStringLiteral("2:2  [Defecto]"), false, QStringLiteral("c"), host.hooks));
+    EXPECT_EQ(host.redraws, 1);  // the flattening repaint
+    const QImage back(path);
+    ASSERT_FALSE(back.isNull());
+    EXPECT_EQ(back.size(), QSize(120, 90));
+    const QColor red = back.pixelColor(30, 25);
+    EXPECT_GT(red.red(), 200);
+    EXPECT_LT(red.green(), 60);
+
+    // No folder: failure reported, nothing written.
+    QString error;
+    EXPECT_FALSE(GuardarJPG(doc, dir.filePath(QStringLiteral("no/such/x.jpg")), 90, QStringLiteral("1:1"), false,
+                            QString(), host.hooks, &error));
+    EXPECT_FALSE(error.isEmpty());
+    // An empty page picture cannot be encoded: failure, the old file stays.
+    host.page = QImage();
+    EXPECT_FALSE(GuardarJPG(doc, path, 90, QStringLiteral("1:1"), false, QString(), host.hooks));
+    EXPECT_FALSE(QImage(path).isNull());
+}
+
+// ---- GIF ----------------------------------------------------------------
+
+TEST(GifExport, SettingsTransparencyOnceInterlaceCommentReadByGiftext)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("giftext")).isEmpty())
+        GTEST_SKIP() << "giftext (giflib-tools) is not installed";
+    QTemporaryDir dir;
+    Host host;
+    Document doc;
+    const QString path = dir.filePath(QStringLiteral("page.gif"));
+    mDither8bpp::SetDitherMode(0);
+    mGIFSaveEx::GifTransparent = true;
+    mGIFSaveEx::GifInterlaced = true;
+    mGIFSaveEx::GifComment = QStringLiteral("hola");
+    ASSERT_TRUE(GuardarGIF2(doc, path, host.hooks));
+    EXPECT_FALSE(mGIFSaveEx::GifTransparent);  // taken by the export
+    EXPECT_EQ(ReadAll(path).left(6), QByteArray("GIF89a"));
+    QByteArray info = Exec(QStringLiteral("giftext"), {path});
+    EXPECT_TRUE(info.contains("Image is Interlaced")) << info.toStdString();
+    EXPECT_TRUE(info.contains("GIF89 comment")) << info.toStdString();
+    EXPECT_TRUE(ReadAll(path).contains(QByteArray("\x21\xFE\x04hola\x00", 8)));
+    EXPECT_TRUE(info.contains("Transparency on: yes")) << info.toStdString();
+    const QImage back(path);
+    ASSERT_EQ(back.size(), QSize(120, 90));
+    EXPECT_EQ(back.pixelColor(30, 25).rgb() & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(back.pixelColor(80, 60).rgb() & 0xFFFFFF, 0x0000FFu);
+
+    // The next export writes no transparency; without comment: 87a.
+    mGIFSaveEx::GifInterlaced = false;
+    mGIFSaveEx::GifComment.clear();
+    ASSERT_TRUE(GuardarGIF2(doc, path, host.hooks));
+    EXPECT_EQ(ReadAll(path).left(6), QByteArray("GIF87a"));
+    info = Exec(QStringLiteral("giftext"), {path});
+    EXPECT_FALSE(info.contains("Transparency on: yes")) << info.toStdString();
+    EXPECT_TRUE(info.contains("Image is Non Interlaced")) << info.toStdString();
+}
+
+TEST(GifExport, FailureLeavesTheOldFile)
+{
+    QTemporaryDir dir;
+    Host host;
+    Document doc;
+    const QString path = dir.filePath(QStringLiteral("page.gif"));
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    // A page of one colour gives a palette the writer cannot use well, a
+    // comment over 255 characters is refused: failure, the old file stays.
+    mGIFSaveEx::GifComment = QString(300, QLatin1Char('x'));
+    EXPECT_FALSE(GuardarGIF2(doc, path, host.hooks));
+    EXPECT_EQ(ReadAll(path), QByteArray("old"));
+    mGIFSaveEx::GifComment.clear();
+    // No page picture.
+    host.page = QImage();
+    EXPECT_FALSE(GuardarGIF2(doc, path, host.hooks));
+    EXPECT_EQ(ReadAll(path), QByteArray("old"));
+}
+
+// ---- web page -------------------------------------------------------------
+
+TEST(HtmlExport, ColourNumberAndSizeHelpers)
+{
+    EXPECT_EQ(HexColor(0x0000FF), QStringLiteral("FF0000"));
+    EXPECT_EQ(HexColor(0x102030), QStringLiteral("302010"));
+    EXPECT_EQ(HexColor(0), QStringLiteral("000000"));
+    EXPECT_EQ(HexColor(qint32(0x8000000F)), QStringLiteral("000000"));  // system colour
+    EXPECT_EQ(ZPad(QStringLiteral("7"), 4), QStringLiteral("0007"));
+    EXPECT_EQ(ZPad(QStringLiteral("A"), 2), QStringLiteral("0A"));
+    const std::pair<double, int> sizes[] = {{7, 1}, {8, 2}, {9, 2}, {10, 3}, {12, 4}, {14, 5}, {17, 5}, {18, 6}, {23, 6}, {24, 7}, {72, 7}};
+    for (auto [pt, html] : sizes)
+        EXPECT_EQ(HTMLFontSize(pt), html) << pt;
+}
+
+TEST(HtmlExport, LayersEscapeTextAndWriteTheTemplate)
+{
+    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");  // a comma locale must not leak into the page
+    Document doc;
+    doc.HTitulo = QStringLiteral("Plan <A&B> \"x\"");
+    doc.HTamano = QStringLiteral("h3");
+    doc.HTituloColor = QStringLiteral("FF0000");
+    doc.HFondoColor = QStringLiteral("FFFFFF");
+    doc.HFormatH = true;
+    doc.dibujarborde = true;
+    doc.grosorborde = 3;
+    doc.estiloborde = 3;
+    BoxData &b = doc.MutableBox(0);
+    b.Caption = QStringLiteral("a<b & c\r\nsegunda");
+    b.FontName = QStringLiteral("Ar\"ial");
+    b.FontSize = 11;
+    b.Alignment = 2;
+    b.BackColor = 0x00FF00;
+    b.ForeColor = 0x0000FF;
+    b.Left = 150;
+    b.Top = 300;
+    b.Width = 1507;
+    b.Height = 759;
+    const HtmlPage page = BuildHtmlPage(doc, QStringLiteral("/tmp/x/plan.html"));
+    std::setlocale(LC_NUMERIC, "C");
+    const QString html = QString::fromUtf8(page.html);
+    EXPECT_TRUE(html.startsWith(QStringLiteral("<!-- Flowchart created using Ramifloxia ")));
+    EXPECT_TRUE(html.contains(QStringLiteral("charset=utf-8")));
+    EXPECT_TRUE(html.contains(QStringLiteral("\t\t<title>Plan &lt;A&amp;B&gt; &quot;x&quot;</title>\r\n")));
+    EXPECT_TRUE(html.contains(QStringLiteral("\t<body bgcolor=\"FFFFFF\">\r\n")));
+    EXPECT_TRUE(html.contains(QStringLiteral(
+        "\t\t<h3><font color=\"FF0000\">Plan &lt;A&amp;B&gt; &quot;x&quot;</font></h3>\r\n")));
+    EXPECT_TRUE(html.contains(QStringLiteral(
+        "\t\t<div style=\"width: 100; height: 50; left: 10; top: 20; position: absolute; background-color: #00FF00; "
+        "border-style: double; border-width: 1.5\"><font color=\"FF0000\" face=\"Ar&quot;ial\" size=\"3\">"
+        "<div align=center style=\"background-color: #00FF00\">a&lt;b &amp; c<br>segunda</div></div>\r\n")))
+        << html.toStdString();
+    EXPECT_TRUE(html.endsWith(QStringLiteral("\t</body>\r\n</html>\r\n")));
+    EXPECT_TRUE(page.pictures.isEmpty());
+
+    // Border widths: 0 gives 1, 1 gives 0.5; style 0 is "solid".
+    doc.estiloborde = 0;
+    for (auto [g, text] : {std::pair{0.0, "border-width: 1\""}, std::pair{1.0, "border-width: 0.5\""}}) {
+        doc.grosorborde = g;
+        const QString h = QString::fromUtf8(BuildHtmlPage(doc, QStringLiteral("p.html")).html);
+        EXPECT_TRUE(h.contains(QString::fromLatin1(text))) << h.toStdString();
+        EXPECT_TRUE(h.contains(QStringLiteral("border-style: solid")));
+    }
+}
+
+TEST(HtmlExport, PictureNamesStayInTheFolderAndGetSuffixesOnlyOnClashes)
+{
+    QTemporaryDir dir;
+    QDir(dir.path()).mkdir(QStringLiteral("web"));
+    const QString pagePath = dir.filePath(QStringLiteral("web/foto.html"));
+    Document doc;
+    doc.HFormatH = true;
+    bool first = true;
+    auto add = [&doc, &first](const QString &tag, const QString &name, const QByteArray &bytes) {
+        const int i = first ? 0 : doc.AddBoxFromBox0();
+        first = false;
+        BoxData &b = doc.MutableBox(i);
+        b.Tag = tag;
+        b.PictureName = name;
+        b.PicArray = bytes;
+        b.UsePicture = true;
+        b.Width = 300;
+        b.Height = 150;
+    };
+    add(QStringLiteral("p"), QStringLiteral("../../fuera.png"), "A");       // escapes the folder
+    add(QStringLiteral("p"), QStringLiteral("C:\\x\\fuera.png"), "B");      // same name, other bytes
+    add(QStringLiteral("p"), QStringLiteral("fuera.png"), "A");             // same name, same bytes
+    add(QStringLiteral("p"), QStringLiteral("foto.html"), "C");             // the page's own name
+    add(QStringLiteral("d"), QStringLiteral("nada.png"), "D");              // tag "d": no picture
+    add(QString(), QStringLiteral("nada2.png"), "E");                       // no tag: no picture
+    add(QStringLiteral("p"), QStringLiteral(".."), "F");                    // nothing usable
+    add(QStringLiteral("p"), QStringLiteral("a b#1.png"), "G");             // needs encoding in src
+
+    QString error;
+    ASSERT_TRUE(GuardarHTML(doc, pagePath, {}, &error)) << error.toStdString();
+    QStringList files = QDir(dir.filePath(QStringLiteral("web"))).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(files, (QStringList{QStringLiteral("a b#1.png"), QStringLiteral("foto.html"),
+                                  QStringLiteral("foto_2.html"), QStringLiteral("fuera.png"),
+                                  QStringLiteral("fuera_2.png"), QStringLiteral("imagen")}));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList());  // nothing outside the folder
+    EXPECT_EQ(ReadAll(dir.filePath(QStringLiteral("web/fuera.png"))), QByteArray("A"));
+    EXPECT_EQ(ReadAll(dir.filePath(QStringLiteral("web/fuera_2.png"))), QByteArray("B"));
+    EXPECT_EQ(ReadAll(dir.filePath(QStringLiteral("web/foto_2.html"))), QByteArray("C"));
+    const QString html = QString::fromUtf8(ReadAll(pagePath));
+    EXPECT_EQ(html.count(QStringLiteral("<img src='fuera.png' width='20' height='10'>")), 2);
+    EXPECT_TRUE(html.contains(QStringLiteral("<img src='a%20b%231.png'")));
+    EXPECT_FALSE(html.contains(QStringLiteral("nada")));
+}
+
+TEST(HtmlExport, GifBodyNamesThePictureBesideThePage)
+{
+    QTemporaryDir dir;
+    Document doc;  // variables never set: empty title, GIF body
+    QString asked;
+    ASSERT_TRUE(GuardarHTML(doc, dir.filePath(QStringLiteral("mi plan.html")), [&asked](const QString &p) {
+        asked = p;
+        return false;  // a failed GIF still leaves the page
+    }));
+    EXPECT_EQ(asked, dir.filePath(QStringLiteral("mi plan.gif")));
+    const QString html = QString::fromUtf8(ReadAll(dir.filePath(QStringLiteral("mi plan.html"))));
+    EXPECT_TRUE(html.contains(QStringLiteral("\t\t<p><img src=\"mi%20plan.gif\" border=\"0\"></p>\r\n\r\n")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<title></title>")));
+    // A page that cannot be written is reported.
+    QString error;
+    EXPECT_FALSE(GuardarHTML(doc, dir.filePath(QStringLiteral("no/p.html")), {}, &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+// ---- word-processor document ---------------------------------------------
+
+TEST(WordExport, OdtIsAZipWithMimetypeFirstContentAndPicture)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty())
+        GTEST_SKIP() << "unzip is not installed";
+    EXPECT_EQ(Crc32("123456789"), 0xCBF43926u);
+    QTemporaryDir dir;
+    Host host;
+    Document doc;
+    const QString path = dir.filePath(QStringLiteral("esquema.odt"));
+    ASSERT_TRUE(ExportarDocumentoWord(doc, path, host.hooks));
+    EXPECT_EQ(host.redraws, 2);  // flattening, then the repaint afterwards
+    const QByteArray zip = ReadAll(path);
+    // mimetype first, stored, no extra field: readers sniff it at offset 30.
+    EXPECT_EQ(zip.mid(30, 8), QByteArray("mimetype"));
+    EXPECT_EQ(zip.mid(38, 39), QByteArray("application/vnd.oasis.opendocument.text"));
+    int code = 0;
+    const QByteArray test = Exec(QStringLiteral("unzip"), {QStringLiteral("-t"), path}, &code);
+    EXPECT_EQ(code, 0) << test.toStdString();
+    const QByteArray list = Exec(QStringLiteral("unzip"), {QStringLiteral("-Z1"), path});
+    EXPECT_EQ(list, QByteArray("mimetype\ncontent.xml\nMETA-INF/manifest.xml\nPictures/page.png\n"));
+    const QByteArray content = Exec(QStringLiteral("unzip"), {QStringLiteral("-p"), path, QStringLiteral("content.xml")});
+    EXPECT_TRUE(content.contains("xlink:href=\"Pictures/page.png\"")) << content.toStdString();
+    EXPECT_TRUE(content.contains("svg:width=\"3.175cm\"")) << content.toStdString();  // 120 px at 96 dpi
+    const QByteArray manifest =
+        Exec(QStringLiteral("unzip"), {QStringLiteral("-p"), path, QStringLiteral("META-INF/manifest.xml")});
+    EXPECT_TRUE(manifest.contains("Pictures/page.png"));
+    const QImage png = QImage::fromData(
+        Exec(QStringLiteral("unzip"), {QStringLiteral("-p"), path, QStringLiteral("Pictures/page.png")}), "PNG");
+    ASSERT_EQ(png.size(), QSize(120, 90));
+    EXPECT_EQ(png.convertToFormat(QImage::Format_RGB32), host.page);
+
+    // A path that cannot be written is reported; the page is still repainted.
+    QString error;
+    EXPECT_FALSE(ExportarDocumentoWord(doc, dir.filePath(QStringLiteral("no/x.odt")), host.hooks, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(host.redraws, 4);
+}

@@ -1,0 +1,86 @@
+// Instances: the first one holds the lock; one started while another holds
+// it is a further instance; private folders of instances that are gone are
+// removed at start, those of running ones stay.
+#include "platform/instance.h"
+#include "platform/ini_file.h"
+#include "platform/paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
+#include <QSysInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace rf;
+
+TEST(Instance, ASecondInstanceIsToldByTheLock)
+{
+    Instance::release();
+    {
+        // Another instance holds the lock.
+        QLockFile other(Paths::dataFolder() + QStringLiteral("/ramifloxia.lock"));
+        ASSERT_TRUE(other.tryLock(0));
+        EXPECT_FALSE(Instance::start());
+        EXPECT_FALSE(Instance::isFirst());
+        Instance::release();
+    }
+    // The other one ended: this one is the first now.
+    EXPECT_TRUE(Instance::start());
+    EXPECT_TRUE(Instance::isFirst());
+    Instance::release();
+}
+
+TEST(Instance, FoldersOfInstancesThatAreGoneAreRemoved)
+{
+    const QString own = Paths::instanceTempFolder();
+    ASSERT_FALSE(own.isEmpty());
+    // A crashed instance: its lock names a process that does not exist.
+    const QString dead = QDir::tempPath() + QStringLiteral("/ramifloxia-deadtest");
+    QDir().mkpath(dead);
+    {
+        QFile lock(dead + QStringLiteral("/instance.lock"));
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        lock.write("2147483646\nramifloxia\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    }
+    QFile(dead + QStringLiteral("/qzm_undo_1.qzm")).open(QIODevice::WriteOnly);
+    // A running instance: its lock is held.
+    const QString live = QDir::tempPath() + QStringLiteral("/ramifloxia-livetest");
+    QDir().mkpath(live);
+    QLockFile held(live + QStringLiteral("/instance.lock"));
+    ASSERT_TRUE(held.tryLock(0));
+
+    EXPECT_GE(Paths::removeStaleInstanceFolders(), 1);
+    EXPECT_FALSE(QFileInfo::exists(dead));
+    EXPECT_TRUE(QFileInfo::exists(live));
+    EXPECT_TRUE(QFileInfo::exists(own));
+    held.unlock();
+    QDir(live).removeRecursively();
+}
+
+TEST(IniFileCache, ALookupSeesEveryChangeOnDisk)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.ini"));
+    auto put = [&](const QByteArray &bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    };
+    put("[Main]\r\nKey=1\r\n");
+    EXPECT_EQ(IniFile::read(path, QStringLiteral("main"), QStringLiteral("KEY")), QStringLiteral("1"));
+    // Same size, written in place right after: still seen.
+    put("[Main]\r\nKey=2\r\n");
+    EXPECT_EQ(IniFile::read(path, QStringLiteral("Main"), QStringLiteral("Key")), QStringLiteral("2"));
+    ASSERT_TRUE(IniFile::write(path, QStringLiteral("Main"), QStringLiteral("Key"), QStringLiteral("3")));
+    EXPECT_EQ(IniFile::read(path, QStringLiteral("Main"), QStringLiteral("Key")), QStringLiteral("3"));
+    // The first section and the first key of a name win, as before.
+    put("[A]\r\nk=first\r\nk=second\r\n[a]\r\nk=other\r\nj=later\r\n");
+    EXPECT_EQ(IniFile::read(path, QStringLiteral("a"), QStringLiteral("K")), QStringLiteral("first"));
+    EXPECT_EQ(IniFile::read(path, QStringLiteral("a"), QStringLiteral("j"), QStringLiteral("def")),
+              QStringLiteral("def"));
+    QFile::remove(path);
+    EXPECT_EQ(IniFile::read(path, QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("gone")),
+              QStringLiteral("gone"));
+    EXPECT_EQ(IniFile::readFromBytes("[A]\nk = 'v'\n", QStringLiteral("a"), QStringLiteral("k")), QStringLiteral("v"));
+}

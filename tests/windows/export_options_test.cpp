@@ -1,0 +1,140 @@
+// The option windows of the JPEG, GIF and web page exports: what each
+// opening starts with and what their controls hand on.
+#include "export/dither8bpp.h"
+#include "export/gif_export.h"
+#include "windows/gif_options.h"
+#include "windows/html_options.h"
+#include "windows/jpeg_options.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <gtest/gtest.h>
+
+using namespace rf;
+
+TEST(JpegOptions, DefaultsGreyScaleWidthAndHandOn)
+{
+    struct Call { QString ruta; int calidad; QString sub; bool gris; QString com; };
+    std::vector<Call> calls;
+    JpegOptionsHooks hooks;
+    hooks.GuardarJPG = [&calls](const QString &r, int q, const QString &s, bool g, const QString &c) {
+        calls.push_back({r, q, s, g, c});
+    };
+    {
+        JpegOptionsDialog jp(hooks);
+        EXPECT_EQ(jp.cboSubSample()->count(), 16);
+        EXPECT_EQ(jp.cboSubSample()->itemText(15), QStringLiteral("4:4  [Máxima compresión]"));
+        const int narrow = jp.width();
+        jp.more_Click();
+        EXPECT_GT(jp.width(), narrow);
+        EXPECT_FALSE(jp.more()->isEnabled());
+        jp.Check1()->click();
+        EXPECT_FALSE(jp.cboSubSample()->isEnabled());
+        jp.Check1()->click();
+        EXPECT_TRUE(jp.cboSubSample()->isEnabled());
+        jp.setQueryPath(QStringLiteral("/tmp/a.jpg"));
+        jp.HScroll1()->setValue(40);
+        jp.cboSubSample()->setCurrentIndex(1);
+        jp.Check1()->click();
+        jp.Text1()->clear();
+        jp.command1_Click();
+    }
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].ruta, QStringLiteral("/tmp/a.jpg"));
+    EXPECT_EQ(calls[0].calidad, 40);
+    EXPECT_EQ(calls[0].sub, QStringLiteral("1:2"));
+    EXPECT_TRUE(calls[0].gris);
+    EXPECT_TRUE(calls[0].com.isEmpty());
+    // "Cancelar" hands nothing on; a new window starts anew.
+    JpegOptionsDialog again(hooks);
+    EXPECT_EQ(again.HScroll1()->value(), 100);
+    EXPECT_EQ(again.cboSubSample()->currentIndex(), 3);
+    EXPECT_FALSE(again.Check1()->isChecked());
+    again.command2_Click();
+    EXPECT_EQ(calls.size(), 1u);
+}
+
+TEST(GifOptions, OpeningResetsDitherAndInterlaceButtonsSetTheSettings)
+{
+    mDither8bpp::SetDitherMode(2);
+    mGIFSaveEx::GifInterlaced = false;
+    mGIFSaveEx::GifTransparent = false;
+    {
+        GifOptionsDialog g;
+        EXPECT_EQ(mDither8bpp::DitherMode(), 1);
+        EXPECT_TRUE(mGIFSaveEx::GifInterlaced);
+        EXPECT_FALSE(g.cTransparent()->isChecked());
+        g.oDither(2)->click();
+        EXPECT_EQ(mDither8bpp::DitherMode(), 2);
+        g.cTransparent()->click();
+        EXPECT_TRUE(mGIFSaveEx::GifTransparent);
+        g.tComment()->setPlainText(QStringLiteral("nota"));
+        g.command1_Click();
+        EXPECT_FALSE(mGIFSaveEx::GifCancelled);
+        EXPECT_EQ(mGIFSaveEx::GifComment, QStringLiteral("nota"));
+    }
+    {
+        GifOptionsDialog g;
+        g.command2_Click();
+        EXPECT_TRUE(mGIFSaveEx::GifCancelled);
+        EXPECT_EQ(mGIFSaveEx::GifComment, QStringLiteral("nota"));  // only "Aceptar" takes it
+    }
+    {
+        // Closed by the system's keystroke: counted as "Cancelar" (our choice).
+        mGIFSaveEx::GifCancelled = false;
+        GifOptionsDialog g;
+        g.reject();
+        EXPECT_TRUE(mGIFSaveEx::GifCancelled);
+    }
+    mGIFSaveEx::GifTransparent = false;
+}
+
+TEST(HtmlOptions, GuardarStoresTheVariablesAndOpensThePageOnlyWhenAsked)
+{
+    Document doc;
+    QStringList written, opened;
+    HtmlOptionsHooks hooks;
+    hooks.GuardarHTML = [&written](const QString &r) { written << r; return true; };
+    hooks.Navegar = [&opened](const QString &u) { opened << u; };
+    hooks.ElegirColor = [] { return std::optional<uint32_t>(0x0000FF); };
+    {
+        HtmlOptionsDialog ht(doc, hooks);
+        EXPECT_EQ(ht.Text1()->text(), QStringLiteral("Mi esquema"));
+        EXPECT_TRUE(ht.cGifConfig()->isHidden());
+        ht.stam()->setValue(4);
+        EXPECT_EQ(ht.tam()->text(), QStringLiteral("H4"));
+        ht.Text1()->setText(QStringLiteral("T"));
+        EXPECT_EQ(ht.xtitle()->text(), QStringLiteral("T"));
+        ht.titlecolor_Click();
+        ht.cFormat()->setCurrentIndex(1);
+        ht.cFormat_Click();
+        EXPECT_FALSE(ht.cGifConfig()->isHidden());
+        ht.setQueryPath(QStringLiteral("/tmp/p q.html"));
+        ht.image3_Click();
+    }
+    EXPECT_EQ(written, QStringList{QStringLiteral("/tmp/p q.html")});
+    EXPECT_EQ(opened, QStringList{QStringLiteral("file:///tmp/p q.html")});
+    EXPECT_EQ(doc.HTitulo, QStringLiteral("T"));
+    EXPECT_EQ(doc.HTamano, QStringLiteral("h4"));
+    EXPECT_EQ(doc.HTituloColor, QStringLiteral("FF0000"));
+    EXPECT_EQ(doc.HFondoColor, QStringLiteral("FFFFFF"));
+    EXPECT_FALSE(doc.HFormatH);
+    {
+        HtmlOptionsDialog ht(doc, hooks);
+        ht.cOpenBrowser()->setChecked(false);
+        ht.image3_Click();
+        EXPECT_TRUE(doc.HFormatH);
+    }
+    EXPECT_EQ(opened.size(), 1);
+    {
+        HtmlOptionsDialog ht(doc, hooks);
+        ht.image2_Click();
+    }
+    EXPECT_EQ(written.size(), 2);
+}

@@ -1,0 +1,31 @@
+#pragma once
+// Small helpers shared by the property dialogs: controls placed in twips
+// (15 to a pixel), named as the translation tables and the tests find them.
+#include <QRect>
+#include <QString>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QWidget;
+
+namespace rf::dlg {
+
+// A rectangle given in twips, in pixels.
+QRect Tw(int left, int top, int width, int height);
+
+QPushButton *Button(QWidget *parent, const char *name, const QString &text, const QRect &r);
+QLabel *Label(QWidget *parent, const char *name, const QString &text, const QRect &r);
+QCheckBox *Check(QWidget *parent, const char *name, const QString &text, const QRect &r);
+QRadioButton *Option(QWidget *parent, const QString &name, const QString &text, const QRect &r);
+QLineEdit *Edit(QWidget *parent, const char *name, const QString &text, const QRect &r);
+// The help button "hp1" ("?"), enabled when `enabled`.
+QPushButton *HelpButton(QWidget *parent, const QRect &r, bool enabled);
+
+// A number typed by the user: by the regional settings, else in the plain
+// form with a point; nullopt-like: `ok` false when it is no number.
+double ParseNumber(const QString &text, bool *ok);
+
+} // namespace rf::dlg

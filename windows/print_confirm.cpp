@@ -1,0 +1,56 @@
+#include "windows/print_confirm.h"
+
+#include "chrome/translate.h"
+#include "windows/dialog_parts.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+namespace rf {
+
+namespace {
+
+constexpr modIdioma::FilaTraduccion kTablaPr[] = {
+    {"1", "pr", modIdioma::Destino::Caption},
+    {"2", "Label1", modIdioma::Destino::Caption},
+    {"3", "command1", modIdioma::Destino::Caption},
+    {"4", "command2", modIdioma::Destino::Caption},
+};
+
+} // namespace
+
+PrintConfirmDialog::PrintConfirmDialog(std::function<void(bool)> Confirmar, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),
+      m_confirmar(std::move(Confirmar))
+{
+    using namespace dlg;
+    setObjectName(QStringLiteral("pr"));
+    setWindowTitle(QStringLiteral("Impresión en curso"));
+    setModal(true);
+    setFixedSize(Tw(0, 0, 4800, 1500).size());
+    QLabel *l = Label(this, "Label1", QStringLiteral("El documento ha sido enviado a la impresora predeterminada."),
+                      Tw(120, 120, 4560, 660));
+    l->setWordWrap(true);
+    QPushButton *ok = Button(this, "command1", QStringLiteral("Aceptar"), Tw(480, 900, 1695, 405));
+    QPushButton *no = Button(this, "command2", QStringLiteral("Cancelar impresión"), Tw(2520, 900, 1815, 405));
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &PrintConfirmDialog::command1_Click);
+    connect(no, &QPushButton::clicked, this, &PrintConfirmDialog::command2_Click);
+    modIdioma::TraducirObjetos(this, QStringLiteral("pr"), kTablaPr);
+}
+
+void PrintConfirmDialog::command1_Click()
+{
+    if (m_confirmar)
+        m_confirmar(true);
+    accept();
+}
+
+void PrintConfirmDialog::command2_Click()
+{
+    if (m_confirmar)
+        m_confirmar(false);
+    reject();
+}
+
+} // namespace rf

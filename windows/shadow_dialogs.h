@@ -1,0 +1,85 @@
+#pragma once
+// The shadow windows.
+//
+// `sh` ("Sombra"): a direction pad for the stepped and the drop shadow.
+// Each click on one of the seven pictures changes ShDesX, ShDesY or ShProf
+// by a fixed step (or applies the presets) and redraws the page at once.
+// Modeless, topmost.
+//
+// `ash` ("Sombra avanzada"): offsets, blur, opacity and colour of the alpha
+// shadow, written on "Aceptar" without a redraw. Modal, without a close box.
+#include "model/document.h"
+#include "windows/property_hooks.h"
+
+#include <QDialog>
+#include <QLabel>
+
+class QCheckBox;
+class QScrollBar;
+class ctlColorSel;
+
+namespace rf {
+
+// A picture that raises Click on a button release over it.
+class PictureButton : public QLabel
+{
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+signals:
+    void Click();
+    void Hover();
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+};
+
+class ShadowPad : public QDialog
+{
+    Q_OBJECT
+public:
+    ShadowPad(Document &doc, PropertyHooks hooks, QWidget *parent = nullptr);
+
+    // Click on `dir(Index)`: the change of the table, then a full redraw.
+    Q_INVOKABLE void dir_Click(int Index);
+    // Pointer over `dir(Index)`, or over the window's own background (-1).
+    Q_INVOKABLE void dir_MouseMove(int Index);
+    QWidget *sel() const { return m_sel; }
+
+protected:
+    void mouseMoveEvent(QMouseEvent *event) override;
+
+private:
+    Document &m_doc;
+    PropertyHooks m_hooks;
+    PictureButton *m_dir[7] = {};
+    QLabel *m_sel = nullptr;
+};
+
+class AlphaShadowDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    AlphaShadowDialog(Document &doc, PropertyHooks hooks, QWidget *parent = nullptr);
+
+    Q_INVOKABLE void sColor_Click();
+    Q_INVOKABLE void sUsarColorCuadro_Click();
+    Q_INVOKABLE void cOK_Click();
+    Q_INVOKABLE void cCancel_Click();
+
+protected:
+    // Only the two buttons end the window (no close box, no Escape).
+    void reject() override {}
+
+private:
+    Document &m_doc;
+    PropertyHooks m_hooks;
+    QScrollBar *m_offX = nullptr;
+    QScrollBar *m_offY = nullptr;
+    QScrollBar *m_blur = nullptr;
+    QScrollBar *m_opacity = nullptr;
+    ctlColorSel *m_color = nullptr;
+    QCheckBox *m_usar = nullptr;
+};
+
+} // namespace rf
