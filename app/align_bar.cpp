@@ -72,28 +72,6 @@ Command CommandOf(int i, const QString &factor)
     }
 }
 
-constexpr modIdioma::FilaTraduccion kTablaAl[] = {
-    {"t", "al", modIdioma::Destino::Caption},
-    {"1", "alb(0)", modIdioma::Destino::ToolTip},
-    {"2", "alb(1)", modIdioma::Destino::ToolTip},
-    {"3", "alb(3)", modIdioma::Destino::ToolTip},
-    {"4", "alb(2)", modIdioma::Destino::ToolTip},
-    {"5", "alb(4)", modIdioma::Destino::ToolTip},
-    {"6", "alb(5)", modIdioma::Destino::ToolTip},
-    {"7", "mas", modIdioma::Destino::ToolTip},
-    {"8", "alb(6)", modIdioma::Destino::ToolTip},
-    {"9", "alb(7)", modIdioma::Destino::ToolTip},
-    {"10", "factor", modIdioma::Destino::ToolTip},
-    {"11", "alb(8)", modIdioma::Destino::ToolTip},
-    {"12", "alb(9)", modIdioma::Destino::ToolTip},
-    {"13", "alb(12)", modIdioma::Destino::ToolTip},
-    {"14", "alb(13)", modIdioma::Destino::ToolTip},
-    {"15", "alb(10)", modIdioma::Destino::ToolTip},
-    {"16", "alb(11)", modIdioma::Destino::ToolTip},
-    {"17", "alb(14)", modIdioma::Destino::ToolTip},
-    {"18", "alb(15)", modIdioma::Destino::ToolTip},
-};
-
 int Px(int twips)
 {
     return twips / 15;
@@ -133,8 +111,9 @@ AlignBar::AlignBar(Form1 &form, DockStrip *dock)
     Park(-500);
 
     // Load: translate, then the dialog look.
-    modIdioma::TraducirObjetos(this, QStringLiteral("al"), kTablaAl);
+    modIdioma::TraducirFormulario(this, QStringLiteral("al"));
     ApplyLook();
+    Magnetizar();
     for (int i = 0; i < 16; ++i)
         m_alb[i]->setEnabled(Available(i));
 }

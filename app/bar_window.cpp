@@ -4,6 +4,7 @@
 #include "app/icon_strip.h"
 #include "app/main_window.h"
 #include "windows/common_dialogs.h"
+#include "windows/magnetic.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -55,4 +56,10 @@ void BarWindow::Park(int left)
 void BarWindow::ApplyLook()
 {
     modMisc::ApplyDialogLook(this, m_form->get_eMenu());
+}
+
+void BarWindow::Magnetizar()
+{
+    if (m_form->GS(QStringLiteral("misc"), QStringLiteral("magnetic"), QString()).toString() == QLatin1String("1"))
+        m_form->oMagnetic().AddWindow(this, m_form);
 }

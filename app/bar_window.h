@@ -24,6 +24,9 @@ public:
 protected:
     // The window's dialog look, once its controls exist.
     void ApplyLook();
+    // Joins the main window's magnetic windows, with the main window as
+    // parent, when "misc" / "magnetic" is "1".
+    void Magnetizar();
 
     Form1 *m_form;
     QLabel *m_sel;

@@ -12,11 +12,13 @@
 // widget paints: the selection outline `sel`, the remark outline `rm` and
 // the resize handles `dragger(0)`..`dragger(7)`.
 #include "graphics/cont.h"
+#include "platform/vb_input.h"
 
 #include <QByteArray>
 #include <QFont>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QWidget>
 
@@ -262,15 +264,24 @@ private:
     std::array<Decoration, 8> m_dragger;
     int m_paintCount = 0;
     bool m_pressed = false;
+
+    // The last caption layout and what it was made from: a box repaints
+    // far more often than its caption, font or size change (opening a
+    // document paints each box several times), and the layout is the
+    // costly part of a repaint.
+    struct CaptionLayout
+    {
+        bool valid = false;
+        QString caption;
+        QString fontName;
+        int styles = 0;
+        float margin = 0, width = 0, height = 0;
+        int start = 0;
+        bool ok = false;
+        int size = 0;
+        QStringList lines;
+        float sizeAfter = 0;  // the surface's font size the layout left
+    };
+    CaptionLayout m_layout;
 };
 
-namespace rf {
-// Key code of the platform for a Qt key (letters and digits as their upper
-// case character, arrows 37..40, function keys 112.., Delete 46...); 0 when
-// the key has none.
-int VbKeyCode(int qtKey);
-// Shift bits: 1 Shift, 2 Ctrl, 4 Alt.
-int VbShift(Qt::KeyboardModifiers m);
-// Button bits: 1 left, 2 right, 4 middle.
-int VbButton(Qt::MouseButtons b);
-}

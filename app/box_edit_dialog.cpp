@@ -1,4 +1,5 @@
 #include "app/box_edit_dialog.h"
+#include "controls/help_button.h"
 
 #include "app/command_call.h"
 #include "model/modmisc.h"
@@ -31,24 +32,6 @@
 #include <QWheelEvent>
 
 namespace {
-
-constexpr modIdioma::FilaTraduccion kTablaTx[] = {
-    {"1", "tx", modIdioma::Destino::Caption},
-    {"2", "Frame1", modIdioma::Destino::Caption},
-    {"3", "Frame2", modIdioma::Destino::Caption},
-    {"5", "cLinkBtn", modIdioma::Destino::Caption},
-    {"5", "Frame5", modIdioma::Destino::Caption},
-    {"6", "enlace(0)", modIdioma::Destino::Caption},
-    {"7", "enlace(1)", modIdioma::Destino::Caption},
-    {"8", "enlace(2)", modIdioma::Destino::Caption},
-    {"9", "command1", modIdioma::Destino::Caption},
-    {"10", "image1", modIdioma::Destino::ToolTip},
-    {"11", "image1", modIdioma::Destino::Caption},
-    {"12", "image2", modIdioma::Destino::ToolTip},
-    {"12", "image2", modIdioma::Destino::Caption},
-    {"13", "image3", modIdioma::Destino::ToolTip},
-    {"14", "cSimb", modIdioma::Destino::ToolTip},
-};
 
 const QString kQzm = QStringLiteral("qzm://");
 
@@ -157,8 +140,9 @@ BoxEditDialog::BoxEditDialog(Form1 &form, int boxIndex)
         p.drawRect(2, 3, 11, 10);
         return img;
     }())));
-    auto *hp1 = Button("hp1", QStringLiteral("?"), QRect(344, 208, 25, 25), this);
-    hp1->setEnabled(rf::Comandos::HasMethod(&m_form, QStringLiteral("Ayuda")));
+    auto *hp1 = new hP(this, m_form.get_eMenu());
+    hp1->setObjectName(QStringLiteral("hp1"));
+    hp1->setGeometry(QRect(344, 208, 25, 25));
 
     connect(m_tabs, &ctlTabs::TabClick, this, [this](qint16, qint16 NewTab) { ShowTab(NewTab); });
     connect(image1, &QPushButton::clicked, this, &BoxEditDialog::image1_Click);
@@ -167,7 +151,7 @@ BoxEditDialog::BoxEditDialog(Form1 &form, int boxIndex)
     connect(p100, &QPushButton::clicked, this, &BoxEditDialog::p100_Click);
     connect(command1, &QPushButton::clicked, this, &BoxEditDialog::command1_Click);
     connect(cSimb, &QPushButton::clicked, this, &BoxEditDialog::cSimb_Click);
-    connect(hp1, &QPushButton::clicked, this, &BoxEditDialog::hp1_Click);
+    connect(hp1, &hP::Click, this, &BoxEditDialog::hp1_Click);
     connect(m_cLinkBtn, &QPushButton::clicked, this, &BoxEditDialog::cLinkBtn_Click);
 
     m_form.doc().AddObserver(this);
@@ -215,13 +199,7 @@ int BoxEditDialog::SelectedTab() const
 
 void BoxEditDialog::Load()
 {
-    modIdioma::TraducirObjetos(this, QStringLiteral("tx"), kTablaTx);
-    // The tab captions share the keys of their pages.
-    modIdioma::SeccionActual = QStringLiteral("tx");
-    if (modIdioma::ArchivoActualExiste()) {
-        m_tabs->setCaption(1, modIdioma::LeerTexto(QStringLiteral("2")));
-        m_tabs->setCaption(2, modIdioma::LeerTexto(QStringLiteral("3")));
-    }
+    modIdioma::TraducirFormulario(this, QStringLiteral("tx"));
     modMisc::ApplyDialogLook(this, m_form.get_eMenu());
     m_firstFocus = false;
 

@@ -44,6 +44,21 @@ void DrawOutline(QPainter &p, const qzmBox::Decoration &d, const QRectF &r, cons
     }
 }
 
+// Every pixel of an RGB32 picture white.
+bool AllWhite(const QImage &img)
+{
+    if (img.format() != QImage::Format_RGB32)
+        return false;
+    for (int y = 0; y < img.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            if ((row[x] | 0xFF000000u) != 0xFFFFFFFFu)
+                return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 void qzmBox::EnsureSurface()
@@ -52,14 +67,21 @@ void qzmBox::EnsureSurface()
     if (!m_surface) {
         m_image = QImage(want, QImage::Format_RGB32);
         m_image.fill(Qt::white);
-        m_surface = std::make_unique<rf::clsCont>(&m_image);
+        // Anti-aliased as the page is: a document of many boxes would read
+        // the setting once per box.
+        if (m_form->cont())
+            m_surface = std::make_unique<rf::clsCont>(&m_image, rf::DecidedGDIP{m_form->cCont()->UseGDIP()});
+        else
+            m_surface = std::make_unique<rf::clsCont>(&m_image);
         return;
     }
     if (m_image.size() != want) {
         // The surface keeps a pointer to m_image: replace the contents only.
         QImage grown(want, QImage::Format_RGB32);
         grown.fill(Qt::white);
-        {
+        // A face still white (a new box taking its size) has nothing to
+        // carry over.
+        if (!AllWhite(m_image)) {
             QPainter p(&grown);
             p.drawImage(0, 0, m_image);
         }
@@ -173,12 +195,36 @@ void qzmBox::DrawCaption()
         ApplyFontToSurface();
         m_surface->setFontTransparent(true);
         const int start = b.AutoSize ? -1 : int(b.FontSize);
-        const rf::modTextFit::FitLayout lay =
-            rf::modTextFit::LayoutText(*m_surface, b.Caption, b.Margin, r.width, r.height, start, opt);
-        if (lay.ok) {
-            m_surface->setFontSize(float(lay.size));
+        // The layout depends only on the caption, the font (the search sets
+        // its size), the area and the start size; the same ones give the
+        // same lines and leave the surface at the same size.
+        const int styles = int(m_surface->FontBold()) | int(m_surface->FontItalic()) << 1
+                           | int(m_surface->FontUnderline()) << 2 | int(m_surface->FontStrikethru()) << 3;
+        CaptionLayout &c = m_layout;
+        if (!(c.valid && c.caption == b.Caption && c.fontName == m_surface->FontName() && c.styles == styles
+              && c.margin == b.Margin && c.width == r.width && c.height == r.height && c.start == start)) {
+            c.valid = false;
+            const rf::modTextFit::FitLayout lay =
+                rf::modTextFit::LayoutText(*m_surface, b.Caption, b.Margin, r.width, r.height, start, opt);
+            c.caption = b.Caption;
+            c.fontName = m_surface->FontName();
+            c.styles = styles;
+            c.margin = b.Margin;
+            c.width = r.width;
+            c.height = r.height;
+            c.start = start;
+            c.ok = lay.ok;
+            c.size = lay.size;
+            c.lines = lay.lines;
+            c.sizeAfter = m_surface->FontSize();
+            c.valid = true;
+        } else {
+            m_surface->setFontSize(c.sizeAfter);
+        }
+        if (c.ok) {
+            m_surface->setFontSize(float(c.size));
             const double aw = double(r.width) - 2.0 * double(b.Margin);
-            rf::modTextFit::PlaceLines(*m_surface, lay.lines,
+            rf::modTextFit::PlaceLines(*m_surface, c.lines,
                                        rf::modTextFit::MapTextAlign(b.Alignment), r.x, r.y,
                                        b.Margin, aw);
             ok = true;

@@ -3,21 +3,15 @@
 #include "app/box_control.h"
 #include "app/command_call.h"
 #include "model/document_convert.h"
-#include "model/pobos.h"
 #include "model/settings.h"
 #include "app/main_window.h"
 #include "app/page_widget.h"
-#include "model/idioma.h"
-#include "docfile/document_file.h"
-#include "pictures/picture_loader.h"
-#include "platform/message_service.h"
 #include "platform/rounding.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -50,10 +44,7 @@ CanvasHandlers::CanvasHandlers(Form1 &form) : QObject(&form), m_form(form)
 
 const QStringList &CanvasHandlers::PictureExtensions()
 {
-    // Every type the picture loader reads.
-    static const QStringList ext = {
-        "jpg", "jpeg", "bmp", "rle", "dib", "gif", "wmf", "emf", "ico", "cur", "png", "iff", "pcx", "pcd", "pgm",
-        "ppm", "ras", "psd", "tif", "tiff", "tga", "mng", "jng", "pbm", "xbm", "xpm", "dds", "cut", "lbm"};
+    static const QStringList ext = {"bmp", "jpg", "gif", "wmf", "ico"};
     return ext;
 }
 
@@ -124,28 +115,21 @@ void CanvasHandlers::sizeg_MouseUp(int, int, float, float)
 
 void CanvasHandlers::cont_OLEDragDrop(const QStringList &files, float X, float Y)
 {
+    // Only the first file counts. A picture file becomes a new box at the
+    // drop point that names the file in its Tag; the picture itself is not
+    // read, so the box is whatever NuevoCuadro made it. The letter case of
+    // the extension does not matter (".GIF" is a GIF file).
     const QString path = files.isEmpty() ? QString() : files.first();
-    const QString ext = QFileInfo(path).suffix().toLower();
-    if (!path.isEmpty() && PictureExtensions().contains(ext)
+    const QString ext = path.right(3).toLower();
+    if (path.size() >= 3 && PictureExtensions().contains(ext)
         && rf::Comandos::HasMethod(&m_form, QStringLiteral("NuevoCuadro"))) {
-        QString error;
-        const QByteArray bytes = rf::ReadFile(path, &error);
-        const auto pic = bytes.isEmpty() ? globalImage::Picture() : globalImage::PictureFromPicArray(bytes);
-        if (bytes.isEmpty() || pic.isNull() || pic.placeholder || pic.errorNumber != 0) {
-            rf::MsgBox(modIdioma::LeerMensaje(QStringLiteral("f1")).arg(path), rf::vbExclamation,
-                       modIdioma::LeerMensaje(QStringLiteral("c6")), &m_form);
-        } else {
-            rf::Comandos::Call(&m_form, QStringLiteral("NuevoCuadro"), {0});
-            rf::Document &d = m_form.doc();
-            const int n = d.UBound();
-            d.SetBoxValue(n, rf::BoxProp::Caption, QString());
-            d.SetBoxValue(n, rf::BoxProp::Tag, path);
-            d.SetBoxValue(n, rf::BoxProp::PicArray, bytes);
-            d.SetBoxValue(n, rf::BoxProp::PictureName, pobos::FileNameOf(path));
-            d.SetBoxValue(n, rf::BoxProp::UsePicture, true);
-            d.SetBoxValue(n, rf::BoxProp::Left, X);
-            d.SetBoxValue(n, rf::BoxProp::Top, Y);
-        }
+        rf::Comandos::Call(&m_form, QStringLiteral("NuevoCuadro"), {0});
+        rf::Document &d = m_form.doc();
+        const int n = d.UBound();
+        d.SetBoxValue(n, rf::BoxProp::Caption, QString());
+        d.SetBoxValue(n, rf::BoxProp::Tag, path);
+        d.SetBoxValue(n, rf::BoxProp::Left, X);
+        d.SetBoxValue(n, rf::BoxProp::Top, Y);
     }
     m_form.RedibujarTodo(nullptr, false, 0, false);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The smaller handlers round the page: the 200 ms pointer check, wheel
 // scrolling, the page's size grip, the dock strip's size changes and files
-// dropped on the page (pictures become boxes holding them).
+// dropped on the page (picture files become boxes that name them).
 #include <QObject>
 #include <QStringList>
 
@@ -26,7 +26,8 @@ public:
     // (no files were dropped) only redraws.
     Q_INVOKABLE void cont_OLEDragDrop(const QStringList &files, float X, float Y);
 
-    // Extensions (lower case) of the picture files a drop accepts.
+    // The last three letters (lower case) of the picture files a drop turns
+    // into boxes.
     static const QStringList &PictureExtensions();
 
 protected:

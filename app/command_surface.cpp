@@ -7,19 +7,8 @@
 #include "app/menus.h"
 #include "app/toolbar.h"
 #include "app/toolbar_windows.h"
-#include "chrome/translate.h"
 
 namespace rf {
-
-namespace {
-
-constexpr modIdioma::FilaTraduccion kTablaSuperficie[] = {
-    {"103", "tool(15)", modIdioma::Destino::ToolTip},
-    {"104", "tool(16)", modIdioma::Destino::ToolTip},
-    {"105", "tool(17)", modIdioma::Destino::ToolTip},
-};
-
-} // namespace
 
 MenuCommands *MenusOf(const Form1 &form)
 {
@@ -34,11 +23,6 @@ MainToolbar *ToolbarOf(const Form1 &form)
 CanvasHandlers *CanvasOf(const Form1 &form)
 {
     return form.findChild<CanvasHandlers *>(QString(), Qt::FindDirectChildrenOnly);
-}
-
-void TraducirSuperficie(Form1 &form)
-{
-    modIdioma::TraducirObjetos(&form, QStringLiteral("main"), kTablaSuperficie);
 }
 
 void InstallCommandSurface(Form1 &form)
@@ -57,8 +41,6 @@ void InstallCommandSurface(Form1 &form)
     canvas->Install();
     form.services.SetupToolbars = [](Form1 &f) {
         Barras::SetupToolbars(f);
-        // Translation of the start has run by now.
-        TraducirSuperficie(f);
         if (MenuCommands *m = MenusOf(f))
             m->RefreshAvailability();
         if (MainToolbar *t = ToolbarOf(f))

@@ -1,7 +1,7 @@
 #pragma once
 // Puts the command surface into a main window: the menu tree, the tool
-// bar's behaviour, the dock strip with its bars, the canvas handlers and the
-// main window's texts that belong to them. Call once, after the window is
+// bar's behaviour, the dock strip with its bars and the canvas handlers.
+// Call once, after the window is
 // made and before it is shown (its load translates the menus).
 class Form1;
 class MenuCommands;
@@ -17,9 +17,5 @@ void InstallCommandSurface(Form1 &form);
 MenuCommands *MenusOf(const Form1 &form);
 MainToolbar *ToolbarOf(const Form1 &form);
 CanvasHandlers *CanvasOf(const Form1 &form);
-
-// The main window's texts of these parts (tool tips of the buttons the
-// main table leaves out), from language section "main".
-void TraducirSuperficie(Form1 &form);
 
 } // namespace rf

@@ -12,12 +12,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
 #include <QPainter>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QRadioButton>
@@ -522,6 +525,34 @@ std::vector<Member> BuildMembers()
             if (auto *mw = qobject_cast<QMainWindow *>(w); mw && mw->centralWidget())
                 w = mw->centralWidget();
             return ToTwips(w->contentsRect().height());
+        }));
+
+    // Picture: what a picture button or an image shows. Any picture value
+    // (pixmap, image, icon) can be set; an empty value clears it.
+    t.push_back(Prop(
+        "Picture", [](QObject *o) { return Is<QAbstractButton>(o) || Is<QLabel>(o); },
+        [](QObject *o) -> QVariant {
+            if (auto *b = qobject_cast<QAbstractButton *>(o))
+                return b->icon().isNull() ? QPixmap() : b->icon().pixmap(b->iconSize());
+            return static_cast<QLabel *>(o)->pixmap();
+        },
+        [](QObject *o, const QVariant &v) {
+            QPixmap pic;
+            const int id = v.metaType().id();
+            if (id == QMetaType::QPixmap)
+                pic = v.value<QPixmap>();
+            else if (id == QMetaType::QImage)
+                pic = QPixmap::fromImage(v.value<QImage>());
+            else if (id == QMetaType::QIcon) {
+                const QIcon icon = v.value<QIcon>();
+                const QList<QSize> sizes = icon.availableSizes();
+                pic = icon.pixmap(sizes.isEmpty() ? QSize(16, 16) : sizes.first());
+            } else if (v.isValid() && id != QMetaType::Nullptr)
+                throw Err(13, "Type mismatch", QStringLiteral("Picture"));
+            if (auto *b = qobject_cast<QAbstractButton *>(o))
+                b->setIcon(pic.isNull() ? QIcon() : QIcon(pic));
+            else
+                static_cast<QLabel *>(o)->setPixmap(pic);
         }));
 
     // Visible and Enabled: the control's own setting (a menu item's, a

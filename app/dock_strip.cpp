@@ -3,6 +3,7 @@
 #include "app/dock_band.h"
 
 #include <QCloseEvent>
+#include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -40,6 +41,7 @@ DockStrip::DockStrip(QWidget *host) : QObject(host), m_host(host)
 {
     setObjectName(QStringLiteral("DockStrip"));
     m_host->setAutoFillBackground(true);
+    m_host->installEventFilter(this);
     setOfficeXpStyle(false);
     Layout();
 }
@@ -312,6 +314,65 @@ void DockStrip::GripperDropped(DockBand *band, const QPoint &globalPos)
     MoveBand(key, row, place);
 }
 
+void DockStrip::SetGrowth(const QString &key, int cxFull, std::function<void()> grow)
+{
+    Record *r = Find(key);
+    if (!r)
+        return;
+    r->cxFull = cxFull;
+    r->grow = std::move(grow);
+    Grow();
+}
+
+int DockStrip::RoomInRow(const QString &key) const
+{
+    for (const auto &row : m_rows) {
+        bool here = false;
+        int others = 0;
+        for (const QString &k : row) {
+            if (k.compare(key, Qt::CaseInsensitive) == 0)
+                here = true;
+            else if (const Record *o = Find(k))
+                others += o->cx + DockBand::kGrip + 2;
+        }
+        if (here)
+            return std::max(0, m_host->width() - others);
+    }
+    return -1;
+}
+
+void DockStrip::Grow()
+{
+    if (m_growing)
+        return;
+    m_growing = true;
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (Record &r : m_records) {
+            if (!r.grow || !r.docked || r.cxFull <= r.cx)
+                continue;
+            if (RoomInRow(r.key) < r.cxFull + DockBand::kGrip)
+                continue;
+            // Once: the bar widens for good and tells its new size.
+            const std::function<void()> grow = std::move(r.grow);
+            r.grow = nullptr;
+            grow();
+            grown = true;
+            break;  // the records may have changed their sizes
+        }
+    }
+    m_growing = false;
+}
+
+bool DockStrip::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_host && event->type() == QEvent::Resize && m_host->width() != m_lastWidth) {
+        m_lastWidth = m_host->width();
+        Grow();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
 void DockStrip::Layout()
 {
     int y = 0;
@@ -335,4 +396,5 @@ void DockStrip::Layout()
         m_lastRows = RowCount();
         emit SizeChanged();
     }
+    Grow();
 }

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -65,6 +66,15 @@ public:
     // all (0) or below all (RowCount + 1), at place `place` in that row.
     void MoveBand(const QString &key, int row, int place);
 
+    // A bar that starts narrower than all it holds: `grow` is called once,
+    // as soon as the band is docked in a row with room for `cxFull` pixels
+    // (the bar then widens its band through BandSizeChange). A bar is never
+    // cut short while its row has room for the whole of it.
+    void SetGrowth(const QString &key, int cxFull, std::function<void()> grow);
+    // The pixels the band of `key` may take in its row: the strip's width
+    // less the other bands of that row; -1 when it is not docked.
+    int RoomInRow(const QString &key) const;
+
 signals:
     void SizeChanged();
 
@@ -79,12 +89,16 @@ private:
         DockBand *band = nullptr;
         QPointer<QWidget> bar;
         QWidget *floatWindow = nullptr;
+        int cxFull = 0;
+        std::function<void()> grow;
     };
     Record *Find(const QString &key);
     const Record *Find(const QString &key) const;
     void RemoveFromRows(const QString &key);
     void Layout();
     void GripperDropped(DockBand *band, const QPoint &globalPos);
+    void Grow();
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     QWidget *m_host;
     bool m_xp = false;
@@ -92,5 +106,7 @@ private:
     std::vector<Record> m_records;
     int m_lastHeight = -1;
     int m_lastRows = -1;
+    int m_lastWidth = -1;
+    bool m_growing = false;
 };
 

@@ -5,24 +5,12 @@
 #include "app/main_window.h"
 #include "chrome/translate.h"
 #include "controls/color_swatch.h"
+#include "windows/common_dialogs.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QToolButton>
-
-namespace {
-
-constexpr modIdioma::FilaTraduccion kTablaFt[] = {
-    {"t", "ft", modIdioma::Destino::Caption},
-    {"1", "format(0)", modIdioma::Destino::ToolTip},
-    {"2", "format(1)", modIdioma::Destino::ToolTip},
-    {"3", "format(2)", modIdioma::Destino::ToolTip},
-    {"4", "Combo1", modIdioma::Destino::ToolTip},
-    {"5", "col", modIdioma::Destino::ToolTip},
-};
-
-} // namespace
 
 QStringList FontBar::Sizes()
 {
@@ -51,15 +39,26 @@ FontBar::FontBar(Form1 &form) : BarWindow(form, QStringLiteral("ft"), QStringLit
     m_combo->setEditText(QStringLiteral("8"));
     m_combo->setToolTip(QStringLiteral("Tamaño de fuente"));
     m_combo->setGeometry(78, 4, 49, 21);
-    connect(m_combo, &QComboBox::editTextChanged, this, [this] { Combo1_Change(); });
-    connect(m_combo, &QComboBox::activated, this, [this] { Combo1_Change(); });
+    // Every change of the text applies it. A list item chosen applies once:
+    // the change of the text it makes has applied it already; only an item
+    // chosen again (no change of the text) applies on the choice itself.
+    connect(m_combo, &QComboBox::editTextChanged, this, [this] {
+        ++m_changes;
+        Combo1_Change();
+    });
+    connect(m_combo, &QComboBox::activated, this, [this] {
+        if (m_changes == m_changesAtChoice)
+            Combo1_Change();
+        m_changesAtChoice = m_changes;
+    });
     m_col = new ctlColorSel(this);
     m_col->setObjectName(QStringLiteral("col"));
     m_col->setGeometry(132, 4, 35, 22);
     connect(m_col, &ctlColorSel::Click, this, &FontBar::col_Click);
 
-    modIdioma::TraducirObjetos(this, QStringLiteral("ft"), kTablaFt);
+    modIdioma::TraducirFormulario(this, QStringLiteral("ft"));
     ApplyLook();
+    Magnetizar();
     const bool can = rf::Comandos::HasMethod(&form, QStringLiteral("AplicarPropiedad"));
     for (QToolButton *b : m_format)
         b->setEnabled(can);
@@ -106,8 +105,9 @@ void FontBar::Combo1_Change()
 
 void FontBar::col_Click()
 {
-    const auto r = rf::Comandos::Call(&form(), QStringLiteral("WinApplyColor"), {1});
-    // Zero is the cancelled dialog: the swatch keeps its colour.
-    if (r && r->toInt() != 0)
-        m_col->setColor(r->toInt());
+    // WinApplyColor(1) that tells a cancelled dialog from a chosen black
+    // (WinApplyColor answers 0 for both): a chosen colour is the text colour
+    // of every selected box and the swatch's; a cancel changes nothing.
+    if (const std::optional<uint32_t> chosen = WinChooseColor(1, form(), &form()))
+        m_col->setColor(qint32(*chosen));
 }

@@ -39,6 +39,9 @@ public:
 
 private:
     bool m_updating = false;
+    // Changes of the size text, in all and when a list item was last chosen.
+    quint64 m_changes = 0;
+    quint64 m_changesAtChoice = 0;
     QToolButton *m_format[3] = {};
     QComboBox *m_combo = nullptr;
     ctlColorSel *m_col = nullptr;

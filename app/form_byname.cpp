@@ -7,6 +7,7 @@
 #include "app/box_control.h"
 #include "app/control_face.h"
 #include "app/form_print.h"
+#include "app/menu_styles.h"
 #include "app/page_widget.h"
 #include "app/surface_object.h"
 #include "docfile/box_record.h"
@@ -413,11 +414,9 @@ void Form1::UnDumpBox(const QVariant &id, const QString &DumpInfo, qint16 Opt)
 
 void Form1::CargarRBF(const QString &Ruta, int OptNum)
 {
-    // Only a document of the binary kind is read here; CargarEsquema tells
-    // the two kinds apart.
-    rf::PropertyBag bag;
-    QString detail;
-    if (!rf::ReadDiagramContainer(rf::ReadFile(Ruta), &bag, &detail)) {
+    // Only a document of the binary kind is read here (CargarEsquema tells
+    // the two kinds apart); a damaged one is read as far as it can be.
+    if (!rf::FirstLine(rf::ReadFile(Ruta)).contains(rf::kDiagramMagic)) {
         rf::AvisarCarga(rf::LoadResult::NotADiagram, Ruta, this);
         return;
     }
@@ -490,4 +489,19 @@ int Form1::HTMLFontSize(double WinSize) const
 void Form1::InstallByName()
 {
     rf::InstallControlFace();
+}
+
+void Form1::DibujarIconosXP()
+{
+    rf::menus::DibujarIconosXP(*this);
+}
+
+void Form1::DibujarIconosMenus()
+{
+    rf::menus::DibujarIconosMenus(*this);
+}
+
+QImage Form1::GetIcnPicture(qint16 hIndex)
+{
+    return rf::menus::GetIcnPicture(*this, hIndex);
 }

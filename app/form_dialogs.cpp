@@ -5,8 +5,10 @@
 #include "app/ventanas.h"
 #include "model/idioma.h"
 #include "docfile/document_file.h"
+#include "windows/about_box.h"
 #include "windows/open_dialog.h"
 #include "windows/picture_selector.h"
+#include "windows/magnetic.h"
 #include "docfile/recent_files.h"
 #include "app/recent_menu.h"
 #include "windows/save_dialog.h"
@@ -51,6 +53,8 @@ void InstallDocumentWindows(Form1 &form)
         sv->SetWriter(3, GifWriter(f));
         sv->SetWriter(5, JpegWriter(f));
         sv->setWindowTitle(modIdioma::LeerMensaje(QStringLiteral("m4")));
+        Form1 *fp = &f;
+        sv->Ayuda = [fp](const QString &tema, bool segunda) { fp->Ayuda(tema, segunda); };
         return sv;
     });
 
@@ -67,6 +71,7 @@ void InstallDocumentWindows(Form1 &form)
             if (QMenu *m = MenuOf(f, "mThSize"))
                 m->popup(pos);
         };
+        hooks.Ayuda = [&f](const QString &tema, bool segunda) { f.Ayuda(tema, segunda); };
         auto *op = new OpenDialog(f.doc(), std::move(hooks), owner ? owner : &f);
         op->setAttribute(Qt::WA_DeleteOnClose);
         return op;
@@ -87,10 +92,17 @@ void InstallDocumentWindows(Form1 &form)
                 m->popup(pos);
             }
         };
+        hooks.RegistrarMagnetico = [&f](QWidget *window) { f.oMagnetic().AddWindow(window, &f); };
         hooks.mainWindow = &f;
         auto *ms = new PictureSelector(f.doc(), std::move(hooks), owner ? owner : &f);
         ms->setAttribute(Qt::WA_DeleteOnClose);
         return ms;
+    });
+
+    // The About box: modeless; its hidden words call the window's members
+    // by name. A second use of the menu item brings the open one forward.
+    Ventanas::Register(QStringLiteral("ab"), [](Form1 &f, QWidget *owner) -> QWidget * {
+        return new AboutBox(&f, owner ? owner : &f);
     });
 }
 

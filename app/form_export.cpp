@@ -23,9 +23,7 @@ namespace {
 
 std::function<void(const QString &, bool)> AyudaOf(Form1 *f)
 {
-    if (!Comandos::HasMethod(f, QStringLiteral("Ayuda")))
-        return {};
-    return [f](const QString &tema, bool segunda) { Comandos::Call(f, QStringLiteral("Ayuda"), {tema, segunda}); };
+    return [f](const QString &tema, bool segunda) { f->Ayuda(tema, segunda); };
 }
 
 void Avisar(const char *key, const QString &path, const QString &detail, QWidget *parent)

@@ -5,10 +5,13 @@
 #include "docfile/undo.h"
 
 #include "app/box_control.h"
+#include "app/menu_styles.h"
+#include "controls/visual_styles.h"
 #include "model/document_convert.h"
 #include "model/modmisc.h"
 #include "model/settings.h"
 #include "app/page_widget.h"
+#include "app/ventanas.h"
 #include "chrome/translate.h"
 #include "graphics/cont.h"
 #include "platform/message_service.h"
@@ -16,6 +19,7 @@
 #include "platform/paths.h"
 #include "platform/rounding.h"
 #include "platform/user_settings.h"
+#include "windows/magnetic.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -41,11 +45,6 @@ void RegSet(const QString &key, const QString &value)
 {
     rf::UserSettings::set(kMain, key, value);
 }
-
-// The main window's own texts that the main section does not carry.
-constexpr modIdioma::FilaTraduccion kTablaForm1[] = {
-    {"sizeg", "sizeg", modIdioma::Destino::ToolTip},
-};
 
 // Runs a service of another subsystem. A failure it throws does not end the
 // program: it is shown in an error box and the caller goes on.
@@ -116,7 +115,8 @@ void Form1::Form_Load()
     // 1-2
     Logd(QString(), true);
     Logd(QStringLiteral("appstart"));
-    // 3: the common controls need no set-up here.
+    // 3
+    mComCtrls::InitComCtrls();
     // 4
     CargarIdioma();
     // 5
@@ -135,12 +135,10 @@ void Form1::Form_Load()
         m_doc->eMenu = false;
     if (m_doc->eMenu) {
         m_doc->eMenuCustomFont = false;
-        if (services.CrearMenuMejorado)
-            Servicio(this, [this] { services.CrearMenuMejorado(*this); });
-        if (services.DibujarIconosXP)
-            Servicio(this, [this] { services.DibujarIconosXP(*this); });
-    } else if (services.DibujarIconosMenus) {
-        Servicio(this, [this] { services.DibujarIconosMenus(*this); });
+        rf::menus::CrearMenuMejorado(*this);
+        DibujarIconosXP();
+    } else {
+        DibujarIconosMenus();
     }
     // 8
     Logd(QStringLiteral("menuselected"));
@@ -154,21 +152,20 @@ void Form1::Form_Load()
     m_doc->TransImage = ::GS(QStringLiteral("misc"), QStringLiteral("imgtransparent"), QString()).toString()
                         == QLatin1String("1");
     // 14-15
-    if (::GS(QStringLiteral("misc"), QStringLiteral("magnetic"), QString()).toString() == QLatin1String("1")
-        && services.RegistrarMagnetico)
-        Servicio(this, [this] { services.RegistrarMagnetico(*this); });
+    if (::GS(QStringLiteral("misc"), QStringLiteral("magnetic"), QString()).toString() == QLatin1String("1"))
+        oMagnetic().AddWindow(this, nullptr);
     Logd(QStringLiteral("magneticed"));
     // 16-17
     RedibujarTodo(nullptr, false, 0, false);
     Logd(QStringLiteral("firstredraw"));
     // 18: first run, or the window state of the last run
     if (rf::LeadingNumber(RegGet(QStringLiteral("FirstTime"), QStringLiteral("1"))) == 1) {
-        if (services.MostrarIdiomas)
-            Servicio(this, [this] { services.MostrarIdiomas(*this); });
+        // The language chooser, modal.
+        Servicio(this, [this] { rf::Ventanas::Show(*this, QStringLiteral("lG"), 1); });
         const int answer = rf::MsgBox(modIdioma::LeerMensaje(21), rf::vbYesNo | rf::vbInformation,
                                       modIdioma::LeerMensaje(QStringLiteral("c1")), this);
-        if (answer == rf::vbYes && services.AsociarExtension)
-            Servicio(this, [this] { services.AsociarExtension(*this); });
+        if (answer == rf::vbYes)
+            Servicio(this, [this] { AsociarExtension(); });
         const QString welcome = modIdioma::LeerMensaje(22) + modIdioma::LeerMensaje(QStringLiteral("22a"))
                                 + modIdioma::LeerMensaje(QStringLiteral("22b"));
         rf::MsgBox(welcome, rf::vbInformation, modIdioma::LeerMensaje(QStringLiteral("c2")), this);
@@ -224,8 +221,7 @@ void Form1::Form_Load()
 void Form1::CargarIdioma()
 {
     modIdioma::CargarIdioma();
-    modIdioma::TraducirObjetos(this, QStringLiteral("main"), modIdioma::TablaMain());
-    modIdioma::TraducirObjetos(this, QStringLiteral("form1"), kTablaForm1);
+    modIdioma::TraducirFormulario(this, QStringLiteral("main"));
 }
 
 // ---------------------------------------------------------- window state

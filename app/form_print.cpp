@@ -44,10 +44,7 @@ void InstallPrintWindows(Form1 &form)
         PrintSetupHooks hooks;
         Form1 *fp = &f;
         hooks.imprimir = [fp](int q, int o, const QString &z, bool b) { fp->imprimir(q, o, z, b); };
-        if (Comandos::HasMethod(&f, QStringLiteral("Ayuda")))
-            hooks.Ayuda = [fp](const QString &tema, bool segunda) {
-                Comandos::Call(fp, QStringLiteral("Ayuda"), {tema, segunda});
-            };
+        hooks.Ayuda = [fp](const QString &tema, bool segunda) { fp->Ayuda(tema, segunda); };
         auto *ps = new PrintSetupDialog(f.doc(), ImpresoraActual(f), std::move(hooks), owner ? owner : &f);
         ps->setAttribute(Qt::WA_DeleteOnClose);
         return ps;

@@ -301,6 +301,20 @@ const QImage &Strip()
     return strip;
 }
 
+QImage MenuStrip()
+{
+    // Pixels at least half covered keep their own colour, solid; the rest
+    // become the transparent magenta (no pink fringe round letters).
+    const QImage src = Strip().convertToFormat(QImage::Format_ARGB32);
+    QImage img(kCell * kMenuCells, kCell, QImage::Format_RGB888);
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QRgb c = src.pixel(x, y);
+            img.setPixel(x, y, qAlpha(c) >= 128 ? (c | 0xFF000000u) : kMask);
+        }
+    return img;
+}
+
 QImage Cell(int index)
 {
     if (index < 1 || index >= kCount)

@@ -42,6 +42,11 @@ enum Extra : int {
 
 // The whole strip: kCount cells in one row; cell 0 is empty.
 const QImage &Strip();
+// The menu icon strip of the main window's `icn`: cells 0 to 53 of the strip
+// on the transparent colour magenta, 864 x 16 pixels, 24 bits a pixel.
+inline constexpr int kMenuCells = 54;
+inline constexpr QRgb kMask = 0xFFFF00FF;
+QImage MenuStrip();
 // One cell as a picture; an empty picture for a number outside the strip.
 QImage Cell(int index);
 QIcon Icon(int index);

@@ -5,6 +5,7 @@
 #include "app/canvas_timers.h"
 #include "windows/common_dialogs.h"
 #include "app/form_dialogs.h"
+#include "app/form_help.h"
 #include "app/form_services.h"
 #include "docfile/thumbnails.h"
 #include "pictures/picture_loader.h"
@@ -21,12 +22,14 @@
 #include "model/interaction.h"
 #include "model/modmisc.h"
 #include "model/settings.h"
+#include "app/icon_strip.h"
 #include "app/link_list.h"
 #include "app/canvas_shape.h"
 #include "app/form_editing.h"
 #include "app/page_input.h"
 #include "app/page_widget.h"
 #include "app/ventanas.h"
+#include "controls/file_list_box.h"
 #include "graphics/cont.h"
 #include "graphics/surface.h"
 #include "platform/rounding.h"
@@ -112,6 +115,7 @@ Form1::Form1(QWidget *parent) : QMainWindow(parent), m_doc(std::make_unique<rf::
     rf::InstallDocumentWindows(*this);
     rf::InstallPrintWindows(*this);
     rf::InstallPropertyWindows(*this);
+    rf::InstallHelpWindows(*this);
 }
 
 Form1::~Form1()
@@ -277,8 +281,9 @@ void Form1::BuildControls()
     m_icn = new QLabel(m_client);
     m_icn->setObjectName(QStringLiteral("icn"));
     m_icn->resize(Px(12960), Px(240));
+    m_icn->setPixmap(QPixmap::fromImage(rf::IconStrip::MenuStrip()));
     m_icn->hide();
-    m_file = new QListWidget(m_client);
+    m_file = new FileListBox(m_client);
     m_file->setObjectName(QStringLiteral("file"));
     m_file->hide();
     m_pictemp = new QLabel(m_client);

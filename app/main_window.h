@@ -12,6 +12,7 @@
 #include "model/document.h"
 #include "platform/dispatch.h"
 #include "windows/common_dialogs.h"
+#include "windows/language_chooser.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -33,6 +34,7 @@ class QProgressBar;
 class QScrollBar;
 class QSizeGrip;
 class QTimer;
+class cMagneticWnd;
 class QToolButton;
 class qzmBox;
 class PageWidget;
@@ -71,12 +73,6 @@ struct FormServices
     std::function<void(Form1 &)> SetupToolbars;
     std::function<void(Form1 &)> SaveToolbars;
     // Application chrome.
-    std::function<void(Form1 &)> MostrarIdiomas;      // the language window, modal
-    std::function<void(Form1 &)> AsociarExtension;
-    std::function<void(Form1 &)> CrearMenuMejorado;   // the enhanced menu component
-    std::function<void(Form1 &)> DibujarIconosXP;
-    std::function<void(Form1 &)> DibujarIconosMenus;
-    std::function<void(Form1 &)> RegistrarMagnetico;  // the window joins the magnet
 };
 
 // Accessors of one document setting, for the Q_PROPERTY lines below.
@@ -84,7 +80,7 @@ struct FormServices
     T get_##N() const { return m_doc->N; }             \
     void set_##N(T v) { m_doc->N = v; }
 
-class Form1 : public QMainWindow, public rf::DocumentObserver, public BoxColorTarget
+class Form1 : public QMainWindow, public rf::DocumentObserver, public BoxColorTarget, public rf::LanguageHost
 {
     Q_OBJECT
     Q_PROPERTY(bool DoSh READ get_DoSh WRITE set_DoSh)
@@ -153,6 +149,8 @@ class Form1 : public QMainWindow, public rf::DocumentObserver, public BoxColorTa
     Q_PROPERTY(qint16 isPFQual READ get_isPFQual WRITE set_isPFQual)
     // The printer surface of the last print job (Nothing before the first).
     Q_PROPERTY(QObject *cPrint READ cPrintObject)
+    // The magnetic-window manager, made on first use.
+    Q_PROPERTY(QObject *oMagnetic READ oMagneticObject)
     Q_PROPERTY(float AlturaBarras READ AlturaBarras)
     Q_PROPERTY(bool Saliendo READ Saliendo)
     Q_PROPERTY(int PageGrowth READ PageGrowth WRITE setPageGrowth)
@@ -416,6 +414,14 @@ public:
     // ---- plug-in host (call points) ----
     Q_INVOKABLE void ComprobarPlugins();
     Q_INVOKABLE void ComprobarPlugins2();
+    // ---- file association and magnetic windows (form_desktop.cpp) ----
+    // Registers the program, for this user, as the one that opens diagram
+    // files ("*.qzm"); a registration that fails is told.
+    Q_INVOKABLE void AsociarExtension();
+    // The magnetic-window manager, made on first use; it lives as long as
+    // the window.
+    cMagneticWnd &oMagnetic();
+    QObject *oMagneticObject();
     // Call-backs of plug-in libraries (form_plugins.cpp). The plug-in
     // objects stand in the dynamic property `plugObj` (a list, in creation
     // order), filled by the plug-in host.
@@ -430,7 +436,21 @@ public:
     Q_INVOKABLE void SaveToolbars();
     // ---- chrome ----
     Q_INVOKABLE void CargarIdioma();
+    // Menus with icons (app/menu_styles.h): the enhanced component "xpmenu"
+    // gets its pictures, or the classic menus are set up; one cell of the
+    // icon strip `icn` as a 16 x 16 picture (magenta stays magenta).
+    Q_INVOKABLE void DibujarIconosXP();
+    Q_INVOKABLE void DibujarIconosMenus();
+    Q_INVOKABLE QImage GetIcnPicture(qint16 hIndex);
     Q_INVOKABLE bool IsFormLoaded(const QString &name) const;
+    // The help of one topic (section "help" of the language file; with
+    // SegundaLinea the text of Tema followed at once by that of Tema + "a")
+    // in the help window `aa`, modal; returns when it is closed
+    // (form_help.cpp).
+    Q_INVOKABLE void Ayuda(const QString &Tema, bool SegundaLinea);
+    // ---- what the language chooser asks of the window (form_help.cpp) ----
+    QStringList ListarArchivos(const QString &folder, const QString &pattern) override;
+    void TraducirPrincipal() override;
 
     // ---- menus, tool bar and bars (form_commands.cpp) ----
     Q_INVOKABLE void CheckLineMenu(int LineType);
@@ -626,6 +646,7 @@ private:
     std::unique_ptr<FormFlattenHost> m_flattenHost;
     std::unique_ptr<FormLoadHost> m_loadHost;
     std::unique_ptr<rf::clsSurface> m_cPrint;
+    cMagneticWnd *m_oMagnetic = nullptr;
 
     QWidget *m_client = nullptr;
     QWidget *m_tbdock = nullptr;

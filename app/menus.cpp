@@ -1,11 +1,11 @@
 #include "app/menus.h"
+#include "app/form_help.h"
 #include "render/lines.h"
 #include "render/shadows.h"
 
 #include "app/command_call.h"
 #include "model/pobos.h"
 #include "model/settings.h"
-#include "app/icon_strip.h"
 #include "app/main_window.h"
 #include "app/toolbar_windows.h"
 #include "app/ventanas.h"
@@ -294,9 +294,9 @@ void MenuCommands::Install()
             });
         }
         a->setObjectName(name);
-        a->setProperty("Tag", r.icon);
-        if (r.icon > 0)
-            a->setIcon(rf::IconStrip::Icon(r.icon));
+        // The icon number; an entry without an icon has an empty Tag. The
+        // pictures come from the menu style chosen at start-up.
+        a->setProperty("Tag", r.icon > 0 ? QString::number(r.icon) : QString());
         if (r.key[0])
             a->setShortcut(QKeySequence(QString::fromLatin1(r.key)));
         a->setVisible(!(r.flags & kHidden));
@@ -633,9 +633,7 @@ void MenuCommands::DefineCommands()
     });
 
     // ---- Ayuda ----
-    def("mQuickHelp", [this](int) {
-        Navegar(pobos::AddBackslash(rf::Paths::programFolder()) + QStringLiteral("Ramifloxia.html"));
-    });
+    def("mQuickHelp", [f](int) { rf::AbrirAyudaPrograma(*f); });
     def("mEsquemasEjemplo", [this](int) { Navegar(SitioEjemplos()); });
     def("mPandrelCom", [this](int) { Navegar(SitioAutor()); });
     def("mRamifloxiaWWW", [this](int) { Navegar(SitioWeb()); });

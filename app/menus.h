@@ -1,7 +1,8 @@
 #pragma once
 // The main window's menu tree and its commands. Every item carries its name
-// as objectName ("mNuevo", "mFormaCuadro(1)"), its icon number as the
-// dynamic property "Tag" and the icon of that cell of the icon strip. A
+// as objectName ("mNuevo", "mFormaCuadro(1)") and its icon number as the
+// dynamic property "Tag" (empty for none; the menu style shows the cell of
+// the icon strip, app/menu_styles.h). A
 // command reaches the main window's member by name; while that member (or
 // the window the command shows) is not there, its item stays disabled.
 #include <QObject>

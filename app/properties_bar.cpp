@@ -5,18 +5,6 @@
 #include "app/main_window.h"
 #include "chrome/translate.h"
 
-namespace {
-
-constexpr modIdioma::FilaTraduccion kTablaPtb[] = {
-    {"t", "ptb", modIdioma::Destino::Caption},
-    {"1", "pbutton(0)", modIdioma::Destino::ToolTip},
-    {"2", "pbutton(1)", modIdioma::Destino::ToolTip},
-    {"3", "pbutton(2)", modIdioma::Destino::ToolTip},
-    {"4", "pbutton(3)", modIdioma::Destino::ToolTip},
-};
-
-} // namespace
-
 PropertiesBar::PropertiesBar(Form1 &form)
     : BarWindow(form, QStringLiteral("ptb"), QStringLiteral("Propiedades"), kWidth, kHeight)
 {
@@ -45,7 +33,8 @@ PropertiesBar::PropertiesBar(Form1 &form)
     sep->setGeometry(50, 4, 2, 16);
     Park(-500);
 
-    modIdioma::TraducirObjetos(this, QStringLiteral("ptb"), kTablaPtb);
+    Magnetizar();
+    modIdioma::TraducirFormulario(this, QStringLiteral("ptb"));
     ApplyLook();
     const bool can = rf::Comandos::HasMethod(&form, QStringLiteral("AplicarPropiedad"));
     for (PicButton *b : m_pbutton)

@@ -13,6 +13,7 @@
 #include "windows/grid_dialog.h"
 #include "windows/image_file_dialog.h"
 #include "windows/property_hooks.h"
+#include "windows/settings_dialog.h"
 #include "windows/shadow_dialogs.h"
 
 namespace rf {
@@ -23,10 +24,7 @@ PropertyHooks PropertyHooksOf(Form1 &form)
     PropertyHooks h;
     h.RedibujarTodo = [f] { f->RedibujarTodo(); };
     h.ElegirColor = [f] { return WinChooseColor(255, *f, f); };
-    if (Comandos::HasMethod(f, QStringLiteral("Ayuda")))
-        h.Ayuda = [f](const QString &tema, bool segunda) {
-            Comandos::Call(f, QStringLiteral("Ayuda"), {tema, segunda});
-        };
+    h.Ayuda = [f](const QString &tema, bool segunda) { f->Ayuda(tema, segunda); };
     h.AplicarPropiedad = [f](int code, const QVariant &v) { f->AplicarPropiedad(code, v); };
     h.MostrarVentana = [f](const QString &name, int modal, QWidget *owner) {
         Ventanas::Show(*f, name, modal, owner);
@@ -63,6 +61,7 @@ void InstallPropertyWindows(Form1 &form)
     reg("gr", [](Form1 &f, QWidget *o) { return new BackgroundDialog(f.doc(), PropertyHooksOf(f), o); });
     reg("gd", [](Form1 &f, QWidget *o) { return new GridDialog(f.doc(), PropertyHooksOf(f), o); });
     reg("fl", [](Form1 &f, QWidget *o) { return new ArrowDialog(f.doc(), PropertyHooksOf(f), o); });
+    reg("st", [](Form1 &f, QWidget *o) { return new SettingsDialog(f.doc(), PropertyHooksOf(f), o); });
     (void)form;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The property windows of the main window: advanced settings "ad", colour
 // picker "cl", shadow pad "sh", alpha shadow "ash", background presets
-// "gr", grid "gd" and arrows "fl".
+// "gr", grid "gd", arrows "fl" and the program settings "st".
 class Form1;
 
 namespace rf {

@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/main_window.h"
+#include "controls/visual_styles.h"
 
 QString CommandLineOf(const QStringList &arguments)
 {
@@ -9,6 +10,9 @@ QString CommandLineOf(const QStringList &arguments)
 
 Form1 *Main(const QString &commandLine, const std::function<void(Form1 &)> &install)
 {
+    // Visual styles first: the window and its load handler already draw
+    // with them.
+    mdXpThemeSupport::InitVisualStyles();
     auto *form = new Form1();
     form->setAttribute(Qt::WA_DeleteOnClose);
     form->setCommandLine(commandLine);

@@ -10,6 +10,8 @@
 #include "app/ventanas.h"
 #include "platform/rounding.h"
 
+#include <QPointer>
+
 #include <cmath>
 
 namespace rf::Barras {
@@ -84,6 +86,15 @@ void LoadToolbar(Form1 &form, const QString &id)
     dock->Add(key, w, h, w, h, bar->windowTitle(), row, 0, -1, false, true, false);
     dock->Capture(key, bar);
     dock->setIsDocked(key, Setting(key + QStringLiteral(":docked"), "1") == QLatin1String("1"));
+    if (auto *al = qobject_cast<AlignBar *>(bar)) {
+        // The align bar starts narrow, its other buttons behind `mas`; where
+        // its row has room for all of them it shows them at once.
+        QPointer<AlignBar> guard(al);
+        dock->SetGrowth(key, AlignBar::kWideWidth, [guard] {
+            if (guard)
+                guard->mas_Click();
+        });
+    }
 }
 
 void SaveToolbars(Form1 &form)

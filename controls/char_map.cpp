@@ -131,10 +131,7 @@ CharMapWindow::CharMapWindow(QWidget *owner, const QString &fontName,
 
     if (QPlainTextEdit *t = m_target ? m_target() : nullptr)
         t->setFocus();
-    static constexpr modIdioma::FilaTraduccion kTabla[] = {
-        {"1", "ch", modIdioma::Destino::Caption},
-    };
-    modIdioma::TraducirObjetos(this, QStringLiteral("ch"), kTabla);
+    modIdioma::TraducirFormulario(this, QStringLiteral("ch"));
     m_map->setFontName(fontName);
     QFont pf(fontName);
     pf.setPointSize(36);

@@ -5,6 +5,7 @@
 #include "platform/message_service.h"
 
 #include <QFontDatabase>
+#include <QHash>
 #include <QSet>
 
 #include <vector>
@@ -81,7 +82,8 @@ QByteArray CopyProp(const Document &doc, int index, bool selection)
 }
 
 bool ApplyBoxProp(BoxData &box, const QVariant &ppb, bool selection, bool ppicture,
-                  const QStringList &versionActual, QString *error, const BoxAssigned &assigned)
+                  const QStringList &versionActual, QString *error, const BoxAssigned &assigned,
+                  QStringList *skipped)
 {
     auto done = [&](BoxProp p) {
         if (assigned) assigned(p);
@@ -89,16 +91,39 @@ bool ApplyBoxProp(BoxData &box, const QVariant &ppb, bool selection, bool ppictu
 
     PropertyBag bag;
     QString why;
-    if (!bag.SetContents(ppb, &why)) {
+    // Reading what can be read (skipped given): a record cut short by damage
+    // has lost the keys after the damage, so a key it lacks keeps the box's
+    // value instead of taking its default.
+    bool cut = false;
+    if (skipped) {
+        if (ppb.metaType().id() != QMetaType::QByteArray || !bag.SetReadableContents(ppb.toByteArray(), &why)) {
+            if (error) *error = QStringLiteral("Not a box record");
+            return false;
+        }
+        cut = !why.isEmpty();
+    } else if (!bag.SetContents(ppb, &why)) {
         if (error) *error = QStringLiteral("Not a box record: %1").arg(why);
         return false;
     }
 
-    // Each step assigns one member and tells about it, in record order.
-#define RF_APPLY(key, def, conv, member, prop)                         \
-    do {                                                               \
-        if (!ReadAs(bag, key, def, conv, &box.member, error)) return false; \
-        done(prop);                                                    \
+    // One value: false stops the record; when reading what can be read, a
+    // value that does not convert (or that the cut took) is skipped and
+    // named in *skipped instead.
+    auto read = [&](const char *key, const QVariant &def, auto conv, auto *out) -> bool {
+        if (cut && !bag.Contains(QLatin1String(key))) {
+            skipped->append(QLatin1String(key));
+            return false;
+        }
+        if (ReadAs(bag, key, def, conv, out, skipped ? nullptr : error)) return true;
+        if (skipped) skipped->append(QLatin1String(key));
+        return false;
+    };
+    bool stopped = false;
+#define RF_APPLY(key, def, conv, member, prop)                                  \
+    do {                                                                        \
+        if (read(key, def, conv, &box.member)) done(prop);                      \
+        else if (!skipped) stopped = true;                                      \
+        if (stopped) return false;                                              \
     } while (0)
 
     RF_APPLY("autosize", QVariant(), ToBool, AutoSize, BoxProp::AutoSize);
@@ -111,12 +136,15 @@ bool ApplyBoxProp(BoxData &box, const QVariant &ppb, bool selection, bool ppictu
     RF_APPLY("left", QVariant(), ToSingle, Left, BoxProp::Left);
 
     QString fontName;
-    if (!ReadAs(bag, "fontname", QVariant(), ToText, &fontName, error)) return false;
-    if (FontExists(fontName)) {
-        box.FontName = fontName;
-        done(BoxProp::FontName);
-    } else if (ShouldReportFont(fontName)) {
-        MsgBox(FontNotFoundMessage(fontName), vbOKOnly | vbCritical, FontNotFoundTitle());
+    if (read("fontname", QVariant(), ToText, &fontName)) {
+        if (FontExists(fontName)) {
+            box.FontName = fontName;
+            done(BoxProp::FontName);
+        } else if (ShouldReportFont(fontName)) {
+            MsgBox(FontNotFoundMessage(fontName), vbOKOnly | vbCritical, FontNotFoundTitle());
+        }
+    } else if (!skipped) {
+        return false;
     }
 
     RF_APPLY("backstyle", QVariant(), ToInt16, BackStyle, BoxProp::BackStyle);
@@ -140,24 +168,51 @@ bool ApplyBoxProp(BoxData &box, const QVariant &ppb, bool selection, bool ppictu
 
     if (ppicture) {
         bool usePicture = false;
-        if (!ReadAs(bag, "usepicture", QVariant(), ToBool, &usePicture, error)) return false;
-        if (usePicture) {
-            QString storedName;
-            if (!ReadAs(bag, "picturename", QVariant(), ToText, &storedName, error)) return false;
-            box.PictureName = PictureNameFromRecord(box.Tag, storedName, versionActual);
-            done(BoxProp::PictureName);
-            box.UsePicture = true;
-            done(BoxProp::UsePicture);
-            // SetPictureArray: only a byte array is a picture.
-            if (!ReadAs(bag, "picture", QVariant(), ToBytes, &box.PicArray, error)) return false;
-            done(BoxProp::PicArray);
-        } else {
-            box.UsePicture = false;
-            done(BoxProp::UsePicture);
+        if (read("usepicture", QVariant(), ToBool, &usePicture)) {
+            if (usePicture) {
+                QString storedName;
+                if (read("picturename", QVariant(), ToText, &storedName)) {
+                    box.PictureName = PictureNameFromRecord(box.Tag, storedName, versionActual);
+                    done(BoxProp::PictureName);
+                } else if (!skipped) {
+                    return false;
+                }
+                // SetPictureArray: only a byte array is a picture. Read
+                // leniently, a box whose picture bytes are lost keeps the
+                // picture it had.
+                QByteArray picture;
+                if (read("picture", QVariant(), ToBytes, &picture)) {
+                    box.UsePicture = true;
+                    done(BoxProp::UsePicture);
+                    box.PicArray = picture;
+                    done(BoxProp::PicArray);
+                } else if (!skipped) {
+                    box.UsePicture = true;
+                    done(BoxProp::UsePicture);
+                    return false;
+                }
+            } else {
+                box.UsePicture = false;
+                done(BoxProp::UsePicture);
+            }
+        } else if (!skipped) {
+            return false;
         }
     }
 
+    if (cut && !bag.Contains(QStringLiteral("properties"))) {
+        skipped->append(QStringLiteral("properties"));
+        return true;
+    }
+    // The extra values are replaced as a whole; when they cannot be read,
+    // a lenient read keeps the box's own.
+    const auto keep = box.Storage;
     const bool ok = SetPropertiesBlob(box, bag.ReadProperty(QStringLiteral("properties")), &why);
+    if (!ok && skipped) {
+        box.Storage = keep;
+        skipped->append(QStringLiteral("properties"));
+        return true;
+    }
     done(BoxProp::Properties);
     if (!ok) {
         if (error) *error = QStringLiteral("Box record key \"properties\": %1").arg(why);
@@ -167,7 +222,7 @@ bool ApplyBoxProp(BoxData &box, const QVariant &ppb, bool selection, bool ppictu
 }
 
 bool ApplyBoxProp(Document &doc, int index, const QVariant &ppb, bool selection, bool ppicture,
-                  QString *error)
+                  QString *error, QStringList *skipped)
 {
     if (!doc.IsValidIndex(index)) {
         if (error) *error = QStringLiteral("There is no box %1").arg(index);
@@ -175,7 +230,7 @@ bool ApplyBoxProp(Document &doc, int index, const QVariant &ppb, bool selection,
     }
     const QStringList version = doc.VersionActual;
     return ApplyBoxProp(doc.MutableBox(index), ppb, selection, ppicture, version, error,
-                        [&doc, index](BoxProp p) { doc.NotifyBoxChanged(index, p); });
+                        [&doc, index](BoxProp p) { doc.NotifyBoxChanged(index, p); }, skipped);
 }
 
 namespace {
@@ -253,7 +308,9 @@ const QSet<QString> &InstalledFamilies()
 
 } // namespace
 
-bool FontExists(const QString &sFontName)
+namespace {
+
+bool FamilyInstalled(const QString &sFontName)
 {
     const QString wanted = sFontName.toLower();
     if (wanted.isEmpty())
@@ -269,6 +326,22 @@ bool FontExists(const QString &sFontName)
                 return true;
     }
     return false;
+}
+
+} // namespace
+
+bool FontExists(const QString &sFontName)
+{
+    // The families are read once, so the answer for a name never changes:
+    // a document of many boxes naming one font asks once.
+    static QHash<QString, bool> answers;
+    const auto it = answers.constFind(sFontName);
+    if (it != answers.constEnd())
+        return *it;
+    const bool found = FamilyInstalled(sFontName);
+    if (answers.size() < 4096)
+        answers.insert(sFontName, found);
+    return found;
 }
 
 QString FontNotFoundMessage(const QString &fontName)

@@ -45,14 +45,19 @@ using BoxAssigned = std::function<void(BoxProp)>;
 // value that does not convert, "usepicture" true without picture bytes,
 // "properties" missing or no container) it stops there, returns false with
 // the reason in *error, and the box keeps what was applied before.
+// With `skipped` given it applies what can be read instead: a damaged record
+// gives the values read before its damage (the keys it lost keep the box's
+// values), a value that does not convert is passed over, and each key not
+// applied so is added to *skipped; false then only for bytes that are no
+// record at all (nothing is applied).
 bool ApplyBoxProp(BoxData &box, const QVariant &ppb, bool selection, bool ppicture,
                   const QStringList &versionActual, QString *error = nullptr,
-                  const BoxAssigned &assigned = {});
+                  const BoxAssigned &assigned = {}, QStringList *skipped = nullptr);
 // The same on box `index` of the document, judged by doc.VersionActual;
 // observers are told of each assignment as it happens. False when there is
 // no such box.
 bool ApplyBoxProp(Document &doc, int index, const QVariant &ppb, bool selection, bool ppicture,
-                  QString *error = nullptr);
+                  QString *error = nullptr, QStringList *skipped = nullptr);
 
 // True when a screen font's family name equals `sFontName` ignoring case,
 // or when an installed family has the same metrics and is drawn in its

@@ -325,7 +325,12 @@ bool GuardarEsquema(const Document &doc, const QString &FileName, bool SaveThumb
 
 // ---------------------------------------------------------------- reading
 
-bool ReadDiagramContainer(const QByteArray &fileBytes, PropertyBag *bag, QString *error)
+namespace {
+
+// The magic line and the frame: false with the reason when they are not
+// there; otherwise the framed bytes (all that is there when the file is
+// shorter than its frame says, *cut then true).
+bool FramedBytes(const QByteArray &fileBytes, QByteArray *framed, bool *cut, QString *error)
 {
     const qsizetype cr = fileBytes.indexOf('\r');
     const QByteArray first = cr < 0 ? fileBytes : fileBytes.left(cr);
@@ -351,52 +356,79 @@ bool ReadDiagramContainer(const QByteArray &fileBytes, PropertyBag *bag, QString
     for (int i = 0; i < 4; ++i)
         n |= quint32(quint8(fileBytes.at(pos + i))) << (8 * i);
     pos += 4;
-    if (qint64(n) > qint64(fileBytes.size() - pos)) {
+    *cut = qint64(n) > qint64(fileBytes.size() - pos);
+    if (*cut && error)
+        *error = QStringLiteral("The file is shorter than the content it announces.");
+    *framed = fileBytes.mid(pos, qsizetype(n));
+    return true;
+}
+
+}  // namespace
+
+bool ReadDiagramContainer(const QByteArray &fileBytes, PropertyBag *bag, QString *error)
+{
+    QByteArray framed;
+    bool cut = false;
+    if (!FramedBytes(fileBytes, &framed, &cut, error) || cut)
+        return false;
+    return bag->SetContents(framed, error);
+}
+
+bool ReadReadableContainer(const QByteArray &fileBytes, PropertyBag *bag, QString *damage, QString *error)
+{
+    if (damage)
+        damage->clear();
+    QByteArray framed;
+    bool cut = false;
+    QString why;
+    if (!FramedBytes(fileBytes, &framed, &cut, &why)) {
         if (error)
-            *error = QStringLiteral("The file is shorter than the content it announces.");
+            *error = why;
         return false;
     }
-    return bag->SetContents(fileBytes.mid(pos, qsizetype(n)), error);
+    QString inner;
+    if (!bag->SetReadableContents(framed, &inner)) {
+        if (error)
+            *error = cut ? why : inner;
+        return false;
+    }
+    if (damage)
+        *damage = !inner.isEmpty() ? inner : cut ? why : QString();
+    return true;
 }
 
 namespace {
 
-// Reads one setting: a missing key keeps `def`, a value that does not
-// convert fails the read.
+// Reads one setting: a missing key gives `def`; a value that does not
+// convert leaves the setting as it was and is named in the skipped list.
 class SettingReader
 {
 public:
-    SettingReader(const PropertyBag &bag, QString *error) : m_bag(bag), m_error(error) {}
-    bool ok() const { return m_ok; }
+    SettingReader(const PropertyBag &bag, QStringList *skipped) : m_bag(bag), m_skipped(skipped) {}
 
     template <typename T, typename Conv>
-    void Read(const char *key, T *field, const T &def, Conv conv)
+    bool Read(const char *key, T *field, const T &def, Conv conv)
     {
-        if (!m_ok)
-            return;
         const QString name = QLatin1String(key);
         if (!m_bag.Contains(name)) {
             *field = def;
-            return;
+            return true;
         }
-        QString why;
-        const auto v = conv(m_bag.ReadProperty(name), &why);
+        const auto v = conv(m_bag.ReadProperty(name), nullptr);
         if (!v) {
-            Fail(name, why);
-            return;
+            Skip(name);
+            return false;
         }
         *field = T(*v);
+        return true;
     }
 
     void Double(const char *key, double *field, double def = 0)
     {
         Read(key, field, def, [](const QVariant &v, QString *e) -> std::optional<double> {
             const auto d = ToDouble(v, e);
-            if (d && !std::isfinite(*d)) {
-                if (e)
-                    *e = QStringLiteral("not a finite number");
+            if (d && !std::isfinite(*d))
                 return std::nullopt;
-            }
             return d;
         });
     }
@@ -406,18 +438,55 @@ public:
     void Byte(const char *key, quint8 *field, quint8 def) { Read(key, field, def, &ToByte); }
     void Text(const char *key, QString *field) { Read(key, field, QString(), &ToText); }
 
-    void Fail(const QString &name, const QString &why)
-    {
-        m_ok = false;
-        if (m_error)
-            *m_error = QStringLiteral("\"%1\": %2").arg(name, why);
-    }
+    void Skip(const QString &name) { m_skipped->append(name); }
 
 private:
     const PropertyBag &m_bag;
-    QString *m_error;
-    bool m_ok = true;
+    QStringList *m_skipped;
 };
+
+// The highest i for which the container holds `prefix` followed by i in
+// decimal (no leading zeros, at most 32767); -1 when it holds none.
+int HighestIndex(const PropertyBag &bag, const QString &prefix)
+{
+    int highest = -1;
+    for (const QString &name : bag.Names()) {
+        if (!name.startsWith(prefix, Qt::CaseInsensitive))
+            continue;
+        const QStringView digits = QStringView(name).mid(prefix.size());
+        if (digits.isEmpty() || digits.size() > 5 || (digits.size() > 1 && digits.front() == QLatin1Char('0')))
+            continue;
+        bool ok = false;
+        const int i = digits.toInt(&ok);
+        if (ok && i >= 0 && i <= 32767 && std::all_of(digits.begin(), digits.end(), [](QChar c) { return c.isDigit(); }))
+            highest = std::max(highest, i);
+    }
+    return highest;
+}
+
+// The upper bound of a loop over "prefix"i keys: the count key when it is
+// there and sound, but never beyond the last key the container holds (the
+// keys announced beyond it are named as skipped, "box3-box9"); the last key
+// held when the count is missing or damaged (a damaged count is skipped).
+int LoopBound(const PropertyBag &bag, const char *countKey, const QString &prefix, QStringList *skipped)
+{
+    const int highest = HighestIndex(bag, prefix);
+    const QString countName = QLatin1String(countKey);
+    if (!bag.Contains(countName))
+        return highest;
+    const auto count = ToInt16(bag.ReadProperty(countName));
+    if (!count || *count < -1) {
+        skipped->append(countName);
+        return highest;
+    }
+    if (*count > highest) {
+        const int from = highest + 1;
+        skipped->append(from == *count ? prefix + QString::number(from)
+                                       : QStringLiteral("%1%2-%1%3").arg(prefix).arg(from).arg(*count));
+        return highest;
+    }
+    return *count;
+}
 
 std::optional<float> PageSide(const QVariant &v, QString *e)
 {
@@ -432,18 +501,21 @@ std::optional<float> PageSide(const QVariant &v, QString *e)
 
 }  // namespace
 
-bool CargarRBF(const PropertyBag &bag, Document &target, QString *error, const LoadProgress *progress)
+bool CargarRBF(const PropertyBag &bag, Document &target, QString *error, const LoadProgress *progress,
+               QStringList *skipped)
 {
-    SettingReader r(bag, error);
+    QStringList own;
+    QStringList &sk = skipped ? *skipped : own;
+    SettingReader r(bag, &sk);
     Document &d = target;
 
     // 2: the version of the file judges its box records.
     QString version;
-    r.Text("qzmversion", &version);
-    d.VersionActual = version.isEmpty() ? QStringList() : version.split(QLatin1Char(':'));
+    if (r.Read("qzmversion", &version, QString(), &ToText))
+        d.VersionActual = version.isEmpty() ? QStringList() : version.split(QLatin1Char(':'));
 
-    // 3: page size.
-    float w = 0, h = 0;
+    // 3: page size; a size that cannot be read leaves the page's.
+    float w = d.ContWidth(), h = d.ContHeight();
     r.Read("contwidth", &w, 0.0f, &PageSide);
     r.Read("contheight", &h, 0.0f, &PageSide);
 
@@ -502,67 +574,73 @@ bool CargarRBF(const PropertyBag &bag, Document &target, QString *error, const L
     r.Int32("ashcolor", &d.ASHColor, 0);
     r.Bool("ashbc", &d.ASHBoxColor);
 
-    // 5: links; every announced one must be there.
-    qint16 bindcount = -1;
-    r.Int16("bindcount", &bindcount, -1);
+    // 5: links, each that is there and reads as text.
     QStringList links;
-    if (r.ok() && bindcount < -1)
-        r.Fail(QStringLiteral("bindcount"), QStringLiteral("a negative count"));
-    for (int i = 0; r.ok() && i <= bindcount; ++i) {
+    QStringList linkKeys;
+    const int lastLink = LoopBound(bag, "bindcount", QStringLiteral("bind"), &sk);
+    for (int i = 0; i <= lastLink; ++i) {
         const QString key = QStringLiteral("bind%1").arg(i);
-        if (!bag.Contains(key)) {
-            r.Fail(key, QStringLiteral("announced but missing"));
-            break;
+        const auto item = ToText(bag.ReadProperty(key));
+        if (!bag.Contains(key) || !item) {
+            sk.append(key);
+            continue;
         }
-        QString item;
-        r.Text(key.toLatin1().constData(), &item);
-        links.append(item);
+        links.append(*item);
+        linkKeys.append(key);
     }
 
-    qint16 boxcount = -1;
-    r.Int16("boxcount", &boxcount, -1);
-    if (r.ok() && boxcount < -1)
-        r.Fail(QStringLiteral("boxcount"), QStringLiteral("a negative count"));
-    if (r.ok() && boxcount >= 0 && bag.Count() < boxcount + 1)
-        r.Fail(QStringLiteral("boxcount"), QStringLiteral("more boxes announced than the file holds"));
-    if (!r.ok())
-        return false;
-
-    d.SetContSize(w, h);
-
-    // 6-8: boxes.
-    d.ClearLinks();
-    d.RemoveAllButBox0();
+    // 6-8: boxes. A record that is missing or cannot be read at all leaves
+    // its box as the copy of box 0 it starts as, so the boxes after it and
+    // the links keep their numbers; a record read in part names what it
+    // lost.
+    const int lastBox = LoopBound(bag, "boxcount", QStringLiteral("box"), &sk);
+    int applied = 0;
+    Document &out = d;
+    out.SetContSize(w, h);
+    out.ClearLinks();
+    out.RemoveAllButBox0();
     if (progress && progress->Mostrar)
-        progress->Mostrar(std::max<int>(boxcount, 0));
-    bool ok = true;
-    for (int i = 0; i <= boxcount; ++i) {
+        progress->Mostrar(std::max(lastBox, 0));
+    for (int i = 0; i <= lastBox; ++i) {
         const QString key = QStringLiteral("box%1").arg(i);
-        if (!bag.Contains(key)) {
-            r.Fail(key, QStringLiteral("announced but missing"));
-            ok = false;
-            break;
-        }
         if (i != 0)
-            d.AddBoxFromBox0();
-        d.MutableBox(i).LetUpdate = false;
-        QString why;
-        if (!ApplyBoxProp(d, i, bag.ReadProperty(key), false, true, &why)) {
-            r.Fail(key, why);
-            ok = false;
-            break;
+            out.AddBoxFromBox0();
+        out.MutableBox(i).LetUpdate = false;
+        QStringList partial;
+        if (!bag.Contains(key)) {
+            sk.append(key);
+        } else if (!ApplyBoxProp(out, i, bag.ReadProperty(key), false, true, nullptr, &partial)) {
+            sk.append(key);
+        } else {
+            ++applied;
+            // A box read in part is shown, whatever its record lost: every
+            // box a document holds is a visible one.
+            if (partial.contains(QStringLiteral("visible")))
+                out.SetBoxValue(i, BoxProp::Visible, true);
+            if (partial.size() > 4)
+                partial = partial.mid(0, 4) << QStringLiteral("...");
+            if (!partial.isEmpty())
+                sk.append(QStringLiteral("%1 (%2)").arg(key, partial.join(QStringLiteral(", "))));
         }
-        d.MutableBox(i).LetUpdate = true;
+        out.MutableBox(i).LetUpdate = true;
         if (progress && progress->Posicion)
             progress->Posicion(i);
     }
     if (progress && progress->Ocultar)
         progress->Ocultar();
-    if (!ok)
+    if (applied == 0) {
+        if (error)
+            *error = QStringLiteral("No box of the diagram could be read.");
         return false;
+    }
 
-    // Links that name a box the file does not hold are dropped.
-    d.SetLista(links);
+    // Links that name a box the file does not hold are dropped, and named.
+    for (int i = 0; i < links.size(); ++i) {
+        int p = -1, c = -1;
+        if (!Document::ParseLink(links.at(i), &p, &c) || !out.IsValidIndex(p) || !out.IsValidIndex(c))
+            sk.append(linkKeys.at(i));
+    }
+    out.SetLista(links);
     return true;
 }
 
@@ -607,8 +685,11 @@ bool PageWithinLimits(const Document &d, QString *detail)
 }  // namespace
 
 LoadResult LeerEsquema(const QString &Ruta, const Document &current, Document *out, QString *detail,
-                       const LoadProgress *progress, DiagramForm *form)
+                       const LoadProgress *progress, DiagramForm *form, QStringList *skipped)
 {
+    QStringList own;
+    QStringList &sk = skipped ? *skipped : own;
+    sk.clear();
     if (Ruta.isEmpty() || !QFile::exists(Ruta)) {
         if (detail)
             *detail = QStringLiteral("The file does not exist.");
@@ -649,7 +730,8 @@ LoadResult LeerEsquema(const QString &Ruta, const Document &current, Document *o
         if (form)
             *form = DiagramForm::Binary;
         PropertyBag bag;
-        if (!ReadDiagramContainer(bytes, &bag, detail))
+        QString damage;
+        if (!ReadReadableContainer(bytes, &bag, &damage, detail))
             return LoadResult::Damaged;
         // The stored page size as it stands (the page itself never grows
         // beyond the limits, so it is looked at before it is applied).
@@ -660,8 +742,11 @@ LoadResult LeerEsquema(const QString &Ruta, const Document &current, Document *o
                 *detail = QStringLiteral("The page is larger than the program can show.");
             return LoadResult::TooLarge;
         }
-        if (!CargarRBF(bag, *out, detail, progress))
+        if (!CargarRBF(bag, *out, detail, progress, &sk))
             return LoadResult::Damaged;
+        // A container cut short by damage lost whatever followed it.
+        if (!damage.isEmpty())
+            sk.append(QString());
         return PageWithinLimits(*out, detail) ? LoadResult::Loaded : LoadResult::TooLarge;
     }
     if (!first.startsWith("Ramifloxia")) {
@@ -690,7 +775,8 @@ LoadResult Cargar(Document &doc, const QString &Ruta, int OptNum, const LoadHost
     // Undo snapshots are our own copies of the open diagram: the fonts they
     // lack were reported when it was opened.
     const FontReportScope fontReports(/*silent=*/!setName);
-    const LoadResult r = LeerEsquema(Ruta, doc, &loaded, nullptr, hooks.Progreso(), &form);
+    QStringList skipped;
+    const LoadResult r = LeerEsquema(Ruta, doc, &loaded, nullptr, hooks.Progreso(), &form, &skipped);
     if (r != LoadResult::Loaded) {
         AvisarCarga(r, Ruta, hooks.MessageParent());
         return r;
@@ -706,6 +792,9 @@ LoadResult Cargar(Document &doc, const QString &Ruta, int OptNum, const LoadHost
         hooks.RedibujarTodo(numOpt);
         hooks.MoverPagina();
     }
+    // What could not be read is told once the diagram shows what could.
+    if (!skipped.isEmpty())
+        AvisarCargaParcial(Ruta, skipped, hooks.MessageParent());
     return r;
 }
 
@@ -746,6 +835,33 @@ void AvisarCarga(LoadResult result, const QString &Ruta, QWidget *parent)
                LeerMensaje(QStringLiteral("c6")), parent);
         return;
     }
+}
+
+QString CargaParcialTexto(const QString &Ruta, const QStringList &skipped)
+{
+    using modIdioma::LeerMensaje;
+    constexpr int kMostLines = 20;
+    QString text = LeerMensaje(QStringLiteral("partialload")).replace(QLatin1String("%1"), Ruta);
+    QStringList names;
+    bool rest = false;
+    for (const QString &s : skipped) {
+        if (s.isEmpty())
+            rest = true;
+        else
+            names.append(s);
+    }
+    for (int i = 0; i < names.size() && i < kMostLines; ++i)
+        text += QLatin1Char('\n') + names.at(i);
+    if (names.size() > kMostLines)
+        text += QStringLiteral("\n(+%1)").arg(names.size() - kMostLines);
+    if (rest)
+        text += QLatin1Char('\n') + LeerMensaje(QStringLiteral("partialrest"));
+    return text;
+}
+
+void AvisarCargaParcial(const QString &Ruta, const QStringList &skipped, QWidget *parent)
+{
+    MsgBox(CargaParcialTexto(Ruta, skipped), vbExclamation, modIdioma::LeerMensaje(QStringLiteral("c6")), parent);
 }
 
 void AvisarGuardado(const QString &FileName, const QString &detail, QWidget *parent)

@@ -12,13 +12,14 @@
 //
 // Every document the program writes goes to a temporary file that is
 // renamed over the target when complete, so a failed write leaves an older
-// file whole. Every load is read and checked into a copy of the diagram
-// first; only a complete one replaces the open diagram.
+// file whole. Every load is read into a copy of the diagram first; it
+// replaces the open diagram only when a diagram could be read.
 #include "model/document.h"
 #include "docfile/property_bag.h"
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -90,17 +91,29 @@ struct LoadProgress
 // the frame and exactly the container it announces. False with the reason
 // when any of it is missing or damaged.
 bool ReadDiagramContainer(const QByteArray &fileBytes, PropertyBag *bag, QString *error = nullptr);
+// What can be read of it: false (reason in *error) only without the magic
+// line and the frame or when the content does not start as a container;
+// otherwise the entries read before any damage, which *damage describes
+// (empty for a sound file). A file shorter than its frame says gives what
+// is there.
+bool ReadReadableContainer(const QByteArray &fileBytes, PropertyBag *bag, QString *damage,
+                           QString *error = nullptr);
 
 // `CargarRBF` on a copy of the diagram: reads the version, page size,
 // settings, links and boxes of `bag` into `target` (which starts as a copy
 // of the open diagram, so settings the file lacks keep their values and
-// new boxes start as copies of box 0). Missing settings get their defaults;
-// a missing "bindcount" means no links, a missing "boxcount" no box
-// records. A count that names keys which are not there, a value of the
-// wrong kind or a box record that does not apply makes the whole read fail
-// (false, reason in *error). Links naming missing boxes are dropped.
+// new boxes start as copies of box 0). Missing settings get their defaults.
+// Whatever cannot be read is skipped and the rest is read: a value that does
+// not convert leaves its setting as it was; the link and box loops run to
+// their counts, but not past the last "bind" / "box" key held (a missing or
+// damaged count: to that key); a record that is missing or is no record
+// leaves its box a copy of box 0, a damaged record gives what it holds
+// before the damage. Each skipped key is added to *skipped ("box3 (width,
+// caption)" for values of a record, at most four and "..."; "box5-box9" for
+// announced records that are not there). Links that name no box are dropped (and named). False,
+// with the reason in *error, only when no box record could be read at all.
 bool CargarRBF(const PropertyBag &bag, Document &target, QString *error = nullptr,
-               const LoadProgress *progress = nullptr);
+               const LoadProgress *progress = nullptr, QStringList *skipped = nullptr);
 
 // Replaces the open diagram by a loaded one: settings, page size, boxes (each
 // applied with LetUpdate off, then LetUpdate on and one UpdateCtl), links.
@@ -117,10 +130,15 @@ enum class LoadResult {
 };
 
 // Reads the file at `Ruta` into a copy of `current` (binary or text form)
-// without touching `current`. `form` tells which form was read.
+// without touching `current`. `form` tells which form was read. A binary
+// document is read as far as it can be (ReadReadableContainer, CargarRBF):
+// Loaded with what was skipped in *skipped (an empty item: the file was
+// damaged and what followed the damage is lost), Damaged only when no box
+// of it could be read.
 enum class DiagramForm { Binary, Text };
 LoadResult LeerEsquema(const QString &Ruta, const Document &current, Document *out, QString *detail = nullptr,
-                       const LoadProgress *progress = nullptr, DiagramForm *form = nullptr);
+                       const LoadProgress *progress = nullptr, DiagramForm *form = nullptr,
+                       QStringList *skipped = nullptr);
 
 // What the loader needs of the main window (which implements it).
 class LoadHost
@@ -154,11 +172,13 @@ struct LoadHooks : LoadHost
 
 // `CargarEsquema(Ruta, OptNum)`: the one document loader. Tells the binary
 // form from the text form, reads the file into a copy of the diagram and,
-// only when it is complete, replaces the open diagram, sets `NombreActual`
-// to Ruta, redraws (NumOpt 99 when OptNum is 99, else 0) and moves the page
-// to its top-left corner. A load that fails leaves the diagram as it was and
-// tells the user why (messages 4 and "c6", 5 and "c7", 6 / path / 7 and
-// "c6", or "f1" for a file that cannot be opened).
+// when a diagram could be read, replaces the open diagram, sets
+// `NombreActual` to Ruta, redraws (NumOpt 99 when OptNum is 99, else 0),
+// moves the page to its top-left corner and, when parts of a damaged
+// document were skipped, names them ("partialload"). A load that fails
+// leaves the diagram as it was and tells the user why (messages 4 and
+// "c6", 5 and "c7", 6 / path / 7 and "c6", or "f1" for a file that cannot
+// be opened).
 LoadResult CargarEsquema(Document &doc, const QString &Ruta, int OptNum, const LoadHost &hooks);
 // The same without changing `NombreActual` (undo snapshots are no document
 // the user opened).
@@ -166,6 +186,12 @@ LoadResult CargarEsquemaSinNombre(Document &doc, const QString &Ruta, int OptNum
 
 // Shows the message a failed load gives (nothing for Loaded).
 void AvisarCarga(LoadResult result, const QString &Ruta, QWidget *parent = nullptr);
+// The message of a document read in part: "partialload" with the path, the
+// skipped keys one a line (at most 20, then the number of the others), and
+// "partialrest" when what followed a damage is lost (an empty item).
+QString CargaParcialTexto(const QString &Ruta, const QStringList &skipped);
+// Shows it (exclamation, titled "c6").
+void AvisarCargaParcial(const QString &Ruta, const QStringList &skipped, QWidget *parent = nullptr);
 // Shows the message of a failed write ("f2": the diagram could not be saved,
 // then the reason).
 void AvisarGuardado(const QString &FileName, const QString &detail, QWidget *parent = nullptr);

@@ -437,6 +437,25 @@ void PropertyBag::AppendContents(QByteArray &out, qsizetype size) const
 
 bool PropertyBag::SetContents(const QByteArray &bytes, QString *error)
 {
+    return Decode(bytes, error, false);
+}
+
+bool PropertyBag::SetReadableContents(const QByteArray &bytes, QString *damage)
+{
+    if (damage)
+        damage->clear();
+    return Decode(bytes, damage, true);
+}
+
+// Reads the entries of `bytes`. Strict: any damage refuses the whole and
+// leaves the container as it was. Salvaging: the header must be sound; an
+// entry whose value is not one we write (a truth value other than -1/0) or
+// whose name came before is skipped, and at the first damage that hides
+// where the next entry starts (a length or a type mark that cannot be) the
+// reading stops; the entries read before it are kept and the damage is
+// described in *error.
+bool PropertyBag::Decode(const QByteArray &bytes, QString *error, bool salvage)
+{
     Reader r(bytes);
     if (bytes.isEmpty()) {
         SetError(error, QStringLiteral("The data is not a property container: it is empty."));
@@ -457,33 +476,46 @@ bool PropertyBag::SetContents(const QByteArray &bytes, QString *error)
         return false;
     }
     (void)r.Get(&count);
-    if (quint64(count) > quint64(r.Left() / kMinEntrySize)) {
+    const quint64 fits = quint64(r.Left() / kMinEntrySize);
+    if (quint64(count) > fits) {
         SetError(error, Damaged(r, QStringLiteral("%1 entries cannot fit in the %2 bytes that follow")
                                        .arg(count)
                                        .arg(r.Left())));
-        return false;
+        if (!salvage)
+            return false;
     }
 
     std::vector<Entry> entries;
-    entries.reserve(count);
+    entries.reserve(size_t(std::min<quint64>(count, fits)));
     QHash<QString, qsizetype> index;
-    index.reserve(qsizetype(count));
+    index.reserve(qsizetype(std::min<quint64>(count, fits)));
+    // Salvaging: keeps what was read when the reading has to stop.
+    const auto stop = [&] {
+        if (!salvage)
+            return false;
+        entries_ = std::move(entries);
+        index_ = std::move(index);
+        return true;
+    };
     for (quint32 i = 0; i < count; ++i) {
         quint32 nameUnits = 0;
         QString name;
         if (!r.Get(&nameUnits) || !r.GetText(nameUnits, &name)) {
             SetError(error, Damaged(r, QStringLiteral("the name of entry %1 runs past the end").arg(i)));
-            return false;
+            return stop();
         }
         const QString key = Folded(name);
+        bool skip = false;
         if (index.contains(key)) {
             SetError(error, Damaged(r, QStringLiteral("the name \"%1\" appears twice").arg(name)));
-            return false;
+            if (!salvage)
+                return false;
+            skip = true;
         }
         quint8 tag = 0;
         if (!r.Get(&tag)) {
             SetError(error, Damaged(r, QStringLiteral("the type of \"%1\" is missing").arg(name)));
-            return false;
+            return stop();
         }
         QVariant value;
         bool ok = true;
@@ -534,7 +566,9 @@ bool PropertyBag::SetContents(const QByteArray &bytes, QString *error)
                 SetError(error, Damaged(r, QStringLiteral("the truth value of \"%1\" is %2, not -1 or 0")
                                                .arg(name)
                                                .arg(x)));
-                return false;
+                if (!salvage)
+                    return false;
+                skip = true;
             }
             value = QVariant::fromValue(x != 0);
             break;
@@ -555,18 +589,21 @@ bool PropertyBag::SetContents(const QByteArray &bytes, QString *error)
         }
         default:
             SetError(error, Damaged(r, QStringLiteral("the type mark %1 of \"%2\" is unknown").arg(tag).arg(name)));
-            return false;
+            return stop();
         }
         if (!ok) {
             SetError(error, Damaged(r, QStringLiteral("the value of \"%1\" runs past the end").arg(name)));
-            return false;
+            return stop();
         }
+        if (skip)
+            continue;
         index.insert(key, qsizetype(entries.size()));
         entries.push_back({std::move(name), std::move(value)});
     }
     if (r.Left() != 0) {
         SetError(error, Damaged(r, QStringLiteral("%1 bytes follow the last entry").arg(r.Left())));
-        return false;
+        if (!salvage)
+            return false;
     }
     entries_ = std::move(entries);
     index_ = std::move(index);

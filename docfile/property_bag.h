@@ -80,6 +80,13 @@ public:
     // foreign bytes (an empty array among them) returns false with the reason
     // in *error and leaves the container as it was.
     bool SetContents(const QByteArray &bytes, QString *error = nullptr);
+    // Reads what can be read of damaged bytes: false (the container as it
+    // was) only when they do not start as a container of this layout.
+    // Otherwise every entry is replaced by those read before the first
+    // damage that hides where the next entry starts; a doubled name or a
+    // value no writer makes is skipped and the reading goes on. *damage
+    // describes the damage, and is empty when there was none.
+    bool SetReadableContents(const QByteArray &bytes, QString *damage = nullptr);
     // The same for a value read from another container: anything that is not
     // a byte array is refused.
     bool SetContents(const QVariant &value, QString *error = nullptr);
@@ -97,6 +104,7 @@ private:
         QVariant value;
     };
     void Reindex();
+    bool Decode(const QByteArray &bytes, QString *error, bool salvage);
 
     std::vector<Entry> entries_;
     QHash<QString, qsizetype> index_;  // case-folded name -> position

@@ -5,7 +5,6 @@
 #include "docfile/thumbnails.h"
 #include "platform/cp1252.h"
 
-#include <QDir>
 
 namespace rf {
 
@@ -54,11 +53,6 @@ QString SettingsFile()
     return SettingsFilePath();
 }
 
-QString SamePathKey(const QString &path)
-{
-    return QDir::cleanPath(QDir::fromNativeSeparators(path));
-}
-
 }  // namespace
 
 QString RecentEntryText(const RecentFileEntry &entry)
@@ -94,22 +88,18 @@ QList<RecentFileEntry> LeerRecientes()
 
 void NuevoReciente(const QString &Ruta, const QString &RutaMiniatura)
 {
-    const QList<RecentFileEntry> old = LeerRecientes();
-    QList<RecentFileEntry> list{RecentFileEntry{Ruta, RutaMiniatura}};
-    const QString key = SamePathKey(Ruta);
-    for (const RecentFileEntry &e : old) {
-        if (list.size() == kRecentCount)
-            break;
-        if (e.path.trimmed().isEmpty() || SamePathKey(e.path) == key)
-            continue;
-        list.append(e);
-    }
+    // The new entry goes on top and every older value moves down one key as
+    // it is stored (an empty one too); the oldest falls off. The list does
+    // not look for the same path: opening a document twice lists it twice.
     const cini ini;
     const QString file = SettingsFile();
-    for (int i = 0; i < kRecentCount; ++i) {
-        const QString value = i < list.size() ? RecentEntryText(list.at(i)) : QString();
-        ini.Grabar(file, QString::fromLatin1(kRecentSection), QString::number(i), value);
-    }
+    const QString section = QString::fromLatin1(kRecentSection);
+    QStringList stored;
+    for (int i = 0; i < kRecentCount - 1; ++i)
+        stored.append(ini.Leer(section, QString::number(i), file));
+    ini.Grabar(file, section, QStringLiteral("0"), RecentEntryText(RecentFileEntry{Ruta, RutaMiniatura}));
+    for (int i = 1; i < kRecentCount; ++i)
+        ini.Grabar(file, section, QString::number(i), stored.at(i - 1));
 }
 
 }  // namespace rf

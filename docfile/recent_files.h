@@ -35,9 +35,9 @@ RecentFileEntry ParseRecentEntry(const QString &value);
 QList<RecentFileEntry> LeerRecientes();
 
 // `NuevoReciente(Ruta, RutaMiniatura)`: puts the document at the top of the
-// list; an older entry of the same path is removed first, so each path is
-// listed once; the oldest falls off. Writes the settings file. The caller
-// refreshes the menu (ActualizarRecientes).
+// list and moves keys "0" to "2" down to "1" to "3" as they are stored; the
+// oldest falls off. A path already listed is listed again. Writes the
+// settings file. The caller refreshes the menu (ActualizarRecientes).
 void NuevoReciente(const QString &Ruta, const QString &RutaMiniatura);
 
 }  // namespace rf

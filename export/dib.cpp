@@ -170,37 +170,37 @@ bool cDib::LoadBlt(const cDib &hSrcDC, int32_t x, int32_t y, int32_t nWidth, int
     return true;
 }
 
+bool cDib::StretchTo(const dibpx::View &dst, int32_t x, int32_t y, int32_t nWidth, int32_t nHeight, int32_t xSrc,
+                     int32_t ySrc, int32_t nSrcWidth, int32_t nSrcHeight, uint32_t lROP) const
+{
+    if (!m_bits)
+        return false;
+    if (nSrcWidth <= 0)
+        nSrcWidth = m_width;
+    if (nSrcHeight <= 0)
+        nSrcHeight = m_height;
+    dibpx::StretchCopy(View(), xSrc, ySrc, nSrcWidth, nSrcHeight, dst, x, y, nWidth, nHeight, lROP);
+    return true;
+}
+
 bool cDib::Stretch(QImage &hDstDC, int32_t x, int32_t y, int32_t nWidth, int32_t nHeight, int32_t xSrc,
                    int32_t ySrc, int32_t nSrcWidth, int32_t nSrcHeight, uint32_t lROP) const
 {
     if (!m_bits)
         return false;
-    if (nSrcWidth <= 0)
-        nSrcWidth = m_width;
-    if (nSrcHeight <= 0)
-        nSrcHeight = m_height;
-    const dibpx::View dst = dibpx::ViewOfImage(hDstDC);
-    dibpx::StretchCopy(View(), xSrc, ySrc, nSrcWidth, nSrcHeight, dst, x, y, nWidth, nHeight, lROP);
-    return true;
+    return StretchTo(dibpx::ViewOfImage(hDstDC), x, y, nWidth, nHeight, xSrc, ySrc, nSrcWidth, nSrcHeight, lROP);
 }
 
 bool cDib::Stretch(cDib &hDstDC, int32_t x, int32_t y, int32_t nWidth, int32_t nHeight, int32_t xSrc,
                    int32_t ySrc, int32_t nSrcWidth, int32_t nSrcHeight, uint32_t lROP) const
 {
-    if (!m_bits)
-        return false;
-    if (nSrcWidth <= 0)
-        nSrcWidth = m_width;
-    if (nSrcHeight <= 0)
-        nSrcHeight = m_height;
-    if (&hDstDC == this) {
+    if (&hDstDC == this && m_bits) {
         // Source and destination overlap: read from a copy.
         cDib copy;
         CloneTo(copy);
-        return copy.Stretch(hDstDC, x, y, nWidth, nHeight, xSrc, ySrc, nSrcWidth, nSrcHeight, lROP);
+        return copy.StretchTo(View(), x, y, nWidth, nHeight, xSrc, ySrc, nSrcWidth, nSrcHeight, lROP);
     }
-    dibpx::StretchCopy(View(), xSrc, ySrc, nSrcWidth, nSrcHeight, hDstDC.View(), x, y, nWidth, nHeight, lROP);
-    return true;
+    return StretchTo(hDstDC.View(), x, y, nWidth, nHeight, xSrc, ySrc, nSrcWidth, nSrcHeight, lROP);
 }
 
 void cDib::Cls(int32_t BackColor)

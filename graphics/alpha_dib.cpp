@@ -20,6 +20,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define RF_BLEND_AVX2 1
+#endif
 
 namespace rf {
 
@@ -141,12 +145,60 @@ int32_t BlendRowFullAlphaSse2(const uint32_t *s, uint32_t *d, int32_t n)
 }
 #endif
 
+#if defined(RF_BLEND_AVX2)
+// The same as the SSE2 blend, eight pixels at a time (the 16-bit lanes and
+// the pack work within each 128-bit half, so the pixels keep their order).
+__attribute__((target("avx2"))) static inline __m256i BlendHalfAvx2(__m256i s16, __m256i d16)
+{
+    const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s16, 0xFF), 0xFF);
+    const __m256i prod = _mm256_mullo_epi16(_mm256_sub_epi16(_mm256_set1_epi16(255), a), d16);
+    const __m256i y = _mm256_add_epi16(prod, _mm256_set1_epi16(128));
+    const __m256i q =
+        _mm256_srli_epi16(_mm256_add_epi16(y, _mm256_srli_epi16(_mm256_sub_epi16(y, _mm256_set1_epi16(1)), 8)), 8);
+    return _mm256_add_epi16(s16, q);
+}
+
+template <bool ForceOpaque>
+__attribute__((target("avx2"))) int32_t BlendRowFullAlphaAvx2(const uint32_t *s, uint32_t *d, int32_t n)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i alpha = _mm256_set1_epi32(int(0xFF000000u));
+    int32_t x = 0;
+    for (; x + 8 <= n; x += 8) {
+        const __m256i sp = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s + x));
+        const __m256i none = _mm256_cmpeq_epi32(sp, zero);
+        if (_mm256_movemask_epi8(none) == -1)
+            continue;
+        const __m256i dp0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(d + x));
+        const __m256i dp = ForceOpaque ? _mm256_or_si256(dp0, alpha) : dp0;
+        const __m256i lo = BlendHalfAvx2(_mm256_unpacklo_epi8(sp, zero), _mm256_unpacklo_epi8(dp, zero));
+        const __m256i hi = BlendHalfAvx2(_mm256_unpackhi_epi8(sp, zero), _mm256_unpackhi_epi8(dp, zero));
+        __m256i out = _mm256_packus_epi16(lo, hi);
+        if (ForceOpaque)
+            out = _mm256_or_si256(out, alpha);
+        out = _mm256_or_si256(_mm256_and_si256(none, dp0), _mm256_andnot_si256(none, out));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + x), out);
+    }
+    return x;
+}
+#endif
+
 void BlendRow(const uint32_t *s, uint32_t *d, int32_t n, uint8_t constantAlpha, bool forceOpaque)
 {
 #if defined(__SSE2__)
     // (A row blended onto an overlapping part of itself keeps the pixel
     // by pixel order.)
     if (constantAlpha == 255 && (s == d || s + n <= d || d + n <= s)) {
+#if defined(RF_BLEND_AVX2)
+        static const bool avx2 = __builtin_cpu_supports("avx2");
+        if (avx2) {
+            const int32_t done =
+                forceOpaque ? BlendRowFullAlphaAvx2<true>(s, d, n) : BlendRowFullAlphaAvx2<false>(s, d, n);
+            s += done;
+            d += done;
+            n -= done;
+        }
+#endif
         const int32_t done =
             forceOpaque ? BlendRowFullAlphaSse2<true>(s, d, n) : BlendRowFullAlphaSse2<false>(s, d, n);
         s += done;

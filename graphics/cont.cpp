@@ -4,6 +4,7 @@
 #include "graphics/raster.h"
 #include "platform/rounding.h"
 
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 
@@ -17,6 +18,11 @@ clsCont::clsCont(QImage *page, float twipsPerPixelX, float twipsPerPixelY)
     : clsImageSurface(page, twipsPerPixelX, twipsPerPixelY)
 {
     CheckGDIP();
+}
+
+clsCont::clsCont(QImage *page, DecidedGDIP useGdip) : clsImageSurface(page, 15, 15)
+{
+    m_useGdip = useGdip.on;
 }
 
 clsCont::~clsCont() = default;
@@ -44,13 +50,68 @@ QFont clsCont::CurrentFont() const
     return m_metrics->font;
 }
 
+namespace {
+
+// What a page font is made from: the font state, the page's pixels per
+// point and the device's resolution.
+struct FontKey
+{
+    QString name;
+    float size = 0;
+    int styles = 0;
+    double pixelsPerPoint = 0;
+    int dpiX = 0;
+    int dpiY = 0;
+    bool operator==(const FontKey &) const = default;
+};
+
+size_t qHash(const FontKey &k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.name, k.size, k.styles, k.pixelsPerPoint, k.dpiX, k.dpiY);
+}
+
+// Fonts and metrics made for pages, shared by every surface of the thread:
+// fitting a caption tries one size after another, and every box of a
+// diagram tries the same ones; making a font and its metrics costs a font
+// lookup each time. The set is emptied when it grows large.
+using FontCacheMap = QHash<FontKey, std::shared_ptr<const clsCont::FontCache>>;
+constexpr qsizetype kCachedFonts = 512;
+
+FontCacheMap &SharedFonts()
+{
+    // Made once per thread and never destroyed: fonts must not outlive the
+    // application object, which is gone when static objects are destroyed.
+    thread_local FontCacheMap *fonts = new FontCacheMap;
+    return *fonts;
+}
+
+} // namespace
+
 const QFontMetricsF &clsCont::Metrics() const
 {
     const QPaintDevice *dev = hdc();
     if (!m_metrics || m_metrics->dpiX != dev->logicalDpiX() || m_metrics->dpiY != dev->logicalDpiY()) {
         // The page shows 1440 / twips-per-pixel pixels an inch.
-        QFont f = MakeFont(m_font, 1440.0 / m_ty / 72.0, dev);
-        m_metrics.emplace(FontCache{f, QFontMetricsF(f, dev), dev->logicalDpiX(), dev->logicalDpiY()});
+        const double ppp = 1440.0 / m_ty / 72.0;
+        const FontKey key{m_font.name,
+                          m_font.size,
+                          int(m_font.bold) | int(m_font.italic) << 1 | int(m_font.underline) << 2
+                              | int(m_font.strikethru) << 3,
+                          ppp,
+                          dev->logicalDpiX(),
+                          dev->logicalDpiY()};
+        FontCacheMap &fonts = SharedFonts();
+        const auto it = fonts.constFind(key);
+        if (it != fonts.constEnd()) {
+            m_metrics = *it;
+        } else {
+            QFont f = MakeFont(m_font, ppp, dev);
+            m_metrics = std::make_shared<const FontCache>(
+                FontCache{f, QFontMetricsF(f, dev), dev->logicalDpiX(), dev->logicalDpiY()});
+            if (fonts.size() >= kCachedFonts)
+                fonts.clear();
+            fonts.insert(key, m_metrics);
+        }
     }
     return m_metrics->metrics;
 }

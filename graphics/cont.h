@@ -11,11 +11,18 @@
 
 #include <QFontMetricsF>
 
-#include <optional>
+#include <memory>
 
 class QImage;
 
 namespace rf {
+
+// Anti-aliasing already decided from the setting (by another surface made
+// from it), so that a surface made in numbers need not read it again.
+struct DecidedGDIP
+{
+    bool on = false;
+};
 
 class clsCont : public clsImageSurface
 {
@@ -24,6 +31,8 @@ public:
     // contents between calls; it must outlive the surface. Creation runs
     // CheckGDIP.
     explicit clsCont(QImage *page, float twipsPerPixelX = 15, float twipsPerPixelY = 15);
+    // The same with the decision given instead of read.
+    clsCont(QImage *page, DecidedGDIP useGdip);
     ~clsCont() override;
 
     QString ClassName() const override { return QStringLiteral("clsCont"); }
@@ -111,6 +120,9 @@ private:
     int32_t m_foreColor = 0;
     int32_t m_backColor = 0xFFFFFF;
 
+public:
+    // A font made for a page and its metrics; surfaces with the same font
+    // state on pages of the same resolution share one (see Metrics()).
     struct FontCache
     {
         QFont font;
@@ -118,7 +130,9 @@ private:
         int dpiX;
         int dpiY;
     };
-    mutable std::optional<FontCache> m_metrics;
+
+private:
+    mutable std::shared_ptr<const FontCache> m_metrics;
 };
 
 } // namespace rf

@@ -96,8 +96,11 @@ QString BoxPropName(BoxProp p) { return QString::fromLatin1(Info(p).name); }
 
 std::optional<BoxProp> BoxPropFromName(const QString &name)
 {
-    // "Tag" by name is the window's Tag, which hides the box's own "tag".
-    if (name.compare(QLatin1String("Tag"), Qt::CaseInsensitive) == 0) return BoxProp::Tag;
+    // The name as it is written wins ("tag" is the box's own property, "Tag"
+    // the window's); otherwise letter case does not matter and the box's own
+    // members, which come first, win.
+    for (const auto &i : kProps)
+        if (name == QLatin1String(i.name)) return i.prop;
     for (const auto &i : kProps)
         if (name.compare(QLatin1String(i.name), Qt::CaseInsensitive) == 0) return i.prop;
     return std::nullopt;

@@ -120,6 +120,7 @@ Document parse(const QByteArray &raw)
     }
     qsizetype pos = 0;
     const qsizetype n = data.size();
+    doc.lines.reserve(size_t(data.count('\n') + data.count('\r')) + 1);
     while (pos < n) {
         qsizetype end = pos;
         while (end < n && data[end] != '\n' && data[end] != '\r')
@@ -302,17 +303,46 @@ QString IniFile::readFromBytes(const QByteArray &contents, const QString &sectio
 {
     if (section.isEmpty() || key.isEmpty())
         return def;
-    return lookup(parse(contents), section, key, def);
+    return IniContents(contents).read(section, key, def);
 }
 
 QStringList IniFile::sectionsFromBytes(const QByteArray &contents)
 {
-    return sectionsOf(parse(contents));
+    return IniContents(contents).sections();
 }
 
 QStringList IniFile::keysFromBytes(const QByteArray &contents, const QString &section)
 {
-    return keysOf(parse(contents), section);
+    return IniContents(contents).keys(section);
+}
+
+struct IniContents::Parsed
+{
+    Document doc;
+};
+
+IniContents::IniContents(const QByteArray &contents)
+    : m_parsed(std::make_shared<const Parsed>(Parsed{parse(contents)}))
+{
+}
+
+IniContents::~IniContents() = default;
+
+QString IniContents::read(const QString &section, const QString &key, const QString &def) const
+{
+    if (section.isEmpty() || key.isEmpty())
+        return def;
+    return lookup(m_parsed->doc, section, key, def);
+}
+
+QStringList IniContents::sections() const
+{
+    return sectionsOf(m_parsed->doc);
+}
+
+QStringList IniContents::keys(const QString &section) const
+{
+    return keysOf(m_parsed->doc, section);
 }
 
 namespace {

@@ -20,6 +20,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 namespace rf {
 
 // What a file looks like on disk: device, inode, size, and the times of its
@@ -68,6 +70,23 @@ public:
     // The path as it exists on disk: the given one when it exists or when no
     // other letter case of its file name exists in the folder.
     static QString resolveCase(const QString &path);
+};
+
+// A file's contents in memory parsed once, for many lookups: the same
+// answers as the *FromBytes lookups on the same bytes.
+class IniContents
+{
+public:
+    explicit IniContents(const QByteArray &contents);
+    ~IniContents();
+    QString read(const QString &section, const QString &key, const QString &def = QString()) const;
+    QStringList sections() const;
+    QStringList keys(const QString &section) const;
+
+    struct Parsed;
+
+private:
+    std::shared_ptr<const Parsed> m_parsed;
 };
 
 } // namespace rf

@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -87,6 +88,9 @@ int DefaultMessageHandler::messageBox(QWidget *parent, const QString &text, int 
         box.addButton(qtButton(r));
     box.setDefaultButton(qtButton(msgBoxDefaultResult(style)));
     box.setEscapeButton(box.button(qtButton(msgBoxEscapeResult(style))));
+    if (style & vbMsgBoxRight)
+        if (auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
+            label->setAlignment(Qt::AlignRight);
     box.exec();
     QAbstractButton *clicked = box.clickedButton();
     for (int r : msgBoxButtons(style))

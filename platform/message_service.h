@@ -40,6 +40,7 @@ enum MsgBoxStyle : int {
     vbDefaultButton1 = 0,
     vbDefaultButton2 = 256,
     vbDefaultButton3 = 512,
+    vbMsgBoxRight = 524288,   // the text aligned to the right
 };
 
 // The button pressed.

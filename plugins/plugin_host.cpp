@@ -1,6 +1,7 @@
 #include "plugins/plugin_host.h"
 
 #include "app/main_window.h"
+#include "app/menu_styles.h"
 #include "model/document_convert.h"
 #include "model/idioma.h"
 #include "model/propstring.h"
@@ -118,12 +119,13 @@ int PluginHost::NuevoElemento(const QString &array, const QString &caption, cons
 void PluginHost::AddPluginMenu(qint32 lPID, const QString &sCaption, const QString &sFunction,
                                const QVariant &hImage)
 {
-    const int i = NuevoElemento(QStringLiteral("mCPlug"), sCaption,
-                                QStringLiteral("!") + m_form.ZPad(lPID, 4) + sFunction);
-    // The picture shows only with the enhanced menu style.
+    NuevoElemento(QStringLiteral("mCPlug"), sCaption,
+                  QStringLiteral("!") + m_form.ZPad(lPID, 4) + sFunction);
+    // The picture shows only with the enhanced menu style, through its
+    // menu component.
     if (m_form.get_eMenu())
-        if (QAction *a = Elemento(QStringLiteral("mCPlug"), i))
-            a->setIcon(IconOf(hImage));
+        if (ctxHookMenu *xp = rf::menus::XpMenu(m_form))
+            xp->SetBitmapByCaption(sCaption, QVariant::fromValue(IconOf(hImage)));
 }
 
 void PluginHost::AddExportMenu(qint32 lPID, const QString &sCaption, const QString &sFunction)

@@ -294,8 +294,13 @@ void AlphaShadows(const Document &doc, clsSurface &Disp, RedrawHost &hooks)
 
 } // namespace
 
-void DrawRect(const DocumentSettings &s, clsSurface &Disp, double l, double t, double w, double h,
-              int32_t Color)
+namespace {
+
+// The rows of DrawRect's rectangle, top to bottom, as row(x1, y, x2) in
+// twips (the line from (x1, y) to (x2, y) is one pixel row). `pageH` is the
+// page's height in twips, 0 when it has none.
+template <typename F>
+void ForEachShadowRow(const DocumentSettings &s, double pageH, double l, double t, double w, double h, F &&row)
 {
     const double c = s.ShDesX;
     if (!(h >= 0))
@@ -304,12 +309,6 @@ void DrawRect(const DocumentSettings &s, clsSurface &Disp, double l, double t, d
     // damaged document's huge box must not cost a line for each of them.
     double first = 0;
     double last = std::floor(h / kTwipsPerPixel);
-    double pageH = 0;
-    try {
-        pageH = Disp.ScaleHeight();
-    } catch (const SurfaceError &) {
-        // A surface without a page size (the scratch surface): every row.
-    }
     if (pageH > 0) {
         first = std::max(first, std::ceil((-kTwipsPerPixel - t) / kTwipsPerPixel));
         last = std::min(last, std::floor((pageH + kTwipsPerPixel - t) / kTwipsPerPixel));
@@ -330,22 +329,173 @@ void DrawRect(const DocumentSettings &s, clsSurface &Disp, double l, double t, d
             x1 = l;
             x2 = l + w;
         }
-        Disp.DLine(float(x1), float(y), float(x2), float(y), Color);
+        row(float(x1), float(y), float(x2));
     }
+}
+
+double PageHeightOf(clsSurface &Disp)
+{
+    try {
+        return Disp.ScaleHeight();
+    } catch (const SurfaceError &) {
+        // A surface without a page size (the scratch surface): every row.
+        return 0;
+    }
+}
+
+// The nine rectangles of one box's drop shadow, largest first, as
+// rect(l, t, w, h, colour).
+template <typename F> void ForEachDropRect(const Document &doc, int index, F &&rect)
+{
+    for (int i = 0; i <= 120; i += 15) {
+        const BoxData &b = doc.Box(index);
+        const int g = std::min<int>(255, CInt(256 - (doc.ShProf + i)));
+        rect(double(b.Left) + doc.ShDesY + i / 2.0, double(b.Top) + doc.ShDesY + i / 2.0, double(b.Width) - i,
+             double(b.Height) - i, Grey(g));
+    }
+}
+
+// Largest scratch tile of one box's drop shadow, in pixels.
+constexpr int64_t kMaxDropTile = int64_t(1) << 22;
+
+// Twips to the page's pixels, as the screen surface takes them (15 twips a
+// pixel, halves to even).
+int64_t PagePixel(float v)
+{
+    return CLng(double(v) / kTwipsPerPixel);
+}
+
+// The drop shadows written straight into the page picture: each box's nine
+// rectangles are laid into a scratch tile in drawing order (each row the
+// pixels between its ends, both included, as a one-pixel line along a row
+// covers them) and the tile's covered pixels go onto the page once, so the
+// page gets the pixels the rows drawn one by one would give it. False when
+// Disp is not a screen surface over a page picture of 15 twips a pixel
+// that can be written to; the caller then draws the rows.
+bool DropShadowsOnPage(const Document &doc, clsSurface &Disp, bool imgTransparent)
+{
+    auto *cont = dynamic_cast<clsCont *>(&Disp);
+    if (!cont || dynamic_cast<PageBatch *>(&Disp))
+        return false;
+    QImage *page = cont->DestObject();
+    if (!page || page->isNull() || page->paintingActive())
+        return false;
+    const QImage::Format format = page->format();
+    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32
+        && format != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    // The page's twips per pixel, measured as the page batch measures them.
+    if (cont->ScaleWidth() / float(page->width()) != kTwipsPerPixel
+        || cont->ScaleHeight() / float(page->height()) != kTwipsPerPixel)
+        return false;
+
+    const double pageH = PageHeightOf(Disp);
+    const int64_t pw = page->width();
+    const int64_t ph = page->height();
+    struct Span
+    {
+        int32_t y, x1, x2;
+        QRgb colour;
+    };
+    std::vector<Span> spans;
+    std::vector<QRgb> tile;
+    bool any = false;
+    float lastX = 0, lastY = 0;
+    uchar *bits = page->bits();
+    const qsizetype stride = page->bytesPerLine();
+
+    for (int index = 0; index <= doc.UBound(); ++index) {
+        if (SkipPlainShadow(doc, index, imgTransparent))
+            continue;
+        spans.clear();
+        int32_t top = INT32_MAX, bottom = INT32_MIN, left = INT32_MAX, right = INT32_MIN;
+        ForEachDropRect(doc, index, [&](double l, double t, double w, double h, int32_t colour) {
+            const QRgb rgb = OleColorToQColor(colour).rgb();
+            // Most rows of a rectangle share their ends.
+            float fx1 = std::nanf(""), fx2 = std::nanf("");
+            int64_t px1 = 0, px2 = 0;
+            ForEachShadowRow(doc, pageH, l, t, w, h, [&](float x1, float y, float x2) {
+                any = true;
+                lastX = x2;
+                lastY = y;
+                if (!(x1 == fx1)) {
+                    fx1 = x1;
+                    px1 = PagePixel(x1);
+                }
+                if (!(x2 == fx2)) {
+                    fx2 = x2;
+                    px2 = PagePixel(x2);
+                }
+                const int64_t py = PagePixel(y);
+                int64_t a = std::min(px1, px2), b = std::max(px1, px2);
+                if (py < 0 || py >= ph || b < 0 || a >= pw)
+                    return;
+                a = std::max<int64_t>(a, 0);
+                b = std::min<int64_t>(b, pw - 1);
+                spans.push_back(Span{int32_t(py), int32_t(a), int32_t(b), rgb});
+                top = std::min(top, int32_t(py));
+                bottom = std::max(bottom, int32_t(py));
+                left = std::min(left, int32_t(a));
+                right = std::max(right, int32_t(b));
+            });
+        });
+        if (spans.empty())
+            continue;
+        const int64_t tw = int64_t(right) - left + 1;
+        const int64_t th = int64_t(bottom) - top + 1;
+        if (tw * th > kMaxDropTile) {
+            // A box about as large as the page: its rows go onto the page
+            // one after the other.
+            for (const Span &sp : spans) {
+                auto *row = reinterpret_cast<QRgb *>(bits + sp.y * stride);
+                std::fill(row + sp.x1, row + sp.x2 + 1, sp.colour);
+            }
+            continue;
+        }
+        // Later rows cover earlier ones in the tile; pixels no row reached
+        // stay 0 (every row's colour is opaque) and leave the page alone.
+        tile.assign(size_t(tw * th), 0);
+        for (const Span &sp : spans) {
+            QRgb *row = tile.data() + (sp.y - top) * tw;
+            std::fill(row + (sp.x1 - left), row + (sp.x2 - left) + 1, sp.colour);
+        }
+        for (int64_t y = 0; y < th; ++y) {
+            const QRgb *from = tile.data() + y * tw;
+            auto *to = reinterpret_cast<QRgb *>(bits + (top + y) * stride) + left;
+            for (int64_t x = 0; x < tw; ++x) {
+                if (from[x] != 0)
+                    to[x] = from[x];
+            }
+        }
+    }
+    // The page surface ends where the last row did.
+    if (any) {
+        Disp.setCurrentX(lastX);
+        Disp.setCurrentY(lastY);
+    }
+    return true;
+}
+
+} // namespace
+
+void DrawRect(const DocumentSettings &s, clsSurface &Disp, double l, double t, double w, double h,
+              int32_t Color)
+{
+    if (!(h >= 0))
+        return;
+    ForEachShadowRow(s, PageHeightOf(Disp), l, t, w, h,
+                     [&](float x1, float y, float x2) { Disp.DLine(x1, y, x2, y, Color); });
 }
 
 void DropShadow(const Document &doc, int index, clsSurface &Formu)
 {
-    for (int i = 0; i <= 120; i += 15) {
+    ForEachDropRect(doc, index, [&](double l, double t, double w, double h, int32_t colour) {
         try {
-            const BoxData &b = doc.Box(index);
-            const int g = std::min<int>(255, CInt(256 - (doc.ShProf + i)));
-            DrawRect(doc, Formu, double(b.Left) + doc.ShDesY + i / 2.0, double(b.Top) + doc.ShDesY + i / 2.0,
-                     double(b.Width) - i, double(b.Height) - i, Grey(g));
+            DrawRect(doc, Formu, l, t, w, h, colour);
         } catch (const SurfaceError &) {
             // A rectangle that cannot be drawn is simply missing.
         }
-    }
+    });
 }
 
 void RedibujarSombras(Document &doc, clsSurface &Disp, RedrawHost &hooks)
@@ -361,6 +511,8 @@ void RedibujarSombras(Document &doc, clsSurface &Disp, RedrawHost &hooks)
         // The rectangles are filled row by row: a wider or dashed pen left
         // by the line stage of the last redraw would spill over or stripe
         // them.
+        if (DropShadowsOnPage(doc, Disp, imgTransparent))
+            return;
         const int oldWidth = Disp.DrawWidth();
         const int oldStyle = Disp.DrawStyle();
         Disp.setDrawWidth(1);

@@ -13,6 +13,7 @@ pkgs=(
   fonts-dejavu-core fonts-liberation ghostscript poppler-utils
   clang libclang-rt-14-dev
   libsane1 sane-utils
+  shared-mime-info desktop-file-utils xdg-utils libfile-mimeinfo-perl
 )
 missing=()
 for p in "${pkgs[@]}"; do

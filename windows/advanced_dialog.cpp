@@ -1,4 +1,5 @@
 #include "windows/advanced_dialog.h"
+#include "controls/help_button.h"
 
 #include "chrome/translate.h"
 #include "controls/color_swatch.h"
@@ -32,43 +33,6 @@
 namespace rf {
 
 namespace {
-
-using modIdioma::Destino;
-
-// The rows that write captions; the tab captions and the list items of the
-// section are written by Translate() below.
-constexpr modIdioma::FilaTraduccion kTablaAd[] = {
-    {"t", "ad", Destino::Caption},
-    {"6", "Frame5", Destino::Caption},
-    {"7", "dibujarborde", Destino::Caption},
-    {"8", "Label11", Destino::Caption},
-    {"9", "Label12", Destino::Caption},
-    {"10", "Label13", Destino::Caption},
-    {"11", "Frame1", Destino::Caption},
-    {"12", "Label1", Destino::Caption},
-    {"13", "Label2", Destino::Caption},
-    {"14", "Label3", Destino::Caption},
-    {"15", "Label9", Destino::Caption},
-    {"15a", "Label15", Destino::Caption},
-    {"16", "Frame4", Destino::Caption},
-    {"17", "Label10", Destino::Caption},
-    {"18", "Frame3", Destino::Caption},
-    {"19", "Label7", Destino::Caption},
-    {"20", "Label8", Destino::Caption},
-    {"21", "Frame2", Destino::Caption},
-    {"22", "tipofondo(0)", Destino::Caption},
-    {"23", "tipofondo(1)", Destino::Caption},
-    {"24", "tipofondo(2)", Destino::Caption},
-    {"25", "command1", Destino::Caption},
-    {"26", "Label5", Destino::Caption},
-    {"27", "Label4", Destino::Caption},
-    {"28", "image2", Destino::Caption},
-    {"29", "Label14", Destino::Caption},
-    {"30", "cUsarColorCuadro", Destino::Caption},
-    {"33", "Label16", Destino::Caption},
-    {"34", "shcfg", Destino::Caption},
-    {"40", "cprev", Destino::Caption},
-};
 
 constexpr double kTw = 15.0;
 
@@ -284,10 +248,10 @@ AdvancedDialog::AdvancedDialog(Document &doc, PropertyHooks hooks, QWidget *pare
 
     QPushButton *image2 = Button(this, "image2", QStringLiteral("Cerrar y aplicar cambios"), Tw(120, 3525, 2655, 405));
     QPushButton *cprev = Button(this, "cprev", QStringLiteral("Previsualizar"), Tw(2880, 3525, 1815, 405));
-    QPushButton *hp1 = HelpButton(this, Tw(8490, 3525, 405, 405), bool(m_hooks.Ayuda));
+    hP *hp1 = HelpButton(this, Tw(8490, 3525, 405, 405), bool(m_hooks.Ayuda), m_doc.eMenu);
     connect(image2, &QPushButton::clicked, this, &AdvancedDialog::image2_Click);
     connect(cprev, &QPushButton::clicked, this, &AdvancedDialog::cprev_Click);
-    connect(hp1, &QPushButton::clicked, this, &AdvancedDialog::hp1_Click);
+    connect(hp1, &hP::Click, this, &AdvancedDialog::hp1_Click);
     connect(m_tabs, &ctlTabs::TabClick, this, [this](qint16 o, qint16 n) { tabs_TabClick(o, n); });
 
     Form_Load();
@@ -444,30 +408,12 @@ void AdvancedDialog::BuildBorders(QFrame *page)
     connect(m_wcolorborde, &ctlColorSel::Click, this, &AdvancedDialog::wcolorborde_Click);
 }
 
-void AdvancedDialog::Translate()
-{
-    modIdioma::TraducirObjetos(this, QStringLiteral("ad"), kTablaAd);
-    if (!modIdioma::ArchivoActualExiste())
-        return;
-    // Tab captions and the items of the two lists (each list emptied before
-    // its first item, so every item keeps the place of its row).
-    modIdioma::SeccionActual = QStringLiteral("ad");
-    for (int i = 1; i <= 5; ++i)
-        m_tabs->setCaption(i, modIdioma::LeerTexto(i));
-    m_cUsarQueCuadro->clear();
-    for (int k = 31; k <= 32; ++k)
-        m_cUsarQueCuadro->addItem(modIdioma::LeerTexto(k));
-    m_westiloborde->clear();
-    for (int k = 35; k <= 39; ++k)
-        m_westiloborde->addItem(modIdioma::LeerTexto(k));
-}
-
 void AdvancedDialog::Form_Load()
 {
     // Showing a setting writes nothing back: m_loading keeps the change
     // handlers of the controls quiet until the end.
     m_loading = true;
-    Translate();
+    modIdioma::TraducirFormulario(this, QStringLiteral("ad"));
     modMisc::ApplyDialogLook(this, m_doc.eMenu);
     m_tabs->Init();
 
@@ -644,14 +590,8 @@ void AdvancedDialog::wcolorborde_Click()
 void AdvancedDialog::tabs_TabClick(int OldTab, int NewTab)
 {
     Q_UNUSED(OldTab);
-    if (NewTab < 1 || NewTab > 5)
-        return;
-    // The pages let the tab body show through, so only the one in front
-    // is shown.
-    for (int i = 0; i < 5; ++i)
-        m_frame[i]->setVisible(i == NewTab - 1);
-    m_frame[NewTab - 1]->raise();
-    m_pagina = NewTab;
+    if (rf::dlg::ShowTabFrame(m_frame, NewTab))
+        m_pagina = NewTab;
 }
 
 void AdvancedDialog::WheelMove(bool towardsUser)

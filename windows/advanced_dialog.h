@@ -105,7 +105,6 @@ private:
     void BuildShadows(QFrame *page);
     void BuildEasy(QFrame *page);
     void BuildBorders(QFrame *page);
-    void Translate();
     void Form_Load();
     void Redraw();
     ucUpDownBox *UpDown(QWidget *page, const char *name, int min, int max, const QRect &r);

@@ -1,4 +1,5 @@
 #include "windows/arrow_dialog.h"
+#include "controls/help_button.h"
 
 #include "chrome/translate.h"
 #include "controls/color_swatch.h"
@@ -19,17 +20,6 @@
 namespace rf {
 
 namespace {
-
-constexpr modIdioma::FilaTraduccion kTablaFl[] = {
-    {"1", "fl", modIdioma::Destino::Caption},
-    {"2", "dibujarflechas", modIdioma::Destino::Caption},
-    {"3", "Label1", modIdioma::Destino::Caption},
-    {"4", "Label2", modIdioma::Destino::Caption},
-    {"5", "Label3", modIdioma::Destino::Caption},
-    {"6", "fijar", modIdioma::Destino::Caption},
-    {"7", "cancelar", modIdioma::Destino::Caption},
-    {"8", "cFillArrows", modIdioma::Destino::Caption},
-};
 
 } // namespace
 
@@ -61,18 +51,18 @@ ArrowDialog::ArrowDialog(Document &doc, PropertyHooks hooks, QWidget *parent)
     m_fill = Check(frame, "cFillArrows", QStringLiteral("Rellenar flechas"), Tw(120, 2160, 2700, 315));
     QPushButton *fijar = Button(this, "fijar", QStringLiteral("Fijar"), Tw(120, 2955, 1215, 405));
     QPushButton *cancelar = Button(this, "cancelar", QStringLiteral("Cancelar"), Tw(1440, 2955, 1215, 405));
-    QPushButton *hp1 = HelpButton(this, Tw(2760, 2955, 405, 405), bool(m_hooks.Ayuda));
+    hP *hp1 = HelpButton(this, Tw(2760, 2955, 405, 405), bool(m_hooks.Ayuda), m_doc.eMenu);
     fijar->setDefault(true);
     connect(fijar, &QPushButton::clicked, this, [this] { fijar_Click(); });
     connect(cancelar, &QPushButton::clicked, this, &ArrowDialog::cancelar_Click);
     connect(m_fcolor, &ctlColorSel::Click, this, &ArrowDialog::fcolor_Click);
-    connect(hp1, &QPushButton::clicked, this, &ArrowDialog::hp1_Click);
+    connect(hp1, &hP::Click, this, &ArrowDialog::hp1_Click);
     Form_Load();
 }
 
 void ArrowDialog::Form_Load()
 {
-    modIdioma::TraducirObjetos(this, QStringLiteral("fl"), kTablaFl);
+    modIdioma::TraducirFormulario(this, QStringLiteral("fl"));
     modMisc::ApplyDialogLook(this, m_doc.eMenu);
     m_dibujarflechas->setChecked(m_doc.Flechas);
     // Halves to even, within the box's range.

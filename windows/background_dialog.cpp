@@ -1,4 +1,5 @@
 #include "windows/background_dialog.h"
+#include "controls/help_button.h"
 
 #include "chrome/translate.h"
 #include "graphics/tdraw.h"
@@ -13,11 +14,6 @@
 namespace rf {
 
 namespace {
-
-constexpr modIdioma::FilaTraduccion kTablaGr[] = {
-    {"1", "gr", modIdioma::Destino::Caption},
-    {"2", "label1", modIdioma::Destino::Caption},
-};
 
 // A scratch surface that knows its size in twips, as the page does.
 class PreviewSurface : public clsTDraw
@@ -65,16 +61,16 @@ BackgroundDialog::BackgroundDialog(Document &doc, PropertyHooks hooks, QWidget *
     }
     QPushButton *label1 = Button(this, "label1", QStringLiteral("Restablecer"), Tw(120, 2220, 1335, 375));
     QPushButton *label2 = Button(this, "label2", QStringLiteral("Blanco"), Tw(1560, 2220, 1335, 375));
-    QPushButton *hp1 = HelpButton(this, Tw(3000, 2220, 375, 375), bool(m_hooks.Ayuda));
+    hP *hp1 = HelpButton(this, Tw(3000, 2220, 375, 375), bool(m_hooks.Ayuda), m_doc.eMenu);
     connect(m_list, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row >= 0)
             List1_Click(row);
     });
     connect(label1, &QPushButton::clicked, this, &BackgroundDialog::label1_Click);
     connect(label2, &QPushButton::clicked, this, &BackgroundDialog::label2_Click);
-    connect(hp1, &QPushButton::clicked, this, &BackgroundDialog::hp1_Click);
+    connect(hp1, &hP::Click, this, &BackgroundDialog::hp1_Click);
 
-    modIdioma::TraducirObjetos(this, QStringLiteral("gr"), kTablaGr);
+    modIdioma::TraducirFormulario(this, QStringLiteral("gr"));
     modMisc::ApplyDialogLook(this, m_doc.eMenu);
     modMisc::SetTopMost(this);
 }

@@ -1,4 +1,5 @@
 #include "windows/color_picker.h"
+#include "controls/help_button.h"
 
 #include "chrome/translate.h"
 #include "graphics/raster.h"
@@ -23,13 +24,6 @@
 namespace rf {
 
 namespace {
-
-constexpr modIdioma::FilaTraduccion kTablaCl[] = {
-    {"1", "Command1", modIdioma::Destino::Caption},
-    {"2", "Command2", modIdioma::Destino::Caption},
-    {"3", "command3", modIdioma::Destino::Caption},
-    {"4", "command4", modIdioma::Destino::Caption},
-};
 
 constexpr int kTw = 15;
 
@@ -189,18 +183,18 @@ ColorPicker::ColorPicker(Document &doc, PropertyHooks hooks, QWidget *parent)
     QPushButton *command3 = Button(this, "command3", QStringLiteral("Azar"), Tw(3480, 3075, 975, 405));
     QPushButton *sel = Button(this, "sel", QStringLiteral("..."), Tw(4560, 3075, 495, 405));
     QPushButton *command4 = Button(this, "command4", QStringLiteral("Cancelar"), Tw(5160, 3075, 1335, 405));
-    QPushButton *hp1 = HelpButton(this, Tw(7170, 3075, 405, 405), bool(m_hooks.Ayuda));
+    hP *hp1 = HelpButton(this, Tw(7170, 3075, 405, 405), bool(m_hooks.Ayuda), m_doc.eMenu);
     connect(command1, &QPushButton::clicked, this, &ColorPicker::Command1_Click);
     connect(command2, &QPushButton::clicked, this, &ColorPicker::Command2_Click);
     connect(command3, &QPushButton::clicked, this, &ColorPicker::command3_Click);
     connect(sel, &QPushButton::clicked, this, &ColorPicker::sel_Click);
     connect(command4, &QPushButton::clicked, this, &ColorPicker::command4_Click);
-    connect(hp1, &QPushButton::clicked, this, &ColorPicker::hp1_Click);
+    connect(hp1, &hP::Click, this, &ColorPicker::hp1_Click);
 
     DrawSpectrum();
     SetAct(m_act);
     modMisc::SetTopMost(this);
-    modIdioma::TraducirObjetos(this, QStringLiteral("cl"), kTablaCl);
+    modIdioma::TraducirFormulario(this, QStringLiteral("cl"));
     modMisc::ApplyDialogLook(this, m_doc.eMenu);
 }
 

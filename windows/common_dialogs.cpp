@@ -1,9 +1,11 @@
 #include "windows/common_dialogs.h"
 
+#include "controls/visual_styles.h"
 #include "model/common_color.h"
 #include "model/settings.h"
 #include "platform/message_service.h"
 
+#include <QApplication>
 #include <QFont>
 #include <QLabel>
 #include <QPixmap>
@@ -104,19 +106,37 @@ void SetTopMost(QWidget *window)
         window->show();
 }
 
+namespace {
+
+// The main window's hover marker `sel`, found by name: its picture is the
+// one the dialogs take over.
+QPixmap MainWindowSelPicture()
+{
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->objectName() == QLatin1String("Form1"))
+            if (auto *bar = top->findChild<QWidget *>(QStringLiteral("toolbar")))
+                if (auto *sel = bar->findChild<QLabel *>(QStringLiteral("sel")))
+                    return sel->pixmap();
+    return QPixmap();
+}
+
+} // namespace
+
 void ApplyDialogLook(QWidget *dialog, bool eMenu, const QPixmap *selPicture)
 {
     if (!eMenu || !dialog)
         return;
+    const QPixmap marker = selPicture ? *selPicture : MainWindowSelPicture();
     const QList<QWidget *> controls = dialog->findChildren<QWidget *>();
     for (QWidget *w : controls) {
         if (auto *button = qobject_cast<QPushButton *>(w)) {
-            button->setFlat(true);
+            mdXpThemeSupport::ApplyEnhancedButtonLook(button);
         } else if (auto *image = qobject_cast<QLabel *>(w)) {
-            if (selPicture && image->objectName() == QLatin1String("sel"))
-                image->setPixmap(*selPicture);
+            if (!marker.isNull() && image->objectName() == QLatin1String("sel"))
+                image->setPixmap(marker);
         }
     }
+    mdXpThemeSupport::FixThemeSupport(controls);
 }
 
 } // namespace modMisc

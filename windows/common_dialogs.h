@@ -64,9 +64,11 @@ namespace modMisc {
 void SetTopMost(QWidget *window);
 
 // The enhanced look of one dialog; does nothing unless `eMenu` is true.
-// Every push button of the dialog becomes flat; when `selPicture` is given,
-// every label named exactly "sel" shows it (the hover marker of the main
-// window).
+// Every push button of the dialog takes the enhanced button look (button
+// type 9, colour scheme 1: flat, highlighted under the mouse); every label
+// named exactly "sel" shows `selPicture`, or when none is given the picture
+// of the main window's hover marker `sel`; then the visual-style fix-up runs
+// over the dialog's controls.
 void ApplyDialogLook(QWidget *dialog, bool eMenu, const QPixmap *selPicture = nullptr);
 
 } // namespace modMisc

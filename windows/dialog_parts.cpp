@@ -1,6 +1,9 @@
 #include "windows/dialog_parts.h"
 
+#include "controls/help_button.h"
+
 #include <QCheckBox>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -55,11 +58,25 @@ QLineEdit *Edit(QWidget *parent, const char *name, const QString &text, const QR
     return e;
 }
 
-QPushButton *HelpButton(QWidget *parent, const QRect &r, bool enabled)
+hP *HelpButton(QWidget *parent, const QRect &r, bool enabled, bool eMenu)
 {
-    QPushButton *b = Button(parent, "hp1", QStringLiteral("?"), r);
+    auto *b = new hP(parent, eMenu);
+    b->setObjectName(QStringLiteral("hp1"));
+    b->setGeometry(QRect(r.topLeft(), QSize(375 / 15, 375 / 15)));
     b->setEnabled(enabled);
     return b;
+}
+
+bool ShowTabFrame(std::span<QFrame *const> frames, int tab)
+{
+    if (tab < 1 || tab > int(frames.size()))
+        return false;
+    // The pages let the tab body show through, so only the one in front
+    // is shown.
+    for (size_t i = 0; i < frames.size(); ++i)
+        frames[i]->setVisible(int(i) == tab - 1);
+    frames[size_t(tab - 1)]->raise();
+    return true;
 }
 
 double ParseNumber(const QString &text, bool *ok)

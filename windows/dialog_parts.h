@@ -4,12 +4,16 @@
 #include <QRect>
 #include <QString>
 
+#include <span>
+
 class QCheckBox;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QWidget;
+class hP;
 
 namespace rf::dlg {
 
@@ -21,8 +25,14 @@ QLabel *Label(QWidget *parent, const char *name, const QString &text, const QRec
 QCheckBox *Check(QWidget *parent, const char *name, const QString &text, const QRect &r);
 QRadioButton *Option(QWidget *parent, const QString &name, const QString &text, const QRect &r);
 QLineEdit *Edit(QWidget *parent, const char *name, const QString &text, const QRect &r);
-// The help button "hp1" ("?"), enabled when `enabled`.
-QPushButton *HelpButton(QWidget *parent, const QRect &r, bool enabled);
+// The help button "hp1" (the help button control, 375 x 375 twips) at the
+// top left corner of `r`, enabled when `enabled`; `eMenu` gives it the
+// enhanced look.
+hP *HelpButton(QWidget *parent, const QRect &r, bool enabled, bool eMenu = false);
+
+// Brings the frame of tab `tab` (1-based) to the front and hides the
+// others, which would show through; false for a tab with no frame.
+bool ShowTabFrame(std::span<QFrame *const> frames, int tab);
 
 // A number typed by the user: by the regional settings, else in the plain
 // form with a point; nullopt-like: `ok` false when it is no number.

@@ -18,20 +18,6 @@ namespace rf {
 
 namespace {
 
-constexpr modIdioma::FilaTraduccion kTablaFgif[] = {
-    {"1", "fGif", modIdioma::Destino::Caption},
-    {"2", "Frame1", modIdioma::Destino::Caption},
-    {"3", "oDither(0)", modIdioma::Destino::Caption},
-    {"4", "oDither(1)", modIdioma::Destino::Caption},
-    {"5", "oDither(2)", modIdioma::Destino::Caption},
-    {"6", "Frame2", modIdioma::Destino::Caption},
-    {"7", "cTransparent", modIdioma::Destino::Caption},
-    {"8", "cInterlaced", modIdioma::Destino::Caption},
-    {"9", "Label3", modIdioma::Destino::Caption},
-    {"11", "command1", modIdioma::Destino::Caption},
-    {"12", "command2", modIdioma::Destino::Caption},
-};
-
 QGroupBox *Frame(QWidget *parent, const char *name, const QString &title, const QRect &r)
 {
     auto *g = new QGroupBox(title, parent);
@@ -84,9 +70,7 @@ GifOptionsDialog::GifOptionsDialog(bool eMenu, QWidget *parent)
 
     // Load.
     modMisc::ApplyDialogLook(this, eMenu);
-    modIdioma::TraducirObjetos(this, QStringLiteral("fgif"), kTablaFgif);
-    if (modIdioma::ArchivoActualExiste())
-        m_comment->setPlainText(modIdioma::LeerTexto(QStringLiteral("10")));
+    modIdioma::TraducirFormulario(this, QStringLiteral("fgif"));
     m_dither[1]->setChecked(true);
     oDither_Click(1);
     m_interlaced->setChecked(true);

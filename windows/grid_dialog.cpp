@@ -1,4 +1,5 @@
 #include "windows/grid_dialog.h"
+#include "controls/help_button.h"
 
 #include "chrome/translate.h"
 #include "model/idioma.h"
@@ -13,16 +14,6 @@
 namespace rf {
 
 namespace {
-
-constexpr modIdioma::FilaTraduccion kTablaGd[] = {
-    {"1", "gd", modIdioma::Destino::Caption},
-    {"2", "Label1", modIdioma::Destino::Caption},
-    {"3", "Label2", modIdioma::Destino::Caption},
-    {"4", "dibujar", modIdioma::Destino::Caption},
-    {"5", "fijar", modIdioma::Destino::Caption},
-    {"6", "cancelar", modIdioma::Destino::Caption},
-    {"7", "activar", modIdioma::Destino::Caption},
-};
 
 // A step as the user wrote it: a number above zero, else nothing.
 bool StepOf(const QString &text, double &step)
@@ -50,17 +41,17 @@ GridDialog::GridDialog(Document &doc, PropertyHooks hooks, QWidget *parent)
     m_activar = Check(this, "activar", QStringLiteral("Activar"), Tw(1440, 960, 1300, 285));
     QPushButton *fijar = Button(this, "fijar", QStringLiteral("Fijar"), Tw(120, 1440, 1095, 375));
     QPushButton *cancelar = Button(this, "cancelar", QStringLiteral("Cancelar"), Tw(1275, 1440, 1095, 375));
-    QPushButton *hp1 = HelpButton(this, Tw(2430, 1440, 360, 375), bool(m_hooks.Ayuda));
+    hP *hp1 = HelpButton(this, Tw(2430, 1440, 360, 375), bool(m_hooks.Ayuda), m_doc.eMenu);
     fijar->setDefault(true);
     connect(fijar, &QPushButton::clicked, this, [this] { fijar_Click(); });
     connect(cancelar, &QPushButton::clicked, this, &GridDialog::cancelar_Click);
-    connect(hp1, &QPushButton::clicked, this, &GridDialog::hp1_Click);
+    connect(hp1, &hP::Click, this, &GridDialog::hp1_Click);
     Form_Load();
 }
 
 void GridDialog::Form_Load()
 {
-    modIdioma::TraducirObjetos(this, QStringLiteral("gd"), kTablaGd);
+    modIdioma::TraducirFormulario(this, QStringLiteral("gd"));
     modMisc::ApplyDialogLook(this, m_doc.eMenu);
     m_ancho->setText(QString::number(m_doc.GridX / 15.0, 'g', 15));
     m_alto->setText(QString::number(m_doc.GridY / 15.0, 'g', 15));

@@ -1,4 +1,5 @@
 #include "windows/html_options.h"
+#include "controls/help_button.h"
 
 #include "chrome/translate.h"
 #include "controls/color_swatch.h"
@@ -21,19 +22,6 @@
 namespace rf {
 
 namespace {
-
-constexpr modIdioma::FilaTraduccion kTablaHt[] = {
-    {"1", "ht", modIdioma::Destino::Caption},
-    {"4", "Label1", modIdioma::Destino::Caption},
-    {"5", "Label2", modIdioma::Destino::Caption},
-    {"6", "Label3", modIdioma::Destino::Caption},
-    {"7", "Label4", modIdioma::Destino::Caption},
-    {"8", "Label5", modIdioma::Destino::Caption},
-    {"9", "cGifConfig", modIdioma::Destino::Caption},
-    {"10", "cOpenBrowser", modIdioma::Destino::Caption},
-    {"11", "image3", modIdioma::Destino::Caption},
-    {"12", "image2", modIdioma::Destino::Caption},
-};
 
 void SetBack(QWidget *w, qint32 color)
 {
@@ -72,18 +60,18 @@ HtmlOptionsDialog::HtmlOptionsDialog(Document &doc, HtmlOptionsHooks hooks, QWid
     Label(f1, "Label1", QStringLiteral("Título:"), Tw(120, 120, 1200, 255));
     m_text1 = Edit(f1, "Text1", QStringLiteral("Mi esquema"), Tw(120, 360, 2895, 285));
     QPushButton *image4 = Button(f1, "Image4", QStringLiteral("A"), Tw(3120, 345, 375, 315));
-    Label(f1, "Label2", QStringLiteral("Tamaño:"), Tw(120, 780, 1200, 255));
+    Label(f1, "Label4", QStringLiteral("Tamaño:"), Tw(120, 780, 1200, 255));
     m_stam = new QScrollBar(Qt::Horizontal, f1);
     m_stam->setObjectName(QStringLiteral("stam"));
     m_stam->setRange(1, 6);
     m_stam->setValue(2);
     m_stam->setGeometry(Tw(120, 1020, 2895, 255));
     m_tam = Label(f1, "tam", QStringLiteral("H2"), Tw(3120, 1020, 495, 255));
-    Label(f1, "Label3", QStringLiteral("Color del título:"), Tw(120, 1440, 1935, 255));
+    Label(f1, "Label2", QStringLiteral("Color del título:"), Tw(120, 1440, 1935, 255));
     m_titlecolor = new ctlColorSel(f1);
     m_titlecolor->setObjectName(QStringLiteral("titlecolor"));
     m_titlecolor->setGeometry(Tw(2160, 1410, 855, 315));
-    Label(f1, "Label4", QStringLiteral("Color de fondo:"), Tw(120, 1860, 1935, 255));
+    Label(f1, "Label3", QStringLiteral("Color de fondo:"), Tw(120, 1860, 1935, 255));
     m_fondocolor = new ctlColorSel(f1);
     m_fondocolor->setObjectName(QStringLiteral("fondocolor"));
     m_fondocolor->setGeometry(Tw(2160, 1830, 855, 315));
@@ -114,7 +102,7 @@ HtmlOptionsDialog::HtmlOptionsDialog(Document &doc, HtmlOptionsHooks hooks, QWid
     m_cOpenBrowser->setChecked(true);
     QPushButton *image3 = Button(this, "image3", QStringLiteral("Guardar"), Tw(3360, 3390, 1215, 375));
     QPushButton *image2 = Button(this, "image2", QStringLiteral("Cancelar"), Tw(4680, 3390, 1215, 375));
-    QPushButton *hp1 = HelpButton(this, Tw(6000, 3390, 375, 375), bool(m_hooks.Ayuda));
+    hP *hp1 = HelpButton(this, Tw(6000, 3390, 375, 375), bool(m_hooks.Ayuda), m_doc.eMenu);
     image3->setDefault(true);
 
     connect(m_text1, &QLineEdit::textChanged, this, &HtmlOptionsDialog::Text1_Change);
@@ -125,18 +113,12 @@ HtmlOptionsDialog::HtmlOptionsDialog(Document &doc, HtmlOptionsHooks hooks, QWid
     connect(m_cFormat, &QComboBox::activated, this, [this](int) { cFormat_Click(); });
     connect(m_cGifConfig, &QPushButton::clicked, this, &HtmlOptionsDialog::cGifConfig_Click);
     connect(m_tabs, &ctlTabs::TabClick, this, [this](qint16 o, qint16 n) { ctlTabs1_TabClick(o, n); });
-    connect(hp1, &QPushButton::clicked, this, &HtmlOptionsDialog::hp1_Click);
+    connect(hp1, &hP::Click, this, &HtmlOptionsDialog::hp1_Click);
     connect(image2, &QPushButton::clicked, this, &HtmlOptionsDialog::image2_Click);
     connect(image3, &QPushButton::clicked, this, &HtmlOptionsDialog::image3_Click);
 
     // Load.
-    modIdioma::TraducirObjetos(this, QStringLiteral("ht"), kTablaHt);
-    if (modIdioma::ArchivoActualExiste()) {
-        m_tabs->setCaption(1, modIdioma::LeerTexto(QStringLiteral("2")));
-        m_tabs->setCaption(2, modIdioma::LeerTexto(QStringLiteral("3")));
-        m_cFormat->setItemText(0, modIdioma::LeerTexto(QStringLiteral("13")));
-        m_cFormat->setItemText(1, modIdioma::LeerTexto(QStringLiteral("14")));
-    }
+    modIdioma::TraducirFormulario(this, QStringLiteral("ht"));
     modMisc::ApplyDialogLook(this, m_doc.eMenu);
     m_tabs->Init();
     m_fondocolor->setColor(0xFFFFFF);
@@ -212,11 +194,7 @@ void HtmlOptionsDialog::cGifConfig_Click()
 
 void HtmlOptionsDialog::ctlTabs1_TabClick(int, int NewTab)
 {
-    if (NewTab < 1 || NewTab > 2)
-        return;
-    for (int i = 0; i < 2; ++i)
-        m_frame[i]->setVisible(i == NewTab - 1);
-    m_frame[NewTab - 1]->raise();
+    rf::dlg::ShowTabFrame(m_frame, NewTab);
 }
 
 void HtmlOptionsDialog::hp1_Click()

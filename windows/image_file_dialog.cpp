@@ -74,13 +74,6 @@ constexpr int kPaneWidth = 163;
 constexpr int kPaneHeight = 366;
 constexpr int kExtraHeight = 150;
 
-constexpr modIdioma::FilaTraduccion kTablaPreview[] = {
-    {"1", "chkPreview", modIdioma::Destino::Caption},
-    {"2", "lblWait", modIdioma::Destino::Caption},
-    {"3", "chkFitMode", modIdioma::Destino::Caption},
-    {"4", "lSug", modIdioma::Destino::Caption},
-};
-
 } // namespace
 
 // ---- the pane ------------------------------------------------------------------
@@ -131,7 +124,7 @@ fDialogEx::fDialogEx(QWidget *parent) : QWidget(parent)
     connect(m_chkFitMode, &QCheckBox::clicked, this, [this] { chkFitMode_Click(); });
 
     // Loading: the texts of the language file, then the preview setting.
-    modIdioma::TraducirObjetos(this, QStringLiteral("previewdlg"), kTablaPreview);
+    modIdioma::TraducirFormulario(this, QStringLiteral("previewdlg"));
     m_chkPreview->setChecked(GS(QStringLiteral("advanced"), QStringLiteral("openpreview"), QStringLiteral("1"))
                                  .toString() == QLatin1String("1"));
 }

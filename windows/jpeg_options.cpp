@@ -1,4 +1,5 @@
 #include "windows/jpeg_options.h"
+#include "controls/help_button.h"
 
 #include "chrome/translate.h"
 #include "model/idioma.h"
@@ -16,16 +17,6 @@
 namespace rf {
 
 namespace {
-
-constexpr modIdioma::FilaTraduccion kTablaJp[] = {
-    {"1", "jp", modIdioma::Destino::Caption},
-    {"2", "Label1", modIdioma::Destino::Caption},
-    {"3", "Label3", modIdioma::Destino::Caption},
-    {"4", "Label4", modIdioma::Destino::Caption},
-    {"5", "Check1", modIdioma::Destino::Caption},
-    {"6", "command1", modIdioma::Destino::Caption},
-    {"8", "command2", modIdioma::Destino::Caption},
-};
 
 QFrame *Rule(QWidget *parent, const char *name, const QRect &r, QFrame::Shape shape)
 {
@@ -78,7 +69,7 @@ JpegOptionsDialog::JpegOptionsDialog(JpegOptionsHooks hooks, QWidget *parent)
     QPushButton *command1 = Button(this, "command1", QStringLiteral("Comprimir"), Tw(120, 2640, 1215, 375));
     QPushButton *command2 = Button(this, "command2", QStringLiteral("Cancelar"), Tw(1440, 2640, 1095, 375));
     m_more = Button(this, "more", QStringLiteral(">"), Tw(2760, 2640, 255, 375));
-    QPushButton *hp1 = HelpButton(this, Tw(3120, 2640, 375, 375), bool(m_hooks.Ayuda));
+    hP *hp1 = HelpButton(this, Tw(3120, 2640, 375, 375), bool(m_hooks.Ayuda), m_hooks.eMenu);
     Rule(this, "Frame2", Tw(3600, 0, 30, 3000), QFrame::VLine);
     Label(this, "Label4", QStringLiteral("Muestreo:"), Tw(3840, 120, 2055, 255));
     m_cbo = new QComboBox(this);
@@ -91,13 +82,11 @@ JpegOptionsDialog::JpegOptionsDialog(JpegOptionsHooks hooks, QWidget *parent)
     connect(command1, &QPushButton::clicked, this, &JpegOptionsDialog::command1_Click);
     connect(command2, &QPushButton::clicked, this, &JpegOptionsDialog::command2_Click);
     connect(m_more, &QPushButton::clicked, this, &JpegOptionsDialog::more_Click);
-    connect(hp1, &QPushButton::clicked, this, &JpegOptionsDialog::hp1_Click);
+    connect(hp1, &hP::Click, this, &JpegOptionsDialog::hp1_Click);
     connect(m_check1, &QCheckBox::clicked, this, &JpegOptionsDialog::Check1_Click);
 
     // Load.
-    modIdioma::TraducirObjetos(this, QStringLiteral("jp"), kTablaJp);
-    if (modIdioma::ArchivoActualExiste())
-        m_text1->setPlainText(modIdioma::LeerTexto(QStringLiteral("7")));
+    modIdioma::TraducirFormulario(this, QStringLiteral("jp"));
     modMisc::ApplyDialogLook(this, m_hooks.eMenu);
     m_cbo->setCurrentIndex(3);
 }

@@ -1,4 +1,5 @@
 #include "windows/open_dialog.h"
+#include "controls/help_button.h"
 
 #include "model/modmisc.h"
 #include "chrome/translate.h"
@@ -142,10 +143,8 @@ OpenDialog::OpenDialog(Document &doc, OpenHooks hooks, QWidget *parent)
     m_image2->setObjectName(QStringLiteral("image2"));
     m_image2->setGeometry(Twips(1080, 480, 1215, 375));
 
-    m_hp1 = new QToolButton(m_tb);
+    m_hp1 = new hP(m_tb, m_doc.eMenu);
     m_hp1->setObjectName(QStringLiteral("hp1"));
-    m_hp1->setText(QStringLiteral("?"));
-    m_hp1->setAutoRaise(true);
     m_hp1->setGeometry(Twips(6240, 480, 375, 375));
 
     m_cdragger = new QSizeGrip(this);
@@ -168,15 +167,10 @@ OpenDialog::OpenDialog(Document &doc, OpenHooks hooks, QWidget *parent)
     connect(m_thSizeMenu, &QToolButton::clicked, this, &OpenDialog::thSizeMenu_Click);
     connect(m_image1, &QPushButton::clicked, this, [this] { image1_Click(); });
     connect(m_image2, &QPushButton::clicked, this, &OpenDialog::image2_Click);
-    connect(m_hp1, &QToolButton::clicked, this, &OpenDialog::hp1_Click);
+    connect(m_hp1, &hP::Click, this, &OpenDialog::hp1_Click);
 
     // Load.
-    static const modIdioma::FilaTraduccion kRows[] = {
-        {"1", "op", modIdioma::Destino::Caption},
-        {"2", "Option1", modIdioma::Destino::Caption},
-        {"3", "Option2", modIdioma::Destino::Caption},
-    };
-    modIdioma::TraducirObjetos(this, QStringLiteral("op"), kRows);
+    modIdioma::TraducirFormulario(this, QStringLiteral("op"));
     modMisc::ApplyDialogLook(this, m_doc.eMenu);
     // The client area of the design: the bar's bottom and the list's right
     // edge plus the margin.

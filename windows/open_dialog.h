@@ -20,6 +20,7 @@
 
 #include <functional>
 
+class hP;
 class QAction;
 class QFrame;
 class QLabel;
@@ -105,7 +106,7 @@ public:
     QFrame *sep() const { return m_sep; }
     QPushButton *image1() const { return m_image1; }
     QPushButton *image2() const { return m_image2; }
-    QToolButton *hp1() const { return m_hp1; }
+    hP *hp1() const { return m_hp1; }
     QLabel *pw() const { return m_pw; }
 
 protected:
@@ -133,7 +134,7 @@ private:
     QFrame *m_sep = nullptr;
     QPushButton *m_image1 = nullptr;
     QPushButton *m_image2 = nullptr;
-    QToolButton *m_hp1 = nullptr;
+    hP *m_hp1 = nullptr;
     QSizeGrip *m_cdragger = nullptr;
     QLabel *m_pw = nullptr;
 };

@@ -41,12 +41,6 @@ constexpr int kSplitterPos = 98;  // 1470 twips
 constexpr int kListMinimum = 107; // 1600 twips
 constexpr int kThumbnails = 100;  // files that get a thumbnail drawn
 
-constexpr modIdioma::FilaTraduccion kTablaMs[] = {
-    {"t", "ms", modIdioma::Destino::Caption},
-    {"1", "insertar", modIdioma::Destino::Caption},
-    {"2", "cambiarcarpeta", modIdioma::Destino::Caption},
-};
-
 // Whole numbers from fractional twips or pixels: halves to even.
 qint64 RoundEven(double v)
 {
@@ -179,7 +173,7 @@ void PictureSelector::showEvent(QShowEvent *event)
 
 void PictureSelector::Form_Load()
 {
-    modIdioma::TraducirObjetos(this, QStringLiteral("ms"), kTablaMs);
+    modIdioma::TraducirFormulario(this, QStringLiteral("ms"));
     modMisc::ApplyDialogLook(this, m_doc.eMenu);
     // Selecting the folder in the tree lists it.
     if (m_doc.UltimaRuta.isEmpty() || !m_folders->setPath(m_doc.UltimaRuta))

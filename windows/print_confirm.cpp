@@ -8,17 +8,6 @@
 
 namespace rf {
 
-namespace {
-
-constexpr modIdioma::FilaTraduccion kTablaPr[] = {
-    {"1", "pr", modIdioma::Destino::Caption},
-    {"2", "Label1", modIdioma::Destino::Caption},
-    {"3", "command1", modIdioma::Destino::Caption},
-    {"4", "command2", modIdioma::Destino::Caption},
-};
-
-} // namespace
-
 PrintConfirmDialog::PrintConfirmDialog(std::function<void(bool)> Confirmar, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),
       m_confirmar(std::move(Confirmar))
@@ -36,7 +25,7 @@ PrintConfirmDialog::PrintConfirmDialog(std::function<void(bool)> Confirmar, QWid
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &PrintConfirmDialog::command1_Click);
     connect(no, &QPushButton::clicked, this, &PrintConfirmDialog::command2_Click);
-    modIdioma::TraducirObjetos(this, QStringLiteral("pr"), kTablaPr);
+    modIdioma::TraducirFormulario(this, QStringLiteral("pr"));
 }
 
 void PrintConfirmDialog::command1_Click()

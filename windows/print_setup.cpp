@@ -1,4 +1,5 @@
 #include "windows/print_setup.h"
+#include "controls/help_button.h"
 
 #include "chrome/translate.h"
 #include "model/idioma.h"
@@ -48,20 +49,6 @@ constexpr PaperRow kPapel[] = {
     {"Doble carta", 4, "432 x 280"},
     {"Cuarto", 15, "215 x 275"},
     {"Nota", 18, "216 x 279"},
-};
-
-constexpr modIdioma::FilaTraduccion kTablaPs[] = {
-    {"1", "ps", modIdioma::Destino::Caption},
-    {"2", "Label1", modIdioma::Destino::Caption},
-    {"3", "Label2", modIdioma::Destino::Caption},
-    {"4", "calidad(0)", modIdioma::Destino::Caption},
-    {"5", "calidad(1)", modIdioma::Destino::Caption},
-    {"6", "calidad(2)", modIdioma::Destino::Caption},
-    {"7", "calidad(3)", modIdioma::Destino::Caption},
-    {"8", "imprimir", modIdioma::Destino::Caption},
-    {"9", "cancelar", modIdioma::Destino::Caption},
-    {"10", "Label3", modIdioma::Destino::Caption},
-    {"11", "printback", modIdioma::Destino::Caption},
 };
 
 const QString kMain = QStringLiteral("Main");
@@ -181,12 +168,12 @@ PrintSetupDialog::PrintSetupDialog(Document &doc, QPrinter &printer, PrintSetupH
     QPushButton *adv = Button(this, "cAdvCfg", QString(), Tw(3360, 3450, 600, 405));
     adv->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
     adv->setToolTip(QStringLiteral("Mostrar configuraciones avanzadas"));
-    QPushButton *hp1 = HelpButton(this, Tw(4080, 3450, 600, 405), bool(m_hooks.Ayuda));
+    hP *hp1 = HelpButton(this, Tw(4080, 3450, 600, 405), bool(m_hooks.Ayuda), m_doc.eMenu);
     imprimir->setDefault(true);
     connect(imprimir, &QPushButton::clicked, this, [this] { imprimir_Click(); });
     connect(cancelar, &QPushButton::clicked, this, &PrintSetupDialog::cancelar_Click);
     connect(adv, &QPushButton::clicked, this, &PrintSetupDialog::cAdvCfg_Click);
-    connect(hp1, &QPushButton::clicked, this, &PrintSetupDialog::hp1_Click);
+    connect(hp1, &hP::Click, this, &PrintSetupDialog::hp1_Click);
 
     // The advanced panel, right of the normal width.
     auto *frame = new QGroupBox(QStringLiteral(" Configuraciones avanzadas"), this);
@@ -219,7 +206,7 @@ PrintSetupDialog::PrintSetupDialog(Document &doc, QPrinter &printer, PrintSetupH
 
 void PrintSetupDialog::Form_Load()
 {
-    modIdioma::TraducirObjetos(this, QStringLiteral("ps"), kTablaPs);
+    modIdioma::TraducirFormulario(this, QStringLiteral("ps"));
     modMisc::ApplyDialogLook(this, m_doc.eMenu);
     m_calidad = -1;
     m_orientacion = 2;

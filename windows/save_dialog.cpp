@@ -1,4 +1,5 @@
 #include "windows/save_dialog.h"
+#include "controls/help_button.h"
 
 #include "model/modmisc.h"
 #include "chrome/translate.h"
@@ -149,10 +150,8 @@ SaveDialog::SaveDialog(Document &doc, QWidget *parent)
     m_image2->setObjectName(QStringLiteral("image2"));
     m_image2->setGeometry(Twips(1320, 4080, 1095, 375));
 
-    m_hp1 = new QToolButton(this);
+    m_hp1 = new hP(this, m_doc.eMenu);
     m_hp1->setObjectName(QStringLiteral("hp1"));
-    m_hp1->setText(QStringLiteral("?"));
-    m_hp1->setAutoRaise(true);
     m_hp1->setGeometry(Twips(6720, 4080, 375, 375));
 
     connect(m_dir1, &FolderView::Change, this, &SaveDialog::Dir1_Change);
@@ -162,10 +161,10 @@ SaveDialog::SaveDialog(Document &doc, QWidget *parent)
             [this](QListWidgetItem *item) { File1_DblClick(item->text()); });
     connect(m_image1, &QPushButton::clicked, this, [this] { image1_Click(); });
     connect(m_image2, &QPushButton::clicked, this, &SaveDialog::image2_Click);
-    connect(m_hp1, &QToolButton::clicked, this, &SaveDialog::hp1_Click);
+    connect(m_hp1, &hP::Click, this, &SaveDialog::hp1_Click);
 
     // Load: the window has no translation table, so the design texts stay.
-    modIdioma::TraducirObjetos(this, QStringLiteral("sv"), {});
+    modIdioma::TraducirFormulario(this, QStringLiteral("sv"));
     modMisc::ApplyDialogLook(this, m_doc.eMenu);
     if (!m_doc.UltimaRuta.isEmpty() && m_dir1->setPath(m_doc.UltimaRuta))
         return;

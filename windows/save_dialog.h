@@ -30,6 +30,7 @@
 
 #include <functional>
 
+class hP;
 class QFileSystemModel;
 class QLabel;
 class QLineEdit;
@@ -128,7 +129,7 @@ public:
     QLabel *ext() const { return m_ext; }
     QPushButton *image1() const { return m_image1; }
     QPushButton *image2() const { return m_image2; }
-    QToolButton *hp1() const { return m_hp1; }
+    hP *hp1() const { return m_hp1; }
 
     // The full path the save step would use now (folder, name, extension).
     QString TargetPath() const;
@@ -143,7 +144,7 @@ private:
     QLabel *m_ext = nullptr;
     QPushButton *m_image1 = nullptr;
     QPushButton *m_image2 = nullptr;
-    QToolButton *m_hp1 = nullptr;
+    hP *m_hp1 = nullptr;
 };
 
 }  // namespace rf

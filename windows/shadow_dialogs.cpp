@@ -20,29 +20,6 @@ namespace rf {
 
 namespace {
 
-constexpr modIdioma::FilaTraduccion kTablaSh[] = {
-    {"1", "sh", modIdioma::Destino::Caption},
-    {"2", "dir(0)", modIdioma::Destino::ToolTip},
-    {"3", "dir(1)", modIdioma::Destino::ToolTip},
-    {"4", "dir(2)", modIdioma::Destino::ToolTip},
-    {"5", "dir(3)", modIdioma::Destino::ToolTip},
-    {"6", "dir(4)", modIdioma::Destino::ToolTip},
-    {"7", "dir(5)", modIdioma::Destino::ToolTip},
-    {"8", "dir(6)", modIdioma::Destino::ToolTip},
-};
-
-constexpr modIdioma::FilaTraduccion kTablaAsh[] = {
-    {"1", "ash", modIdioma::Destino::Caption},
-    {"2", "lbl(0)", modIdioma::Destino::Caption},
-    {"3", "lbl(1)", modIdioma::Destino::Caption},
-    {"4", "lbl(2)", modIdioma::Destino::Caption},
-    {"5", "lbl(3)", modIdioma::Destino::Caption},
-    {"6", "lbl(4)", modIdioma::Destino::Caption},
-    {"7", "sUsarColorCuadro", modIdioma::Destino::Caption},
-    {"8", "cOK", modIdioma::Destino::Caption},
-    {"9", "cCancel", modIdioma::Destino::Caption},
-};
-
 struct DirCell
 {
     int left, top, size;  // twips
@@ -152,7 +129,7 @@ ShadowPad::ShadowPad(Document &doc, PropertyHooks hooks, QWidget *parent)
     m_sel->raise();
     m_sel->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    modIdioma::TraducirObjetos(this, QStringLiteral("sh"), kTablaSh);
+    modIdioma::TraducirFormulario(this, QStringLiteral("sh"));
     modMisc::SetTopMost(this);
 }
 
@@ -240,7 +217,7 @@ AlphaShadowDialog::AlphaShadowDialog(Document &doc, PropertyHooks hooks, QWidget
     connect(m_usar, &QCheckBox::clicked, this, &AlphaShadowDialog::sUsarColorCuadro_Click);
 
     modMisc::ApplyDialogLook(this, m_doc.eMenu);
-    modIdioma::TraducirObjetos(this, QStringLiteral("ash"), kTablaAsh);
+    modIdioma::TraducirFormulario(this, QStringLiteral("ash"));
     // A value out of a bar's range (only a document file brings one) shows
     // at the nearest end of the bar.
     m_offX->setValue(m_doc.ASHOffsetX + 16);

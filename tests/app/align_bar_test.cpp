@@ -55,6 +55,8 @@ TEST_F(AlignBarTest, EachButtonRunsItsCommandOnce)
 TEST_F(AlignBarTest, StartsNarrowAndWidensForGood)
 {
     auto f = Start();
+    // A window too narrow for the whole bar: it starts narrow.
+    f->resize(400, f->height());
     rf::Barras::LoadToolbar(*f, QStringLiteral("al"));
     auto *bar = qobject_cast<AlignBar *>(rf::Barras::BarWindowOf(*f, QStringLiteral("al")));
     DockStrip *dock = rf::Barras::DockOf(*f);

@@ -4,6 +4,7 @@
 #include "app/box_edit_dialog.h"
 #include "model/idioma.h"
 #include "controls/char_map.h"
+#include "controls/help_button.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -257,7 +258,7 @@ TEST_F(BoxDialog, CancelChangesNothingAndHelpShowsTheTopic)
     d->Text1()->setPlainText(QStringLiteral("otro"));
     d->cLink()->setChecked(true);
     d->tenlace(0)->setText(QStringLiteral("http://x"));
-    d->button("hp1")->click();
+    d->findChild<hP *>(QStringLiteral("hp1"))->b()->click();
     EXPECT_EQ(f->calls, QStringList{QStringLiteral("Ayuda(tx0,false)")});
     d->button("image2")->click();
     EXPECT_EQ(doc().Box(0).Caption, QStringLiteral("igual"));

@@ -9,6 +9,8 @@
 
 #include <QSignalSpy>
 
+#include <functional>
+
 namespace {
 
 class BoxFixture : public FormFixture
@@ -388,3 +390,46 @@ TEST_F(BoxPaint, DibujarFormaFillsEachShape)
     }
 }
 
+
+// A box keeps its last caption layout while nothing it depends on changes:
+// after every change the face must be the one a box given the same values
+// at once shows (caption, size, font, margin and automatic size).
+TEST_F(BoxPaint, TheKeptCaptionLayoutFollowsEveryChange)
+{
+    rf::Document &doc = form->doc();
+    doc.AddBoxFromBox0();
+    qzmBox *fresh = form->cuadro(1);
+    ASSERT_NE(fresh, nullptr);
+    for (qzmBox *b : {box, fresh}) {
+        b->setShape(0);
+        b->setBackColor(0xFFFFFF);
+        b->setForeColor(0);
+    }
+    const std::function<void(qzmBox *)> steps[] = {
+        [](qzmBox *b) { b->setCaption(QStringLiteral("Una frase bastante larga para partirla")); },
+        [](qzmBox *b) { b->Move(120, 120, 2400, 900); },
+        [](qzmBox *b) { b->setFontBold(true); },
+        [](qzmBox *b) { b->setMargin(60); },
+        [](qzmBox *b) { b->setAutoSize(true); },
+        [](qzmBox *b) { b->Move(120, 120, 1200, 1500); },
+        [](qzmBox *b) { b->setCaption(QStringLiteral("Otra")); },
+        [](qzmBox *b) { b->setAutoSize(false); },
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(i);
+        steps[i](box);
+        box->UpdateCtl();
+        box->UpdateCtl();  // the kept layout
+        // The same values given at once to the other box, placed where the
+        // first one is so that both show the same page under them.
+        const rf::BoxData b = doc.Box(0);
+        fresh->setLetUpdate(false);
+        for (size_t k = 0; k <= i; ++k)
+            steps[k](fresh);
+        fresh->setLetUpdate(true);
+        fresh->UpdateCtl();
+        EXPECT_EQ(fresh->SurfaceImage(), box->SurfaceImage());
+        EXPECT_EQ(fresh->Font(), box->Font());
+        ASSERT_EQ(doc.Box(1).Caption, b.Caption);
+    }
+}

@@ -6,6 +6,7 @@
 
 #include "app/box_control.h"
 #include "app/page_widget.h"
+#include "app/ventanas.h"
 #include "docfile/box_record.h"
 #include "docfile/recent_files.h"
 #include "graphics/cont.h"
@@ -15,7 +16,9 @@
 
 #include <QFile>
 #include <QFontDatabase>
+#include <QImage>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -407,7 +410,8 @@ const std::vector<Names> &PublicNames()
               "Pegar", "DumpBox", "UnDumpBox"}},
         // Tool bar, menus, chrome.
         {"", {"CentrarBotones", "ObtenerFuentes", "DesplegarFuentes", "tool_MouseDown", "MenusVisibles", "BKWait",
-              "Navegar", "CheckLineMenu", "CargarIdioma", "IsFormLoaded", "ComprobarPlugins", "ComprobarPlugins2"}},
+              "Navegar", "CheckLineMenu", "CargarIdioma", "IsFormLoaded", "ComprobarPlugins", "ComprobarPlugins2",
+              "DibujarIconosXP", "DibujarIconosMenus", "GetIcnPicture"}},
         // The renderer.
         {"", {"RedibujarTodo", "ComprobarEspacio", "DameCentro", "DibujarForma", "RedibujarImagenes", "MasClaro",
               "MasOscuro", "PerfilSh", "Grilla", "DrawGradient", "RedibujarFondo", "GetRR", "PintarFondoCuadro",
@@ -429,15 +433,16 @@ const std::vector<Names> &PublicNames()
         {"lista", {"AddItem", "RemoveItem", "Clear", "List", "ListCount", "ListIndex", "Visible"}},
         {"cuadrosel", {"Text", "Left", "Top", "Width", "Height", "Visible", "Enabled", "ToolTipText", "Locked",
                        "ForeColor", "BackColor", "FontName", "FontSize", "Tag"}},
-        {"file", {"AddItem", "RemoveItem", "Clear", "List", "ListCount", "ListIndex"}},
+        {"file", {"Path", "Pattern", "Refresh", "AddItem", "RemoveItem", "Clear", "List", "ListCount",
+                  "ListIndex"}},
         {"vs", {"Value", "Min", "Max", "SmallChange", "LargeChange", "Left", "Top", "Width", "Height", "Visible",
                 "Enabled"}},
         {"hs", {"Value", "Min", "Max", "SmallChange", "LargeChange", "Left", "Top", "Width", "Height", "Visible",
                 "Enabled"}},
         {"progreso", {"Value", "Min", "Max", "Left", "Width", "Visible"}},
         {"tool(3)", {"Left", "Top", "Width", "Height", "Visible", "Enabled", "Tag", "ToolTipText", "Index", "Move",
-                     "ZOrder", "Refresh"}},
-        {"sel", {"Left", "Top", "Width", "Height", "Visible"}},
+                     "ZOrder", "Refresh", "Picture"}},
+        {"sel", {"Left", "Top", "Width", "Height", "Visible", "Picture"}},
         {"toolbar", {"Left", "Top", "Width", "Height", "Visible", "BackColor"}},
         {"CopiaSeguridad", {"Interval", "Enabled"}},
         {"TimerFlash", {"Interval", "Enabled"}},
@@ -453,6 +458,98 @@ const std::vector<Names> &PublicNames()
                        "Refresh", "SetFocus"}},
     };
     return names;
+}
+
+// Guards: the hidden file list had no Path or Pattern by name, and a tool
+// button no Picture.
+TEST_F(ByName, FileListAndToolPictures)
+{
+    QTemporaryDir dir;
+    for (const char *n : {"b.dll", "A.DLL", "c.txt", "qzm_undo_1.qzm"}) {
+        QFile f(dir.filePath(QString::fromLatin1(n)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    QObject *file = Ctl("file");
+    ASSERT_NE(file, nullptr);
+    Call(file, "Path", {dir.path()});
+    Call(file, "Pattern", {"*.dll"});
+    EXPECT_EQ(Call(file, "Path").toString(), dir.path());
+    EXPECT_EQ(Call(file, "Pattern").toString(), QStringLiteral("*.dll"));
+    ASSERT_EQ(Call(file, "ListCount").toInt(), 2);  // letter case does not matter
+    EXPECT_EQ(Call(file, "List", {0}).toString(), QStringLiteral("A.DLL"));
+    EXPECT_EQ(Call(file, "List", {1}).toString(), QStringLiteral("b.dll"));
+    Call(file, "Pattern", {"*.*"});
+    EXPECT_EQ(Call(file, "ListCount").toInt(), 4);
+    Call(file, "Pattern", {"*.txt;qzm_undo_*.qzm"});
+    EXPECT_EQ(Call(file, "ListCount").toInt(), 2);
+    // A file that appears later is listed after a Refresh.
+    QFile later(dir.filePath(QStringLiteral("d.txt")));
+    ASSERT_TRUE(later.open(QIODevice::WriteOnly));
+    later.close();
+    Call(file, "Refresh");
+    EXPECT_EQ(Call(file, "ListCount").toInt(), 3);
+    Call(file, "Path", {dir.filePath(QStringLiteral("missing"))});
+    EXPECT_EQ(Call(file, "ListCount").toInt(), 0);
+
+    // A tool button's picture, read and set; an empty value clears it.
+    QObject *tool = Ctl("tool", {3});
+    ASSERT_NE(tool, nullptr);
+    const QPixmap shown = Call(tool, "Picture").value<QPixmap>();
+    EXPECT_FALSE(shown.isNull());
+    QImage red(16, 16, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    Call(tool, "Picture", {QVariant::fromValue(red)});
+    const QImage back = Call(tool, "Picture").value<QPixmap>().toImage();
+    ASSERT_FALSE(back.isNull());
+    EXPECT_EQ(back.pixelColor(8, 8), QColor(Qt::red));
+    // One button's picture given to another, as the menu icons do.
+    QObject *other = Ctl("tool", {4});
+    Call(other, "Picture", {Call(tool, "Picture")});
+    EXPECT_EQ(Call(other, "Picture").value<QPixmap>().toImage().pixelColor(8, 8), QColor(Qt::red));
+    Call(tool, "Picture", {QVariant()});
+    EXPECT_TRUE(Call(tool, "Picture").value<QPixmap>().isNull());
+    EXPECT_THROW(Call(tool, "Picture", {QStringLiteral("no picture")}), rf::DispatchError);
+}
+
+// The dialogs' own public names, with the named controls their Parts list,
+// on each window as the program makes it.
+TEST_F(ByName, EveryDialogNameResolves)
+{
+    const std::vector<Names> dialogs = {
+        {"cl", {"Tipo", "long_to_rgb", "mcolor", "red", "green", "blue", "hp1_Click"}},
+        {"ad", {"tabs", "xsel_Click", "xcolor_Click", "tipofondo_Click", "tabs_TabClick", "hp1_Click"}},
+        {"sh", {"dir"}},
+        {"ash", {"sColor_Click", "cOK_Click", "cCancel_Click"}},
+        {"gr", {"List1_Click", "hp1_Click"}},
+        {"gd", {"fijar_Click", "cancelar_Click", "hp1_Click"}},
+        {"fl", {"fijar_Click", "cancelar_Click", "fcolor_Click", "hp1_Click"}},
+        {"jp", {"QueryPath", "Check1_Click", "command1_Click", "command2_Click", "hp1_Click"}},
+        {"fGif", {"oDither_Click", "cTransparent_Click", "cInterlaced_Click", "command1_Click", "command2_Click"}},
+        {"ht", {"QueryPath", "ctlTabs1", "Text1", "Image4", "stam", "tam", "titlecolor", "fondocolor", "cFormat",
+                "cGifConfig", "xfondocolor", "xtitle", "cOpenBrowser", "image3", "image2", "hp1"}},
+        {"ps", {"cPrinter", "calidad", "hor", "fzoom", "printback", "imprimir", "cancelar", "cAdvCfg", "hp1",
+                "tCopies", "tPapersize", "lPapersize", "cPrinterSettings", "Tag"}},
+        {"pr", {"command1", "command2", "command1_Click", "command2_Click"}},
+        {"sv", {"Tipo", "File1", "image1", "image2", "hp1"}},
+        {"op", {"files", "Dir1", "Dir1_Change", "mThSz_Click"}},
+        {"ms", {"FillImageList", "lista", "insertar", "cambiarcarpeta", "insertar_Click", "cambiarcarpeta_Click"}},
+    };
+    QStringList missing;
+    for (const Names &group : dialogs) {
+        const QString name = QString::fromLatin1(group.control);
+        QWidget *w = rf::Ventanas::Load(*form, name);
+        if (!w) {
+            missing << name;
+            continue;
+        }
+        for (const char *m : group.members) {
+            const QString member = QString::fromLatin1(m);
+            if (!rf::Dispatch::hasMember(w, member) || !rf::Dispatch::hasMember(w, member.toLower()))
+                missing << name + QLatin1Char('.') + member;
+        }
+        delete w;
+    }
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(QLatin1Char(' ')).toStdString();
 }
 
 TEST_F(ByName, EveryPublicNameResolves)

@@ -113,69 +113,69 @@ TEST_F(Canvas, SizeGripResizesThePageLiveDownToTheMinimumAndRedrawsAtTheRelease)
     EXPECT_EQ(grip->pos(), QPoint(f->cont()->width() - grip->width(), f->cont()->height() - grip->height()));
 }
 
-TEST_F(Canvas, DroppedPictureBecomesABoxHoldingIt)
+// Guards: a drop took some thirty picture types, read the picture into the
+// box and refused a file it could not decode; the box is made for the five
+// types and names the file, and the picture is not read.
+TEST_F(Canvas, DroppedPictureFileBecomesABoxThatNamesIt)
 {
-    // Qt writes no GIF: a 1 x 1 GIF of our own.
     const QString gif = dir.filePath(QStringLiteral("flor.gif"));
-    {
-        static const unsigned char kGif[] = {
-            'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0xFF, 0, 0, 0, 0, 0, 0x21, 0xF9, 4, 1, 0, 0, 0,
-            0, 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 1, 0, 0x3B};
-        QFile out(gif);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(reinterpret_cast<const char *>(kGif), sizeof kGif);
-    }
-    const QString upper = Picture(QStringLiteral("HOJA.PNG"), "PNG");
-    QFile::copy(gif, dir.filePath(QStringLiteral("copia.GIF")));
-    const QString ppm = Picture(QStringLiteral("raiz.ppm"), "PPM");
+    QFile::copy(Picture(QStringLiteral("tmp.bmp"), "BMP"), gif);  // the content is not looked at
+    QFile junk(dir.filePath(QStringLiteral("roto.jpg")));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("no picture here");
+    junk.close();
     struct Case
     {
         QString path;
         bool box;
     };
+    // Deviation: the Part compares the last three letters case-sensitively;
+    // ".GIF" and ".Jpg" name the same types, so the case is ignored.
     const Case cases[] = {
         {gif, true},
-        {upper, true},                                  // extension in capitals
-        {dir.filePath(QStringLiteral("copia.GIF")), true},
-        {ppm, true},                                    // a type beyond the first five
+        {Picture(QStringLiteral("hoja.bmp"), "BMP"), true},
+        {Picture(QStringLiteral("HOJA.BMP"), "BMP"), true},
+        {Picture(QStringLiteral("foto.Jpg"), "JPG"), true},
+        {junk.fileName(), true},                          // not decoded: still a box
+        {dir.filePath(QStringLiteral("missing.ico")), true},
+        {dir.filePath(QStringLiteral("dibujo.wmf")), true},
+        {Picture(QStringLiteral("raiz.png"), "PNG"), false},  // beyond the five types
+        {Picture(QStringLiteral("raiz.jpeg"), "JPG"), false},
+        {Picture(QStringLiteral("raiz.ppm"), "PPM"), false},
+        {dir.filePath(QStringLiteral("nota.txt")), false},
+        {QStringLiteral("gif"), true},                    // the name is the three letters
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.path.toStdString());
         const int before = f->doc().Count();
+        const rf::BoxData current = f->doc().Box(0);
+        const int undo = f->doc().NivelUndo;
         f->calls.clear();
-        c->cont_OLEDragDrop({k.path, QStringLiteral("/ignored/second.png")}, 600, 450);
+        c->cont_OLEDragDrop({k.path, QStringLiteral("/ignored/second.gif")}, 600, 450);
         ASSERT_EQ(f->doc().Count(), before + (k.box ? 1 : 0));
+        EXPECT_EQ(f->doc().NivelUndo, undo + 1);  // one redraw in every case
+        if (!k.box)
+            continue;
         const rf::BoxData &b = f->doc().Box(f->doc().UBound());
-        QFile in(k.path);
-        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f->calls.first(), QStringLiteral("NuevoCuadro(0)"));
         EXPECT_TRUE(b.Caption.isEmpty());
         EXPECT_EQ(b.Tag, k.path);
-        EXPECT_EQ(b.PicArray, in.readAll());
-        EXPECT_EQ(b.PictureName, QFileInfo(k.path).fileName());
-        EXPECT_TRUE(b.UsePicture);
+        EXPECT_FALSE(b.UsePicture);
+        EXPECT_TRUE(b.PicArray.isEmpty());
+        EXPECT_EQ(b.PictureName, current.PictureName);
         EXPECT_FLOAT_EQ(b.Left, 600);
         EXPECT_FLOAT_EQ(b.Top, 450);
-        EXPECT_EQ(f->calls.first(), QStringLiteral("NuevoCuadro(0)"));
     }
+    EXPECT_TRUE(m_messages->log().isEmpty());
 }
 
-TEST_F(Canvas, OtherDropsMakeNoBoxButRedrawAndABrokenPictureIsReported)
+TEST_F(Canvas, OtherDropsMakeNoBoxButRedraw)
 {
-    QFile txt(dir.filePath(QStringLiteral("nota.txt")));
-    txt.open(QIODevice::WriteOnly);
-    txt.write("hola");
-    txt.close();
-    QFile broken(dir.filePath(QStringLiteral("roto.jpg")));
-    broken.open(QIODevice::WriteOnly);
-    broken.write("no picture here");
-    broken.close();
     const int before = f->doc().Count();
-    c->cont_OLEDragDrop({txt.fileName()}, 0, 0);
+    const int undo = f->doc().NivelUndo;
     c->cont_OLEDragDrop({}, 0, 0);  // dragged text: no file list
-    c->cont_OLEDragDrop({dir.filePath(QStringLiteral("missing.png"))}, 0, 0);
-    c->cont_OLEDragDrop({broken.fileName()}, 0, 0);
     EXPECT_EQ(f->doc().Count(), before);
-    EXPECT_EQ(m_messages->log().last().text, modIdioma::LeerMensaje(QStringLiteral("f1")).arg(broken.fileName()));
+    EXPECT_EQ(f->doc().NivelUndo, undo + 1);
 
     // A real drop event with a text payload is accepted and changes nothing.
     QMimeData data;
@@ -191,7 +191,7 @@ TEST_F(Canvas, OtherDropsMakeNoBoxButRedrawAndABrokenPictureIsReported)
     EXPECT_TRUE(enter.isAccepted());
     QDropEvent drop2(QPointF(10, 20), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(f->cont(), &drop2);
-    ASSERT_EQ(f->doc().Count(), before + 1) << m_messages->log().last().text.toStdString();
+    ASSERT_EQ(f->doc().Count(), before + 1);
     EXPECT_FLOAT_EQ(f->doc().Box(before).Left, 150);
     EXPECT_FLOAT_EQ(f->doc().Box(before).Top, 300);
 }

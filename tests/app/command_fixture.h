@@ -156,7 +156,7 @@ protected:
         auto f = std::make_unique<RecordingForm>();
         // The window registers the windows it has ("op", "sv", the property
         // windows); these tests see only the recording windows they ask for.
-        for (const char *own : {"op", "sv", "ad", "cl", "sh", "ash", "gr", "gd", "fl"})
+        for (const char *own : {"op", "sv", "ad", "cl", "sh", "ash", "gr", "gd", "fl", "lG", "ab"})
             if (!m_registered.contains(QString::fromLatin1(own)))
                 rf::Ventanas::Unregister(QString::fromLatin1(own));
         for (const QString &name : m_registered)

@@ -3,6 +3,7 @@
 #include "command_fixture.h"
 
 #include "app/dock_band.h"
+#include "app/align_bar.h"
 #include "app/dock_strip.h"
 #include "app/font_bar.h"
 #include "app/toolbar_windows.h"
@@ -148,6 +149,44 @@ TEST(DockStripTest, DraggingTheGripperMovesOrFloatsTheBand)
     EXPECT_EQ(dock->GetRowByKey(QStringLiteral("b")), 2);
 }
 
+// Guards: a band stayed cut short behind its "more" button although its row
+// had room for the whole bar.
+TEST(DockStripTest, ABandGrowsOnceItsRowHasRoomForAllItHolds)
+{
+    Strip s;
+    s.host.resize(300, 30);
+    s.host.show();
+    s.Add("a", 0, 100);
+    s.Add("b", 1, 60);  // the same row
+    int grown = 0;
+    s.dock->SetGrowth("a", 250, [&] {
+        ++grown;
+        s.dock->BandSizeChange("a", 250, 20, 250, 20);
+    });
+    // 300 less b (60 + gripper + gap) leaves 230: no room for 250.
+    EXPECT_EQ(s.dock->RoomInRow("a"), 300 - (60 + DockBand::kGrip + 2));
+    EXPECT_EQ(grown, 0);
+    EXPECT_EQ(s.dock->Band("a")->width(), 100 + DockBand::kGrip);
+    // A wider strip: the band grows, once, in its own row and place.
+    s.host.resize(600, 30);
+    EXPECT_EQ(grown, 1);
+    EXPECT_EQ(s.dock->Band("a")->width(), 250 + DockBand::kGrip);
+    EXPECT_EQ(s.dock->GetRowByKey("a"), 1);
+    EXPECT_EQ(s.dock->PlaceInRow("a"), 0);
+    EXPECT_GE(s.dock->Band("b")->x(), s.dock->Band("a")->geometry().right());
+    s.host.resize(200, 30);
+    s.host.resize(700, 30);
+    EXPECT_EQ(grown, 1);
+    // A floating band waits until it is docked where there is room.
+    s.Add("c", -1, 50);
+    s.dock->setIsDocked("c", false);
+    s.dock->SetGrowth("c", 120, [&] { s.dock->BandSizeChange("c", 120, 20, 120, 20); });
+    EXPECT_EQ(s.dock->RoomInRow("c"), -1);
+    EXPECT_EQ(s.dock->Band("c")->width(), 50 + DockBand::kGrip);
+    s.dock->setIsDocked("c", true);
+    EXPECT_EQ(s.dock->Band("c")->width(), 120 + DockBand::kGrip);
+}
+
 using Bars = CommandFixture;
 
 TEST_F(Bars, FirstRunShowsNoBarAndEachMenuCommandDocksItOnTop)
@@ -264,6 +303,47 @@ TEST_F(Bars, PictureOfTheMainWindowWithTheThreeBarsDocked)
     const QImage shot = f->grab().toImage();
     EXPECT_FALSE(shot.isNull());
     EXPECT_TRUE(shot.save(QStringLiteral(RAMIFLOXIA_BUILD_DIR "/bars.png")));
+}
+
+// Guards: on a 1 600-pixel window the align bar stayed cut short behind "»"
+// although its row had room for all of it.
+TEST_F(Bars, TheAlignBarIsWholeWhereItsRowHasRoom)
+{
+    auto f = Start();
+    f->resize(1600, 900);
+    DockStrip *dock = rf::Barras::DockOf(*f);
+    rf::Barras::LoadToolbar(*f, QStringLiteral("ft"));
+    rf::Barras::LoadToolbar(*f, QStringLiteral("al"));
+    auto *al = qobject_cast<AlignBar *>(dock->Bar("al"));
+    ASSERT_NE(al, nullptr);
+    EXPECT_EQ(dock->GetRowByKey("al"), 1);  // the rows as they were docked
+    EXPECT_EQ(dock->GetRowByKey("ft"), 2);
+    EXPECT_TRUE(al->Widened());
+    EXPECT_FALSE(al->mas()->isVisible());
+    EXPECT_EQ(al->width(), AlignBar::kWideWidth);
+    const QRect band = dock->Band("al")->geometry();
+    EXPECT_EQ(band.width(), AlignBar::kWideWidth + DockBand::kGrip);
+    EXPECT_LE(band.right(), f->tbdock()->width());
+    // Every button lies inside the band, in view.
+    for (int i = 0; i < 16; ++i) {
+        QWidget *b = al->alb(i);
+        EXPECT_TRUE(b->isVisible()) << i;
+        const QRect r(b->mapTo(dock->Band("al"), QPoint(0, 0)), b->size());
+        EXPECT_TRUE(QRect(QPoint(0, 0), band.size()).contains(r)) << i;
+    }
+
+    // In a window too narrow for it the bar starts short, and grows when the
+    // window is made wide enough.
+    auto g = Start();
+    g->resize(420, 600);
+    rf::Barras::LoadToolbar(*g, QStringLiteral("al"));
+    auto *narrow = qobject_cast<AlignBar *>(rf::Barras::DockOf(*g)->Bar("al"));
+    ASSERT_NE(narrow, nullptr);
+    EXPECT_FALSE(narrow->Widened());
+    EXPECT_FALSE(narrow->mas()->isHidden());
+    g->resize(1600, 600);
+    EXPECT_TRUE(narrow->Widened());
+    EXPECT_TRUE(narrow->mas()->isHidden());
 }
 
 #include "moc_command_fixture.cpp"

@@ -1,5 +1,5 @@
 #pragma once
-// A private program folder (language files copied in, a settings file of the
+// A private program folder (language files and help pages copied in, a settings file of the
 // test's own), clean per-user values and scripted message boxes for every
 // test of the main window.
 #include "app/main_window.h"
@@ -29,6 +29,11 @@ protected:
         const QDir src(QStringLiteral(RAMIFLOXIA_SOURCE_DIR "/resources/Idiomas"));
         for (const QString &f : src.entryList(QDir::Files))
             QFile::copy(src.filePath(f), m_prog.path() + QStringLiteral("/Idiomas/") + f);
+        // The help pages stand beside the program too.
+        QDir().mkpath(m_prog.path() + QStringLiteral("/help"));
+        const QDir help(QStringLiteral(RAMIFLOXIA_SOURCE_DIR "/resources/help"));
+        for (const QString &f : help.entryList(QDir::Files))
+            QFile::copy(help.filePath(f), m_prog.path() + QStringLiteral("/help/") + f);
         for (const char *k : {"FirstTime", "Running", "wstate", "LastPath"})
             rf::UserSettings::remove(QStringLiteral("Main"), QString::fromLatin1(k));
         // Not the first run, unless a test says so.

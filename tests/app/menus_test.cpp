@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include "command_fixture.h"
 
+#include "app/form_help.h"
 #include "app/menus.h"
 #include "model/idioma.h"
 #include "platform/dispatch.h"
@@ -10,6 +11,7 @@
 
 #include <QAction>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -71,7 +73,8 @@ TEST_F(Menus_, TreeCarriesNamesShortcutsIconsAndStartStates)
         EXPECT_EQ(a->objectName(), QString::fromLatin1(r.name));
         EXPECT_EQ(a->shortcut(), QKeySequence(QString::fromLatin1(r.key)));
         EXPECT_EQ(a->property("Tag").toInt(), r.tag);
-        EXPECT_EQ(!a->icon().isNull(), r.tag > 0);
+        // No icon number, no Tag (the pictures come from the menu style).
+        EXPECT_EQ(a->property("Tag").toString().isEmpty(), r.tag == 0);
         EXPECT_EQ(a->isVisible(), r.visible);
         EXPECT_EQ(a->isEnabled(), r.enabled);
         EXPECT_EQ(a->isChecked(), r.checked);
@@ -99,10 +102,10 @@ TEST_F(Menus_, CaptionsComeFromTheLanguageFile)
     modIdioma::SeccionActual = QStringLiteral("main");
     EXPECT_EQ(Menus(*f).Item(QStringLiteral("mNuevo"))->text(), modIdioma::LeerTexto(QStringLiteral("2")));
     EXPECT_EQ(Menus(*f).Item(QStringLiteral("mElbow"))->text(), modIdioma::LeerTexto(QStringLiteral("95")));
-    // Tool tips the main table leaves out come from this part's own keys.
+    EXPECT_EQ(Menus(*f).Item(QStringLiteral("mQuickHelp"))->text(), modIdioma::LeerTexto(QStringLiteral("help")));
+    // The buttons the main table leaves out keep their design tool tips.
     auto *tool15 = f->findChild<QWidget *>(QStringLiteral("tool(15)"));
-    EXPECT_EQ(tool15->toolTip(), modIdioma::LeerTexto(QStringLiteral("103")));
-    EXPECT_FALSE(tool15->toolTip().isEmpty());
+    EXPECT_EQ(tool15->toolTip(), QStringLiteral("Copia los cuadros seleccionados"));
 }
 
 TEST_F(Menus_, CommandsWithoutTheirMemberOrWindowAreDisabledAndDoNothing)
@@ -112,16 +115,8 @@ TEST_F(Menus_, CommandsWithoutTheirMemberOrWindowAreDisabledAndDoNothing)
     f->Show();
     MenuCommands &m = Menus(*f);
     m.RefreshAvailability();
-    // Items that show a window: disabled while no window of that name exists
-    // (the settings, language and About windows are not built yet).
-    for (const char *n : {"mAcercaDe", "mConfiguraciones", "mIdioma"}) {
-        SCOPED_TRACE(n);
-        EXPECT_FALSE(m.Item(QString::fromLatin1(n))->isEnabled());
-        EXPECT_FALSE(m.Available(QString::fromLatin1(n)));
-        m.Click(QString::fromLatin1(n));  // a disabled item runs nothing
-    }
-    // The document windows are the window's own.
-    for (const char *n : {"mAbrir", "mGuardar"})
+    // The document windows and the About box are the window's own.
+    for (const char *n : {"mAbrir", "mGuardar", "mAcercaDe"})
         EXPECT_TRUE(m.Item(QString::fromLatin1(n))->isEnabled()) << n;
     // Items that call a member: enabled exactly when the window has it.
     const struct
@@ -254,7 +249,9 @@ TEST_F(Menus_, EveryEnabledItemDoesWhatItsRowSays)
         m.Item(QString::fromLatin1(n))->trigger();
     ASSERT_EQ(opened_urls.size(), 4);
     EXPECT_TRUE(opened_urls[0].isLocalFile());
-    EXPECT_TRUE(opened_urls[0].toLocalFile().endsWith(QStringLiteral("Ramifloxia.html")));
+    // The help page of the running language, shipped beside the program.
+    EXPECT_EQ(opened_urls[0].toLocalFile(), rf::ArchivoAyuda());
+    EXPECT_TRUE(QFileInfo(rf::ArchivoAyuda()).isFile());
     EXPECT_EQ(opened_urls[1], QUrl(MenuCommands::SitioEjemplos()));
     EXPECT_EQ(opened_urls[2], QUrl(MenuCommands::SitioAutor()));
     EXPECT_EQ(opened_urls[3], QUrl(MenuCommands::SitioWeb()));

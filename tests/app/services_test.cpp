@@ -5,6 +5,7 @@
 #include "form_fixture.h"
 
 #include "app/page_widget.h"
+#include "model/idioma.h"
 #include "docfile/thumbnails.h"
 #include "pictures/picture_loader.h"
 #include "platform/dispatch.h"
@@ -78,6 +79,35 @@ TEST_F(Services, RedrawClearsToTheBackColourAndRecordsUndo)
     const QImage page = form->cont()->Image();
     EXPECT_EQ(page.pixelColor(page.width() - 3, page.height() - 3), QColor(0, 255, 0));
     EXPECT_EQ(doc.NivelUndo, before + 1);
+}
+
+// Guards: a document with one damaged value or record did not open at all.
+// Opened as the user opens it: what could be read shows, with one redraw,
+// and one message names what was skipped.
+TEST_F(Services, ADamagedDocumentOpensWithWhatCouldBeRead)
+{
+    const QString path = QStringLiteral(RAMIFLOXIA_SOURCE_DIR "/tests/docfile/fixtures/damaged_values.qzm");
+    rf::Document &doc = form->doc();
+    const int before = doc.NivelUndo;
+    const int messages = int(m_messages->log().size());
+    Call("CargarEsquema", {path, 0});
+    ASSERT_EQ(doc.Count(), 3);
+    EXPECT_EQ(doc.Box(2).Caption, QStringLiteral("tres"));
+    EXPECT_EQ(doc.NombreActual, path);
+    EXPECT_EQ(doc.NivelUndo, before + 1);
+    ASSERT_EQ(int(m_messages->log().size()), messages + 1);
+    const QString text = m_messages->log().last().text;
+    EXPECT_TRUE(text.startsWith(modIdioma::LeerMensaje(QStringLiteral("partialload")).replace("%1", path)));
+    EXPECT_TRUE(text.contains(QStringLiteral("box1 (width)")));
+    // Nothing of a diagram: the open one stays.
+    QTemporaryDir dir;
+    QFile junk(dir.filePath(QStringLiteral("junk.qzm")));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("ramifloxia-binary\r\n\x04\x00\x00\x00junk", 27);
+    junk.close();
+    Call("CargarEsquema", {junk.fileName(), 0});
+    EXPECT_EQ(doc.Count(), 3);
+    EXPECT_EQ(doc.NombreActual, path);
 }
 
 } // namespace

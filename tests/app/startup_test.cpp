@@ -2,13 +2,17 @@
 #include "form_fixture.h"
 
 #include "app/box_control.h"
+#include "app/menu_styles.h"
 #include "app/page_widget.h"
+#include "windows/language_chooser.h"
+#include "app/ventanas.h"
 #include "model/idioma.h"
 #include "docfile/document_file.h"
 #include "platform/dispatch.h"
 #include "platform/rounding.h"
 #include "app/startup.h"
 #include "model/document_convert.h"
+#include "platform/file_association.h"
 #include "platform/instance.h"
 #include "platform/paths.h"
 
@@ -17,6 +21,9 @@
 #include <QLabel>
 #include <QLockFile>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -155,8 +162,8 @@ TEST_F(Startup, WindowShowsThePageWithBox0AndItsControls)
     EXPECT_EQ(cont->pos(), QPoint(0, 32));
     EXPECT_EQ(f->cuadroselBox()->text(), QStringLiteral("0"));
     EXPECT_EQ(f->MousePointer(), Form1::vbCustom);
-    // Texts from the language file (no language chosen: the English file).
-    EXPECT_EQ(f->sizeg()->toolTip(), QStringLiteral("Drag to resize the document"));
+    // The size grip keeps its design tool tip in every language.
+    EXPECT_EQ(f->sizeg()->toolTip(), QStringLiteral("Arrastrar para redimensionar el documento"));
 
     // Box 0 as ResetDefault leaves it, painted over the page.
     const rf::BoxData &b = f->doc().Box(0);
@@ -297,13 +304,25 @@ TEST_F(Startup, FirstRunShowsItsDialogsInOrderAndSetsTheLastPath)
     rf::UserSettings::set(QStringLiteral("Main"), QStringLiteral("wstate"), QStringLiteral("2"));
     std::vector<QString> calls;
     auto f = std::make_unique<Form1>();
-    f->services.MostrarIdiomas = [&](Form1 &) { calls.push_back(QStringLiteral("lG")); };
-    f->services.AsociarExtension = [&](Form1 &) { calls.push_back(QStringLiteral("asociar")); };
+    // The language chooser comes first, modal; "Usar mi idioma" closes it.
+    QTimer chooser;
+    QObject::connect(&chooser, &QTimer::timeout, [&] {
+        auto *lG = qobject_cast<rf::LanguageChooser *>(rf::Ventanas::Find(QStringLiteral("lG")));
+        if (!lG || !lG->isVisible())
+            return;
+        chooser.stop();
+        calls.push_back(QStringLiteral("lG"));
+        lG->aceptar()->click();
+    });
+    chooser.start(5);
+    const QString desktopEntry = rf::CAssociate::DataHome() + QStringLiteral("/applications/ramifloxia.desktop");
+    QFile::remove(desktopEntry);
     m_messages->answerMessage(rf::vbYes).answerMessage(rf::vbOK);
     f->Show();
-    ASSERT_EQ(calls.size(), 2u);
+    ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0], QStringLiteral("lG"));
-    EXPECT_EQ(calls[1], QStringLiteral("asociar"));
+    // Yes registered the document type.
+    EXPECT_TRUE(QFile::exists(desktopEntry));
     const auto &log = m_messages->log();
     ASSERT_EQ(log.size(), 2);
     EXPECT_EQ(log[0].text, modIdioma::LeerMensaje(21));
@@ -463,14 +482,14 @@ TEST_F(Startup, MenuStyleSetting)
     } cases[] = {{"", false}, {"0", true}, {"1", true}, {"2", false}, {"x", false}};
     for (const Case &c : cases) {
         SetIni("advanced", "usemenu", QString::fromLatin1(c.value));
-        int xp = 0, classic = 0;
         auto f = std::make_unique<Form1>();
-        f->services.DibujarIconosXP = [&](Form1 &) { ++xp; };
-        f->services.DibujarIconosMenus = [&](Form1 &) { ++classic; };
         f->Show();
         EXPECT_EQ(f->doc().eMenu, c.eMenu) << c.value;
-        EXPECT_EQ(xp, c.eMenu ? 1 : 0) << c.value;
-        EXPECT_EQ(classic, c.eMenu ? 0 : 1) << c.value;
+        // The enhanced style made its component; the classic one draws the
+        // menus itself.
+        EXPECT_EQ(rf::menus::XpMenu(*f) != nullptr, c.eMenu) << c.value;
+        EXPECT_EQ(ModMenu::IsHooked(f->menuBar()->findChild<QMenu *>(QStringLiteral("mArchivo"))), !c.eMenu)
+            << c.value;
     }
 }
 

@@ -205,10 +205,9 @@ TEST_F(DocumentFileTest, MissingKeysTakeTheirDefaults)
         {"anchopapel", [](const Document &d) { return d.AnchoPapel.isEmpty(); }},
         {"contwidth", [](const Document &d) { return d.ContWidth() == 0; }},
         {"qzmversion", [](const Document &d) { return d.VersionActual.isEmpty(); }},
-        // No links at all rather than one made of nothing.
-        {"bindcount", [](const Document &d) { return d.ListCount() == 0; }},
-        // No records: box 0 stays as it was, the other boxes go.
-        {"boxcount", [](const Document &d) { return d.Count() == 1 && d.Box(0).Caption == "keep"; }},
+        // Without a count the keys that are there are read.
+        {"bindcount", [](const Document &d) { return d.lista() == QStringList{"0,1"}; }},
+        {"boxcount", [](const Document &d) { return d.Count() == 2 && d.Box(0).Caption != "keep"; }},
     };
     for (const Case &c : cases) {
         const QString path = Path(QStringLiteral("%1.qzm").arg(c.key));
@@ -226,6 +225,7 @@ TEST_F(DocumentFileTest, MissingKeysTakeTheirDefaults)
         Messages msgs;
         ASSERT_EQ(CargarEsquema(target, path, 0, win.Load()), LoadResult::Loaded) << c.key;
         EXPECT_TRUE(c.check(target)) << c.key;
+        EXPECT_EQ(msgs.count(), 0) << c.key;  // a missing key is no damage
     }
 }
 
@@ -255,7 +255,10 @@ TEST_F(DocumentFileTest, MissingTransImageFollowsTheProgramSetting)
     SS("misc", "imgtransparent", QString());
 }
 
-TEST_F(DocumentFileTest, TruncatedFileIsRefusedAtEveryLength)
+// Guards: a document cut short anywhere did not open at all. What it holds
+// up to the cut is read; the open diagram is replaced only when a box could
+// be read, and every load that loses something says so, once.
+TEST_F(DocumentFileTest, TruncatedFileLoadsWhatItHolds)
 {
     Document source;
     MakeRichDocument(source, 3);
@@ -270,27 +273,66 @@ TEST_F(DocumentFileTest, TruncatedFileIsRefusedAtEveryLength)
     const Document snapshot = open;
     FakeWindow win(open);
     win.recordUndo = false;
-    Messages msgs;
     const QString path = Path("cut.qzm");
-    for (qsizetype len = 0; len < whole.size(); ++len) {
+    const QString partial = modIdioma::LeerMensaje("partialload").replace("%1", path);
+    int refused = 0, read = 0;
+    // Every length up to the first records, then every third one.
+    for (qsizetype len = 0; len < whole.size(); len += len < 1500 ? 1 : 3) {
+        open = snapshot;
+        Messages msgs;
         WriteBytes(path, whole.left(len));
         const LoadResult r = CargarEsquema(open, path, 0, win.Load());
-        ASSERT_NE(r, LoadResult::Loaded) << len;
-        ASSERT_TRUE(static_cast<const DocumentSettings &>(open) == snapshot) << len;
-        ASSERT_EQ(open.Count(), snapshot.Count()) << len;
-        ASSERT_TRUE(open.Box(1) == snapshot.Box(1)) << len;
-        ASSERT_EQ(open.lista(), snapshot.lista()) << len;
+        ASSERT_EQ(msgs.count(), 1) << len;  // one message each, nothing more
+        if (r != LoadResult::Loaded) {
+            // Once a cut keeps a box, every longer one does.
+            ASSERT_EQ(read, 0) << len;
+            ++refused;
+            ASSERT_TRUE(static_cast<const DocumentSettings &>(open) == snapshot) << len;
+            ASSERT_EQ(open.Count(), snapshot.Count()) << len;
+            ASSERT_TRUE(open.Box(1) == snapshot.Box(1)) << len;
+            ASSERT_EQ(open.lista(), snapshot.lista()) << len;
+            continue;
+        }
+        ++read;
+        ASSERT_TRUE(msgs.lastText().startsWith(partial)) << len;
+        ASSERT_EQ(msgs.lastStyle(), vbExclamation) << len;
+        ASSERT_TRUE(msgs.lastText().endsWith(modIdioma::LeerMensaje("partialrest"))) << len;
+        ASSERT_EQ(open.NombreActual, path);
+        ASSERT_GE(open.Count(), 1) << len;
+        ASSERT_LE(open.Count(), 3) << len;
+        // The boxes before the cut are the file's, whole.
+        for (int i = 0; i + 1 < open.Count(); ++i)
+            ASSERT_TRUE(open.Box(i) == WithUncarried(source.Box(i), open.Box(i))) << len << " box " << i;
+        for (const QString &item : open.lista()) {
+            int p = -1, c = -1;
+            ASSERT_TRUE(Document::ParseLink(item, &p, &c) && open.IsValidIndex(p) && open.IsValidIndex(c));
+        }
     }
-    EXPECT_EQ(win.redraws, 0);
-    EXPECT_EQ(msgs.count(), int(whole.size()));  // one message each, nothing more
+    EXPECT_GT(refused, 0);  // cut before the first record: nothing of a diagram
+    EXPECT_GT(read, 0);
 
-    // The whole file, and the whole file with bytes after it, load.
+    // One byte short: the last record is lost, and the link to its box.
+    open = snapshot;
+    {
+        Messages msgs;
+        WriteBytes(path, whole.left(whole.size() - 1));
+        ASSERT_EQ(CargarEsquema(open, path, 0, win.Load()), LoadResult::Loaded);
+        EXPECT_EQ(open.Count(), 2);
+        EXPECT_EQ(open.Box(1).Caption, source.Box(1).Caption);
+        EXPECT_EQ(open.lista(), QStringList{"0,1"});
+        EXPECT_EQ(msgs.lastText(), partial + "\nbox2\nbind1\n" + modIdioma::LeerMensaje("partialrest"));
+    }
+
+    // The whole file, and the whole file with bytes after it, load silently.
+    Messages msgs;
     WriteBytes(path, whole + QByteArray("trailing bytes of an older writer"));
     EXPECT_EQ(CargarEsquema(open, path, 0, win.Load()), LoadResult::Loaded);
     EXPECT_EQ(open.Count(), 3);
+    EXPECT_EQ(msgs.count(), 0);
 }
 
-TEST_F(DocumentFileTest, DamagedFilesSayWhyAndLeaveTheDiagram)
+// Guards: one damaged value or record kept the whole document from opening.
+TEST_F(DocumentFileTest, DamagedValuesAndRecordsAreSkippedAndNamed)
 {
     Document source;
     MakeRichDocument(source, 2);
@@ -302,25 +344,107 @@ TEST_F(DocumentFileTest, DamagedFilesSayWhyAndLeaveTheDiagram)
         change(b);
         return FrameDiagram(b);
     };
+    Document open;
+    MakeRichDocument(open, 3);
+    open.PAnchura = 77;
+    const Document snapshot = open;
+    auto sameAsSourceBox = [&](const Document &d, int i) { return d.Box(i) == WithUncarried(source.Box(i), d.Box(i)); };
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        QString skipped;  // the lines after the first of the message
+        std::function<bool(const Document &)> check;
+    };
+    const Case cases[] = {
+        {"more links announced", variant([](PropertyBag &b) { b.WriteProperty("bindcount", QVariant::fromValue<qint16>(5)); }),
+         "bind1-bind5", [](const Document &d) { return d.lista() == QStringList{"0,1"}; }},
+        {"more boxes announced", variant([](PropertyBag &b) { b.WriteProperty("boxcount", QVariant::fromValue<qint16>(3)); }),
+         "box2-box3", [&](const Document &d) { return d.Count() == 2 && sameAsSourceBox(d, 1); }},
+        {"huge box count", variant([](PropertyBag &b) { b.WriteProperty("boxcount", QVariant::fromValue<qint16>(32767)); }),
+         "box2-box32767", [](const Document &d) { return d.Count() == 2; }},
+        {"one more box announced", variant([](PropertyBag &b) { b.WriteProperty("boxcount", QVariant::fromValue<qint16>(2)); }),
+         "box2", [](const Document &d) { return d.Count() == 2; }},
+        {"negative count", variant([](PropertyBag &b) { b.WriteProperty("boxcount", QVariant::fromValue<qint16>(-5)); }),
+         "boxcount", [&](const Document &d) { return d.Count() == 2 && sameAsSourceBox(d, 1); }},
+        {"count that is no number", variant([](PropertyBag &b) { b.WriteProperty("bindcount", QStringLiteral("x")); }),
+         "bindcount", [](const Document &d) { return d.lista() == QStringList{"0,1"}; }},
+        // A record that is no record leaves its box the copy of box 0 it
+        // starts as; the link to it stays.
+        {"record not a container", variant([](PropertyBag &b) { b.WriteProperty("box1", QByteArray("junk")); }),
+         "box1", [&](const Document &d) {
+             return d.Count() == 2 && d.Box(1).Caption == d.Box(0).Caption && d.lista() == QStringList{"0,1"};
+         }},
+        {"record of the wrong type", variant([](PropertyBag &b) { b.WriteProperty("box1", QStringLiteral("text")); }),
+         "box1", [](const Document &d) { return d.Count() == 2; }},
+        {"a value of a record", variant([&](PropertyBag &b) {
+             PropertyBag rec;
+             ASSERT_TRUE(rec.SetContents(b.ReadProperty("box1")));
+             rec.WriteProperty("width", QStringLiteral("ancho"));
+             rec.WriteProperty("caption", QByteArray("no text"));
+             b.WriteProperty("box1", rec.Contents());
+         }), "box1 (width, caption)", [&](const Document &d) {
+             return d.Box(1).Width == d.Box(0).Width && d.Box(1).Caption == d.Box(0).Caption
+                 && d.Box(1).Top == source.Box(1).Top && d.Box(1).Hyperlink == source.Box(1).Hyperlink;
+         }},
+        {"setting that is no number", variant([](PropertyBag &b) { b.WriteProperty("panchura", QStringLiteral("wide")); }),
+         "panchura", [&](const Document &d) { return d.PAnchura == 77 && sameAsSourceBox(d, 1); }},
+        {"page size that is no size", variant([](PropertyBag &b) { b.WriteProperty("contwidth", -5.0f); }),
+         "contwidth", [&](const Document &d) { return d.ContHeight() == source.ContHeight(); }},
+        {"link naming no box", variant([](PropertyBag &b) { b.WriteProperty("bind0", QStringLiteral("0,9")); }),
+         "bind0", [](const Document &d) { return d.ListCount() == 0; }},
+    };
+    FakeWindow win(open);
+    win.recordUndo = false;
+    const QString path = Path("bad.qzm");
+    for (const Case &c : cases) {
+        open = snapshot;
+        Messages msgs;
+        WriteBytes(path, c.bytes);
+        EXPECT_EQ(CargarEsquema(open, path, 0, win.Load()), LoadResult::Loaded) << c.name;
+        EXPECT_TRUE(c.check(open)) << c.name;
+        EXPECT_EQ(open.NombreActual, path) << c.name;
+        ASSERT_EQ(msgs.count(), 1) << c.name;
+        EXPECT_EQ(msgs.lastText(), modIdioma::LeerMensaje("partialload").replace("%1", path) + "\n" + c.skipped)
+            << c.name;
+        EXPECT_EQ(msgs.lastTitle(), modIdioma::LeerMensaje("c6"));
+    }
+}
+
+// Nothing of a diagram: the open one stays, with the message of a damaged
+// file.
+TEST_F(DocumentFileTest, FilesWithoutAReadableBoxLeaveTheDiagram)
+{
+    Document source;
+    MakeRichDocument(source, 2);
+    PropertyBag good;
+    ASSERT_TRUE(DiagramBag(source, nullptr, &good));
+    auto variant = [&](const std::function<void(PropertyBag &)> &change) {
+        PropertyBag b = good;
+        change(b);
+        return FrameDiagram(b);
+    };
     struct Case
     {
         const char *name;
         QByteArray bytes;
     };
     const Case cases[] = {
-        {"more links announced", variant([](PropertyBag &b) { b.WriteProperty("bindcount", QVariant::fromValue<qint16>(5)); })},
-        {"more boxes announced", variant([](PropertyBag &b) { b.WriteProperty("boxcount", QVariant::fromValue<qint16>(3)); })},
-        {"huge box count", variant([](PropertyBag &b) { b.WriteProperty("boxcount", QVariant::fromValue<qint16>(32767)); })},
-        {"negative count", variant([](PropertyBag &b) { b.WriteProperty("boxcount", QVariant::fromValue<qint16>(-5)); })},
-        {"record not a container", variant([](PropertyBag &b) { b.WriteProperty("box1", QByteArray("junk")); })},
-        {"record of the wrong type", variant([](PropertyBag &b) { b.WriteProperty("box1", QStringLiteral("text")); })},
-        {"setting that is no number", variant([](PropertyBag &b) { b.WriteProperty("panchura", QStringLiteral("wide")); })},
-        {"page size that is no size", variant([](PropertyBag &b) { b.WriteProperty("contwidth", -5.0f); })},
         {"frame longer than the file", QByteArray("ramifloxia-binary\r\n\xff\xff\xff\x7f", 23)},
         {"container of junk", QByteArray("ramifloxia-binary\r\n\x04\x00\x00\x00junk", 27)},
+        {"no frame", QByteArray("ramifloxia-binary\r\n\x04\x00", 21)},
+        {"every record junk", variant([](PropertyBag &b) {
+             b.WriteProperty("box0", QByteArray("junk"));
+             b.WriteProperty("box1", 5);
+         })},
+        {"no record at all", variant([](PropertyBag &b) {
+             for (const char *key : {"box0", "box1"})
+                 b.WriteProperty(key, b.ReadProperty(key), b.ReadProperty(key));  // drops the key
+         })},
     };
     Document open;
     MakeRichDocument(open, 3);
+    open.NombreActual = QStringLiteral("/somewhere/open.qzm");
     const Document snapshot = open;
     FakeWindow win(open);
     for (const Case &c : cases) {
@@ -337,6 +461,38 @@ TEST_F(DocumentFileTest, DamagedFilesSayWhyAndLeaveTheDiagram)
         EXPECT_EQ(msgs.lastStyle(), vbCritical);
     }
     EXPECT_EQ(win.redraws, 0);
+}
+
+// The fixture: a document of three boxes saved by an older, faulty writer.
+// Its back colour is a word, box 1's width is a word, and box 2's record
+// breaks off after its caption. Everything else is there.
+TEST_F(DocumentFileTest, DamagedFixtureOpensWithWhatCouldBeRead)
+{
+    const QString path = QStringLiteral(RAMIFLOXIA_SOURCE_DIR "/tests/docfile/fixtures/damaged_values.qzm");
+    Document open;
+    open.ResetDefault();
+    open.fondocolor = 0x123456;
+    FakeWindow win(open);
+    win.recordUndo = false;
+    Messages msgs;
+    ASSERT_EQ(CargarEsquema(open, path, 0, win.Load()), LoadResult::Loaded);
+    ASSERT_EQ(open.Count(), 3);
+    EXPECT_EQ(open.Box(0).Caption, QStringLiteral("uno"));
+    EXPECT_EQ(open.Box(1).Caption, QStringLiteral("dos"));
+    EXPECT_EQ(open.Box(2).Caption, QStringLiteral("tres"));
+    EXPECT_FLOAT_EQ(open.Box(1).Left, 2400);
+    EXPECT_FLOAT_EQ(open.Box(1).Width, 1575);  // box 0's, which box 1 starts as
+    EXPECT_FLOAT_EQ(open.Box(2).Left, 4800);
+    EXPECT_TRUE(open.Box(2).Visible);          // lost with the cut, but shown
+    EXPECT_EQ(open.Box(2).FontSize, 9);
+    EXPECT_EQ(open.lista(), (QStringList{"0,1", "1,2"}));
+    EXPECT_EQ(open.fondocolor, 0x123456);      // the word leaves it as it was
+    EXPECT_EQ(open.TipoLinea, 1);
+    EXPECT_EQ(win.redraws, 1);
+    ASSERT_EQ(msgs.count(), 1);
+    EXPECT_EQ(msgs.lastText(), modIdioma::LeerMensaje("partialload").replace("%1", path)
+                                   + "\nfondocolor\nbox1 (width)\nbox2 (visible, enabled, fontsize, bold, ...)");
+    EXPECT_EQ(msgs.lastStyle(), vbExclamation);
 }
 
 TEST_F(DocumentFileTest, LinksToMissingBoxesAreDropped)

@@ -350,6 +350,61 @@ TEST(PropertyBag, DamagedInputIsRefusedAndLeavesTheBagAsItWas)
     EXPECT_EQ(bag.Count(), 11);
 }
 
+// A damaged document is read as far as it can be: the entries before the
+// damage stay, a value no writer makes and a name given twice are passed
+// over, and only bytes that do not start as a container give nothing.
+TEST(PropertyBag, ReadableContentsKeepWhatComesBeforeTheDamage)
+{
+    const PropertyBag sample = SampleDocument();
+    const QByteArray good = sample.Contents();
+    const QStringList names = sample.Names();
+    PropertyBag bag;
+    QString damage;
+    ASSERT_TRUE(bag.SetReadableContents(good, &damage));
+    EXPECT_TRUE(damage.isEmpty());
+    EXPECT_EQ(bag.Contents(), good);
+
+    // Cut at every length past the header: a prefix of the names, each with
+    // its whole value.
+    for (qsizetype n = 10; n < good.size(); ++n) {
+        ASSERT_TRUE(bag.SetReadableContents(good.left(n), &damage)) << n;
+        EXPECT_FALSE(damage.isEmpty()) << n;
+        ASSERT_LT(bag.Count(), names.size()) << n;
+        EXPECT_EQ(bag.Names(), names.mid(0, bag.Count())) << n;
+        for (const QString &name : bag.Names())
+            ASSERT_EQ(bag.ReadProperty(name), sample.ReadProperty(name)) << n << name.toStdString();
+    }
+    // Bytes after the last entry: every entry, and the damage told.
+    ASSERT_TRUE(bag.SetReadableContents(good + "xyz", &damage));
+    EXPECT_EQ(bag.Count(), names.size());
+    EXPECT_FALSE(damage.isEmpty());
+
+    // Not a container: nothing, and the bag as it was.
+    PropertyBag keep;
+    keep.WriteProperty("keep", 1);
+    for (const QByteArray &junk : {QByteArray(), QByteArray("junk"), QByteArray("RFPB\x02\x00\x00\x00\x00\x00", 10)})
+        EXPECT_FALSE(keep.SetReadableContents(junk, &damage));
+    EXPECT_EQ(keep.Names(), QStringList{"keep"});
+
+    // A bad truth value and a doubled name are skipped; what follows is read.
+    PropertyBag three;
+    three.WriteProperty("b", false);
+    three.WriteProperty("ab", 1);
+    three.WriteProperty("aC", 2);
+    three.WriteProperty("z", QStringLiteral("last"));
+    QByteArray bytes = three.Contents();
+    Poke<qint16>(bytes, 10 + 4 + 2 + 1, 1);      // "b" holds 1
+    const qsizetype aC = bytes.indexOf(QByteArray("a\0C\0", 4));
+    bytes[aC + 2] = 'B';                          // "aC" -> "aB"
+    ASSERT_TRUE(bag.SetReadableContents(bytes, &damage));
+    EXPECT_EQ(bag.Names(), (QStringList{"ab", "z"}));
+    EXPECT_EQ(bag.ReadProperty("ab"), QVariant(1));
+    EXPECT_EQ(bag.ReadProperty("z"), QVariant(QStringLiteral("last")));
+    EXPECT_FALSE(damage.isEmpty());
+    // The strict reader refuses the same bytes.
+    EXPECT_FALSE(bag.SetContents(bytes));
+}
+
 TEST(PropertyBag, ReadingConversions)
 {
     using namespace rf;

@@ -1,5 +1,4 @@
-// Recent files: the stored entries and the list of four newest-first with each
-// path once.
+// Recent files: the stored entries and the list of four, newest first.
 #include "docfile/recent_files.h"
 
 #include "model/settings.h"
@@ -86,13 +85,28 @@ TEST_F(RecentFixture, FiveDocumentsLeaveTheLastFourNewestFirst)
     EXPECT_EQ(list[3].path, QStringLiteral("/docs/d2.qzm"));
     EXPECT_EQ(Stored(0), QStringLiteral("path=/docs/d5.qzm;thumb=;"));
 
-    // Opening d3 again moves it to the top; it is listed once.
+    // Opening d3 again puts it on top once more: the list does not look for
+    // the same path, so it is now listed twice.
     NuevoReciente(QStringLiteral("/docs/d3.qzm"), QStringLiteral("/cache/d3.thm"));
     const QList<RecentFileEntry> again = LeerRecientes();
     EXPECT_EQ(again[0], (RecentFileEntry{QStringLiteral("/docs/d3.qzm"), QStringLiteral("/cache/d3.thm")}));
     EXPECT_EQ(again[1].path, QStringLiteral("/docs/d5.qzm"));
     EXPECT_EQ(again[2].path, QStringLiteral("/docs/d4.qzm"));
-    EXPECT_EQ(again[3].path, QStringLiteral("/docs/d2.qzm"));
+    EXPECT_EQ(again[3].path, QStringLiteral("/docs/d3.qzm"));
+
+    // The same document opened twice in a row fills two items.
+    NuevoReciente(QStringLiteral("/docs/d3.qzm"), QStringLiteral("/cache/d3.thm"));
+    EXPECT_EQ(LeerRecientes()[1], LeerRecientes()[0]);
+    EXPECT_EQ(Stored(1), Stored(0));
+
+    // Older values move down as they are stored, an empty key among them.
+    IniFile::write(SettingsFilePath(), QStringLiteral("recent"), QStringLiteral("1"), QString());
+    IniFile::write(SettingsFilePath(), QStringLiteral("recent"), QStringLiteral("0"),
+                   QStringLiteral("path=C:\\x%41\\plan.qzm;thumb=;"));
+    NuevoReciente(QStringLiteral("/docs/e.qzm"), QString());
+    EXPECT_EQ(Stored(1), QStringLiteral("path=C:\\x%41\\plan.qzm;thumb=;"));
+    EXPECT_EQ(Stored(2), QString());
+    EXPECT_EQ(LeerRecientes()[3].path, QStringLiteral("/docs/d5.qzm"));
 
     // A first entry on an empty list leaves the other keys empty.
     QFile::remove(SettingsFilePath());

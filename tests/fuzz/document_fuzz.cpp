@@ -1,7 +1,8 @@
 // libs: docfile
-// Document files come from anywhere: reading any bytes as a document must
-// refuse them cleanly or give a diagram whose links all name existing boxes,
-// and a diagram that was read must write back and read again to the same.
+// Document files come from anywhere: reading any bytes as a document (as far
+// as they can be read) must refuse them cleanly or give a diagram whose
+// links all name existing boxes, and a diagram that was read must write
+// back and read again to the same, with nothing skipped.
 #include "model/document.h"
 #include "docfile/document_file.h"
 #include "platform/message_service.h"
@@ -48,11 +49,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     rf::Document open;
     open.AddBoxFromBox0();
     const rf::Document before = open;
+    // A damaged document is read as far as it can be.
     rf::PropertyBag bag;
-    if (!rf::ReadDiagramContainer(bytes, &bag))
+    QString damage;
+    if (!rf::ReadReadableContainer(bytes, &bag, &damage))
         return 0;
     rf::Document loaded = open;
-    if (!rf::CargarRBF(bag, loaded))
+    QStringList skipped;
+    if (!rf::CargarRBF(bag, loaded, nullptr, nullptr, &skipped))
         return 0;
     for (const QString &item : loaded.lista()) {
         int p = -1, c = -1;
@@ -68,7 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     rf::PropertyBag bag2;
     rf::Document reread = open;
-    if (!rf::ReadDiagramContainer(again, &bag2) || !rf::CargarRBF(bag2, reread))
+    QStringList skippedAgain;
+    if (!rf::ReadDiagramContainer(again, &bag2) || !rf::CargarRBF(bag2, reread, nullptr, nullptr, &skippedAgain)
+        || !skippedAgain.isEmpty())
         std::abort();
     if (reread.Count() != loaded.Count() || reread.lista() != loaded.lista())
         std::abort();

@@ -33,11 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     (void)modIdioma::ExpandirEscapes(text);
 
-    // The keyed lookups on the same bytes, parsed from memory with the
+    // The keyed lookups on the same bytes, parsed once in memory with the
     // parser the language-file lookups use (no file per input).
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
-    (void)modIdioma::ExpandirEscapes(rf::IniFile::readFromBytes(bytes, QStringLiteral("messages"), QStringLiteral("1")));
-    (void)rf::IniFile::readFromBytes(bytes, QStringLiteral("messages"), QStringLiteral("c6"));
-    (void)rf::IniFile::keysFromBytes(bytes, QStringLiteral("filters"));
+    const rf::IniContents ini(bytes);
+    (void)modIdioma::ExpandirEscapes(ini.read(QStringLiteral("messages"), QStringLiteral("1")));
+    (void)ini.read(QStringLiteral("messages"), QStringLiteral("c6"));
+    (void)ini.keys(QStringLiteral("filters"));
     return 0;
 }

@@ -1,7 +1,8 @@
 // libs: docfile model platform
-// Feeds arbitrary bytes to the named-value container's reader. Whatever is
+// Feeds arbitrary bytes to the named-value container's readers. Whatever is
 // accepted must write back byte for byte, and every value must survive the
-// reading conversions; nested byte arrays are read as containers too.
+// reading conversions; nested byte arrays are read as containers too. What
+// the salvaging reader keeps is a sound container.
 #include "docfile/property_bag.h"
 
 #include <QByteArray>
@@ -39,8 +40,33 @@ void Exercise(const QByteArray &bytes, int depth)
 
 }  // namespace
 
+// What the salvaging reader keeps of any bytes is a sound container: it
+// writes back and reads strictly to the same; on sound bytes it is the
+// strict reader.
+void Salvage(const QByteArray &bytes)
+{
+    rf::PropertyBag strict;
+    const bool sound = strict.SetContents(bytes);
+    rf::PropertyBag bag;
+    QString damage;
+    if (!bag.SetReadableContents(bytes, &damage)) {
+        if (sound)
+            std::abort();
+        return;
+    }
+    if (sound && (!damage.isEmpty() || bag.Contents() != bytes))
+        std::abort();
+    if (!sound && damage.isEmpty())
+        std::abort();  // damage is always told
+    rf::PropertyBag again;
+    if (!again.SetContents(bag.Contents()) || again.Contents() != bag.Contents())
+        std::abort();
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    Exercise(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)), 0);
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    Exercise(bytes, 0);
+    Salvage(bytes);
     return 0;
 }

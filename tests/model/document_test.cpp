@@ -412,7 +412,11 @@ TEST(DocumentBoxes, RepaintingPropertiesAndNames)
                       BoxProp::Caption, BoxProp::BorderStyle, BoxProp::Width})
         EXPECT_TRUE(BoxPropRepaints(p)) << BoxPropName(p).toStdString();
     EXPECT_EQ(BoxPropFromName(QStringLiteral("caption")), BoxProp::Caption);
-    EXPECT_EQ(BoxPropFromName(QStringLiteral("TAG")), BoxProp::Tag);
+    // Guards: "tag" reached the window's Tag; the name as written wins, and
+    // in any other case the box's own member does.
+    EXPECT_EQ(BoxPropFromName(QStringLiteral("tag")), BoxProp::tag);
+    EXPECT_EQ(BoxPropFromName(QStringLiteral("Tag")), BoxProp::Tag);
+    EXPECT_EQ(BoxPropFromName(QStringLiteral("TAG")), BoxProp::tag);
     EXPECT_EQ(BoxPropFromName(QStringLiteral("transparent")), BoxProp::TRANSPARENT);
     EXPECT_FALSE(BoxPropFromName(QStringLiteral("nothing")).has_value());
 }

@@ -4,6 +4,7 @@
 #include "platform/ini_file.h"
 #include "platform/message_service.h"
 #include "platform/paths.h"
+#include "tests/support/settings_fixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,42 +13,7 @@
 
 namespace {
 
-QString repeat(const QString &s, int n)
-{
-    QString out;
-    for (int i = 0; i < n; ++i)
-        out += s;
-    return out;
-}
-
-class SettingsTest : public ::testing::Test
-{
-protected:
-    QTemporaryDir programDir;
-    QByteArray oldProgramDir;
-    std::shared_ptr<rf::ScriptedMessages> script = std::make_shared<rf::ScriptedMessages>();
-    std::unique_ptr<rf::ScopedMessageHandler> guard;
-
-    void SetUp() override
-    {
-        oldProgramDir = qgetenv("RAMIFLOXIA_PROGRAM_DIR");
-        qputenv("RAMIFLOXIA_PROGRAM_DIR", programDir.path().toLocal8Bit());
-        guard = std::make_unique<rf::ScopedMessageHandler>(script);
-        common::CustomColors.clear();
-    }
-    void TearDown() override
-    {
-        guard.reset();
-        qputenv("RAMIFLOXIA_PROGRAM_DIR", oldProgramDir);
-    }
-    QString iniPath() const { return programDir.filePath(QStringLiteral("ramifloxia.ini")); }
-    void putIni(const QByteArray &bytes, const QString &name = QStringLiteral("ramifloxia.ini"))
-    {
-        QFile f(programDir.filePath(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
-};
+using SettingsTest = ProgramFolderTest;
 
 TEST_F(SettingsTest, GSGivesTheDefaultForAbsentOrEmptyValues)
 {
@@ -113,7 +79,7 @@ TEST_F(SettingsTest, CiniReadsAndWritesAnyFile)
     EXPECT_EQ(cini().Leer(QStringLiteral("plugin"), QStringLiteral("name"), programDir.filePath(QStringLiteral("none.ini"))),
               QString());
     // A long value (the old 254-character cut is gone).
-    const QString longValue = repeat(QStringLiteral("abc"), 100);
+    const QString longValue = RepeatText(QStringLiteral("abc"), 100);
     cini().Grabar(other, QStringLiteral("Plugin"), QStringLiteral("Long"), longValue);
     EXPECT_EQ(cini().Leer(QStringLiteral("Plugin"), QStringLiteral("Long"), other), longValue);
     // A file that cannot be written is left alone, silently.
@@ -151,7 +117,7 @@ TEST(HexCoding, HtoUAndUtoH)
     EXPECT_EQ(uint8_t(common::CustomColors[0]), 255);
     EXPECT_EQ(uint8_t(common::CustomColors[1]), 1);
     EXPECT_EQ(common::CustomColors.mid(2), QByteArray(62, '\0'));
-    EXPECT_EQ(UtoH(), QStringLiteral("00FF0001") + repeat(QStringLiteral("0000"), 62));
+    EXPECT_EQ(UtoH(), QStringLiteral("00FF0001") + RepeatText(QStringLiteral("0000"), 62));
 
     struct Case { const char *hex; QByteArray first; } cases[] = {
         {"00fe", QByteArray("\xFE")},           // lower case digits
@@ -165,7 +131,7 @@ TEST(HexCoding, HtoUAndUtoH)
         EXPECT_EQ(common::CustomColors.left(c.first.size()), c.first) << c.hex;
     }
     // More than 64 groups: the rest is ignored.
-    HtoU(repeat(QStringLiteral("0011"), 64) + QStringLiteral("00FF"));
+    HtoU(RepeatText(QStringLiteral("0011"), 64) + QStringLiteral("00FF"));
     EXPECT_EQ(common::CustomColors, QByteArray(64, '\x11'));
     // Empty text empties the table.
     HtoU(QString());

@@ -132,3 +132,40 @@ TEST_F(Decoder, NamesAndBytesNeverReachAShell)
     EXPECT_TRUE(args.contains("--name\na'b; touch pwned \".tga\n")) << args.constData();
     EXPECT_FALSE(QFile::exists(QStringLiteral("pwned")));
 }
+
+// A 42-byte PSD (one channel of 1 x 1 pixel, RLE, its row counts cut off)
+// makes this FreeImage build crash: the helper dies, the program gets the
+// placeholder and one error, and goes on decoding in a new helper.
+TEST_F(Decoder, APictureThatCrashesFreeImageCostsOnlyTheHelper)
+{
+    ASSERT_TRUE(QFile::exists(kHelper));
+    const QByteArray crash = Fixture("crash_rle.psd");
+    ASSERT_EQ(crash.size(), 42);
+    const DecodeResult r = DecodeOutside(crash, QStringLiteral("crash_rle.psd"));
+    EXPECT_EQ(r.status, DecodeStatus::Crashed) << r.detail.toStdString();
+    EXPECT_TRUE(r.image.isNull());
+
+    const Picture p = globalImage::PictureFromPicArray(crash);
+    EXPECT_TRUE(p.placeholder);
+    EXPECT_NE(p.errorNumber, kNoError);
+
+    // The next picture is decoded as ever.
+    EXPECT_EQ(DecodeOutside(Fixture("sample.pcx"), QStringLiteral("sample.pcx")).status, DecodeStatus::Decoded);
+}
+
+// A 34-byte Sun raster (2^30 x 1 pixels of 8 bits, a colour map claimed
+// 4 GiB long) keeps this FreeImage build busy at full CPU: the helper's
+// own CPU limit or the timeout ends it, and the program gets the
+// "no picture" answer (the placeholder) within the timeout.
+TEST_F(Decoder, APictureThatFreezesFreeImageCostsOnlyTheHelper)
+{
+    ASSERT_TRUE(QFile::exists(kHelper));
+    const QByteArray freeze = Fixture("freeze.ras");
+    ASSERT_EQ(freeze.size(), 34);
+    QElapsedTimer t;
+    t.start();
+    const DecodeResult r = DecodeOutside(freeze, QStringLiteral("freeze.ras"));
+    EXPECT_TRUE(r.status == DecodeStatus::Crashed || r.status == DecodeStatus::TimedOut) << int(r.status);
+    EXPECT_TRUE(r.image.isNull());
+    EXPECT_LT(t.elapsed(), decoder::kTimeoutMs + 5000);
+}

@@ -101,6 +101,22 @@ TEST_F(IniFileTest, SectionsAndKeysListed)
     EXPECT_TRUE(IniFile::keys(path(), QStringLiteral("none")).isEmpty());
 }
 
+// Contents parsed once in memory answer as the file lookups do.
+TEST_F(IniFileTest, ContentsInMemoryAnswerAsTheFile)
+{
+    const QByteArray text = "\xEF\xBB\xBF[A]\r\nx = \"1\" \r\nY=\r\nx=3\r[b]\n[a]\nz=4\n; c\n[ c ]\nk=v";
+    put(text);
+    const rf::IniContents ini(text);
+    EXPECT_EQ(ini.sections(), IniFile::sections(path()));
+    for (const QString &s : {QStringLiteral("A"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("none")}) {
+        EXPECT_EQ(ini.keys(s), IniFile::keys(path(), s)) << s.toStdString();
+        for (const QString &k : {QStringLiteral("x"), QStringLiteral("Y"), QStringLiteral("z"), QStringLiteral("k"), QString()})
+            EXPECT_EQ(ini.read(s, k, QStringLiteral("d")), IniFile::read(path(), s, k, QStringLiteral("d")))
+                << s.toStdString() << "/" << k.toStdString();
+    }
+    EXPECT_EQ(ini.read(QStringLiteral("a"), QStringLiteral("X")), QStringLiteral("1"));
+}
+
 TEST_F(IniFileTest, LongValuesComeBackWhole)
 {
     const QString value = QString(300, u'x') + QStringLiteral("/end");

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -183,6 +184,17 @@ TEST(DefaultMessageHandler, QtButtonsMapToTheClassicResults)
         box->defaultButton()->click();
     });
     EXPECT_EQ(h.messageBox(nullptr, QStringLiteral("x"), vbYesNo | vbDefaultButton2, QString()), vbNo);
+    // The right-aligned style changes the text only, not the buttons or icon.
+    whenModal([](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_TRUE(label->alignment() & Qt::AlignRight);
+        EXPECT_EQ(box->icon(), QMessageBox::Information);
+        EXPECT_EQ(box->buttons().size(), 1);
+        box->button(QMessageBox::Ok)->click();
+    });
+    EXPECT_EQ(h.messageBox(nullptr, QStringLiteral("a\r\nbb"), vbInformation | vbMsgBoxRight, QString()), vbOK);
 }
 
 TEST(DefaultMessageHandler, InputBoxAndColourDialog)

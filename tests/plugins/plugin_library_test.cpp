@@ -184,8 +184,9 @@ TEST_F(PluginLibraryTest, FailingEntriesShowOneErrorBoxAndTheProgramGoesOn)
 
 TEST_F(PluginLibraryTest, WithTheEnhancedMenuStyleTheEntryShowsThePicture)
 {
+    SetIni("advanced", "usemenu", QStringLiteral("1"));
     auto f = StartedWithPlugins();
-    f->set_eMenu(true);
+    ASSERT_TRUE(f->get_eMenu());
     QImage img(16, 16, QImage::Format_RGB32);
     img.fill(Qt::red);
     Dispatch::call(f.get(), QStringLiteral("AddPluginMenu"), {3, QStringLiteral("con dibujo"), QStringLiteral("X"), img});

@@ -303,6 +303,59 @@ TEST(ShadowPixelsTest, DropShadowOfAHugeBoxDrawsOnlyThePage)
     EXPECT_EQ(alpha.image.pixel(150, 100), kWhite);
 }
 
+// The drop shadows go straight into the page picture, one tile a box; the
+// page must get the pixels (and the position) the rows drawn one by one on
+// the page surface give it: boxes overlapping each other, half a pixel off
+// the grid, narrower than the rectangles' insets, partly off the page, see-
+// through, and one larger than any tile.
+TEST(ShadowPixelsTest, DropShadowOnThePageIsTheRowsDrawnOneByOne)
+{
+    struct Case
+    {
+        double desX, desY, prof;
+    };
+    const Case cases[] = {{15, 60, 50}, {0, 0, 120}, {45, 7.5, 30}, {100, -22.5, 0}, {7.5, 37.5, 300}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(c.desX).arg(c.desY).arg(c.prof).toStdString());
+        rf::Document doc = OneBox(1500, 1500, 1500, 600);
+        doc.TipoSombra = 1;
+        doc.ShDesX = c.desX;
+        doc.ShDesY = c.desY;
+        doc.ShProf = c.prof;
+        const float boxes[][4] = {{1507.5f, 1522.5f, 1500, 600}, {-300, -200, 900, 700}, {4200, 2700, 900, 500},
+                                  {2000, 1000, 100, 90},         {3000, 100, 7.5f, 2000}, {600, 2400, 60000, 60000},
+                                  {1200, 1100, 1600, 800}};
+        for (const auto &b : boxes) {
+            doc.AddBoxFromBox0();
+            rf::BoxData &box = doc.MutableBox(doc.UBound());
+            box.Left = b[0];
+            box.Top = b[1];
+            box.Width = b[2];
+            box.Height = b[3];
+        }
+        doc.MutableBox(3).TRANSPARENT = true;
+        for (QSize size : {QSize(300, 200), QSize(2100, 2100)}) {
+            SCOPED_TRACE(size.width());
+            QImage fast(size, QImage::Format_RGB32), rows(size, QImage::Format_RGB32);
+            fast.fill(qRgb(30, 90, 200));
+            rows.fill(qRgb(30, 90, 200));
+            rf::clsCont onPage(&fast), byRows(&rows);
+            rf::render::RedrawHooks hooks;
+            rf::render::RedibujarSombras(doc, onPage, hooks);
+            byRows.setUseGDIP(false);
+            byRows.setDrawWidth(1);
+            byRows.setDrawStyle(rf::kDrawSolid);
+            for (int i = 0; i <= doc.UBound(); ++i) {
+                if (!doc.Box(i).TRANSPARENT)
+                    rf::render::DropShadow(doc, i, byRows);
+            }
+            EXPECT_EQ(fast, rows);
+            EXPECT_EQ(onPage.CurrentX(), byRows.CurrentX());
+            EXPECT_EQ(onPage.CurrentY(), byRows.CurrentY());
+        }
+    }
+}
+
 rf::Document AlphaDoc()
 {
     rf::Document doc = OneBox(1500, 1500, 1500, 600);

@@ -6,6 +6,7 @@
 #include "platform/ini_file.h"
 #include "platform/message_service.h"
 #include "platform/paths.h"
+#include "tests/support/settings_fixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,43 +15,11 @@
 
 namespace {
 
-QString repeat(const QString &s, int n)
-{
-    QString out;
-    for (int i = 0; i < n; ++i)
-        out += s;
-    return out;
-}
-
-class ColorChooserTest : public ::testing::Test, public BoxColorTarget
+class ColorChooserTest : public ProgramFolderTest, public BoxColorTarget
 {
 protected:
     void ApplyBoxColor(int code, uint32_t color) override { applied.append({code, color}); }
-    QTemporaryDir programDir;
-    QByteArray oldProgramDir;
-    std::shared_ptr<rf::ScriptedMessages> script = std::make_shared<rf::ScriptedMessages>();
-    std::unique_ptr<rf::ScopedMessageHandler> guard;
     QList<std::pair<int, uint32_t>> applied;
-
-    void SetUp() override
-    {
-        oldProgramDir = qgetenv("RAMIFLOXIA_PROGRAM_DIR");
-        qputenv("RAMIFLOXIA_PROGRAM_DIR", programDir.path().toLocal8Bit());
-        guard = std::make_unique<rf::ScopedMessageHandler>(script);
-        common::CustomColors.clear();
-    }
-    void TearDown() override
-    {
-        guard.reset();
-        qputenv("RAMIFLOXIA_PROGRAM_DIR", oldProgramDir);
-    }
-    QString iniPath() const { return programDir.filePath(QStringLiteral("ramifloxia.ini")); }
-    void putIni(const QByteArray &bytes, const QString &name = QStringLiteral("ramifloxia.ini"))
-    {
-        QFile f(programDir.filePath(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
 };
 
 TEST_F(ColorChooserTest, FirstColourDialogOfARunFillsTheTableWith254)
@@ -65,7 +34,7 @@ TEST_F(ColorChooserTest, FirstColourDialogOfARunFillsTheTableWith254)
     EXPECT_EQ(common::CustomColors, QByteArray(64, char(254)));
     const QString stored = GS(QStringLiteral("colordialog"), QStringLiteral("customcolors"), QString()).toString();
     EXPECT_EQ(stored.size(), 256);
-    EXPECT_EQ(stored, repeat(QStringLiteral("00FE"), 64));
+    EXPECT_EQ(stored, RepeatText(QStringLiteral("00FE"), 64));
     EXPECT_TRUE(applied.isEmpty()); // 255 applies nothing
 }
 

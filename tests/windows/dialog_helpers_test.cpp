@@ -1,11 +1,13 @@
 // The dialog helpers: open-file and font dialogs through the message
 // service, the enhanced dialog look and top-most windows.
 #include "windows/common_dialogs.h"
+#include "controls/visual_styles.h"
 #include "platform/message_service.h"
 
 #include <QDialog>
 #include <QFont>
 #include <QGroupBox>
+#include <QIcon>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
@@ -60,20 +62,53 @@ protected:
 
 TEST_F(DialogLook, OffLeavesTheDialogAsDesigned)
 {
+    frame->setAutoFillBackground(true);
     modMisc::ApplyDialogLook(&dialog, false, &marker);
     EXPECT_FALSE(ok->isFlat());
     EXPECT_FALSE(nested->isFlat());
+    EXPECT_FALSE(ok->property("ButtonType").isValid());
+    EXPECT_TRUE(ok->styleSheet().isEmpty());
     EXPECT_TRUE(sel->pixmap().isNull());
+    EXPECT_TRUE(frame->autoFillBackground());
 }
 
-TEST_F(DialogLook, OnMakesButtonsFlatAndShowsTheMarker)
+TEST_F(DialogLook, OnGivesButtonsTheEnhancedLookAndShowsTheMarker)
 {
+    ASSERT_TRUE(mdXpThemeSupport::IsVisualStyleActive());  // the tests run on a themed style
+    frame->setAutoFillBackground(true);
+    auto *picture = new QPushButton(&dialog);
+    QPixmap pm(16, 16);
+    pm.fill(Qt::blue);
+    picture->setIcon(QIcon(pm));
     modMisc::ApplyDialogLook(&dialog, true, &marker);
-    EXPECT_TRUE(ok->isFlat());
-    EXPECT_TRUE(nested->isFlat());
+    for (QPushButton *b : {ok, nested, picture}) {
+        EXPECT_TRUE(b->isFlat());
+        EXPECT_EQ(b->property("ButtonType").toInt(), 9);
+        EXPECT_EQ(b->property("ColorScheme").toInt(), 1);
+        EXPECT_FALSE(b->styleSheet().isEmpty());
+    }
     EXPECT_EQ(sel->pixmap().toImage(), marker.toImage());
     EXPECT_TRUE(other->pixmap().isNull()); // the name compares exactly
+    // The visual-style fix-up ran over the controls.
+    EXPECT_FALSE(frame->autoFillBackground());
+    EXPECT_TRUE(mdXpThemeSupport::IsHooked(picture));
+    EXPECT_FALSE(mdXpThemeSupport::IsHooked(ok));  // no picture: not a graphical button
     modMisc::ApplyDialogLook(nullptr, true);
+}
+
+TEST_F(DialogLook, WithoutAPictureTheMainWindowsMarkerIsTaken)
+{
+    QWidget form;
+    form.setObjectName(QStringLiteral("Form1"));
+    auto *bar = new QWidget(&form);
+    bar->setObjectName(QStringLiteral("toolbar"));
+    auto *mainSel = new QLabel(bar);
+    mainSel->setObjectName(QStringLiteral("sel"));
+    QPixmap mainMarker(24, 24);
+    mainMarker.fill(Qt::green);
+    mainSel->setPixmap(mainMarker);
+    modMisc::ApplyDialogLook(&dialog, true);
+    EXPECT_EQ(sel->pixmap().toImage(), mainMarker.toImage());
 }
 
 TEST(ModMisc, SetTopMostKeepsTheWindowWhereItWas)

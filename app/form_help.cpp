@@ -1,0 +1,95 @@
+// Form1: the help window of the dialogs, the help pages and the language
+// chooser's side of the main window.
+#include "app/form_help.h"
+
+#include "app/main_window.h"
+#include "app/ventanas.h"
+#include "chrome/translate.h"
+#include "controls/file_list_box.h"
+#include "model/idioma.h"
+#include "platform/message_service.h"
+#include "platform/paths.h"
+#include "windows/help_window.h"
+#include "windows/language_chooser.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPlainTextEdit>
+
+void Form1::Ayuda(const QString &Tema, bool SegundaLinea)
+{
+    // The section stays "help" afterwards.
+    modIdioma::SeccionActual = QStringLiteral("help");
+    // Modal over the dialog that asked, which stays open beneath it.
+    QWidget *owner = QApplication::activeModalWidget();
+    if (!owner)
+        owner = QApplication::activeWindow();
+    if (!owner)
+        owner = this;
+    auto *aa = new rf::HelpWindow(m_doc->eMenu, owner);
+    aa->setAttribute(Qt::WA_DeleteOnClose);
+    rf::Ventanas::Track(QStringLiteral("aa"), aa);
+    QString text = modIdioma::LeerTexto(Tema);
+    if (SegundaLinea)
+        text += modIdioma::LeerTexto(Tema + QLatin1Char('a'));
+    aa->texto()->setPlainText(text);
+    rf::Ventanas::ShowWindow(aa, 1);
+}
+
+QStringList Form1::ListarArchivos(const QString &folder, const QString &pattern)
+{
+    // The hidden file list reads the folder's files that match, by name; it
+    // keeps that folder and pattern afterwards.
+    auto *list = qobject_cast<FileListBox *>(m_file);
+    if (!list)
+        return {};
+    list->setPattern(pattern);
+    list->setPath(folder);
+    QStringList names;
+    for (int i = 0; i < list->count(); ++i)
+        names << list->item(i)->text();
+    return names;
+}
+
+void Form1::TraducirPrincipal()
+{
+    modIdioma::TraducirFormulario(this, QStringLiteral("main"));
+}
+
+namespace rf {
+
+void InstallHelpWindows(Form1 &form)
+{
+    Q_UNUSED(form);
+    Ventanas::Register(QStringLiteral("lG"), [](Form1 &f, QWidget *owner) -> QWidget * {
+        // At the first start the main window is not shown yet: the chooser
+        // then stands on its own.
+        if (!owner && f.isVisible())
+            owner = &f;
+        auto *lG = new LanguageChooser(f, f.doc().eMenu, owner);
+        lG->setAttribute(Qt::WA_DeleteOnClose);
+        return lG;
+    });
+}
+
+QString ArchivoAyuda()
+{
+    modIdioma::SeccionActual = QStringLiteral("help");
+    QString page = QFileInfo(modIdioma::LeerTexto(QStringLiteral("file"))).fileName();
+    if (page.isEmpty())
+        page = QStringLiteral("Ramifloxia.html");
+    return Paths::programFile(QStringLiteral("help/") + page);
+}
+
+bool AbrirAyudaPrograma(Form1 &form)
+{
+    const QString page = ArchivoAyuda();
+    if (QFileInfo(page).isFile() && form.Navegar(page) > 32)
+        return true;
+    MsgBox(modIdioma::LeerMensaje(QStringLiteral("nohelp")).replace(QLatin1String("%1"), QDir::toNativeSeparators(page)),
+           vbExclamation, modIdioma::LeerMensaje(QStringLiteral("c6")), &form);
+    return false;
+}
+
+} // namespace rf

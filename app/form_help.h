@@ -1,0 +1,25 @@
+#pragma once
+// The help of the program: the help window of the dialogs (Form1.Ayuda), the
+// help pages that ship beside the program (F1, "?" of the Help menu) and the
+// language chooser `lG`.
+#include <QString>
+
+class Form1;
+
+namespace rf {
+
+// Registers the language chooser "lG" with the named windows; called once
+// when the window is made.
+void InstallHelpWindows(Form1 &form);
+
+// The help page of the running language: the file that key "file" of
+// section "help" of the language file names, in the folder "help" of the
+// program folder ("Ramifloxia.html" when no language file names one).
+QString ArchivoAyuda();
+
+// Opens that page with the desktop's handler. When the page is missing or
+// nothing can show it, says so (message "nohelp", title "c6") and returns
+// false.
+bool AbrirAyudaPrograma(Form1 &form);
+
+} // namespace rf

@@ -1,0 +1,32 @@
+#pragma once
+// A file list box: the names (without folder) of the files of one folder
+// that match a pattern, sorted by name. It starts with no folder and an
+// empty list; setting `Path` or `Pattern` reads the folder again. `ListCount`
+// and `List(i)` are the list's own (the list box members of the control
+// face).
+#include <QListWidget>
+#include <QString>
+
+class FileListBox : public QListWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(QString Path READ Path WRITE setPath)
+    Q_PROPERTY(QString Pattern READ Pattern WRITE setPattern)
+
+public:
+    explicit FileListBox(QWidget *parent = nullptr);
+
+    QString Path() const { return m_path; }
+    void setPath(const QString &path);
+    // One or more patterns separated by ";" ("*.dll", "*.bmp;*.gif");
+    // letter case does not matter. "*.*" (the start) lists every file.
+    QString Pattern() const { return m_pattern; }
+    void setPattern(const QString &pattern);
+
+    // Reads the folder again.
+    Q_INVOKABLE void Refresh();
+
+private:
+    QString m_path;
+    QString m_pattern = QStringLiteral("*.*");
+};

@@ -1,0 +1,292 @@
+// The help: the help button of the dialogs, the help window `aa` that
+// Form1.Ayuda shows, the help texts of both language files and the help
+// pages that F1 opens. Windows are made as the program makes them.
+#include "form_fixture.h"
+
+#include "app/box_edit_dialog.h"
+#include "app/menus.h"
+#include "app/ventanas.h"
+#include "controls/help_button.h"
+#include "controls/tab_strip.h"
+#include "model/idioma.h"
+#include "platform/dispatch.h"
+#include "platform/ini_file.h"
+#include "windows/help_window.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSet>
+#include <QTimer>
+#include <QUrl>
+
+#include <functional>
+
+namespace {
+
+const QString kHelp = QStringLiteral("help");
+
+// The help text as the window shows it: the lookup's line breaks become
+// the text box's.
+QString Shown(QString text)
+{
+    return text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+}
+
+QString Topic(const QString &key)
+{
+    modIdioma::SeccionActual = kHelp;
+    return modIdioma::LeerTexto(key);
+}
+
+} // namespace
+
+class Help : public FormFixture
+{
+protected:
+    void SetUp() override
+    {
+        FormFixture::SetUp();
+        m_oldOpener = MenuCommands::UrlOpener();
+        MenuCommands::UrlOpener() = [this](const QUrl &u) {
+            m_opened << u;
+            return m_openerWorks;
+        };
+    }
+    void TearDown() override
+    {
+        MenuCommands::UrlOpener() = m_oldOpener;
+        FormFixture::TearDown();
+    }
+
+    struct Seen
+    {
+        bool shown = false;
+        QString caption, text, button;
+        bool onTop = false, readOnly = false, modal = false;
+    };
+
+    // Runs `press` (which asks for help) and records the help window that
+    // it shows, then closes the window with "Aceptar".
+    Seen HelpOf(const std::function<void()> &press)
+    {
+        Seen seen;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto *aa = qobject_cast<rf::HelpWindow *>(rf::Ventanas::Find(QStringLiteral("aa")));
+            if (!aa || !aa->isVisible())
+                return;
+            poll.stop();
+            seen.shown = true;
+            seen.caption = aa->windowTitle();
+            seen.text = aa->texto()->toPlainText();
+            seen.button = aa->aceptar()->text();
+            seen.onTop = aa->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+            seen.readOnly = aa->texto()->isReadOnly();
+            seen.modal = aa->isModal() || aa->windowModality() != Qt::NonModal;
+            aa->aceptar()->click();
+        });
+        poll.start(5);
+        press();
+        poll.stop();
+        return seen;
+    }
+
+    // Presses the help button of a window.
+    static void Press(QWidget *window)
+    {
+        ASSERT_NE(window, nullptr);
+        auto *hp1 = window->findChild<hP *>(QStringLiteral("hp1"));
+        ASSERT_NE(hp1, nullptr) << window->objectName().toStdString();
+        EXPECT_TRUE(hp1->isEnabled()) << window->objectName().toStdString();
+        // 375 x 375 twips.
+        EXPECT_EQ(hp1->size(), QSize(25, 25)) << window->objectName().toStdString();
+        EXPECT_EQ(hp1->b()->geometry(), QRect(0, 0, 25, 25));
+        hp1->b()->click();
+    }
+
+    std::function<bool(const QUrl &)> m_oldOpener;
+    QList<QUrl> m_opened;
+    bool m_openerWorks = true;
+};
+
+// Guards: a dialog asking for the wrong topic, or dropping the second text
+// of the topics that have one.
+TEST_F(Help, EachDialogShowsTheHelpOfItsTopic)
+{
+    auto f = Started();
+    struct Case
+    {
+        const char *window;
+        const char *tema;
+        bool segunda;
+    } cases[] = {
+        {"sv", "sv1", false}, {"op", "op1", true}, {"cl", "cl1", true},  {"gr", "gr1", false},
+        {"gd", "gd1", false}, {"fl", "fl1", false}, {"ht", "ht1", true}, {"jp", "jp1", true},
+        {"ps", "ps1", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.window);
+        QWidget *w = rf::Ventanas::Load(*f, QString::fromLatin1(c.window));
+        ASSERT_NE(w, nullptr);
+        w->show();
+        const Seen seen = HelpOf([&] { Press(w); });
+        ASSERT_TRUE(seen.shown);
+        const QString tema = QString::fromLatin1(c.tema);
+        QString expected = Topic(tema);
+        ASSERT_FALSE(expected.isEmpty());
+        if (c.segunda) {
+            const QString second = Topic(tema + QLatin1Char('a'));
+            ASSERT_FALSE(second.isEmpty());
+            // The two texts follow each other with nothing between them.
+            expected += second;
+        }
+        EXPECT_EQ(seen.text, Shown(expected));
+        // Modal, over the dialog that asked, which stays open beneath it.
+        EXPECT_TRUE(seen.modal);
+        EXPECT_TRUE(w->isVisible());
+        delete w;
+    }
+}
+
+// The box dialog always asks for tx0 alone; the advanced settings dialog for
+// the page shown: ad4 alone on page 4, ad5 followed by ad5a on page 5.
+TEST_F(Help, TheBoxDialogAndThePagesOfTheAdvancedSettings)
+{
+    auto f = Started();
+    BoxEditDialog *tx = BoxEditDialog::Abrir(*f);
+    Seen seen = HelpOf([&] { Press(tx); });
+    EXPECT_EQ(seen.text, Shown(Topic(QStringLiteral("tx0"))));
+    EXPECT_FALSE(seen.text.isEmpty());
+    delete tx;
+
+    QWidget *ad = rf::Ventanas::Show(*f, QStringLiteral("ad"), 0);
+    ASSERT_NE(ad, nullptr);
+    auto *tabs = ad->findChild<ctlTabs *>(QStringLiteral("tabs"));
+    ASSERT_NE(tabs, nullptr);
+    const struct
+    {
+        int page;
+        QString text;
+    } pages[] = {
+        {1, Topic(QStringLiteral("ad1")) + Topic(QStringLiteral("ad1a"))},
+        {2, Topic(QStringLiteral("ad2")) + Topic(QStringLiteral("ad2a"))},
+        {3, Topic(QStringLiteral("ad3"))},
+        {4, Topic(QStringLiteral("ad4"))},
+        {5, Topic(QStringLiteral("ad5")) + Topic(QStringLiteral("ad5a"))},
+    };
+    for (const auto &p : pages) {
+        SCOPED_TRACE(p.page);
+        tabs->setSelectedTab(p.page);
+        seen = HelpOf([&] { Press(ad); });
+        EXPECT_EQ(seen.text, Shown(p.text));
+    }
+    delete ad;
+}
+
+// The window keeps its own texts in every language, stays above the other
+// windows, and leaves the lookups reading the help section.
+TEST_F(Help, TheHelpWindowAndTheSectionItLeaves)
+{
+    SetIni("Main", "Language", QStringLiteral("English.ini"));
+    auto f = Started();
+    modIdioma::SeccionActual = QStringLiteral("messages");
+    const Seen seen = HelpOf([&] { f->Ayuda(QStringLiteral("gd1"), false); });
+    ASSERT_TRUE(seen.shown);
+    EXPECT_EQ(seen.caption, QStringLiteral("Ayuda de Ramifloxia"));
+    EXPECT_EQ(seen.button, QStringLiteral("Aceptar"));
+    EXPECT_TRUE(seen.onTop);
+    EXPECT_TRUE(seen.readOnly);
+    // English text, from the English file.
+    EXPECT_EQ(seen.text, Shown(rf::IniFile::read(m_prog.path() + QStringLiteral("/Idiomas/English.ini"), kHelp,
+                                                 QStringLiteral("gd1"))));
+    EXPECT_EQ(modIdioma::SeccionActual, kHelp);
+    // A plain lookup now reads the help section.
+    EXPECT_EQ(modIdioma::LeerTexto(QStringLiteral("gd1")), Topic(QStringLiteral("gd1")));
+    // The window is gone once closed.
+    EXPECT_EQ(rf::Ventanas::Find(QStringLiteral("aa")), nullptr);
+    EXPECT_FALSE(f->IsFormLoaded(QStringLiteral("aa")));
+}
+
+// Through the dispatcher, as plug-ins call it; a topic no file holds shows
+// an empty window and no message.
+TEST_F(Help, AyudaByNameAndAMissingTopic)
+{
+    auto f = Started();
+    Seen seen = HelpOf([&] {
+        rf::Dispatch::call(f.get(), QStringLiteral("ayuda"), {QStringLiteral("cl1"), true});
+    });
+    EXPECT_EQ(seen.text, Shown(Topic(QStringLiteral("cl1")) + Topic(QStringLiteral("cl1a"))));
+    seen = HelpOf([&] { f->Ayuda(QStringLiteral("zz9"), true); });
+    ASSERT_TRUE(seen.shown);
+    EXPECT_TRUE(seen.text.isEmpty());
+    EXPECT_TRUE(m_messages->log().isEmpty());
+}
+
+// Guards: a topic one of the shipped files lacks, a text the 254-character
+// cut of the lookup would shorten, a help page that is not shipped.
+TEST_F(Help, BothLanguageFilesCarryEveryTopic)
+{
+    const QStringList topics = {"sv1", "op1", "op1a", "tx0", "cl1", "cl1a", "gr1", "gd1", "fl1", "ad1", "ad1a",
+                                "ad2", "ad2a", "ad3",  "ad4", "ad5", "ad5a", "ht1", "ht1a", "jp1", "jp1a", "ps1"};
+    for (const char *file : {"español.ini", "English.ini"}) {
+        const QString path = QStringLiteral(RAMIFLOXIA_SOURCE_DIR "/resources/Idiomas/") + QString::fromUtf8(file);
+        SCOPED_TRACE(file);
+        QSet<QString> texts;
+        for (const QString &t : topics) {
+            const QString v = rf::IniFile::read(path, kHelp, t);
+            EXPECT_FALSE(v.isEmpty()) << t.toStdString();
+            EXPECT_LE(v.size(), 254) << t.toStdString();
+            texts.insert(v);
+        }
+        EXPECT_EQ(texts.size(), topics.size());
+        const QString page = rf::IniFile::read(path, kHelp, QStringLiteral("file"));
+        EXPECT_TRUE(QFile::exists(QStringLiteral(RAMIFLOXIA_SOURCE_DIR "/resources/help/") + page)) << page.toStdString();
+        EXPECT_FALSE(rf::IniFile::read(path, QStringLiteral("messages"), QStringLiteral("nohelp")).isEmpty());
+    }
+}
+
+// F1 opens the page of the running language that ships beside the program.
+TEST_F(Help, F1OpensTheHelpPageOfTheLanguage)
+{
+    for (const char *lang : {"español.ini", "English.ini"}) {
+        SCOPED_TRACE(lang);
+        SetIni("Main", "Language", QString::fromUtf8(lang));
+        auto f = Started();
+        QAction *a = f->MenuItem(QStringLiteral("mQuickHelp"));
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->shortcut(), QKeySequence(Qt::Key_F1));
+        m_opened.clear();
+        a->trigger();
+        ASSERT_EQ(m_opened.size(), 1);
+        const QString page = QString::fromUtf8(lang) == QStringLiteral("English.ini")
+                                 ? QStringLiteral("Ramifloxia-en.html")
+                                 : QStringLiteral("Ramifloxia.html");
+        EXPECT_EQ(m_opened[0].toLocalFile(), m_prog.path() + QStringLiteral("/help/") + page);
+        EXPECT_TRUE(m_messages->log().isEmpty());
+    }
+}
+
+// Nothing to show, or nothing that shows it: the user is told.
+TEST_F(Help, F1SaysSoWhenNothingCanShowTheHelp)
+{
+    SetIni("Main", "Language", QStringLiteral("español.ini"));
+    auto f = Started();
+    QAction *a = f->MenuItem(QStringLiteral("mQuickHelp"));
+    m_openerWorks = false;
+    a->trigger();
+    ASSERT_EQ(m_messages->log().size(), 1);
+    EXPECT_TRUE(m_messages->log()[0].text.startsWith(modIdioma::LeerMensaje(QStringLiteral("nohelp")).left(10)));
+    EXPECT_EQ(m_messages->log()[0].title, modIdioma::LeerMensaje(QStringLiteral("c6")));
+
+    m_openerWorks = true;
+    m_opened.clear();
+    m_messages->clear();
+    ASSERT_TRUE(QDir(m_prog.path() + QStringLiteral("/help")).removeRecursively());
+    a->trigger();
+    EXPECT_TRUE(m_opened.isEmpty());
+    ASSERT_EQ(m_messages->log().size(), 1);
+    EXPECT_TRUE(m_messages->log()[0].text.contains(QDir::toNativeSeparators(m_prog.path() + QStringLiteral("/help/Ramifloxia.html"))));
+}
