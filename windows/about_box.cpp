@@ -1,6 +1,7 @@
 #include "windows/about_box.h"
 
 #include "chrome/translate.h"
+#include "docfile/undo.h"
 #include "model/idioma.h"
 #include "model/pobos.h"
 #include "platform/dispatch.h"
@@ -13,6 +14,7 @@
 #include "windows/dialog_parts.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -409,6 +411,11 @@ void AboutBox::BuildControls()
 void AboutBox::Form_Load()
 {
     modIdioma::TraducirFormulario(this, QStringLiteral("ab"));
+    // The note names the backup copy by the fixed path of its design text;
+    // the copy lives where this instance really writes it.
+    if (auto *nota = findChild<QLabel *>(QStringLiteral("Label1")))
+        nota->setText(nota->text().replace(QLatin1String("C:\\CopiaSeguridad.qzm"),
+                                           QDir::toNativeSeparators(rf::BackupPath())));
     bool eMenu = false;
     Paso([&] { eMenu = Dispatch::get(m_form, QStringLiteral("eMenu")).toBool(); });
     modMisc::ApplyDialogLook(this, eMenu);

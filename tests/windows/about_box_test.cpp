@@ -7,11 +7,13 @@
 #include "app/ventanas.h"
 #include "model/idioma.h"
 #include "platform/dispatch.h"
+#include "docfile/undo.h"
 #include "windows/about_box.h"
 #include "windows/about_box_parts.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -209,7 +211,12 @@ TEST_F(AboutBox_, LoadTranslatesThenSetsTheStoredTexts)
     EXPECT_EQ(ab->windowTitle(), modIdioma::LeerTexto(QStringLiteral("5")));
     EXPECT_EQ(ab->command1()->text(), modIdioma::LeerTexto(QStringLiteral("6")));
     auto label = [&](const char *n) { return qobject_cast<QLabel *>(rf::Dispatch::findChild(ab, QString::fromLatin1(n))); };
-    EXPECT_EQ(label("Label1")->text(), modIdioma::LeerTexto(QStringLiteral("1")));
+    // The backup note names the copy where this instance writes it, not the
+    // fixed path of the design text (a Windows drive does not exist here).
+    EXPECT_EQ(label("Label1")->text(),
+              modIdioma::LeerTexto(QStringLiteral("1"))
+                  .replace(QLatin1String("C:\\CopiaSeguridad.qzm"), QDir::toNativeSeparators(rf::BackupPath())));
+    EXPECT_FALSE(label("Label1")->text().contains(QLatin1String("C:\\")));
     EXPECT_EQ(label("esq(4)")->text(), modIdioma::LeerTexto(QStringLiteral("3")));
     // ...except the title line, which the stored text replaces at once.
     EXPECT_EQ(label("esq(0)")->text(), QStringLiteral("Ramifloxia 5"));
