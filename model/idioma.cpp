@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace modIdioma {
 
 QString IdiomaActual;
@@ -24,11 +26,21 @@ template <typename F>
 void ForEachLine(QStringView text, F &&f)
 {
     const qsizetype n = text.size();
+    // The next CR and the next LF, each searched again only once passed, so
+    // the whole text is searched once for each (by the library's fast search).
+    auto next = [&](char16_t c, qsizetype from) {
+        const qsizetype at = text.indexOf(QChar(c), from);
+        return at < 0 ? n : at;
+    };
+    qsizetype cr = next(u'\r', 0);
+    qsizetype lf = next(u'\n', 0);
     qsizetype start = 0;
     while (start < n) {
-        qsizetype i = start;
-        while (i < n && text[i] != u'\r' && text[i] != u'\n')
-            ++i;
+        if (cr < start)
+            cr = next(u'\r', start);
+        if (lf < start)
+            lf = next(u'\n', start);
+        qsizetype i = std::min(cr, lf);
         if (!f(text.mid(start, i - start)))
             return;
         if (i + 1 < n && text[i] == u'\r' && text[i + 1] == u'\n')
@@ -206,10 +218,8 @@ int NumKeysTexto(QStringView text, QStringView section)
 
 QString GetKeyValueTexto(QStringView text, QStringView section, int n)
 {
-    if (!SectionExistsTexto(text, section))
-        return QString();
-    if (NumKeysTexto(text, section) - 1 < n)
-        return QString();
+    // One pass: the n-th key line (from 0) between the section's first
+    // header and the next section; nothing when the section has fewer keys.
     const QString header = Header(section);
     bool inside = false;
     int count = 0;
@@ -219,6 +229,8 @@ QString GetKeyValueTexto(QStringView text, QStringView section, int n)
             inside = line == header;
             return true;
         }
+        if (IsSection(line))
+            return false;
         if (!IsKeyLine(line))
             return true;
         if (count == n) {

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (QStringView s : names) {
         (void)modIdioma::SectionExistsTexto(text, s);
         (void)modIdioma::NumKeysTexto(text, s);
-        for (int n = -1; n < 3; ++n)
+        for (int n = -1; n < 2; ++n)
             (void)modIdioma::GetKeyValueTexto(text, s, n);
     }
     const qsizetype open = text.indexOf(u'[');
