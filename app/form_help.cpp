@@ -41,14 +41,10 @@ QStringList Form1::ListarArchivos(const QString &folder, const QString &pattern)
 {
     // The hidden file list reads the folder's files that match, by name; it
     // keeps that folder and pattern afterwards.
-    auto *list = qobject_cast<FileListBox *>(m_file);
-    if (!list)
-        return {};
-    list->setPattern(pattern);
-    list->setPath(folder);
+    m_file->setFolder(folder, pattern);
     QStringList names;
-    for (int i = 0; i < list->count(); ++i)
-        names << list->item(i)->text();
+    for (int i = 0; i < m_file->count(); ++i)
+        names << m_file->item(i)->text();
     return names;
 }
 

@@ -28,7 +28,7 @@ class QAction;
 class QFrame;
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class FileListBox;
 class QMenu;
 class QProgressBar;
 class QScrollBar;
@@ -658,7 +658,7 @@ private:
     QFrame *m_sep2 = nullptr;
     QLabel *m_sel = nullptr;
     QLabel *m_icn = nullptr;
-    QListWidget *m_file = nullptr;
+    FileListBox *m_file = nullptr;
     QLabel *m_pictemp = nullptr;
     QScrollBar *m_vs = nullptr;
     QScrollBar *m_hs = nullptr;

@@ -10,6 +10,8 @@
 #include "export/gif.h"
 #include "export/pal8bpp.h"
 
+#include "bench/support/pictures.h"
+
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
 
@@ -52,27 +54,6 @@ QImage MakePage(int w, int h)
     return img;
 }
 
-// A photo-like picture: smooth gradients plus noise.
-QImage MakePhoto(int w, int h)
-{
-    QImage img(w, h, QImage::Format_RGB32);
-    uint32_t s = 12345;
-    for (int y = 0; y < h; ++y) {
-        QRgb *line = reinterpret_cast<QRgb *>(img.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            s ^= s << 13;
-            s ^= s >> 17;
-            s ^= s << 5;
-            const int n = int(s % 9) - 4;
-            const double u = double(x) / w, v = double(y) / h;
-            auto cl = [](double t) { return int(std::clamp(t, 0.0, 255.0)); };
-            line[x] = qRgb(cl(128 + 100 * std::sin(6.0 * u + 2.0 * v) + 20 * std::sin(40 * u * v) + n),
-                           cl(128 + 90 * std::cos(5.0 * v - 3.0 * u) + n),
-                           cl(128 + 80 * std::sin(3.0 * u * u + 7.0 * v) + n));
-        }
-    }
-    return img;
-}
 
 struct Picture8
 {
@@ -88,7 +69,7 @@ const Picture8 &Picture(int which)
     if (!p) {
         p = std::make_unique<Picture8>();
         rf::cDib src;
-        src.CreateFromStdPicture(which == 0 ? MakePage(2000, 1500) : MakePhoto(4000, 3000), true);
+        src.CreateFromStdPicture(which == 0 ? MakePage(2000, 1500) : bench::MakePhoto(4000, 3000), true);
         rf::mDither8bpp::InitDitherTables();
         rf::mDither8bpp::SetPaletteMode(1);
         rf::mDither8bpp::SetDitherMode(which == 0 ? 1 : 2);

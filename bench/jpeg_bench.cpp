@@ -30,6 +30,8 @@
 // PSNR no more than 0.1 dB below.
 #include "export/jpeg.h"
 
+#include "bench/support/pictures.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
@@ -62,34 +64,13 @@ namespace {
 
 // ------------------------------------------------------------- pictures
 
-// Deterministic photo-like picture: smooth gradients plus noise.
-QImage MakePhoto(int w, int h)
-{
-    QImage img(w, h, QImage::Format_RGB32);
-    uint32_t s = 12345;
-    for (int y = 0; y < h; ++y) {
-        QRgb *line = reinterpret_cast<QRgb *>(img.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            s ^= s << 13;
-            s ^= s >> 17;
-            s ^= s << 5;
-            const int n = int(s % 9) - 4;
-            const double u = double(x) / w, v = double(y) / h;
-            auto cl = [](double t) { return int(std::clamp(t, 0.0, 255.0)); };
-            line[x] = qRgb(cl(128 + 100 * std::sin(6.0 * u + 2.0 * v) + 20 * std::sin(40 * u * v) + n),
-                           cl(128 + 90 * std::cos(5.0 * v - 3.0 * u) + n),
-                           cl(128 + 80 * std::sin(3.0 * u * u + 7.0 * v) + n));
-        }
-    }
-    return img;
-}
 
 const QImage &Photo(int w, int h)
 {
     static std::map<std::pair<int, int>, QImage> cache;
     auto it = cache.find({w, h});
     if (it == cache.end())
-        it = cache.emplace(std::make_pair(w, h), MakePhoto(w, h)).first;
+        it = cache.emplace(std::make_pair(w, h), bench::MakePhoto(w, h)).first;
     return it->second;
 }
 

@@ -16,6 +16,13 @@ void FileListBox::setPattern(const QString &pattern)
     Refresh();
 }
 
+void FileListBox::setFolder(const QString &path, const QString &pattern)
+{
+    m_path = path;
+    m_pattern = pattern;
+    Refresh();
+}
+
 void FileListBox::Refresh()
 {
     clear();

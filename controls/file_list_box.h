@@ -25,6 +25,8 @@ public:
 
     // Reads the folder again.
     Q_INVOKABLE void Refresh();
+    // Folder and pattern at once: the folder is read one time.
+    void setFolder(const QString &path, const QString &pattern);
 
 private:
     QString m_path;
