@@ -16,6 +16,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "bench/support/temporary_home.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -152,8 +154,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
-    for (const char *v : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
-        qputenv(v, (home.path() + QLatin1Char('/') + QLatin1String(v)).toLocal8Bit());
+    bench::UseTemporaryHome(home);
     QGuiApplication app(argc, argv);
     rf::MessageService::install(std::make_shared<rf::ScriptedMessages>());
     benchmark::Initialize(&argc, argv);

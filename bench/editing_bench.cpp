@@ -77,9 +77,10 @@ void BM_BorrarCuadro(benchmark::State &state)
 }
 BENCHMARK(BM_BorrarCuadro)->Arg(0)->Arg(1000)->Arg(1999)->Unit(benchmark::kMicrosecond);
 
-void BM_BorrarSeleccion(benchmark::State &state)
+// Times deleting the selection of a fresh copy of `base`; copying and
+// freeing the document are left out.
+void TimeBorrarSeleccion(benchmark::State &state, const rf::Document &base)
 {
-    const rf::Document base = Diagram(int(state.range(0)));
     NoWindow host;
     for (auto _ : state) {
         state.PauseTiming();
@@ -90,6 +91,12 @@ void BM_BorrarSeleccion(benchmark::State &state)
         { rf::Document gone = std::move(doc); }
         state.ResumeTiming();
     }
+}
+
+void BM_BorrarSeleccion(benchmark::State &state)
+{
+    const rf::Document base = Diagram(int(state.range(0)));
+    TimeBorrarSeleccion(state, base);
 }
 BENCHMARK(BM_BorrarSeleccion)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
 
@@ -113,16 +120,7 @@ void BM_BorrarSeleccionTodo(benchmark::State &state)
         b.BorderStyle = 1;
     }
     for (int i = 1; i < n; ++i) base.Ligar(i >= 40 ? i - 40 : i - 1, i);
-    NoWindow host;
-    for (auto _ : state) {
-        state.PauseTiming();
-        rf::Document doc = base;
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(rf::BorrarSeleccion(doc, host));
-        state.PauseTiming();
-        { rf::Document gone = std::move(doc); }
-        state.ResumeTiming();
-    }
+    TimeBorrarSeleccion(state, base);
     state.SetComplexityN(n);
 }
 BENCHMARK(BM_BorrarSeleccionTodo)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Complexity();

@@ -20,6 +20,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include "bench/support/temporary_home.h"
+
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -95,8 +97,7 @@ int main(int argc, char **argv)
     // Per-user folders of a temporary home, and a program folder of our own
     // holding the language files.
     QTemporaryDir home;
-    for (const char *v : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
-        qputenv(v, (home.path() + QLatin1Char('/') + QLatin1String(v)).toLocal8Bit());
+    bench::UseTemporaryHome(home);
     QTemporaryDir prog;
     qputenv("RAMIFLOXIA_PROGRAM_DIR", prog.path().toLocal8Bit());
     QDir().mkpath(prog.path() + QStringLiteral("/Idiomas"));

@@ -22,6 +22,8 @@
 #include <QBuffer>
 #include <QImage>
 #include <QTemporaryDir>
+#include "bench/support/temporary_home.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -220,8 +222,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // Per-user folders of a temporary home, as the tests have them.
     QTemporaryDir home;
-    for (const char *v : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
-        qputenv(v, (home.path() + QLatin1Char('/') + QLatin1String(v)).toLocal8Bit());
+    bench::UseTemporaryHome(home);
     QApplication app(argc, argv);
     rf::MessageService::install(std::make_shared<rf::ScriptedMessages>());
     benchmark::Initialize(&argc, argv);

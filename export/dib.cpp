@@ -142,7 +142,7 @@ void cDib::CloneTo(cDib &oDIB) const
     std::memcpy(oDIB.m_bits.get(), m_bits.get(), size_t(m_size));
 }
 
-bool cDib::LoadBlt(const QImage &hSrcDC, int32_t x, int32_t y, int32_t nWidth, int32_t nHeight)
+bool cDib::LoadBltFrom(const dibpx::View &src, int32_t x, int32_t y, int32_t nWidth, int32_t nHeight)
 {
     if (!m_bits)
         return false;
@@ -150,24 +150,23 @@ bool cDib::LoadBlt(const QImage &hSrcDC, int32_t x, int32_t y, int32_t nWidth, i
         nWidth = m_width;
     if (nHeight <= 0)
         nHeight = m_height;
-    QImage holder;
-    const dibpx::View src = dibpx::ViewOfImage(hSrcDC, holder);
     dibpx::StretchCopy(src, x, y, nWidth, nHeight, View(), x, y, nWidth, nHeight);
     return true;
 }
 
-bool cDib::LoadBlt(const cDib &hSrcDC, int32_t x, int32_t y, int32_t nWidth, int32_t nHeight)
+bool cDib::LoadBlt(const QImage &hSrcDC, int32_t x, int32_t y, int32_t nWidth, int32_t nHeight)
 {
     if (!m_bits)
         return false;
-    if (nWidth <= 0)
-        nWidth = m_width;
-    if (nHeight <= 0)
-        nHeight = m_height;
+    QImage holder;
+    return LoadBltFrom(dibpx::ViewOfImage(hSrcDC, holder), x, y, nWidth, nHeight);
+}
+
+bool cDib::LoadBlt(const cDib &hSrcDC, int32_t x, int32_t y, int32_t nWidth, int32_t nHeight)
+{
     if (&hSrcDC == this)
-        return true; // a copy onto itself at the same place changes nothing
-    dibpx::StretchCopy(hSrcDC.View(), x, y, nWidth, nHeight, View(), x, y, nWidth, nHeight);
-    return true;
+        return m_bits != nullptr; // a copy onto itself at the same place changes nothing
+    return LoadBltFrom(hSrcDC.View(), x, y, nWidth, nHeight);
 }
 
 bool cDib::StretchTo(const dibpx::View &dst, int32_t x, int32_t y, int32_t nWidth, int32_t nHeight, int32_t xSrc,

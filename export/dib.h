@@ -129,6 +129,8 @@ public:
     static void WriteFailed(int32_t result, int32_t requested, int32_t written, int16_t &failed);
 
 private:
+    // The copy behind both LoadBlt overloads.
+    bool LoadBltFrom(const dibpx::View &src, int32_t x, int32_t y, int32_t nWidth, int32_t nHeight);
     // The scaled copy behind both Stretch overloads.
     bool StretchTo(const dibpx::View &dst, int32_t x, int32_t y, int32_t nWidth, int32_t nHeight, int32_t xSrc,
                    int32_t ySrc, int32_t nSrcWidth, int32_t nSrcHeight, uint32_t lROP) const;
