@@ -216,15 +216,26 @@ public:
     void SyncGeometry();
 
     // ---- painting state, for the main window and tests ----
-    const QImage &SurfaceImage() const { return m_image; }
-    rf::clsSurface &Surface() { return *m_surface; }
+    // The face, drawn first when a repaint is pending.
+    const QImage &SurfaceImage()
+    {
+        FlushFace();
+        return m_image;
+    }
+    rf::clsSurface &Surface()
+    {
+        FlushFace();
+        return *m_surface;
+    }
     const Decoration &sel() const { return m_sel; }
     const Decoration &rm() const { return m_rm; }
     const Decoration &dragger(int i) const { return m_dragger.at(size_t(i)); }
-    // Number of repaints done (UpdateCtl calls that painted).
+    // True while a repaint of the face waits until it is shown or read.
+    bool FacePending() const { return m_faceStale; }
+    // Number of repaints asked for (UpdateCtl calls that repaint).
     int PaintCount() const { return m_paintCount; }
     // The face as shown: surface plus decorations.
-    QImage Composed() const;
+    QImage Composed();
 
 signals:
     void Click();
@@ -251,9 +262,16 @@ private:
     void Set(rf::BoxProp prop, const QVariant &value);
     void ApplyFontToSurface();
     void ApplyShapeToOutlines();
+    // The surface, and the face picture at the box's size once it exists.
     void EnsureSurface();
+    // Also makes the face picture (white) when there is none yet.
+    void EnsureFaceImage();
     void DrawCaption();
     void PlaceDraggers();
+    // Draws the face when a repaint is pending, at the box's current size.
+    void FlushFace();
+    void DrawShapeOnPage();
+    void CopyPageUnder();
 
     Form1 *m_form;
     int m_index;
@@ -263,6 +281,7 @@ private:
     Decoration m_rm;
     std::array<Decoration, 8> m_dragger;
     int m_paintCount = 0;
+    bool m_faceStale = false;
     bool m_pressed = false;
 
     // The last caption layout and what it was made from: a box repaints

@@ -63,18 +63,19 @@ bool AllWhite(const QImage &img)
 
 void qzmBox::EnsureSurface()
 {
-    const QSize want(std::max(1, width()), std::max(1, height()));
     if (!m_surface) {
-        m_image = QImage(want, QImage::Format_RGB32);
-        m_image.fill(Qt::white);
         // Anti-aliased as the page is: a document of many boxes would read
         // the setting once per box.
         if (m_form->cont())
             m_surface = std::make_unique<rf::clsCont>(&m_image, rf::DecidedGDIP{m_form->cCont()->UseGDIP()});
         else
             m_surface = std::make_unique<rf::clsCont>(&m_image);
-        return;
     }
+    // The picture itself is made when the face is first drawn: a box never
+    // shown needs none.
+    if (m_image.isNull())
+        return;
+    const QSize want(std::max(1, width()), std::max(1, height()));
     if (m_image.size() != want) {
         // The surface keeps a pointer to m_image: replace the contents only.
         QImage grown(want, QImage::Format_RGB32);
@@ -86,6 +87,15 @@ void qzmBox::EnsureSurface()
             p.drawImage(0, 0, m_image);
         }
         m_image = grown;
+    }
+}
+
+void qzmBox::EnsureFaceImage()
+{
+    EnsureSurface();
+    if (m_image.isNull()) {
+        m_image = QImage(std::max(1, width()), std::max(1, height()), QImage::Format_RGB32);
+        m_image.fill(Qt::white);
     }
 }
 
@@ -118,7 +128,6 @@ void qzmBox::UpdateCtl()
     const rf::Document &d = doc();
     if (!d.IsValidIndex(m_index) || !d.Box(m_index).LetUpdate)
         return;
-    EnsureSurface();
     const rf::BoxData &b = d.Box(m_index);
 
     // Resize handle: only the bottom-right one is ever shown.
@@ -129,11 +138,14 @@ void qzmBox::UpdateCtl()
         m_dragger[4].visible = false;
     }
 
-    // Clear and fill with the back colour.
-    m_image.fill(rf::OleColorToQColor(b.BackColor));
-
-    TransparentBack();
-    DrawCaption();
+    // The page's part of the repaint happens now. While a whole diagram is
+    // being replaced the face itself is drawn when it is next shown or read
+    // (FlushFace): opening a document repaints every box, most of them off
+    // screen, and a face is mostly the caption's layout.
+    DrawShapeOnPage();
+    m_faceStale = true;
+    if (!m_form->DrawFacesLater())
+        FlushFace();
 
     const float sw = ScaleWidth();
     const float sh = ScaleHeight();
@@ -148,9 +160,32 @@ void qzmBox::UpdateCtl()
     update();
 }
 
+void qzmBox::FlushFace()
+{
+    EnsureFaceImage();
+    if (!m_faceStale)
+        return;
+    m_faceStale = false;
+    const rf::Document &d = doc();
+    if (!d.IsValidIndex(m_index))
+        return;
+    // Clear and fill with the back colour, then the page under the box and
+    // the caption.
+    m_image.fill(rf::OleColorToQColor(d.Box(m_index).BackColor));
+    CopyPageUnder();
+    DrawCaption();
+}
+
 void qzmBox::TransparentBack()
 {
-    const rf::BoxData b = doc().Box(m_index);
+    FlushFace();
+    DrawShapeOnPage();
+    CopyPageUnder();
+}
+
+void qzmBox::DrawShapeOnPage()
+{
+    const rf::BoxData &b = doc().Box(m_index);
     // The box's shape, painted on the page under the box.
     try {
         if (!b.TRANSPARENT && b.BackStyle == 1 && !b.UsePicture) {
@@ -162,6 +197,11 @@ void qzmBox::TransparentBack()
     } catch (const std::exception &) {
         // No page or no surface: the repaint goes on.
     }
+}
+
+void qzmBox::CopyPageUnder()
+{
+    const rf::BoxData &b = doc().Box(m_index);
     // The page under the box, unless the box is a plain opaque rectangle.
     try {
         const bool plain = !b.TRANSPARENT && b.BackStyle != 0 && b.Shape <= 0 && !b.UsePicture;
@@ -240,7 +280,7 @@ void qzmBox::DrawCaption()
 
 void qzmBox::errCtl()
 {
-    EnsureSurface();
+    FlushFace();
     const float limit = ScaleHeight() + ScaleWidth();
     try {
         for (float i = 0; i <= limit; i += 120)
@@ -250,8 +290,9 @@ void qzmBox::errCtl()
     update();
 }
 
-QImage qzmBox::Composed() const
+QImage qzmBox::Composed()
 {
+    FlushFace();
     QImage out = m_image.copy();
     QPainter p(&out);
     p.setRenderHint(QPainter::Antialiasing, false);
@@ -287,7 +328,7 @@ QImage qzmBox::Composed() const
 
 void qzmBox::paintEvent(QPaintEvent *event)
 {
-    QPainter p(this);
     const QImage face = Composed();
+    QPainter p(this);
     p.drawImage(event->rect(), face, event->rect());
 }

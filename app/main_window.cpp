@@ -782,6 +782,11 @@ void Form1::BoxUpdateRequested(int index)
         b->UpdateCtl();
 }
 
+void Form1::FacesLater(bool later)
+{
+    m_facesLater += later ? 1 : -1;
+}
+
 void Form1::BoxAdded(int index)
 {
     if (index != int(m_cuadro.size())) {

@@ -528,6 +528,10 @@ public:
     void LinksChanged() override;
     void PageSizeChanged() override;
     void CurrentBoxChanged(int index) override;
+    void FacesLater(bool later) override;
+    // True while the diagram is being replaced: the boxes draw their faces
+    // when they are shown.
+    bool DrawFacesLater() const { return m_facesLater > 0; }
 
     // ---- editing commands (form_editing.cpp) and the mouse and keys on the
     // page and on the boxes (form_mouse.cpp) ----
@@ -681,6 +685,7 @@ private:
     bool m_saliendo = false;
     bool m_loaded = false;
     bool m_unloading = false;
+    int m_facesLater = 0;
     int m_pageGrowth = 0;
     int m_mousePointer = vbDefault;
     ImagenPuntero m_customImage = ImagenPuntero::normalcur;

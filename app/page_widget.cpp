@@ -3,6 +3,7 @@
 #include "app/box_control.h"
 #include "model/document.h"
 #include "graphics/surface.h"
+#include "render/redraw.h"
 #include "platform/rounding.h"
 
 #include <QKeyEvent>
@@ -46,17 +47,7 @@ float PageWidget::ScaleHeight() const
 
 void PageWidget::FitImage()
 {
-    const QSize want(std::max(1, width()), std::max(1, height()));
-    if (m_image.size() == want)
-        return;
-    QImage grown(want, QImage::Format_RGB32);
-    grown.fill(rf::OleColorToQColor(m_backColor));
-    if (!m_image.isNull()) {
-        QPainter p(&grown);
-        p.drawImage(0, 0, m_image);
-    }
-    // Keep the object: the screen surface holds a pointer to it.
-    m_image = grown;
+    rf::render::FitPageImage(m_image, size(), m_backColor);
 }
 
 void PageWidget::paintEvent(QPaintEvent *event)

@@ -1,7 +1,8 @@
 // libs: app
 // Opening a document named on the command line, as the program starts with
 // one: the main window is made and shown, loads the document, grows the
-// page, makes a box control per box, redraws and records the undo snapshot.
+// page, makes a box control per box, redraws, records the undo snapshot and
+// paints the window.
 // The start without a document is timed beside it. The peak memory of the
 // process is given as a counter; run one size per process to read it
 // (--benchmark_filter=BM_OpenFromCommandLine/boxes:5000).
@@ -77,6 +78,8 @@ void BM_OpenFromCommandLine(benchmark::State &state)
         auto f = std::make_unique<Form1>();
         f->setCommandLine(path);
         f->Show();
+        // Until the window has painted what it shows.
+        QCoreApplication::processEvents();
         boxes = f->doc().Count();
         state.PauseTiming();
         f.reset();

@@ -646,6 +646,7 @@ bool CargarRBF(const PropertyBag &bag, Document &target, QString *error, const L
 
 void CommitDiagram(Document &doc, const Document &loaded)
 {
+    const Document::ReplacingAll replacing(doc);
     static_cast<DocumentSettings &>(doc) = static_cast<const DocumentSettings &>(loaded);
     doc.ClearLinks();
     doc.RemoveAllButBox0();
@@ -782,15 +783,19 @@ LoadResult Cargar(Document &doc, const QString &Ruta, int OptNum, const LoadHost
         return r;
     }
     const QString keepName = doc.NombreActual;
-    CommitDiagram(doc, loaded);
-    doc.NombreActual = setName ? Ruta : keepName;
-    const int numOpt = OptNum == 99 ? 99 : 0;
-    if (form == DiagramForm::Text) {
-        hooks.MoverPagina();
-        hooks.RedibujarTodo(numOpt);
-    } else {
-        hooks.RedibujarTodo(numOpt);
-        hooks.MoverPagina();
+    {
+        // The redraw that shows the new diagram repaints every box again.
+        const Document::ReplacingAll replacing(doc);
+        CommitDiagram(doc, loaded);
+        doc.NombreActual = setName ? Ruta : keepName;
+        const int numOpt = OptNum == 99 ? 99 : 0;
+        if (form == DiagramForm::Text) {
+            hooks.MoverPagina();
+            hooks.RedibujarTodo(numOpt);
+        } else {
+            hooks.RedibujarTodo(numOpt);
+            hooks.MoverPagina();
+        }
     }
     // What could not be read is told once the diagram shows what could.
     if (!skipped.isEmpty())

@@ -185,6 +185,7 @@ double PaperPixels(const QString &text) { return LeadingNumber(text); }
 DocumentObserver::~DocumentObserver() = default;
 void DocumentObserver::BoxPropertyChanged(int, BoxProp) {}
 void DocumentObserver::BoxReplaced(int) {}
+void DocumentObserver::FacesLater(bool) {}
 void DocumentObserver::BoxUpdateRequested(int) {}
 void DocumentObserver::BoxAdded(int) {}
 void DocumentObserver::BoxRemoved(int) {}
@@ -264,6 +265,16 @@ void Document::NotifyBoxChanged(int index, BoxProp prop)
 void Document::NotifyBoxReplaced(int index)
 {
     Notify([&](DocumentObserver &o) { o.BoxReplaced(index); });
+}
+
+Document::ReplacingAll::ReplacingAll(Document &doc) : doc_(doc)
+{
+    doc_.NotifyQuiet([](DocumentObserver &o) { o.FacesLater(true); });
+}
+
+Document::ReplacingAll::~ReplacingAll()
+{
+    doc_.NotifyQuiet([](DocumentObserver &o) { o.FacesLater(false); });
 }
 
 void Document::UpdateCtl(int index)

@@ -278,6 +278,10 @@ public:
     virtual void LinksChanged();
     virtual void PageSizeChanged();
     virtual void CurrentBoxChanged(int index);
+    // While `later` is true the whole diagram is being replaced: a box's
+    // face may be drawn when it is next shown rather than at each
+    // `UpdateCtl` (the page's part of the repaint still happens at once).
+    virtual void FacesLater(bool later);
 };
 
 // Settings access used by ResetDefault and RecuperarINI. The default one
@@ -434,6 +438,19 @@ public:
     // ---- observers (not owned; a copy of the document has none) ----
     void AddObserver(DocumentObserver *o);
     void RemoveObserver(DocumentObserver *o);
+
+    // Tells the observers, for its lifetime, that the whole diagram is
+    // being replaced (DocumentObserver::FacesLater).
+    class ReplacingAll {
+    public:
+        explicit ReplacingAll(Document &doc);
+        ~ReplacingAll();
+        ReplacingAll(const ReplacingAll &) = delete;
+        ReplacingAll &operator=(const ReplacingAll &) = delete;
+
+    private:
+        Document &doc_;
+    };
 
 private:
     void FixCuadrosel();

@@ -57,12 +57,13 @@ struct Document
     // the first header of each section name, and the first line of each key
     // name within a header's section, names case-folded.
     QHash<QString, qsizetype> firstSection;
-    QHash<QString, qsizetype> firstKey;
+    QHash<std::pair<qsizetype, QString>, qsizetype> firstKey;
 };
 
-QString keyIndexName(qsizetype header, const QString &key)
+// The index of a key within the section whose header is at `header`.
+std::pair<qsizetype, QString> keyIndex(qsizetype header, const QString &key)
 {
-    return QString::number(header) + QChar(0x1F) + key.toCaseFolded();
+    return {header, key.toCaseFolded()};
 }
 
 QString decode(const Document &doc, const QByteArray &bytes)
@@ -75,7 +76,7 @@ QByteArray encode(const Document &doc, const QString &text)
     return doc.utf8 ? text.toUtf8() : toCp1252(text);
 }
 
-QString unquote(QString v)
+QString unquote(QStringView v)
 {
     v = v.trimmed();
     if (v.size() >= 2) {
@@ -83,13 +84,13 @@ QString unquote(QString v)
         if ((f == u'"' || f == u'\'') && v.back() == f)
             v = v.mid(1, v.size() - 2);
     }
-    return v;
+    return v.toString();
 }
 
 void classify(const Document &doc, Line &l)
 {
     const QString text = decode(doc, l.body);
-    const QString t = text.trimmed();
+    const QStringView t = QStringView(text).trimmed();
     if (t.isEmpty()) {
         l.kind = Line::Blank;
     } else if (t.startsWith(u';')) {
@@ -97,12 +98,17 @@ void classify(const Document &doc, Line &l)
     } else if (t.startsWith(u'[')) {
         l.kind = Line::Section;
         const qsizetype close = t.indexOf(u']');
-        l.name = (close < 0 ? t.mid(1) : t.mid(1, close - 1)).trimmed();
+        l.name = (close < 0 ? t.mid(1) : t.mid(1, close - 1)).trimmed().toString();
     } else {
         l.kind = Line::Key;
         l.eq = l.body.indexOf('=');
         if (l.eq < 0) {
-            l.name = t;
+            l.name = t.toString();
+        } else if (!doc.utf8) {
+            // One byte is one character: the name and the value are parts
+            // of the decoded line.
+            l.name = QStringView(text).left(l.eq).trimmed().toString();
+            l.value = unquote(QStringView(text).mid(l.eq + 1));
         } else {
             l.name = decode(doc, l.body.left(l.eq)).trimmed();
             l.value = unquote(decode(doc, l.body.mid(l.eq + 1)));
@@ -112,6 +118,10 @@ void classify(const Document &doc, Line &l)
 
 Document parse(const QByteArray &raw)
 {
+    // Line ends share these: most lines end alike.
+    static const QByteArray kCrLf = QByteArrayLiteral("\r\n");
+    static const QByteArray kLf = QByteArrayLiteral("\n");
+    static const QByteArray kCr = QByteArrayLiteral("\r");
     Document doc;
     QByteArray data = raw;
     if (data.startsWith(kUtf8Bom)) {
@@ -129,12 +139,14 @@ Document parse(const QByteArray &raw)
         l.body = data.mid(pos, end - pos);
         qsizetype next = end;
         if (next < n) {
-            if (data[next] == '\r' && next + 1 < n && data[next + 1] == '\n')
+            if (data[next] == '\r' && next + 1 < n && data[next + 1] == '\n') {
                 next += 2;
-            else
+                l.eol = kCrLf;
+            } else {
+                l.eol = data[next] == '\n' ? kLf : kCr;
                 next += 1;
+            }
         }
-        l.eol = data.mid(end, next - end);
         classify(doc, l);
         doc.lines.push_back(std::move(l));
         pos = next;
@@ -151,9 +163,9 @@ Document parse(const QByteArray &raw)
                 doc.firstSection.insert(name, header);
             }
         } else if (l.kind == Line::Key && header >= 0) {
-            const QString k = keyIndexName(header, l.name);
+            auto k = keyIndex(header, l.name);
             if (!doc.firstKey.contains(k))
-                doc.firstKey.insert(k, qsizetype(i));
+                doc.firstKey.insert(std::move(k), qsizetype(i));
         }
     }
     return doc;
@@ -353,7 +365,7 @@ QString lookup(const Document &d, const QString &section, const QString &key, co
     const auto s = d.firstSection.constFind(section.toCaseFolded());
     if (s == d.firstSection.constEnd())
         return def;
-    const auto k = d.firstKey.constFind(keyIndexName(*s, key));
+    const auto k = d.firstKey.constFind(keyIndex(*s, key));
     if (k == d.firstKey.constEnd())
         return def;
     const Line &l = d.lines[size_t(*k)];

@@ -2,6 +2,7 @@
 
 #include "graphics/surface.h"
 #include "pictures/picture_loader.h"
+#include "platform/large_image.h"
 #include "platform/rounding.h"
 #include "render/background.h"
 #include "render/borders.h"
@@ -199,20 +200,24 @@ void PageImage::Cls()
     m_image.fill(OleColorToQColor(m_backColor));
 }
 
+void FitPageImage(QImage &image, QSize want, int32_t backColor)
+{
+    want = want.expandedTo(QSize(1, 1));
+    if (image.size() == want)
+        return;
+    QImage grown = NewLargeImage(want, QImage::Format_RGB32);
+    grown.fill(OleColorToQColor(backColor));
+    if (!image.isNull() && !grown.isNull()) {
+        QPainter p(&grown);
+        p.drawImage(0, 0, image);
+    }
+    image = grown;
+}
+
 void PageImage::Fit()
 {
-    const QSize want(std::max(1, CLng(m_doc.ContWidth() / kTwipsPerPixel)),
-                     std::max(1, CLng(m_doc.ContHeight() / kTwipsPerPixel)));
-    if (m_image.size() == want)
-        return;
-    QImage grown(want, QImage::Format_RGB32);
-    grown.fill(OleColorToQColor(m_backColor));
-    if (!m_image.isNull()) {
-        QPainter p(&grown);
-        p.drawImage(0, 0, m_image);
-    }
-    // Assign into the same object: surfaces keep a pointer to it.
-    m_image = grown;
+    FitPageImage(m_image, QSize(CLng(m_doc.ContWidth() / kTwipsPerPixel), CLng(m_doc.ContHeight() / kTwipsPerPixel)),
+                 m_backColor);
 }
 
 RedrawHost::~RedrawHost() = default;

@@ -106,6 +106,11 @@ void DibujarLimites(const Document &doc, clsSurface &Disp);
 // The page background by FondoTipo (steps 4 of the redraw), on its own.
 void PintarFondoPagina(const Document &doc, clsSurface &Screen, RedrawHooks &hooks);
 
+// Gives a page picture the size `want` (at least 1 x 1), keeping what is
+// drawn and filling new parts with `backColor`. The object stays the same:
+// surfaces keep a pointer to it.
+void FitPageImage(QImage &image, QSize want, int32_t backColor);
+
 // A page picture of the document's page size, with a back colour, for
 // running the redraw without the main window (tests, benchmarks, exports).
 class PageImage

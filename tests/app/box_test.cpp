@@ -3,6 +3,7 @@
 
 #include "app/box_control.h"
 #include "app/page_widget.h"
+#include "docfile/document_file.h"
 #include "docfile/property_bag.h"
 #include "graphics/cont.h"
 #include "platform/dispatch.h"
@@ -432,4 +433,52 @@ TEST_F(BoxPaint, TheKeptCaptionLayoutFollowsEveryChange)
         EXPECT_EQ(fresh->Font(), box->Font());
         ASSERT_EQ(doc.Box(1).Caption, b.Caption);
     }
+}
+
+// Opening a document repaints every box; a face off screen is drawn when it
+// is first shown or read, and then it is the face a repaint draws at once.
+TEST_F(BoxPaint, FacesOfAnOpenedDocumentAreDrawnWhenFirstReadAsAtOnce)
+{
+    rf::Document d;
+    d.ResetDefault();
+    for (int i = 1; i < 6; ++i)
+        d.AddBoxFromBox0();
+    const QString captions[] = {QStringLiteral("near"), QStringLiteral("far plain"),
+                                QStringLiteral("far see-through"), QStringLiteral("far ellipse"),
+                                QStringLiteral("far, and a caption far too long to fit in a box this small"),
+                                QString()};
+    for (int i = 0; i < 6; ++i) {
+        rf::BoxData &b = d.MutableBox(i);
+        b.Caption = captions[i];
+        b.Visible = true;
+        b.Left = i == 0 ? 300 : float(40000 + i * 2500);
+        b.Top = i == 0 ? 300 : 30000;
+        b.BackStyle = 1;
+    }
+    d.MutableBox(2).TRANSPARENT = true;
+    d.MutableBox(3).Shape = 2;
+    d.MutableBox(4).Width = 300;
+    d.MutableBox(4).Height = 200;
+    d.MutableBox(4).Margin = 120;
+    d.Ligar(0, 2);
+    const QString path = QDir::temp().filePath(QStringLiteral("caras_%1.qzm").arg(QCoreApplication::applicationPid()));
+    ASSERT_TRUE(rf::GuardarEsquema(d, path, false, {}));
+
+    auto f = std::make_unique<Form1>();
+    f->setCommandLine(path);
+    f->Show();
+    ASSERT_EQ(f->doc().Count(), 6);
+    for (int i = 1; i < 6; ++i) {
+        qzmBox *b = f->cuadro(i);
+        ASSERT_NE(b, nullptr);
+        EXPECT_TRUE(b->FacePending()) << i;
+        const QImage later = b->Composed();
+        EXPECT_FALSE(b->FacePending()) << i;
+        b->UpdateCtl();
+        EXPECT_FALSE(b->FacePending()) << i;
+        EXPECT_EQ(later, b->Composed()) << i;
+        EXPECT_EQ(HasRed(b->SurfaceImage()), i == 4) << i;  // the caption that cannot be laid out
+    }
+    f.reset();
+    QFile::remove(path);
 }
