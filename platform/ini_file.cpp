@@ -18,11 +18,14 @@
 
 namespace rf {
 
-FileStamp StampOf(const QString &path)
+namespace {
+
+// The stamp of a file system entry of the given type (S_IFREG, S_IFDIR).
+FileStamp StampOfType(const QString &path, mode_t type)
 {
     FileStamp st;
     struct stat sb;
-    if (::stat(QFile::encodeName(path).constData(), &sb) != 0 || !S_ISREG(sb.st_mode))
+    if (::stat(QFile::encodeName(path).constData(), &sb) != 0 || (sb.st_mode & S_IFMT) != type)
         return st;
     st.valid = true;
     st.device = quint64(sb.st_dev);
@@ -31,6 +34,13 @@ FileStamp StampOf(const QString &path)
     st.mtimeNs = qint64(sb.st_mtim.tv_sec) * 1000000000 + sb.st_mtim.tv_nsec;
     st.ctimeNs = qint64(sb.st_ctim.tv_sec) * 1000000000 + sb.st_ctim.tv_nsec;
     return st;
+}
+
+} // namespace
+
+FileStamp StampOf(const QString &path)
+{
+    return StampOfType(path, S_IFREG);
 }
 
 namespace {
@@ -280,6 +290,40 @@ QString lookup(const Document &d, const QString &section, const QString &key, co
 QStringList sectionsOf(const Document &d);
 QStringList keysOf(const Document &d, const QString &section);
 
+// The names in a folder, kept while the folder stays the same: a missing
+// settings file is otherwise looked for by listing its folder at every
+// lookup.
+QStringList FolderEntries(const QString &folder)
+{
+    struct Kept
+    {
+        FileStamp stamp;
+        QStringList names;
+    };
+    static QHash<QString, Kept> kept;
+    static std::mutex lock;
+    // A file added, removed or renamed in the folder changes its times.
+    const FileStamp stamp = StampOfType(folder, S_IFDIR);
+    if (!stamp.valid)
+        return {};
+    {
+        std::lock_guard<std::mutex> g(lock);
+        const auto it = kept.constFind(folder);
+        if (it != kept.constEnd() && it->stamp == stamp)
+            return it->names;
+    }
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System
+                                                     | QDir::NoDotAndDotDot);
+    // Kept only when the folder did not change while it was listed.
+    if (StampOfType(folder, S_IFDIR) == stamp) {
+        std::lock_guard<std::mutex> g(lock);
+        if (kept.size() >= 16)
+            kept.clear();
+        kept.insert(folder, Kept{stamp, names});
+    }
+    return names;
+}
+
 } // namespace
 
 QString IniFile::resolveCase(const QString &path)
@@ -289,11 +333,9 @@ QString IniFile::resolveCase(const QString &path)
         return path;
     const QDir dir = fi.dir();
     const QString name = fi.fileName();
-    if (name.isEmpty() || !dir.exists())
+    if (name.isEmpty())
         return path;
-    const QStringList entries = dir.entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System
-                                              | QDir::NoDotAndDotDot);
-    for (const QString &e : entries)
+    for (const QString &e : FolderEntries(dir.path()))
         if (sameName(e, name))
             return dir.filePath(e);
     return path;

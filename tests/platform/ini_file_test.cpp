@@ -203,6 +203,11 @@ TEST_F(IniFileTest, Utf8FileWithByteOrderMarkStaysUtf8)
 
 TEST_F(IniFileTest, FileNameLetterCaseDoesNotMatter)
 {
+    // Looked for while missing, then made under another spelling: the
+    // folder's names are not kept from before it changed.
+    EXPECT_EQ(IniFile::read(path(QStringLiteral("ramifloxia.ini")), QStringLiteral("Main"), QStringLiteral("k"),
+                            QStringLiteral("none")),
+              QStringLiteral("none"));
     put("[Main]\nk=v\n", QStringLiteral("Ramifloxia.ini"));
     EXPECT_EQ(IniFile::read(path(QStringLiteral("ramifloxia.ini")), QStringLiteral("Main"), QStringLiteral("k")),
               QStringLiteral("v"));
