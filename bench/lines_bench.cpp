@@ -75,7 +75,9 @@ Fixture &Shared()
     return f;
 }
 
-// Arguments: TipoLinea, anti-aliasing (the setting "usegdip").
+// Arguments: TipoLinea, anti-aliasing (the setting "usegdip"). Timed by
+// the clock on the wall: with anti-aliasing the page is drawn on several
+// threads.
 void BM_Lines(benchmark::State &state)
 {
     Fixture &f = Shared();
@@ -87,7 +89,10 @@ void BM_Lines(benchmark::State &state)
     f.surface.setUseGDIP(false);
     state.counters["links"] = f.doc->ListCount();
 }
-BENCHMARK(BM_Lines)->ArgsProduct({benchmark::CreateDenseRange(0, 8, 1), {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Lines)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 8, 1), {0, 1}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Direct and trunk links with their arrowheads (lines, then arrows).
 void BM_LinesWithArrows(benchmark::State &state)

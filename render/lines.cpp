@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QImage>
 #include <QPainter>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -21,6 +22,15 @@ namespace {
 // Lines a page batch hands to the painter at once at most (a few pages of
 // memory, used again and again).
 constexpr size_t kLinesAtOnce = 2048;
+
+// Anti-aliased work (about a pixel blended each) from which the kept pieces
+// are drawn in bands on several threads: below it, starting the threads
+// costs more than they save.
+constexpr double kBandWork = 20000;
+// Rows of a band at least, and bands per thread (more bands than threads,
+// so that a thread done with a sparse band takes another).
+constexpr int kBandRows = 16;
+constexpr int kBandsPerThread = 4;
 
 // R(x): to the nearest integer, halves to even.
 int32_t R(double v) { return CLng(v); }
@@ -395,7 +405,8 @@ void SetTipoLinea(Document &doc, int value) { doc.TipoLinea = value; }
 // ---- PageBatch -------------------------------------------------------------
 
 PageBatch::PageBatch(clsCont &owner, QImage *page, float tx, float ty)
-    : clsCont(page, tx, ty), m_owner(owner), m_tx(tx), m_ty(ty), m_invX(1.0 / double(tx)),
+    : clsCont(page, tx, ty), m_owner(owner), m_page(page), m_pieces(PagePieces::Borrow()), m_tx(tx),
+      m_ty(ty), m_invX(1.0 / double(tx)),
       m_invY(1.0 / double(ty)), m_fifteen(tx == 15 && ty == 15)
 {
     setUseGDIP(owner.UseGDIP());
@@ -435,6 +446,7 @@ PageBatch::~PageBatch()
         Flush();
         m_painter->end();
     }
+    PagePieces::Return(std::move(m_pieces));
     m_owner.setDrawWidth(DrawWidth());
     m_owner.setDrawStyle(DrawStyle());
     m_owner.setFillColor(FillColor());
@@ -549,6 +561,30 @@ void PageBatch::FillRow(const QRect &r, const QColor &colour)
 
 void PageBatch::Flush()
 {
+    FlushPieces();
+    FlushPlain();
+}
+
+void PageBatch::FlushPieces()
+{
+    if (m_pieces->empty())
+        return;
+    const int threads = std::min(QThread::idealThreadCount(), 64);
+    const int bands = threads < 2 || m_pieces->Work() < kBandWork
+                          ? 1
+                          : m_pieces->UsefulBands(m_page->height(),
+                                                  std::min(threads * kBandsPerThread, m_page->height() / kBandRows),
+                                                  threads);
+    if (bands < 2 || !m_pieces->DrawInBands(*m_page, bands, threads)) {
+        m_pieces->Draw(*m_painter);
+        m_smooth = m_painter->testRenderHint(QPainter::Antialiasing);
+    }
+    m_penSet = false;
+    m_pieces->clear();
+}
+
+void PageBatch::FlushPlain()
+{
     if (m_pending.isValid()) {
         m_painter->fillRect(m_pending, m_pendingColour);
         m_pending = QRect();
@@ -578,29 +614,17 @@ void PageBatch::DLine(float x1, float y1, float x2, float y2, int32_t lColor, co
     if (plain && UseGDIP()) {
         // The anti-aliased line of the screen surface (SmoothLine): the
         // colour's bytes as they stand, the pen width, round ends, points
-        // taken as pixel centres.
-        Flush();
-        Smooth(true);
-        const QColor colour = ColorFromBytes(lColor);
-        const int width = DrawWidth();
-        if (!m_penSet || !m_penSmooth || m_penColor != colour.rgba() || m_penWidth != width) {
-            QPen pen(colour);
-            pen.setWidthF(width);
-            pen.setCapStyle(Qt::RoundCap);
-            pen.setJoinStyle(Qt::RoundJoin);
-            m_painter->setPen(pen);
-            m_painter->setBrush(Qt::NoBrush);
-            m_penSet = true;
-            m_penSmooth = true;
-            m_penColor = colour.rgba();
-            m_penWidth = width;
-        }
-        const QPointF half(0.5, 0.5);
-        m_painter->drawLine(QPointF(x1 / m_tx, y1 / m_ty) + half, QPointF(x2 / m_tx, y2 / m_ty) + half);
+        // taken as pixel centres. Kept with the others.
+        FlushPlain();
+        m_pieces->Line(x1 / m_tx, y1 / m_ty, x2 / m_tx, y2 / m_ty, lColor, DrawWidth());
         setCurrentX(x2);
         setCurrentY(y2);
         return;
     }
+    // A filled box among anti-aliased pieces is kept with them.
+    const bool keep = !plain && UseGDIP();
+    if (!keep)
+        FlushPieces();
     Smooth(false);
     // A chain of lines (a curve) starts each line where the last ended.
     const QPoint a = m_endSet && x1 == m_endX && y1 == m_endY ? m_end : Px(x1, y1);
@@ -623,7 +647,10 @@ void PageBatch::DLine(float x1, float y1, float x2, float y2, int32_t lColor, co
         const auto near = [](int v) { return std::clamp(v, -kFarPixel, kFarPixel); };
         const QRect r(QPoint(near(std::min(a.x(), b.x())), near(std::min(a.y(), b.y()))),
                       QPoint(near(std::max(a.x(), b.x())), near(std::max(a.y(), b.y()))));
-        if (plain && a.y() == b.y()) {
+        if (keep) {
+            FlushPlain();
+            m_pieces->Box(r, lColor);
+        } else if (plain && a.y() == b.y()) {
             FillRow(r, colour);
         } else {
             Flush();
@@ -657,13 +684,14 @@ void PageBatch::DLine(float x1, float y1, float x2, float y2, int32_t lColor, co
 void PageBatch::DPolygon(std::vector<int32_t> &lpPoints, int32_t lCount, int32_t hColor)
 {
     const int32_t n = surface_paint::UsablePoints(lpPoints, lCount);
-    Flush();
     if (UseGDIP()) {
-        Smooth(true);
-        surface_paint::SmoothPolygon(*m_painter, lpPoints, n, ColorFromBytes(hColor));
-        m_penSet = false;  // it took the pen away
+        // The anti-aliased polygon of the screen surface (SmoothPolygon),
+        // kept with the other pieces.
+        FlushPlain();
+        m_pieces->Polygon(lpPoints, n, hColor);
         return;
     }
+    Flush();
     FillPolygon(*m_painter, std::span<const int32_t>(lpPoints.data(), lpPoints.size()), n, hColor);
 }
 

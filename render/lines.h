@@ -21,6 +21,7 @@
 // does not exist are skipped.
 #include "model/document.h"
 #include "graphics/cont.h"
+#include "render/page_pieces.h"
 #include "render/stages.h"
 
 #include <QColor>
@@ -92,6 +93,10 @@ void SetTipoLinea(Document &doc, int value);
 // Solid aliased lines of one pen are handed to the painter together, and
 // one-pixel rows of one colour stacked under each other are filled as one
 // rectangle (opaque either way, so nothing changes on the page).
+// Anti-aliased lines and polygons, and the filled boxes among them, are
+// kept in order and drawn together when something else is to be drawn or
+// the batch ends; many of them are drawn in bands of the page on several
+// threads (see PagePieces), with the same pixels.
 // Everything else goes through clsCont's own members on the open painter.
 // The page shows what was drawn once the batch ends.
 //
@@ -123,14 +128,20 @@ private:
     // A one-pixel row to fill; joined with the rows before it when they
     // make one rectangle.
     void FillRow(const QRect &r, const QColor &colour);
+    // Draws everything kept: the anti-aliased pieces or the plain lines
+    // and rows (never both are waiting).
     void Flush();
+    void FlushPieces();
+    void FlushPlain();
     // Anti-aliasing of the painter on or off.
     void Smooth(bool on);
     // The colour of a colour number, kept while the number stays the same.
     const QColor &Colour(int32_t c);
 
     clsCont &m_owner;
+    QImage *m_page;
     std::unique_ptr<QPainter> m_painter;
+    std::unique_ptr<PagePieces> m_pieces;
     float m_tx;
     float m_ty;
     double m_invX;
