@@ -158,6 +158,8 @@ void qzmBox::setShadowPosition(const QVariant &v)
 
 QFont qzmBox::Font() const
 {
+    // The surface's font as the face's caption left it (its fitted size).
+    const_cast<qzmBox *>(this)->FlushFace();
     QFont f;
     if (!m_surface->FontName().isEmpty())
         f.setFamily(m_surface->FontName());

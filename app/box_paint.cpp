@@ -138,13 +138,14 @@ void qzmBox::UpdateCtl()
         m_dragger[4].visible = false;
     }
 
-    // The page's part of the repaint happens now. While a whole diagram is
-    // being replaced the face itself is drawn when it is next shown or read
-    // (FlushFace): opening a document repaints every box, most of them off
-    // screen, and a face is mostly the caption's layout.
+    // The page's part of the repaint happens now. The face itself is drawn
+    // now only when the box is in sight and no whole diagram is being
+    // replaced; otherwise when it is next shown or read (FlushFace). Every
+    // full redraw repaints every box, and on a big diagram most of them are
+    // out of sight; opening one repaints each box more than once.
     DrawShapeOnPage();
     m_faceStale = true;
-    if (!m_form->DrawFacesLater())
+    if (!m_form->DrawFacesLater() && isVisible() && m_form->PageViewRect().intersects(geometry()))
         FlushFace();
 
     const float sw = ScaleWidth();

@@ -787,6 +787,13 @@ void Form1::FacesLater(bool later)
     m_facesLater += later ? 1 : -1;
 }
 
+QRect Form1::PageViewRect() const
+{
+    if (!m_cont || !m_client || !m_client->isVisible())
+        return QRect();
+    return QRect(m_cont->mapFrom(m_client, QPoint(0, 0)), m_client->size()).intersected(m_cont->rect());
+}
+
 void Form1::BoxAdded(int index)
 {
     if (index != int(m_cuadro.size())) {

@@ -532,6 +532,9 @@ public:
     // True while the diagram is being replaced: the boxes draw their faces
     // when they are shown.
     bool DrawFacesLater() const { return m_facesLater > 0; }
+    // The part of the page the window shows, in the page's pixels (empty
+    // while the window is hidden).
+    QRect PageViewRect() const;
 
     // ---- editing commands (form_editing.cpp) and the mouse and keys on the
     // page and on the boxes (form_mouse.cpp) ----
