@@ -7,6 +7,7 @@
 #include "app/main_window.h"
 #include "app/page_widget.h"
 #include "platform/rounding.h"
+#include "platform/vb_input.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -160,13 +161,10 @@ bool CanvasHandlers::eventFilter(QObject *watched, QEvent *event)
     }
     if (event->type() == QEvent::Wheel && (watched == m_form.cont() || watched == m_form.clientArea())) {
         auto *we = static_cast<QWheelEvent *>(event);
-        m_wheelRest += we->angleDelta().y();
         // One call per notch of 120.
-        while (std::abs(m_wheelRest) >= 120) {
-            const bool down = m_wheelRest < 0;
-            m_wheelRest += down ? 120 : -120;
-            Rueda_WheelMove(down);
-        }
+        const int notches = rf::WheelNotches(m_wheelRest, we->angleDelta().y());
+        for (int i = 0; i < std::abs(notches); ++i)
+            Rueda_WheelMove(notches < 0);
         return true;
     }
     if (watched == m_form.cont()) {

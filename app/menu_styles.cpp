@@ -3,6 +3,7 @@
 #include "app/main_window.h"
 #include "controls/visual_styles.h"
 #include "graphics/surface.h"
+#include "model/common_color.h"
 #include "platform/dispatch.h"
 #include "platform/rounding.h"
 
@@ -49,7 +50,7 @@ enum SysIndex : int {
 
 qint32 ToOle(const QColor &c)
 {
-    return qint32(uint32_t(c.red()) | (uint32_t(c.green()) << 8) | (uint32_t(c.blue()) << 16));
+    return qint32(common::ToOleColor(c));
 }
 
 // The entry's Tag read as a number; false when it holds none.

@@ -1,6 +1,7 @@
 #include "controls/pic_scroll.h"
 
 #include "pictures/picture_loader.h"
+#include "platform/vb_input.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -46,30 +47,6 @@ constexpr int kMax16 = std::numeric_limits<qint16>::max();
 qint64 RoundEven(double v)
 {
     return qint64(std::nearbyint(v));
-}
-
-int ButtonCode(Qt::MouseButtons b)
-{
-    int code = 0;
-    if (b & Qt::LeftButton)
-        code |= 1;
-    if (b & Qt::RightButton)
-        code |= 2;
-    if (b & Qt::MiddleButton)
-        code |= 4;
-    return code;
-}
-
-int ShiftCode(Qt::KeyboardModifiers m)
-{
-    int code = 0;
-    if (m & Qt::ShiftModifier)
-        code |= 1;
-    if (m & Qt::ControlModifier)
-        code |= 2;
-    if (m & Qt::AltModifier)
-        code |= 4;
-    return code;
 }
 
 // The cursors of the view: a closed hand while grabbing, an open hand over
@@ -296,7 +273,7 @@ void ucPicScroll::ViewPressed(QMouseEvent *event)
     if (event->button() == Qt::LeftButton)
         m_scroll->setCursor(GrabCursor());
     m_cursorNow = m_cursorBefore = event->globalPosition().toPoint();
-    emit mouseDown(ButtonCode(event->button()), ShiftCode(event->modifiers()), float(event->position().x()),
+    emit mouseDown(rf::VbButton(event->button()), rf::VbShift(event->modifiers()), float(event->position().x()),
                    float(event->position().y()));
 }
 
@@ -319,7 +296,7 @@ void ucPicScroll::ViewMoved(QMouseEvent *event)
     }
     m_cursorBefore = m_cursorNow;
     m_scroll->move(-m_panX, -m_panY);
-    emit mouseMove(ButtonCode(event->buttons()), ShiftCode(event->modifiers()), float(event->position().x()),
+    emit mouseMove(rf::VbButton(event->buttons()), rf::VbShift(event->modifiers()), float(event->position().x()),
                    float(event->position().y()));
 }
 
@@ -327,7 +304,7 @@ void ucPicScroll::ViewReleased(QMouseEvent *event)
 {
     m_dragging = false;
     m_scroll->setCursor(ReleaseCursor());
-    emit MouseUp(ButtonCode(event->button()), ShiftCode(event->modifiers()), float(event->position().x()),
+    emit MouseUp(rf::VbButton(event->button()), rf::VbShift(event->modifiers()), float(event->position().x()),
                  float(event->position().y()));
     if (m_pressed) {
         m_pressed = false;

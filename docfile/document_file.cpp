@@ -646,7 +646,6 @@ bool CargarRBF(const PropertyBag &bag, Document &target, QString *error, const L
 
 void CommitDiagram(Document &doc, const Document &loaded)
 {
-    const Document::ReplacingAll replacing(doc);
     static_cast<DocumentSettings &>(doc) = static_cast<const DocumentSettings &>(loaded);
     doc.ClearLinks();
     doc.RemoveAllButBox0();

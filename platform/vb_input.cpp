@@ -26,6 +26,14 @@ int VbShift(Qt::KeyboardModifiers m)
     return v;
 }
 
+int WheelNotches(int &rest, int delta)
+{
+    rest += delta;
+    const int notches = rest / 120;  // towards zero: what is left keeps its sign
+    rest -= notches * 120;
+    return notches;
+}
+
 int VbKeyCode(int k)
 {
     if ((k >= Qt::Key_A && k <= Qt::Key_Z) || (k >= Qt::Key_0 && k <= Qt::Key_9))

@@ -12,4 +12,8 @@ int VbKeyCode(int qtKey);
 int VbShift(Qt::KeyboardModifiers m);
 // Button bits: 1 left, 2 right, 4 middle.
 int VbButton(Qt::MouseButtons b);
+// Adds a wheel turn (eighths of a degree) to `rest` and takes out the whole
+// notches of 120 in it: their number, negative towards the user. Fine-grained
+// wheels add up to whole notches this way.
+int WheelNotches(int &rest, int delta);
 }

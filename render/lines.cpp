@@ -405,7 +405,7 @@ void SetTipoLinea(Document &doc, int value) { doc.TipoLinea = value; }
 // ---- PageBatch -------------------------------------------------------------
 
 PageBatch::PageBatch(clsCont &owner, QImage *page, float tx, float ty)
-    : clsCont(page, tx, ty), m_owner(owner), m_page(page), m_pieces(PagePieces::Borrow()), m_tx(tx),
+    : clsCont(page, tx, ty), m_owner(owner), m_pieces(PagePieces::Borrow()), m_tx(tx),
       m_ty(ty), m_invX(1.0 / double(tx)),
       m_invY(1.0 / double(ty)), m_fifteen(tx == 15 && ty == 15)
 {
@@ -572,10 +572,10 @@ void PageBatch::FlushPieces()
     const int threads = std::min(QThread::idealThreadCount(), 64);
     const int bands = threads < 2 || m_pieces->Work() < kBandWork
                           ? 1
-                          : m_pieces->UsefulBands(m_page->height(),
-                                                  std::min(threads * kBandsPerThread, m_page->height() / kBandRows),
+                          : m_pieces->UsefulBands(m_target->height(),
+                                                  std::min(threads * kBandsPerThread, m_target->height() / kBandRows),
                                                   threads);
-    if (bands < 2 || !m_pieces->DrawInBands(*m_page, bands, threads)) {
+    if (bands < 2 || !m_pieces->DrawInBands(*m_target, bands, threads)) {
         m_pieces->Draw(*m_painter);
         m_smooth = m_painter->testRenderHint(QPainter::Antialiasing);
     }

@@ -139,7 +139,6 @@ private:
     const QColor &Colour(int32_t c);
 
     clsCont &m_owner;
-    QImage *m_page;
     std::unique_ptr<QPainter> m_painter;
     std::unique_ptr<PagePieces> m_pieces;
     float m_tx;

@@ -8,6 +8,7 @@
 #include "model/idioma.h"
 #include "model/settings.h"
 #include "platform/message_service.h"
+#include "platform/vb_input.h"
 #include "windows/common_dialogs.h"
 #include "windows/dialog_parts.h"
 
@@ -445,12 +446,9 @@ bool SettingsDialog::eventFilter(QObject *watched, QEvent *event)
         const int dy = static_cast<QWheelEvent *>(event)->angleDelta().y();
         if ((m_wheelRest > 0 && dy < 0) || (m_wheelRest < 0 && dy > 0))
             m_wheelRest = 0;  // turned back: start a new notch
-        m_wheelRest += dy;
-        while (std::abs(m_wheelRest) >= 120) {
-            const bool towardsUser = m_wheelRest < 0;
-            m_wheelRest += towardsUser ? 120 : -120;
-            WheelMove(towardsUser);
-        }
+        const int notches = rf::WheelNotches(m_wheelRest, dy);
+        for (int i = 0; i < std::abs(notches); ++i)
+            WheelMove(notches < 0);
         return true;
     }
     return QDialog::eventFilter(watched, event);

@@ -529,15 +529,19 @@ TEST_F(AboutBox_, EachHiddenWordActsOnTheDiagramAndTheProgram)
 // the interval's message still comes.
 TEST_F(AboutBox_, RefusedAnswersLeaveIntervalAndStepCountAlone)
 {
-    const char *intervals[] = {nullptr /* Cancel */, "abc", "70000", "-1", "12.5"};
-    for (const char *answer : intervals) {
-        SCOPED_TRACE(answer ? answer : "Cancel");
-        Backup()->setInterval(60000);
+    // The input box's next answer: a text, or Cancel for none.
+    const auto answerWith = [&](const char *answer) {
         m_messages->clear();
         if (answer)
             m_messages->answerInput(QString::fromLatin1(answer));
         else
             m_messages->answerCancel(Kind::Input);
+    };
+    const char *intervals[] = {nullptr /* Cancel */, "abc", "70000", "-1", "12.5"};
+    for (const char *answer : intervals) {
+        SCOPED_TRACE(answer ? answer : "Cancel");
+        Backup()->setInterval(60000);
+        answerWith(answer);
         AboutBox *ab = Open();
         ASSERT_NE(ab, nullptr);
         QTest::keyClicks(ab->Text1(), QStringLiteral("wombatfiddlequartzjoymelon"));
@@ -549,11 +553,7 @@ TEST_F(AboutBox_, RefusedAnswersLeaveIntervalAndStepCountAlone)
     for (const char *answer : steps) {
         SCOPED_TRACE(answer ? answer : "Cancel");
         f->set_CalidadLineasOrganicas(50);
-        m_messages->clear();
-        if (answer)
-            m_messages->answerInput(QString::fromLatin1(answer));
-        else
-            m_messages->answerCancel(Kind::Input);
+        answerWith(answer);
         AboutBox *ab = Open();
         ASSERT_NE(ab, nullptr);
         QTest::keyClicks(ab->Text1(), QStringLiteral("quilbera"));
