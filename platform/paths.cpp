@@ -99,8 +99,13 @@ QString Paths::instanceTempFolder()
 
 int Paths::removeStaleInstanceFolders()
 {
+    return removeStaleInstanceFolders(QDir::tempPath());
+}
+
+int Paths::removeStaleInstanceFolders(const QString &folder)
+{
     const QString own = instanceTempFolder();
-    const QDir temp(QDir::tempPath());
+    const QDir temp(folder);
     int removed = 0;
     const QFileInfoList entries = temp.entryInfoList({QLatin1String(kInstancePrefix) + QLatin1Char('*')},
                                                      QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);

@@ -3,6 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DRAMIFLOXIA_TESTS=OFF -DRAMIFLOXIA_BENCH=OFF >/dev/null
-cmake --build build --target ramifloxia ramifloxia_resources
-exec ./build/ramifloxia "$@"
+# A folder of its own: the tests build into build/ with other settings, so
+# running one script after the other rebuilds nothing that is up to date.
+cmake -S . -B build-run -G Ninja -DCMAKE_BUILD_TYPE=Release -DRAMIFLOXIA_TESTS=OFF -DRAMIFLOXIA_BENCH=OFF >/dev/null
+cmake --build build-run --target ramifloxia ramifloxia_resources
+exec ./build-run/ramifloxia "$@"

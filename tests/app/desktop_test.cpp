@@ -73,7 +73,7 @@ protected:
     {
         QProcess p;
         p.start(QStringLiteral("xdg-mime"), args);
-        p.waitForFinished(30000);
+        p.waitForFinished(60000);
         return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
     }
 

@@ -10,6 +10,7 @@
 #include "app/ventanas.h"
 #include "platform/ini_file.h"
 
+#include <QTemporaryDir>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QSignalSpy>
@@ -302,7 +303,8 @@ TEST_F(Bars, PictureOfTheMainWindowWithTheThreeBarsDocked)
     QCoreApplication::processEvents();
     const QImage shot = f->grab().toImage();
     EXPECT_FALSE(shot.isNull());
-    EXPECT_TRUE(shot.save(QStringLiteral(RAMIFLOXIA_BUILD_DIR "/bars.png")));
+    QTemporaryDir shots;
+    EXPECT_TRUE(shot.save(shots.filePath(QStringLiteral("bars.png"))));
 }
 
 // Guards: on a 1 600-pixel window the align bar stayed cut short behind "»"

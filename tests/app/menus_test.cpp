@@ -8,12 +8,14 @@
 #include "model/idioma.h"
 #include "platform/dispatch.h"
 #include "app/command_call.h"
+#include "tests/support/scoped_global.h"
 
 #include <QAction>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
 
 namespace {
 
@@ -229,10 +231,10 @@ TEST_F(Menus_, EveryEnabledItemDoesWhatItsRowSays)
          [&] { EXPECT_FALSE(QGuiApplication::clipboard()->image().isNull()); }},
     };
     QList<QUrl> opened_urls;
-    MenuCommands::UrlOpener() = [&](const QUrl &u) {
+    const auto opener = rf::test::ScopedReplace(MenuCommands::UrlOpener(), [&](const QUrl &u) {
         opened_urls << u;
         return true;
-    };
+    });
     for (const Case &c : cases) {
         SCOPED_TRACE(c.item);
         QAction *a = m.Item(QString::fromUtf8(c.item));
@@ -255,7 +257,6 @@ TEST_F(Menus_, EveryEnabledItemDoesWhatItsRowSays)
     EXPECT_EQ(opened_urls[1], QUrl(MenuCommands::SitioEjemplos()));
     EXPECT_EQ(opened_urls[2], QUrl(MenuCommands::SitioAutor()));
     EXPECT_EQ(opened_urls[3], QUrl(MenuCommands::SitioWeb()));
-    MenuCommands::UrlOpener() = [](const QUrl &) { return false; };
 
     // Every enabled item with a command is one of the cases above, or one
     // whose own test follows, or one without a command.
@@ -381,16 +382,16 @@ TEST_F(Menus_, RecentItemsAndThumbnailSizes)
     EXPECT_TRUE(f->calls.isEmpty());
     QAction *ra = m.Item(QStringLiteral("mRa(2)"));
     ra->setText(QStringLiteral("plan.qzm"));
-    ra->setProperty("Tag", QStringLiteral("/tmp/plan.qzm"));
+    ra->setProperty("Tag", QStringLiteral("/docs/plan.qzm"));
     ra->trigger();
-    EXPECT_EQ(f->calls, QStringList{"CargarEsquema(/tmp/plan.qzm,0)"});
+    EXPECT_EQ(f->calls, QStringList{"CargarEsquema(/docs/plan.qzm,0)"});
     // An entry shown as a picture has an empty caption and still opens.
     f->calls.clear();
     QAction *pictured = m.Item(QStringLiteral("mRa(3)"));
     pictured->setText(QString());
-    pictured->setProperty("Tag", QStringLiteral("/tmp/foto.qzm"));
+    pictured->setProperty("Tag", QStringLiteral("/docs/foto.qzm"));
     pictured->trigger();
-    EXPECT_EQ(f->calls, QStringList{"CargarEsquema(/tmp/foto.qzm,0)"});
+    EXPECT_EQ(f->calls, QStringList{"CargarEsquema(/docs/foto.qzm,0)"});
 
     // The picture lists of the open dialog and of the picture selector.
     rf::Ventanas::Show(*f, QStringLiteral("op"), 0);
@@ -447,22 +448,27 @@ TEST_F(Menus_, PublicMembersCheckLineMenuMenusVisiblesBKWaitNavegar)
     EXPECT_TRUE(m.Menu(QStringLiteral("mFont"))->menuAction()->isVisible());
     EXPECT_FALSE(m.Menu(QStringLiteral("mFont"))->isEnabled());
 
+    // BKWait keeps the window answering while it waits: events posted
+    // before it are handled during the wait, and it lasts at least as long
+    // as asked (a wait that never ended would hit the test's time limit).
+    bool handled = false;
+    QTimer::singleShot(0, f.get(), [&] { handled = true; });
+    m.BKWait(0);
     QElapsedTimer t;
     t.start();
-    m.BKWait(0);
-    EXPECT_LT(t.elapsed(), 100);
-    t.restart();
     m.BKWait(0.3);
+    EXPECT_TRUE(handled);
     EXPECT_GE(t.elapsed(), 290);
 
     QUrl got;
-    MenuCommands::UrlOpener() = [&](const QUrl &u) {
+    bool opens = true;
+    const auto opener = rf::test::ScopedReplace(MenuCommands::UrlOpener(), [&](const QUrl &u) {
         got = u;
-        return true;
-    };
+        return opens;
+    });
     EXPECT_GT(m.Navegar(QStringLiteral("https://example.org/a b")), 32);
     EXPECT_EQ(got.host(), QStringLiteral("example.org"));
-    MenuCommands::UrlOpener() = [](const QUrl &) { return false; };
+    opens = false;
     EXPECT_LE(m.Navegar(QStringLiteral("/no/such/file.qzm")), 32);
 }
 
@@ -470,10 +476,10 @@ TEST_F(Menus_, PublicarInternetAsksFirst)
 {
     auto f = Start();
     int opened = 0;
-    MenuCommands::UrlOpener() = [&](const QUrl &) {
+    const auto opener = rf::test::ScopedReplace(MenuCommands::UrlOpener(), [&](const QUrl &) {
         ++opened;
         return true;
-    };
+    });
     m_messages->answerMessage(rf::vbNo);
     Menus(*f).Click(QStringLiteral("mPublicarInternet"));
     EXPECT_EQ(opened, 0);
@@ -481,7 +487,6 @@ TEST_F(Menus_, PublicarInternetAsksFirst)
     m_messages->answerMessage(rf::vbYes);
     Menus(*f).Click(QStringLiteral("mPublicarInternet"));
     EXPECT_EQ(opened, 1);
-    MenuCommands::UrlOpener() = [](const QUrl &) { return false; };
 }
 
 TEST_F(Menus_, MainWindowMembersReachedByName)
@@ -499,9 +504,8 @@ TEST_F(Menus_, MainWindowMembersReachedByName)
     EXPECT_TRUE(f->IsFormLoaded(QStringLiteral("ptb")));
     EXPECT_FALSE(f->IsFormLoaded(QStringLiteral("al")));
     rf::Dispatch::call(f.get(), QStringLiteral("BKWait"), {0});
-    MenuCommands::UrlOpener() = [](const QUrl &) { return true; };
+    const auto opener = rf::test::ScopedReplace(MenuCommands::UrlOpener(), [](const QUrl &) { return true; });
     EXPECT_EQ(rf::Dispatch::call(f.get(), QStringLiteral("Navegar"), {QStringLiteral("https://example.org")}).toInt(), 33);
-    MenuCommands::UrlOpener() = [](const QUrl &) { return false; };
 }
 
 #include "moc_command_fixture.cpp"

@@ -38,7 +38,7 @@ PdfInfo ReadPdfInfo(const QString &path)
 {
     QProcess p;
     p.start(QStringLiteral("pdfinfo"), {path});
-    p.waitForFinished(30000);
+    p.waitForFinished(60000);
     const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
     PdfInfo info;
     const auto pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(out);

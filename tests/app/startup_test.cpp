@@ -15,6 +15,7 @@
 #include "platform/file_association.h"
 #include "platform/instance.h"
 #include "platform/paths.h"
+#include "tests/support/scoped_global.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,6 +26,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <stdexcept>
@@ -121,9 +123,8 @@ TEST_F(Startup, ALogThatCannotBeWrittenStopsNothing)
     QFile blocker(m_prog.path() + QStringLiteral("/afile"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    const QByteArray oldState = qgetenv("XDG_STATE_HOME");
     setenv("RAMIFLOXIA_PROGRAM_DIR", (blocker.fileName() + QStringLiteral("/prog")).toLocal8Bit().constData(), 1);
-    setenv("XDG_STATE_HOME", (blocker.fileName() + QStringLiteral("/state")).toLocal8Bit().constData(), 1);
+    const auto state = rf::test::ScopedEnv("XDG_STATE_HOME", (blocker.fileName() + QStringLiteral("/state")).toLocal8Bit());
     {
         auto f = Started();
         EXPECT_FALSE(QFile::exists(Form1::LogPath()));
@@ -133,7 +134,6 @@ TEST_F(Startup, ALogThatCannotBeWrittenStopsNothing)
         f->RedibujarTodo();
         EXPECT_EQ(f->doc().NivelUndo, 2);
     }
-    setenv("XDG_STATE_HOME", oldState.constData(), 1);
 }
 
 TEST_F(Startup, WindowShowsThePageWithBox0AndItsControls)
@@ -355,8 +355,9 @@ TEST_F(Startup, LaterRunRestoresTheWindowState)
 
 TEST_F(Startup, CommandLineDocumentIsOpenedWithoutItsQuotes)
 {
-    QDir().mkpath(QDir::tempPath() + QStringLiteral("/my docs"));
-    const QString path = QDir::tempPath() + QStringLiteral("/my docs/a b.qzm");
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("my docs"))));
+    const QString path = dir.filePath(QStringLiteral("my docs/a b.qzm"));
     ASSERT_TRUE(WriteDocument(path, QStringLiteral("from the command line")));
     struct Case
     {
@@ -376,7 +377,6 @@ TEST_F(Startup, CommandLineDocumentIsOpenedWithoutItsQuotes)
             << c.cmd.toStdString();
         EXPECT_EQ(f->doc().NombreActual, c.opens ? path : QString()) << c.cmd.toStdString();
     }
-    QFile::remove(path);
 }
 
 TEST_F(Startup, AFailingServiceIsShownAndStartUpGoesOn)
@@ -507,7 +507,8 @@ TEST_F(Startup, StartUpCallPointsRunInOrder)
             order << QStringLiteral("cargar");
         order << QStringLiteral("plugins2");
     };
-    const QString path = QDir::tempPath() + QStringLiteral("/x.qzm");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("x.qzm"));
     {
         // Paper limits are document settings too: the document keeps them on.
         rf::Document d;

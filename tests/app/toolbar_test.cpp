@@ -30,6 +30,7 @@ protected:
     void SetUp() override
     {
         CommandFixture::SetUp();
+        m_oldStarter = MainToolbar::Starter();
         MainToolbar::Starter() = [this](const QString &program, const QStringList &args) {
             started << program;
             startedArgs = args;
@@ -38,9 +39,10 @@ protected:
     }
     void TearDown() override
     {
-        MainToolbar::Starter() = [](const QString &, const QStringList &) { return false; };
+        MainToolbar::Starter() = m_oldStarter;
         CommandFixture::TearDown();
     }
+    std::function<bool(const QString &, const QStringList &)> m_oldStarter;
     QStringList started;
     QStringList startedArgs;
 };

@@ -6,6 +6,7 @@
 #include "model/settings.h"
 #include "platform/cp1252.h"
 #include "platform/ini_file.h"
+#include "tests/support/scoped_global.h"
 
 #include <QAction>
 #include <QDir>
@@ -427,9 +428,9 @@ TEST(IdiomaArchivos, ShippedFilesAreWindows1252AndReadRight)
     ASSERT_TRUE(es.open(QIODevice::ReadOnly));
     EXPECT_TRUE(es.readAll().contains("f\xE1" "cil")); // "fácil"
 
-    const QByteArray old = qgetenv("RAMIFLOXIA_PROGRAM_DIR");
-    qputenv("RAMIFLOXIA_PROGRAM_DIR", RAMIFLOXIA_SOURCE_DIR "/resources");
-    IdiomaActual = U("español.ini");
+    const auto program = rf::test::ScopedEnv("RAMIFLOXIA_PROGRAM_DIR", RAMIFLOXIA_SOURCE_DIR "/resources");
+    const auto idioma = rf::test::ScopedReplace(IdiomaActual, U("español.ini"));
+    const auto seccion = rf::test::ScopedReplace(SeccionActual, SeccionActual);
     EXPECT_EQ(LeerMensaje(QStringLiteral("c3")), U("Modo fácil"));
     EXPECT_EQ(LeerMensaje(21), U("¿Desea que los esquemas (archivos *.qzm) se abran con Ramifloxia?"));
     // The welcome text: three parts joined, with a blank line between them.
@@ -444,9 +445,6 @@ TEST(IdiomaArchivos, ShippedFilesAreWindows1252AndReadRight)
     EXPECT_EQ(LeerMensaje(QStringLiteral("c6")), QStringLiteral("Error"));
     SeccionActual = QStringLiteral("main");
     EXPECT_EQ(LeerTexto(1), QStringLiteral("  &File  "));
-    IdiomaActual.clear();
-    SeccionActual.clear();
-    qputenv("RAMIFLOXIA_PROGRAM_DIR", old);
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 // The picture list: items, scroll range, pointer and key selection, the
 // events its hosts use, and what it paints.
 #include "controls/picture_list_box.h"
+#include "tests/support/wait.h"
 
 #include <QImage>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -137,13 +139,18 @@ TEST_F(ListFixture, HoldingTheButtonOnTheBottomRowScrollsDown)
 {
     Fill(10);
     QTest::mousePress(&box, Qt::LeftButton, {}, RowPoint(4));
-    QTRY_VERIFY_WITH_TIMEOUT(box.getScrollValue() >= 2, 2000);
+    ASSERT_TRUE(rf::test::WaitFor([&] { return box.getScrollValue() >= 2; }));
     EXPECT_EQ(box.Selected(), 4);  // auto-scrolling leaves the selection alone
     QTest::mouseRelease(&box, Qt::LeftButton, {}, RowPoint(4));
     const int stopped = box.getScrollValue();
     // The release selects the row now under the pointer.
     EXPECT_EQ(box.Selected(), 4 + stopped);
-    QTest::qWait(300);
+    // and ends the scrolling: no tick is left to come.
+    const QList<QTimer *> timers = box.findChildren<QTimer *>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_FALSE(timers.isEmpty());
+    for (const QTimer *t : timers)
+        EXPECT_FALSE(t->isActive());
+    QCoreApplication::processEvents();
     EXPECT_EQ(box.getScrollValue(), stopped);
 }
 

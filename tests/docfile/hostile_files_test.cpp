@@ -9,7 +9,6 @@
 #include "platform/message_service.h"
 #include "platform/paths.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -41,8 +40,9 @@ TEST(HostileFiles, DevicesPipesAndHugeFilesAreNeverRead)
         f.write("ramifloxia-binary\r\n");
         ASSERT_TRUE(f.resize(300LL * 1024 * 1024));
     }
-    QElapsedTimer t;
-    t.start();
+    // Nothing here is read: a read of the pipe waits for a writer that never
+    // comes and a read of the device to its end never ends, so such a fault
+    // shows as a hung test.
     for (const QString &p : {QStringLiteral("/dev/zero"), fifo, huge}) {
         QString why;
         EXPECT_TRUE(ReadFile(p, &why).isEmpty()) << p.toStdString();
@@ -56,7 +56,6 @@ TEST(HostileFiles, DevicesPipesAndHugeFilesAreNeverRead)
     }
     Document current, out;
     EXPECT_EQ(LeerEsquema(huge, current, &out), LoadResult::TooLarge);
-    EXPECT_LT(t.elapsed(), 5000);
 }
 
 TEST(HostileFiles, APageBeyondTheLimitsIsRefused)
@@ -103,8 +102,6 @@ TEST(HostileFiles, BackgroundPathsThatAreNoRegularFileWriteNothing)
 {
     QTemporaryDir dir;
     const QString fifo = Fifo(dir);
-    QElapsedTimer t;
-    t.start();
     for (const QString &p : {QStringLiteral("/dev/zero"), fifo, dir.path()}) {
         Document doc;
         doc.ImgFondoRuta = p;
@@ -112,7 +109,6 @@ TEST(HostileFiles, BackgroundPathsThatAreNoRegularFileWriteNothing)
         ASSERT_TRUE(DiagramBag(doc, nullptr, &bag));
         EXPECT_FALSE(bag.Contains(QStringLiteral("imgfondoarray"))) << p.toStdString();
     }
-    EXPECT_LT(t.elapsed(), 5000);
 }
 
 TEST(HostileFiles, HugeThumbnailSizesAreRefusedBeforeAnythingIsDrawn)

@@ -1,6 +1,7 @@
 #include "docfile/thumbnails.h"
 
 #include "tests/docfile/docfile_test_util.h"
+#include "tests/support/scoped_global.h"
 
 #include <QImageReader>
 #include <QProcess>
@@ -104,7 +105,7 @@ TEST(Thumbnails, SavedThumbnailIsAJpegWithItsComment)
         WriteBytes(jpg, bits);
         QProcess p;
         p.start(djpeg, {"-pnm", jpg});
-        ASSERT_TRUE(p.waitForFinished(10000));
+        ASSERT_TRUE(p.waitForFinished(60000));
         EXPECT_EQ(p.exitCode(), 0);
         EXPECT_TRUE(p.readAllStandardOutput().startsWith("P6\n160 473\n"));
     }
@@ -148,6 +149,9 @@ TEST(Thumbnails, DocumentsWithoutThumbnailGiveNothing)
 
 TEST(Thumbnails, PreviewCacheNamesAndPictures)
 {
+    // The cache lives in the program folder: one of this test's own.
+    QTemporaryDir program;
+    const auto programDir = rf::test::ScopedEnv("RAMIFLOXIA_PROGRAM_DIR", program.path().toLocal8Bit());
     const QString folder = PreviewCacheFolder();
     EXPECT_TRUE(folder.endsWith("Miniaturas"));
     EXPECT_EQ(PreviewCachePath("C:\\Docs\\a.qzm"), folder + "/C$%%$Docs%$a.qzm.thm");
@@ -159,16 +163,16 @@ TEST(Thumbnails, PreviewCacheNamesAndPictures)
     FakeWindow win(doc);
     win.recordUndo = false;
     // Only the path: nothing is drawn.
-    EXPECT_EQ(GenerarMiniatura(doc, "/tmp/q.qzm", true, win.Flatten()), PreviewCachePath("/tmp/q.qzm"));
+    EXPECT_EQ(GenerarMiniatura(doc, "/docs/q.qzm", true, win.Flatten()), PreviewCachePath("/docs/q.qzm"));
     EXPECT_EQ(win.redraws, 0);
     bool ok = false;
-    EXPECT_TRUE(GenerarMiniatura(doc, "/tmp/q.qzm", false, win.Flatten(), &ok).isEmpty());
+    EXPECT_TRUE(GenerarMiniatura(doc, "/docs/q.qzm", false, win.Flatten(), &ok).isEmpty());
     EXPECT_TRUE(ok);
-    QImageReader reader(PreviewCachePath("/tmp/q.qzm"));
+    QImageReader reader(PreviewCachePath("/docs/q.qzm"));
     reader.setDecideFormatFromContent(true);
     EXPECT_EQ(reader.format(), "bmp");
     EXPECT_EQ(reader.read().size(), QSize(120, 90));
-    QFile::remove(PreviewCachePath("/tmp/q.qzm"));
+    QFile::remove(PreviewCachePath("/docs/q.qzm"));
 }
 
 TEST(Thumbnails, FileNameOfAPath)

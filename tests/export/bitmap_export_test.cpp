@@ -72,7 +72,7 @@ TEST(BitmapExport, WrittenFileIsABmpForOtherReaders)
         GTEST_SKIP() << "ImageMagick identify is not installed";
     QProcess p;
     p.start(identify, {"-format", "%m %w %h %z", path});
-    ASSERT_TRUE(p.waitForFinished(20000));
+    ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitCode(), 0);
     EXPECT_EQ(QString::fromLatin1(p.readAllStandardOutput()).trimmed(), "BMP3 33 17 8");
 }

@@ -5,6 +5,7 @@
 #include "export/dib.h"
 #include "export/dither8bpp.h"
 #include "export/pal8bpp.h"
+#include "tests/support/scoped_global.h"
 
 #include <gtest/gtest.h>
 
@@ -126,8 +127,8 @@ std::vector<uint8_t> Indices(const cDib &d)
 std::vector<uint8_t> Reduce(const cDib &src, cPal8bpp &pal, int paletteMode, int ditherMode)
 {
     dz::InitDitherTables();
-    dz::SetPaletteMode(paletteMode);
-    dz::SetDitherMode(ditherMode);
+    const auto palette = rf::test::ScopedSet(dz::PaletteMode, dz::SetPaletteMode, paletteMode);
+    const auto dither = rf::test::ScopedSet(dz::DitherMode, dz::SetDitherMode, ditherMode);
     cDib target;
     dz::ReduceTo8bpp(src, target, pal);
     EXPECT_EQ(target.bpp(), 8);
@@ -212,8 +213,8 @@ TEST(Dither8bpp, TargetCarriesThePalettesRecords)
 {
     const cDib src = Dib32(Page(20, 10, 8));
     cPal8bpp pal;
-    dz::SetPaletteMode(1);
-    dz::SetDitherMode(1);
+    const auto palette = rf::test::ScopedSet(dz::PaletteMode, dz::SetPaletteMode, 1);
+    const auto dither = rf::test::ScopedSet(dz::DitherMode, dz::SetDitherMode, 1);
     cDib target;
     dz::ReduceTo8bpp(src, target, pal);
     std::vector<uint8_t> table;
@@ -312,8 +313,8 @@ TEST(Dither8bpp, OtherModesAndSourcesAreHandled)
     const std::vector<uint8_t> none = Reduce(Dib32(img), pal, 2, 0);
     EXPECT_EQ(std::count(none.begin(), none.end(), uint8_t(0)), long(none.size()));
     EXPECT_EQ(pal.Entries(), 16);
-    dz::SetPaletteMode(0);
-    dz::SetDitherMode(7);
+    const auto palette = rf::test::ScopedSet(dz::PaletteMode, dz::SetPaletteMode, 0);
+    const auto dither = rf::test::ScopedSet(dz::DitherMode, dz::SetDitherMode, 7);
     cDib target;
     dz::ReduceTo8bpp(Dib32(img), target, pal);
     EXPECT_EQ(target.bpp(), 8);

@@ -9,6 +9,7 @@
 #include "export/dither8bpp.h"
 #include "export/gif.h"
 #include "export/pal8bpp.h"
+#include "tests/support/scoped_global.h"
 
 #include <gif_lib.h>
 
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <random>
 #include <vector>
@@ -95,9 +97,10 @@ Indexed Reduced(const QImage &img, int ditherMode)
     cDib src;
     src.CreateFromStdPicture(img, true);
     rf::mDither8bpp::InitDitherTables();
-    rf::mDither8bpp::SetPaletteMode(1);
-    rf::mDither8bpp::SetDitherMode(ditherMode);
-    rf::mDither8bpp::ReduceTo8bpp(src, p.dib, p.pal);
+    namespace dz = rf::mDither8bpp;
+    const auto palette = rf::test::ScopedSet(dz::PaletteMode, dz::SetPaletteMode, 1);
+    const auto dither = rf::test::ScopedSet(dz::DitherMode, dz::SetDitherMode, ditherMode);
+    dz::ReduceTo8bpp(src, p.dib, p.pal);
     return p;
 }
 
@@ -391,8 +394,7 @@ std::optional<QByteArray> Run(const QString &program, const QStringList &args)
 void CheckWithImageMagick(const QString &path, const Indexed &p, int transparent)
 {
     const QString im = ImageMagick();
-    if (im.isEmpty())
-        GTEST_SKIP() << "ImageMagick is not installed";
+    ASSERT_FALSE(im.isEmpty()) << "ImageMagick is not installed";
     const QString raw = path + QStringLiteral(".rgba");
     if (!Run(im, {path, QStringLiteral("-depth"), QStringLiteral("8"), QStringLiteral("RGBA:") + raw}))
         return;
@@ -422,8 +424,7 @@ void CheckWithGiflibTools(const QString &path, const Indexed &p, int transparent
 {
     const QString giftext = QStandardPaths::findExecutable(QStringLiteral("giftext"));
     const QString gifbuild = QStandardPaths::findExecutable(QStringLiteral("gifbuild"));
-    if (giftext.isEmpty() || gifbuild.isEmpty())
-        GTEST_SKIP() << "giflib-tools are not installed";
+    ASSERT_FALSE(giftext.isEmpty() || gifbuild.isEmpty()) << "giflib-tools are not installed";
     const auto text = Run(giftext, {path});
     ASSERT_TRUE(text);
     const QString t = QString::fromLatin1(*text);
@@ -652,52 +653,118 @@ TEST(Gif, RefusesWhatItCannotWrite)
 
 // ---- independent readers --------------------------------------------------
 
+namespace {
+
+// One written file for every size, dither mode and option.
+struct WrittenGif
+{
+    QString path;
+    QByteArray bytes;
+    std::shared_ptr<const Indexed> picture;
+    int transparent;
+    bool interlaced;
+    QByteArray comment;
+    std::string what;
+};
+
+std::vector<WrittenGif> EveryModeAndOption(const QTemporaryDir &dir, const std::vector<QSize> &sizes)
+{
+    std::vector<WrittenGif> out;
+    for (const QSize &s : sizes)
+        for (int dither = 0; dither <= 2; ++dither) {
+            const auto p = std::make_shared<const Indexed>(Reduced(PageImage(s.width(), s.height()), dither));
+            for (bool interlaced : {false, true})
+                for (bool extras : {false, true}) {
+                    WrittenGif g{dir.filePath(QStringLiteral("p%1x%2_%3_%4_%5.gif")
+                                                  .arg(s.width())
+                                                  .arg(s.height())
+                                                  .arg(dither)
+                                                  .arg(int(interlaced))
+                                                  .arg(int(extras))),
+                                 {}, p, extras ? 0 : -1, interlaced,
+                                 extras ? QByteArray("Esquema generado con Ramifloxia\r\n") : QByteArray(),
+                                 (testing::Message() << s.width() << "x" << s.height() << " dither " << dither
+                                                     << (interlaced ? " interlaced" : "") << (extras ? " extras" : ""))
+                                     .GetString()};
+                    EXPECT_TRUE(gs::SaveGIF(g.path, p->dib, p->pal, g.transparent, interlaced,
+                                            QString::fromLatin1(g.comment)))
+                        << g.what;
+                    QFile f(g.path);
+                    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << g.what;
+                    g.bytes = f.readAll();
+                    out.push_back(std::move(g));
+                }
+        }
+    return out;
+}
+
+} // namespace
+
 TEST(Gif, IndependentReadersDecodeEveryModeAndOption)
 {
     QTemporaryDir dir;
-    const QSize sizes[] = {{1, 1}, {13, 7}, {101, 67}};
-    for (const QSize &s : sizes)
-        for (int dither = 0; dither <= 2; ++dither) {
-            const Indexed p = Reduced(PageImage(s.width(), s.height()), dither);
-            for (bool interlaced : {false, true})
-                for (bool extras : {false, true}) {
-                    SCOPED_TRACE(testing::Message() << s.width() << "x" << s.height() << " dither " << dither
-                                                    << (interlaced ? " interlaced" : "") << (extras ? " extras" : ""));
-                    const int transparent = extras ? 0 : -1;
-                    const QString comment = extras ? QStringLiteral("Esquema generado con Ramifloxia\r\n") : QString();
-                    const QString path = dir.filePath(QStringLiteral("p%1_%2_%3_%4.gif")
-                                                          .arg(s.width())
-                                                          .arg(dither)
-                                                          .arg(int(interlaced))
-                                                          .arg(int(extras)));
-                    ASSERT_TRUE(gs::SaveGIF(path, p.dib, p.pal, transparent, interlaced, comment));
-                    QFile f(path);
-                    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-                    const QByteArray bytes = f.readAll();
-                    const QByteArray commentBytes = comment.toLatin1();
-                    CheckWithGiflib(bytes, p, transparent, interlaced, commentBytes);
-                    CheckWithQt(bytes, p, transparent);
-                    // The external programs for the odd size, every combination.
-                    if (s.width() == 13) {
-                        CheckWithImageMagick(path, p, transparent);
-                        CheckWithGiflibTools(path, p, transparent, interlaced, commentBytes);
-                    }
-                }
-        }
+    for (const WrittenGif &g : EveryModeAndOption(dir, {{1, 1}, {13, 7}, {101, 67}})) {
+        SCOPED_TRACE(g.what);
+        CheckWithGiflib(g.bytes, *g.picture, g.transparent, g.interlaced, g.comment);
+        CheckWithQt(g.bytes, *g.picture, g.transparent);
+    }
 }
+
+// The external programs read the odd size in every combination; each is a
+// test of its own, so a reader that is missing skips only its own check.
+TEST(Gif, ImageMagickDecodesEveryModeAndOption)
+{
+    if (ImageMagick().isEmpty())
+        GTEST_SKIP() << "ImageMagick is not installed (scripts/deps.sh installs it)";
+    QTemporaryDir dir;
+    for (const WrittenGif &g : EveryModeAndOption(dir, {{13, 7}})) {
+        SCOPED_TRACE(g.what);
+        CheckWithImageMagick(g.path, *g.picture, g.transparent);
+    }
+}
+
+TEST(Gif, GiflibToolsReadEveryModeAndOption)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("giftext")).isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("gifbuild")).isEmpty())
+        GTEST_SKIP() << "giflib-tools are not installed (scripts/deps.sh installs them)";
+    QTemporaryDir dir;
+    for (const WrittenGif &g : EveryModeAndOption(dir, {{13, 7}})) {
+        SCOPED_TRACE(g.what);
+        CheckWithGiflibTools(g.path, *g.picture, g.transparent, g.interlaced, g.comment);
+    }
+}
+
+namespace {
+
+// A page of 4000 x 3000 pixels, interlaced, with transparency and a comment.
+WrittenGif LargePage(const QTemporaryDir &dir)
+{
+    auto p = std::make_shared<const Indexed>(Reduced(PageImage(4000, 3000), 1));
+    WrittenGif g{dir.filePath("big.gif"), {}, p, 0, true, "Esquema generado con Ramifloxia", "4000x3000"};
+    EXPECT_EQ(p->dib.Width(), 4000);
+    EXPECT_TRUE(gs::SaveGIF(g.path, p->dib, p->pal, 0, true, QString::fromLatin1(g.comment)));
+    QFile f(g.path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    g.bytes = f.readAll();
+    return g;
+}
+
+} // namespace
 
 TEST(Gif, LargePageDecodesExactly)
 {
-    const Indexed p = Reduced(PageImage(4000, 3000), 1);
-    ASSERT_EQ(p.dib.Width(), 4000);
     QTemporaryDir dir;
-    const QString path = dir.filePath("big.gif");
-    const QString comment = QStringLiteral("Esquema generado con Ramifloxia");
-    ASSERT_TRUE(gs::SaveGIF(path, p.dib, p.pal, 0, true, comment));
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray bytes = f.readAll();
-    CheckWithGiflib(bytes, p, 0, true, comment.toLatin1());
-    CheckWithQt(bytes, p, 0);
-    CheckWithImageMagick(path, p, 0);
+    const WrittenGif g = LargePage(dir);
+    CheckWithGiflib(g.bytes, *g.picture, 0, true, g.comment);
+    CheckWithQt(g.bytes, *g.picture, 0);
+}
+
+TEST(Gif, ImageMagickDecodesALargePage)
+{
+    if (ImageMagick().isEmpty())
+        GTEST_SKIP() << "ImageMagick is not installed (scripts/deps.sh installs it)";
+    QTemporaryDir dir;
+    const WrittenGif g = LargePage(dir);
+    CheckWithImageMagick(g.path, *g.picture, 0);
 }

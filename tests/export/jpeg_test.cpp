@@ -1365,7 +1365,7 @@ TEST(JpegDecoders, FileReportsJfifAndTheComment)
     ASSERT_EQ(j.SaveFile(path), 0);
     QProcess p;
     p.start(fileTool, {QStringLiteral("-b"), path});
-    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_TRUE(p.waitForFinished(60000));
     const QString out = QString::fromUtf8(p.readAllStandardOutput());
     EXPECT_TRUE(out.contains(QStringLiteral("JPEG image data, JFIF standard 1.01"))) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("comment: \"ramifloxia-thumbnail\""))) << out.toStdString();

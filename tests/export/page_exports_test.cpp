@@ -8,6 +8,7 @@
 #include "export/jpeg_export.h"
 #include "export/word_export.h"
 #include "export/dither8bpp.h"
+#include "tests/support/scoped_global.h"
 
 #include <QDir>
 #include <QFile>
@@ -163,10 +164,10 @@ TEST(GifExport, SettingsTransparencyOnceInterlaceCommentReadByGiftext)
     Host host;
     Document doc;
     const QString path = dir.filePath(QStringLiteral("page.gif"));
-    mDither8bpp::SetDitherMode(0);
-    mGIFSaveEx::GifTransparent = true;
-    mGIFSaveEx::GifInterlaced = true;
-    mGIFSaveEx::GifComment = QStringLiteral("hola");
+    const auto dither = rf::test::ScopedSet(mDither8bpp::DitherMode, mDither8bpp::SetDitherMode, 0);
+    const auto transparent = rf::test::ScopedReplace(mGIFSaveEx::GifTransparent, true);
+    const auto interlaced = rf::test::ScopedReplace(mGIFSaveEx::GifInterlaced, true);
+    const auto comment = rf::test::ScopedReplace(mGIFSaveEx::GifComment, QStringLiteral("hola"));
     ASSERT_TRUE(GuardarGIF2(doc, path, host.hooks));
     EXPECT_FALSE(mGIFSaveEx::GifTransparent);  // taken by the export
     EXPECT_EQ(ReadAll(path).left(6), QByteArray("GIF89a"));
@@ -202,10 +203,12 @@ TEST(GifExport, FailureLeavesTheOldFile)
     old.close();
     // A page of one colour gives a palette the writer cannot use well, a
     // comment over 255 characters is refused: failure, the old file stays.
-    mGIFSaveEx::GifComment = QString(300, QLatin1Char('x'));
-    EXPECT_FALSE(GuardarGIF2(doc, path, host.hooks));
-    EXPECT_EQ(ReadAll(path), QByteArray("old"));
-    mGIFSaveEx::GifComment.clear();
+    {
+        const auto comment = rf::test::ScopedReplace(mGIFSaveEx::GifComment, QString(300, QLatin1Char('x')));
+        EXPECT_FALSE(GuardarGIF2(doc, path, host.hooks));
+        EXPECT_EQ(ReadAll(path), QByteArray("old"));
+    }
+    const auto comment = rf::test::ScopedReplace(mGIFSaveEx::GifComment, QString());
     // No page picture.
     host.page = QImage();
     EXPECT_FALSE(GuardarGIF2(doc, path, host.hooks));
@@ -250,7 +253,7 @@ TEST(HtmlExport, LayersEscapeTextAndWriteTheTemplate)
     b.Top = 300;
     b.Width = 1507;
     b.Height = 759;
-    const HtmlPage page = BuildHtmlPage(doc, QStringLiteral("/tmp/x/plan.html"));
+    const HtmlPage page = BuildHtmlPage(doc, QStringLiteral("/docs/x/plan.html"));
     std::setlocale(LC_NUMERIC, "C");
     const QString html = QString::fromUtf8(page.html);
     EXPECT_TRUE(html.startsWith(QStringLiteral("<!-- Flowchart created using Ramifloxia ")));

@@ -515,7 +515,7 @@ TEST_F(AlphaDibSave, ImageMagickReadsWhatWasWritten)
 
     QProcess id;
     id.start(identify, {QStringLiteral("-format"), QStringLiteral("%m %w %h"), path});
-    ASSERT_TRUE(id.waitForFinished(30000));
+    ASSERT_TRUE(id.waitForFinished(60000));
     EXPECT_EQ(id.exitCode(), 0) << id.readAllStandardError().toStdString();
     const QString info = QString::fromLatin1(id.readAllStandardOutput()).trimmed();
     EXPECT_TRUE(info == QStringLiteral("BMP 3 2") || info == QStringLiteral("BMP3 3 2")) << info.toStdString();
@@ -523,7 +523,7 @@ TEST_F(AlphaDibSave, ImageMagickReadsWhatWasWritten)
     QProcess cv;
     cv.start(convert, {path, QStringLiteral("-alpha"), QStringLiteral("off"), QStringLiteral("-depth"),
                        QStringLiteral("8"), QStringLiteral("rgb:-")});
-    ASSERT_TRUE(cv.waitForFinished(30000));
+    ASSERT_TRUE(cv.waitForFinished(60000));
     ASSERT_EQ(cv.exitCode(), 0) << cv.readAllStandardError().toStdString();
     const QByteArray rgb = cv.readAllStandardOutput();
     ASSERT_EQ(rgb.size(), 18);

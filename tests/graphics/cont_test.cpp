@@ -461,7 +461,8 @@ TEST_F(ContTest, AllVerbsPicture)
     c.setFontTransparent(false);
     c.setBackColor(0x00FFFF);
     label(6000, 4950, "Strikethru on yellow");
-    const QString out = QStringLiteral(RAMIFLOXIA_BUILD_DIR "/all_verbs.png");
+    QTemporaryDir shots;
+    const QString out = shots.filePath(QStringLiteral("all_verbs.png"));
     ASSERT_TRUE(img.save(out));
     EXPECT_FALSE(Ink(img).isNull());
 }

@@ -73,7 +73,7 @@ HyperlinkEnvironment FixedEnv(int *calls = nullptr)
     env.appp = text(QStringLiteral("C:\\Programa"));
     env.windir = text(QStringLiteral("/usr"));
     env.sysdir = text(QStringLiteral("/usr/lib"));
-    env.tempdir = text(QStringLiteral("/tmp/"));
+    env.tempdir = text(QStringLiteral("/var/tmp/"));
     env.winnt = [] { return true; };
     env.username = text(QStringLiteral("ana"));
     env.pcname = text(QStringLiteral("aula3"));
@@ -127,7 +127,7 @@ TEST(Special, ReplacesEachVariableExactCase)
         {"{appp}\\ayuda\\indice.htm", "C:\\Programa\\ayuda\\indice.htm"},
         {"{APPP}\\x", "{APPP}\\x"},
         {"sin variables", "sin variables"},
-        {"{$tempdir}a;{$tempdir}b", "/tmp/a;/tmp/b"},
+        {"{$tempdir}a;{$tempdir}b", "/var/tmp/a;/var/tmp/b"},
         {"{$windir}|{$sysdir}|{$winnt?}|{$username}|{$pcname}|{$cursorx}|{$cursory}",
          "/usr|/usr/lib|True|ana|aula3|640|-1"},
         {"{$Username}", "{$Username}"},
@@ -153,8 +153,8 @@ TEST(Hyperlink, AddressesForTheDesktop)
     EXPECT_EQ(HyperlinkUrl(QStringLiteral("http://example.org/a?b=c")), QUrl(QStringLiteral("http://example.org/a?b=c")));
     EXPECT_EQ(HyperlinkUrl(QStringLiteral("mailto:ana@example.org")).scheme(), QStringLiteral("mailto"));
     EXPECT_EQ(HyperlinkUrl(QStringLiteral("www.example.org")), QUrl(QStringLiteral("http://www.example.org")));
-    EXPECT_EQ(HyperlinkUrl(QStringLiteral("/tmp/notas.txt")), QUrl::fromLocalFile(QStringLiteral("/tmp/notas.txt")));
-    EXPECT_EQ(HyperlinkUrl(QStringLiteral("/tmp\\a\\b.htm")), QUrl::fromLocalFile(QStringLiteral("/tmp/a/b.htm")));
+    EXPECT_EQ(HyperlinkUrl(QStringLiteral("/var/tmp/notas.txt")), QUrl::fromLocalFile(QStringLiteral("/var/tmp/notas.txt")));
+    EXPECT_EQ(HyperlinkUrl(QStringLiteral("/var/tmp\\a\\b.htm")), QUrl::fromLocalFile(QStringLiteral("/var/tmp/a/b.htm")));
     EXPECT_EQ(HyperlinkUrl(QStringLiteral("rel/doc.pdf")),
               QUrl::fromLocalFile(QDir::current().absoluteFilePath(QStringLiteral("rel/doc.pdf"))));
     EXPECT_TRUE(HyperlinkUrl(QStringLiteral("   ")).isEmpty());
@@ -221,7 +221,7 @@ TEST(Hyperlink, TypeOneOpensADocument)
     Document doc = DocWithLink(QStringLiteral("{$tempdir}otro.qzm"), 1);
     TestHost host;
     EXPECT_EQ(CuadroDblClick(doc, host, 0, FixedEnv()), HyperlinkAction::Document);
-    EXPECT_EQ(host.calls, QStringList{"load /tmp/otro.qzm 0"});
+    EXPECT_EQ(host.calls, QStringList{"load /var/tmp/otro.qzm 0"});
 }
 
 TEST(Hyperlink, TypeTwoAsksAndStartsWithAnArgumentList)
@@ -237,7 +237,7 @@ TEST(Hyperlink, TypeTwoAsksAndStartsWithAnArgumentList)
     ASSERT_EQ(script->log().size(), 1);
     const auto &q = script->log()[0];
     EXPECT_TRUE(q.text.startsWith(QStringLiteral("msg:runlink\n\n/opt/mi programa/run\n")));
-    EXPECT_TRUE(q.text.contains(QStringLiteral("\"/tmp/a b.txt;\"")));
+    EXPECT_TRUE(q.text.contains(QStringLiteral("\"/var/tmp/a b.txt;\"")));
     EXPECT_EQ(q.title, QStringLiteral("msg:runlinktitle"));
     EXPECT_EQ(q.style, vbYesNo | vbQuestion | vbDefaultButton2);
 
@@ -248,7 +248,7 @@ TEST(Hyperlink, TypeTwoAsksAndStartsWithAnArgumentList)
     script->answerMessage(vbYes);
     EXPECT_EQ(CuadroDblClick(doc, host, 0, FixedEnv()), HyperlinkAction::Started);
     // The shell's characters reach the program as plain arguments.
-    EXPECT_EQ(host.calls, QStringList{"start [/opt/mi programa/run] [--file][/tmp/a b.txt;][rm][-rf][~]"});
+    EXPECT_EQ(host.calls, QStringList{"start [/opt/mi programa/run] [--file][/var/tmp/a b.txt;][rm][-rf][~]"});
 
     host.calls.clear();
     host.startResult = false;

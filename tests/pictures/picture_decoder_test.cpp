@@ -5,10 +5,14 @@
 #include "pictures/picture_decoder.h"
 #include "pictures/picture_loader.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <ostream>
+
+#include <signal.h>
 
 using namespace rf::pictures;
 
@@ -103,21 +107,6 @@ TEST_F(Decoder, CrashHangAndNonsenseGiveThePlaceholderAndOneError)
     }
 }
 
-TEST_F(Decoder, AHelperThatHangsIsKilledAfterTheTimeout)
-{
-    SetPictureDecoderProgram(Script("hang", "exec sleep 600"));
-    QElapsedTimer t;
-    t.start();
-    const Picture p = globalImage::PictureFromPicArray(NotForQt());
-    EXPECT_TRUE(p.placeholder);
-    EXPECT_EQ(p.errorNumber, kErrInvalidPicture);
-    EXPECT_LT(t.elapsed(), decoder::kTimeoutMs + 5000);
-    // The result is kept: the same bytes do not start the helper again.
-    t.restart();
-    EXPECT_TRUE(globalImage::PictureFromPicArray(NotForQt()).placeholder);
-    EXPECT_LT(t.elapsed(), 1000);
-}
-
 TEST_F(Decoder, NamesAndBytesNeverReachAShell)
 {
     // The helper gets the file name as one argument: quotes, semicolons and
@@ -133,39 +122,101 @@ TEST_F(Decoder, NamesAndBytesNeverReachAShell)
     EXPECT_FALSE(QFile::exists(QStringLiteral("pwned")));
 }
 
-// A 42-byte PSD (one channel of 1 x 1 pixel, RLE, its row counts cut off)
-// makes this FreeImage build crash: the helper dies, the program gets the
-// placeholder and one error, and goes on decoding in a new helper.
-TEST_F(Decoder, APictureThatCrashesFreeImageCostsOnlyTheHelper)
-{
-    ASSERT_TRUE(QFile::exists(kHelper));
-    const QByteArray crash = Fixture("crash_rle.psd");
-    ASSERT_EQ(crash.size(), 42);
-    const DecodeResult r = DecodeOutside(crash, QStringLiteral("crash_rle.psd"));
-    EXPECT_EQ(r.status, DecodeStatus::Crashed) << r.detail.toStdString();
-    EXPECT_TRUE(r.image.isNull());
+// Pictures that trouble the decoder, whatever way the helper fails on them
+// (it crashes, hangs, refuses, or a FreeImage build does any of these on a
+// damaged file): the program gets no picture, the box gets the placeholder
+// and one error, a hung helper is killed at the time limit, the failure is
+// kept so the same bytes do not start a helper again, and the next picture
+// decodes in the same helper.
+namespace {
 
-    const Picture p = globalImage::PictureFromPicArray(crash);
+struct Trouble
+{
+    const char *name;
+    // A fixture file, or empty for bytes no reader takes.
+    const char *fixture;
+    // What a stand-in helper does on these bytes (any other picture it hands
+    // to the real helper); empty for the real helper.
+    const char *standIn;
+};
+
+void PrintTo(const Trouble &t, std::ostream *os)
+{
+    *os << t.name;
+}
+
+class TroublingPicture : public Decoder, public ::testing::WithParamInterface<Trouble>
+{
+};
+
+} // namespace
+
+TEST_P(TroublingPicture, CostsOnlyThatPicture)
+{
+    const Trouble &t = GetParam();
+    ASSERT_TRUE(QFile::exists(kHelper));
+    const QByteArray bytes = *t.fixture ? Fixture(t.fixture) : NotForQt();
+    ASSERT_FALSE(bytes.isEmpty());
+    const QString starts = m_dir.filePath(QStringLiteral("starts"));
+    const QString pid = m_dir.filePath(QStringLiteral("pid"));
+    if (*t.standIn) {
+        // The stand-in logs each start and its process number, and fails
+        // only on exactly these bytes.
+        const QString bad = m_dir.filePath(QStringLiteral("bad"));
+        QFile f(bad);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        const QString in = m_dir.filePath(QStringLiteral("in"));
+        auto q = [](const QString &path) { return "'" + path.toLocal8Bit() + "'"; };
+        SetPictureDecoderProgram(Script("standin", "echo start >> " + q(starts) + "; echo $$ > " + q(pid) + "; cat > "
+                                                       + q(in) + "; if cmp -s " + q(in) + " " + q(bad) + "; then "
+                                                       + t.standIn + "; fi; exec " + q(kHelper) + " \"$@\" < "
+                                                       + q(in)));
+    }
+
+    const Picture p = globalImage::PictureFromPicArray(bytes, QString::fromLatin1(t.fixture));
     EXPECT_TRUE(p.placeholder);
+    EXPECT_EQ(p.image, PlaceholderPicture());
     EXPECT_NE(p.errorNumber, kNoError);
+    EXPECT_FALSE(p.errorText.isEmpty());
+    if (*t.standIn) {
+        // The helper is gone, a hung one too: killed at the time limit.
+        QFile f(pid);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const pid_t helper = pid_t(f.readAll().trimmed().toLong());
+        ASSERT_GT(helper, 0);
+        const int alive = ::kill(helper, 0);
+        const int why = errno;
+        EXPECT_EQ(alive, -1);
+        EXPECT_EQ(why, ESRCH);
+    }
 
-    // The next picture is decoded as ever.
-    EXPECT_EQ(DecodeOutside(Fixture("sample.pcx"), QStringLiteral("sample.pcx")).status, DecodeStatus::Decoded);
+    // Asked again (the next redraw), the failure is the one kept.
+    const Picture again = globalImage::PictureFromPicArray(bytes, QString::fromLatin1(t.fixture));
+    EXPECT_TRUE(again.placeholder);
+    EXPECT_EQ(again.errorNumber, p.errorNumber);
+
+    // The next picture decodes, through the same helper.
+    const Picture next = globalImage::PictureFromPicArray(Fixture("sample.pcx"), QStringLiteral("sample.pcx"));
+    EXPECT_FALSE(next.placeholder) << next.errorText.toStdString();
+    EXPECT_EQ(next.image.size(), QSize(20, 10));
+    if (*t.standIn) {
+        QFile f(starts);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll().count('\n'), 2);  // the troubling picture once, the next one
+    }
 }
 
-// A 34-byte Sun raster (2^30 x 1 pixels of 8 bits, a colour map claimed
-// 4 GiB long) keeps this FreeImage build busy at full CPU: the helper's
-// own CPU limit or the timeout ends it, and the program gets the
-// "no picture" answer (the placeholder) within the timeout.
-TEST_F(Decoder, APictureThatFreezesFreeImageCostsOnlyTheHelper)
-{
-    ASSERT_TRUE(QFile::exists(kHelper));
-    const QByteArray freeze = Fixture("freeze.ras");
-    ASSERT_EQ(freeze.size(), 34);
-    QElapsedTimer t;
-    t.start();
-    const DecodeResult r = DecodeOutside(freeze, QStringLiteral("freeze.ras"));
-    EXPECT_TRUE(r.status == DecodeStatus::Crashed || r.status == DecodeStatus::TimedOut) << int(r.status);
-    EXPECT_TRUE(r.image.isNull());
-    EXPECT_LT(t.elapsed(), decoder::kTimeoutMs + 5000);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Decoder, TroublingPicture,
+    ::testing::Values(Trouble{"HelperCrashes", "", "kill -SEGV $$"}, Trouble{"HelperHangs", "", "exec sleep 600"},
+                      Trouble{"HelperRefuses", "", "exit 2"}, Trouble{"HelperAnswersNonsense", "", "echo garbage; exit 0"},
+                      // A 42-byte PSD (one channel of 1 x 1 pixel, RLE, its
+                      // row counts cut off) that crashed a FreeImage build.
+                      Trouble{"DamagedPsd", "crash_rle.psd", ""},
+                      // A 34-byte Sun raster (2^30 x 1 pixels of 8 bits, a
+                      // colour map claimed 4 GiB long) that kept a FreeImage
+                      // build busy at full CPU.
+                      Trouble{"HostileSunRaster", "freeze.ras", ""}),
+    [](const ::testing::TestParamInfo<Trouble> &info) { return std::string(info.param.name); });

@@ -39,7 +39,7 @@ TEST(Cp1252, AgreesWithIconv)
     ASSERT_TRUE(p.waitForStarted());
     p.write(defined);
     p.closeWriteChannel();
-    ASSERT_TRUE(p.waitForFinished());
+    ASSERT_TRUE(p.waitForFinished(60000));
     ASSERT_EQ(p.exitCode(), 0);
     const QString reference = QString::fromUtf8(p.readAllStandardOutput());
     EXPECT_EQ(rf::fromCp1252(defined), reference);

@@ -1,6 +1,7 @@
 // Call by name: case-insensitive methods, properties and children, argument
 // conversion and the error numbers.
 #include "platform/dispatch.h"
+#include "tests/support/scoped_global.h"
 
 #include <QColor>
 #include <gtest/gtest.h>
@@ -260,6 +261,7 @@ TEST(DispatchOrder, SameCaseFirstThenOwnMembersThenFaceThenToolkit)
     EXPECT_EQ(t.window, QStringLiteral("b"));
 
     TwipsFace face;
+    const rf::test::ScopedRestore faceBack([old = Dispatch::face()] { Dispatch::setFace(old); });
     Dispatch::setFace(&face);
     Box b;
     b.setObjectName(QStringLiteral("b"));

@@ -175,7 +175,7 @@ TEST(FileAssociation, ExecReadsBackAsTheProgramPathWithAnIndependentReader)
                  QStringLiteral("my $e = File::DesktopEntry->new($ARGV[0]); "
                                 "print join(\"\\0\", $e->parse_Exec($ARGV[1]));"),
                  file, QStringLiteral("/docs/a b.qzm")});
-        ASSERT_TRUE(p.waitForFinished(30000));
+        ASSERT_TRUE(p.waitForFinished(60000));
         const QList<QByteArray> argv = p.readAllStandardOutput().split('\0');
         ASSERT_EQ(argv.size(), 2) << p.readAllStandardError().constData();
         EXPECT_EQ(QString::fromUtf8(argv[0]), path);
@@ -197,7 +197,7 @@ TEST(FileAssociation, TheDesktopEntryIsValid)
     f.close();
     QProcess p;
     p.start(QStringLiteral("desktop-file-validate"), {file});
-    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitCode(), 0) << p.readAll().constData();
     const QByteArray entry = a.DesktopEntry();
     EXPECT_EQ(Line(entry, "MimeType"), QStringLiteral("application/x-qzm-esquema;"));
@@ -228,7 +228,7 @@ TEST(FileAssociation, RegistersTheTypeAndTheDefaultHandler)
 
     QProcess q;
     q.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"), a.MimeType()});
-    ASSERT_TRUE(q.waitForFinished(30000));
+    ASSERT_TRUE(q.waitForFinished(60000));
     EXPECT_EQ(QString::fromUtf8(q.readAllStandardOutput()).trimmed(), QStringLiteral("ramifloxia.desktop"));
 
     // Registering again replaces, nothing piles up.

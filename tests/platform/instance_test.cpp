@@ -33,10 +33,12 @@ TEST(Instance, ASecondInstanceIsToldByTheLock)
 
 TEST(Instance, FoldersOfInstancesThatAreGoneAreRemoved)
 {
-    const QString own = Paths::instanceTempFolder();
-    ASSERT_FALSE(own.isEmpty());
+    // The sweep gets a folder of its own: other programs' instance folders
+    // in the shared temporary folder are none of this test's business.
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
     // A crashed instance: its lock names a process that does not exist.
-    const QString dead = QDir::tempPath() + QStringLiteral("/ramifloxia-deadtest");
+    const QString dead = temp.filePath(QStringLiteral("ramifloxia-deadtest"));
     QDir().mkpath(dead);
     {
         QFile lock(dead + QStringLiteral("/instance.lock"));
@@ -45,17 +47,24 @@ TEST(Instance, FoldersOfInstancesThatAreGoneAreRemoved)
     }
     QFile(dead + QStringLiteral("/qzm_undo_1.qzm")).open(QIODevice::WriteOnly);
     // A running instance: its lock is held.
-    const QString live = QDir::tempPath() + QStringLiteral("/ramifloxia-livetest");
+    const QString live = temp.filePath(QStringLiteral("ramifloxia-livetest"));
     QDir().mkpath(live);
     QLockFile held(live + QStringLiteral("/instance.lock"));
     ASSERT_TRUE(held.tryLock(0));
+    // Not an instance folder at all.
+    const QString other = temp.filePath(QStringLiteral("other-deadtest"));
+    QDir().mkpath(other);
 
-    EXPECT_GE(Paths::removeStaleInstanceFolders(), 1);
+    EXPECT_EQ(Paths::removeStaleInstanceFolders(temp.path()), 1);
     EXPECT_FALSE(QFileInfo::exists(dead));
     EXPECT_TRUE(QFileInfo::exists(live));
+    EXPECT_TRUE(QFileInfo::exists(other));
+
+    // This instance's own folder stays where it is swept.
+    const QString own = Paths::instanceTempFolder();
+    ASSERT_FALSE(own.isEmpty());
+    Paths::removeStaleInstanceFolders(QFileInfo(own).path());
     EXPECT_TRUE(QFileInfo::exists(own));
-    held.unlock();
-    QDir(live).removeRecursively();
 }
 
 TEST(IniFileCache, ALookupSeesEveryChangeOnDisk)

@@ -45,8 +45,8 @@ TEST(MessageService, ScriptedAnswersAreGivenInOrderAndLogged)
     script->answerMessage(vbNo)
         .answerInput(QStringLiteral("typed"))
         .answerCancel(ScriptedMessages::Kind::Input)
-        .answerOpenFile(QStringLiteral("/tmp/a.qzm"))
-        .answerSaveFile(QStringLiteral("/tmp/b.qzm"))
+        .answerOpenFile(QStringLiteral("/docs/a.qzm"))
+        .answerSaveFile(QStringLiteral("/docs/b.qzm"))
         .answerFolder(QStringLiteral("/tmp"))
         .answerOpenFiles({QStringLiteral("/x"), QStringLiteral("/y")})
         .answerFont(QFont(QStringLiteral("DejaVu Sans"), 14));
@@ -60,8 +60,8 @@ TEST(MessageService, ScriptedAnswersAreGivenInOrderAndLogged)
     FileRequest fr;
     fr.title = QStringLiteral("Abrir");
     fr.filter = QStringLiteral("Esquemas (*.qzm)");
-    EXPECT_EQ(h.openFile(nullptr, fr), QStringLiteral("/tmp/a.qzm"));
-    EXPECT_EQ(h.saveFile(nullptr, fr), QStringLiteral("/tmp/b.qzm"));
+    EXPECT_EQ(h.openFile(nullptr, fr), QStringLiteral("/docs/a.qzm"));
+    EXPECT_EQ(h.saveFile(nullptr, fr), QStringLiteral("/docs/b.qzm"));
     EXPECT_EQ(h.chooseFolder(nullptr, fr), QStringLiteral("/tmp"));
     EXPECT_EQ(h.openFiles(nullptr, fr), (QStringList{"/x", "/y"}));
     const FontAnswer font = h.chooseFont(nullptr, FontRequest{});
@@ -97,7 +97,7 @@ TEST(MessageService, EmptyQueueAndMismatchedAnswers)
     EXPECT_EQ(MsgBox(QStringLiteral("x"), vbYesNoCancel), vbCancel);
 
     // An answer of the wrong kind is reported, not silently used.
-    script->answerOpenFile(QStringLiteral("/tmp/x"));
+    script->answerOpenFile(QStringLiteral("/docs/x"));
     EXPECT_EQ(MsgBox(QStringLiteral("x"), vbOKCancel), vbOK);
     EXPECT_EQ(script->mismatches().size(), 1);
 }

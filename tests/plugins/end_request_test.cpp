@@ -2,6 +2,7 @@
 // loop ends, with no question and nothing saved. (Its own program: it runs
 // and ends the application's event loop.)
 #include "plugin_fixture.h"
+#include "tests/support/wait.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -16,12 +17,17 @@ TEST_F(EndRequestTest, EndsTheEventLoopAtOnceAndMarksACleanEnd)
     ASSERT_EQ(Reg("Main", "Running"), QStringLiteral("1"));
     QAction *salir = f->MenuItem(QStringLiteral("mCPlug(3)"));
     ASSERT_TRUE(salir);
+    // A loop that never ended would be ended by this ceiling, which goes
+    // with the test.
     bool timedOut = false;
-    QTimer::singleShot(0, salir, &QAction::trigger);
-    QTimer::singleShot(10000, qApp, [&] {
+    QTimer ceiling;
+    ceiling.setSingleShot(true);
+    QObject::connect(&ceiling, &QTimer::timeout, qApp, [&] {
         timedOut = true;
         QCoreApplication::exit(1);
     });
+    ceiling.start(rf::test::kHungTestMs);
+    QTimer::singleShot(0, salir, &QAction::trigger);
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_FALSE(timedOut);
     EXPECT_EQ(Reg("Main", "Running"), QStringLiteral("0"));

@@ -13,6 +13,7 @@
 #include "tests/support/recording_surface.h"
 #include "tests/support/forward_surface.h"
 
+#include <QTemporaryDir>
 #include <QImage>
 #include <QPainter>
 #include <QSet>
@@ -546,7 +547,8 @@ TEST(LinesPictureTest, NineStylesDrawNineDifferentDiagrams)
     }
     p.end();
     EXPECT_EQ(seen.size(), 9);
-    EXPECT_TRUE(sheet.save(QStringLiteral(RAMIFLOXIA_BUILD_DIR "/styles.png")));
+    QTemporaryDir shots;
+    EXPECT_TRUE(sheet.save(shots.filePath(QStringLiteral("styles.png"))));
 }
 
 

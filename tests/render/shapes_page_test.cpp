@@ -153,7 +153,8 @@ TEST(ShapesPage, EveryShapeAndBorderStyle)
     }
 
     const QImage &img = page.Image();
-    const QString out = QStringLiteral(RAMIFLOXIA_BUILD_DIR "/shapes.png");
+    QTemporaryDir shots;
+    const QString out = shots.filePath(QStringLiteral("shapes.png"));
     ASSERT_TRUE(img.save(out));
 
     auto px = [&](float x, float y) { return img.pixel(rf::CLng(x / 15), rf::CLng(y / 15)); };

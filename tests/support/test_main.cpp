@@ -1,6 +1,8 @@
 // Entry point of every test program: an offscreen QApplication whose per-user
-// folders live in a temporary folder, so tests never touch the user's home.
+// folders and temporary folder live in a temporary home of this run, so tests
+// never touch the user's home and two runs side by side never share a file.
 #include <QApplication>
+#include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -17,6 +19,13 @@ int main(int argc, char **argv)
     setenv("XDG_STATE_HOME", (h + "/state").constData(), 1);
     setenv("XDG_CACHE_HOME", (h + "/cache").constData(), 1);
     setenv("XDG_RUNTIME_DIR", (h + "/runtime").constData(), 1);
+    // QDir::tempPath(), QTemporaryDir and QTemporaryFile, and the programs a
+    // test starts (their own files under $HOME too), all use this run's own
+    // folders.
+    const QByteArray tmp = h + "/tmp";
+    QDir().mkpath(QString::fromLocal8Bit(tmp));
+    setenv("TMPDIR", tmp.constData(), 1);
+    setenv("HOME", h.constData(), 1);
     // The program folder (language files, settings file) is the build folder.
     if (!std::getenv("RAMIFLOXIA_PROGRAM_DIR"))
         setenv("RAMIFLOXIA_PROGRAM_DIR", RAMIFLOXIA_BUILD_DIR, 1);

@@ -3,6 +3,7 @@
 #include "sane_test_device.h"
 #include "twain_plugin/sane_access.h"
 #include "twain_plugin/twain_calls.h"
+#include "tests/support/scoped_global.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -129,13 +130,14 @@ TEST(SaneAccess, FailuresAreToldApart)
     }
     {
         SaneTestDevice dev;
-        const QString old = SaneAccess::libraryName();
-        SaneAccess::setLibraryName(QStringLiteral("libsane-not-installed.so.9"));
-        QList<SaneDeviceInfo> list;
-        EXPECT_FALSE(SaneAccess::available());
-        EXPECT_EQ(SaneAccess::devices(&list), SaneResult::NoLibrary);
-        EXPECT_EQ(SaneAccess::acquire(QString(), &img), SaneResult::NoLibrary);
-        SaneAccess::setLibraryName(old);
+        {
+            const auto missing = rf::test::ScopedSet(SaneAccess::libraryName, SaneAccess::setLibraryName,
+                                                     QStringLiteral("libsane-not-installed.so.9"));
+            QList<SaneDeviceInfo> list;
+            EXPECT_FALSE(SaneAccess::available());
+            EXPECT_EQ(SaneAccess::devices(&list), SaneResult::NoLibrary);
+            EXPECT_EQ(SaneAccess::acquire(QString(), &img), SaneResult::NoLibrary);
+        }
         EXPECT_TRUE(SaneAccess::available());
     }
 }

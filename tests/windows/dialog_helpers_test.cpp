@@ -19,21 +19,21 @@ TEST(DialogHelpers, DialogsGoThroughTheMessageService)
 {
     auto script = std::make_shared<rf::ScriptedMessages>();
     rf::ScopedMessageHandler guard(script);
-    script->answerOpenFile(QStringLiteral(" /tmp/pic.png "))
+    script->answerOpenFile(QStringLiteral(" /docs/pic.png "))
         .answerCancel(rf::ScriptedMessages::Kind::OpenFile)
         .answerFont(QFont(QStringLiteral("DejaVu Serif"), 20))
         .answerCancel(rf::ScriptedMessages::Kind::Font);
 
-    EXPECT_EQ(pobos::ShowOpenDialog(nullptr, QStringLiteral("Buscar archivo"), QStringLiteral("/tmp")),
-              QStringLiteral("/tmp/pic.png"));
-    EXPECT_EQ(pobos::ShowOpenDialog(nullptr, QStringLiteral("Buscar archivo"), QStringLiteral("/tmp")), QString());
+    EXPECT_EQ(pobos::ShowOpenDialog(nullptr, QStringLiteral("Buscar archivo"), QStringLiteral("/docs")),
+              QStringLiteral("/docs/pic.png"));
+    EXPECT_EQ(pobos::ShowOpenDialog(nullptr, QStringLiteral("Buscar archivo"), QStringLiteral("/docs")), QString());
     EXPECT_EQ(pobos::ShowFontDialog(nullptr), QStringLiteral("DejaVu Serif"));
     EXPECT_EQ(pobos::ShowFontDialog(nullptr), QString());
 
     const auto &log = script->log();
     ASSERT_EQ(log.size(), 4);
     EXPECT_EQ(log[0].title, QStringLiteral("Buscar archivo"));
-    EXPECT_EQ(log[0].file.folder, QStringLiteral("/tmp"));
+    EXPECT_EQ(log[0].file.folder, QStringLiteral("/docs"));
     EXPECT_EQ(log[0].file.filter, QStringLiteral("All Files (*)"));
     EXPECT_EQ(log[2].font.initial.family(), QStringLiteral("Times New Roman"));
     EXPECT_EQ(log[2].font.initial.pointSize(), 12);

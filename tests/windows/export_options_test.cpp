@@ -5,6 +5,7 @@
 #include "windows/gif_options.h"
 #include "windows/html_options.h"
 #include "windows/jpeg_options.h"
+#include "tests/support/scoped_global.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -38,7 +39,7 @@ TEST(JpegOptions, DefaultsGreyScaleWidthAndHandOn)
         EXPECT_FALSE(jp.cboSubSample()->isEnabled());
         jp.Check1()->click();
         EXPECT_TRUE(jp.cboSubSample()->isEnabled());
-        jp.setQueryPath(QStringLiteral("/tmp/a.jpg"));
+        jp.setQueryPath(QStringLiteral("/docs/a.jpg"));
         jp.HScroll1()->setValue(40);
         jp.cboSubSample()->setCurrentIndex(1);
         jp.Check1()->click();
@@ -46,7 +47,7 @@ TEST(JpegOptions, DefaultsGreyScaleWidthAndHandOn)
         jp.command1_Click();
     }
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].ruta, QStringLiteral("/tmp/a.jpg"));
+    EXPECT_EQ(calls[0].ruta, QStringLiteral("/docs/a.jpg"));
     EXPECT_EQ(calls[0].calidad, 40);
     EXPECT_EQ(calls[0].sub, QStringLiteral("1:2"));
     EXPECT_TRUE(calls[0].gris);
@@ -62,9 +63,11 @@ TEST(JpegOptions, DefaultsGreyScaleWidthAndHandOn)
 
 TEST(GifOptions, OpeningResetsDitherAndInterlaceButtonsSetTheSettings)
 {
-    mDither8bpp::SetDitherMode(2);
-    mGIFSaveEx::GifInterlaced = false;
-    mGIFSaveEx::GifTransparent = false;
+    const auto dither = rf::test::ScopedSet(mDither8bpp::DitherMode, mDither8bpp::SetDitherMode, 2);
+    const auto interlaced = rf::test::ScopedReplace(mGIFSaveEx::GifInterlaced, false);
+    const auto transparent = rf::test::ScopedReplace(mGIFSaveEx::GifTransparent, false);
+    const auto comment = rf::test::ScopedReplace(mGIFSaveEx::GifComment, mGIFSaveEx::GifComment);
+    const auto cancelled = rf::test::ScopedReplace(mGIFSaveEx::GifCancelled, mGIFSaveEx::GifCancelled);
     {
         GifOptionsDialog g;
         EXPECT_EQ(mDither8bpp::DitherMode(), 1);
@@ -92,7 +95,6 @@ TEST(GifOptions, OpeningResetsDitherAndInterlaceButtonsSetTheSettings)
         g.reject();
         EXPECT_TRUE(mGIFSaveEx::GifCancelled);
     }
-    mGIFSaveEx::GifTransparent = false;
 }
 
 TEST(HtmlOptions, GuardarStoresTheVariablesAndOpensThePageOnlyWhenAsked)
@@ -115,11 +117,11 @@ TEST(HtmlOptions, GuardarStoresTheVariablesAndOpensThePageOnlyWhenAsked)
         ht.cFormat()->setCurrentIndex(1);
         ht.cFormat_Click();
         EXPECT_FALSE(ht.cGifConfig()->isHidden());
-        ht.setQueryPath(QStringLiteral("/tmp/p q.html"));
+        ht.setQueryPath(QStringLiteral("/docs/p q.html"));
         ht.image3_Click();
     }
-    EXPECT_EQ(written, QStringList{QStringLiteral("/tmp/p q.html")});
-    EXPECT_EQ(opened, QStringList{QStringLiteral("file:///tmp/p q.html")});
+    EXPECT_EQ(written, QStringList{QStringLiteral("/docs/p q.html")});
+    EXPECT_EQ(opened, QStringList{QStringLiteral("file:///docs/p q.html")});
     EXPECT_EQ(doc.HTitulo, QStringLiteral("T"));
     EXPECT_EQ(doc.HTamano, QStringLiteral("h4"));
     EXPECT_EQ(doc.HTituloColor, QStringLiteral("FF0000"));

@@ -404,7 +404,8 @@ TEST_F(OpenFixture, PictureOfTheDialog)
     ClickItem(*op, QStringLiteral("c.qzm"));
     op->repaint();
     const QImage shot = op->grab().toImage();
-    const QString out = QStringLiteral(RAMIFLOXIA_BUILD_DIR "/open_dialog.png");
+    QTemporaryDir shots;
+    const QString out = shots.filePath(QStringLiteral("open_dialog.png"));
     ASSERT_TRUE(shot.save(out, "PNG"));
     EXPECT_FALSE(QImage(out).isNull());
 }

@@ -102,7 +102,7 @@ TEST_F(SaveFixture, FolderListAndNamesTakenFromIt)
     }
 
     EXPECT_EQ(AddSeparator(QStringLiteral("/")), QStringLiteral("/"));
-    EXPECT_EQ(AddSeparator(QStringLiteral("/tmp")), QStringLiteral("/tmp/"));
+    EXPECT_EQ(AddSeparator(QStringLiteral("/docs")), QStringLiteral("/docs/"));
     sv.Dir1()->setPath(QStringLiteral("/"));
     sv.Text1()->setText(QStringLiteral("plan"));
     EXPECT_EQ(sv.TargetPath(), QStringLiteral("/plan.qzm"));
