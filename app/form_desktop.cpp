@@ -4,11 +4,13 @@
 
 #include "model/idioma.h"
 #include "pictures/picture_loader.h"
+#include "platform/whole_file.h"
 #include "platform/file_association.h"
 #include "platform/message_service.h"
 #include "platform/paths.h"
 #include "windows/magnetic.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 
 namespace {
@@ -21,7 +23,12 @@ QString ProgramIconFile()
     if (folder.isEmpty())
         return QString();
     const QString path = folder + QStringLiteral("/ramifloxia.png");
-    return rf::pictures::PlaceholderPicture().save(path, "PNG") ? path : QString();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!rf::pictures::PlaceholderPicture().save(&buffer, "PNG"))
+        return QString();
+    return rf::WriteWholeFile(path, png) ? path : QString();
 }
 
 } // namespace

@@ -9,11 +9,13 @@
 #include "export/word_export.h"
 #include "model/idioma.h"
 #include "platform/message_service.h"
+#include "platform/paths.h"
 #include "windows/common_dialogs.h"
 #include "windows/gif_options.h"
 #include "windows/html_options.h"
 #include "windows/jpeg_options.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -150,9 +152,18 @@ void Form1::GuardarGIF2(const QString &sRuta)
 bool Form1::GuardarHTMLPagina(const QString &Ruta)
 {
     QString error;
+    bool cancelled = false;
+    // Files beside the page that a box picture would replace and that do
+    // not hold pictures are named in one question (default No).
+    auto confirm = [this](const QStringList &names) {
+        const QString text = modIdioma::LeerMensaje(QStringLiteral("htmlreplace"))
+                                 .replace(QLatin1String("%1"), names.join(QLatin1Char('\n')));
+        return rf::MsgBox(text, rf::vbYesNo | rf::vbExclamation | rf::vbDefaultButton2,
+                          modIdioma::LeerMensaje(QStringLiteral("htmlreplacetitle")), this) == rf::vbYes;
+    };
     const bool ok = rf::GuardarHTML(*m_doc, Ruta, [this](const QString &gif) { return GuardarGIF2Archivo(gif); },
-                                    &error);
-    if (!ok)
+                                    &error, confirm, &cancelled);
+    if (!ok && !cancelled)
         rf::Avisar("htmlerror", Ruta, error, this);
     return ok;
 }
@@ -164,12 +175,22 @@ void Form1::GuardarHTML(const QString &Ruta)
 
 QString Form1::ExportarWordArchivo(bool guardar, const QString &GuardarRuta)
 {
-    const QString path = guardar && !GuardarRuta.isEmpty() ? GuardarRuta : rf::NuevoDocumentoWord();
     QString error;
+    const bool nuevo = !guardar || GuardarRuta.isEmpty();
+    const QString path = nuevo ? rf::NuevoDocumentoWord(&error) : GuardarRuta;
+    if (path.isEmpty()) {
+        rf::Avisar("worderror",
+                   rf::Paths::dataFolder() + QLatin1Char('/') + QLatin1String(rf::kCarpetaDocumentosWord), error,
+                   this);
+        return QString();
+    }
     HourGlass(true);
     const bool ok = rf::ExportarDocumentoWord(*m_doc, path, FlattenHost(), &error);
     HourGlass(false);
     if (!ok) {
+        // The empty file made for a new document goes with the failure.
+        if (nuevo)
+            QFile::remove(path);
         rf::Avisar("worderror", path, error, this);
         return QString();
     }

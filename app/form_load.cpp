@@ -14,6 +14,7 @@
 #include "app/ventanas.h"
 #include "chrome/translate.h"
 #include "graphics/cont.h"
+#include "platform/whole_file.h"
 #include "platform/message_service.h"
 #include "platform/instance.h"
 #include "platform/paths.h"
@@ -346,6 +347,10 @@ void Form1::Logd(const QString &sData, bool Cls)
         QFile::remove(path);
         return;
     }
+    // Appended to a regular file or a new one only: a FIFO or a device in
+    // its place would hold the window or take the text elsewhere.
+    if (rf::CheckWriteTarget(path) == rf::WriteTarget::NotRegular)
+        return;
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
         return;

@@ -1,10 +1,14 @@
 #include "export/html_export.h"
 
+#include "pictures/picture_loader.h"
 #include "platform/whole_file.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <QFile>
 #include <QHash>
+#include <QImageReader>
 #include <QUrl>
 
 namespace rf {
@@ -64,19 +68,84 @@ QString HtmlEscape(const QString &text, bool lineBreaks)
     return out;
 }
 
-QString SafePictureName(const QString &name)
+namespace {
+
+// The first bytes' picture type as a file extension, "" when unknown. The
+// type test of the loader takes a test that would read past the end for a
+// match, so it is asked only about bytes long enough for every test.
+QString ExtensionOfBytes(const QByteArray &bytes)
 {
-    QString base = name;
-    const qsizetype cut = std::max(base.lastIndexOf(QLatin1Char('/')), base.lastIndexOf(QLatin1Char('\\')));
-    if (cut >= 0)
-        base = base.mid(cut + 1);
-    for (QChar &c : base)
-        if (c.unicode() < 32 || QStringLiteral("<>:\"|?*").contains(c))
-            c = QLatin1Char('_');
-    base = base.trimmed();
-    if (base.isEmpty() || base == QLatin1String(".") || base == QLatin1String(".."))
-        return QStringLiteral("imagen");
-    return base;
+    if (bytes.startsWith("\x89PNG\r\n\x1a\n"))
+        return QStringLiteral("png");
+    if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a"))
+        return QStringLiteral("gif");
+    if (bytes.startsWith("\xFF\xD8\xFF"))
+        return QStringLiteral("jpg");
+    if (bytes.size() < 64)
+        return QString();
+    const QString kind = globalImage::DetectImageType(bytes);
+    return kind == QLatin1String("qzm") ? QString() : kind;
+}
+
+} // namespace
+
+bool IsSafePictureName(const QString &name)
+{
+    if (name.isEmpty() || name.startsWith(QLatin1Char('.')))
+        return false;
+    if (name.toUtf8().size() > kMaxPictureNameBytes)
+        return false;
+    for (const QChar c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 32 || c.unicode() == 127 ||
+            c.category() == QChar::Other_Control)
+            return false;
+    }
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    // A stem before the extension: "png" alone or ".png" is no picture name.
+    return dot > 0 && IsPictureExtension(name.mid(dot + 1));
+}
+
+bool IsPictureExtension(const QString &extension)
+{
+    static const QStringList kPictureExtensions = {
+        QStringLiteral("jpg"),  QStringLiteral("jpeg"), QStringLiteral("jpe"), QStringLiteral("png"),
+        QStringLiteral("gif"),  QStringLiteral("bmp"),  QStringLiteral("dib"), QStringLiteral("rle"),
+        QStringLiteral("ico"),  QStringLiteral("cur"),  QStringLiteral("wmf"), QStringLiteral("emf"),
+        QStringLiteral("tif"),  QStringLiteral("tiff"), QStringLiteral("pcx"), QStringLiteral("pcd"),
+        QStringLiteral("pgm"),  QStringLiteral("ppm"),  QStringLiteral("pbm"), QStringLiteral("ras"),
+        QStringLiteral("psd"),  QStringLiteral("tga"),  QStringLiteral("mng"), QStringLiteral("jng"),
+        QStringLiteral("xbm"),  QStringLiteral("xpm"),  QStringLiteral("dds"), QStringLiteral("cut"),
+        QStringLiteral("iff"),  QStringLiteral("lbm"),  QStringLiteral("webp"), QStringLiteral("svg"),
+    };
+    return kPictureExtensions.contains(extension, Qt::CaseInsensitive);
+}
+
+bool HoldsPicture(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = f.read(64);
+    f.close();
+    if (head.isEmpty())
+        return false;
+    if (!ExtensionOfBytes(head).isEmpty())
+        return true;
+    QByteArray copy = head;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    if (!QImageReader::imageFormat(&buffer).isEmpty())
+        return true;
+    // Picture types Qt may not know, by their first bytes.
+    static const QByteArray kMagic[] = {
+        QByteArray("II*\0", 4), QByteArray("MM\0*", 4), QByteArrayLiteral("8BPS"), QByteArrayLiteral("\x59\xA6\x6A\x95"),
+        QByteArrayLiteral("DDS "), QByteArrayLiteral("FORM"), QByteArrayLiteral("\x8AMNG"), QByteArrayLiteral("\x8BJNG"),
+        QByteArrayLiteral("\x89PNG"),
+    };
+    for (const QByteArray &m : kMagic)
+        if (head.startsWith(m))
+            return true;
+    return false;
 }
 
 namespace {
@@ -121,42 +190,84 @@ QString BorderWord(double style)
     }
 }
 
+// `text` cut to at most `maxBytes` bytes of UTF-8, never inside a character.
+QString CutToBytes(const QString &text, qsizetype maxBytes)
+{
+    QString out = text;
+    while (!out.isEmpty() && out.toUtf8().size() > maxBytes)
+        out.chop(out.size() >= 2 && out.at(out.size() - 1).isLowSurrogate() ? 2 : 1);
+    return out;
+}
+
 // Unique file names inside the page's folder (compared without case, so
-// that the page also works on file systems that ignore it).
+// that the page also works on file systems that ignore it). A box's
+// picture name is kept when it is a plain picture name; any other name,
+// which could name a folder, a hidden file such as ".bashrc" or a file of
+// another kind, gives way to the page's name and a number
+// ("plan-1.png").
 class PictureNames
 {
 public:
-    explicit PictureNames(const QString &pageName) : m_page(pageName.toLower()) {}
+    explicit PictureNames(const QFileInfo &page)
+        : m_page(page.fileName().toLower()), m_stem(page.completeBaseName())
+    {
+        if (m_stem.isEmpty())
+            m_stem = QStringLiteral("imagen");
+    }
 
     // The name under which `bytes` go; `isNew` false when the same bytes
     // already have that name.
     QString Take(const QString &wanted, const QByteArray &bytes, bool *isNew)
     {
-        const QString base = SafePictureName(wanted);
-        const QFileInfo fi(base);
-        const QString suffix = fi.suffix().isEmpty() ? QString() : QLatin1Char('.') + fi.suffix();
-        const QString stem = fi.suffix().isEmpty() ? base : base.left(base.size() - suffix.size());
-        QString candidate = base;
-        for (int n = 2;; ++n) {
-            const QString key = candidate.toLower();
-            if (key != m_page) {
-                const auto it = m_taken.constFind(key);
-                if (it == m_taken.constEnd()) {
-                    m_taken.insert(key, bytes);
-                    *isNew = true;
+        if (IsSafePictureName(wanted)) {
+            const QFileInfo fi(wanted);
+            const QString suffix = QLatin1Char('.') + fi.suffix();
+            const QString stem = wanted.left(wanted.size() - suffix.size());
+            QString candidate = wanted;
+            for (int n = 2; IsSafePictureName(candidate); ++n) {
+                if (Claim(candidate, bytes, isNew))
                     return candidate;
-                }
-                if (*it == bytes) {
-                    *isNew = false;
-                    return candidate;
-                }
+                candidate = stem + QLatin1Char('_') + QString::number(n) + suffix;
             }
-            candidate = stem + QLatin1Char('_') + QString::number(n) + suffix;
+        }
+        // A name made from the page's: the wanted picture extension where
+        // there was one, else the type the bytes show.
+        const qsizetype dot = wanted.lastIndexOf(QLatin1Char('.'));
+        QString extension = dot >= 0 ? wanted.mid(dot + 1) : QString();
+        if (!IsPictureExtension(extension) || !IsSafePictureName(QStringLiteral("a.") + extension))
+            extension = ExtensionOfBytes(bytes);
+        if (extension.isEmpty())
+            extension = QStringLiteral("img");
+        for (;;) {
+            const QString tail = QLatin1Char('-') + QString::number(++m_next) + QLatin1Char('.') + extension;
+            const QString candidate = CutToBytes(m_stem, kMaxPictureNameBytes - tail.toUtf8().size()) + tail;
+            if (Claim(candidate, bytes, isNew))
+                return candidate;
         }
     }
 
 private:
+    bool Claim(const QString &candidate, const QByteArray &bytes, bool *isNew)
+    {
+        const QString key = candidate.toLower();
+        if (key == m_page)
+            return false;
+        const auto it = m_taken.constFind(key);
+        if (it == m_taken.constEnd()) {
+            m_taken.insert(key, bytes);
+            *isNew = true;
+            return true;
+        }
+        if (*it == bytes) {
+            *isNew = false;
+            return true;
+        }
+        return false;
+    }
+
     QString m_page;
+    QString m_stem;
+    int m_next = 0;
     QHash<QString, QByteArray> m_taken;
 };
 
@@ -191,7 +302,7 @@ HtmlPage BuildHtmlPage(const Document &doc, const QString &Ruta)
          QStringLiteral(">") + title + QStringLiteral("</font></") + tamano + QStringLiteral(">"));
 
     if (doc.HFormatH) {
-        PictureNames names(target.fileName());
+        PictureNames names(target);
         for (int i = 0; i <= doc.UBound(); ++i) {
             const BoxData &b = doc.Box(i);
             const QString W = Px(b.Width);
@@ -234,27 +345,60 @@ HtmlPage BuildHtmlPage(const Document &doc, const QString &Ruta)
 }
 
 bool GuardarHTML(const Document &doc, const QString &Ruta,
-                 const std::function<bool(const QString &gifPath)> &guardarGif, QString *error)
+                 const std::function<bool(const QString &gifPath)> &guardarGif, QString *error,
+                 const std::function<bool(const QStringList &names)> &confirmReplace, bool *cancelled)
 {
+    if (cancelled)
+        *cancelled = false;
     const HtmlPage page = BuildHtmlPage(doc, Ruta);
     const QDir folder = QFileInfo(Ruta).absoluteDir();
+    auto fail = [error](const QString &path, const QString &why) {
+        if (error)
+            *error = path + QStringLiteral(": ") + why;
+        return false;
+    };
+
+    // Everything is looked at before anything is written: a target that
+    // cannot be written is named at once, and the existing files that are
+    // not pictures are replaced only after one question.
+    QStringList sideFiles;
+    for (const HtmlSideFile &f : page.pictures)
+        sideFiles << f.name;
+    if (!page.gifName.isEmpty() && guardarGif)
+        sideFiles << page.gifName;
+    QStringList notPictures;
+    for (const QString &name : sideFiles) {
+        const QString path = folder.filePath(name);
+        switch (CheckWriteTarget(path)) {
+        case WriteTarget::NotRegular: return fail(path, NotRegularFileText());
+        case WriteTarget::Regular:
+            if (!HoldsPicture(path))
+                notPictures << name;
+            break;
+        case WriteTarget::New: break;
+        }
+    }
+    if (CheckWriteTarget(Ruta) == WriteTarget::NotRegular)
+        return fail(Ruta, NotRegularFileText());
+    if (!notPictures.isEmpty() && !(confirmReplace && confirmReplace(notPictures))) {
+        if (cancelled)
+            *cancelled = true;
+        if (error)
+            error->clear();
+        return false;
+    }
+
     for (const HtmlSideFile &f : page.pictures) {
         QString why;
-        if (!WriteWholeFile(folder.filePath(f.name), f.bytes, &why)) {
-            if (error)
-                *error = folder.filePath(f.name) + QStringLiteral(": ") + why;
-            return false;
-        }
+        if (!WriteWholeFile(folder.filePath(f.name), f.bytes, &why))
+            return fail(folder.filePath(f.name), why);
     }
     // A failed GIF is told by the GIF export; the page still refers to it.
     if (!page.gifName.isEmpty() && guardarGif)
         guardarGif(folder.filePath(page.gifName));
     QString why;
-    if (!WriteWholeFile(Ruta, page.html, &why)) {
-        if (error)
-            *error = Ruta + QStringLiteral(": ") + why;
-        return false;
-    }
+    if (!WriteWholeFile(Ruta, page.html, &why))
+        return fail(Ruta, why);
     return true;
 }
 

@@ -30,10 +30,17 @@ int HTMLFontSize(double WinSize);
 // escaped; with `lineBreaks` every CR LF, CR or LF becomes "<br>".
 QString HtmlEscape(const QString &text, bool lineBreaks = false);
 
-// A file name for a box picture inside the page's folder: the last part of
-// `name` after any "/" or "\", with the characters a file name cannot hold
-// replaced by "_"; "imagen" when nothing usable is left ("", ".", "..").
-QString SafePictureName(const QString &name);
+// The longest file name most file systems take, in bytes.
+inline constexpr qsizetype kMaxPictureNameBytes = 255;
+
+// A box's picture name kept as it is beside the page: no folder, no leading
+// dot, no control character, at most 255 bytes of UTF-8, and a picture
+// extension (IsPictureExtension) after a stem.
+bool IsSafePictureName(const QString &name);
+// "png", "jpg", "gif"... (any letter case).
+bool IsPictureExtension(const QString &extension);
+// Whether the file's first bytes are those of a picture.
+bool HoldsPicture(const QString &path);
 
 // One file the page export writes besides the page.
 struct HtmlSideFile {
@@ -49,18 +56,25 @@ struct HtmlPage {
 };
 
 // Builds the page for `Ruta` from the document's boxes and its web-page
-// variables (HTitulo, HTamano, HTituloColor, HFondoColor, HFormatH). Box
-// picture names are made safe and unique: a suffix "_2", "_3"... is added
-// only where two different pictures, or a picture and the page itself,
-// would take one name.
+// variables (HTitulo, HTamano, HTituloColor, HFondoColor, HFormatH). A box's
+// `PictureName` is kept when IsSafePictureName says so; otherwise the
+// picture takes the page's name, "-" and a number, with the picture's
+// extension ("plan-1.png"). Where two different pictures, or a picture and
+// the page itself, would take one name, a suffix "_2", "_3"... is added.
 HtmlPage BuildHtmlPage(const Document &doc, const QString &Ruta);
 
 // `GuardarHTML(Ruta)`: builds the page, writes the box pictures (layers)
 // or has `guardarGif` write the GIF picture (GIF body; its failure is told
 // by the GIF export, the page is still written), then writes the page, each
-// file whole. False with the reason in *error when the page or a picture
-// could not be written.
+// file whole. Before anything is written: a file beside the page that
+// would be replaced and does not hold a picture is replaced only when
+// `confirmReplace`, asked once with all their names, says yes (without it,
+// never); otherwise nothing is written and *cancelled is set. False with
+// the file's path and the reason in *error when a file could not be
+// written (a target that is no regular file is found before any write).
 bool GuardarHTML(const Document &doc, const QString &Ruta,
-                 const std::function<bool(const QString &gifPath)> &guardarGif, QString *error = nullptr);
+                 const std::function<bool(const QString &gifPath)> &guardarGif, QString *error = nullptr,
+                 const std::function<bool(const QStringList &names)> &confirmReplace = {},
+                 bool *cancelled = nullptr);
 
 }  // namespace rf

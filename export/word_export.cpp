@@ -1,12 +1,18 @@
 #include "export/word_export.h"
 
 #include "export/flatten.h"
+#include "platform/paths.h"
 #include "platform/whole_file.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
+#include <QTemporaryFile>
+
+#include <cerrno>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 
@@ -160,13 +166,41 @@ QByteArray BuildOdt(const QImage &picture)
     });
 }
 
-QString NuevoDocumentoWord()
+QString CarpetaDocumentosWord()
 {
-    const QDir temp(QStandardPaths::writableLocation(QStandardPaths::TempLocation));
-    QString path = temp.filePath(QStringLiteral("esquema.odt"));
-    for (int n = 2; QFileInfo::exists(path); ++n)
-        path = temp.filePath(QStringLiteral("esquema-%1.odt").arg(n));
-    return path;
+    const QString folder = Paths::dataFolder() + QLatin1Char('/') + QLatin1String(kCarpetaDocumentosWord);
+    const QByteArray native = QFile::encodeName(folder);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        return QString();
+    // Ours only: a real folder (never one reached through a link) of this
+    // user, which no one else may enter.
+    struct stat st {};
+    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+        return QString();
+    if ((st.st_mode & 0777) != 0700 && ::chmod(native.constData(), 0700) != 0)
+        return QString();
+    return folder;
+}
+
+QString NuevoDocumentoWord(QString *error)
+{
+    const QString folder = CarpetaDocumentosWord();
+    if (folder.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("The folder %1 could not be made private.")
+                         .arg(Paths::dataFolder() + QLatin1Char('/') + QLatin1String(kCarpetaDocumentosWord));
+        return QString();
+    }
+    // Made here, exclusively (O_EXCL, mode 0600) under a name no one can
+    // guess, and kept: the document is the user's.
+    QTemporaryFile file(folder + QStringLiteral("/esquema-XXXXXX.odt"));
+    file.setAutoRemove(false);
+    if (!file.open()) {
+        if (error)
+            *error = file.errorString();
+        return QString();
+    }
+    return file.fileName();
 }
 
 bool ExportarDocumentoWord(const Document &doc, const QString &Ruta, const FlattenHost &hooks, QString *error)

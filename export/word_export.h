@@ -31,9 +31,15 @@ QByteArray BuildStoredZip(const QList<ZipEntry> &entries);
 // Empty when the picture cannot be encoded.
 QByteArray BuildOdt(const QImage &picture);
 
-// A path for a new document in the system's temporary folder that no file
-// takes yet ("esquema.odt", "esquema-2.odt"...).
-QString NuevoDocumentoWord();
+// The folder of the documents exported for the word processor: "documentos"
+// in the per-user data folder, made private (mode 0700) and checked to be a
+// real folder of this user. Empty when it cannot be had.
+QString CarpetaDocumentosWord();
+inline constexpr const char *kCarpetaDocumentosWord = "documentos";
+// A new, empty document file in that folder, made exclusively with mode
+// 0600 under a name no one can guess ("esquema-XXXXXX.odt") and kept after
+// the export. Empty, with the reason in *error, when it cannot be made.
+QString NuevoDocumentoWord(QString *error = nullptr);
 
 // `ExportarWord` without the word processor: flattens the diagram
 // (GuardarBitmap "nosave", an undo snapshot), writes the document whole to

@@ -2,6 +2,7 @@
 
 #include "graphics/raster.h"
 #include "platform/rounding.h"
+#include "platform/whole_file.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -461,6 +462,9 @@ bool cAlphaDibSection::WriteBitmapFile(const uint8_t *bits, const QString &fileN
     // Written to a temporary file beside the target and put in its place
     // only when every byte is out, so a failed save never leaves a damaged
     // or half-written picture where an old one stood.
+    // Only a regular file or a new name: a device or FIFO is left alone.
+    if (rf::CheckWriteTarget(fileName) == rf::WriteTarget::NotRegular)
+        throw DibError(17, ErrorSource(), rf::NotRegularFileText());
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)) {
         const QString reason = file.errorString();

@@ -60,6 +60,7 @@ inline constexpr const char *kMsgTitleError = "c6";
 inline constexpr const char *kMsgBadScale = "badscale";  // factor not above zero
 inline constexpr const char *kMsgRunLink = "runlink";    // confirm starting a program
 inline constexpr const char *kMsgRunLinkTitle = "runlinktitle";
+inline constexpr const char *kMsgOpenLink = "openlink";  // confirm opening what could run code
 
 // ---- creating, linking and deleting boxes ----
 

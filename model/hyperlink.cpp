@@ -6,6 +6,7 @@
 #include "platform/paths.h"
 
 #include <QFileInfo>
+#include <QMimeDatabase>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QUrl>
@@ -131,13 +132,80 @@ QString ShowCommand(const QStringList &cmd)
 
 }  // namespace
 
+namespace {
+
+// Files the desktop starts rather than shows, whatever their contents.
+const QStringList kRunExtensions = {
+    QStringLiteral("desktop"), QStringLiteral("jar"),     QStringLiteral("jnlp"),    QStringLiteral("sh"),
+    QStringLiteral("bash"),    QStringLiteral("zsh"),     QStringLiteral("csh"),     QStringLiteral("ksh"),
+    QStringLiteral("fish"),    QStringLiteral("run"),     QStringLiteral("bin"),     QStringLiteral("command"),
+    QStringLiteral("py"),      QStringLiteral("pyw"),     QStringLiteral("pyc"),     QStringLiteral("pl"),
+    QStringLiteral("rb"),      QStringLiteral("php"),     QStringLiteral("lua"),     QStringLiteral("tcl"),
+    QStringLiteral("js"),      QStringLiteral("mjs"),     QStringLiteral("jse"),     QStringLiteral("vbs"),
+    QStringLiteral("vbe"),     QStringLiteral("wsf"),     QStringLiteral("wsh"),     QStringLiteral("ps1"),
+    QStringLiteral("psm1"),    QStringLiteral("bat"),     QStringLiteral("cmd"),     QStringLiteral("com"),
+    QStringLiteral("exe"),     QStringLiteral("msi"),     QStringLiteral("scr"),     QStringLiteral("pif"),
+    QStringLiteral("cpl"),     QStringLiteral("hta"),     QStringLiteral("lnk"),     QStringLiteral("reg"),
+    QStringLiteral("appimage"), QStringLiteral("flatpakref"), QStringLiteral("deb"), QStringLiteral("rpm"),
+    QStringLiteral("apk"),     QStringLiteral("so"),      QStringLiteral("elf"),     QStringLiteral("out"),
+};
+
+// Types the desktop shows in a viewer, an editor or a browser without
+// running anything of theirs. Anything else (programs, scripts, unknown
+// types with no viewer) asks first.
+bool HasViewer(const QMimeType &mime, const QString &suffix)
+{
+    // The program's own diagrams open in the program.
+    if (suffix.compare(QLatin1String("qzm"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QString name = mime.name();
+    for (const char *prefix : {"image/", "audio/", "video/", "application/vnd.oasis.opendocument.",
+                               "application/vnd.openxmlformats-officedocument."})
+        if (name.startsWith(QLatin1String(prefix)))
+            return true;
+    static const QStringList kViewable = {
+        QStringLiteral("text/plain"),         QStringLiteral("text/html"),
+        QStringLiteral("application/xhtml+xml"), QStringLiteral("text/csv"),
+        QStringLiteral("text/markdown"),      QStringLiteral("text/rtf"),
+        QStringLiteral("application/rtf"),    QStringLiteral("application/pdf"),
+        QStringLiteral("application/postscript"), QStringLiteral("application/epub+zip"),
+        QStringLiteral("application/msword"), QStringLiteral("application/vnd.ms-excel"),
+        QStringLiteral("application/vnd.ms-powerpoint"), QStringLiteral("application/xml"),
+        QStringLiteral("text/xml"),           QStringLiteral("application/json"),
+        QStringLiteral("application/zip"),    QStringLiteral("application/x-tar"),
+        QStringLiteral("application/gzip"),   QStringLiteral("application/x-compressed-tar"),
+        QStringLiteral("application/x-7z-compressed"), QStringLiteral("application/vnd.rar"),
+        QStringLiteral("application/x-rar"),  QStringLiteral("application/x-bzip"),
+        QStringLiteral("application/x-xz"),   QStringLiteral("application/x-xz-compressed-tar"),
+    };
+    return kViewable.contains(name);
+}
+
+} // namespace
+
 bool RunsWhenOpened(const QUrl &url)
 {
-    if (!url.isLocalFile()) return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto"))
+        return false;
+    // Any other scheme goes to whatever handler the desktop has for it.
+    if (!url.isLocalFile())
+        return true;
     const QFileInfo info(url.toLocalFile());
-    if (!info.exists()) return false;
-    if (info.suffix().compare(QLatin1String("desktop"), Qt::CaseInsensitive) == 0) return true;
-    return info.isFile() && info.isExecutable();
+    if (info.isDir())
+        return false;
+    if (info.isFile() && info.isExecutable())
+        return true;
+    const QString suffix = info.suffix();
+    if (kRunExtensions.contains(suffix, Qt::CaseInsensitive))
+        return true;
+    // The contents are looked at only for a regular file: reading a FIFO
+    // or a device would hold the window.
+    static const QMimeDatabase db;
+    const QMimeType mime =
+        db.mimeTypeForFile(info.absoluteFilePath(), info.isFile() ? QMimeDatabase::MatchDefault
+                                                                   : QMimeDatabase::MatchExtension);
+    return !HasViewer(mime, suffix);
 }
 
 HyperlinkAction CuadroDblClick(Document &doc, EditingHost &host, int index, const HyperlinkEnvironment &env)
@@ -156,11 +224,13 @@ HyperlinkAction CuadroDblClick(Document &doc, EditingHost &host, int index, cons
     case 0: {
         const QUrl url = HyperlinkUrl(t);
         if (!url.isValid() || url.isEmpty()) return HyperlinkAction::OpenFailed;
-        // The desktop runs a local program or desktop entry it is handed:
-        // such a link asks first, as a link that starts a program does.
+        // The desktop runs a local program, script or desktop entry it is
+        // handed, and hands an unknown scheme to any handler: such a link
+        // names its target and asks first (default No).
         if (RunsWhenOpened(url)) {
-            const QString question = host.LeerMensaje(QString::fromLatin1(kMsgRunLink)) +
-                                     QStringLiteral("\n\n") + url.toLocalFile();
+            const QString target = url.isLocalFile() ? url.toLocalFile() : url.toDisplayString();
+            const QString question = host.LeerMensaje(QString::fromLatin1(kMsgOpenLink)) +
+                                     QStringLiteral("\n\n") + target;
             const int answer = MsgBox(question, vbYesNo | vbQuestion | vbDefaultButton2,
                                       host.LeerMensaje(QString::fromLatin1(kMsgRunLinkTitle)));
             if (answer != vbYes) return HyperlinkAction::Declined;

@@ -61,7 +61,7 @@ enum class HyperlinkAction {
     OpenFailed,   // type 0: the desktop could not open it (no message)
     Document,     // type 1: opened as a document
     Started,      // type 2: the program was started
-    Declined,     // type 2, or type 0 naming a local program: the user did not agree
+    Declined,     // type 2, or type 0 that could run code: the user did not agree
     StartFailed,  // type 2: could not start (message 14 shown)
 };
 
@@ -74,14 +74,18 @@ QUrl HyperlinkUrl(const QString &t);
 // (double quotes group, nothing else is interpreted).
 QStringList HyperlinkCommand(const QString &t);
 
-// Whether the desktop would run what the address names: a local file that
-// is executable, or a desktop entry (".desktop").
+// Whether opening the address could run code, so that the user is asked
+// first: any scheme other than http, https, mailto and file; a local file
+// that is executable, whose extension names a program, script or launcher
+// (".desktop", ".jar", ".sh", ".exe"...), or whose type has no viewer
+// (anything but pictures, sound, video, text, web pages, office documents,
+// archives and the program's own diagrams). Folders open without asking.
 bool RunsWhenOpened(const QUrl &url);
 
 // The box double click (`cuadro_dblClick`): in easy mode `NuevoCuadro(0)`;
 // otherwise box `index`'s hyperlink, expanded by `Special`, by its
-// `LinkType`: 0 opened through the desktop (after the question of type 2
-// when it names a local program or desktop entry), 1 opened as a document
+// `LinkType`: 0 opened through the desktop (after a question naming the
+// target when RunsWhenOpened says so; default No), 1 opened as a document
 // (`CargarEsquema(t, 0)`), 2 started as a program after a question that
 // shows the program and its arguments (message 14 when it fails).
 HyperlinkAction CuadroDblClick(Document &doc, EditingHost &host, int index,

@@ -4,10 +4,13 @@
 #include "platform/cp1252.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
+#include "platform/whole_file.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <algorithm>
 
@@ -19,6 +22,25 @@ QString SeccionActual;
 namespace {
 
 const QString kMessages = QStringLiteral("messages");
+
+// A whole-file write that refuses its target (a device, a FIFO...) gives
+// the reason in the interface language. Looked up on the window's thread
+// only, and without touching SeccionActual: the lookups are not shared
+// between threads, and a writer may run between a caller's setting of the
+// section and its lookup.
+[[maybe_unused]] const bool kRefusalTextSet = [] {
+    rf::SetNotRegularFileText([] {
+        const QCoreApplication *app = QCoreApplication::instance();
+        if (!app || QThread::currentThread() != app->thread())
+            return QString();
+        const cini ini;
+        QString value = ini.Leer(kMessages, QStringLiteral("noregular"), ArchivoActual());
+        if (value.isEmpty())
+            value = ini.Leer(kMessages, QStringLiteral("noregular"), ArchivoIngles());
+        return ExpandirEscapes(value);
+    });
+    return true;
+}();
 
 // Calls f(line) for each line of `text`; f returns false to stop. A line
 // ends at CR LF, CR or LF; a last line without an ending counts too.

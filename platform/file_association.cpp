@@ -1,8 +1,9 @@
 #include "platform/file_association.h"
 
+#include "platform/whole_file.h"
+
 #include <QDir>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace rf {
@@ -28,14 +29,7 @@ QString XmlText(const QString &text)
 
 bool WriteFile(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
+    return WriteWholeFile(path, bytes);
 }
 
 // Runs a helper program found on the PATH with its own argument list.
@@ -136,6 +130,21 @@ QString CAssociate::ExecArgument(const QString &arg)
     return DesktopString(quoted);
 }
 
+QString CAssociate::ExecLauncher(const QString &program)
+{
+    // A "%" of the program's path stands as "%%" in the entry, as the format
+    // asks; but a desktop that checks the entry looks for the program under
+    // the first word as written, "%%" and all, finds nothing and drops the
+    // entry. The path then goes to a launcher found on the PATH, which runs
+    // it once the desktop has made "%%" a "%" again. `env` would take a path
+    // with "=" for a variable to set; `nice -n 0` runs anything unchanged.
+    if (!program.contains(QLatin1Char('%')))
+        return QString();
+    if (!program.contains(QLatin1Char('=')))
+        return QStringLiteral("env ");
+    return QStringLiteral("nice -n 0 ");
+}
+
 QByteArray CAssociate::DesktopEntry() const
 {
     QString s;
@@ -144,7 +153,7 @@ QByteArray CAssociate::DesktopEntry() const
     s += QStringLiteral("Version=1.0\n");
     s += QStringLiteral("Name=Ramifloxia\n");
     s += QStringLiteral("Comment=") + DesktopString(Title) + QLatin1Char('\n');
-    s += QStringLiteral("Exec=") + ExecArgument(AppCommand) + QStringLiteral(" %f\n");
+    s += QStringLiteral("Exec=") + ExecLauncher(AppCommand) + ExecArgument(AppCommand) + QStringLiteral(" %f\n");
     if (!DefaultIcon.isEmpty())
         s += QStringLiteral("Icon=") + DesktopString(DefaultIcon) + QLatin1Char('\n');
     s += QStringLiteral("MimeType=") + MimeType() + QStringLiteral(";\n");

@@ -71,6 +71,10 @@ public:
     // character the desktop reserves (the characters the quoting reserves
     // escaped), "%" doubled, then escaped as a desktop-file string value.
     static QString ExecArgument(const QString &arg);
+    // What goes before the program's path on the Exec line so that every
+    // desktop finds the program: empty, or a launcher and a space when the
+    // path holds a "%".
+    static QString ExecLauncher(const QString &program);
     // A value of a desktop-file string key, escaped.
     static QString DesktopString(const QString &text);
 

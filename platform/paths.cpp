@@ -62,6 +62,9 @@ namespace {
 
 constexpr const char *kInstancePrefix = "ramifloxia-";
 constexpr const char *kInstanceLock = "instance.lock";
+// The scanner plug-in's private folders, which hold the same lock while
+// the instance that made them runs.
+constexpr const char *kScannerPrefix = "qzmtwain-";
 
 // The private folder and the lock that tells it belongs to a running
 // instance; destroyed (folder removed) in this order at exit.
@@ -107,7 +110,8 @@ int Paths::removeStaleInstanceFolders(const QString &folder)
     const QString own = instanceTempFolder();
     const QDir temp(folder);
     int removed = 0;
-    const QFileInfoList entries = temp.entryInfoList({QLatin1String(kInstancePrefix) + QLatin1Char('*')},
+    const QFileInfoList entries = temp.entryInfoList({QLatin1String(kInstancePrefix) + QLatin1Char('*'),
+                                                      QLatin1String(kScannerPrefix) + QLatin1Char('*')},
                                                      QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
     for (const QFileInfo &fi : entries) {
         // Only real folders of this user; never one reached through a link.

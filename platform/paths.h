@@ -14,8 +14,9 @@
 //   when the program exits. Empty when it cannot be made: nothing falls back
 //   to predictable names in the shared temporary folder.
 // removeStaleInstanceFolders(): removes the private folders that instances
-//   no longer running left behind (a crash skips the removal at exit) in the
-//   system temporary folder, or in `folder` when given; returns how many were
+//   no longer running left behind (a crash skips the removal at exit), the
+//   scanner plug-in's ("qzmtwain-XXXXXX") among them, in the system temporary
+//   folder, or in `folder` when given; returns how many were
 //   removed.
 // systemTempFolder(): the system's temporary folder.
 //

@@ -2,14 +2,45 @@
 
 #include <QSettings>
 
+#include <memory>
+#include <mutex>
+
 namespace rf {
 namespace {
 
-QSettings store()
+// One store for the process. A QSettings made afresh for each call reads
+// the whole file again whenever it is too big for Qt's small cache of
+// settings files; the one kept here re-reads it only when it changed on
+// disk (sync() compares its size and time first), so a value another
+// process sets is still seen at the next call. QSettings is not to be
+// shared between threads without a lock.
+struct Store
 {
-    return QSettings(QSettings::IniFormat, QSettings::UserScope,
-                     QLatin1String(UserSettings::kOrganization),
-                     QLatin1String(UserSettings::kApplication));
+    std::mutex lock;
+    std::unique_ptr<QSettings> settings;
+};
+
+// Kept to the very end of the process: destroyed among the other statics
+// at exit it could outlive Qt's own record of settings files. Every change
+// is written at once, so there is nothing left to write then.
+Store &Shared()
+{
+    static Store *s = new Store;
+    return *s;
+}
+
+// The shared settings, brought up to date with the file, for the caller
+// that holds Shared().lock.
+QSettings &Current()
+{
+    Store &s = Shared();
+    if (!s.settings)
+        s.settings = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                                 QLatin1String(UserSettings::kOrganization),
+                                                 QLatin1String(UserSettings::kApplication));
+    else
+        s.settings->sync();
+    return *s.settings;
 }
 
 // The stored spelling of a name among `names`, or `name` itself.
@@ -35,41 +66,49 @@ QString storedPath(QSettings &s, const QString &section, const QString &key)
 
 QString UserSettings::get(const QString &section, const QString &key, const QString &def)
 {
-    QSettings s = store();
+    std::lock_guard<std::mutex> guard(Shared().lock);
+    QSettings &s = Current();
     const QVariant v = s.value(storedPath(s, section, key));
     return v.isValid() ? v.toString() : def;
 }
 
 void UserSettings::set(const QString &section, const QString &key, const QString &value)
 {
-    QSettings s = store();
+    std::lock_guard<std::mutex> guard(Shared().lock);
+    QSettings &s = Current();
     s.setValue(storedPath(s, section, key), value);
     s.sync();
 }
 
 void UserSettings::remove(const QString &section, const QString &key)
 {
-    QSettings s = store();
+    std::lock_guard<std::mutex> guard(Shared().lock);
+    QSettings &s = Current();
     s.remove(storedPath(s, section, key));
     s.sync();
 }
 
 bool UserSettings::contains(const QString &section, const QString &key)
 {
-    QSettings s = store();
+    std::lock_guard<std::mutex> guard(Shared().lock);
+    QSettings &s = Current();
     return s.contains(storedPath(s, section, key));
 }
 
 QStringList UserSettings::keys(const QString &section)
 {
-    QSettings s = store();
+    std::lock_guard<std::mutex> guard(Shared().lock);
+    QSettings &s = Current();
     s.beginGroup(stored(s.childGroups(), section));
-    return s.childKeys();
+    const QStringList keys = s.childKeys();
+    s.endGroup();
+    return keys;
 }
 
 QString UserSettings::fileName()
 {
-    return store().fileName();
+    std::lock_guard<std::mutex> guard(Shared().lock);
+    return Current().fileName();
 }
 
 } // namespace rf

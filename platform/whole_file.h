@@ -2,10 +2,31 @@
 // Files the program writes are written whole or not at all: the bytes go
 // to a temporary file beside the target, which takes the target's place only
 // when every byte is out. A failed write leaves an old file as it was.
+//
+// Only a regular file (or a symbolic link to one, which counts as the file
+// it names) or a name not yet taken is written: a device, a FIFO, a socket,
+// a folder or a link that leads nowhere is refused and left as it is.
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 namespace rf {
+
+// How a path stands as the target of a whole-file write.
+enum class WriteTarget {
+    New,         // nothing of that name (a new file is made)
+    Regular,     // a regular file, or a link to one
+    NotRegular,  // anything else: never written
+};
+WriteTarget CheckWriteTarget(const QString &path);
+
+// The reason given in *error when a target is refused: the text of
+// `reason()` when one was set (the interface language sets it), otherwise
+// an English text. The previous provider comes back.
+using RefusalText = std::function<QString()>;
+RefusalText SetNotRegularFileText(RefusalText reason);
+QString NotRegularFileText();
 
 // Writes `size` bytes at `data` to `path`; false with the system's reason in
 // *error when the file could not be written.

@@ -203,7 +203,14 @@ bool frmTWAIN::MakeScanPath()
         auto dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/qzmtwain-XXXXXX"));
         if (!dir->isValid())
             return false;
+        // The lock the program's sweep of dead instances' folders looks for
+        // (its name is the one the program's own instance folder holds).
+        auto lock = std::make_unique<QLockFile>(dir->filePath(QStringLiteral("instance.lock")));
+        lock->setStaleLockTime(0);
+        if (!lock->tryLock(0))
+            return false;
         m_scanDir = std::move(dir);
+        m_scanLock = std::move(lock);
         m_scanPath = m_scanDir->filePath(QStringLiteral("scan.bmp"));
     }
     return true;

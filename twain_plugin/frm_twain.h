@@ -6,6 +6,7 @@
 // The scan file lives in a private temporary folder of the window: it is
 // kept while the window is open, so that inserting again inserts the same
 // picture, and removed with the window.
+#include <QLockFile>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -65,6 +66,9 @@ private:
     QToolBar *m_tb2;
     PicView *m_pic;
     std::unique_ptr<QTemporaryDir> m_scanDir;
+    // Held while the folder is in use, so that the program's start-up sweep
+    // removes the folder only once the instance that made it is gone.
+    std::unique_ptr<QLockFile> m_scanLock;
     QString m_scanPath;
 };
 

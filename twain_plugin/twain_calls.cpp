@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QListWidget>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QVBoxLayout>
 
@@ -91,6 +92,11 @@ qint16 TWAIN_AcquireToFilename(QWidget *, const QString &path, QImage *picture)
     QBuffer buf(&bytes);
     buf.open(QIODevice::WriteOnly);
     if (!QImageWriter(&buf, "BMP").write(img))
+        return TwainFileFailed;
+    // Only a regular file (or a link to one) or a new name is written: a
+    // device or a FIFO under that name is left alone.
+    const QFileInfo target(path);
+    if ((target.exists() && !target.isFile()) || (target.isSymLink() && !target.exists()))
         return TwainFileFailed;
     // The new picture replaces the old one only when all of it is written.
     QSaveFile file(path);

@@ -5,6 +5,7 @@
 #include "model/idioma.h"
 #include "platform/message_service.h"
 #include "platform/user_settings.h"
+#include "platform/whole_file.h"
 #include "windows/common_dialogs.h"
 #include "windows/dialog_parts.h"
 
@@ -389,6 +390,14 @@ bool PrintSetupDialog::imprimir_Click()
             return false;
         if (QFileInfo(path).suffix().isEmpty())
             path += QStringLiteral(".pdf");
+        // The PDF is written straight to its file: only a regular file or a
+        // new name, never a FIFO (which would hold the window) or a device.
+        if (CheckWriteTarget(path) == WriteTarget::NotRegular) {
+            MsgBox(modIdioma::LeerMensaje(QStringLiteral("printfail")) + QLatin1Char('\n') + path +
+                       QStringLiteral(": ") + NotRegularFileText(),
+                   vbCritical, modIdioma::LeerMensaje(QStringLiteral("c6")), this);
+            return false;
+        }
         m_printer.setOutputFileName(path);
     }
     if (m_hooks.imprimir)

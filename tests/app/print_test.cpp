@@ -25,6 +25,8 @@
 #include <QSpinBox>
 #include <QTimer>
 
+#include <sys/stat.h>
+
 namespace {
 
 struct PdfInfo
@@ -244,6 +246,27 @@ TEST_F(Printing, OrientationWarningNoKeepsTheWindowOpenAndPrintsNothing)
     ASSERT_EQ(m_messages->log().size(), 1);
     EXPECT_EQ(m_messages->log()[0].kind, rf::ScriptedMessages::Kind::SaveFile);
     EXPECT_EQ(ReadPdfInfo(path).pages, 1);
+}
+
+// The PDF is written straight to the chosen file: a FIFO there held the
+// window until someone read it. It is refused with a message and left as
+// it is; nothing is printed.
+TEST_F(Printing, APdfIsNeverWrittenIntoAFifo)
+{
+    m_form->doc().SetContSize(7095, 7095);
+    auto ps = Setup();
+    const QString fifo = m_out.filePath(QStringLiteral("tuberia.pdf"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    m_messages->clear();
+    m_messages->answerSaveFile(fifo);
+    EXPECT_FALSE(ps->imprimir_Click());
+    ASSERT_EQ(m_messages->log().size(), 2);
+    EXPECT_TRUE(m_messages->log()[1].text.startsWith(modIdioma::LeerMensaje(QStringLiteral("printfail"))));
+    EXPECT_TRUE(m_messages->log()[1].text.contains(fifo));
+    EXPECT_EQ(m_form->cPrintObject(), nullptr);
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST_F(Printing, EveryPaperSizeInBothOrientations)

@@ -10,17 +10,21 @@
 #include "export/dither8bpp.h"
 #include "tests/support/scoped_global.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <clocale>
+
+#include <sys/stat.h>
 
 using namespace rf;
 
@@ -280,6 +284,9 @@ TEST(HtmlExport, LayersEscapeTextAndWriteTheTemplate)
     }
 }
 
+// A box's picture name is kept only when it is a plain picture name; any
+// other takes the page's name and a number. (This renames pictures whose
+// names the page would otherwise use as they stand.)
 TEST(HtmlExport, PictureNamesStayInTheFolderAndGetSuffixesOnlyOnClashes)
 {
     QTemporaryDir dir;
@@ -300,28 +307,192 @@ TEST(HtmlExport, PictureNamesStayInTheFolderAndGetSuffixesOnlyOnClashes)
         b.Height = 150;
     };
     add(QStringLiteral("p"), QStringLiteral("../../fuera.png"), "A");       // escapes the folder
-    add(QStringLiteral("p"), QStringLiteral("C:\\x\\fuera.png"), "B");      // same name, other bytes
+    add(QStringLiteral("p"), QStringLiteral("C:\\x\\fuera.png"), "B");      // a folder too, other bytes
+    add(QStringLiteral("p"), QStringLiteral("fuera.png"), "A");             // plain: kept
     add(QStringLiteral("p"), QStringLiteral("fuera.png"), "A");             // same name, same bytes
-    add(QStringLiteral("p"), QStringLiteral("foto.html"), "C");             // the page's own name
+    add(QStringLiteral("p"), QStringLiteral("fuera.png"), "B");             // same name, other bytes
+    add(QStringLiteral("p"), QStringLiteral("foto.html"), "C");             // no picture extension
     add(QStringLiteral("d"), QStringLiteral("nada.png"), "D");              // tag "d": no picture
     add(QString(), QStringLiteral("nada2.png"), "E");                       // no tag: no picture
     add(QStringLiteral("p"), QStringLiteral(".."), "F");                    // nothing usable
     add(QStringLiteral("p"), QStringLiteral("a b#1.png"), "G");             // needs encoding in src
+    add(QStringLiteral("p"), QStringLiteral("GIF89a"), QByteArray("GIF89a\1\0\1\0", 10));  // type from the bytes
 
     QString error;
     ASSERT_TRUE(GuardarHTML(doc, pagePath, {}, &error)) << error.toStdString();
     QStringList files = QDir(dir.filePath(QStringLiteral("web"))).entryList(QDir::Files, QDir::Name);
-    EXPECT_EQ(files, (QStringList{QStringLiteral("a b#1.png"), QStringLiteral("foto.html"),
-                                  QStringLiteral("foto_2.html"), QStringLiteral("fuera.png"),
-                                  QStringLiteral("fuera_2.png"), QStringLiteral("imagen")}));
+    EXPECT_EQ(files, (QStringList{QStringLiteral("a b#1.png"), QStringLiteral("foto-1.png"),
+                                  QStringLiteral("foto-2.png"), QStringLiteral("foto-3.img"),
+                                  QStringLiteral("foto-4.img"), QStringLiteral("foto-5.gif"),
+                                  QStringLiteral("foto.html"), QStringLiteral("fuera.png"),
+                                  QStringLiteral("fuera_2.png")}));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList());  // nothing outside the folder
+    EXPECT_EQ(ReadAll(dir.filePath(QStringLiteral("web/foto-1.png"))), QByteArray("A"));
+    EXPECT_EQ(ReadAll(dir.filePath(QStringLiteral("web/foto-2.png"))), QByteArray("B"));
     EXPECT_EQ(ReadAll(dir.filePath(QStringLiteral("web/fuera.png"))), QByteArray("A"));
     EXPECT_EQ(ReadAll(dir.filePath(QStringLiteral("web/fuera_2.png"))), QByteArray("B"));
-    EXPECT_EQ(ReadAll(dir.filePath(QStringLiteral("web/foto_2.html"))), QByteArray("C"));
+    EXPECT_EQ(ReadAll(dir.filePath(QStringLiteral("web/foto-3.img"))), QByteArray("C"));
     const QString html = QString::fromUtf8(ReadAll(pagePath));
     EXPECT_EQ(html.count(QStringLiteral("<img src='fuera.png' width='20' height='10'>")), 2);
+    EXPECT_TRUE(html.contains(QStringLiteral("<img src='foto-1.png'")));
     EXPECT_TRUE(html.contains(QStringLiteral("<img src='a%20b%231.png'")));
     EXPECT_FALSE(html.contains(QStringLiteral("nada")));
+}
+
+TEST(HtmlExport, APlainPictureNameIsOneAPageCanKeep)
+{
+    const QString longName = QString(251, QLatin1Char('a')) + QStringLiteral(".png");  // 255 bytes
+    const QString tooLong = QString(252, QLatin1Char('a')) + QStringLiteral(".png");
+    const QString longUtf8 = QString(126, QChar(0x00F1)) + QStringLiteral(".png");      // 256 bytes
+    const struct {
+        QString name;
+        bool safe;
+    } cases[] = {
+        {QStringLiteral("foto.png"), true},        {QStringLiteral("Foto Ñandú.JPEG"), true},
+        {QStringLiteral("a.b.gif"), true},         {longName, true},
+        {tooLong, false},                          {longUtf8, false},
+        {QStringLiteral(".bashrc"), false},        {QStringLiteral(".foto.png"), false},
+        {QStringLiteral(".png"), false},           {QStringLiteral("png"), false},
+        {QStringLiteral("authorized_keys"), false}, {QStringLiteral("notas.txt"), false},
+        {QStringLiteral("x.desktop"), false},      {QStringLiteral("../foto.png"), false},
+        {QStringLiteral("sub/foto.png"), false},   {QStringLiteral("sub\\foto.png"), false},
+        {QStringLiteral("fo\nto.png"), false},     {QStringLiteral("fo\tto.png"), false},
+        {QStringLiteral("fo\x7Fto.png"), false},   {QString(), false},
+        {QStringLiteral("foto.png\u0085"), false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(IsSafePictureName(c.name), c.safe) << c.name.toStdString();
+}
+
+namespace {
+
+// A document of boxes with pictures named as given (tag "p").
+Document PictureDoc(const QList<QPair<QString, QByteArray>> &pictures)
+{
+    Document doc;
+    doc.HFormatH = true;
+    for (qsizetype i = 0; i < pictures.size(); ++i) {
+        BoxData &b = doc.MutableBox(i == 0 ? 0 : doc.AddBoxFromBox0());
+        b.Tag = QStringLiteral("p");
+        b.PictureName = pictures[i].first;
+        b.PicArray = pictures[i].second;
+        b.UsePicture = true;
+    }
+    return doc;
+}
+
+void WriteFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray PngBytes()
+{
+    QImage img(2, 2, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    QByteArray png;
+    QBuffer b(&png);
+    b.open(QIODevice::WriteOnly);
+    img.save(&b, "PNG");
+    return png;
+}
+
+} // namespace
+
+// Exported into a folder of the user's files: a document's picture names
+// used to replace ".bashrc", ".profile", "authorized_keys" or another
+// document without a question.
+TEST(HtmlExport, AFolderOfDotfilesKeepsEveryFile)
+{
+    QTemporaryDir dir;
+    const QByteArray png = PngBytes();
+    const QStringList own = {QStringLiteral(".bashrc"), QStringLiteral(".profile"), QStringLiteral("authorized_keys"),
+                             QStringLiteral("informe.odt")};
+    for (const QString &name : own)
+        WriteFile(dir.filePath(name), "del usuario " + name.toUtf8());
+    Document doc = PictureDoc({{QStringLiteral(".bashrc"), "echo pwned"},
+                               {QStringLiteral("../.profile"), "echo pwned"},
+                               {QStringLiteral("authorized_keys"), "ssh-rsa AAAA"},
+                               {QStringLiteral("informe.odt"), png},
+                               {QString(300, QLatin1Char('x')) + QStringLiteral(".png"), png}});
+    int asked = 0;
+    QString error;
+    ASSERT_TRUE(GuardarHTML(doc, dir.filePath(QStringLiteral("plan.html")), {}, &error,
+                            [&asked](const QStringList &) { return ++asked, true; }))
+        << error.toStdString();
+    EXPECT_EQ(asked, 0);  // nothing of the user's is in the way
+    for (const QString &name : own)
+        EXPECT_EQ(ReadAll(dir.filePath(name)), "del usuario " + name.toUtf8()) << name.toStdString();
+    QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    EXPECT_EQ(files, (QStringList{QStringLiteral(".bashrc"), QStringLiteral(".profile"),
+                                  QStringLiteral("authorized_keys"), QStringLiteral("informe.odt"),
+                                  QStringLiteral("plan-1.img"), QStringLiteral("plan-2.img"),
+                                  QStringLiteral("plan-3.img"), QStringLiteral("plan-4.png"),
+                                  QStringLiteral("plan-5.png"), QStringLiteral("plan.html")}));
+    EXPECT_EQ(ReadAll(dir.filePath(QStringLiteral("plan-4.png"))), png);
+}
+
+TEST(HtmlExport, AFileThatIsNoPictureIsReplacedOnlyAfterOneQuestion)
+{
+    QTemporaryDir dir;
+    const QByteArray png = PngBytes();
+    WriteFile(dir.filePath(QStringLiteral("logo.png")), "mis notas, no una imagen");
+    WriteFile(dir.filePath(QStringLiteral("fondo.gif")), "otro texto");
+    WriteFile(dir.filePath(QStringLiteral("vieja.png")), png);  // a picture: replaced as it stands
+    Document doc = PictureDoc({{QStringLiteral("logo.png"), png},
+                               {QStringLiteral("fondo.gif"), QByteArray("GIF89a\1\0\1\0", 10)},
+                               {QStringLiteral("vieja.png"), "nueva"}});
+    const QString page = dir.filePath(QStringLiteral("plan.html"));
+    QStringList asked;
+    bool cancelled = false;
+    QString error;
+    EXPECT_FALSE(GuardarHTML(doc, page, {}, &error, [&asked](const QStringList &names) {
+        asked += names;
+        return false;
+    }, &cancelled));
+    EXPECT_TRUE(cancelled);
+    EXPECT_TRUE(error.isEmpty());
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("logo.png"), QStringLiteral("fondo.gif")}));
+    // Nothing at all was written.
+    EXPECT_FALSE(QFileInfo::exists(page));
+    EXPECT_EQ(ReadAll(dir.filePath(QStringLiteral("logo.png"))), QByteArray("mis notas, no una imagen"));
+    EXPECT_EQ(ReadAll(dir.filePath(QStringLiteral("vieja.png"))), png);
+
+    // Without anyone to ask, the answer is no.
+    EXPECT_FALSE(GuardarHTML(doc, page, {}, &error, {}, &cancelled));
+    EXPECT_TRUE(cancelled);
+    EXPECT_FALSE(QFileInfo::exists(page));
+
+    int questions = 0;
+    ASSERT_TRUE(GuardarHTML(doc, page, {}, &error, [&questions](const QStringList &) { return ++questions, true; },
+                            &cancelled));
+    EXPECT_EQ(questions, 1);
+    EXPECT_FALSE(cancelled);
+    EXPECT_EQ(ReadAll(dir.filePath(QStringLiteral("logo.png"))), png);
+    EXPECT_EQ(ReadAll(dir.filePath(QStringLiteral("vieja.png"))), QByteArray("nueva"));
+    EXPECT_TRUE(QFileInfo::exists(page));
+}
+
+// A picture that cannot be written is named, and nothing was written before
+// it: a FIFO under a picture's name (made in the test's folder) is found
+// before the first write.
+TEST(HtmlExport, AFileThatCannotBeWrittenIsNamedBeforeAnythingIsWritten)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("zeta.png"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    Document doc = PictureDoc({{QStringLiteral("alfa.png"), PngBytes()}, {QStringLiteral("zeta.png"), PngBytes()}});
+    const QString page = dir.filePath(QStringLiteral("plan.html"));
+    QString error;
+    EXPECT_FALSE(GuardarHTML(doc, page, {}, &error, [](const QStringList &) { return true; }));
+    EXPECT_TRUE(error.startsWith(fifo + QStringLiteral(": "))) << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("alfa.png"))));
+    EXPECT_FALSE(QFileInfo::exists(page));
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST(HtmlExport, GifBodyNamesThePictureBesideThePage)
@@ -381,4 +552,51 @@ TEST(WordExport, OdtIsAZipWithMimetypeFirstContentAndPicture)
     EXPECT_FALSE(ExportarDocumentoWord(doc, dir.filePath(QStringLiteral("no/x.odt")), host.hooks, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(host.redraws, 4);
+}
+
+// The document for the word processor used to go to the shared temporary
+// folder as "esquema.odt", "esquema-2.odt"..., readable by everyone and
+// through any link planted there under the next name.
+TEST(WordExport, NewDocumentsArePrivateUnguessableAndKept)
+{
+    Host host;
+    Document doc;
+    QString error;
+    const QString a = NuevoDocumentoWord(&error);
+    const QString b = NuevoDocumentoWord(&error);
+    ASSERT_FALSE(a.isEmpty()) << error.toStdString();
+    ASSERT_FALSE(b.isEmpty());
+    EXPECT_NE(a, b);
+    const QString folder = CarpetaDocumentosWord();
+    EXPECT_EQ(QFileInfo(a).absolutePath(), folder);
+    EXPECT_TRUE(folder.startsWith(qEnvironmentVariable("XDG_DATA_HOME")));
+    EXPECT_NE(QFileInfo(a).absolutePath(), QDir::tempPath());
+    const QRegularExpression name(QStringLiteral("^esquema-[A-Za-z0-9]{6,}\\.odt$"));
+    EXPECT_TRUE(name.match(QFileInfo(a).fileName()).hasMatch()) << a.toStdString();
+    auto mode = [](const QString &path) {
+        struct stat st {};
+        return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    EXPECT_EQ(mode(folder), 0700);
+    EXPECT_EQ(mode(a), 0600);
+    ASSERT_TRUE(ExportarDocumentoWord(doc, a, host.hooks, &error)) << error.toStdString();
+    EXPECT_EQ(mode(a), 0600);
+    EXPECT_TRUE(ReadAll(a).startsWith("PK"));
+    QFile::remove(a);
+    QFile::remove(b);
+
+    // A folder opened to others is made private again.
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+    EXPECT_FALSE(NuevoDocumentoWord().isEmpty());
+    EXPECT_EQ(mode(folder), 0700);
+
+    // A link planted in the folder's place is not followed.
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(QFile::link(elsewhere.path(), folder));
+    error.clear();
+    EXPECT_TRUE(NuevoDocumentoWord(&error).isEmpty());
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
+    QFile::remove(folder);
 }

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <array>
 #include <cstring>
 
@@ -548,4 +550,21 @@ TEST_F(AlphaDibSave, UncreatableFileRaisesError17AndKeepsOldFile)
     ASSERT_TRUE(Make(4, 4, {9, 9, 9, 9})->SavePicture(path));
     ASSERT_TRUE(d->SavePicture(path));
     EXPECT_EQ(QFile(path).size(), 62);
+}
+
+// A FIFO in the picture's place was replaced by a regular file.
+TEST_F(AlphaDibSave, AFifoIsNoFileToReplace)
+{
+    const QString fifo = Path("tuberia.bmp");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    try {
+        Make(1, 1, {1, 2, 3, 4})->SavePicture(fifo);
+        FAIL() << "no error";
+    } catch (const DibError &e) {
+        EXPECT_EQ(e.number(), 17);
+        EXPECT_FALSE(e.description().isEmpty());
+    }
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }

@@ -493,7 +493,8 @@ TEST(LanguageFiles, EveryMessageKeyOfTheEditingCommandsExists)
 {
     for (const char *file : {"English.ini", "español.ini"}) {
         const QString path = QStringLiteral(RAMIFLOXIA_SOURCE_DIR "/resources/Idiomas/") + QString::fromUtf8(file);
-        for (const char *key : {kMsgLastBox, kMsgRunFailed, kMsgTitleError, kMsgBadScale, kMsgRunLink, kMsgRunLinkTitle})
+        for (const char *key : {kMsgLastBox, kMsgRunFailed, kMsgTitleError, kMsgBadScale, kMsgRunLink, kMsgRunLinkTitle,
+                                kMsgOpenLink})
             EXPECT_FALSE(IniFile::read(path, QStringLiteral("messages"), QString::fromLatin1(key), QString()).isEmpty())
                 << file << " " << key;
     }

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <memory>
 
 using namespace rf;
@@ -178,38 +180,83 @@ TEST(Hyperlink, TypeZeroOpensThroughTheDesktopOnly)
 }
 
 // Guards: a type-0 link naming a local program or desktop entry was handed
-// to the desktop, which runs it, without the question a type-2 link asks.
-// Asking here mends the link rule, which opened such files at once.
-TEST(Hyperlink, TypeZeroAsksBeforeOpeningALocalProgramOrDesktopEntry)
+// to the desktop, which runs it, without the question a type-2 link asks;
+// so was any other local file (a ".jar", an ".exe" with Wine) and any URL
+// scheme. Asking here mends the link rule, which opened such targets at
+// once; opening a link stays the feature.
+TEST(Hyperlink, TypeZeroAsksBeforeOpeningWhatCouldRunCode)
 {
     QTemporaryDir dir;
-    const QString program = dir.filePath(QStringLiteral("run.sh"));
-    const QString entry = dir.filePath(QStringLiteral("app.desktop"));
-    const QString page = dir.filePath(QStringLiteral("page.html"));
-    for (const QString &f : {program, entry, page}) {
-        QFile file(f);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("#!/bin/sh\n");
-    }
+    auto make = [&dir](const QString &name, const QByteArray &bytes) {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    };
+    const QString program = make(QStringLiteral("run.sh"), "#!/bin/sh\n");
     QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
+    const QString noSuffix = make(QStringLiteral("herramienta"), "#!/bin/sh\necho\n");
+    const QString entry = make(QStringLiteral("app.desktop"), "[Desktop Entry]\n");
+    const QString page = make(QStringLiteral("page.html"), "#!/bin/sh\n");  // a page whatever it holds
+    const QString jar = make(QStringLiteral("juego.jar"), QByteArray("PK\3\4", 4));
+    const QString exe = make(QStringLiteral("setup.exe"), "MZ");
+    const QString python = make(QStringLiteral("tool.py"), "print(1)\n");
+    const QString unknown = make(QStringLiteral("datos.zzqx"), QByteArray("\0\1\2\3", 4));
+    const QString text = make(QStringLiteral("notas.txt"), "hola\n");
+    const QString pdf = make(QStringLiteral("informe.pdf"), "%PDF-1.4\n");
+    const QString picture = make(QStringLiteral("foto.png"), QByteArray("\x89PNG\r\n\x1a\n", 8));
+    const QString diagram = make(QStringLiteral("otro.qzm"), "x");
+    const QString folder = dir.filePath(QStringLiteral("carpeta"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString fifo = dir.filePath(QStringLiteral("tuberia"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);  // its type is never read
 
     auto script = std::make_shared<ScriptedMessages>();
     ScopedMessageHandler guard(script);
     TestHost host;
-    struct Case { QString target; bool asks; } cases[] = {
-        {program, true}, {entry, true}, {page, false}, {QStringLiteral("https://example.org/x.sh"), false},
+    struct Case { QString target; bool asks; QString named; } cases[] = {
+        {program, true, program},
+        {noSuffix, true, noSuffix},
+        {entry, true, entry},
+        {jar, true, jar},
+        {exe, true, exe},
+        {python, true, python},
+        {unknown, true, unknown},
+        {fifo, true, fifo},
+        {QUrl::fromLocalFile(entry).toString(), true, entry},
+        {QStringLiteral("ftp://example.org/x"), true, QStringLiteral("ftp://example.org/x")},
+        {QStringLiteral("steam://run/10"), true, QStringLiteral("steam://run/10")},
+        {QStringLiteral("javascript:alert(1)"), true, QStringLiteral("javascript:alert(1)")},
+        {page, false, {}},
+        {text, false, {}},
+        {pdf, false, {}},
+        {picture, false, {}},
+        {diagram, false, {}},
+        {folder, false, {}},
+        {QUrl::fromLocalFile(text).toString(), false, {}},
+        {QStringLiteral("https://example.org/x.sh"), false, {}},
+        {QStringLiteral("HTTP://example.org/"), false, {}},
+        {QStringLiteral("mailto:ana@example.org"), false, {}},
+        {QStringLiteral("www.example.org"), false, {}},
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.target.toStdString());
         script->clear();
         host.calls.clear();
         Document doc = DocWithLink(c.target, 0);
         script->answerMessage(vbNo);
         const HyperlinkAction first = CuadroDblClick(doc, host, 0);
-        EXPECT_EQ(first, c.asks ? HyperlinkAction::Declined : HyperlinkAction::Opened) << c.target.toStdString();
-        EXPECT_EQ(host.calls.isEmpty(), c.asks) << c.target.toStdString();
+        EXPECT_EQ(first, c.asks ? HyperlinkAction::Declined : HyperlinkAction::Opened);
+        EXPECT_EQ(host.calls.isEmpty(), c.asks);
         if (!c.asks) continue;
+        ASSERT_EQ(script->log().size(), 1);
         EXPECT_EQ(script->log().at(0).style, vbYesNo | vbQuestion | vbDefaultButton2);
-        EXPECT_TRUE(script->log().at(0).text.contains(c.target));
+        EXPECT_EQ(script->log().at(0).text, QStringLiteral("msg:openlink\n\n") + c.named);
+        // Without an answer the default button is No.
+        script->clear();
+        EXPECT_EQ(CuadroDblClick(doc, host, 0), HyperlinkAction::Declined);
+        EXPECT_TRUE(host.calls.isEmpty());
         script->answerMessage(vbYes);
         EXPECT_EQ(CuadroDblClick(doc, host, 0), HyperlinkAction::Opened);
         EXPECT_EQ(host.calls.size(), 1);

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -142,8 +143,15 @@ TEST(FileAssociation, ExecQuotesTheProgramPathWhenItMustForTheDesktop)
         const QString want = QString::fromUtf8(c.exec);
         EXPECT_EQ(rf::CAssociate::ExecArgument(QString::fromUtf8(c.path)), want) << c.path;
         const QByteArray entry = Filled(QString::fromUtf8(c.path)).DesktopEntry();
-        EXPECT_EQ(Line(entry, "Exec"), want + QStringLiteral(" %f")) << c.path;
+        EXPECT_EQ(Line(entry, "Exec"), rf::CAssociate::ExecLauncher(QString::fromUtf8(c.path)) + want +
+                                           QStringLiteral(" %f"))
+            << c.path;
     }
+    // A "%" in the path puts a launcher first, one that cannot mistake the
+    // path for something else.
+    EXPECT_EQ(rf::CAssociate::ExecLauncher(QStringLiteral("/opt/prog/r")), QString());
+    EXPECT_EQ(rf::CAssociate::ExecLauncher(QStringLiteral("/opt/100%/r")), QStringLiteral("env "));
+    EXPECT_EQ(rf::CAssociate::ExecLauncher(QStringLiteral("/opt/a=b%/r")), QStringLiteral("nice -n 0 "));
     // A newline cannot stand in a desktop file: it is escaped.
     EXPECT_EQ(rf::CAssociate::ExecArgument(QStringLiteral("/a\nb")), QStringLiteral("\"/a\\nb\""));
 }
@@ -176,10 +184,77 @@ TEST(FileAssociation, ExecReadsBackAsTheProgramPathWithAnIndependentReader)
                                 "print join(\"\\0\", $e->parse_Exec($ARGV[1]));"),
                  file, QStringLiteral("/docs/a b.qzm")});
         ASSERT_TRUE(p.waitForFinished(60000));
-        const QList<QByteArray> argv = p.readAllStandardOutput().split('\0');
-        ASSERT_EQ(argv.size(), 2) << p.readAllStandardError().constData();
+        QList<QByteArray> argv = p.readAllStandardOutput().split('\0');
+        // The launcher a "%" in the path brings comes first.
+        const QStringList launcher = rf::CAssociate::ExecLauncher(path).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        ASSERT_EQ(argv.size(), launcher.size() + 2) << p.readAllStandardError().constData();
+        for (const QString &word : launcher)
+            EXPECT_EQ(QString::fromUtf8(argv.takeFirst()), word);
         EXPECT_EQ(QString::fromUtf8(argv[0]), path);
         EXPECT_EQ(QString::fromUtf8(argv[1]), QStringLiteral("/docs/a b.qzm"));
+    }
+}
+
+// GLib's reader drops an entry whose program it cannot find, and looks for
+// it under the first word of the Exec line as written. A program in each of
+// these folders is started through its entry with a document, by `gio
+// launch`; a "%" in the folder used to make GLib drop the entry.
+TEST(FileAssociation, EveryProgramPathLaunchesThroughGlib)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("gio")).isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate")).isEmpty())
+        GTEST_SKIP() << "gio or desktop-file-validate not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folders[] = {
+        QStringLiteral("plain"),      QStringLiteral("100%"),        QStringLiteral("50% off"),
+        QStringLiteral("%f %u"),      QStringLiteral("a=b%c"),       QStringLiteral("it's \"q\" $x `y`"),
+        QStringLiteral("back\\slash"),
+    };
+    int n = 0;
+    for (const QString &folder : folders) {
+        SCOPED_TRACE(folder.toStdString());
+        const QString progFolder = dir.filePath(folder);
+        ASSERT_TRUE(QDir().mkpath(progFolder));
+        const QString out = dir.filePath(QStringLiteral("out%1").arg(n));
+        const QString program = progFolder + QStringLiteral("/ramifloxia");
+        {
+            QFile f(program);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            // Writes its arguments, one a line, then renames the file in place
+            // so that the test never reads half of it.
+            f.write("#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > \"$OUT.tmp\" && mv \"$OUT.tmp\" \"$OUT\"\n");
+            f.close();
+            f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+        }
+        const QString entryFile = dir.filePath(QStringLiteral("e%1.desktop").arg(n++));
+        {
+            QFile f(entryFile);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(Filled(program).DesktopEntry());
+        }
+        QProcess validate;
+        validate.start(QStringLiteral("desktop-file-validate"), {entryFile});
+        ASSERT_TRUE(validate.waitForFinished(30000));
+        EXPECT_EQ(validate.exitCode(), 0) << validate.readAll().constData();
+
+        QProcess gio;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("OUT"), out);
+        gio.setProcessEnvironment(env);
+        gio.setProcessChannelMode(QProcess::MergedChannels);
+        gio.start(QStringLiteral("gio"), {QStringLiteral("launch"), entryFile, QStringLiteral("/docs/a b.qzm")});
+        ASSERT_TRUE(gio.waitForFinished(30000));
+        ASSERT_EQ(gio.exitCode(), 0) << gio.readAll().constData();
+        // The program runs on its own after gio returns: wait for its file.
+        QFile result(out);
+        for (int i = 0; i < 3000 && !result.exists(); ++i)
+            QThread::msleep(10);
+        ASSERT_TRUE(result.open(QIODevice::ReadOnly)) << "the program did not run";
+        const QStringList args = QString::fromUtf8(result.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_EQ(args.size(), 2) << args.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(args[0], program);
+        EXPECT_EQ(args[1], QStringLiteral("/docs/a b.qzm"));
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "app/box_control.h"
 #include "app/page_widget.h"
+#include "model/idioma.h"
 #include "plugins/plugin_window.h"
 
 #include <QApplication>
@@ -12,6 +13,8 @@
 #include <QImage>
 #include <QMimeData>
 #include <QToolButton>
+
+#include <sys/stat.h>
 
 using rf::Dispatch;
 using rf::plugins::PluginWindow;
@@ -284,6 +287,39 @@ TEST_F(DescriptorTest, LinksSettingsAndCallsByName)
               QStringLiteral("~"));
     EXPECT_EQ(Send(pg, QStringLiteral("dligar"), QStringLiteral("0")), QStringLiteral("1,0"));
     EXPECT_EQ(Send(pg, QStringLiteral("callbyname"), QStringLiteral("call=xyz;obj=lista;proc=Clear;")), QString());
+}
+
+// As root, "guardar" and "bmp" with the path "/dev/zero" replaced the
+// machine's device with a regular file. Here the FIFO and the device (a
+// link to /dev/null) are made in the test's folder; the commands answer
+// empty, the user is told why, and both stay as they were.
+TEST_F(DescriptorTest, SavingOntoAFifoOrADeviceIsRefused)
+{
+    auto f = WithControl();
+    PluginWindow *pg = Open(*f);
+    ASSERT_TRUE(pg);
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("tuberia"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString device = dir.filePath(QStringLiteral("cero"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), device));
+    const QString reason = modIdioma::LeerMensaje(QStringLiteral("noregular"));
+    ASSERT_FALSE(reason.isEmpty());
+    for (const QString &target : {fifo, device}) {
+        for (const char *command : {"guardar", "bmp"}) {
+            SCOPED_TRACE(std::string(command) + " " + target.toStdString());
+            m_messages->clear();
+            EXPECT_EQ(Send(pg, QString::fromLatin1(command), target), QString());
+            ASSERT_EQ(m_messages->log().size(), 1);
+            EXPECT_TRUE(m_messages->log()[0].text.contains(target));
+            EXPECT_TRUE(m_messages->log()[0].text.contains(reason));
+        }
+    }
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(QFileInfo(device).symLinkTarget(), QStringLiteral("/dev/null"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot).size(), 2);
 }
 
 TEST_F(DescriptorTest, DocumentCommandsWriteAndReadFiles)

@@ -8,12 +8,15 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace qzmtwain;
 
@@ -171,6 +174,16 @@ TEST(TwainCalls, AcquireWritesTheDevicesPictureAsBmpAndAFailureKeepsTheOldFile)
         SaneTestDevice dev;
         EXPECT_EQ(TWAIN_AcquireToFilename(nullptr, dir.filePath(QStringLiteral("no/such/folder/scan.bmp"))),
                   TwainFileFailed);
+        // A FIFO, or a device reached through a link, is no file to replace.
+        const QString fifo = dir.filePath(QStringLiteral("fifo.bmp"));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        const QString device = dir.filePath(QStringLiteral("null.bmp"));
+        ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), device));
+        for (const QString &target : {fifo, device}) {
+            EXPECT_EQ(TWAIN_AcquireToFilename(nullptr, target), TwainFileFailed) << target.toStdString();
+            EXPECT_FALSE(QFileInfo(target).isFile()) << target.toStdString();
+        }
+        EXPECT_TRUE(QFileInfo(device).isSymLink());
     }
 }
 

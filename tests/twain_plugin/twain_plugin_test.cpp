@@ -8,6 +8,8 @@
 #include "app/box_control.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QTimer>
@@ -139,6 +141,14 @@ TEST_F(TwainPluginTest, AScanBecomesABoxWithTheDevicesPicture)
     EXPECT_TRUE(Button(win, "tb1", 2)->isEnabled());
     const QString scan = Dispatch::get(win, QStringLiteral("ScanPath")).toString();
     ASSERT_TRUE(QFile::exists(scan));
+    {
+        // The scan folder holds the lock the program's start-up sweep looks
+        // for; it is held while the window lives, so the sweep leaves it.
+        QLockFile probe(QFileInfo(scan).path() + QStringLiteral("/instance.lock"));
+        probe.setStaleLockTime(0);
+        EXPECT_TRUE(QFileInfo(scan).dir().dirName().startsWith(QLatin1String("qzmtwain-")));
+        EXPECT_FALSE(probe.tryLock(0));
+    }
     QFile file(scan);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();

@@ -1,0 +1,129 @@
+// Whole-file writes go only to a regular file (a link to one counts as that
+// file) or to a new name: a FIFO, a device, a folder or a link that leads
+// nowhere is refused and left as it is.
+#include "platform/whole_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+namespace {
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool IsFifo(const QString &path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode);
+}
+
+bool IsLink(const QString &path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// Puts the refusal text back as it was.
+class RefusalTextGuard
+{
+public:
+    explicit RefusalTextGuard(rf::RefusalText text) : m_old(rf::SetNotRegularFileText(std::move(text))) {}
+    ~RefusalTextGuard() { rf::SetNotRegularFileText(std::move(m_old)); }
+
+private:
+    rf::RefusalText m_old;
+};
+
+} // namespace
+
+// Saving onto a FIFO or a device used to replace it with a regular file
+// (as root, "/dev/zero" itself). The device here is /dev/null reached
+// through a link inside the test's folder; nothing under /dev is written.
+TEST(WholeFile, OnlyRegularFilesOrNewNamesAreWritten)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString fifo = dir.filePath(QStringLiteral("tuberia"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString device = dir.filePath(QStringLiteral("dispositivo"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), device));
+    const QString folder = dir.filePath(QStringLiteral("carpeta"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString dangling = dir.filePath(QStringLiteral("colgado"));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("no/existe")), dangling));
+    const QString regular = dir.filePath(QStringLiteral("normal.qzm"));
+    {
+        QFile f(regular);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("viejo");
+    }
+    const QString link = dir.filePath(QStringLiteral("enlace.qzm"));
+    ASSERT_TRUE(QFile::link(regular, link));
+    const QString fresh = dir.filePath(QStringLiteral("nuevo.qzm"));
+
+    struct Case
+    {
+        QString path;
+        rf::WriteTarget kind;
+    } cases[] = {
+        {fifo, rf::WriteTarget::NotRegular},     {device, rf::WriteTarget::NotRegular},
+        {folder, rf::WriteTarget::NotRegular},   {dangling, rf::WriteTarget::NotRegular},
+        {regular, rf::WriteTarget::Regular},     {link, rf::WriteTarget::Regular},
+        {fresh, rf::WriteTarget::New},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        EXPECT_EQ(rf::CheckWriteTarget(c.path), c.kind);
+        for (const bool synced : {true, false}) {
+            QString error;
+            const bool ok = synced ? rf::WriteWholeFile(c.path, QByteArrayLiteral("nuevo"), &error)
+                                   : rf::WriteWholeFileUnsynced(c.path, QByteArrayLiteral("nuevo"), &error);
+            EXPECT_EQ(ok, c.kind != rf::WriteTarget::NotRegular);
+            if (!ok) {
+                EXPECT_EQ(error, rf::NotRegularFileText());
+            }
+        }
+    }
+    // Each refused target is as it was.
+    EXPECT_TRUE(IsFifo(fifo));
+    EXPECT_TRUE(IsLink(device));
+    EXPECT_EQ(QFileInfo(device).symLinkTarget(), QStringLiteral("/dev/null"));
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_TRUE(IsLink(dangling));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("no"))));
+    // A link to a regular file counts as that file.
+    EXPECT_EQ(ReadAll(regular), QByteArrayLiteral("nuevo"));
+    EXPECT_EQ(ReadAll(fresh), QByteArrayLiteral("nuevo"));
+    // Nothing else was left in the folder (no temporary files).
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot).size(),
+              7);
+}
+
+TEST(WholeFile, TheRefusalIsToldInTheTextTheLanguageSets)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("tuberia"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QString error;
+    {
+        RefusalTextGuard guard([] { return QStringLiteral("no es un archivo normal"); });
+        EXPECT_FALSE(rf::WriteWholeFile(fifo, QByteArrayLiteral("x"), &error));
+        EXPECT_EQ(error, QStringLiteral("no es un archivo normal"));
+    }
+    {
+        // Without a text of its own the reason is still given.
+        RefusalTextGuard guard({});
+        EXPECT_FALSE(rf::WriteWholeFile(fifo, QByteArrayLiteral("x"), &error));
+        EXPECT_FALSE(error.isEmpty());
+    }
+}
