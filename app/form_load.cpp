@@ -125,7 +125,8 @@ void OfferToDeleteOlderBackups(const QStringList &keptNow, QWidget *parent)
         if (!QFile::remove(path))
             left << path;
     if (!left.isEmpty())
-        rf::MsgBox(modIdioma::LeerMensaje(QStringLiteral("keptleft")) + QLatin1Char('\n') + left.join(QLatin1Char('\n')),
+        rf::MsgBox(modIdioma::LeerMensaje(QStringLiteral("keptleft")) + QLatin1Char('\n')
+                       + left.join(QLatin1Char('\n')),
                    rf::vbExclamation, modIdioma::LeerMensaje(QStringLiteral("c8")), parent);
 }
 

@@ -66,7 +66,8 @@ TEST(Instance, AFurtherInstanceHasANameOfItsOwnAndEndedOnesAreClaimedOnce)
     claimed.clear();
     Instance::claimEnded({}, [&](const QString &n) { claimed << n; });
     EXPECT_TRUE(claimed.isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(Paths::dataFolder() + QStringLiteral("/ramifloxia-") + killed + QStringLiteral(".lock")));
+    EXPECT_FALSE(
+        QFileInfo::exists(Paths::dataFolder() + QStringLiteral("/ramifloxia-") + killed + QStringLiteral(".lock")));
 
     // The clean exit gives the own lock up.
     Instance::release();

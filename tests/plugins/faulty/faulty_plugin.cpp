@@ -35,8 +35,8 @@ public:
             throw 7;
         if (Mode("main-crash"))
             std::raise(SIGSEGV);
-        g_caller->Call(host, QStringLiteral("AddPluginMenu"), {n, QStringLiteral("Falla: nada"), QStringLiteral("Nada")},
-                       rf::PluginCaller::Any);
+        g_caller->Call(host, QStringLiteral("AddPluginMenu"),
+                       {n, QStringLiteral("Falla: nada"), QStringLiteral("Nada")}, rf::PluginCaller::Any);
     }
     Q_INVOKABLE void Nada() {}
 };
