@@ -42,19 +42,25 @@ rf::DispatchError Err(int number, const char *text, const char *member)
 }
 
 // What the by-name members keep for the window: the scratch picture and its
-// surface `cTemp`.
+// surface `cTemp`. It has a meta-object of its own, so that the lookup below
+// finds this object and never another child of the window (qobject_cast
+// does not compile for a class without one).
 class ByNameState : public QObject
 {
+    Q_OBJECT
+
 public:
-    explicit ByNameState(QObject *parent) : QObject(parent) {}
+    explicit ByNameState(QObject *parent) : QObject(parent) { setObjectName(QStringLiteral("ByNameState")); }
     QImage scratch{1, 1, QImage::Format_RGB32};
     std::unique_ptr<rf::clsTDraw> cTemp;
 };
 
 ByNameState &State(Form1 &form)
 {
-    auto *s = form.findChild<ByNameState *>(QString(), Qt::FindDirectChildrenOnly);
-    return s ? *s : *new ByNameState(&form);
+    for (QObject *o : form.children())
+        if (auto *s = qobject_cast<ByNameState *>(o))
+            return *s;
+    return *new ByNameState(&form);
 }
 
 // Any object offering the surface's members by name (ScaleWidth,
@@ -505,3 +511,5 @@ QImage Form1::GetIcnPicture(qint16 hIndex)
 {
     return rf::menus::GetIcnPicture(*this, hIndex);
 }
+
+#include "form_byname.moc"

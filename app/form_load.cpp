@@ -82,6 +82,57 @@ QString Form1::RecoveredBackupPath()
     return KeptBackup();
 }
 
+namespace {
+
+// Tells where the copies kept at this start are: `first` the first
+// instance's (empty when there is none, or it was loaded), `others` those of
+// further instances.
+void NameKeptBackups(const QString &first, const QStringList &others, QWidget *parent)
+{
+    QStringList parts;
+    if (!first.isEmpty())
+        parts << modIdioma::LeerMensaje(QStringLiteral("f9")).replace(QLatin1String("%1"), first);
+    if (!others.isEmpty())
+        parts << modIdioma::LeerMensaje(QStringLiteral("keptother")) + QLatin1Char('\n')
+                     + others.join(QLatin1Char('\n'));
+    if (!parts.isEmpty())
+        rf::MsgBox(parts.join(QStringLiteral("\n\n")), rf::vbInformation,
+                   modIdioma::LeerMensaje(QStringLiteral("c8")), parent);
+}
+
+// After a start that kept copies aside: the copies kept at earlier starts
+// may be deleted, only when the user says so (the default is to keep them).
+void OfferToDeleteOlderBackups(const QStringList &keptNow, QWidget *parent)
+{
+    QStringList older;
+    for (const QString &path : rf::KeptBackups())
+        if (!keptNow.contains(path))
+            older << path;
+    if (older.isEmpty())
+        return;
+    constexpr int kListed = 10;
+    QString list = QStringList(older.mid(0, kListed)).join(QLatin1Char('\n'));
+    if (older.size() > kListed)
+        list += QStringLiteral("\n...");
+    const QString text = modIdioma::LeerMensaje(QStringLiteral("keptold"))
+                             .replace(QLatin1String("%1"), QString::number(older.size()))
+                         + QLatin1Char('\n') + list;
+    if (rf::MsgBox(text, rf::vbYesNo | rf::vbQuestion | rf::vbDefaultButton2,
+                   modIdioma::LeerMensaje(QStringLiteral("c8")), parent)
+        != rf::vbYes)
+        return;
+    QStringList left;
+    for (const QString &path : older)
+        if (!QFile::remove(path))
+            left << path;
+    if (!left.isEmpty())
+        rf::MsgBox(modIdioma::LeerMensaje(QStringLiteral("keptleft")) + QLatin1Char('\n')
+                       + left.join(QLatin1Char('\n')),
+                   rf::vbExclamation, modIdioma::LeerMensaje(QStringLiteral("c8")), parent);
+}
+
+} // namespace
+
 QString Form1::LogPath()
 {
     return rf::Paths::writableProgramFile(QStringLiteral("ramifloxia.log"), rf::ProgramFileKind::Log);
@@ -180,20 +231,29 @@ void Form1::Form_Load()
     // held) neither recovers nor touches them, and keeps a backup of its own.
     // After an unclean end the old copy is moved to a name of its own that
     // no later run writes over; with recovery on it is loaded, otherwise the
-    // user is told where it is.
+    // user is told where it is. The copies of further instances that ended
+    // without their clean exit are moved aside too, at any start, and named.
     const bool firstInstance = rf::Instance::start();
+    QString kept;
+    bool recovered = false;
     if (firstInstance && rf::LeadingNumber(RegGet(QStringLiteral("Running"), QStringLiteral("0"))) == 1) {
-        const QString kept = rf::KeepBackupAside();
+        kept = rf::KeepBackupAside();
         if (!kept.isEmpty())
             KeptBackup() = kept;
         if (::GS(QStringLiteral("misc"), QStringLiteral("recoveraftercrash"), QString()).toString()
             == QLatin1String("1")) {
-            if (!kept.isEmpty())
+            if (!kept.isEmpty()) {
                 ObtenerCopiaSeguridad();
-        } else if (!kept.isEmpty()) {
-            rf::MsgBox(modIdioma::LeerMensaje(QStringLiteral("f9")).replace(QLatin1String("%1"), kept),
-                       rf::vbInformation, modIdioma::LeerMensaje(QStringLiteral("c8")), this);
+                recovered = true;
+            }
         }
+    }
+    const QStringList others = rf::KeepEndedInstancesBackups();
+    NameKeptBackups(recovered ? QString() : kept, others, this);
+    if (!kept.isEmpty() || !others.isEmpty()) {
+        QStringList now = others;
+        now << kept;
+        OfferToDeleteOlderBackups(now, this);
     }
     // 20-21
     if (firstInstance)

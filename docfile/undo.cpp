@@ -10,12 +10,12 @@
 #include "platform/paths.h"
 #include "platform/whole_file.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 
 #include <unistd.h>
 
@@ -164,12 +164,11 @@ QString BackupPath()
     // A further instance never writes over the first one's copy.
     if (Instance::isFirst())
         return Paths::dataFolder() + QStringLiteral("/CopiaSeguridad.qzm");
-    return Paths::dataFolder() + QStringLiteral("/CopiaSeguridad-%1.qzm").arg(QCoreApplication::applicationPid());
+    return Paths::dataFolder() + QStringLiteral("/CopiaSeguridad-") + Instance::name() + QStringLiteral(".qzm");
 }
 
-QString KeepBackupAside()
+QString KeepBackupAside(const QString &from)
 {
-    const QString from = BackupPath();
     if (!QFileInfo(from).isFile())
         return QString();
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
@@ -182,6 +181,36 @@ QString KeepBackupAside()
     if (!QFile::rename(from, to))
         return QString();
     return to;
+}
+
+QStringList KeepEndedInstancesBackups()
+{
+    const QDir data(Paths::dataFolder());
+    QStringList names;
+    for (const QString &file : data.entryList({QStringLiteral("CopiaSeguridad-*.qzm")}, QDir::Files)) {
+        const QString n = file.mid(15, file.size() - 15 - 4);
+        if (Instance::isInstanceName(n))
+            names << n;
+    }
+    QStringList kept;
+    Instance::claimEnded(names, [&](const QString &name) {
+        const QString copy = data.filePath(QStringLiteral("CopiaSeguridad-") + name + QStringLiteral(".qzm"));
+        const QString to = KeepBackupAside(copy);
+        if (!to.isEmpty())
+            kept << to;
+    });
+    return kept;
+}
+
+QStringList KeptBackups()
+{
+    static const QRegularExpression form(QStringLiteral("^CopiaSeguridad-[0-9]{8}-[0-9]{6}(-[0-9]+)?\\.qzm$"));
+    const QDir data(Paths::dataFolder());
+    QStringList out;
+    for (const QString &file : data.entryList({QStringLiteral("CopiaSeguridad-*.qzm")}, QDir::Files, QDir::Name))
+        if (form.match(file).hasMatch())
+            out << data.filePath(file);
+    return out;
 }
 
 bool GuardarCopiaSeguridad(const Document &doc, const QString &path, const ThumbnailSource &thumbnail,

@@ -14,6 +14,7 @@
 #include "docfile/document_file.h"
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -43,15 +44,24 @@ void BorrarUndo(Document &doc);
 // ---- backup copy --------------------------------------------------------
 
 // The per-user data folder's "CopiaSeguridad.qzm" for the first running
-// instance (Instance::isFirst()); "CopiaSeguridad-<process id>.qzm" for an
-// instance started while another runs.
+// instance (Instance::isFirst()); "CopiaSeguridad-<instance name>.qzm" for an
+// instance started while another runs (Instance::name(): a name no other
+// instance has had, so no later instance writes over its copy).
 QString BackupPath();
 
-// After an unclean end: moves the backup copy at BackupPath() to a new name
-// of its own in the data folder ("CopiaSeguridad-<date>-<time>.qzm"), which
-// no later run writes over. Returns that path; empty when there was no copy
-// or it could not be moved.
-QString KeepBackupAside();
+// After an unclean end: moves the backup copy at `from` to a new name of its
+// own in the data folder ("CopiaSeguridad-<date>-<time>.qzm", "-2" and so on
+// added when taken), which no later run writes over. Returns that path;
+// empty when there was no copy or it could not be moved.
+QString KeepBackupAside(const QString &from = BackupPath());
+
+// The backup copies of the further instances that ended without their
+// clean exit (see Instance::claimEnded), each moved aside as
+// KeepBackupAside() does; returns the paths they were kept under.
+QStringList KeepEndedInstancesBackups();
+
+// Every copy kept aside so far (by KeepBackupAside), by name.
+QStringList KeptBackups();
 
 // Writes the backup copy (with thumbnail) at `path`; false with the reason
 // when it cannot be written (an older copy then stays whole).

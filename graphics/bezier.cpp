@@ -44,7 +44,8 @@ std::vector<LPoint> PuntosBezier(const BezierControls &ctrl, int16_t n, bool rev
         for (int j = 0; j < 4; ++j) {
             x = RoundTerm(double(w[j]) * double(ctrl[size_t(j)].x) + double(x));
             y = RoundTerm(double(w[j]) * double(ctrl[size_t(j)].y) + double(y));
-            y += move;
+            // The shift stays in the 32-bit range at the page's far edge.
+            y = CLng(double(y) + double(move));
         }
         pts[size_t(i)] = {x, y};
     }

@@ -148,7 +148,9 @@ DecodeResult ParseDecoderAnswer(const QByteArray &out)
         return Failure(DecodeStatus::Nonsense, QStringLiteral("The picture decoder gave no picture."));
     const qint64 w = U32(out, 4);
     const qint64 h = U32(out, 8);
-    if (w < 1 || h < 1 || w * h > kMaxPixels || out.size() != kHeaderBytes + w * h * 4)
+    // Each side is below 2^32, so w * h could pass 2^63: the pixel count is
+    // judged by division before anything is multiplied.
+    if (w < 1 || h < 1 || w > kMaxPixels / h || out.size() != kHeaderBytes + w * h * 4)
         return Failure(DecodeStatus::Nonsense, QStringLiteral("The picture decoder gave a damaged picture."));
     DecodeResult r;
     QImage img(int(w), int(h), QImage::Format_ARGB32);

@@ -2,7 +2,11 @@
 
 #include "platform/paths.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QLockFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <memory>
 
@@ -15,7 +19,36 @@ struct State
     bool decided = false;
     bool first = true;
     std::unique_ptr<QLockFile> lock;
+    // A further instance's name and the lock that says it runs.
+    QString name;
+    std::unique_ptr<QLockFile> ownLock;
 };
+
+QString LockOf(const QString &name)
+{
+    return Paths::dataFolder() + QStringLiteral("/ramifloxia-") + name + QStringLiteral(".lock");
+}
+
+// A name no file of the data folder carries yet, with its lock taken.
+void TakeAName(State &s)
+{
+    const QDir data(Paths::dataFolder());
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const QString name = QString::number(QCoreApplication::applicationPid()) + QLatin1Char('-')
+                             + QStringLiteral("%1").arg(QRandomGenerator::system()->generate64(), 16, 16,
+                                                        QLatin1Char('0'));
+        if (!data.entryList({QLatin1Char('*') + name + QLatin1Char('*')}, QDir::AllEntries | QDir::System
+                                                                               | QDir::Hidden).isEmpty())
+            continue;
+        auto lock = std::make_unique<QLockFile>(LockOf(name));
+        lock->setStaleLockTime(0);
+        if (!lock->tryLock(0))
+            continue;
+        s.name = name;
+        s.ownLock = std::move(lock);
+        return;
+    }
+}
 
 State &Current()
 {
@@ -44,6 +77,8 @@ bool Instance::start()
         s.first = s.lock->error() != QLockFile::LockFailedError;
         s.lock.reset();
     }
+    if (!s.first)
+        TakeAName(s);
     return s.first;
 }
 
@@ -58,8 +93,47 @@ void Instance::release()
     if (s.lock)
         s.lock->unlock();
     s.lock.reset();
+    if (s.ownLock)
+        s.ownLock->unlock();
+    s.ownLock.reset();
+    s.name.clear();
     s.decided = false;
     s.first = true;
+}
+
+QString Instance::name()
+{
+    return Current().name;
+}
+
+bool Instance::isInstanceName(const QString &text)
+{
+    static const QRegularExpression form(QStringLiteral("^[0-9]{1,10}-[0-9a-f]{16}$"));
+    return form.match(text).hasMatch();
+}
+
+void Instance::claimEnded(const QStringList &more, const std::function<void(const QString &name)> &ended)
+{
+    QStringList names = more;
+    const QDir data(Paths::dataFolder());
+    for (const QString &file : data.entryList({QStringLiteral("ramifloxia-*.lock")}, QDir::Files | QDir::Hidden)) {
+        const QString n = file.mid(11, file.size() - 11 - 5);
+        names << n;
+    }
+    names.removeDuplicates();
+    const QString own = name();
+    for (const QString &n : names) {
+        if (n == own || !isInstanceName(n))
+            continue;
+        // Taken only when no running process holds it: a lock whose
+        // process is gone is stale at once, never by age.
+        QLockFile lock(LockOf(n));
+        lock.setStaleLockTime(0);
+        if (!lock.tryLock(0))
+            continue;
+        ended(n);
+        lock.unlock();
+    }
 }
 
 } // namespace rf

@@ -5,7 +5,14 @@
 // the per-user value "Running" and the backup copy "CopiaSeguridad.qzm";
 // a further instance touches neither and keeps a backup copy of its own.
 // A lock left by a crashed instance is taken over by the next start.
+//
+// A further instance has a name of its own ("<process id>-<16 hex digits>",
+// random) that no other instance, running or ended, has had in the data
+// folder, and holds a lock "ramifloxia-<name>.lock" there while it runs.
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 namespace rf {
 
@@ -21,6 +28,17 @@ public:
     // Gives the lock up (a clean exit); the next start is a first instance
     // again.
     static void release();
+
+    // This further instance's name; empty for the first instance.
+    static QString name();
+    // True for a text of the form of a further instance's name.
+    static bool isInstanceName(const QString &text);
+    // Calls `ended` with the name of every further instance other than this
+    // one that no longer runs (it was killed, crashed, or ended without its
+    // clean exit): those whose lock is in the data folder and those `more`
+    // names. While `ended` runs, this process holds that instance's lock, so
+    // no other start claims it as well; the lock is removed afterwards.
+    static void claimEnded(const QStringList &more, const std::function<void(const QString &name)> &ended);
 };
 
 } // namespace rf

@@ -51,6 +51,11 @@ public:
                 *errorNumber = 440;
             if (errorText)
                 *errorText = QString::fromLocal8Bit(e.what());
+        } catch (...) {
+            if (errorNumber)
+                *errorNumber = 440;
+            if (errorText)
+                *errorText = QStringLiteral("Automation error");
         }
         return QVariant();
     }
@@ -88,14 +93,29 @@ PluginLibrary *LibraryAt(const QString &path, QString *error)
             return nullptr;
         }
         auto loader = std::make_unique<QPluginLoader>(key);
-        QObject *root = loader->instance();
+        // Loading runs the library's own start-up code and makes its root
+        // object: nothing it throws may leave here.
+        QObject *root = nullptr;
+        try {
+            root = loader->instance();
+        } catch (...) {
+            if (error)
+                *error = QStringLiteral("the library failed while loading: ") + key;
+            return nullptr;
+        }
         auto *lib = qobject_cast<PluginLibrary *>(root);
         if (!lib) {
             if (error)
                 *error = loader->errorString();
             return nullptr;
         }
-        lib->SetCaller(&Caller());
+        try {
+            lib->SetCaller(&Caller());
+        } catch (...) {
+            if (error)
+                *error = QStringLiteral("the library failed while loading: ") + key;
+            return nullptr;
+        }
         it = loaders.emplace(key, std::move(loader)).first;
     }
     return qobject_cast<PluginLibrary *>(it->second->instance());
@@ -170,6 +190,11 @@ QObject *CreateObject(const QString &path, const QString &progId, QWidget *paren
     } catch (const std::exception &e) {
         if (error)
             *error = QString::fromLocal8Bit(e.what());
+        return nullptr;
+    } catch (...) {
+        // Whatever a library throws ends at this boundary.
+        if (error)
+            *error = QStringLiteral("the library failed creating ") + progId;
         return nullptr;
     }
     if (!obj && error)

@@ -10,6 +10,7 @@
 #include "platform/message_service.h"
 #include "plugins/plugin_folder.h"
 #include "plugins/plugin_window.h"
+#include "plugins/start_guard.h"
 
 #include <QAction>
 #include <QDir>
@@ -142,8 +143,18 @@ void PluginHost::AddHelpMenu(qint32 lPID, const QString &sCaption, const QString
         sep->setVisible(true);
 }
 
+void PluginHost::SayWhatWasSkipped(const QStringList &libraries)
+{
+    if (libraries.isEmpty())
+        return;
+    MsgBox(modIdioma::LeerMensaje(QStringLiteral("plugskipped"))
+               .replace(QLatin1String("%1"), libraries.join(QLatin1String(", "))),
+           vbExclamation, modIdioma::LeerMensaje(QStringLiteral("c6")), &m_form);
+}
+
 void PluginHost::ComprobarPlugins()
 {
+    QStringList skipped;
     const QDir dir(PluginFolder());
     if (!dir.exists())
         return;
@@ -159,17 +170,36 @@ void PluginHost::ComprobarPlugins()
         tag = prop::PonerPropiedad(tag, QStringLiteral("width"), Leer(path, "params", "width"));
         tag = prop::PonerPropiedad(tag, QStringLiteral("height"), Leer(path, "params", "height"));
         const int i = NuevoElemento(QStringLiteral("mCPlug"), Leer(path, "main", "name"), tag);
-        if (Leer(path, "params", "runatstart") == QLatin1String("1"))
-            mCPlug_Click(i);
+        if (Leer(path, "params", "runatstart") == QLatin1String("1")) {
+            // The control's library is guarded as a plug-in library is.
+            const QString library = FindControlLibrary(Leer(path, "main", "id"));
+            if (library.isEmpty()) {
+                mCPlug_Click(i);
+            } else if (StartGuard::SkipAtStart(library)) {
+                skipped << QFileInfo(library).fileName();
+            } else {
+                const StartGuard starting(library);
+                mCPlug_Click(i);
+            }
+        }
     }
+    SayWhatWasSkipped(skipped);
 }
 
 void PluginHost::ComprobarPlugins2()
 {
+    QStringList skipped;
     for (const QString &path : PluginLibraries()) {
         const QString progId = ProgIdOf(GetVersionStrings(path).ProductName);
         if (progId.isEmpty())
             continue;  // not a plug-in: skipped without a message
+        // A library in whose start the last run ended is left out once.
+        if (StartGuard::SkipAtStart(path)) {
+            skipped << QFileInfo(path).fileName();
+            m_form.Logd(QStringLiteral("plugin skipped: ") + QFileInfo(path).fileName());
+            continue;
+        }
+        const StartGuard starting(path);
         QObject *obj = CreateObject(path, progId, nullptr);
         if (!obj) {
             m_form.Logd(QStringLiteral("plugin not created: ") + QFileInfo(path).fileName());
@@ -187,6 +217,7 @@ void PluginHost::ComprobarPlugins2()
         } catch (...) {
         }
     }
+    SayWhatWasSkipped(skipped);
 }
 
 void PluginHost::mCPlug_Click(int Index)

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 class Form1;
@@ -54,6 +55,8 @@ private:
     QAction *Elemento(const QString &array, int index) const;
     void LlamarPlugin(const QString &tag);
     void PublicarObjetos();
+    // One message naming the libraries left out at this start.
+    void SayWhatWasSkipped(const QStringList &libraries);
 
     Form1 &m_form;
     QList<QPointer<QObject>> m_objects;

@@ -10,13 +10,16 @@
 #include "docfile/box_record.h"
 #include "docfile/recent_files.h"
 #include "graphics/cont.h"
+#include "graphics/tdraw.h"
 #include "platform/dispatch.h"
 #include "platform/ini_file.h"
 #include "render/borders.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFontDatabase>
 #include <QImage>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QScrollBar>
@@ -205,6 +208,39 @@ TEST_F(ByName, SurfacesAreValues)
     }
     // Before the first print job there is no printer surface.
     EXPECT_EQ(F("cPrint").value<QObject *>(), nullptr);
+}
+
+// Guards: the scratch surface's state was looked up by a class without a
+// meta-object of its own, so the window's first child (its layout) was taken
+// for it and the scratch picture lived inside the layout's memory.
+TEST_F(ByName, TheScratchSurfaceKeepsItsStateInAnObjectOfItsOwn)
+{
+    const QObjectList before = form->children();
+    QLayout *layout = form->layout();
+    ASSERT_NE(layout, nullptr);
+    rf::clsSurface *temp = form->cTemp();
+    ASSERT_NE(temp, nullptr);
+    EXPECT_EQ(form->cTemp(), temp);
+    ASSERT_NE(dynamic_cast<rf::clsTDraw *>(temp), nullptr);
+    EXPECT_EQ(temp->ClassName(), QStringLiteral("clsTDraw"));
+    // One new child holds the state; the children the window had are as
+    // they were.
+    QObjectList added;
+    for (QObject *o : form->children())
+        if (!before.contains(o))
+            added << o;
+    ASSERT_EQ(added.size(), 1);
+    EXPECT_NE(added[0], static_cast<QObject *>(layout));
+    EXPECT_EQ(form->layout(), layout);
+    // Drawing on it by name goes to the scratch picture, and the window still
+    // lays its page out afterwards.
+    QObject *byName = F("cTemp").value<QObject *>();
+    ASSERT_NE(byName, nullptr);
+    Call(byName, QStringLiteral("DLine"), {0, 0, 15, 15, 0, QString()});
+    form->resize(form->width() + 40, form->height() + 30);
+    QApplication::processEvents();
+    EXPECT_EQ(form->cTemp(), temp);
+    EXPECT_EQ(form->layout(), layout);
 }
 
 // Guards: the window and its controls answered in pixels, or not at all.

@@ -8,6 +8,7 @@
 #include "app/ventanas.h"
 #include "model/idioma.h"
 #include "docfile/document_file.h"
+#include "docfile/undo.h"
 #include "platform/dispatch.h"
 #include "platform/rounding.h"
 #include "app/startup.h"
@@ -17,10 +18,12 @@
 #include "platform/paths.h"
 #include "tests/support/scoped_global.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLockFile>
+#include <QSysInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -465,6 +468,156 @@ TEST_F(Startup, AnInstanceStartedWhileAnotherRunsLeavesItsFlagAndBackupAlone)
     other.unlock();
     rf::Instance::release();
     QFile::remove(firstsBackup);
+}
+
+namespace {
+
+QString Data(const QString &name)
+{
+    return rf::Paths::dataFolder() + QLatin1Char('/') + name;
+}
+
+// The lock of a further instance whose process is gone (killed).
+void DeadInstanceLock(const QString &name)
+{
+    QFile lock(Data(QStringLiteral("ramifloxia-") + name + QStringLiteral(".lock")));
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    lock.write("2147483646\nramifloxia\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+}
+
+QByteArray Bytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void RemoveKeptBackups()
+{
+    for (const QString &path : rf::KeptBackups())
+        QFile::remove(path);
+}
+
+QString AllMessages(const rf::ScriptedMessages &m)
+{
+    QStringList texts;
+    for (const auto &r : m.log())
+        texts << r.text;
+    return texts.join(QStringLiteral("\n--\n"));
+}
+
+} // namespace
+
+TEST_F(Startup, EveryCopyOfTheInstancesThatEndedUncleanlyIsKeptAndNamed)
+{
+    // Mends a loss: the copy of a killed further instance was never named
+    // and a later instance with the same process number wrote over it.
+    const QString dead = QStringLiteral("4194301-0123456789abcdef");
+    const QString live = QStringLiteral("4194302-fedcba9876543210");
+    for (bool recovery : {false, true}) {
+        SCOPED_TRACE(recovery ? "recovery on" : "recovery off");
+        rf::Instance::release();
+        RemoveKeptBackups();
+        m_messages->clear();
+        SetIni("misc", "recoveraftercrash", recovery ? QStringLiteral("1") : QStringLiteral("0"));
+        // Both instances were killed: "Running" stayed 1, and the further
+        // one's lock names a process that is gone.
+        rf::UserSettings::set(QStringLiteral("Main"), QStringLiteral("Running"), QStringLiteral("1"));
+        ASSERT_TRUE(WriteDocument(Data(QStringLiteral("CopiaSeguridad.qzm")), QStringLiteral("first")));
+        const QString deadCopy = Data(QStringLiteral("CopiaSeguridad-") + dead + QStringLiteral(".qzm"));
+        ASSERT_TRUE(WriteDocument(deadCopy, QStringLiteral("second")));
+        const QByteArray secondBytes = Bytes(deadCopy);
+        DeadInstanceLock(dead);
+        // A further instance that still runs keeps its copy where it is.
+        QLockFile running(Data(QStringLiteral("ramifloxia-") + live + QStringLiteral(".lock")));
+        ASSERT_TRUE(running.tryLock(0));
+        const QString liveCopy = Data(QStringLiteral("CopiaSeguridad-") + live + QStringLiteral(".qzm"));
+        ASSERT_TRUE(WriteDocument(liveCopy, QStringLiteral("third")));
+
+        auto f = Started();
+        const QStringList kept = rf::KeptBackups();
+        ASSERT_EQ(kept.size(), 2) << kept.join(QLatin1Char(' ')).toStdString();
+        const QString firstKept = Form1::RecoveredBackupPath();
+        ASSERT_TRUE(kept.contains(firstKept));
+        const QString otherKept = kept[0] == firstKept ? kept[1] : kept[0];
+        EXPECT_FALSE(QFileInfo::exists(deadCopy));
+        EXPECT_FALSE(QFileInfo::exists(Data(QStringLiteral("ramifloxia-") + dead + QStringLiteral(".lock"))));
+        EXPECT_TRUE(QFileInfo::exists(liveCopy));
+        EXPECT_EQ(Bytes(otherKept), secondBytes);
+
+        const QString said = AllMessages(*m_messages);
+        EXPECT_TRUE(said.contains(otherKept)) << said.toStdString();
+        EXPECT_FALSE(said.contains(liveCopy)) << said.toStdString();
+        if (recovery) {
+            EXPECT_EQ(f->doc().Box(0).Caption, QStringLiteral("first"));
+            EXPECT_TRUE(said.contains(modIdioma::LeerMensaje(9)));
+        } else {
+            EXPECT_NE(f->doc().Box(0).Caption, QStringLiteral("first"));
+            EXPECT_TRUE(said.contains(firstKept)) << said.toStdString();
+        }
+        // No copies of earlier starts: nothing is asked.
+        for (const auto &r : m_messages->log())
+            EXPECT_NE(r.style & rf::vbYesNo, rf::vbYesNo) << r.text.toStdString();
+        f.reset();
+        running.unlock();
+        QFile::remove(liveCopy);
+    }
+    RemoveKeptBackups();
+    rf::Instance::release();
+}
+
+TEST_F(Startup, AFurtherInstanceNeverWritesOverACopyItFinds)
+{
+    // What a further instance of the same process number left behind.
+    rf::Instance::release();
+    QLockFile other(Data(QStringLiteral("ramifloxia.lock")));
+    ASSERT_TRUE(other.tryLock(0));
+    const QString earlier = Data(QStringLiteral("CopiaSeguridad-%1.qzm").arg(QApplication::applicationPid()));
+    ASSERT_TRUE(WriteDocument(earlier, QStringLiteral("earlier")));
+    const QByteArray before = Bytes(earlier);
+    {
+        auto f = Started();
+        f->CopiaSeguridad_Timer();
+        EXPECT_TRUE(QFileInfo::exists(Form1::BackupPath()));
+        EXPECT_NE(Form1::BackupPath(), earlier);
+        EXPECT_EQ(Bytes(earlier), before);
+        f->SalirWS();
+        f.release()->deleteLater();
+    }
+    other.unlock();
+    rf::Instance::release();
+    QFile::remove(earlier);
+}
+
+TEST_F(Startup, CopiesKeptAtEarlierStartsAreDeletedOnlyWhenTheUserSaysSo)
+{
+    const QStringList older = {Data(QStringLiteral("CopiaSeguridad-20200101-000000.qzm")),
+                               Data(QStringLiteral("CopiaSeguridad-20200101-000000-2.qzm"))};
+    for (int answer : {rf::vbNo, rf::vbYes}) {
+        SCOPED_TRACE(answer);
+        rf::Instance::release();
+        RemoveKeptBackups();
+        m_messages->clear();
+        for (const QString &path : older)
+            ASSERT_TRUE(WriteDocument(path, QStringLiteral("older")));
+        rf::UserSettings::set(QStringLiteral("Main"), QStringLiteral("Running"), QStringLiteral("1"));
+        ASSERT_TRUE(WriteDocument(Data(QStringLiteral("CopiaSeguridad.qzm")), QStringLiteral("latest")));
+        m_messages->answerMessage(rf::vbOK).answerMessage(answer);
+        auto f = Started();
+        const QString latest = Form1::RecoveredBackupPath();
+        ASSERT_TRUE(QFileInfo::exists(latest));
+        ASSERT_EQ(m_messages->log().size(), 2) << AllMessages(*m_messages).toStdString();
+        const auto &question = m_messages->log()[1];
+        EXPECT_EQ(question.style, rf::vbYesNo | rf::vbQuestion | rf::vbDefaultButton2);
+        for (const QString &path : older)
+            EXPECT_TRUE(question.text.contains(path));
+        EXPECT_FALSE(question.text.contains(latest));
+        for (const QString &path : older)
+            EXPECT_EQ(QFileInfo::exists(path), answer == rf::vbNo) << path.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(latest));
+        f.reset();
+    }
+    RemoveKeptBackups();
+    rf::Instance::release();
 }
 
 TEST(CommandLine, ASingleArgumentIsTakenWhole)

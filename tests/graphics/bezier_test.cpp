@@ -122,6 +122,22 @@ TEST(PuntosBezier, ReverseReturnsLastPointFirstWithShiftApplied)
     EXPECT_EQ(rev.back(), (LPoint{0, -16}));
 }
 
+TEST(PuntosBezier, AShiftAtThePagesFarEdgeStaysInRange)
+{
+    // Boxes billions of twips away: the shift is clamped at the 32-bit ends
+    // instead of wrapping round to the other side.
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    struct Case { BezierControls c; int32_t y; };
+    const Case cases[] = {
+        {Diagonal(2000000000, kMax, 1000000000, kMax), kMax},   // to the left: down by 16
+        {Diagonal(1000000000, kMin, 2000000000, kMin), kMin},   // to the right: up by 16
+    };
+    for (const Case &k : cases)
+        for (const LPoint &p : PuntosBezier(k.c, 8, false, true))
+            EXPECT_EQ(p.y, k.y);
+}
+
 TEST(PuntosBezier, StepCountBelowOneGivesNothing)
 {
     EXPECT_TRUE(PuntosBezier(Diagonal(0, 0, 10, 10), 0, false, false).empty());

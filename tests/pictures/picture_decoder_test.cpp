@@ -220,3 +220,31 @@ INSTANTIATE_TEST_SUITE_P(
                       // build busy at full CPU.
                       Trouble{"HostileSunRaster", "freeze.ras", ""}),
     [](const ::testing::TestParamInfo<Trouble> &info) { return std::string(info.param.name); });
+
+// Sides whose product passes 2^63: 3037390391 x 3036610659 wraps round to a
+// negative pixel count and, times four, to 7444 bytes, so an answer of
+// 12 + 7444 bytes used to pass the size check.
+TEST(DecoderAnswer, SizesWhoseProductOverflowsAreRefused)
+{
+    auto answer = [](quint32 w, quint32 h, qsizetype pixelBytes) {
+        QByteArray a(decoder::kMagic, 4);
+        for (quint32 v : {w, h})
+            for (int i = 0; i < 4; ++i)
+                a.append(char((v >> (8 * i)) & 0xff));
+        a.append(QByteArray(pixelBytes, '\x7f'));
+        return a;
+    };
+    struct Case { quint32 w, h; qsizetype bytes; DecodeStatus status; };
+    const Case cases[] = {
+        {3037390391u, 3036610659u, 7444, DecodeStatus::Nonsense},
+        {0xffffffffu, 0xffffffffu, 4, DecodeStatus::Nonsense},
+        {2, 3, 24, DecodeStatus::Decoded},
+    };
+    for (const Case &c : cases) {
+        const DecodeResult r = ParseDecoderAnswer(answer(c.w, c.h, c.bytes));
+        EXPECT_EQ(r.status, c.status) << c.w << " x " << c.h;
+        if (c.status == DecodeStatus::Decoded) {
+            EXPECT_EQ(r.image.size(), QSize(int(c.w), int(c.h)));
+        }
+    }
+}

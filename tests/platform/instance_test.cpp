@@ -5,8 +5,10 @@
 #include "platform/ini_file.h"
 #include "platform/paths.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QSysInfo>
 #include <QTemporaryDir>
@@ -29,6 +31,50 @@ TEST(Instance, ASecondInstanceIsToldByTheLock)
     EXPECT_TRUE(Instance::start());
     EXPECT_TRUE(Instance::isFirst());
     Instance::release();
+}
+
+TEST(Instance, AFurtherInstanceHasANameOfItsOwnAndEndedOnesAreClaimedOnce)
+{
+    Instance::release();
+    QLockFile first(Paths::dataFolder() + QStringLiteral("/ramifloxia.lock"));
+    ASSERT_TRUE(first.tryLock(0));
+    ASSERT_FALSE(Instance::start());
+    const QString name = Instance::name();
+    EXPECT_TRUE(Instance::isInstanceName(name)) << name.toStdString();
+    EXPECT_TRUE(name.startsWith(QString::number(QCoreApplication::applicationPid()) + QLatin1Char('-')));
+    const QString ownLock = Paths::dataFolder() + QStringLiteral("/ramifloxia-") + name + QStringLiteral(".lock");
+    EXPECT_TRUE(QFileInfo::exists(ownLock));
+
+    // A killed instance (its lock names a process that is gone), one named
+    // only by a copy it left, one that runs, and a file of another form.
+    const QString killed = QStringLiteral("77-00000000000000aa");
+    {
+        QFile lock(Paths::dataFolder() + QStringLiteral("/ramifloxia-") + killed + QStringLiteral(".lock"));
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        lock.write("2147483646\nramifloxia\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    }
+    const QString copyOnly = QStringLiteral("78-00000000000000bb");
+    const QString runs = QStringLiteral("79-00000000000000cc");
+    QLockFile running(Paths::dataFolder() + QStringLiteral("/ramifloxia-") + runs + QStringLiteral(".lock"));
+    ASSERT_TRUE(running.tryLock(0));
+    QStringList claimed;
+    Instance::claimEnded({copyOnly, runs, QStringLiteral("not-a-name"), name},
+                         [&](const QString &n) { claimed << n; });
+    claimed.sort();
+    EXPECT_EQ(claimed, (QStringList{killed, copyOnly}));
+    // Claimed once: their locks are gone.
+    claimed.clear();
+    Instance::claimEnded({}, [&](const QString &n) { claimed << n; });
+    EXPECT_TRUE(claimed.isEmpty());
+    EXPECT_FALSE(
+        QFileInfo::exists(Paths::dataFolder() + QStringLiteral("/ramifloxia-") + killed + QStringLiteral(".lock")));
+
+    // The clean exit gives the own lock up.
+    Instance::release();
+    EXPECT_FALSE(QFileInfo::exists(ownLock));
+    EXPECT_TRUE(Instance::name().isEmpty());
+    running.unlock();
+    first.unlock();
 }
 
 TEST(Instance, FoldersOfInstancesThatAreGoneAreRemoved)
