@@ -411,6 +411,21 @@ TEST_F(PropertyDialogs, AdvancedOpeningWritesNothingAndClosingRedraws)
     EXPECT_EQ(redraws, 2);
 }
 
+TEST_F(PropertyDialogs, AdvancedPreviewShowsTheSoftShadowItOpensWith)
+{
+    // The shadows are drawn while the dialog loads, before the preview has
+    // been shown and resized: kinds 1 and 2 must show them, kind 0 must not.
+    for (int kind : {0, 1, 2}) {
+        SCOPED_TRACE(kind);
+        doc.TipoSombra = kind;
+        rf::AdvancedDialog ad(doc, hooks);
+        ASSERT_FALSE(ad.Picture1()->Drawing().isNull());
+        EXPECT_EQ(ad.Picture1()->Drawing().pixel(100, 60) != 0u, kind != 0);
+        ad.show();
+        EXPECT_EQ(ad.Picture1()->Drawing().pixel(100, 60) != 0u, kind != 0);
+    }
+}
+
 TEST_F(PropertyDialogs, AdvancedControlsWriteAtOnce)
 {
     rf::AdvancedDialog ad(doc, hooks);
