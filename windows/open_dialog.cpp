@@ -221,7 +221,7 @@ bool OpenDialog::Dir1_Change()
                 const std::optional<QImage> thumb = DocumentThumbnail(full);
                 // A document whose container cannot be read may still open in
                 // part: it stays listed, with the placeholder picture.
-                picture = thumb ? *thumb : PlaceholderPicture();
+                picture = thumb ? *thumb : pictures::PlaceholderPicture();
             } else {
                 picture = ExtractIcon(full, 32);
             }

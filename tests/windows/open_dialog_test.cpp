@@ -179,7 +179,7 @@ TEST_F(OpenFixture, ListsThumbnailsAndIconsAndDamagedDocumentsWithThePlaceholder
     EXPECT_EQ(Names(*op), (QStringList{"a.qzm", "b.qzm", "bad.qzm", "c.qzm", "old.qzm"}));
     EXPECT_EQ(msgs.count(), 0);
     const fsImgListBox *files = op->files();
-    EXPECT_EQ(files->icon(2), PlaceholderPicture());
+    EXPECT_EQ(files->icon(2), rf::pictures::PlaceholderPicture());
     EXPECT_EQ(files->icon(0).size(), GetStdThumbnail(In(QStringLiteral("a.qzm"))).size());
     EXPECT_EQ(files->icon(0).size(), QSize(160, 120));
     EXPECT_TRUE(files->icon(1).isNull());  // b.qzm holds no thumbnail
