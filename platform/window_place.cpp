@@ -6,6 +6,7 @@
 #include <QMargins>
 #include <QRect>
 #include <QScreen>
+#include <QStyle>
 #include <QWidget>
 
 #include <algorithm>
@@ -24,6 +25,14 @@ QMargins FrameMargins(const QWidget *w)
                     frame.bottom() - inner.bottom());
 }
 
+// A window manager need not tell the frame it draws: then a title bar of the
+// style's height and thin borders are assumed.
+QMargins AssumedFrame()
+{
+    const int title = QApplication::style() ? QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight) : 24;
+    return QMargins(4, std::max(title, 24) + 4, 4, 4);
+}
+
 class PlaceOnShow : public QObject
 {
 public:
@@ -35,7 +44,8 @@ protected:
         // The show event comes before the window is mapped: it appears
         // where it is placed, without a jump.
         if (event->type() == QEvent::Show && watched == parent()) {
-            PlaceOnMainWindow(static_cast<QWidget *>(watched));
+            auto *w = static_cast<QWidget *>(watched);
+            PlaceOnMainWindow(w);
             watched->removeEventFilter(this);
             deleteLater();
         }
@@ -92,6 +102,8 @@ void PlaceOnMainWindow(QWidget *w)
     QMargins margins = w->isVisible() ? FrameMargins(w) : QMargins();
     if (margins.isNull() && main && main->isVisible())
         margins = FrameMargins(main);
+    if (margins.isNull())
+        margins = AssumedFrame();
     QSize inner = w->size();
     // A window too big for the screen is made smaller where it may be.
     const QSize room(avail.width() - margins.left() - margins.right(),
@@ -103,7 +115,10 @@ void PlaceOnMainWindow(QWidget *w)
     }
     const QSize frame(inner.width() + margins.left() + margins.right(),
                       inner.height() + margins.top() + margins.bottom());
-    w->move(CentredWithin(anchor, frame, avail).topLeft());
+    // The position asked of the window manager is its frame's top-left
+    // corner (north-west gravity): the frame then lies where computed.
+    const QPoint frameAt = CentredWithin(anchor, frame, avail).topLeft();
+    w->setGeometry(QRect(frameAt, inner));
 }
 
 void PlaceOnMainWindowWhenShown(QWidget *w)
