@@ -142,15 +142,20 @@ QString Form1::LogPath()
 
 void Form1::Show()
 {
+    // Centred on the screen when first shown. Placed before the load, so
+    // that the questions of a first start open over where it will show.
+    const auto centre = [this] {
+        if (!isVisible() && windowState() == Qt::WindowNoState) {
+            if (QScreen *s = screen()) {
+                const QRect avail = s->availableGeometry();
+                move(avail.center() - rect().center());
+            }
+        }
+    };
+    centre();
     if (!m_loaded)
         Form_Load();
-    if (!isVisible() && windowState() == Qt::WindowNoState) {
-        // Centred on the screen when first shown.
-        if (QScreen *s = screen()) {
-            const QRect avail = s->availableGeometry();
-            move(avail.center() - rect().center());
-        }
-    }
+    centre();
     show();
 }
 

@@ -144,11 +144,8 @@ void Draw(QPainter &p, int i)
     case 13: Lines(p, 1); break;
     case 14: Lines(p, 2); break;
     case 32: Lines(p, 3); break;
-    case 15:                                                            // text colour
-        Letter(p, QStringLiteral("A"), dark);
-        p.fillRect(2, 13, 12, 3, red);
-        break;
-    case 16: Letter(p, QStringLiteral("F"), blue); break;               // font
+    case 15: Letter(p, QStringLiteral("C"), red); break;                // text colour
+    case 16: Letter(p, QStringLiteral("a"), blue); break;               // font
     case 17: Boxes(p, QRect(1, 2, 6, 5), QRect(1, 9, 11, 5)); break;    // align bar
     case 18:                                                            // exit
         p.setPen(dark);
@@ -194,12 +191,12 @@ void Draw(QPainter &p, int i)
             for (int x = 2; x < 16; x += 4)
                 p.drawPoint(x, y);
         break;
-    case 36:                                                            // advanced settings
-        p.setPen(QPen(dark, 2));
-        p.setBrush(QColor(200, 200, 200));
-        p.drawEllipse(3, 3, 10, 10);
+    case 36:                                                            // advanced settings: ticked box
+        p.setPen(dark);
         p.setBrush(Qt::white);
-        p.drawEllipse(6, 6, 4, 4);
+        p.drawRect(2, 2, 11, 11);
+        p.setPen(QPen(green, 2));
+        p.drawPolyline(QPolygon({{4, 8}, {7, 11}, {12, 4}}));
         break;
     case 37: Globe(p); break;                                           // internet
     case 38: Boxes(p, QRect(1, 1, 5, 4), QRect(9, 10, 5, 4)); p.setPen(dark); p.drawLine(4, 5, 11, 10); break;
@@ -230,7 +227,7 @@ void Draw(QPainter &p, int i)
         p.drawLine(3, 5, 3, 12);
         p.drawLine(3, 12, 9, 12);
         break;
-    case 44: Letter(p, QStringLiteral("P"), green); break;              // properties bar
+    case 44: Boxes(p, QRect(1, 1, 9, 8), QRect(6, 6, 9, 8), green); break;  // properties: overlapping boxes
     case 45:                                                            // magnet
         p.setPen(QPen(red, 3));
         p.setBrush(Qt::NoBrush);

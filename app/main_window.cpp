@@ -432,7 +432,10 @@ void Form1::ResizeInterface()
     const float W = ClientWidth();
     const float H = ClientHeight();
     // Aligned controls follow the window's width.
-    const int dockH = m_tbdock->isVisible() ? m_tbdock->height() : 0;
+    // Whether the strip is meant to show, also while the window itself is
+    // still hidden (bars restored at start are laid out before the window
+    // shows): the tool bar goes under the strip either way.
+    const int dockH = m_tbdock->isHidden() ? 0 : m_tbdock->height();
     m_tbdock->setGeometry(0, 0, m_client->width(), m_tbdock->height());
     m_toolbar->setGeometry(0, dockH, m_client->width(), m_toolbar->height());
 
@@ -592,6 +595,9 @@ void Form1::mPantallaCompleta_Click()
         setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
         m_toolbar->hide();
     }
+    // The bar area changed height: the page and the scroll bars follow.
+    tbdock_SizeChanged();
+    ComprobarScrolls(0);
 }
 
 static int DockRowCount(QWidget *tbdock)
@@ -603,11 +609,14 @@ static int DockRowCount(QWidget *tbdock)
 
 void Form1::tbdock_SizeChanged()
 {
+    // The tool bar counts while it shows; in full screen it is hidden and
+    // the page moves up into its place.
+    const int toolbarH = m_toolbar->isHidden() ? 0 : m_toolbar->height();
     if (DockRowCount(m_tbdock) != 0) {
-        m_alturaBarras = float(m_tbdock->height() + m_toolbar->height()) * kTw;
+        m_alturaBarras = float(m_tbdock->height() + toolbarH) * kTw;
         m_tbdock->show();
     } else {
-        m_alturaBarras = float(m_toolbar->height()) * kTw;
+        m_alturaBarras = float(toolbarH) * kTw;
         m_tbdock->hide();
     }
     vs_Change();
@@ -667,9 +676,17 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
                            float(me->position().x()) * kTw, float(me->position().y()) * kTw);
             break;
         }
-        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseButtonDblClick: {
+            // A double click that a bar left unhandled comes up to here; it
+            // is on the bar's own area, not on the window's surface.
+            auto *me = static_cast<QMouseEvent *>(event);
+            QWidget *hit = m_client->childAt(me->position().toPoint());
+            const auto within = [hit](QWidget *area) { return hit == area || area->isAncestorOf(hit); };
+            if (hit && (within(m_toolbar) || within(m_tbdock)))
+                return true;
             Form_DblClick();
             return true;
+        }
         default:
             break;
         }

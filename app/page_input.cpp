@@ -274,6 +274,7 @@ void PageInput::BoxMouseDown(int Index, int Button, int Shift, float X, float Y)
 
     if (Button == kLeft) {
         m_draggingBoxes = true;
+        m_dragMoved = false;
         m_downX = X;
         m_downY = Y;
     } else {
@@ -306,6 +307,8 @@ void PageInput::BoxMouseMove(int Index, int Button, int Shift, float X, float Y)
     if (!doc.IsValidIndex(Index))
         return;
     if (m_draggingBoxes) {
+        if (X != m_downX || Y != m_downY)
+            m_dragMoved = true;
         const rf::DragResult r = rf::ArrastrarCuadros(doc, Index, X - m_downX, Y - m_downY, Shift, m_form.m_magnetOn);
         if (r.magnet) {
             ShowMagnet(false, r.horizontal.snapped, r.horizontal.nearest, r.horizontal.target);
@@ -354,6 +357,11 @@ void PageInput::BoxMouseUp(int Index, int Button, int Shift, float X, float Y)
         Shape(m_seleShape)->setShape(doc.LsSp.isValid() ? doc.LsSp.toInt() : CanvasShape::kRoundedRectangle);
         m_seleShape->hide();
     }
+    // A box dragged above or left of the page could not be scrolled to:
+    // the dragged group comes back onto the page, keeping its layout.
+    if (m_draggingBoxes && m_dragMoved)
+        rf::TraerArrastradosALaPagina(doc);
+    m_dragMoved = false;
     if (doc.HayMultiSele()) {
         // After a press and release on a box, that box alone is selected.
         doc.QuitarSele();

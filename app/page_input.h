@@ -78,6 +78,7 @@ private:
     int m_panHValue = 0, m_panVValue = 0;
     bool m_draggingBoxes = false;
     bool m_resizingBox = false;
+    bool m_dragMoved = false;  // the mouse moved since the press that started the drag
     float m_downX = 0, m_downY = 0;  // twips inside the pressed box
     bool m_pageShadow = false;
     float m_pageShadowRect[4] = {0, 0, 0, 0};  // twips in the client area

@@ -3,6 +3,7 @@
 #include "app/align_bar.h"
 #include "model/document_convert.h"
 #include "model/settings.h"
+#include "app/dock_band.h"
 #include "app/dock_strip.h"
 #include "app/font_bar.h"
 #include "app/main_window.h"
@@ -71,6 +72,10 @@ void LoadToolbar(Form1 &form, const QString &id)
             w->show();
             w->raise();
         }
+        if (QWidget *b = dock->Bar(key))
+            b->show();
+        if (QWidget *band = dock->Band(key))
+            band->show();
         return;
     }
     if (key == QLatin1String("ft"))

@@ -1,4 +1,5 @@
 #include "controls/char_map.h"
+#include "platform/window_place.h"
 
 #include "chrome/translate.h"
 #include "platform/cp1252.h"
@@ -116,6 +117,8 @@ CharMapWindow::CharMapWindow(QWidget *owner, const QString &fontName,
     : QWidget(owner, Qt::Tool | Qt::WindowCloseButtonHint), m_target(std::move(target))
 {
     setObjectName(QStringLiteral("ch"));
+    // No place of its own: centred on the main window, wholly on its screen.
+    rf::PlaceOnMainWindowWhenShown(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Mapa de caracteres"));
     m_map = new ctlCharMap(this);

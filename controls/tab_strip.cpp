@@ -1,5 +1,9 @@
 #include "controls/tab_strip.h"
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "controls/tab_pane.h"
 
 #include <QKeyEvent>
@@ -152,6 +156,46 @@ int ctlTabs::HitTest(const QPoint &p) const
     return 0;
 }
 
+std::vector<int> ctlTabs::TabWidths(int room, const QFont &bold) const
+{
+    const int n = tabs();
+    std::vector<int> widths(static_cast<size_t>(n), m_tabsWidth);
+    if (n <= 0)
+        return widths;
+    // Room a caption needs: its bold width and the margins it is drawn with.
+    const QFontMetricsF fm(bold);
+    std::vector<int> need(static_cast<size_t>(n), 0);
+    int extra = 0;
+    for (int i = 0; i < n; ++i) {
+        need[size_t(i)] = int(std::ceil(fm.horizontalAdvance(m_captions.value(i)))) + 8;
+        if (need[size_t(i)] > m_tabsWidth) {
+            extra += need[size_t(i)] - m_tabsWidth;
+            widths[size_t(i)] = need[size_t(i)];
+        }
+    }
+    // Taken from the spare room of the strip first, then from the tabs whose
+    // captions leave some, evenly; a caption never gets less than it needs.
+    int over = extra - std::max(0, room - 1 - n * m_tabsWidth);
+    while (over > 0) {
+        int donors = 0;
+        for (int i = 0; i < n; ++i)
+            if (widths[size_t(i)] > need[size_t(i)])
+                ++donors;
+        if (donors == 0)
+            break;
+        const int share = std::max(1, over / donors);
+        for (int i = 0; i < n && over > 0; ++i) {
+            const int spare = widths[size_t(i)] - need[size_t(i)];
+            if (spare <= 0)
+                continue;
+            const int take = std::min({share, spare, over});
+            widths[size_t(i)] -= take;
+            over -= take;
+        }
+    }
+    return widths;
+}
+
 void ctlTabs::DrawTabs()
 {
     const int W = width();
@@ -200,24 +244,34 @@ void ctlTabs::DrawTabs()
     QFont normal = font();
     QFont active = font();
     active.setBold(!active.bold());
+    // Tabs side by side keep the designed width while their caption fits
+    // (in the selected tab's bold face too); a longer caption widens its tab
+    // and takes the room from the tabs that have some to spare.
+    const std::vector<int> widths = m_style <= 3 ? TabWidths(W, active) : std::vector<int>(size_t(n), TW);
+    int total = 0;
+    for (int w : widths)
+        total += w;
+    int before = 0;
     for (int i = 1; i <= n; ++i) {
+        const int tw = widths[size_t(i - 1)];
         int l = 0, t = 0;
         switch (m_style) {
-        case 0: l = (i - 1) * TW; t = 0; break;
-        case 1: l = W - n * TW + (i - 1) * TW - 1; t = 0; break;
-        case 2: l = (i - 1) * TW; t = H - TH - 1; break;
-        case 3: l = W - n * TW + (i - 1) * TW - 1; t = H - TH - 1; break;
+        case 0: l = before; t = 0; break;
+        case 1: l = W - total + before - 1; t = 0; break;
+        case 2: l = before; t = H - TH - 1; break;
+        case 3: l = W - total + before - 1; t = H - TH - 1; break;
         case 4: l = 0; t = (i - 1) * TH; break;
         case 5: l = W - TW - 1; t = (i - 1) * TH; break;
         case 6: l = 0; t = H - n * TH + (i - 1) * TH - 1; break;
         default: l = W - TW - 1; t = H - n * TH + (i - 1) * TH - 1; break;
         }
-        const QRect outer = FromLTRB(l, t, l + TW + 1, t + TH + 1);
+        before += tw;
+        const QRect outer = FromLTRB(l, t, l + tw + 1, t + TH + 1);
         QColor text;
         if (m_themed) {
             QStyleOptionTab tab;
             tab.initFrom(this);
-            tab.rect = i == m_selected ? outer : FromLTRB(l + 1, t + 1, l + TW, t + TH);
+            tab.rect = i == m_selected ? outer : FromLTRB(l + 1, t + 1, l + tw, t + TH);
             tab.shape = m_style <= 1 ? QTabBar::RoundedNorth
                         : m_style <= 3 ? QTabBar::RoundedSouth
                         : (m_style == 4 || m_style == 6) ? QTabBar::RoundedWest
@@ -242,7 +296,7 @@ void ctlTabs::DrawTabs()
             text = palette().color(QPalette::ButtonText);
             m_rects[size_t(i - 1)] = outer;
         } else {
-            const QRect inner = FromLTRB(l + 1, t + 1, l + TW, t + TH);
+            const QRect inner = FromLTRB(l + 1, t + 1, l + tw, t + TH);
             p.fillRect(inner, i == m_hot ? palette().color(QPalette::Midlight) : palette().color(QPalette::Mid));
             p.setFont(normal);
             text = palette().color(QPalette::ButtonText);

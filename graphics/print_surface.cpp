@@ -137,7 +137,7 @@ void clsPrint::DCircle(float x1, float y1, float Radio, int32_t lColor, std::opt
     const QRect bounds(QPoint(CLng(cx - rx), CLng(cy - ry)), QPoint(CLng(cx + rx), CLng(cy + ry)));
     const QBrush fill = m_fillStyle == kFillSolid ? QBrush(OleColorToQColor(m_fillColor)) : QBrush();
     SurfacePainter p(*this);
-    Circle(*p, bounds, aStart, aEnd, MakePen(OleColorToQColor(lColor), m_penWidth, m_drawStyle), fill);
+    CircleWithin(*p, bounds, aStart, aEnd, MakePen(OleColorToQColor(lColor), m_penWidth, m_drawStyle), fill);
 }
 
 void clsPrint::DPrint(const QString &sText)

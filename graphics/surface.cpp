@@ -156,6 +156,9 @@ void Radii(double radio, std::optional<double> aRel, double &rx, double &ry)
         rx = rel != 0 ? radio / rel : radio;
 }
 
+static void EllipseOrArc(QPainter &p, const QRectF &r, std::optional<double> aStart, std::optional<double> aEnd,
+                         const QPen &pen, const QBrush &fill);
+
 void Circle(QPainter &p, const QRect &bounds, std::optional<double> aStart,
             std::optional<double> aEnd, const QPen &pen, const QBrush &fill)
 {
@@ -164,6 +167,40 @@ void Circle(QPainter &p, const QRect &bounds, std::optional<double> aStart,
         p.setBrush(fill);
         // drawEllipse(QRect) with a 1-pixel pen spans x .. x + w.
         p.drawEllipse(QRect(bounds.topLeft(), QSize(bounds.width() - 1, bounds.height() - 1)));
+        return;
+    }
+    EllipseOrArc(p, QRectF(bounds.topLeft(), QSizeF(bounds.width() - 1, bounds.height() - 1)), aStart, aEnd, pen,
+                 fill);
+}
+
+void CircleWithin(QPainter &p, const QRect &bounds, std::optional<double> aStart, std::optional<double> aEnd,
+                  const QPen &pen, const QBrush &fill)
+{
+    // The outline runs half a pen inside the pixels the figure covers, so
+    // that a pen of any width ends where a one-pixel pen ends on the page.
+    const double half = pen.style() == Qt::NoPen ? 0.0 : std::max(1.0, pen.widthF()) / 2.0;
+    const QRectF outer(bounds.left(), bounds.top(), bounds.width(), bounds.height());
+    QRectF r = outer.adjusted(half, half, -half, -half);
+    if (r.width() < 0)
+        r.setWidth(0);
+    if (r.height() < 0)
+        r.setHeight(0);
+    if (!aStart || !aEnd) {
+        p.setPen(pen);
+        p.setBrush(fill);
+        p.drawEllipse(r);
+        return;
+    }
+    EllipseOrArc(p, r, aStart, aEnd, pen, fill);
+}
+
+static void EllipseOrArc(QPainter &p, const QRectF &r, std::optional<double> aStart, std::optional<double> aEnd,
+                         const QPen &pen, const QBrush &fill)
+{
+    p.setPen(pen);
+    if (!aStart || !aEnd) {
+        p.setBrush(fill);
+        p.drawEllipse(r);
         return;
     }
     const double rad2deg = 180.0 / std::numbers::pi;
@@ -175,7 +212,6 @@ void Circle(QPainter &p, const QRect &bounds, std::optional<double> aStart,
         span += 360.0;
     while (span > 360.0)
         span -= 360.0;
-    const QRectF r(bounds.topLeft(), QSizeF(bounds.width() - 1, bounds.height() - 1));
     QPainterPath path;
     if (lineStart) {
         path.moveTo(r.center());

@@ -216,6 +216,12 @@ void Radii(double radio, std::optional<double> aRel, double &rx, double &ry);
 void Circle(QPainter &p, const QRect &bounds, std::optional<double> aStart,
             std::optional<double> aEnd, const QPen &pen, const QBrush &fill);
 
+// The same figure drawn by a device whose pen is wider than a pixel of the
+// page (the printer): the outline lies inside `bounds`, so the figure covers
+// the same area as on the page, whatever the pen's width.
+void CircleWithin(QPainter &p, const QRect &bounds, std::optional<double> aStart,
+                  std::optional<double> aEnd, const QPen &pen, const QBrush &fill);
+
 // Anti-aliased solid line with round caps, floating-point device points
 // taken as pixel centres.
 void SmoothLine(QPainter &p, QPointF a, QPointF b, const QColor &color, double width);

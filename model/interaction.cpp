@@ -91,6 +91,31 @@ MagnetSnap NearestBorder(const Document &doc, int Index, bool VoH, double XY, bo
     return s;
 }
 
+bool TraerArrastradosALaPagina(Document &doc)
+{
+    double minLeft = 0, minTop = 0;
+    for (int i = 0; i < doc.Count(); ++i) {
+        const BoxData &b = doc.Box(i);
+        if (b.BorderStyle != 1) continue;
+        minLeft = std::min(minLeft, double(b.Left));
+        minTop = std::min(minTop, double(b.Top));
+    }
+    if (minLeft >= 0 && minTop >= 0) return false;
+    for (int i = 0; i < doc.Count(); ++i) {
+        BoxData &b = doc.MutableBox(i);
+        if (b.BorderStyle != 1) continue;
+        if (minLeft < 0) {
+            b.Left = float(double(b.Left) - minLeft);
+            doc.NotifyBoxChanged(i, BoxProp::Left);
+        }
+        if (minTop < 0) {
+            b.Top = float(double(b.Top) - minTop);
+            doc.NotifyBoxChanged(i, BoxProp::Top);
+        }
+    }
+    return true;
+}
+
 DragResult ArrastrarCuadros(Document &doc, int Index, double dx, double dy, int Shift, bool MagnetOn)
 {
     DragResult r;

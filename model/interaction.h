@@ -103,6 +103,13 @@ struct DragResult {
 //  - any other combination: nothing moves.
 DragResult ArrastrarCuadros(Document &doc, int Index, double dx, double dy, int Shift, bool MagnetOn);
 
+// The end of a drag by the user: when a selected box lies above or left of
+// the page (no scroll bar reaches negative positions), every selected box
+// moves by the same amount so that the outermost comes back to 0 on that
+// axis; the group keeps its layout. Returns whether anything moved. Boxes
+// that documents and plug-ins place are not passed through here.
+bool TraerArrastradosALaPagina(Document &doc);
+
 // The live redraw of a drag runs only when the current box's Left, written
 // as decimal text, ends in "15".
 bool LiveRedrawDue(float left);

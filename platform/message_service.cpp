@@ -7,6 +7,8 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
+
+#include "platform/window_place.h"
 #include <QPushButton>
 
 #include <mutex>
@@ -91,6 +93,17 @@ int DefaultMessageHandler::messageBox(QWidget *parent, const QString &text, int 
     if (style & vbMsgBoxRight)
         if (auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
             label->setAlignment(Qt::AlignRight);
+    // A question without a shown window to open over (the first start, while
+    // the main window is not shown yet) opens over the main window's place.
+    if (!parent || !parent->window()->isVisible()) {
+        // The box takes its final size as it is first shown: shown once off
+        // the screen, it is placed by the size it will have.
+        box.setAttribute(Qt::WA_DontShowOnScreen, true);
+        box.show();
+        box.hide();
+        box.setAttribute(Qt::WA_DontShowOnScreen, false);
+        PlaceOnMainWindow(&box);
+    }
     box.exec();
     QAbstractButton *clicked = box.clickedButton();
     for (int r : msgBoxButtons(style))

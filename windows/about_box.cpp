@@ -1,4 +1,5 @@
 #include "windows/about_box.h"
+#include "platform/window_place.h"
 
 #include "chrome/translate.h"
 #include "docfile/undo.h"
@@ -299,6 +300,8 @@ AboutBox::AboutBox(QObject *form, QWidget *owner)
       m_form(form)
 {
     setObjectName(QStringLiteral("ab"));
+    // No place of its own: centred on the main window, wholly on its screen.
+    rf::PlaceOnMainWindowWhenShown(this);
     setWindowTitle(QStringLiteral("Acerca de..."));
     setAttribute(Qt::WA_DeleteOnClose);
     setMouseTracking(true);
@@ -413,9 +416,14 @@ void AboutBox::Form_Load()
     modIdioma::TraducirFormulario(this, QStringLiteral("ab"));
     // The note names the backup copy by the fixed path of its design text;
     // the copy lives where this instance really writes it.
-    if (auto *nota = findChild<QLabel *>(QStringLiteral("Label1")))
-        nota->setText(nota->text().replace(QLatin1String("C:\\CopiaSeguridad.qzm"),
-                                           QDir::toNativeSeparators(rf::BackupPath())));
+    if (auto *nota = findChild<QLabel *>(QStringLiteral("Label1"))) {
+        // The path may break after each separator (a zero-width space), and
+        // the note grows downwards when its last line would be cut.
+        QString path = QDir::toNativeSeparators(rf::BackupPath());
+        path.replace(QDir::separator(), QString(QDir::separator()) + QChar(0x200B));
+        nota->setText(nota->text().replace(QLatin1String("C:\\CopiaSeguridad.qzm"), path));
+        dlg::FitToText(nota);
+    }
     bool eMenu = false;
     Paso([&] { eMenu = Dispatch::get(m_form, QStringLiteral("eMenu")).toBool(); });
     modMisc::ApplyDialogLook(this, eMenu);

@@ -120,6 +120,16 @@ QRectF AdvancedPreview::Shape(int i) const
 
 void AdvancedPreview::resizeEvent(QResizeEvent *)
 {
+    FitDrawing();
+}
+
+// The drawing follows the widget's size. A hidden widget gets its resize
+// event only when it is first shown, while the dialog draws its shadows as it
+// loads, so every drawing call sizes the drawing first.
+void AdvancedPreview::FitDrawing()
+{
+    if (m_drawing.size() == size())
+        return;
     QImage d(size(), QImage::Format_ARGB32);
     d.fill(Qt::transparent);
     if (!m_drawing.isNull()) {
@@ -131,12 +141,14 @@ void AdvancedPreview::resizeEvent(QResizeEvent *)
 
 void AdvancedPreview::Cls()
 {
+    FitDrawing();
     m_drawing.fill(Qt::transparent);
     update();
 }
 
 void AdvancedPreview::DibujarSombraSuave(int shape)
 {
+    FitDrawing();
     const QRectF s = Shape(shape);
     for (int i = 0; i <= 120; i += 15) {
         const int g = 206 - i;

@@ -49,6 +49,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void FitDrawing();
+
     QImage m_picture;
     QImage m_drawing;
     int m_lineStyle = 1;

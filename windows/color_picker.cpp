@@ -19,6 +19,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <map>
 #include <cmath>
 
 namespace rf {
@@ -196,6 +197,56 @@ ColorPicker::ColorPicker(Document &doc, PropertyHooks hooks, QWidget *parent)
     modMisc::SetTopMost(this);
     modIdioma::TraducirFormulario(this, QStringLiteral("cl"));
     modMisc::ApplyDialogLook(this, m_doc.eMenu);
+    LayoutReadouts();
+}
+
+void ColorPicker::LayoutReadouts()
+{
+    // Each readout keeps its designed place while the longest value before
+    // it leaves a gap; otherwise it moves right just enough. A caption wider
+    // than its designed box gets the width of its text. Where the first row
+    // would then reach the colour sample, the captions shrink to their text
+    // and the gaps to one space.
+    struct Readout { int cap, val; const char *widest; };
+    const Readout rows[2][5] = {
+        {{0, 3, "255"}, {1, 5, "255"}, {2, 4, "255"}, {6, 7, "999"}, {8, 9, "FFFFFF"}},
+        {{10, 11, "16777215"}, {-1, -1, nullptr}, {-1, -1, nullptr}, {-1, -1, nullptr}, {-1, -1, nullptr}},
+    };
+    std::map<int, QRect> designed;
+    for (const auto &row : rows)
+        for (const Readout &r : row)
+            if (r.cap >= 0) {
+                designed[r.cap] = m_label[r.cap]->geometry();
+                designed[r.val] = m_label[r.val]->geometry();
+            }
+    const int limit = m_actcolor->x() - 4;
+    for (const auto &row : rows) {
+        const auto layout = [&](bool compact) {
+            int end = 0;
+            for (const Readout &r : row) {
+                if (r.cap < 0)
+                    break;
+                QLabel *cap = m_label[r.cap];
+                QLabel *val = m_label[r.val];
+                const QRect capDesign = designed[r.cap];
+                const QRect valDesign = designed[r.val];
+                const QFontMetrics fm(cap->font());
+                const int gap = fm.horizontalAdvance(compact ? QStringLiteral(" ") : QStringLiteral("  "));
+                const int capText = fm.horizontalAdvance(cap->text()) + 2;
+                const int capX = std::max(capDesign.x(), end > 0 ? end + gap : 0);
+                const int capW = compact ? capText : std::max(capDesign.width(), capText);
+                cap->setGeometry(capX, capDesign.y(), capW, capDesign.height());
+                const int valText =
+                    QFontMetrics(val->font()).horizontalAdvance(QString::fromLatin1(r.widest)) + 2;
+                val->setGeometry(capX + capW, valDesign.y(), std::max(valDesign.width(), valText),
+                                 valDesign.height());
+                end = capX + capW + valText;
+            }
+            return end;
+        };
+        if (layout(false) > limit)
+            layout(true);
+    }
 }
 
 void ColorPicker::long_to_rgb()

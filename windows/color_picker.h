@@ -75,6 +75,8 @@ protected:
 
 private:
     void DrawSpectrum();
+    // Places the readouts' captions and values so that none runs into the next.
+    void LayoutReadouts();
     void ShowReadout(qint32 c);
     void SetAct(qint32 c);
     void DrawShadeRamp(bool clear);

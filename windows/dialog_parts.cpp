@@ -1,5 +1,7 @@
 #include "windows/dialog_parts.h"
 
+#include <algorithm>
+
 #include "controls/help_button.h"
 
 #include <QCheckBox>
@@ -32,6 +34,40 @@ QLabel *Label(QWidget *parent, const char *name, const QString &text, const QRec
     l->setObjectName(QString::fromLatin1(name));
     l->setGeometry(r);
     return l;
+}
+
+void FitToText(QWidget *w)
+{
+    if (!w)
+        return;
+    auto *label = qobject_cast<QLabel *>(w);
+    if (label && label->wordWrap()) {
+        const int need = label->heightForWidth(label->width());
+        if (need > label->height()) {
+            const QWidget *parent = label->parentWidget();
+            const int room = parent && !label->isWindow() ? parent->height() - label->y() : need;
+            label->resize(label->width(), std::max(label->height(), std::min(need, room)));
+        }
+        return;
+    }
+    const int need = w->sizeHint().width();
+    if (need <= w->width())
+        return;
+    w->resize(need, w->height());
+    // The frames and the window round it widen where the text reaches past
+    // them, keeping the designed margin on the right (8 pixels at least).
+    QWidget *child = w;
+    for (QWidget *p = w->parentWidget(); p && !child->isWindow(); child = p, p = p->parentWidget()) {
+        const int margin = 8;
+        const int right = child->x() + child->width() + margin;
+        if (right <= p->width())
+            break;
+        const int grow = right - p->width();
+        if (p->isWindow() && p->minimumWidth() == p->maximumWidth())
+            p->setFixedWidth(p->width() + grow);
+        else
+            p->resize(p->width() + grow, p->height());
+    }
 }
 
 QCheckBox *Check(QWidget *parent, const char *name, const QString &text, const QRect &r)

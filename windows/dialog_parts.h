@@ -30,6 +30,13 @@ QLineEdit *Edit(QWidget *parent, const char *name, const QString &text, const QR
 // enhanced look.
 hP *HelpButton(QWidget *parent, const QRect &r, bool enabled, bool eMenu = false);
 
+// A control keeps its designed size while its text fits, in the font in
+// use; otherwise it grows to its text: wider (a one-line label, check box or
+// option; the frames and the window round it widen with it where needed),
+// or, for a word-wrapped label, taller at its designed width as far as its
+// parent's bottom edge. Call after the text is translated.
+void FitToText(QWidget *w);
+
 // Brings the frame of tab `tab` (1-based) to the front and hides the
 // others, which would show through; false for a tab with no frame.
 bool ShowTabFrame(std::span<QFrame *const> frames, int tab);

@@ -1,5 +1,7 @@
 #include "windows/gif_options.h"
 
+#include <algorithm>
+
 #include "chrome/translate.h"
 #include "export/dither8bpp.h"
 #include "export/gif_export.h"
@@ -71,6 +73,14 @@ GifOptionsDialog::GifOptionsDialog(bool eMenu, QWidget *parent)
     // Load.
     modMisc::ApplyDialogLook(this, eMenu);
     modIdioma::TraducirFormulario(this, QStringLiteral("fgif"));
+    dlg::FitToText(m_transparent);
+    dlg::FitToText(m_interlaced);
+    // The two frames keep one width when the second widened for its text.
+    {
+        const int w = std::max(frame1->width(), frame2->width());
+        frame1->resize(w, frame1->height());
+        frame2->resize(w, frame2->height());
+    }
     m_dither[1]->setChecked(true);
     oDither_Click(1);
     m_interlaced->setChecked(true);

@@ -87,6 +87,7 @@ JpegOptionsDialog::JpegOptionsDialog(JpegOptionsHooks hooks, QWidget *parent)
 
     // Load.
     modIdioma::TraducirFormulario(this, QStringLiteral("jp"));
+    FitToText(findChild<QLabel *>(QStringLiteral("Label1")));
     modMisc::ApplyDialogLook(this, m_hooks.eMenu);
     m_cbo->setCurrentIndex(3);
 }

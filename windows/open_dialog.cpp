@@ -8,6 +8,7 @@
 #include "docfile/recent_files.h"
 #include "windows/save_dialog.h"
 #include "docfile/thumbnails.h"
+#include "pictures/picture_loader.h"
 #include "platform/message_service.h"
 #include "platform/rounding.h"
 #include "windows/common_dialogs.h"
@@ -218,9 +219,9 @@ bool OpenDialog::Dir1_Change()
             QImage picture;
             if (IsBinary(full)) {
                 const std::optional<QImage> thumb = DocumentThumbnail(full);
-                if (!thumb)
-                    continue;  // a document that cannot be read is left out
-                picture = *thumb;
+                // A document whose container cannot be read may still open in
+                // part: it stays listed, with the placeholder picture.
+                picture = thumb ? *thumb : pictures::PlaceholderPicture();
             } else {
                 picture = ExtractIcon(full, 32);
             }

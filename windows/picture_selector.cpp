@@ -1,4 +1,5 @@
 #include "windows/picture_selector.h"
+#include "platform/window_place.h"
 
 #include "chrome/translate.h"
 #include "controls/picture_list_box.h"
@@ -83,6 +84,8 @@ PictureSelector::PictureSelector(Document &doc, PictureSelectorHooks hooks, QWid
       m_doc(doc), m_hooks(std::move(hooks))
 {
     setObjectName(QStringLiteral("ms"));
+    // Placed by the system: centred on the main window, wholly on its screen.
+    rf::PlaceOnMainWindowWhenShown(this);
     setWindowTitle(QStringLiteral("Selector de imágenes"));
     resize(kWidth, kHeight);
 

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QKeyEvent>
+#include <QTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -44,6 +46,55 @@ FolderView::FolderView(QWidget *parent) : QTreeView(parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current) { currentFolderChanged(current); });
+    // The model reads folders in the background: the selected folder gets
+    // its row (and the rows above it their children) only later, so the
+    // scroll to it is repeated as they come in, until the user takes over.
+    connect(m_model, &QFileSystemModel::directoryLoaded, this, [this](const QString &) { ScheduleScroll(); });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] { ScheduleScroll(); });
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, [this] { ScheduleScroll(); });
+}
+
+void FolderView::ScheduleScroll()
+{
+    if (!m_scrollPending || m_scrollQueued)
+        return;
+    m_scrollQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_scrollQueued = false;
+        if (!m_scrollPending)
+            return;
+        const QModelIndex idx = currentIndex();
+        if (!idx.isValid())
+            return;
+        for (QModelIndex p = idx.parent(); p.isValid(); p = p.parent())
+            expand(p);
+        scrollTo(idx, QAbstractItemView::PositionAtCenter);
+    });
+}
+
+void FolderView::showEvent(QShowEvent *event)
+{
+    QTreeView::showEvent(event);
+    ScheduleScroll();
+}
+
+bool FolderView::viewportEvent(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::Wheel:
+        m_scrollPending = false;  // the user moves in the tree now
+        break;
+    default:
+        break;
+    }
+    return QTreeView::viewportEvent(event);
+}
+
+void FolderView::keyPressEvent(QKeyEvent *event)
+{
+    m_scrollPending = false;
+    QTreeView::keyPressEvent(event);
 }
 
 bool FolderView::setPath(const QString &folder)
@@ -59,8 +110,10 @@ bool FolderView::setPath(const QString &folder)
         for (QModelIndex p = idx.parent(); p.isValid(); p = p.parent())
             expand(p);
         setCurrentIndex(idx);
-        scrollTo(idx);
+        scrollTo(idx, QAbstractItemView::PositionAtCenter);
         m_settingPath = false;
+        m_scrollPending = true;
+        ScheduleScroll();
     }
     if (clean != m_path) {
         m_path = clean;

@@ -58,11 +58,20 @@ public:
 signals:
     void Change();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     void currentFolderChanged(const QModelIndex &current);
+    // Scrolls the selected folder into view once the rows are there.
+    void ScheduleScroll();
     QFileSystemModel *m_model = nullptr;
     QString m_path;
     bool m_settingPath = false;
+    bool m_scrollPending = false;  // set by setPath until the user moves in the tree
+    bool m_scrollQueued = false;
 };
 
 // The folder with a "/" appended when it lacks one (`AddBackslash`).

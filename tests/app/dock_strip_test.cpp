@@ -283,6 +283,31 @@ TEST_F(Bars, PlacesAreKeptFromOneStartToTheNext)
     }
 }
 
+// Guards: a bar restored at start was laid out while the window was still
+// hidden, and the tool bar covered it for the rest of the run.
+TEST_F(Bars, ABarRestoredAtStartShowsAboveTheToolBar)
+{
+    SetIni("toolbars", "ft:loaded", QStringLiteral("1"));
+    auto f = Start();
+    QCoreApplication::processEvents();
+    DockStrip *dock = rf::Barras::DockOf(*f);
+    ASSERT_TRUE(dock->OwnsKey("ft"));
+    QWidget *ft = dock->Bar("ft");
+    ASSERT_NE(ft, nullptr);
+    EXPECT_TRUE(ft->isVisible());
+    EXPECT_TRUE(f->tbdock()->isVisible());
+    EXPECT_EQ(f->toolbar()->y(), f->tbdock()->height());
+    EXPECT_FLOAT_EQ(f->AlturaBarras(), float(f->toolbar()->height() + f->tbdock()->height()) * 15);
+    EXPECT_FALSE(ft->geometry().translated(ft->mapTo(f->tbdock(), QPoint(0, 0)) - ft->pos())
+                     .intersects(f->toolbar()->geometry()));
+
+    // A bar somebody hid comes back with its menu command.
+    ft->hide();
+    rf::Barras::LoadToolbar(*f, QStringLiteral("ft"));
+    EXPECT_TRUE(ft->isVisible());
+    EXPECT_EQ(dock->RowCount(), 1);
+}
+
 TEST_F(Bars, PictureOfTheMainWindowWithTheThreeBarsDocked)
 {
     SetIni("toolbars", "ft:loaded", QStringLiteral("1"));

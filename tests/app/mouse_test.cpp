@@ -572,6 +572,52 @@ TEST_F(Mouse, WithTheMagnetSeveralSelectedBoxesMoveByThePressedBoxsSnap)
     EXPECT_FALSE(Line(1)->isVisible());
 }
 
+// A deliberate mend: the release brings a group dragged above or left of the
+// page back to 0 on that axis, shifted together.
+TEST_F(Mouse, ABoxDraggedOffThePageComesBackAtTheReleaseWithItsGroup)
+{
+    struct Case
+    {
+        const char *what;
+        float dx, dy;            // travel of the pressed box
+        float left, top;         // where the pressed box ends
+        float otherLeft, otherTop;  // where the box dragged along ends
+    } cases[] = {
+        {"left of the page", -3000, 0, 0, 2000, 1000, 4000},
+        {"above the page", 0, -2600, 2000, 0, 3000, 2000},
+        {"both", -4000, -5000, 0, 0, 1000, 2000},
+        {"on the page", -900, -900, 1100, 1100, 2100, 3100},
+    };
+    const int pressed = AddBox(2000, 2000);
+    const int along = AddBox(3000, 4000);
+    const int still = AddBox(5000, 5000);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Place(pressed, 2000, 2000, 1500, 600);
+        Place(along, 3000, 4000, 1500, 600);
+        doc().SetBoxValue(still, rf::BoxProp::Left, -700.0f);  // placed by a document: stays
+        Select({along});
+        form->cuadro_mouseDown(pressed, 1, 0, 300, 300);
+        form->cuadro_mouseMove(pressed, 1, 0, 300 + c.dx, 300 + c.dy);
+        form->cuadro_MouseUp(pressed, 1, 0, 300 + c.dx, 300 + c.dy);
+        EXPECT_EQ(doc().Box(pressed).Left, c.left);
+        EXPECT_EQ(doc().Box(pressed).Top, c.top);
+        EXPECT_EQ(doc().Box(along).Left, c.otherLeft);
+        EXPECT_EQ(doc().Box(along).Top, c.otherTop);
+        EXPECT_EQ(doc().Box(still).Left, -700);
+        EXPECT_EQ(Selected(), QList<int>{pressed});
+    }
+    // A press and release without a move is no drag: a box placed off the
+    // page by a document stays where it is.
+    Place(pressed, -400, -300, 1500, 600);
+    doc().QuitarSele();
+    form->cuadro_mouseDown(pressed, 1, 0, 300, 300);
+    form->cuadro_MouseUp(pressed, 1, 0, 300, 300);
+    EXPECT_EQ(doc().Box(pressed).Left, -400);
+    EXPECT_EQ(doc().Box(pressed).Top, -300);
+}
+
+// ------------------------------------------------------------------ pan
 // ------------------------------------------------------------------ pan
 
 TEST_F(Mouse, MiddleButtonPansWithinTheBarsAndChangesNothingElse)

@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <stdexcept>
@@ -771,6 +772,28 @@ TEST_F(Startup, DoubleClickTogglesFullScreen)
     f->Form_DblClick();
     EXPECT_FALSE(f->windowState() & Qt::WindowMaximized);
     EXPECT_TRUE(f->toolbar()->isVisible());
+}
+
+TEST_F(Startup, FullScreenMovesThePageUpAndTheToolBarsOwnAreaIsNotTheSurface)
+{
+    auto f = Started();
+    const float withBar = f->AlturaBarras();
+    ASSERT_GT(withBar, 0);
+    // A double click on the tool bar's empty part stays with the tool bar.
+    QWidget *bar = f->toolbar();
+    QTest::mouseDClick(bar, Qt::LeftButton, {}, QPoint(bar->width() - 5, bar->height() / 2));
+    EXPECT_FALSE(f->windowState() & Qt::WindowMaximized);
+    EXPECT_TRUE(bar->isVisible());
+    // In full screen the page takes the tool bar's place; the command
+    // (menu or F11) brings the bar back.
+    f->mPantallaCompleta_Click();
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_FLOAT_EQ(f->AlturaBarras(), 0);
+    EXPECT_EQ(f->vs()->y(), 0);
+    f->MenuItem(QStringLiteral("mPantallaCompleta"))->trigger();
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_FLOAT_EQ(f->AlturaBarras(), withBar);
+    EXPECT_EQ(f->vs()->y(), rf::CInt(withBar / 15));
 }
 
 TEST_F(Startup, NewDiagramKeepsTheCurrentBoxValidAndRecordsOneSnapshot)

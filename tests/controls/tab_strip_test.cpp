@@ -108,3 +108,36 @@ TEST(TabStrip, FittedPagesCoverTheBody)
     EXPECT_EQ(page->geometry(), t.BodyRect().adjusted(8, 8, -8, -8));
     EXPECT_EQ(t.BodyRect().top(), 20);
 }
+
+// Guards: the selected tab's bold caption was cut ("Diagram backgroun").
+TEST(TabStrip, ACaptionLongerThanItsTabWidensItAndTheOthersMakeRoom)
+{
+    ctlTabs t;
+    t.resize(585, 200);
+    t.setTabs(5);
+    t.setTabsWidth(115);
+    const QStringList captions{QStringLiteral("Link lines"), QStringLiteral("Diagram background and more"),
+                               QStringLiteral("Shadows"), QStringLiteral("Easy mode"), QStringLiteral("Border")};
+    for (int i = 0; i < captions.size(); ++i)
+        t.setCaption(i + 1, captions[i]);
+    t.setSelectedTab(2);
+    QFont bold = t.font();
+    bold.setBold(!bold.bold());
+    const QFontMetrics fm(bold);
+    int right = 0;
+    for (int i = 1; i <= 5; ++i) {
+        const QRect r = t.TabRect(i);
+        SCOPED_TRACE(i);
+        EXPECT_GE(r.width(), fm.horizontalAdvance(captions[i - 1])) << "caption fits";
+        EXPECT_GE(r.left(), right - 1) << "no overlap";
+        right = r.left() + r.width();
+    }
+    EXPECT_LE(right, t.width());
+    EXPECT_GT(t.TabRect(2).width(), 115);
+
+    // Captions that fit keep the designed width.
+    for (int i = 0; i < captions.size(); ++i)
+        t.setCaption(i + 1, QStringLiteral("T%1").arg(i));
+    for (int i = 1; i <= 5; ++i)
+        EXPECT_LE(std::abs(t.TabRect(i).width() - 115), 1) << i;
+}

@@ -221,6 +221,23 @@ TEST(Drag, MagnetMovesTheGroupByThePressedBoxOffset)
     EXPECT_EQ(doc.Box(1).Top, 2010);
 }
 
+TEST(Drag, SelectedBoxesOffThePageComeBackTogether)
+{
+    Document doc = MakeDoc({
+        {-300, 500, 500, 500, true},
+        {200, -900, 500, 500, true},
+        {-2000, -2000, 500, 500, false},  // not dragged: keeps its place
+    });
+    EXPECT_TRUE(TraerArrastradosALaPagina(doc));
+    EXPECT_EQ(doc.Box(0).Left, 0);
+    EXPECT_EQ(doc.Box(0).Top, 1400);
+    EXPECT_EQ(doc.Box(1).Left, 500);
+    EXPECT_EQ(doc.Box(1).Top, 0);
+    EXPECT_EQ(doc.Box(2).Left, -2000);
+    EXPECT_FALSE(TraerArrastradosALaPagina(doc));  // all on the page now
+    EXPECT_EQ(doc.Box(1).Left, 500);
+}
+
 TEST(Drag, LiveRedrawRule)
 {
     EXPECT_TRUE(LiveRedrawDue(1815));

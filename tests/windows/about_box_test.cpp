@@ -153,6 +153,13 @@ TEST_F(AboutBox_, TreeRectanglesLinesAndControlsStandWhereTheyBelong)
         SCOPED_TRACE(p.name);
         QWidget *w = at(p.name);
         ASSERT_NE(w, nullptr);
+        if (QLatin1String(p.name) == QLatin1String("Label1")) {
+            // The backup note grows downwards when its last line would be cut.
+            EXPECT_EQ(w->geometry().topLeft(), p.px.topLeft());
+            EXPECT_EQ(w->width(), p.px.width());
+            EXPECT_GE(w->height(), p.px.height());
+            continue;
+        }
         EXPECT_EQ(w->geometry(), p.px);
     }
     // The root is a rounded rectangle with a 3-pixel border; the others plain.
@@ -202,6 +209,29 @@ TEST_F(AboutBox_, TreeRectanglesLinesAndControlsStandWhereTheyBelong)
     EXPECT_FALSE(ab->tipEaster()->isVisible());
 }
 
+// Guards: in Spanish the last line of the backup note was cut off.
+TEST_F(AboutBox_, TheBackupNoteShowsAllItsLines)
+{
+    const QString before = modIdioma::IdiomaActual;
+    struct Restore
+    {
+        QString value;
+        ~Restore() { modIdioma::IdiomaActual = value; }
+    } restore{before};
+    for (const char *language : {"español.ini", "English.ini"}) {
+        SCOPED_TRACE(language);
+        modIdioma::IdiomaActual = QString::fromUtf8(language);
+        AboutBox *ab = Open();
+        ASSERT_NE(ab, nullptr);
+        auto *nota = ab->findChild<QLabel *>(QStringLiteral("Label1"));
+        ASSERT_NE(nota, nullptr);
+        EXPECT_GE(nota->height(), nota->heightForWidth(nota->width()));
+        EXPECT_LE(nota->geometry().bottom(), ab->height());
+        delete ab;
+        Settle();
+    }
+}
+
 TEST_F(AboutBox_, LoadTranslatesThenSetsTheStoredTexts)
 {
     AboutBox *ab = Open();
@@ -213,7 +243,8 @@ TEST_F(AboutBox_, LoadTranslatesThenSetsTheStoredTexts)
     auto label = [&](const char *n) { return qobject_cast<QLabel *>(rf::Dispatch::findChild(ab, QString::fromLatin1(n))); };
     // The backup note names the copy where this instance writes it, not the
     // fixed path of the design text (a Windows drive does not exist here).
-    EXPECT_EQ(label("Label1")->text(),
+    // (The path may break after each separator: zero-width spaces there.)
+    EXPECT_EQ(label("Label1")->text().remove(QChar(0x200B)),
               modIdioma::LeerTexto(QStringLiteral("1"))
                   .replace(QLatin1String("C:\\CopiaSeguridad.qzm"), QDir::toNativeSeparators(rf::BackupPath())));
     EXPECT_FALSE(label("Label1")->text().contains(QLatin1String("C:\\")));

@@ -1,8 +1,9 @@
 // The open window `op` on a folder of documents: thumbnails and icons in
-// the picture list, damaged documents left out, the thumbnail sizes, the
+// the picture list, damaged documents with the placeholder, the thumbnail sizes, the
 // preview window, opening (and the recent list it feeds), the layout, and a
 // picture of the whole dialog for a look by eye.
 #include "windows/open_dialog.h"
+#include "pictures/picture_loader.h"
 
 #include "model/idioma.h"
 #include "controls/picture_list_box.h"
@@ -159,7 +160,7 @@ struct OpenFixture : ::testing::Test
     }
 };
 
-TEST_F(OpenFixture, ListsThumbnailsAndIconsAndLeavesOutDamagedDocuments)
+TEST_F(OpenFixture, ListsThumbnailsAndIconsAndDamagedDocumentsWithThePlaceholder)
 {
     MakeFolder();
     Messages msgs;
@@ -172,20 +173,22 @@ TEST_F(OpenFixture, ListsThumbnailsAndIconsAndLeavesOutDamagedDocuments)
     EXPECT_TRUE(op->Option1()->isChecked());
     EXPECT_EQ(op->Pattern(), QStringLiteral("*.qzm"));
 
-    // "Esquemas": the documents only; bad.qzm cannot be read and is left out
-    // without stopping the fill or asking anything.
-    EXPECT_EQ(Names(*op), (QStringList{"a.qzm", "b.qzm", "c.qzm", "old.qzm"}));
+    // "Esquemas": the documents only; bad.qzm cannot be read, yet may open
+    // in part: it is listed with the placeholder picture, without stopping
+    // the fill or asking anything.
+    EXPECT_EQ(Names(*op), (QStringList{"a.qzm", "b.qzm", "bad.qzm", "c.qzm", "old.qzm"}));
     EXPECT_EQ(msgs.count(), 0);
     const fsImgListBox *files = op->files();
+    EXPECT_EQ(files->icon(2), rf::pictures::PlaceholderPicture());
     EXPECT_EQ(files->icon(0).size(), GetStdThumbnail(In(QStringLiteral("a.qzm"))).size());
     EXPECT_EQ(files->icon(0).size(), QSize(160, 120));
     EXPECT_TRUE(files->icon(1).isNull());  // b.qzm holds no thumbnail
-    EXPECT_EQ(files->icon(3).size(), QSize(60, 45));  // old text form: its file icon
+    EXPECT_EQ(files->icon(4).size(), QSize(60, 45));  // old text form: its file icon
 
     // "Todos los archivos": notes.txt too, with its icon centred.
     QTest::mouseClick(op->Option2(), Qt::LeftButton);
-    EXPECT_EQ(Names(*op), (QStringList{"a.qzm", "b.qzm", "c.qzm", "notes.txt", "old.qzm"}));
-    const QImage icon = files->icon(3);
+    EXPECT_EQ(Names(*op), (QStringList{"a.qzm", "b.qzm", "bad.qzm", "c.qzm", "notes.txt", "old.qzm"}));
+    const QImage icon = files->icon(4);
     ASSERT_EQ(icon.size(), QSize(60, 45));
     const QRgb window = QApplication::palette().color(QPalette::Base).rgb();
     EXPECT_EQ(icon.pixel(0, 0), window);
@@ -198,7 +201,7 @@ TEST_F(OpenFixture, ListsThumbnailsAndIconsAndLeavesOutDamagedDocuments)
     EXPECT_TRUE(drawn) << "no icon in the 32 x 32 square at 14, 6";
 
     QTest::mouseClick(op->Option1(), Qt::LeftButton);
-    EXPECT_EQ(Names(*op).size(), 4);
+    EXPECT_EQ(Names(*op).size(), 5);
 }
 
 TEST_F(OpenFixture, ThumbnailSizeMenuRefillsTheList)
@@ -224,7 +227,7 @@ TEST_F(OpenFixture, ThumbnailSizeMenuRefillsTheList)
         EXPECT_EQ(op.files()->IconWidth(), s.icon.width());
         EXPECT_EQ(op.files()->IconHeight(), s.icon.height());
         EXPECT_EQ(op.files()->ItemHeight(), s.icon.height());
-        EXPECT_EQ(Names(op).size(), 4);
+        EXPECT_EQ(Names(op).size(), 5);
     }
 }
 

@@ -315,6 +315,30 @@ TEST_F(PropertyDialogs, ColourSplitterAndSpectrum)
     EXPECT_EQ(cl.ActColor(), rf::kSysButtonFace);
 }
 
+// Guards: the readouts ran together ("255G:", "429Hex:") in the fonts here.
+TEST_F(PropertyDialogs, ColourPickerReadoutsKeepApartAndWhole)
+{
+    rf::ColorPicker cl(doc, hooks);
+    const struct
+    {
+        int cap, val;
+        const char *widest;
+    } row[] = {{0, 3, "255"}, {1, 5, "255"}, {2, 4, "255"}, {6, 7, "999"}, {8, 9, "FFFFFF"}};
+    int end = 0;
+    for (const auto &r : row) {
+        SCOPED_TRACE(r.cap);
+        QLabel *cap = Child<QLabel>(&cl, QStringLiteral("label(%1)").arg(r.cap).toLatin1().constData());
+        QLabel *val = Child<QLabel>(&cl, QStringLiteral("label(%1)").arg(r.val).toLatin1().constData());
+        const QFontMetrics fm(cap->font());
+        EXPECT_GE(cap->width(), fm.horizontalAdvance(cap->text()));
+        EXPECT_GE(cap->x(), end + fm.horizontalAdvance(QLatin1Char(' '))) << "a gap before the caption";
+        EXPECT_GE(val->x(), cap->x() + fm.horizontalAdvance(cap->text()));
+        end = val->x() + fm.horizontalAdvance(QString::fromLatin1(r.widest));
+    }
+    // The last readout still ends before the colour sample.
+    EXPECT_LT(end, Child<QLabel>(&cl, "actcolor")->x());
+}
+
 TEST_F(PropertyDialogs, ColourPickerPicksAndApplies)
 {
     rf::ColorPicker cl(doc, hooks);
@@ -409,6 +433,24 @@ TEST_F(PropertyDialogs, AdvancedOpeningWritesNothingAndClosingRedraws)
     QPointer<rf::AdvancedDialog> guardAd(ad);
     Child<QPushButton>(ad, "image2")->click();
     EXPECT_EQ(redraws, 2);
+}
+
+TEST_F(PropertyDialogs, AdvancedPreviewShowsTheSoftShadowItOpensWith)
+{
+    // The shadows are drawn while the dialog loads, before the preview has
+    // been shown and resized: kinds 1 and 2 must show them, kind 0 must not.
+    for (int kind : {0, 1, 2}) {
+        SCOPED_TRACE(kind);
+        doc.TipoSombra = kind;
+        rf::AdvancedDialog ad(doc, hooks);
+        if (kind != 0) {
+            ASSERT_FALSE(ad.Picture1()->Drawing().isNull());
+            EXPECT_NE(ad.Picture1()->Drawing().pixel(100, 60), 0u);
+        }
+        ad.show();
+        ASSERT_FALSE(ad.Picture1()->Drawing().isNull());
+        EXPECT_EQ(ad.Picture1()->Drawing().pixel(100, 60) != 0u, kind != 0);
+    }
 }
 
 TEST_F(PropertyDialogs, AdvancedControlsWriteAtOnce)

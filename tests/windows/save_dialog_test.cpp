@@ -13,7 +13,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace rf {
@@ -130,6 +132,24 @@ TEST_F(SaveFixture, TheFolderTreeOpensAtTheCurrentFolder)
     // Every folder above it is open, so the current one shows in the tree.
     for (QModelIndex p = at.parent(); p.isValid(); p = p.parent())
         EXPECT_TRUE(sv.Dir1()->isExpanded(p)) << model->filePath(p).toStdString();
+}
+
+// Guards: the tree selected the folder but stayed scrolled at "/" while the
+// model read the folders in the background.
+TEST_F(SaveFixture, TheFolderTreeScrollsTheCurrentFolderIntoView)
+{
+    QDir(folder.path()).mkpath(QStringLiteral("a/b/c/d"));
+    FolderView tree;
+    tree.resize(200, 90);
+    const QString deep = In(QStringLiteral("a/b/c/d"));
+    ASSERT_TRUE(tree.setPath(deep));
+    tree.show();
+    const auto inView = [&] {
+        const QModelIndex at = tree.currentIndex();
+        return at.isValid() && tree.viewport()->rect().contains(tree.visualRect(at));
+    };
+    EXPECT_TRUE(QTest::qWaitFor(inView));
+    EXPECT_GT(tree.verticalScrollBar()->value(), 0);
 }
 
 TEST_F(SaveFixture, SavesTheDocumentWithItsThumbnail)
