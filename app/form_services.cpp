@@ -5,9 +5,11 @@
 #include "graphics/cont.h"
 #include "render/shapes.h"
 
+#include <QElapsedTimer>
 #include <QProgressBar>
 
 #include <algorithm>
+#include <memory>
 
 // ---- the full redraw ----
 
@@ -18,9 +20,9 @@ void FormRedrawHost::Cls()
 
 void FormRedrawHost::SetPageBackColor(int32_t colour)
 {
-    // A new back colour clears the page to it, as the page's Cls does.
+    // A new back colour clears the page to it (the page's own setter clears
+    // it): once, the page being tens of megapixels on a big diagram.
     m_form.m_cont->setBackColor(colour);
-    m_form.m_cont->Cls();
 }
 
 void FormRedrawHost::FitPage()
@@ -72,7 +74,38 @@ QImage FormFlattenHost::PageImage() const
     return m_form.m_cont->Image();
 }
 
+void FormFlattenHost::RepaintReused(int NumOpt) const
+{
+    // The repaint records an undo snapshot unless told not to.
+    if (NumOpt != 99)
+        m_form.CrearUndo();
+}
+
 // ---- the document loader ----
+
+ProgressThrottle::ProgressThrottle(qint64 intervalMs, std::function<qint64()> clock)
+    : m_interval(intervalMs), m_clock(std::move(clock))
+{
+    if (!m_clock) {
+        auto timer = std::make_shared<QElapsedTimer>();
+        timer->start();
+        m_clock = [timer] { return timer->elapsed(); };
+    }
+}
+
+void ProgressThrottle::Start()
+{
+    m_last = m_clock();
+}
+
+bool ProgressThrottle::Due()
+{
+    const qint64 now = m_clock();
+    if (now - m_last < m_interval)
+        return false;
+    m_last = now;
+    return true;
+}
 
 FormLoadHost::FormLoadHost(Form1 &form) : m_form(form)
 {
@@ -80,8 +113,13 @@ FormLoadHost::FormLoadHost(Form1 &form) : m_form(form)
         m_form.m_progreso->setRange(0, std::max(0, max));
         m_form.m_progreso->setValue(0);
         m_form.m_progreso->setVisible(true);
+        m_throttle.Start();
     };
+    // The bar is brought up to date now and then, never by running the
+    // event loop inside the load.
     m_progreso.Posicion = [this](int pos) {
+        if (!m_throttle.Due())
+            return;
         m_form.m_progreso->setValue(pos);
         m_form.m_progreso->repaint();
     };

@@ -6,6 +6,8 @@
 #include "export/flatten.h"
 #include "render/redraw.h"
 
+#include <functional>
+
 class Form1;
 
 class FormRedrawHost final : public rf::render::RedrawHost
@@ -33,9 +35,28 @@ public:
                       float sHeight) const override;
     rf::clsSurface *ScreenSurface() const override;
     QImage PageImage() const override;
+    void RepaintReused(int NumOpt) const override;
 
 private:
     Form1 &m_form;
+};
+
+// Lets a load's progress through at most once every `intervalMs`: on a big
+// diagram a bar repainted for every box costs more than reading the boxes.
+// The clock (milliseconds) is the monotonic clock unless one is given.
+class ProgressThrottle
+{
+public:
+    explicit ProgressThrottle(qint64 intervalMs, std::function<qint64()> clock = {});
+    // The progress starts: the first position is due one interval later.
+    void Start();
+    // True (and the interval starts again) when a position is due now.
+    bool Due();
+
+private:
+    qint64 m_interval;
+    std::function<qint64()> m_clock;
+    qint64 m_last = 0;
 };
 
 class FormLoadHost final : public rf::LoadHost
@@ -50,4 +71,5 @@ public:
 private:
     Form1 &m_form;
     rf::LoadProgress m_progreso;
+    ProgressThrottle m_throttle{50};
 };

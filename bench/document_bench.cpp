@@ -64,7 +64,7 @@ void Build(rf::Document &doc, bool pictures, int n = 1000)
         doc.Ligar(i >= 40 ? i - 40 : i - 1, i);
 }
 
-void BM_Save(benchmark::State &state)
+void BM_Save_ModelOnly(benchmark::State &state)
 {
     rf::Document doc;
     Build(doc, state.range(0) != 0);
@@ -80,9 +80,9 @@ void BM_Save(benchmark::State &state)
     state.counters["file_bytes"] = double(bytes);
     state.SetBytesProcessed(state.iterations() * bytes);
 }
-BENCHMARK(BM_Save)->ArgName("pictures")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Save_ModelOnly)->ArgName("pictures")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-void BM_Load(benchmark::State &state)
+void BM_Load_ModelOnly(benchmark::State &state)
 {
     rf::Document source;
     Build(source, state.range(0) != 0);
@@ -101,12 +101,12 @@ void BM_Load(benchmark::State &state)
         benchmark::DoNotOptimize(open.Count());
     }
 }
-BENCHMARK(BM_Load)->ArgName("pictures")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Load_ModelOnly)->ArgName("pictures")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // One undo snapshot as the redraw records it: after an edit (one box
 // moved), and with nothing changed since the last one (the level is still
 // added).
-void BM_UndoSnapshot(benchmark::State &state)
+void BM_UndoSnapshot_ModelOnly(benchmark::State &state)
 {
     rf::Document doc;
     const int n = int(state.range(0));
@@ -126,10 +126,10 @@ void BM_UndoSnapshot(benchmark::State &state)
     state.counters["levels"] = doc.NivelUndo;
     rf::BorrarUndo(doc);
 }
-BENCHMARK(BM_UndoSnapshot)->ArgNames({"boxes", "changed"})->ArgsProduct({{1000, 5000}, {1, 0}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UndoSnapshot_ModelOnly)->ArgNames({"boxes", "changed"})->ArgsProduct({{1000, 5000}, {1, 0}})->Unit(benchmark::kMillisecond);
 
 // Save and load of the same document, one after the other (1 000 boxes).
-void BM_SaveLoad(benchmark::State &state)
+void BM_SaveLoad_ModelOnly(benchmark::State &state)
 {
     rf::Document doc;
     Build(doc, false);
@@ -146,7 +146,7 @@ void BM_SaveLoad(benchmark::State &state)
         rf::CommitDiagram(doc, loaded);
     }
 }
-BENCHMARK(BM_SaveLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveLoad_ModelOnly)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -93,19 +93,19 @@ void TimeBorrarSeleccion(benchmark::State &state, const rf::Document &base)
     }
 }
 
-void BM_BorrarSeleccion(benchmark::State &state)
+void BM_BorrarSeleccion_ModelOnly(benchmark::State &state)
 {
     const rf::Document base = Diagram(int(state.range(0)));
     TimeBorrarSeleccion(state, base);
 }
-BENCHMARK(BM_BorrarSeleccion)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BorrarSeleccion_ModelOnly)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
 
 // Deleting a selection of every box of a diagram of the document defaults
 // (box 0's size, a tree of links), as "Borrar" does after "Seleccionar
 // todo": the last box stays and the message about it is answered.
 // Target on the development machine (Release): 1 000 boxes within 5 ms,
 // 5 000 within 25 ms, growing linearly.
-void BM_BorrarSeleccionTodo(benchmark::State &state)
+void BM_BorrarSeleccionTodo_ModelOnly(benchmark::State &state)
 {
     const int n = int(state.range(0));
     rf::Document base;
@@ -123,10 +123,10 @@ void BM_BorrarSeleccionTodo(benchmark::State &state)
     TimeBorrarSeleccion(state, base);
     state.SetComplexityN(n);
 }
-BENCHMARK(BM_BorrarSeleccionTodo)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_BorrarSeleccionTodo_ModelOnly)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Complexity();
 
 // One mouse move of a drag: 200 of the 2000 boxes selected.
-void BM_Drag200(benchmark::State &state)
+void BM_Drag200_ModelOnly(benchmark::State &state)
 {
     rf::Document doc = Diagram(10);
     doc.Grid = state.range(0) == 1;
@@ -142,7 +142,7 @@ void BM_Drag200(benchmark::State &state)
     }
     state.SetLabel(state.range(0) == 0 ? "free" : state.range(0) == 1 ? "grid" : "magnet");
 }
-BENCHMARK(BM_Drag200)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Drag200_ModelOnly)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -136,7 +136,7 @@ struct Program
 
 // Redraw after redraw of the same diagram (range 1: 0 nothing changed in
 // between, 1 one box moved a pixel, as a keyboard move does).
-void BM_Redraw(benchmark::State &state)
+void BM_Redraw_ModelOnly(benchmark::State &state)
 {
     const int n = int(state.range(0));
     const bool changed = state.range(1) != 0;
@@ -155,11 +155,11 @@ void BM_Redraw(benchmark::State &state)
     state.counters["page_px"] = double(p.page->Image().width()) * p.page->Image().height();
     state.counters["undo_levels"] = p.doc.NivelUndo;
 }
-BENCHMARK(BM_Redraw)->ArgNames({"boxes", "changed"})->ArgsProduct({{1000, 5000}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Redraw_ModelOnly)->ArgNames({"boxes", "changed"})->ArgsProduct({{1000, 5000}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 // The first redraw of a freshly opened diagram: the page grows from its
 // default size to fit every box.
-void BM_FirstRedraw(benchmark::State &state)
+void BM_FirstRedraw_ModelOnly(benchmark::State &state)
 {
     const int n = int(state.range(0));
     for (auto _ : state) {
@@ -172,7 +172,7 @@ void BM_FirstRedraw(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_FirstRedraw)->ArgName("boxes")->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstRedraw_ModelOnly)->ArgName("boxes")->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 // The shadow kinds of the whole redraw (0 stepped, 1 drop shadow, 2 alpha).
 void BM_RedrawShadowKind(benchmark::State &state)

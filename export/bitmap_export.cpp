@@ -28,9 +28,13 @@ QByteArray EncodeBmp(const QImage &image)
 {
     if (image.isNull())
         return {};
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
-    const qint64 w = rgb.width();
-    const qint64 h = rgb.height();
+    // The page picture (32 bits without alpha) is read as it is; any other
+    // picture is converted first. A converted copy of the page would be a
+    // second whole page in memory beside the file's bytes.
+    const bool page = image.format() == QImage::Format_RGB32;
+    const QImage rgb = page ? QImage() : image.convertToFormat(QImage::Format_RGB888);
+    const qint64 w = image.width();
+    const qint64 h = image.height();
     const qint64 stride = (w * 3 + 3) / 4 * 4;
     const qint64 dataSize = stride * h;
     const qint64 fileSize = 54 + dataSize;
@@ -54,8 +58,17 @@ QByteArray EncodeBmp(const QImage &image)
     PutU32(out, 42, 3780);
     char *dst = out.data() + 54;
     for (qint64 y = 0; y < h; ++y) {
-        const uchar *src = rgb.constScanLine(int(h - 1 - y));
         char *row = dst + y * stride;
+        if (page) {
+            const auto *src = reinterpret_cast<const QRgb *>(image.constScanLine(int(h - 1 - y)));
+            for (qint64 x = 0; x < w; ++x) {
+                row[x * 3] = char(qBlue(src[x]));
+                row[x * 3 + 1] = char(qGreen(src[x]));
+                row[x * 3 + 2] = char(qRed(src[x]));
+            }
+            continue;
+        }
+        const uchar *src = rgb.constScanLine(int(h - 1 - y));
         for (qint64 x = 0; x < w; ++x) {
             row[x * 3] = char(src[x * 3 + 2]);  // blue
             row[x * 3 + 1] = char(src[x * 3 + 1]);

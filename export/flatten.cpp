@@ -5,7 +5,10 @@
 #include "graphics/surface.h"
 
 #include <QClipboard>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QHash>
 #include <QMimeData>
 
 #include <vector>
@@ -69,24 +72,115 @@ bool PonerImagenPortapapeles(const QImage &image, QString *error)
     return true;
 }
 
+namespace {
+
+// The settings a flattening draws with: the state of the run (undo level,
+// paths, flags of the windows) left out.
+DocumentSettings DrawingSettings(const DocumentSettings &s)
+{
+    DocumentSettings d = s;
+    const DocumentSettings none;
+    d.HTitulo = none.HTitulo;
+    d.HFuente = none.HFuente;
+    d.HTamano = none.HTamano;
+    d.HTituloColor = none.HTituloColor;
+    d.HFondoColor = none.HFondoColor;
+    d.HFormatH = none.HFormatH;
+    d.idioma = none.idioma;
+    d.NombreActual = none.NombreActual;
+    d.NivelUndo = none.NivelUndo;
+    d.UltimaRuta = none.UltimaRuta;
+    d.ThOperation = none.ThOperation;
+    d.lhWnd = none.lhWnd;
+    d.LsSp = none.LsSp;
+    d.eMenu = none.eMenu;
+    d.eMenuCustomFont = none.eMenuCustomFont;
+    d.doPrint = none.doPrint;
+    d.isPF = none.isPF;
+    d.isPFQual = none.isPFQual;
+    d.VersionActual = none.VersionActual;
+    return d;
+}
+
+// The last flattening of a document's screen page and what it was drawn
+// from.
+struct FlatPage
+{
+    quint64 revision = 0;
+    int numOpt = 0;
+    qint64 pageKey = 0;
+    DocumentSettings settings;
+    qint64 backgroundSize = -1;
+    QDateTime backgroundTime;
+};
+
+QHash<const Document *, FlatPage> &FlatPages()
+{
+    static QHash<const Document *, FlatPage> pages;
+    return pages;
+}
+
+FlatPage StateOf(const Document &doc, int numOpt, qint64 pageKey)
+{
+    FlatPage f;
+    f.revision = doc.Revision();
+    f.numOpt = numOpt;
+    f.pageKey = pageKey;
+    f.settings = DrawingSettings(doc);
+    if (!f.settings.ImgFondoRuta.isEmpty()) {
+        const QFileInfo info(f.settings.ImgFondoRuta);
+        if (info.exists()) {
+            f.backgroundSize = info.size();
+            f.backgroundTime = info.lastModified();
+        }
+    }
+    return f;
+}
+
+bool SameFlatPage(const FlatPage &a, const FlatPage &b)
+{
+    return a.revision == b.revision && a.numOpt == b.numOpt && a.pageKey == b.pageKey
+           && a.backgroundSize == b.backgroundSize && a.backgroundTime == b.backgroundTime
+           && a.settings == b.settings;
+}
+
+} // namespace
+
 bool GuardarBitmap(const Document &doc, const QString &FileName, clsSurface *Disp, int PrintOr,
                    bool ForPrint, const FlattenHost &hooks, QString *error)
 {
     clsSurface *D = Disp;
     if (!D)
         D = hooks.ScreenSurface();
-    if (PrintOr == 0)
-        hooks.RedibujarTodo(D, true, ForPrint ? 88 : 0, false);
-    if (D)
-        PintarCuadros(doc, *D, hooks);
+    const int numOpt = ForPrint ? 88 : 0;
+    // Only a repaint of the screen page followed by the boxes makes a page
+    // that a later flattening can take as it is.
+    const bool onScreen = PrintOr == 0 && D && D == hooks.ScreenSurface();
+    auto &flat = FlatPages();
+    const auto last = flat.constFind(&doc);
+    const bool reuse = onScreen && last != flat.constEnd()
+                       && SameFlatPage(*last, StateOf(doc, numOpt, hooks.PageImage().cacheKey()));
+    if (reuse) {
+        hooks.RepaintReused(numOpt);
+    } else {
+        flat.remove(&doc);
+        if (PrintOr == 0)
+            hooks.RedibujarTodo(D, true, numOpt, false);
+        if (D)
+            PintarCuadros(doc, *D, hooks);
+        if (onScreen)
+            flat.insert(&doc, StateOf(doc, numOpt, hooks.PageImage().cacheKey()));
+    }
 
     if (FileName == QLatin1String(kNoSave))
         return true;
-    const QImage page = hooks.PageImage();
     if (FileName == QLatin1String(kClipboardBmp) || FileName == QLatin1String(kClipboardWmf))
-        return PonerImagenPortapapeles(page, error);
+        return PonerImagenPortapapeles(hooks.PageImage(), error);
 
-    const bool ok = WriteBmpFile(FileName, page, error);
+    // The page's picture is let go before the repaint: held, it would make
+    // the repaint copy the whole page.
+    const bool ok = WriteBmpFile(FileName, hooks.PageImage(), error);
+    flat.remove(&doc);
     hooks.RedibujarTodo(nullptr, false, 0, false);
     return ok;
 }
@@ -161,6 +255,11 @@ const DocumentSettings &ScopedFlattenSettings::StoredSettings(const Document &do
 }
 
 FlattenHost::~FlattenHost() = default;
+
+void FlattenHost::RepaintReused(int NumOpt) const
+{
+    Q_UNUSED(NumOpt);
+}
 
 void FlattenHooks::RedibujarTodo(clsSurface *Disp, bool SinCuadricula, int NumOpt, bool SinFondo) const
 {

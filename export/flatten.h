@@ -37,6 +37,11 @@ public:
     virtual clsSurface *ScreenSurface() const = 0;
     // The page's persistent picture (`cont.Image`), one pixel per 15 twips.
     virtual QImage PageImage() const = 0;
+    // A flattening found the screen page still holding what its repaint and
+    // box painting would draw, and skipped them: what the repaint
+    // `RedibujarTodo(screen, true, NumOpt, false)` does besides painting
+    // (its undo snapshot) is done here. The default does nothing.
+    virtual void RepaintReused(int NumOpt) const;
 };
 
 // A host made of function objects, for owners without a window (tests,
@@ -77,6 +82,14 @@ inline const char kClipboardWmf[] = "clipboard_wmf";
 //     the page picture is written as a 24-bit BMP file under that path
 //     (written whole or not at all), then the page is repainted with every
 //     default (a second undo snapshot).
+// A flattening on the screen page with a repaint (PrintOr 0) reuses the
+// page when the page still holds the last such flattening of this
+// document, drawn with the same ForPrint, and nothing changed since: the
+// boxes, links and page size (the document's revision), the drawing
+// settings, the background picture's file, and the page picture itself
+// (nothing drawn on it since). It then skips the repaint and the boxes
+// and calls FlattenHost::RepaintReused instead, so the undo snapshots and
+// the page afterwards are those of a flattening that draws.
 // Returns false with the reason in *error when the file or the clipboard
 // cannot be written; the page is then still flattened.
 bool GuardarBitmap(const Document &doc, const QString &FileName, clsSurface *Disp, int PrintOr,

@@ -4,6 +4,8 @@
 #include "graphics/raster.h"
 #include "platform/rounding.h"
 
+#include <QDataStream>
+#include <QIODevice>
 #include <QHash>
 #include <QImage>
 #include <QPainter>
@@ -70,12 +72,13 @@ size_t qHash(const FontKey &k, size_t seed = 0)
     return qHashMulti(seed, k.name, k.size, k.styles, k.pixelsPerPoint, k.dpiX, k.dpiY);
 }
 
-// Fonts and metrics made for pages, shared by every surface of the thread:
-// fitting a caption tries one size after another, and every box of a
-// diagram tries the same ones; making a font and its metrics costs a font
-// lookup each time. The set is emptied when it grows large.
+// Fonts and metrics made for pages, shared by every surface of the thread
+// and kept for the whole run: fitting a caption tries one size after
+// another, and every box of a diagram tries the same ones; making a font
+// and its metrics costs a font lookup each time. Sizes are whole points up
+// to the fit's largest, so the set stays as small as the fonts and styles
+// a run uses.
 using FontCacheMap = QHash<FontKey, std::shared_ptr<const clsCont::FontCache>>;
-constexpr qsizetype kCachedFonts = 512;
 
 FontCacheMap &SharedFonts()
 {
@@ -108,12 +111,21 @@ const QFontMetricsF &clsCont::Metrics() const
             QFont f = MakeFont(m_font, ppp, dev);
             m_metrics = std::make_shared<const FontCache>(
                 FontCache{f, QFontMetricsF(f, dev), dev->logicalDpiX(), dev->logicalDpiY()});
-            if (fonts.size() >= kCachedFonts)
-                fonts.clear();
             fonts.insert(key, m_metrics);
         }
     }
     return m_metrics->metrics;
+}
+
+QByteArray clsCont::TextMeasureKey() const
+{
+    if (!m_target || m_target->isNull())
+        return {};
+    QByteArray key;
+    QDataStream out(&key, QIODevice::WriteOnly);
+    out << m_font.name << m_font.bold << m_font.italic << m_font.underline << m_font.strikethru << m_tx << m_ty
+        << m_target->logicalDpiX() << m_target->logicalDpiY();
+    return key;
 }
 
 void clsCont::PlainLine(QPainter &p, float x1, float y1, float x2, float y2, int32_t lColor)

@@ -123,6 +123,11 @@ private:
 public:
     // A font made for a page and its metrics; surfaces with the same font
     // state on pages of the same resolution share one (see Metrics()).
+    // What text measures on this surface depend on besides the text and the
+    // font size: the font name and styles, the scale and the picture's
+    // resolution. Empty when there is no picture to measure on.
+    QByteArray TextMeasureKey() const;
+
     struct FontCache
     {
         QFont font;

@@ -1,9 +1,13 @@
 #include "graphics/fittext.h"
 
 #include "model/document.h"
+#include "graphics/cont.h"
 #include "graphics/surface.h"
 
+#include <QHash>
+
 #include <exception>
+#include <typeinfo>
 #include <vector>
 
 namespace rf {
@@ -168,6 +172,47 @@ FitLayout ExactFit(clsSurface &Disp, const QString &text, double aw, double ah, 
     }
 }
 
+namespace {
+
+// A layout as the page surface measured it: everything its measures depend
+// on (the surface's font and resolution, the text, the area, the line
+// count of the estimate and the start size).
+struct LayoutKey
+{
+    QByteArray measure;
+    QString text;
+    float aw = 0;
+    float ah = 0;
+    int32_t n = 0;
+    int fontSize = 0;
+    bool operator==(const LayoutKey &) const = default;
+};
+
+size_t qHash(const LayoutKey &k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.measure, k.text, k.aw, k.ah, k.n, k.fontSize);
+}
+
+struct KeptLayout
+{
+    FitLayout layout;
+    float sizeAfter = 0;  // the surface's font size the layout left
+};
+
+// The layouts made on page surfaces in this thread: a box's face, each
+// export and each redraw lay out the same captions again. Emptied when it
+// grows very large.
+using KeptLayouts = QHash<LayoutKey, KeptLayout>;
+constexpr qsizetype kKeptLayouts = 100000;
+
+KeptLayouts &Layouts()
+{
+    thread_local KeptLayouts layouts;
+    return layouts;
+}
+
+} // namespace
+
 FitLayout LayoutText(clsSurface &Disp, const QString &text, float margin, float width, float height,
                      int fontSize, const FitOptions &options)
 {
@@ -178,11 +223,29 @@ FitLayout LayoutText(clsSurface &Disp, const QString &text, float margin, float 
     const float aw = width - 2 * margin;
     const float ah = height - 2 * margin;
     const int32_t n = options.countLineBreaks ? CountString(text, QStringLiteral("\r\n")) : 0;
+    // Measures on a page surface depend only on the key: the same key lays
+    // out the same lines at the same size and leaves the same font size.
+    LayoutKey key;
+    if (typeid(Disp) == typeid(clsCont))
+        key = {static_cast<const clsCont &>(Disp).TextMeasureKey(), text, aw, ah, n, fontSize};
+    if (!key.measure.isEmpty()) {
+        const KeptLayouts &kept = Layouts();
+        if (const auto it = kept.constFind(key); it != kept.constEnd()) {
+            Disp.setFontSize(it->sizeAfter);
+            return it->layout;
+        }
+    }
+    FitLayout r;
     const int best = SearchSize(Disp, text, aw, ah, n);
-    if (best == 0)
-        return {};
-    const int start = fontSize == -1 ? best : fontSize;
-    return ExactFit(Disp, text, aw, ah, start);
+    if (best != 0)
+        r = ExactFit(Disp, text, aw, ah, fontSize == -1 ? best : fontSize);
+    if (!key.measure.isEmpty()) {
+        KeptLayouts &kept = Layouts();
+        if (kept.size() >= kKeptLayouts)
+            kept.clear();
+        kept.insert(key, {r, Disp.FontSize()});
+    }
+    return r;
 }
 
 void PlaceLines(clsSurface &Disp, const QStringList &lines, int32_t alignment, float x, float y,

@@ -3,8 +3,11 @@
 #include "graphics/raster.h"
 #include "platform/rounding.h"
 
+#include <QHash>
 #include <QImage>
 #include <QPainter>
+
+#include <memory>
 
 namespace rf {
 
@@ -48,7 +51,7 @@ void clsImageSurface::DLine(float x1, float y1, float x2, float y2, int32_t lCol
         Box(*p, ToPixel(x1, y1), ToPixel(x2, y2), MakePen(OleColorToQColor(lColor), m_drawWidth, m_drawStyle));
     } else if (sStyle == QLatin1String("BF")) {
         SurfacePainter p(*this);
-        FilledBox(*p, ToPixel(x1, y1), ToPixel(x2, y2), OleColorToQColor(lColor));
+        p->fillRect(FilledBoxPixels(x1, y1, x2, y2), OleColorToQColor(lColor));
     } else {
         return;
     }
@@ -59,13 +62,149 @@ void clsImageSurface::DLine(float x1, float y1, float x2, float y2, int32_t lCol
 void clsImageSurface::DCircle(float x1, float y1, float Radio, int32_t lColor, std::optional<double> aStart,
                               std::optional<double> aEnd, std::optional<double> aRel)
 {
-    double rx = 0, ry = 0;
-    Radii(Radio, aRel, rx, ry);
-    const QRect bounds(QPoint(CLng((x1 - rx) / m_tx), CLng((y1 - ry) / m_ty)),
-                       QPoint(CLng((x1 + rx) / m_tx), CLng((y1 + ry) / m_ty)));
+    const QRect bounds = CirclePixels(x1, y1, Radio, aRel);
     const QBrush fill = m_fillStyle == kFillSolid ? QBrush(OleColorToQColor(m_fillColor)) : QBrush();
     SurfacePainter p(*this);
     Circle(*p, bounds, aStart, aEnd, MakePen(OleColorToQColor(lColor), m_drawWidth, m_drawStyle), fill);
+}
+
+QRect clsImageSurface::FilledBoxPixels(float x1, float y1, float x2, float y2) const
+{
+    const QPoint a = ToPixel(x1, y1);
+    const QPoint b = ToPixel(x2, y2);
+    return QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                 QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
+}
+
+QRect clsImageSurface::CirclePixels(float x1, float y1, float Radio, std::optional<double> aRel) const
+{
+    double rx = 0, ry = 0;
+    Radii(Radio, aRel, rx, ry);
+    return QRect(QPoint(CLng((x1 - rx) / m_tx), CLng((y1 - ry) / m_ty)),
+                 QPoint(CLng((x1 + rx) / m_tx), CLng((y1 + ry) / m_ty)));
+}
+
+namespace {
+
+// A run of figure pixels on one row, relative to the figure's corner.
+struct Span
+{
+    int y;
+    int x;
+    int length;
+};
+
+// The spans of figures by their shape (pen and parts relative to the
+// figure's corner), per thread. Diagrams hold few distinct box shapes; the
+// set is emptied when it grows large.
+using FigureSpans = QHash<QByteArray, std::shared_ptr<const std::vector<Span>>>;
+constexpr qsizetype kKeptFigures = 256;
+constexpr int kFigureMargin = 2;
+
+FigureSpans &KeptFigures()
+{
+    thread_local FigureSpans figures;
+    return figures;
+}
+
+std::shared_ptr<const std::vector<Span>> SpansOf(const QByteArray &key, const QSize &size,
+                                                 const std::vector<QRect> &boxes,
+                                                 const std::vector<QRect> &ellipses, const QPen &pen)
+{
+    FigureSpans &kept = KeptFigures();
+    if (const auto it = kept.constFind(key); it != kept.constEnd())
+        return *it;
+    // The figure painted white on black as the members paint it.
+    QImage mask(size, QImage::Format_RGB32);
+    mask.fill(Qt::black);
+    {
+        QPainter p(&mask);
+        for (const QRect &r : boxes)
+            p.fillRect(r, Qt::white);
+        for (const QRect &r : ellipses)
+            Circle(p, r, std::nullopt, std::nullopt, pen, QBrush(Qt::white));
+    }
+    auto spans = std::make_shared<std::vector<Span>>();
+    for (int y = 0; y < mask.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(mask.constScanLine(y));
+        int x = 0;
+        while (x < mask.width()) {
+            if (qRed(row[x]) == 0) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x < mask.width() && qRed(row[x]) != 0)
+                ++x;
+            spans->push_back({y, start, x - start});
+        }
+    }
+    if (kept.size() >= kKeptFigures)
+        kept.clear();
+    kept.insert(key, spans);
+    return spans;
+}
+
+} // namespace
+
+bool clsImageSurface::FillSolidFigure(const std::vector<QRect> &boxes, const std::vector<QRect> &ellipses,
+                                      int32_t colour)
+{
+    if (!m_target || m_target->isNull() || m_target->paintingActive())
+        return false;
+    const QImage::Format format = m_target->format();
+    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32
+        && format != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    const QColor c = OleColorToQColor(colour);
+    if (c.alpha() != 255 || m_drawStyle != kDrawSolid || std::max(1, m_drawWidth) != 1)
+        return false;
+    QRect all;
+    for (const QRect &r : boxes)
+        all |= r;
+    for (const QRect &r : ellipses) {
+        if (r.width() < 2 || r.height() < 2)
+            return false;
+        all |= r;
+    }
+    if (all.isEmpty())
+        return true;
+    // A margin of untouched pixels around it, so that nothing the painter
+    // would have drawn is ever cut off by the picture's edge.
+    const QRect area = all.adjusted(-kFigureMargin, -kFigureMargin, kFigureMargin, kFigureMargin);
+    if (!m_target->rect().contains(area))
+        return false;
+
+    // The parts relative to the area's corner are the figure's shape.
+    const QPoint origin = area.topLeft();
+    std::vector<QRect> relBoxes;
+    std::vector<QRect> relEllipses;
+    QByteArray key;
+    key.reserve(qsizetype(16 * (boxes.size() + ellipses.size()) + 8));
+    const auto add = [&key](int v) { key.append(reinterpret_cast<const char *>(&v), sizeof v); };
+    add(int(boxes.size()));
+    for (const QRect &r : boxes) {
+        relBoxes.push_back(r.translated(-origin));
+        for (int v : {relBoxes.back().x(), relBoxes.back().y(), r.width(), r.height()})
+            add(v);
+    }
+    add(int(ellipses.size()));
+    for (const QRect &r : ellipses) {
+        relEllipses.push_back(r.translated(-origin));
+        for (int v : {relEllipses.back().x(), relEllipses.back().y(), r.width(), r.height()})
+            add(v);
+    }
+    const QPen pen = MakePen(Qt::white, m_drawWidth, m_drawStyle);
+    const auto spans = SpansOf(key, area.size(), relBoxes, relEllipses, pen);
+
+    const QRgb value = c.rgba();
+    uchar *bits = m_target->bits();
+    const qsizetype stride = m_target->bytesPerLine();
+    for (const Span &s : *spans) {
+        auto *row = reinterpret_cast<QRgb *>(bits + stride * (origin.y() + s.y)) + origin.x() + s.x;
+        std::fill(row, row + s.length, value);
+    }
+    return true;
 }
 
 void clsImageSurface::DPolygon(std::vector<int32_t> &lpPoints, int32_t lCount, int32_t hColor)

@@ -5,7 +5,11 @@
 // member set. The page surface adds text and anti-aliasing.
 #include "graphics/surface.h"
 
+#include <QRect>
+
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 class QImage;
 
@@ -41,6 +45,22 @@ public:
     void setCurrentX(float v) override { m_currentX = v; }
     float CurrentY() const override { return m_currentY; }
     void setCurrentY(float v) override { m_currentY = v; }
+
+    // Device pixels of DLine "BF" between two corners (both included).
+    QRect FilledBoxPixels(float x1, float y1, float x2, float y2) const;
+    // Device bounds of DCircle's full circle or ellipse.
+    QRect CirclePixels(float x1, float y1, float Radio, std::optional<double> aRel) const;
+    // Fills a figure of boxes (FilledBoxPixels) and full ellipses
+    // (CirclePixels, outlined with the current pen and filled, both in
+    // `colour`) straight into the target picture, with the pixels DLine "BF"
+    // and DCircle give it, without a painter: a figure's pixels are worked
+    // out once for its shape and kept, so that a diagram of equal boxes
+    // paints each from the same spans. Returns false, having drawn nothing,
+    // where that cannot hold (the caller then draws with the members): no
+    // picture, one being painted on, not a 32-bit picture, a colour that is
+    // not opaque, a pen other than solid and one pixel wide, an empty
+    // ellipse, or a figure not wholly inside the picture.
+    bool FillSolidFigure(const std::vector<QRect> &boxes, const std::vector<QRect> &ellipses, int32_t colour);
 
 protected:
     // `target` stays owned by its window and must outlive the surface; a

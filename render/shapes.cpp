@@ -1,9 +1,11 @@
 #include "render/shapes.h"
 
 #include "model/idioma.h"
+#include "graphics/cont.h"
 #include "graphics/print_surface.h"
 #include "graphics/raster.h"
 #include "graphics/surface.h"
+#include "graphics/tdraw.h"
 #include "pictures/picture_loader.h"
 #include "platform/message_service.h"
 #include "platform/rounding.h"
@@ -15,6 +17,8 @@
 #include <QVariant>
 
 #include <list>
+#include <optional>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -151,12 +155,60 @@ float GetRR(const Document &doc, float sWidth, float sHeight)
     return GetRR(doc.RadioRRR, sWidth, sHeight);
 }
 
+namespace {
+
+// The rounded box (1) and the ellipse (2) on a page or scratch picture,
+// filled straight into the picture with the pixels the surface members
+// give (boxes and circles of one colour); false where that cannot be done.
+// The caller has set the pen width to 1.
+bool FillShapeDirectly(clsSurface &Disp, int sForma, int32_t sColor, float x, float y, float w, float h,
+                       float r)
+{
+    if (typeid(Disp) != typeid(clsCont) && typeid(Disp) != typeid(clsTDraw))
+        return false;
+    auto &S = static_cast<clsImageSurface &>(Disp);
+    if (sForma == 1) {
+        // The same corner points as the members below are given.
+        const std::vector<QRect> boxes = {S.FilledBoxPixels(x + r, y, x + w - r, y + h),
+                                          S.FilledBoxPixels(x, y + r, x + w, y + h - r)};
+        const std::vector<QRect> circles = {
+            S.CirclePixels(x + r, y + r, r, std::nullopt), S.CirclePixels(x + w - r, y + r, r, std::nullopt),
+            S.CirclePixels(x + r, y + h - r, r, std::nullopt),
+            S.CirclePixels(x + w - r, y + h - r, r, std::nullopt)};
+        if (!S.FillSolidFigure(boxes, circles, sColor))
+            return false;
+        // Where the second box leaves the drawing position.
+        S.setCurrentX(x + w);
+        S.setCurrentY(y + h - r);
+        return true;
+    }
+    if (sForma == 2 && w != 0) {
+        return S.FillSolidFigure({}, {S.CirclePixels(x + w / 2, y + h / 2, std::max(w, h) / 2,
+                                                     double(h) / double(w))},
+                                 sColor);
+    }
+    return false;
+}
+
+} // namespace
+
 void DibujarFormaR(float RadioRRR, clsSurface &Disp, int sForma, int32_t sColor, float x, float y,
                    float w, float h)
 {
     const float r = GetRR(RadioRRR, w, h);
     const int oldWidth = Disp.DrawWidth();
     Disp.setDrawWidth(1);
+    if (FillShapeDirectly(Disp, sForma, sColor, x, y, w, h, r)) {
+        Disp.setDrawWidth(oldWidth);
+        return;
+    }
+    DibujarFormaPainted(Disp, sForma, sColor, x, y, w, h, r);
+    Disp.setDrawWidth(oldWidth);
+}
+
+void DibujarFormaPainted(clsSurface &Disp, int sForma, int32_t sColor, float x, float y, float w, float h,
+                         float r)
+{
     switch (sForma) {
     case 0:
         Disp.DLine(x, y, x + w, y + h, sColor, QStringLiteral("BF"));
@@ -204,7 +256,6 @@ void DibujarFormaR(float RadioRRR, clsSurface &Disp, int sForma, int32_t sColor,
     default:
         break;
     }
-    Disp.setDrawWidth(oldWidth);
 }
 
 void DibujarForma(const Document &doc, clsSurface &Disp, int sForma, int32_t sColor, float sx,

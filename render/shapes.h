@@ -31,6 +31,12 @@ void DibujarForma(const Document &doc, clsSurface &Disp, int sForma, int32_t sCo
 // The same with the corner radius given directly.
 void DibujarFormaR(float RadioRRR, clsSurface &Disp, int sForma, int32_t sColor, float sx, float sy,
                    float sWidth, float sHeight);
+// The shape drawn with the surface's members only (boxes, circles and the
+// polygon), with corner radius r; the pen width must be 1. DibujarFormaR
+// gives the same pixels, filling rounded boxes and ellipses on a page or
+// scratch picture straight into it.
+void DibujarFormaPainted(clsSurface &Disp, int sForma, int32_t sColor, float sx, float sy, float sWidth,
+                         float sHeight, float r);
 
 // Fills box i's rectangle with its BackColor.
 void PintarFondoCuadro(const Document &doc, int i, clsSurface &Disp);

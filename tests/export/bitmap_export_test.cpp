@@ -173,3 +173,15 @@ TEST(BitmapExport, CabeTextoMeasuresInTheControlsFont)
     box.Width = 600;
     EXPECT_TRUE(CabeTexto(windowFont, box));
 }
+
+TEST(BitmapExport, ThePagePictureGivesTheBytesOfItsConvertedCopy)
+{
+    // The page (32 bits, no alpha) is written without a converted copy; the
+    // bytes are those of the same picture in another format, for every row
+    // padding.
+    for (int w : {4, 5, 6, 7}) {
+        const QImage page = Pattern(w, 3);
+        EXPECT_EQ(EncodeBmp(page), EncodeBmp(page.convertToFormat(QImage::Format_RGB888))) << w;
+        EXPECT_EQ(EncodeBmp(page), EncodeBmp(page.convertToFormat(QImage::Format_ARGB32))) << w;
+    }
+}

@@ -1,0 +1,531 @@
+// libs: plugins app
+// The program as the user meets it: the main window is made by the same
+// start-up function `main()` calls (with the plug-in host), a document is
+// named on its command line, and real key and mouse events go through the
+// window system's path (QTest on the window, so Qt finds the widget under
+// the pointer or with the focus, whatever paints the boxes). Each row is
+// timed until the event queue is empty, so the repaint counts.
+//
+// Documents: 100, 1 000, 5 000 and 20 000 boxes of the default style and
+// size (alpha shadows on), on a grid of 100 columns, each box linked to the
+// one above it (the first row to its left neighbour).
+//
+// Beside the rows, a bare Qt main window with a menu bar and a tool bar is
+// started and repainted in the same run, as the reference.
+//
+// The export rows give the process's peak memory during the export as the
+// counter peak_MB (the peak is reset before each export).
+//
+// Run one row at a time for quiet figures, e.g.
+//   ./bench/window_bench --benchmark_filter='Window_ArrowKey/boxes:5000'
+#include "app/form_print.h"
+#include "app/main_window.h"
+#include "app/page_widget.h"
+#include "app/safe_application.h"
+#include "app/startup.h"
+#include "app/ventanas.h"
+#include "docfile/document_file.h"
+#include "model/document.h"
+#include "model/interaction.h"
+#include "platform/rounding.h"
+#include "platform/message_service.h"
+#include "platform/user_settings.h"
+#include "plugins/plugin_host.h"
+#include "windows/print_confirm.h"
+#include "bench/support/temporary_home.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QWindow>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int kColumns = 100;
+
+QDir &Work()
+{
+    static QTemporaryDir dir;
+    static QDir d(dir.path());
+    return d;
+}
+
+// The document of n boxes, written once per run.
+QString Document(int n)
+{
+    const QString path = Work().filePath(QStringLiteral("ventana_%1.qzm").arg(n));
+    if (QFileInfo::exists(path))
+        return path;
+    rf::Document doc;
+    doc.ResetDefault();
+    doc.DoSh = true;
+    doc.TipoSombra = 2;  // alpha shadows
+    for (int i = 1; i < n; ++i)
+        doc.AddBoxFromBox0();
+    for (int i = 0; i < n; ++i) {
+        rf::BoxData &b = doc.MutableBox(i);
+        b.Left = float(240 + (i % kColumns) * (b.Width + 240));
+        b.Top = float(240 + (i / kColumns) * (b.Height + 240));
+        b.Caption = QStringLiteral("Cuadro %1").arg(i);
+        b.Visible = true;
+    }
+    for (int i = 1; i < n; ++i)
+        doc.Ligar(i >= kColumns ? i - kColumns : i - 1, i);
+    rf::GuardarEsquema(doc, path, false, {});
+    return path;
+}
+
+// Counts the events delivered, so that the queue can be run until it is
+// empty. Timer events alone do not count as work: the window's periodic
+// timers would otherwise keep it busy for ever.
+class EventCounter : public QObject
+{
+public:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() != QEvent::Timer && e->type() != QEvent::ZeroTimerEvent)
+            ++count;
+        return QObject::eventFilter(o, e);
+    }
+    long count = 0;
+};
+
+EventCounter *g_counter = nullptr;
+
+// Runs the event loop until a pass delivers nothing but timer events.
+void Drain()
+{
+    for (int pass = 0; pass < 200; ++pass) {
+        const long before = g_counter->count;
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (g_counter->count == before)
+            break;
+    }
+}
+
+// Peak resident memory of the process since the last ResetPeak, MB.
+void ResetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+double PeakMegabytes()
+{
+    std::ifstream f("/proc/self/status");
+    std::string key;
+    while (f >> key) {
+        if (key == "VmHWM:") {
+            double kb = 0;
+            f >> kb;
+            return kb / 1024.0;
+        }
+        std::string rest;
+        std::getline(f, rest);
+    }
+    return 0;
+}
+
+// The main window as main() makes it, with `path` on its command line,
+// shown and painted.
+class Window
+{
+public:
+    explicit Window(const QString &path)
+    {
+        m_form = Main(CommandLineOf(path.isEmpty() ? QStringList() : QStringList{path}),
+                      rf::plugins::InstallPluginHost);
+        Drain();
+    }
+    // The window made active, as the user's window is, for the keys and
+    // the menu shortcuts.
+    void Activate()
+    {
+        m_form->resize(1280, 800);
+        m_form->activateWindow();
+        if (!QTest::qWaitForWindowActive(m_form))
+            qWarning("the window did not become active");
+        Drain();
+    }
+    ~Window()
+    {
+        // Deleted as open_bench does: closing would ask whether to leave.
+        delete m_form.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Drain();
+    }
+    Form1 &form() { return *m_form; }
+    QWindow *window() { return m_form->windowHandle(); }
+
+    // Centre of box i in the window's coordinates.
+    QPoint BoxCentre(int i)
+    {
+        const rf::BoxData &b = m_form->doc().Box(i);
+        const QPoint onPage(int((b.Left + b.Width / 2) / rf::kTwipsPerPixel),
+                            int((b.Top + b.Height / 2) / rf::kTwipsPerPixel));
+        return m_form->cont()->mapTo(m_form.data(), onPage);
+    }
+    // A box in sight near the top left of the page.
+    int VisibleBox() { return 1; }
+    void Click(int i)
+    {
+        const QPoint p = BoxCentre(i);
+        QTest::mousePress(window(), Qt::LeftButton, {}, p);
+        QTest::mouseRelease(window(), Qt::LeftButton, {}, p);
+        Drain();
+    }
+    void Keys(const QKeySequence &seq)
+    {
+        const QKeyCombination k = seq[0];
+        QTest::keyClick(window(), k.key(), k.keyboardModifiers());
+    }
+    QKeySequence Shortcut(const char *item)
+    {
+        QAction *a = m_form->MenuItem(QString::fromLatin1(item));
+        return a ? a->shortcut() : QKeySequence();
+    }
+
+private:
+    QPointer<Form1> m_form;
+};
+
+template <class F> double Seconds(F &&f)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void SizeArgs(benchmark::internal::Benchmark *b)
+{
+    b->ArgName("boxes")->Arg(100)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+}
+
+void CheckBoxes(benchmark::State &state, Window &w, int n)
+{
+    if (w.form().doc().Count() != n)
+        state.SkipWithError("the document was not opened");
+}
+
+// ---- the program's window ---------------------------------------------
+
+void BM_Window_StartNoDocument(benchmark::State &state)
+{
+    for (auto _ : state) {
+        auto w = std::make_unique<Window>(QString());
+        state.PauseTiming();
+        w.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Window_StartNoDocument)->Unit(benchmark::kMillisecond);
+
+void BM_Window_OpenFromCommandLine(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    const QString path = Document(n);
+    for (auto _ : state) {
+        auto w = std::make_unique<Window>(path);
+        state.PauseTiming();
+        CheckBoxes(state, *w, n);
+        w.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Window_OpenFromCommandLine)->Apply(SizeArgs);
+
+// An arrow key moves the selected box: a full redraw and an undo snapshot.
+void BM_Window_ArrowKey(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    Window w(Document(n));
+    w.Activate();
+    CheckBoxes(state, w, n);
+    w.Click(w.VisibleBox());
+    bool right = true;
+    for (auto _ : state) {
+        QTest::keyClick(w.window(), right ? Qt::Key_Right : Qt::Key_Left);
+        Drain();
+        right = !right;
+    }
+}
+BENCHMARK(BM_Window_ArrowKey)->Apply(SizeArgs);
+
+void BM_Window_Undo(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    Window w(Document(n));
+    w.Activate();
+    CheckBoxes(state, w, n);
+    const QKeySequence undo = w.Shortcut("mDeshacer");
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.Click(w.VisibleBox());
+        QTest::keyClick(w.window(), Qt::Key_Right);
+        Drain();
+        state.ResumeTiming();
+        w.Keys(undo);
+        Drain();
+    }
+    CheckBoxes(state, w, n);
+}
+BENCHMARK(BM_Window_Undo)->Apply(SizeArgs);
+
+// Select all (the menu item "Seleccionar todo" by its shortcut), then
+// Delete; the boxes come back by an undo step outside the timing.
+void BM_Window_SelectAllDelete(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    Window w(Document(n));
+    w.Activate();
+    CheckBoxes(state, w, n);
+    const QKeySequence all = w.Shortcut("mSeleccionarTodo");
+    const QKeySequence undo = w.Shortcut("mDeshacer");
+    int left = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.Click(w.VisibleBox());
+        state.ResumeTiming();
+        w.Keys(all);
+        QTest::keyClick(w.window(), Qt::Key_Delete);
+        Drain();
+        state.PauseTiming();
+        left = w.form().doc().Count();
+        // The deletion may have taken more than one undo level.
+        for (int k = 0; k < 10 && w.form().doc().Count() != n; ++k) {
+            w.Keys(undo);
+            Drain();
+        }
+        if (qEnvironmentVariableIsSet("WINDOW_BENCH_TRACE"))
+            qWarning("deleted to %d, undone to %d", left, w.form().doc().Count());
+        if (w.form().doc().Count() != n) {
+            state.SkipWithError("the undo step did not bring the boxes back");
+            break;
+        }
+        state.ResumeTiming();
+    }
+    if (left != 1)
+        state.SkipWithError("the boxes were not deleted");
+}
+BENCHMARK(BM_Window_SelectAllDelete)->Apply(SizeArgs);
+
+// A box dragged pixel by pixel: "move" is one mouse move (no live redraw)
+// until the repaint is done; "live" is a move that redraws the page.
+void Drag(benchmark::State &state, bool live)
+{
+    const int n = int(state.range(0));
+    Window w(Document(n));
+    w.Activate();
+    CheckBoxes(state, w, n);
+    const int box = w.VisibleBox();
+    QPoint p = w.BoxCentre(box);
+    QTest::mousePress(w.window(), Qt::LeftButton, {}, p);
+    Drain();
+    int step = 1;
+    const int startX = p.x();
+    for (auto _ : state) {
+        // Moves one pixel at a time until one of the kind timed: the live
+        // redraw runs when the dragged box's new place asks for it.
+        double s = 0;
+        for (int guard = 0; guard < 400; ++guard) {
+            if (p.x() + step > startX + 300 || p.x() + step < startX - 300)
+                step = -step;
+            s = Seconds([&] {
+                p.rx() += step;
+                QTest::mouseMove(w.window(), p);
+                Drain();
+            });
+            const rf::Document &d = w.form().doc();
+            if (rf::LiveRedrawDue(d.Box(d.cuadrosel()).Left) == live)
+                break;
+        }
+        state.SetIterationTime(s);
+    }
+    QTest::mouseRelease(w.window(), Qt::LeftButton, {}, p);
+    Drain();
+}
+
+void BM_Window_DragMove(benchmark::State &state)
+{
+    Drag(state, false);
+}
+BENCHMARK(BM_Window_DragMove)->Apply(SizeArgs)->UseManualTime();
+
+void BM_Window_DragLiveRedraw(benchmark::State &state)
+{
+    Drag(state, true);
+}
+BENCHMARK(BM_Window_DragLiveRedraw)->Apply(SizeArgs)->UseManualTime();
+
+// The exports, each as its menu path ends: the flattened page written.
+enum class Export { Bmp, Gif, Jpeg, Pdf };
+
+void RunExport(Window &w, Export kind, const QString &base)
+{
+    Form1 &f = w.form();
+    switch (kind) {
+    case Export::Bmp:
+        f.GuardarBitmap(base + QStringLiteral(".bmp"));
+        break;
+    case Export::Gif:
+        f.GuardarGIF2Archivo(base + QStringLiteral(".gif"));
+        break;
+    case Export::Jpeg:
+        f.GuardarJPG(base + QStringLiteral(".jpg"), 75, QString(), 0, QString());
+        break;
+    case Export::Pdf: {
+        QPrinter &printer = rf::ImpresoraActual(f);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(base + QStringLiteral(".pdf"));
+        // The confirmation window is answered as soon as it shows.
+        auto *t = new QTimer(&f);
+        t->setInterval(0);
+        QObject::connect(t, &QTimer::timeout, t, [t] {
+            auto *pr = qobject_cast<rf::PrintConfirmDialog *>(rf::Ventanas::Find(QStringLiteral("pr")));
+            if (!pr || !pr->isVisible())
+                return;
+            t->stop();
+            t->deleteLater();
+            pr->command1_Click();
+        });
+        t->start();
+        f.imprimir(0, 2, QStringLiteral("100"), false);
+        break;
+    }
+    }
+    Drain();
+}
+
+// `afterEdit`: an arrow key moves a box before each export (untimed), so
+// that nothing drawn before can be taken over; otherwise the same export
+// runs again on an unchanged document.
+void ExportBench(benchmark::State &state, Export kind, bool afterEdit)
+{
+    const int n = int(state.range(0));
+    Window w(Document(n));
+    w.Activate();
+    CheckBoxes(state, w, n);
+    if (afterEdit)
+        w.Click(w.VisibleBox());
+    const QString base = Work().filePath(QStringLiteral("salida_%1").arg(n));
+    double peak = 0;
+    bool right = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (afterEdit) {
+            QTest::keyClick(w.window(), right ? Qt::Key_Right : Qt::Key_Left);
+            Drain();
+            right = !right;
+        }
+        ResetPeak();
+        state.ResumeTiming();
+        RunExport(w, kind, base);
+        state.PauseTiming();
+        peak = std::max(peak, PeakMegabytes());
+        state.ResumeTiming();
+    }
+    state.counters["peak_MB"] = peak;
+}
+
+#define EXPORT_BENCH(name, kind)                                                                        \
+    void BM_Window_##name(benchmark::State &state) { ExportBench(state, kind, false); }                   \
+    BENCHMARK(BM_Window_##name)->Apply(SizeArgs);                                                        \
+    void BM_Window_##name##_AfterEdit(benchmark::State &state) { ExportBench(state, kind, true); }        \
+    BENCHMARK(BM_Window_##name##_AfterEdit)->Apply(SizeArgs);
+
+EXPORT_BENCH(ExportBmp, Export::Bmp)
+EXPORT_BENCH(ExportGif, Export::Gif)
+EXPORT_BENCH(ExportJpeg, Export::Jpeg)
+EXPORT_BENCH(PrintPdf, Export::Pdf)
+
+// ---- the reference: a bare Qt main window -------------------------------
+
+std::unique_ptr<QMainWindow> BareWindow()
+{
+    auto w = std::make_unique<QMainWindow>();
+    for (const char *m : {"Archivo", "Edición", "Esquema", "Ayuda"}) {
+        QMenu *menu = w->menuBar()->addMenu(QString::fromUtf8(m));
+        for (int i = 0; i < 8; ++i)
+            menu->addAction(QStringLiteral("Orden %1").arg(i));
+    }
+    QToolBar *bar = w->addToolBar(QStringLiteral("Barra"));
+    for (int i = 0; i < 16; ++i)
+        bar->addAction(QStringLiteral("B%1").arg(i));
+    w->setCentralWidget(new QWidget);
+    w->resize(1024, 768);
+    return w;
+}
+
+void BM_BareWindow_StartToFirstPaint(benchmark::State &state)
+{
+    for (auto _ : state) {
+        auto w = BareWindow();
+        w->show();
+        Drain();
+        state.PauseTiming();
+        w.reset();
+        Drain();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_BareWindow_StartToFirstPaint)->Unit(benchmark::kMillisecond);
+
+void BM_BareWindow_Repaint(benchmark::State &state)
+{
+    auto w = BareWindow();
+    w->show();
+    Drain();
+    for (auto _ : state) {
+        w->update();
+        w->centralWidget()->update();
+        Drain();
+    }
+}
+BENCHMARK(BM_BareWindow_Repaint)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
+    // Per-user folders of a temporary home, and a program folder of our own
+    // holding the language files.
+    QTemporaryDir home;
+    bench::UseTemporaryHome(home);
+    QTemporaryDir prog;
+    qputenv("RAMIFLOXIA_PROGRAM_DIR", prog.path().toLocal8Bit());
+    QDir().mkpath(prog.path() + QStringLiteral("/Idiomas"));
+    const QDir src(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../resources/Idiomas"));
+    for (const QString &f : src.entryList(QDir::Files))
+        QFile::copy(src.filePath(f), prog.path() + QStringLiteral("/Idiomas/") + f);
+
+    RamifloxiaApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Ramifloxia"));
+    EventCounter counter;
+    g_counter = &counter;
+    app.installEventFilter(&counter);
+    rf::UserSettings::set(QStringLiteral("Main"), QStringLiteral("FirstTime"), QStringLiteral("0"));
+    rf::MessageService::install(std::make_shared<rf::ScriptedMessages>());
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    app.removeEventFilter(&counter);
+    return 0;
+}
