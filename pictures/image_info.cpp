@@ -1,6 +1,7 @@
 #include "pictures/image_info.h"
 
 #include "pictures/freeimage_runtime.h"
+#include "pictures/picture_decoder.h"
 
 namespace InfoImage {
 
@@ -105,6 +106,11 @@ int32_t ImageInfoType() { return g_last.type; }
 bool FreeImageAvailable()
 {
     return rf::pictures::FreeImageRuntime::instance().available();
+}
+
+bool FreeImageUsable()
+{
+    return FreeImageAvailable() && !rf::pictures::PictureDecoderProgram().isEmpty();
 }
 
 } // namespace InfoImage

@@ -18,12 +18,13 @@ class PluginFixture : public FormFixture
 protected:
     static QString BuiltPlugin(const char *name)
     {
-        return QStringLiteral(RAMIFLOXIA_BUILD_DIR "/Plugins/") + QString::fromUtf8(name);
+        return QStringLiteral(RAMIFLOXIA_BUILD_DIR "/SamplePlugins/") + QString::fromUtf8(name);
     }
 
     QString Plugins() const { return m_prog.path() + QStringLiteral("/Plugins"); }
 
-    // Copies a sample from the build's plug-in folder into this program's.
+    // Copies a sample from the build's sample folder into this program's
+    // plug-in folder.
     void Put(const char *name)
     {
         QDir().mkpath(Plugins());
