@@ -3,6 +3,8 @@
 #include "pictures/freeimage_runtime.h"
 #include "pictures/picture_decoder.h"
 
+#include <QFileInfo>
+
 namespace InfoImage {
 
 namespace {
@@ -110,7 +112,10 @@ bool FreeImageAvailable()
 
 bool FreeImageUsable()
 {
-    return FreeImageAvailable() && !rf::pictures::PictureDecoderProgram().isEmpty();
+    if (!FreeImageAvailable())
+        return false;
+    const QFileInfo helper(rf::pictures::PictureDecoderProgram());
+    return helper.isFile() && helper.isExecutable();
 }
 
 } // namespace InfoImage
