@@ -88,9 +88,9 @@ void FontBar::Combo1_Change()
 {
     if (m_updating)
         return;
+    // A text that is no size comes back as a conversion error.
     const auto r = rf::Comandos::Call(&form(), QStringLiteral("AplicarPropiedad"), {14, m_combo->currentText()});
-    const bool failed = !r || (r->isValid() && r->typeId() == QMetaType::Bool && !r->toBool());
-    if (failed) {
+    if (!r) {
         // Not a size: beep and take the first size of the list, which is
         // applied as a new choice.
         QApplication::beep();

@@ -17,6 +17,7 @@
 #include "graphics/cont.h"
 #include "graphics/surface.h"
 #include "graphics/tdraw.h"
+#include "model/document_convert.h"
 #include "model/propstring.h"
 #include "platform/dispatch.h"
 #include "platform/rounding.h"
@@ -510,6 +511,35 @@ void Form1::DibujarIconosMenus()
 QImage Form1::GetIcnPicture(qint16 hIndex)
 {
     return rf::menus::GetIcnPicture(*this, hIndex);
+}
+
+// ---- document settings that may be empty ----------------------------------
+
+namespace {
+
+// An empty value empties the setting; anything else must be a number.
+void SetNumeroVariable(rf::NumeroVariable &field, const QVariant &v, const char *name)
+{
+    if (rf::VarIsEmpty(v)) {
+        field.Clear();
+        return;
+    }
+    const auto d = rf::VarToDouble(v);
+    if (!d)
+        throw rf::DispatchError(13, QStringLiteral("Type mismatch"), QString::fromLatin1(name));
+    field = *d;
+}
+
+} // namespace
+
+void Form1::set_TipoLinea(const QVariant &v)
+{
+    SetNumeroVariable(m_doc->TipoLinea, v, "TipoLinea");
+}
+
+void Form1::set_FondoTipo(const QVariant &v)
+{
+    SetNumeroVariable(m_doc->FondoTipo, v, "FondoTipo");
 }
 
 #include "form_byname.moc"

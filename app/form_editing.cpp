@@ -11,6 +11,7 @@
 #include "model/hyperlink.h"
 #include "app/main_window.h"
 #include "model/idioma.h"
+#include "platform/dispatch.h"
 #include "platform/message_service.h"
 #include "platform/rounding.h"
 
@@ -148,10 +149,11 @@ bool Form1::isZone(double x, double y, QObject *ctl) const
 
 // ------------------------------------------------------ box property commands
 
-bool Form1::AplicarPropiedad(qint32 Propiedad, const QVariant &valor)
+void Form1::AplicarPropiedad(qint32 Propiedad, const QVariant &valor)
 {
     FormEditingHost h(*this);
-    return rf::AplicarPropiedad(*m_doc, h, Propiedad, valor);
+    if (rf::AplicarPropiedad(*m_doc, h, Propiedad, valor) == rf::ResultadoPropiedad::ValorNoConvertible)
+        throw rf::DispatchError(13, QStringLiteral("Type mismatch"), QStringLiteral("AplicarPropiedad"));
 }
 
 double Form1::GetNumDec(const QVariant &sValue) const

@@ -1,6 +1,8 @@
 #include "app/form_export.h"
 
 #include "app/command_call.h"
+#include "app/command_surface.h"
+#include "app/menus.h"
 #include "app/main_window.h"
 #include "app/ventanas.h"
 #include "export/gif_export.h"
@@ -15,8 +17,10 @@
 #include "windows/html_options.h"
 #include "windows/jpeg_options.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QUrl>
 
 namespace rf {
@@ -65,12 +69,28 @@ void InstallExportWindows(Form1 &form)
         hooks.ElegirColor = [fp] { return WinChooseColor(255, *fp, fp); };
         hooks.ElegirFuente = [](QWidget *o) { return pobos::ShowFontDialog(o); };
         hooks.OpcionesGif = [fp](QWidget *o) { Ventanas::Show(*fp, QStringLiteral("fGif"), 1, o); };
-        hooks.Navegar = [fp](const QString &url) { fp->Navegar(url); };
+        hooks.Navegar = [fp](const QString &url) { AbrirArchivoEscrito(*fp, QUrl(url).toLocalFile()); };
         hooks.Ayuda = AyudaOf(fp);
         auto *ht = new HtmlOptionsDialog(f.doc(), std::move(hooks), owner ? owner : &f);
         ht->setAttribute(Qt::WA_DeleteOnClose);
         return ht;
     });
+}
+
+void AbrirArchivoEscrito(Form1 &form, const QString &path)
+{
+    const QString full = QFileInfo(path).absoluteFilePath();
+    QPointer<Form1> f(&form);
+    auto nadaAbrio = [f, full] {
+        if (!f)
+            return;
+        MsgBox(modIdioma::LeerMensaje(QStringLiteral("nofileopen")).replace(QLatin1String("%1"), QDir::toNativeSeparators(full)),
+               vbExclamation, modIdioma::LeerMensaje(QStringLiteral("c6")), f);
+    };
+    if (MenuCommands *m = MenusOf(form))
+        m->Abrir(QUrl::fromLocalFile(full).toString(), nadaAbrio);
+    else
+        nadaAbrio();
 }
 
 SaveWriter HtmlWriter(Form1 &form)
@@ -194,8 +214,7 @@ QString Form1::ExportarWordArchivo(bool guardar, const QString &GuardarRuta)
         rf::Avisar("worderror", path, error, this);
         return QString();
     }
-    if (Navegar(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString()) != 33)
-        rf::MsgBox(modIdioma::LeerMensaje(11), rf::vbCritical, modIdioma::LeerMensaje(QStringLiteral("c6")), this);
+    rf::AbrirArchivoEscrito(*this, path);
     return path;
 }
 

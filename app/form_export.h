@@ -17,4 +17,9 @@ SaveWriter HtmlWriter(Form1 &form);
 SaveWriter GifWriter(Form1 &form);
 SaveWriter JpegWriter(Form1 &form);
 
+// Opens a file the program has just written with the desktop's handler;
+// when nothing opens it, a message says where the file was written
+// ("nofileopen").
+void AbrirArchivoEscrito(Form1 &form, const QString &path);
+
 } // namespace rf

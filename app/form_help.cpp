@@ -4,11 +4,13 @@
 
 #include "app/main_window.h"
 #include "app/ventanas.h"
+#include "chrome/toolkit_translation.h"
 #include "chrome/translate.h"
 #include "controls/file_list_box.h"
 #include "model/idioma.h"
 #include "platform/message_service.h"
 #include "platform/paths.h"
+#include "windows/help_page.h"
 #include "windows/help_window.h"
 #include "windows/language_chooser.h"
 
@@ -16,6 +18,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPlainTextEdit>
+#include <QScreen>
+
+#include <algorithm>
 
 void Form1::Ayuda(const QString &Tema, bool SegundaLinea)
 {
@@ -50,6 +55,8 @@ QStringList Form1::ListarArchivos(const QString &folder, const QString &pattern)
 
 void Form1::TraducirPrincipal()
 {
+    // The toolkit's own texts switch with the language too.
+    modIdioma::TraducirToolkit();
     modIdioma::TraducirFormulario(this, QStringLiteral("main"));
 }
 
@@ -81,11 +88,37 @@ QString ArchivoAyuda()
 bool AbrirAyudaPrograma(Form1 &form)
 {
     const QString page = ArchivoAyuda();
-    if (QFileInfo(page).isFile() && form.Navegar(page) > 32)
-        return true;
-    MsgBox(modIdioma::LeerMensaje(QStringLiteral("nohelp")).replace(QLatin1String("%1"), QDir::toNativeSeparators(page)),
-           vbExclamation, modIdioma::LeerMensaje(QStringLiteral("c6")), &form);
-    return false;
+    // One help window for the run: asked again, it shows the page of the
+    // language now running and comes to the front.
+    auto *w = form.findChild<HelpPageWindow *>(QStringLiteral("ayudaPrograma"), Qt::FindDirectChildrenOnly);
+    const bool nueva = !w;
+    if (nueva) {
+        Form1 *f = &form;
+        w = new HelpPageWindow([f](const QUrl &url) { f->Navegar(url.toString()); }, &form);
+    }
+    if (!w->MostrarPagina(page)) {
+        if (nueva)
+            delete w;
+        MsgBox(modIdioma::LeerMensaje(QStringLiteral("nohelp")).replace(QLatin1String("%1"), QDir::toNativeSeparators(page)),
+               vbExclamation, modIdioma::LeerMensaje(QStringLiteral("c6")), &form);
+        return false;
+    }
+    if (nueva) {
+        // Centred on the main window, wholly on its screen.
+        QRect r(QPoint(), w->size());
+        r.moveCenter(form.frameGeometry().center());
+        if (QScreen *s = form.screen()) {
+            const QRect avail = s->availableGeometry();
+            r.setSize(r.size().boundedTo(avail.size()));
+            r.moveLeft(std::clamp(r.left(), avail.left(), avail.right() - r.width() + 1));
+            r.moveTop(std::clamp(r.top(), avail.top(), avail.bottom() - r.height() + 1));
+        }
+        w->setGeometry(r);
+    }
+    w->show();
+    w->raise();
+    w->activateWindow();
+    return true;
 }
 
 } // namespace rf

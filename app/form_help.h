@@ -1,7 +1,7 @@
 #pragma once
 // The help of the program: the help window of the dialogs (Form1.Ayuda), the
-// help pages that ship beside the program (F1, "?" of the Help menu) and the
-// language chooser `lG`.
+// help pages that ship beside the program, shown in the program's own help
+// window (F1, "?" of the Help menu), and the language chooser `lG`.
 #include <QString>
 
 class Form1;
@@ -17,9 +17,10 @@ void InstallHelpWindows(Form1 &form);
 // program folder ("Ramifloxia.html" when no language file names one).
 QString ArchivoAyuda();
 
-// Opens that page with the desktop's handler. When the page is missing or
-// nothing can show it, says so (message "nohelp", title "c6") and returns
-// false.
+// Shows that page in the program's help window (offline, following the
+// page's own links; web addresses go to the desktop). When the page is
+// missing or cannot be read, says so (message "nohelp", title "c6") and
+// returns false.
 bool AbrirAyudaPrograma(Form1 &form);
 
 } // namespace rf

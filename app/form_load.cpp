@@ -12,6 +12,7 @@
 #include "model/settings.h"
 #include "app/page_widget.h"
 #include "app/ventanas.h"
+#include "chrome/toolkit_translation.h"
 #include "chrome/translate.h"
 #include "graphics/cont.h"
 #include "platform/whole_file.h"
@@ -287,6 +288,7 @@ void Form1::Form_Load()
 void Form1::CargarIdioma()
 {
     modIdioma::CargarIdioma();
+    modIdioma::TraducirToolkit();
     modIdioma::TraducirFormulario(this, QStringLiteral("main"));
 }
 

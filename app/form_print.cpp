@@ -145,7 +145,12 @@ void Form1::imprimir(int qqCalidad, int qqOrientacion, const QString &qqZoom, bo
     }
 
     m_doc->doPrint = false;
-    rf::Ventanas::Show(*this, QStringLiteral("pr"), 1);
+    if (QWidget *pr = rf::Ventanas::Load(*this, QStringLiteral("pr"))) {
+        if (auto *confirm = qobject_cast<rf::PrintConfirmDialog *>(pr);
+            confirm && printer.outputFormat() == QPrinter::PdfFormat)
+            confirm->DestinoArchivo(printer.outputFileName());
+        rf::Ventanas::ShowWindow(pr, 1);
+    }
     if (m_cPrint.get() != surface)
         return;  // the window let go of the job meanwhile (it is closing)
     surface->EndJob();

@@ -94,7 +94,7 @@ class Form1 : public QMainWindow, public rf::DocumentObserver, public BoxColorTa
     Q_PROPERTY(qint32 ASHOpacity READ get_ASHOpacity WRITE set_ASHOpacity)
     Q_PROPERTY(qint32 ASHColor READ get_ASHColor WRITE set_ASHColor)
     Q_PROPERTY(bool ASHBoxColor READ get_ASHBoxColor WRITE set_ASHBoxColor)
-    Q_PROPERTY(double TipoLinea READ get_TipoLinea WRITE set_TipoLinea)
+    Q_PROPERTY(QVariant TipoLinea READ get_TipoLinea WRITE set_TipoLinea)
     Q_PROPERTY(double EstiloLinea READ get_EstiloLinea WRITE set_EstiloLinea)
     Q_PROPERTY(double GrosorLinea READ get_GrosorLinea WRITE set_GrosorLinea)
     Q_PROPERTY(qint32 ColorLinea READ get_ColorLinea WRITE set_ColorLinea)
@@ -114,7 +114,7 @@ class Form1 : public QMainWindow, public rf::DocumentObserver, public BoxColorTa
     Q_PROPERTY(qint32 colorborde READ get_colorborde WRITE set_colorborde)
     Q_PROPERTY(double estiloborde READ get_estiloborde WRITE set_estiloborde)
     Q_PROPERTY(float RadioRRR READ get_RadioRRR WRITE set_RadioRRR)
-    Q_PROPERTY(double FondoTipo READ get_FondoTipo WRITE set_FondoTipo)
+    Q_PROPERTY(QVariant FondoTipo READ get_FondoTipo WRITE set_FondoTipo)
     Q_PROPERTY(qint32 fondocolor READ get_fondocolor WRITE set_fondocolor)
     Q_PROPERTY(QString ImgFondoRuta READ get_ImgFondoRuta WRITE set_ImgFondoRuta)
     Q_PROPERTY(double SelGradient READ get_SelGradient WRITE set_SelGradient)
@@ -176,7 +176,9 @@ public:
     RF_DOC_VAR(qint32, ASHOpacity)
     RF_DOC_VAR(qint32, ASHColor)
     RF_DOC_VAR(bool, ASHBoxColor)
-    RF_DOC_VAR(double, TipoLinea)
+    // Empty (an invalid QVariant) until something sets it.
+    QVariant get_TipoLinea() const { return m_doc->TipoLinea.AsHeld(); }
+    void set_TipoLinea(const QVariant &v);
     RF_DOC_VAR(double, EstiloLinea)
     RF_DOC_VAR(double, GrosorLinea)
     RF_DOC_VAR(qint32, ColorLinea)
@@ -196,7 +198,8 @@ public:
     RF_DOC_VAR(qint32, colorborde)
     RF_DOC_VAR(double, estiloborde)
     RF_DOC_VAR(float, RadioRRR)
-    RF_DOC_VAR(double, FondoTipo)
+    QVariant get_FondoTipo() const { return m_doc->FondoTipo.AsHeld(); }
+    void set_FondoTipo(const QVariant &v);
     RF_DOC_VAR(qint32, fondocolor)
     RF_DOC_VAR(QString, ImgFondoRuta)
     RF_DOC_VAR(double, SelGradient)
@@ -559,7 +562,9 @@ public:
     Q_INVOKABLE void SeleccionarTodo();
     Q_INVOKABLE void SeleccionarSele(double x1, double y1, double x2, double y2);
     Q_INVOKABLE bool isZone(double x, double y, QObject *ctl) const;
-    Q_INVOKABLE bool AplicarPropiedad(qint32 Propiedad, const QVariant &valor);
+    // A value that does not convert to the code's type is a type mismatch
+    // (rf::DispatchError 13) passed back to the caller.
+    Q_INVOKABLE void AplicarPropiedad(qint32 Propiedad, const QVariant &valor);
     Q_INVOKABLE double GetNumDec(const QVariant &sValue) const;
     Q_INVOKABLE void Alinear(bool WoH, bool ByCenter);
     Q_INVOKABLE void Igualar(bool WoH);

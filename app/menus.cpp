@@ -10,6 +10,7 @@
 #include "app/toolbar_windows.h"
 #include "app/ventanas.h"
 #include "model/idioma.h"
+#include "platform/desktop_open.h"
 #include "platform/dispatch.h"
 #include "platform/message_service.h"
 #include "platform/paths.h"
@@ -17,7 +18,8 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDesktopServices>
+#include <QDir>
+#include <QPointer>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -190,9 +192,11 @@ QString Lower(const QString &s)
 
 } // namespace
 
-std::function<bool(const QUrl &)> &MenuCommands::UrlOpener()
+MenuCommands::Opener &MenuCommands::UrlOpener()
 {
-    static std::function<bool(const QUrl &)> opener = [](const QUrl &u) { return QDesktopServices::openUrl(u); };
+    static Opener opener = [](const QUrl &u, const std::function<void()> &nadaAbrio) {
+        return rf::Escritorio::Abrir(u, nadaAbrio);
+    };
     return opener;
 }
 
@@ -665,9 +669,25 @@ void MenuCommands::BKWait(double HowManySecs)
 
 qint32 MenuCommands::Navegar(const QString &URL)
 {
+    QPointer<Form1> form(&m_form);
+    const QUrl url = QUrl::fromUserInput(URL, QString(), QUrl::AssumeLocalFile);
+    // The address as the user knows it: a file by its path.
+    const QString shown = url.isLocalFile() ? QDir::toNativeSeparators(url.toLocalFile()) : URL;
+    return Abrir(URL, [form, shown] {
+        if (!form)
+            return;
+        rf::MsgBox(modIdioma::LeerMensaje(QStringLiteral("noopen")).replace(QLatin1String("%1"), shown),
+                   rf::vbExclamation, modIdioma::LeerMensaje(QStringLiteral("c6")), form);
+    });
+}
+
+qint32 MenuCommands::Abrir(const QString &URL, std::function<void()> nadaAbrio)
+{
     // A web address opens in the browser, a file with its program.
     const QUrl url = QUrl::fromUserInput(URL, QString(), QUrl::AssumeLocalFile);
-    if (!url.isValid())
-        return 2;
-    return UrlOpener()(url) ? 33 : 2;
+    if (url.isValid() && !url.isEmpty() && UrlOpener()(url, nadaAbrio))
+        return 33;
+    if (nadaAbrio)
+        nadaAbrio();
+    return 2;
 }

@@ -44,11 +44,21 @@ public:
     Q_INVOKABLE void CheckLineMenu(int LineType);
     Q_INVOKABLE void MenusVisibles(int Val);
     Q_INVOKABLE void BKWait(double HowManySecs);
+    // Hands the address to the desktop: 33 when a handler was started, 2
+    // when none could be. When nothing opens it (also later, once the
+    // handler has given up) a message names the address ("noopen").
     Q_INVOKABLE qint32 Navegar(const QString &URL);
+    // The same with the caller's own answer to "nothing opened it":
+    // `nadaAbrio` runs then instead of the message, at once (the result is
+    // then 2) or later from the event loop.
+    qint32 Abrir(const QString &URL, std::function<void()> nadaAbrio);
 
-    // How addresses and files are opened (QDesktopServices by default);
-    // tests put their own.
-    static std::function<bool(const QUrl &)> &UrlOpener();
+    // How addresses and files are opened: the desktop's handler
+    // (rf::Escritorio::Abrir) by default; tests put their own. The opener
+    // answers false when nothing could be started, and calls its second
+    // argument when the handler gives up later.
+    using Opener = std::function<bool(const QUrl &, const std::function<void()> &nadaAbrio)>;
+    static Opener &UrlOpener();
     // The addresses the help menu opens.
     static QString SitioWeb();
     static QString SitioEjemplos();

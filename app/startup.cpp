@@ -2,6 +2,7 @@
 
 #include "app/main_window.h"
 #include "controls/visual_styles.h"
+#include "model/settings.h"
 
 QString CommandLineOf(const QStringList &arguments)
 {
@@ -13,6 +14,8 @@ Form1 *Main(const QString &commandLine, const std::function<void(Form1 &)> &inst
     // Visual styles first: the window and its load handler already draw
     // with them.
     mdXpThemeSupport::InitVisualStyles();
+    // A first start begins with the settings delivered with the program.
+    InstalarAjustesIniciales();
     auto *form = new Form1();
     form->setAttribute(Qt::WA_DeleteOnClose);
     form->setCommandLine(commandLine);

@@ -217,13 +217,13 @@ bool DiagramBag(const Document &doc, const QByteArray *thumb, PropertyBag *bag, 
     w("dosh", s.DoSh);
     w("shprof", s.ShProf);
     w("selgradient", s.SelGradient);
-    w("tipolinea", s.TipoLinea);
+    w("tipolinea", s.TipoLinea.AsHeld());
     w("estilolinea", s.EstiloLinea);
     w("grosorlinea", s.GrosorLinea);
     w("panchura", i32(s.PAnchura));
     w("usarcolorcuadro", s.UsarColorCuadro);
     w("usarquecuadro", QVariant::fromValue<qint16>(s.UsarQueCuadro));
-    w("fondotipo", s.FondoTipo);
+    w("fondotipo", s.FondoTipo.AsHeld());
     w("imgfondoruta", s.ImgFondoRuta);
     if (!s.ImgFondoRuta.isEmpty()) {
         // Only a picture is copied into the document: a path that names a
@@ -432,6 +432,23 @@ public:
             return d;
         });
     }
+    // A setting held as it was stored: missing or stored empty, it is empty.
+    void Variable(const char *key, NumeroVariable *field)
+    {
+        const QString name = QLatin1String(key);
+        if (!m_bag.Contains(name) || m_bag.ReadProperty(name).metaType().id() == QMetaType::UnknownType) {
+            field->Clear();
+            return;
+        }
+        double d = 0;
+        if (Read(key, &d, 0.0, [](const QVariant &v, QString *e) -> std::optional<double> {
+                const auto n = ToDouble(v, e);
+                if (n && !std::isfinite(*n))
+                    return std::nullopt;
+                return n;
+            }))
+            *field = d;
+    }
     void Bool(const char *key, bool *field, bool def = false) { Read(key, field, def, &ToBool); }
     void Int32(const char *key, qint32 *field, qint32 def) { Read(key, field, def, &ToInt32); }
     void Int16(const char *key, qint16 *field, qint16 def) { Read(key, field, def, &ToInt16); }
@@ -525,10 +542,10 @@ bool CargarRBF(const PropertyBag &bag, Document &target, QString *error, const L
     r.Bool("dosh", &d.DoSh);
     r.Double("shprof", &d.ShProf);
     r.Double("selgradient", &d.SelGradient);
-    r.Double("tipolinea", &d.TipoLinea);
+    r.Variable("tipolinea", &d.TipoLinea);
     r.Double("estilolinea", &d.EstiloLinea);
     r.Double("grosorlinea", &d.GrosorLinea);
-    r.Double("fondotipo", &d.FondoTipo);
+    r.Variable("fondotipo", &d.FondoTipo);
     r.Text("imgfondoruta", &d.ImgFondoRuta);
     r.Int32("fondocolor", &d.fondocolor, 0);
     r.Double("tiposombra", &d.TipoSombra);

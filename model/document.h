@@ -157,6 +157,25 @@ struct BoxData {
     bool operator==(const BoxData &) const = default;
 };
 
+// A numeric document setting that may hold nothing: such a setting starts
+// empty, an empty one counts as 0 wherever it is used, and a document stores
+// it as it is held (empty stays empty).
+class NumeroVariable {
+public:
+    NumeroVariable() = default;
+    explicit NumeroVariable(double v) : m_value(v) {}
+    NumeroVariable &operator=(double v) { m_value = v; return *this; }
+    operator double() const { return m_value.value_or(0.0); }
+    bool IsEmpty() const { return !m_value.has_value(); }
+    void Clear() { m_value.reset(); }
+    // The value as held: an invalid QVariant when empty, else the number.
+    QVariant AsHeld() const { return m_value ? QVariant(*m_value) : QVariant(); }
+    bool operator==(const NumeroVariable &) const = default;
+
+private:
+    std::optional<double> m_value;
+};
+
 // Document settings: the main window's public variables with their exact
 // names. "value" variables hold numbers (double here) or,
 // where said, text. Defaults below are those of a window just loaded (empty);
@@ -176,7 +195,7 @@ struct DocumentSettings {
     bool ASHBoxColor = false;
 
     // Links.
-    double TipoLinea = 0;  // 0..8, not reset by ResetDefault
+    NumeroVariable TipoLinea;  // 0..8, empty at load, not reset by ResetDefault
     double EstiloLinea = 0;
     double GrosorLinea = 0;
     qint32 ColorLinea = 0;
@@ -202,7 +221,7 @@ struct DocumentSettings {
     float RadioRRR = 0;
 
     // Page background.
-    double FondoTipo = 0;  // 0 colour, 1 picture, 99 plain white; not reset
+    NumeroVariable FondoTipo;  // 0 colour, 1 picture, 99 plain white; empty at load, not reset
     qint32 fondocolor = 0;
     QString ImgFondoRuta;  // not reset
     double SelGradient = 0;  // -1 none, 0..42 preset
@@ -230,6 +249,7 @@ struct DocumentSettings {
     // State of the run (not stored in the document).
     QString idioma;
     QString NombreActual;
+    QString UltimoPdf;  // the PDF file last printed to in this run
     int NivelUndo = 0;
     QString UltimaRuta;
     quint8 ThOperation = 0;

@@ -267,12 +267,20 @@ bool ValidScale(double f)
 }  // namespace
 
 
-bool AplicarPropiedad(Document &doc, EditingHost &host, qint32 Propiedad, const QVariant &valor)
+ResultadoPropiedad AplicarPropiedad(Document &doc, EditingHost &host, qint32 Propiedad, const QVariant &valor)
 {
-    // The value is the same for every box: convert it once, before any box
-    // changes, so that a bad value leaves the diagram untouched.
+    int first = -1;
+    for (int i = 0; i < doc.Count() && first < 0; ++i)
+        if (Selected(doc, i)) first = i;
+    if (first < 0) {
+        // Nothing selected: nothing is converted, the page is only redrawn.
+        host.RedibujarTodo(0);
+        return ResultadoPropiedad::Aplicada;
+    }
+    // The value is the same for every box: converted once, at the first
+    // selected box, so that a bad value stops the walk before any change.
     const Converted cv = Convert(Propiedad, valor);
-    if (!cv.ok) return false;
+    if (!cv.ok) return ResultadoPropiedad::ValorNoConvertible;
     const QVariant &v = cv.value;
 
     double oldLeft = 0, oldTop = 0;
@@ -280,7 +288,7 @@ bool AplicarPropiedad(Document &doc, EditingHost &host, qint32 Propiedad, const 
         if (!ValidScale(v.toDouble())) {
             MensajeIdioma(host, QString::fromLatin1(kMsgBadScale), vbExclamation,
                           QString::fromLatin1(kMsgTitleError));
-            return false;
+            return ResultadoPropiedad::FactorRechazado;
         }
         oldLeft = Minimo(doc, 18).toDouble();
         oldTop = Minimo(doc, 19).toDouble();
@@ -347,7 +355,7 @@ bool AplicarPropiedad(Document &doc, EditingHost &host, qint32 Propiedad, const 
     }
 
     host.RedibujarTodo(0);
-    return true;
+    return ResultadoPropiedad::Aplicada;
 }
 
 double GetNumDec(const QVariant &sValue)

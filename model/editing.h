@@ -133,12 +133,17 @@ void LetUpdateCuadros(Document &doc, bool bValor);
 //   7 Caption (text)         14 FontSize (16-bit)     20 TRANSPARENT (truth)
 //                                                     21 Margin (single)
 //                                                     22 AutoSize toggled (value unused)
-// Other codes (18, 19...) change nothing. The redraw follows
-// also when no box is selected or the code is unknown. Returns false, with
-// no box changed and no redraw, when `valor` does not convert to the code's
-// type, or for code 17 when the scale factor is not a number above zero (a
-// message says so).
-bool AplicarPropiedad(Document &doc, EditingHost &host, qint32 Propiedad, const QVariant &valor);
+// Other codes (18, 19...) change nothing. The redraw follows also when no
+// box is selected or the code is unknown; with no box selected the value is
+// not looked at. The value is converted at the first selected box: when it
+// does not convert to the code's type the walk stops there, no box changes,
+// nothing is redrawn and the result is `ValorNoConvertible` (the by-name
+// face passes that back to its caller as a type mismatch). For code 17 a
+// scale factor that is not a number above zero is refused with a message
+// (`FactorRechazado`, nothing changed or redrawn): scaling by it would
+// collapse or mirror the diagram.
+enum class ResultadoPropiedad { Aplicada, ValorNoConvertible, FactorRechazado };
+ResultadoPropiedad AplicarPropiedad(Document &doc, EditingHost &host, qint32 Propiedad, const QVariant &valor);
 
 // `GetNumDec(sValue)`: the leading decimal number of the value's text, with
 // a comma read as a decimal point ("1,5" and "1.5" give 1.5, "2x" 2, "abc"

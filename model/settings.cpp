@@ -4,6 +4,9 @@
 #include "platform/ini_file.h"
 #include "platform/paths.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 #include <cmath>
 #include <utility>
 
@@ -71,6 +74,33 @@ void cini::Grabar(const QString &ArchivoIni, const QString &Seccion, const QStri
 QString SettingsFilePath()
 {
     return rf::Paths::writableProgramFile(QLatin1String(kSettingsFile), rf::ProgramFileKind::Settings);
+}
+
+QString DeliveredSettingsPath()
+{
+    return rf::Paths::programFile(QStringLiteral("ramifloxia.default.ini"));
+}
+
+bool InstalarAjustesIniciales()
+{
+    const QString target = SettingsFilePath();
+    if (QFileInfo::exists(target))
+        return false;
+    QFile source(DeliveredSettingsPath());
+    // The delivered file is a few lines; anything large is not it.
+    if (!source.open(QIODevice::ReadOnly) || source.size() > 64 * 1024)
+        return false;
+    const QByteArray bytes = source.readAll();
+    // NewOnly: a settings file that appeared meanwhile is left alone.
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
+    if (out.write(bytes) != bytes.size() || !out.flush()) {
+        out.close();
+        out.remove();
+        return false;
+    }
+    return true;
 }
 
 QVariant GS(const QString &gsSection, const QString &gsKey, const QVariant &gsDefault)

@@ -32,6 +32,15 @@ QString SettingText(const QVariant &value);
 // Full path of the settings file (where GS reads and SS writes).
 QString SettingsFilePath();
 
+// The settings delivered with the program: "ramifloxia.default.ini" in the
+// program folder.
+QString DeliveredSettingsPath();
+// A new installation's settings: when there is no settings file yet where
+// the program reads it (SettingsFilePath, so the per-user folder when the
+// program folder is read-only), the delivered settings are copied there.
+// An existing settings file is never written. True when a file was made.
+bool InstalarAjustesIniciales();
+
 // One key of the settings file; an empty value gives gsDefault back unchanged
 // (whatever its type), otherwise the value as text.
 QVariant GS(const QString &gsSection, const QString &gsKey, const QVariant &gsDefault = QString());

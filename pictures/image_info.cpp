@@ -1,6 +1,9 @@
 #include "pictures/image_info.h"
 
 #include "pictures/freeimage_runtime.h"
+#include "pictures/picture_decoder.h"
+
+#include <QFileInfo>
 
 namespace InfoImage {
 
@@ -105,6 +108,14 @@ int32_t ImageInfoType() { return g_last.type; }
 bool FreeImageAvailable()
 {
     return rf::pictures::FreeImageRuntime::instance().available();
+}
+
+bool FreeImageUsable()
+{
+    if (!FreeImageAvailable())
+        return false;
+    const QFileInfo helper(rf::pictures::PictureDecoderProgram());
+    return helper.isFile() && helper.isExecutable();
 }
 
 } // namespace InfoImage

@@ -41,5 +41,8 @@ int32_t ReadWordBE(const QByteArray &bytes, qsizetype offset);
 
 // True when FreeImage can be loaded (looked for again until found once).
 bool FreeImageAvailable();
+// True when the pictures that need FreeImage can be read: the library loads
+// and the picture helper that decodes with it stands beside the program.
+bool FreeImageUsable();
 
 } // namespace InfoImage

@@ -4,7 +4,7 @@
 set -euo pipefail
 pkgs=(
   build-essential cmake ninja-build pkg-config git
-  qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev qt6-image-formats-plugins
+  qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev qt6-image-formats-plugins qt6-translations-l10n
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libfreeimage3 libfreeimage-dev
   libjpeg-turbo-progs libjpeg62-turbo-dev imagemagick netpbm file

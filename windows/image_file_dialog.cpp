@@ -65,10 +65,6 @@ constexpr FilterRow kFilters[] = {
 // Types the built-in readers handle: no FreeImage hint for them.
 const QString kBuiltInTypes = QStringLiteral("bmp/jpg/jpeg/gif/dib/rle/ico/cur/wmf/emf");
 
-// The program's own web site, named in the FreeImage hint (without its
-// scheme: a language file reads "//" as a line break).
-const QString kSitio = QStringLiteral("ramifloxia.example.org");
-
 // Pane design sizes in pixels (twips / 15).
 constexpr int kPaneWidth = 163;
 constexpr int kPaneHeight = 366;
@@ -80,8 +76,7 @@ constexpr int kExtraHeight = 150;
 
 QString fDialogEx::DesignHint()
 {
-    return QStringLiteral("Sugerencia: descargue desde ") + kSitio
-           + QStringLiteral(" la librería \"freeimage.dll\" para poder leer la imagen seleccionada.");
+    return QStringLiteral("Sugerencia: instale el paquete libfreeimage3 para poder leer la imagen seleccionada.");
 }
 
 fDialogEx::fDialogEx(QWidget *parent) : QWidget(parent)
@@ -217,7 +212,7 @@ void ImageFileDialog::PreviewChosenImage(const QString &rawPath)
     // shows the placeholder, like a refused one.
     m_pane->preview()->setPicture(pic.isNull() ? rf::pictures::PlaceholderPicture() : pic.image);
     m_pane->lSug()->setVisible(
-        modImageOpenDlg::NeedsFreeImageHint(path, InfoImage::FreeImageAvailable()));
+        modImageOpenDlg::NeedsFreeImageHint(path, InfoImage::FreeImageUsable()));
     const QString realsize = GS(QStringLiteral("advanced"), QStringLiteral("realsize"), QStringLiteral("0")).toString();
     if (realsize.compare(QLatin1String("0"), Qt::CaseInsensitive) == 0 && !m_pane->chkFitMode()->isChecked())
         m_pane->preview()->BestFit();

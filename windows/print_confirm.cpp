@@ -1,8 +1,10 @@
 #include "windows/print_confirm.h"
 
 #include "chrome/translate.h"
+#include "model/idioma.h"
 #include "windows/dialog_parts.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 
@@ -26,6 +28,26 @@ PrintConfirmDialog::PrintConfirmDialog(std::function<void(bool)> Confirmar, QWid
     connect(ok, &QPushButton::clicked, this, &PrintConfirmDialog::command1_Click);
     connect(no, &QPushButton::clicked, this, &PrintConfirmDialog::command2_Click);
     modIdioma::TraducirFormulario(this, QStringLiteral("pr"));
+}
+
+void PrintConfirmDialog::DestinoArchivo(const QString &path)
+{
+    auto *l = findChild<QLabel *>(QStringLiteral("Label1"));
+    if (!l)
+        return;
+    l->setText(modIdioma::LeerMensaje(QStringLiteral("pdfconfirm"))
+                   .replace(QLatin1String("%1"), QDir::toNativeSeparators(path)));
+    // A long path takes more lines: the text grows downwards and the
+    // buttons and the window follow.
+    const int need = l->heightForWidth(l->width());
+    const int grow = need - l->height();
+    if (grow <= 0)
+        return;
+    l->resize(l->width(), need);
+    for (const char *name : {"command1", "command2"})
+        if (auto *b = findChild<QWidget *>(QString::fromLatin1(name)))
+            b->move(b->x(), b->y() + grow);
+    setFixedSize(width(), height() + grow);
 }
 
 void PrintConfirmDialog::command1_Click()

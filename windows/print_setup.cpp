@@ -246,11 +246,9 @@ void PrintSetupDialog::Form_Load()
 
 void PrintSetupDialog::CheckPrinters()
 {
+    // The PDF file counts as a printer: with it in the list there is always
+    // one to print on, so no "no printers" message is shown.
     m_printers = m_hooks.Impresoras ? m_hooks.Impresoras() : QPrinterInfo::availablePrinterNames();
-    if (m_printers.isEmpty()) {
-        MsgBox(modIdioma::LeerMensaje(QStringLiteral("noprinter")), vbCritical,
-               modIdioma::LeerMensaje(QStringLiteral("c6")), this);
-    }
     const QSignalBlocker block(m_cPrinter);
     m_cPrinter->clear();
     m_cPrinter->addItems(m_printers);
@@ -263,6 +261,19 @@ void PrintSetupDialog::CheckPrinters()
 bool PrintSetupDialog::DestinoPdf() const
 {
     return m_cPrinter->currentIndex() >= m_printers.size();
+}
+
+QString CarpetaPdf(const Document &doc)
+{
+    const QStringList candidates = {
+        doc.UltimoPdf.isEmpty() ? QString() : QFileInfo(doc.UltimoPdf).absolutePath(),
+        doc.NombreActual.isEmpty() ? QString() : QFileInfo(doc.NombreActual).absolutePath(),
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+    };
+    for (const QString &folder : candidates)
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            return folder;
+    return QDir::homePath();
 }
 
 void PrintSetupDialog::cPrinter_Click()
@@ -380,10 +391,10 @@ bool PrintSetupDialog::imprimir_Click()
     if (DestinoPdf()) {
         FileRequest r;
         r.title = m_cPrinter->currentText();
-        const QString previous = m_printer.outputFileName();
-        r.folder = previous.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
-                                      : QFileInfo(previous).absolutePath();
-        r.fileName = previous.isEmpty() ? QStringLiteral("Ramifloxia.pdf") : QFileInfo(previous).fileName();
+        r.folder = CarpetaPdf(m_doc);
+        const QString base = m_doc.UltimoPdf.isEmpty() ? QFileInfo(m_doc.NombreActual).completeBaseName()
+                                                       : QFileInfo(m_doc.UltimoPdf).completeBaseName();
+        r.fileName = (base.isEmpty() ? QStringLiteral("Ramifloxia") : base) + QStringLiteral(".pdf");
         r.filter = QStringLiteral("PDF (*.pdf)");
         QString path = MessageService::handler().saveFile(this, r);
         if (path.isEmpty())
@@ -399,6 +410,7 @@ bool PrintSetupDialog::imprimir_Click()
             return false;
         }
         m_printer.setOutputFileName(path);
+        m_doc.UltimoPdf = QFileInfo(path).absoluteFilePath();
     }
     if (m_hooks.imprimir)
         m_hooks.imprimir(m_calidad, m_orientacion, m_fzoom->text(), m_printback->isChecked());

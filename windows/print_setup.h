@@ -43,6 +43,11 @@ std::span<const PaperRow> TablaPapel();
 // The page size of a printer paper code (A4 for an unknown code).
 QPageSize TamanoPapel(int code);
 
+// The folder the PDF file dialog starts in: that of the last PDF file of
+// this run, else the document's, else the user's documents folder, else the
+// home folder (each only while it exists).
+QString CarpetaPdf(const Document &doc);
+
 // What the window asks of the main window.
 struct PrintSetupHooks
 {

@@ -189,6 +189,27 @@ TEST_F(ByName, DocumentMembersChangeTheDocument)
 }
 
 // Guards: the surfaces were not values by name.
+// The line type and the background kind are empty until set (and count as
+// 0 meanwhile); by name they read back as held and take numbers or nothing.
+TEST_F(ByName, LineTypeAndBackgroundKindStartEmpty)
+{
+    for (const char *name : {"TipoLinea", "FondoTipo"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(F(name).isValid());
+        F(name, {QStringLiteral("3")});
+        EXPECT_EQ(F(name).metaType(), QMetaType::fromType<double>());
+        EXPECT_EQ(F(name).toDouble(), 3.0);
+        F(name, {QVariant()});
+        EXPECT_FALSE(F(name).isValid());
+        rf::DispatchError err;
+        EXPECT_FALSE(rf::Dispatch::tryCall(form.get(), QString::fromLatin1(name), {QStringLiteral("x")}, &err));
+        EXPECT_EQ(err.number, 13);
+        EXPECT_FALSE(F(name).isValid());
+    }
+    EXPECT_TRUE(form->doc().TipoLinea.IsEmpty());
+    EXPECT_EQ(form->doc().FondoTipo, 0);
+}
+
 TEST_F(ByName, SurfacesAreValues)
 {
     QObject *cont = F("cCont").value<QObject *>();

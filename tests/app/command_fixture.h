@@ -5,6 +5,7 @@
 //
 // A test file that includes this header also includes "moc_command_fixture.cpp".
 #include "form_fixture.h"
+#include "platform/dispatch.h"
 
 #include "app/command_surface.h"
 #include "model/document.h"
@@ -70,16 +71,17 @@ public:
     Q_INVOKABLE void Repartir(bool WoH, const QVariant &ByCenter) { Rec(QStringLiteral("Repartir"), {WoH, ByCenter}); }
     Q_INVOKABLE void Simetria(bool IoD) { Rec(QStringLiteral("Simetria"), {IoD}); }
     Q_INVOKABLE void SendTop() { Rec(QStringLiteral("SendTop")); }
-    // A size that is not a positive number is refused, as the real command does.
-    Q_INVOKABLE bool AplicarPropiedad(int Propiedad, const QVariant &valor)
+    // A size that is not a number is a conversion error, as the real
+    // command gives it.
+    Q_INVOKABLE void AplicarPropiedad(int Propiedad, const QVariant &valor)
     {
         Rec(QStringLiteral("AplicarPropiedad"), {Propiedad, valor});
         if (Propiedad == 14) {
             bool ok = false;
-            const double v = valor.toString().toDouble(&ok);
-            return ok && v > 0;
+            valor.toString().toDouble(&ok);
+            if (!ok)
+                throw rf::DispatchError(13, QStringLiteral("Type mismatch"), QStringLiteral("AplicarPropiedad"));
         }
-        return true;
     }
     Q_INVOKABLE void mHTML_Click() { Rec(QStringLiteral("mHTML_Click")); }
     Q_INVOKABLE void mBMP_Click() { Rec(QStringLiteral("mBMP_Click")); }

@@ -107,12 +107,18 @@ TEST_F(Editing, CommandsAnswerByNameWithoutRegardToCase)
 
     // Properties of the selection.
     Call("SeleccionarTodo");
-    EXPECT_TRUE(Call("aplicarpropiedad", {7, QStringLiteral("Hola")}).toBool());
+    Call("aplicarpropiedad", {7, QStringLiteral("Hola")});
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(doc().Box(i).Caption, QStringLiteral("Hola"));
     m_messages->answerMessage(rf::vbOK);  // the factor is no number above zero
-    EXPECT_FALSE(Call("AplicarPropiedad", {17, QStringLiteral("abc")}).toBool());
+    Call("AplicarPropiedad", {17, QStringLiteral("abc")});
     EXPECT_EQ(m_messages->pending(), 0);
+    // A value that does not convert reaches the caller by name as the
+    // conversion error, and changes no box.
+    rf::DispatchError err;
+    EXPECT_FALSE(rf::Dispatch::tryCall(form.get(), QStringLiteral("AplicarPropiedad"), {1, QStringLiteral("rojo")}, &err));
+    EXPECT_EQ(err.number, 13);
+    EXPECT_EQ(doc().Box(0).Caption, QStringLiteral("Hola"));
     Call("cambiarformacuadros", {2});
     EXPECT_EQ(doc().Box(2).Shape, 2);
     EXPECT_EQ(Call("getnumdec", {QStringLiteral("1,5")}).toDouble(), 1.5);

@@ -18,12 +18,14 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QScrollBar>
 #include <QStandardPaths>
+#include <QTest>
 #include <QTimer>
 #include <QUrl>
 
@@ -83,16 +85,20 @@ QByteArray Exec(const QString &program, const QStringList &args, int *code = nul
     return p.readAllStandardOutput() + p.readAllStandardError();
 }
 
-// Records the addresses the desktop is asked to open.
+// Records the addresses the desktop is asked to open. `answer` false: no
+// handler starts; `givesUp`: the handler starts and gives up afterwards.
 struct OpenerGuard
 {
-    std::function<bool(const QUrl &)> old = MenuCommands::UrlOpener();
+    MenuCommands::Opener old = MenuCommands::UrlOpener();
     QList<QUrl> opened;
     bool answer = true;
+    bool givesUp = false;
     OpenerGuard()
     {
-        MenuCommands::UrlOpener() = [this](const QUrl &u) {
+        MenuCommands::UrlOpener() = [this](const QUrl &u, const std::function<void()> &nadaAbrio) {
             opened << u;
+            if (answer && givesUp && nadaAbrio)
+                QTimer::singleShot(0, nadaAbrio);
             return answer;
         };
     }
@@ -183,7 +189,7 @@ TEST_F(ExportWindows, SaveWindowHandsTipo5And3And1ToTheirWindows)
     EXPECT_EQ(m_messages->log().size(), 1) << m_messages->log().value(1).text.toStdString();
 }
 
-TEST_F(ExportWindows, WordDocumentIsOpenedByTheDesktopOrMessage11)
+TEST_F(ExportWindows, WordDocumentIsOpenedByTheDesktopOrSaysWhereItIs)
 {
     auto f = Started();
     Boxes(*f);
@@ -197,6 +203,7 @@ TEST_F(ExportWindows, WordDocumentIsOpenedByTheDesktopOrMessage11)
     EXPECT_TRUE(m_messages->log().isEmpty());
 
     // `guardar` false: a new file, never the given path.
+    // Nothing opens it: the message says where the file was written.
     opener.answer = false;
     m_messages->answerMessage(rf::vbOK);
     const QString other = m_dir.filePath(QStringLiteral("no.odt"));
@@ -205,8 +212,42 @@ TEST_F(ExportWindows, WordDocumentIsOpenedByTheDesktopOrMessage11)
     EXPECT_TRUE(QFileInfo::exists(made));
     QFile::remove(made);
     ASSERT_EQ(m_messages->log().size(), 1);
-    EXPECT_EQ(m_messages->log()[0].text, modIdioma::LeerMensaje(11));
+    EXPECT_EQ(m_messages->log()[0].text, modIdioma::LeerMensaje(QStringLiteral("nofileopen"))
+                                             .replace(QLatin1String("%1"), QDir::toNativeSeparators(made)));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("antes"));
+
+    // A handler that starts and gives up later: the same message then.
+    opener.answer = true;
+    opener.givesUp = true;
+    m_messages->clear();
+    m_messages->answerMessage(rf::vbOK);
+    EXPECT_EQ(f->ExportarWordArchivo(true, path), path);
+    EXPECT_TRUE(m_messages->log().isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_messages->log().size() == 1; }));
+    EXPECT_TRUE(m_messages->log()[0].text.contains(QDir::toNativeSeparators(path)));
+}
+
+// The web export's "show the page when done" says where the page is when
+// nothing opens it.
+TEST_F(ExportWindows, WebPageThatNothingOpensIsNamed)
+{
+    auto f = Started();
+    Boxes(*f);
+    OpenerGuard opener;
+    opener.givesUp = true;
+    const QString page = m_dir.filePath(QStringLiteral("web.html"));
+    auto *ht = qobject_cast<rf::HtmlOptionsDialog *>(rf::Ventanas::Load(*f, QStringLiteral("ht")));
+    ASSERT_TRUE(ht);
+    ht->setProperty("QueryPath", page);
+    ht->cOpenBrowser()->setChecked(true);
+    m_messages->answerMessage(rf::vbOK);
+    ht->image3_Click();
+    ASSERT_TRUE(QFileInfo::exists(page));
+    ASSERT_EQ(opener.opened.size(), 1);
+    EXPECT_EQ(opener.opened[0], QUrl::fromLocalFile(page));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_messages->log().size() == 1; }));
+    EXPECT_EQ(m_messages->log()[0].text, modIdioma::LeerMensaje(QStringLiteral("nofileopen"))
+                                             .replace(QLatin1String("%1"), QDir::toNativeSeparators(page)));
 }
 
 TEST_F(ExportWindows, WebPageInChromiumShowsEachBoxWhereTheFlattenedPageHasIt)

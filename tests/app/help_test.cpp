@@ -11,6 +11,7 @@
 #include "model/idioma.h"
 #include "platform/dispatch.h"
 #include "platform/ini_file.h"
+#include "windows/help_page.h"
 #include "windows/help_window.h"
 
 #include <QAction>
@@ -19,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSet>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QUrl>
 
@@ -50,7 +52,7 @@ protected:
     {
         FormFixture::SetUp();
         m_oldOpener = MenuCommands::UrlOpener();
-        MenuCommands::UrlOpener() = [this](const QUrl &u) {
+        MenuCommands::UrlOpener() = [this](const QUrl &u, const std::function<void()> &) {
             m_opened << u;
             return m_openerWorks;
         };
@@ -107,7 +109,7 @@ protected:
         hp1->b()->click();
     }
 
-    std::function<bool(const QUrl &)> m_oldOpener;
+    MenuCommands::Opener m_oldOpener;
     QList<QUrl> m_opened;
     bool m_openerWorks = true;
 };
@@ -248,8 +250,9 @@ TEST_F(Help, BothLanguageFilesCarryEveryTopic)
     }
 }
 
-// F1 opens the page of the running language that ships beside the program.
-TEST_F(Help, F1OpensTheHelpPageOfTheLanguage)
+// F1 shows the page of the running language that ships beside the program,
+// in the program's own help window, without the desktop's browser.
+TEST_F(Help, F1ShowsTheHelpPageOfTheLanguageInItsOwnWindow)
 {
     for (const char *lang : {"español.ini", "English.ini"}) {
         SCOPED_TRACE(lang);
@@ -260,33 +263,62 @@ TEST_F(Help, F1OpensTheHelpPageOfTheLanguage)
         EXPECT_EQ(a->shortcut(), QKeySequence(Qt::Key_F1));
         m_opened.clear();
         a->trigger();
-        ASSERT_EQ(m_opened.size(), 1);
-        const QString page = QString::fromUtf8(lang) == QStringLiteral("English.ini")
-                                 ? QStringLiteral("Ramifloxia-en.html")
-                                 : QStringLiteral("Ramifloxia.html");
-        EXPECT_EQ(m_opened[0].toLocalFile(), m_prog.path() + QStringLiteral("/help/") + page);
+        EXPECT_TRUE(m_opened.isEmpty());
+        auto *w = f->findChild<rf::HelpPageWindow *>(QStringLiteral("ayudaPrograma"));
+        ASSERT_TRUE(w);
+        EXPECT_TRUE(w->isVisible());
+        const bool english = QString::fromUtf8(lang) == QStringLiteral("English.ini");
+        const QString page = english ? QStringLiteral("Ramifloxia-en.html") : QStringLiteral("Ramifloxia.html");
+        EXPECT_EQ(w->pagina()->source(), QUrl::fromLocalFile(m_prog.path() + QStringLiteral("/help/") + page));
+        // The caption is the page's own title.
+        EXPECT_EQ(w->windowTitle(), w->pagina()->documentTitle());
+        EXPECT_FALSE(w->windowTitle().isEmpty());
         EXPECT_TRUE(m_messages->log().isEmpty());
+        // Asked again: the same window.
+        a->trigger();
+        EXPECT_EQ(f->findChildren<rf::HelpPageWindow *>().size(), 1);
     }
 }
 
-// Nothing to show, or nothing that shows it: the user is told.
-TEST_F(Help, F1SaysSoWhenNothingCanShowTheHelp)
+// The window follows the page's own links: a section, the page of the
+// other language; a web address goes to the desktop.
+TEST_F(Help, HelpWindowFollowsThePagesLinks)
+{
+    SetIni("Main", "Language", QStringLiteral("English.ini"));
+    auto f = Started();
+    f->MenuItem(QStringLiteral("mQuickHelp"))->trigger();
+    auto *w = f->findChild<rf::HelpPageWindow *>(QStringLiteral("ayudaPrograma"));
+    ASSERT_TRUE(w);
+    QTextBrowser *b = w->pagina();
+    const QUrl english = b->source();
+    emit b->anchorClicked(QUrl(QStringLiteral("#links")));
+    EXPECT_EQ(b->source().fileName(), english.fileName());
+    emit b->anchorClicked(QUrl(QStringLiteral("Ramifloxia.html")));
+    EXPECT_EQ(b->source(), QUrl::fromLocalFile(m_prog.path() + QStringLiteral("/help/Ramifloxia.html")));
+    EXPECT_NE(w->windowTitle(), QString());
+    b->backward();
+    EXPECT_EQ(b->source().adjusted(QUrl::RemoveFragment), english);
+    // A page that is not there loads nothing.
+    emit b->anchorClicked(QUrl(QStringLiteral("missing.html")));
+    EXPECT_EQ(b->source().adjusted(QUrl::RemoveFragment), english);
+    EXPECT_TRUE(m_opened.isEmpty());
+    emit b->anchorClicked(QUrl(QStringLiteral("https://example.org/more")));
+    ASSERT_EQ(m_opened.size(), 1);
+    EXPECT_EQ(m_opened[0], QUrl(QStringLiteral("https://example.org/more")));
+}
+
+// No page to show: the user is told.
+TEST_F(Help, F1SaysSoWhenThereIsNoHelpPage)
 {
     SetIni("Main", "Language", QStringLiteral("español.ini"));
     auto f = Started();
     QAction *a = f->MenuItem(QStringLiteral("mQuickHelp"));
-    m_openerWorks = false;
-    a->trigger();
-    ASSERT_EQ(m_messages->log().size(), 1);
-    EXPECT_TRUE(m_messages->log()[0].text.startsWith(modIdioma::LeerMensaje(QStringLiteral("nohelp")).left(10)));
-    EXPECT_EQ(m_messages->log()[0].title, modIdioma::LeerMensaje(QStringLiteral("c6")));
-
-    m_openerWorks = true;
-    m_opened.clear();
-    m_messages->clear();
     ASSERT_TRUE(QDir(m_prog.path() + QStringLiteral("/help")).removeRecursively());
+    m_messages->answerMessage(rf::vbOK);
     a->trigger();
     EXPECT_TRUE(m_opened.isEmpty());
+    EXPECT_FALSE(f->findChild<rf::HelpPageWindow *>());
     ASSERT_EQ(m_messages->log().size(), 1);
+    EXPECT_EQ(m_messages->log()[0].title, modIdioma::LeerMensaje(QStringLiteral("c6")));
     EXPECT_TRUE(m_messages->log()[0].text.contains(QDir::toNativeSeparators(m_prog.path() + QStringLiteral("/help/Ramifloxia.html"))));
 }

@@ -9,12 +9,15 @@
 #include "platform/dispatch.h"
 #include "app/command_call.h"
 #include "tests/support/scoped_global.h"
+#include "windows/help_page.h"
 
 #include <QAction>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTextBrowser>
 #include <QTimer>
 
 namespace {
@@ -231,7 +234,7 @@ TEST_F(Menus_, EveryEnabledItemDoesWhatItsRowSays)
          [&] { EXPECT_FALSE(QGuiApplication::clipboard()->image().isNull()); }},
     };
     QList<QUrl> opened_urls;
-    const auto opener = rf::test::ScopedReplace(MenuCommands::UrlOpener(), [&](const QUrl &u) {
+    const auto opener = rf::test::ScopedReplace(MenuCommands::UrlOpener(), [&](const QUrl &u, const std::function<void()> &) {
         opened_urls << u;
         return true;
     });
@@ -246,17 +249,17 @@ TEST_F(Menus_, EveryEnabledItemDoesWhatItsRowSays)
         a->trigger();
         c.check();
     }
-    // Help items open their addresses.
+    // The help page shows in the program's own window; the web entries go
+    // to the desktop.
     for (const char *n : {"mQuickHelp", "mEsquemasEjemplo", "mPandrelCom", "mRamifloxiaWWW"})
         m.Item(QString::fromLatin1(n))->trigger();
-    ASSERT_EQ(opened_urls.size(), 4);
-    EXPECT_TRUE(opened_urls[0].isLocalFile());
-    // The help page of the running language, shipped beside the program.
-    EXPECT_EQ(opened_urls[0].toLocalFile(), rf::ArchivoAyuda());
-    EXPECT_TRUE(QFileInfo(rf::ArchivoAyuda()).isFile());
-    EXPECT_EQ(opened_urls[1], QUrl(MenuCommands::SitioEjemplos()));
-    EXPECT_EQ(opened_urls[2], QUrl(MenuCommands::SitioAutor()));
-    EXPECT_EQ(opened_urls[3], QUrl(MenuCommands::SitioWeb()));
+    auto *help = f->findChild<rf::HelpPageWindow *>(QStringLiteral("ayudaPrograma"));
+    ASSERT_TRUE(help);
+    EXPECT_EQ(help->pagina()->source(), QUrl::fromLocalFile(rf::ArchivoAyuda()));
+    ASSERT_EQ(opened_urls.size(), 3);
+    EXPECT_EQ(opened_urls[0], QUrl(MenuCommands::SitioEjemplos()));
+    EXPECT_EQ(opened_urls[1], QUrl(MenuCommands::SitioAutor()));
+    EXPECT_EQ(opened_urls[2], QUrl(MenuCommands::SitioWeb()));
 
     // Every enabled item with a command is one of the cases above, or one
     // whose own test follows, or one without a command.
@@ -461,22 +464,36 @@ TEST_F(Menus_, PublicMembersCheckLineMenuMenusVisiblesBKWaitNavegar)
     EXPECT_GE(t.elapsed(), 290);
 
     QUrl got;
-    bool opens = true;
-    const auto opener = rf::test::ScopedReplace(MenuCommands::UrlOpener(), [&](const QUrl &u) {
+    std::function<void()> gaveUp;
+    auto opener = rf::test::ScopedReplace(MenuCommands::UrlOpener(), [&](const QUrl &u, const std::function<void()> &nadaAbrio) {
         got = u;
-        return opens;
+        gaveUp = nadaAbrio;
+        return true;
     });
     EXPECT_GT(m.Navegar(QStringLiteral("https://example.org/a b")), 32);
     EXPECT_EQ(got.host(), QStringLiteral("example.org"));
-    opens = false;
+    EXPECT_TRUE(m_messages->log().isEmpty());
+    // The handler gives up later: a message names the address.
+    m_messages->answerMessage(rf::vbOK);
+    ASSERT_TRUE(gaveUp);
+    gaveUp();
+    ASSERT_EQ(m_messages->log().size(), 1);
+    EXPECT_EQ(m_messages->log()[0].text, modIdioma::LeerMensaje(QStringLiteral("noopen"))
+                                             .replace(QLatin1String("%1"), QStringLiteral("https://example.org/a b")));
+    // Nothing could be started: the same at once, for a file by its path.
+    MenuCommands::UrlOpener() = [](const QUrl &, const std::function<void()> &) { return false; };
+    m_messages->clear();
+    m_messages->answerMessage(rf::vbOK);
     EXPECT_LE(m.Navegar(QStringLiteral("/no/such/file.qzm")), 32);
+    ASSERT_EQ(m_messages->log().size(), 1);
+    EXPECT_TRUE(m_messages->log()[0].text.contains(QDir::toNativeSeparators(QStringLiteral("/no/such/file.qzm"))));
 }
 
 TEST_F(Menus_, PublicarInternetAsksFirst)
 {
     auto f = Start();
     int opened = 0;
-    const auto opener = rf::test::ScopedReplace(MenuCommands::UrlOpener(), [&](const QUrl &) {
+    const auto opener = rf::test::ScopedReplace(MenuCommands::UrlOpener(), [&](const QUrl &, const std::function<void()> &) {
         ++opened;
         return true;
     });
@@ -504,7 +521,7 @@ TEST_F(Menus_, MainWindowMembersReachedByName)
     EXPECT_TRUE(f->IsFormLoaded(QStringLiteral("ptb")));
     EXPECT_FALSE(f->IsFormLoaded(QStringLiteral("al")));
     rf::Dispatch::call(f.get(), QStringLiteral("BKWait"), {0});
-    const auto opener = rf::test::ScopedReplace(MenuCommands::UrlOpener(), [](const QUrl &) { return true; });
+    const auto opener = rf::test::ScopedReplace(MenuCommands::UrlOpener(), [](const QUrl &, const std::function<void()> &) { return true; });
     EXPECT_EQ(rf::Dispatch::call(f.get(), QStringLiteral("Navegar"), {QStringLiteral("https://example.org")}).toInt(), 33);
 }
 

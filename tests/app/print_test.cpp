@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -23,6 +24,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <sys/stat.h>
@@ -107,12 +109,14 @@ protected:
     {
         auto *t = new QTimer(m_form.get());
         t->setInterval(10);
-        QObject::connect(t, &QTimer::timeout, t, [t, send] {
+        QObject::connect(t, &QTimer::timeout, t, [this, t, send] {
             auto *pr = qobject_cast<rf::PrintConfirmDialog *>(rf::Ventanas::Find(QStringLiteral("pr")));
             if (!pr || !pr->isVisible())
                 return;
             t->stop();
             t->deleteLater();
+            if (auto *l = pr->findChild<QLabel *>(QStringLiteral("Label1")))
+                m_confirmText = l->text();
             send ? pr->command1_Click() : pr->command2_Click();
         });
         t->start();
@@ -144,6 +148,7 @@ protected:
 
     QTemporaryDir m_out;
     std::unique_ptr<Form1> m_form;
+    QString m_confirmText;
 };
 
 TEST_F(Printing, MenuKeyAndToolButtonOpenTheSetupWindow)
@@ -159,19 +164,60 @@ TEST_F(Printing, MenuKeyAndToolButtonOpenTheSetupWindow)
     EXPECT_TRUE(rf::Ventanas::HasFactory(QStringLiteral("pr")));
 }
 
-TEST_F(Printing, NoPrinterShowsTheErrorAndOffersOnlyThePdfFile)
+// The PDF file counts as a printer: with no system printer there is no
+// "no printers" message, and the PDF file is offered.
+TEST_F(Printing, NoPrinterOffersThePdfFileWithoutAMessage)
 {
     auto ps = Setup();
-    ASSERT_EQ(m_messages->log().size(), 1);
-    EXPECT_EQ(m_messages->log()[0].text, modIdioma::LeerMensaje(QStringLiteral("noprinter")));
-    EXPECT_EQ(m_messages->log()[0].title, modIdioma::LeerMensaje(QStringLiteral("c6")));
-    EXPECT_EQ(m_messages->log()[0].style, rf::vbCritical);
+    EXPECT_TRUE(m_messages->log().isEmpty());
     auto *list = Child<QComboBox>(*ps, QStringLiteral("cPrinter"));
     ASSERT_EQ(list->count(), 1);
     EXPECT_EQ(list->itemText(0), modIdioma::LeerMensaje(QStringLiteral("pdfprinter")));
     EXPECT_TRUE(ps->DestinoPdf());
     EXPECT_TRUE(Child<QWidget>(*ps, QStringLiteral("imprimir"))->isEnabled());
     EXPECT_EQ(rf::ImpresoraActual(*m_form).outputFormat(), QPrinter::PdfFormat);
+}
+
+// For the PDF file the confirmation says that the file is written when
+// "Aceptar" is pressed, and names it; the file dialog starts in the
+// document's folder, then in that of the last PDF file of the run.
+TEST_F(Printing, PdfTargetNamesTheFileAndStartsInTheRightFolder)
+{
+    ASSERT_TRUE(QDir(m_out.path()).mkpath(QStringLiteral("docs")));
+    m_form->doc().NombreActual = m_out.filePath(QStringLiteral("docs/plan.qzm"));
+    const QString first = PrintPdf(QStringLiteral("first.pdf"));
+    ASSERT_TRUE(QFile::exists(first));
+    const auto saveRequest = [&] {
+        for (const auto &r : m_messages->log())
+            if (r.kind == rf::ScriptedMessages::Kind::SaveFile)
+                return r.file;
+        return rf::FileRequest();
+    };
+    EXPECT_EQ(saveRequest().folder, m_out.filePath(QStringLiteral("docs")));
+    EXPECT_EQ(saveRequest().fileName, QStringLiteral("plan.pdf"));
+    EXPECT_EQ(m_confirmText, modIdioma::LeerMensaje(QStringLiteral("pdfconfirm"))
+                                 .replace(QLatin1String("%1"), QDir::toNativeSeparators(first)));
+
+    PrintPdf(QStringLiteral("second.pdf"));
+    EXPECT_EQ(saveRequest().folder, m_out.path());
+    EXPECT_EQ(saveRequest().fileName, QStringLiteral("first.pdf"));
+}
+
+// Where the PDF file dialog starts, in order of preference, each only while
+// the folder exists.
+TEST_F(Printing, PdfFolderFallsBackToDocumentsOrHome)
+{
+    rf::Document doc;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString fallback = QFileInfo(documents).isDir() ? documents : QDir::homePath();
+    EXPECT_EQ(rf::CarpetaPdf(doc), fallback);
+    doc.NombreActual = m_out.filePath(QStringLiteral("gone/plan.qzm"));
+    EXPECT_EQ(rf::CarpetaPdf(doc), fallback);
+    doc.NombreActual = m_out.filePath(QStringLiteral("plan.qzm"));
+    EXPECT_EQ(rf::CarpetaPdf(doc), m_out.path());
+    ASSERT_TRUE(QDir(m_out.path()).mkpath(QStringLiteral("pdf")));
+    doc.UltimoPdf = m_out.filePath(QStringLiteral("pdf/a.pdf"));
+    EXPECT_EQ(rf::CarpetaPdf(doc), m_out.filePath(QStringLiteral("pdf")));
 }
 
 TEST_F(Printing, RemembersItsChoicesAndFindsThePrinterByName)
@@ -393,6 +439,7 @@ TEST_F(Printing, BackgroundOnAndOffLeavesSettingsAndUndoAlone)
     after.isPF = before.isPF;
     after.isPFQual = before.isPFQual;
     after.doPrint = before.doPrint;
+    after.UltimoPdf = before.UltimoPdf;  // the PDF file chosen, remembered for the run
     EXPECT_TRUE(after == before);
     EXPECT_EQ(doc.FondoTipo, 0);
     EXPECT_EQ(doc.CalidadLineasOrganicas, 20);

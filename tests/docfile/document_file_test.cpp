@@ -147,6 +147,55 @@ TEST_F(DocumentFileTest, OneBoxWithoutLinks)
     EXPECT_FALSE(bag.Contains("box1"));
 }
 
+// The line type and the background kind start empty, count as 0, and are
+// stored as they are held: empty stays empty through a file, a number stays
+// a number.
+TEST_F(DocumentFileTest, LineTypeAndBackgroundKindAreStoredAsHeld)
+{
+    Document doc;
+    doc.ResetDefault();
+    EXPECT_TRUE(doc.TipoLinea.IsEmpty());
+    EXPECT_TRUE(doc.FondoTipo.IsEmpty());
+    EXPECT_EQ(doc.TipoLinea, 0);
+    EXPECT_EQ(doc.FondoTipo, 0);
+    PropertyBag bag;
+    ASSERT_TRUE(DiagramBag(doc, nullptr, &bag));
+    ASSERT_TRUE(bag.Contains("tipolinea"));
+    EXPECT_FALSE(bag.ReadProperty("tipolinea").isValid());
+    EXPECT_FALSE(bag.ReadProperty("fondotipo").isValid());
+
+    const QString path = Path("vacios.qzm");
+    ASSERT_TRUE(GuardarEsquema(doc, path, false, {}));
+    Document target;
+    target.ResetDefault();
+    target.TipoLinea = 3;
+    target.FondoTipo = 1;
+    {
+        FakeWindow win(target);
+        Messages msgs;
+        ASSERT_EQ(CargarEsquema(target, path, 0, win.Load()), LoadResult::Loaded);
+        EXPECT_EQ(msgs.count(), 0);
+    }
+    EXPECT_TRUE(target.TipoLinea.IsEmpty());
+    EXPECT_TRUE(target.FondoTipo.IsEmpty());
+
+    // Set, they are stored and read back as numbers.
+    doc.TipoLinea = 3;
+    doc.FondoTipo = 1;
+    ASSERT_TRUE(DiagramBag(doc, nullptr, &bag));
+    EXPECT_EQ(bag.ReadProperty("tipolinea").metaType(), QMetaType::fromType<double>());
+    EXPECT_EQ(bag.ReadProperty("tipolinea").toDouble(), 3.0);
+    ASSERT_TRUE(GuardarEsquema(doc, path, false, {}));
+    {
+        FakeWindow win(target);
+        Messages msgs;
+        ASSERT_EQ(CargarEsquema(target, path, 0, win.Load()), LoadResult::Loaded);
+    }
+    EXPECT_FALSE(target.TipoLinea.IsEmpty());
+    EXPECT_EQ(target.TipoLinea, 3);
+    EXPECT_EQ(target.FondoTipo, 1);
+}
+
 TEST_F(DocumentFileTest, OnlyPicturesAreCopiedAsBackground)
 {
     const QString secret = Path("secret.txt");

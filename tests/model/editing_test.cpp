@@ -344,7 +344,7 @@ TEST(AplicarPropiedad, EachCodeSetsItsPropertyOnSelectedBoxes)
         doc.MutableBox(2).BorderStyle = 1;
         const QVariant untouched = doc.BoxValue(1, c.prop);
         TestHost host;
-        EXPECT_TRUE(AplicarPropiedad(doc, host, c.code, c.value));
+        EXPECT_EQ(AplicarPropiedad(doc, host, c.code, c.value), ResultadoPropiedad::Aplicada);
         EXPECT_EQ(doc.BoxValue(0, c.prop), c.expected);
         EXPECT_EQ(doc.BoxValue(2, c.prop), c.expected);
         EXPECT_EQ(doc.BoxValue(1, c.prop), untouched);
@@ -403,7 +403,7 @@ TEST(AplicarPropiedad, ScaleKeepsTheTopLeftCorner)
     doc.MutableBox(2).Top = 1300;
     doc.SeleccionarTodo();
     TestHost host;
-    EXPECT_TRUE(AplicarPropiedad(doc, host, 17, QStringLiteral("0,5")));
+    EXPECT_EQ(AplicarPropiedad(doc, host, 17, QStringLiteral("0,5")), ResultadoPropiedad::Aplicada);
     EXPECT_EQ(doc.Box(0).Left, 600);
     EXPECT_EQ(doc.Box(0).Top, 300);
     EXPECT_EQ(doc.Box(1).Left, 1100);
@@ -413,20 +413,24 @@ TEST(AplicarPropiedad, ScaleKeepsTheTopLeftCorner)
     EXPECT_EQ(host.redraws, QList<int>{0});
 }
 
+// A value that does not convert stops the walk at the first selected box
+// with a conversion error, before any change and without the redraw. The
+// refusal of a scale factor that is no number above zero, with a message,
+// is our own addition: scaling by it would collapse or mirror the diagram.
 TEST(AplicarPropiedad, RefusedValuesChangeNothing)
 {
     Messages m;
     struct Case {
         qint32 code;
         QVariant value;
-        bool message;
+        ResultadoPropiedad result;
     } cases[] = {
-        {17, QStringLiteral("abc"), true},  // would collapse every box onto the corner
-        {17, QStringLiteral("0"), true},
-        {17, QStringLiteral("-2"), true},
-        {1, QStringLiteral("rojo"), false},  // no colour: the conversion fails
-        {14, QStringLiteral("grande"), false},
-        {0, 100000, false},  // outside a 16-bit integer
+        {17, QStringLiteral("abc"), ResultadoPropiedad::FactorRechazado},
+        {17, QStringLiteral("0"), ResultadoPropiedad::FactorRechazado},
+        {17, QStringLiteral("-2"), ResultadoPropiedad::FactorRechazado},
+        {1, QStringLiteral("rojo"), ResultadoPropiedad::ValorNoConvertible},
+        {14, QStringLiteral("grande"), ResultadoPropiedad::ValorNoConvertible},
+        {0, 100000, ResultadoPropiedad::ValorNoConvertible},  // outside a 16-bit integer
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.code);
@@ -435,26 +439,41 @@ TEST(AplicarPropiedad, RefusedValuesChangeNothing)
         const Document before = doc;
         m.script->clear();
         TestHost host;
-        EXPECT_FALSE(AplicarPropiedad(doc, host, c.code, c.value));
+        EXPECT_EQ(AplicarPropiedad(doc, host, c.code, c.value), c.result);
         for (int i = 0; i < 3; ++i) EXPECT_EQ(doc.Box(i), before.Box(i));
         EXPECT_TRUE(host.redraws.isEmpty());
-        ASSERT_EQ(m.script->log().size(), c.message ? 1 : 0);
-        if (c.message) {
+        const bool message = c.result == ResultadoPropiedad::FactorRechazado;
+        ASSERT_EQ(m.script->log().size(), message ? 1 : 0);
+        if (message) {
             EXPECT_EQ(m.script->log()[0].text, QStringLiteral("msg:badscale"));
         }
     }
 }
 
+// With no box selected nothing is converted: a bad value, even a bad scale
+// factor, only redraws.
 TEST(AplicarPropiedad, UnknownCodesAndNoSelectionOnlyRedraw)
 {
-    for (qint32 code : {18, 19, 99, -1, 1}) {
+    Messages m;
+    struct Case {
+        qint32 code;
+        QVariant value;
+        bool select;
+    } cases[] = {
+        {18, 5, true}, {19, 5, true}, {99, 5, true}, {-1, 5, true},
+        {1, 5, false}, {1, QStringLiteral("rojo"), false}, {17, QStringLiteral("0"), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code);
         Document doc = MakeDoc(2);
-        if (code != 1) doc.SeleccionarTodo();
+        if (c.select) doc.SeleccionarTodo();
         const Document before = doc;
+        m.script->clear();
         TestHost host;
-        EXPECT_TRUE(AplicarPropiedad(doc, host, code, 5));
+        EXPECT_EQ(AplicarPropiedad(doc, host, c.code, c.value), ResultadoPropiedad::Aplicada);
         for (int i = 0; i < 2; ++i) EXPECT_EQ(doc.Box(i), before.Box(i));
         EXPECT_EQ(host.redraws, QList<int>{0});
+        EXPECT_TRUE(m.script->log().isEmpty());
     }
 }
 

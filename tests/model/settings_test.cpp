@@ -140,3 +140,61 @@ TEST(HexCoding, HtoUAndUtoH)
 }
 
 } // namespace
+
+// ---- the settings delivered with the program ----
+
+namespace {
+
+QByteArray DeliveredBytes()
+{
+    QFile f(QStringLiteral(RAMIFLOXIA_SOURCE_DIR "/resources/ramifloxia.default.ini"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+// A new installation starts with the delivered settings: the numeric keys
+// the settings dialog needs, recovery on, a wheel step of a few text lines.
+TEST_F(SettingsTest, FirstStartCopiesTheDeliveredSettings)
+{
+    const QByteArray delivered = DeliveredBytes();
+    ASSERT_FALSE(delivered.isEmpty());
+    putIni(delivered, QStringLiteral("ramifloxia.default.ini"));
+    EXPECT_EQ(DeliveredSettingsPath(), programDir.filePath(QStringLiteral("ramifloxia.default.ini")));
+    ASSERT_TRUE(InstalarAjustesIniciales());
+    QFile made(iniPath());
+    ASSERT_TRUE(made.open(QIODevice::ReadOnly));
+    EXPECT_EQ(made.readAll(), delivered);
+    for (const char *key : {"saveallinone", "usewincolorpicker", "recoveraftercrash", "magnetic"}) {
+        bool ok = false;
+        GS(QStringLiteral("misc"), QString::fromLatin1(key)).toString().toInt(&ok);
+        EXPECT_TRUE(ok) << key;
+    }
+    EXPECT_EQ(GS(QStringLiteral("misc"), QStringLiteral("recoveraftercrash")), QVariant("1"));
+    EXPECT_EQ(GS(QStringLiteral("mousewheel"), QStringLiteral("direction")), QVariant("0"));
+    const int step = GS(QStringLiteral("mousewheel"), QStringLiteral("desp")).toString().toInt();
+    EXPECT_GE(step, 30);
+    EXPECT_LE(step, 60);
+    // Once there, it is the user's: a second start leaves it alone.
+    SS(QStringLiteral("mousewheel"), QStringLiteral("desp"), 7);
+    EXPECT_FALSE(InstalarAjustesIniciales());
+    EXPECT_EQ(GS(QStringLiteral("mousewheel"), QStringLiteral("desp")), QVariant("7"));
+}
+
+// A settings file of the user's, under either spelling, is never replaced;
+// without the delivered file nothing is made.
+TEST_F(SettingsTest, ExistingSettingsAreNeverReplaced)
+{
+    putIni(DeliveredBytes(), QStringLiteral("ramifloxia.default.ini"));
+    putIni("[Main]\nLanguage=English.ini\n", QStringLiteral("Ramifloxia.ini"));
+    EXPECT_FALSE(InstalarAjustesIniciales());
+    QFile f(programDir.filePath(QStringLiteral("Ramifloxia.ini")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("[Main]\nLanguage=English.ini\n"));
+    EXPECT_FALSE(QFile::exists(iniPath()));
+
+    ASSERT_TRUE(f.remove());
+    ASSERT_TRUE(QFile::remove(programDir.filePath(QStringLiteral("ramifloxia.default.ini"))));
+    EXPECT_FALSE(InstalarAjustesIniciales());
+    EXPECT_FALSE(QFile::exists(iniPath()));
+}

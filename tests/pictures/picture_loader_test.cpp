@@ -276,6 +276,19 @@ TEST_F(PictureLoading, WithoutFreeImageThoseTypesGiveThePlaceholder)
     EXPECT_EQ(globalImage::LoadImageFile(path).image.size(), QSize(20, 10));
 }
 
+// The open-picture dialog's hint is shown only when the pictures that need
+// FreeImage cannot be read: the installed library and the picture helper are
+// found; either missing is "not usable".
+TEST_F(PictureLoading, FreeImageIsUsableWithTheLibraryAndTheHelper)
+{
+    EXPECT_TRUE(InfoImage::FreeImageUsable());
+    rf::pictures::SetPictureDecoderProgram(m_prog.filePath(QStringLiteral("no-such-helper")));
+    EXPECT_FALSE(InfoImage::FreeImageUsable());
+    rf::pictures::SetPictureDecoderProgram(QStringLiteral(RAMIFLOXIA_BUILD_DIR "/ramifloxia-picdecode"));
+    FreeImageRuntime::instance().setLibraryName(QStringLiteral("libno-such-freeimage.so.3"));
+    EXPECT_FALSE(InfoImage::FreeImageUsable());
+}
+
 TEST_F(PictureLoading, DamagedBytesAndFiles)
 {
     const QByteArray png = Encode(TwoColours(), "png");

@@ -16,14 +16,19 @@
 class PluginFixture : public FormFixture
 {
 protected:
+    // A sample from the build's sample folder, else a real plug-in from the
+    // build's plug-in folder.
     static QString BuiltPlugin(const char *name)
     {
+        const QString sample = QStringLiteral(RAMIFLOXIA_BUILD_DIR "/SamplePlugins/") + QString::fromUtf8(name);
+        if (QFile::exists(sample))
+            return sample;
         return QStringLiteral(RAMIFLOXIA_BUILD_DIR "/Plugins/") + QString::fromUtf8(name);
     }
 
     QString Plugins() const { return m_prog.path() + QStringLiteral("/Plugins"); }
 
-    // Copies a sample from the build's plug-in folder into this program's.
+    // Copies a built plug-in into this program's plug-in folder.
     void Put(const char *name)
     {
         QDir().mkpath(Plugins());

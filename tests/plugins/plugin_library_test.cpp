@@ -38,13 +38,13 @@ TEST(PluginFolder, ProgIdIsTakenOnlyFromAnExactPrefixAndADottedName)
 
 TEST(PluginFolder, VersionStringsComeFromTheMetadataOnly)
 {
-    const auto v = pl::GetVersionStrings(QStringLiteral(RAMIFLOXIA_BUILD_DIR "/Plugins/libqzmmuestra.so"));
+    const auto v = pl::GetVersionStrings(QStringLiteral(RAMIFLOXIA_BUILD_DIR "/SamplePlugins/libqzmmuestra.so"));
     EXPECT_EQ(v.ProductName, QStringLiteral("qzm!qzmmuestra.muestra"));
     EXPECT_EQ(v.CompanyName, QStringLiteral("Ramifloxia"));
     EXPECT_EQ(v.FileVersion, QStringLiteral("1.0.0"));
     EXPECT_EQ(v.OriginalFileName, QStringLiteral("libqzmmuestra.so"));
     // The control library carries no plug-in product name.
-    EXPECT_EQ(pl::ProgIdOf(pl::GetVersionStrings(QStringLiteral(RAMIFLOXIA_BUILD_DIR "/Plugins/libqzmcontrol.so")).ProductName),
+    EXPECT_EQ(pl::ProgIdOf(pl::GetVersionStrings(QStringLiteral(RAMIFLOXIA_BUILD_DIR "/SamplePlugins/libqzmcontrol.so")).ProductName),
               QString());
     // Files that are no plug-in library of this program give eight empty texts.
     QTemporaryDir dir;

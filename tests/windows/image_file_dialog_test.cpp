@@ -6,6 +6,7 @@
 #include "model/idioma.h"
 #include "model/settings.h"
 #include "pictures/image_info.h"
+#include "pictures/picture_decoder.h"
 #include "pictures/picture_loader.h"
 #include "platform/message_service.h"
 
@@ -149,6 +150,12 @@ TEST_F(ImageDialog, PreviewFitsOrShowsRealSizeAndFollowsTheSelectionWhileTicked)
 {
     const QString small = Picture(QStringLiteral("small.png"), 50, 25, "PNG");
     const QString big = Picture(QStringLiteral("big.jpg"), 600, 300, "JPG");
+    // The picture helper as it stands beside the program.
+    struct HelperGuard
+    {
+        HelperGuard() { rf::pictures::SetPictureDecoderProgram(QStringLiteral(RAMIFLOXIA_BUILD_DIR "/ramifloxia-picdecode")); }
+        ~HelperGuard() { rf::pictures::SetPictureDecoderProgram(QString()); }
+    } helper;
     SS(QStringLiteral("advanced"), QStringLiteral("realsize"), QStringLiteral("0"));
     SS(QStringLiteral("advanced"), QStringLiteral("openpreview"), QStringLiteral("1"));
     ImageFileDialog d(nullptr, modImageOpenDlg::BuiltInFilters(), QStringLiteral("t"), pics.path());
@@ -159,7 +166,10 @@ TEST_F(ImageDialog, PreviewFitsOrShowsRealSizeAndFollowsTheSelectionWhileTicked)
     EXPECT_EQ(preview->ViewGeometry().size(), QSize(153, 76));
     EXPECT_FALSE(d.pane()->lblWait()->isVisible());
     EXPECT_EQ(d.pane()->lSug()->isVisibleTo(d.pane()),
-              modImageOpenDlg::NeedsFreeImageHint(small, InfoImage::FreeImageAvailable()));
+              modImageOpenDlg::NeedsFreeImageHint(small, InfoImage::FreeImageUsable()));
+    // With FreeImage installed (scripts/deps.sh) a picture just previewed
+    // gets no hint.
+    EXPECT_FALSE(d.pane()->lSug()->isVisibleTo(d.pane()));
 
     d.SelectionChanged(big);
     EXPECT_EQ(preview->ViewGeometry().size(), QSize(153, 76));
