@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QTimer>
 #include <QHeaderView>
 #include <QLabel>
@@ -52,6 +53,7 @@ FolderView::FolderView(QWidget *parent) : QTreeView(parent)
     connect(m_model, &QFileSystemModel::directoryLoaded, this, [this](const QString &) { ScheduleScroll(); });
     connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] { ScheduleScroll(); });
     connect(m_model, &QAbstractItemModel::layoutChanged, this, [this] { ScheduleScroll(); });
+    connect(verticalScrollBar(), &QScrollBar::sliderPressed, this, [this] { m_scrollPending = false; });
 }
 
 void FolderView::ScheduleScroll()
