@@ -10,6 +10,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <map>
+#include <utility>
+#include <vector>
+
 #include <unistd.h>
 
 using namespace rf;
@@ -324,25 +328,24 @@ TEST_F(DocumentFileTest, TruncatedFileLoadsWhatItHolds)
     win.recordUndo = false;
     const QString path = Path("cut.qzm");
     const QString partial = modIdioma::LeerMensaje("partialload").replace("%1", path);
-    int refused = 0, read = 0;
-    // Every length up to the first records, then every third one.
-    for (qsizetype len = 0; len < whole.size(); len += len < 1500 ? 1 : 3) {
+    // What each cut loads: the boxes read, or -1 when it was refused.
+    std::map<qsizetype, int> loaded;
+    auto cut = [&](qsizetype len) {
+        if (loaded.count(len))
+            return;
         open = snapshot;
         Messages msgs;
         WriteBytes(path, whole.left(len));
         const LoadResult r = CargarEsquema(open, path, 0, win.Load());
+        loaded[len] = r == LoadResult::Loaded ? open.Count() : -1;
         ASSERT_EQ(msgs.count(), 1) << len;  // one message each, nothing more
         if (r != LoadResult::Loaded) {
-            // Once a cut keeps a box, every longer one does.
-            ASSERT_EQ(read, 0) << len;
-            ++refused;
             ASSERT_TRUE(static_cast<const DocumentSettings &>(open) == snapshot) << len;
             ASSERT_EQ(open.Count(), snapshot.Count()) << len;
             ASSERT_TRUE(open.Box(1) == snapshot.Box(1)) << len;
             ASSERT_EQ(open.lista(), snapshot.lista()) << len;
-            continue;
+            return;
         }
-        ++read;
         ASSERT_TRUE(msgs.lastText().startsWith(partial)) << len;
         ASSERT_EQ(msgs.lastStyle(), vbExclamation) << len;
         ASSERT_TRUE(msgs.lastText().endsWith(modIdioma::LeerMensaje("partialrest"))) << len;
@@ -355,6 +358,30 @@ TEST_F(DocumentFileTest, TruncatedFileLoadsWhatItHolds)
         for (const QString &item : open.lista()) {
             int p = -1, c = -1;
             ASSERT_TRUE(Document::ParseLink(item, &p, &c) && open.IsValidIndex(p) && open.IsValidIndex(c));
+        }
+    };
+    // Every length through the file's signature, then every seventh one,
+    // and every length between two cuts that load differently: the ends of
+    // the settings and of each record are cut at every byte around them.
+    for (qsizetype len = 0; len < whole.size() && !HasFatalFailure(); len += len < 64 ? 1 : 7)
+        cut(len);
+    ASSERT_FALSE(HasFatalFailure());
+    std::vector<std::pair<qsizetype, qsizetype>> changes;
+    for (auto it = std::next(loaded.begin()); it != loaded.end(); ++it)
+        if (std::prev(it)->second != it->second)
+            changes.emplace_back(std::prev(it)->first, it->first);
+    for (const auto &[from, to] : changes)
+        for (qsizetype len = from + 1; len < to && !HasFatalFailure(); ++len)
+            cut(len);
+    ASSERT_FALSE(HasFatalFailure());
+    int refused = 0, read = 0;
+    for (const auto &[len, boxes] : loaded) {
+        if (boxes < 0) {
+            // Once a cut keeps a box, every longer one does.
+            ASSERT_EQ(read, 0) << len;
+            ++refused;
+        } else {
+            ++read;
         }
     }
     EXPECT_GT(refused, 0);  // cut before the first record: nothing of a diagram
