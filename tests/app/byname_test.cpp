@@ -324,7 +324,9 @@ TEST_F(ByName, TheBoxArrayWithoutIndex)
     EXPECT_EQ(Call(box, QStringLiteral("TAG")).toString().isEmpty(), false);
     // ZOrder on a box.
     Call(Ctl("cuadro", {0}), QStringLiteral("ZOrder"), {0});
-    EXPECT_EQ(Page()->children().last(), static_cast<QObject *>(form->cuadro(0)));
+    EXPECT_EQ(form->cont()->BoxOrder().back(), form->cuadro(0));
+    Call(Ctl("cuadro", {0}), QStringLiteral("ZOrder"), {1});
+    EXPECT_EQ(form->cont()->BoxOrder().front(), form->cuadro(0));
 }
 
 // Guards: the plug-in commands "draw" and "callbyname" found none of the
@@ -455,7 +457,7 @@ const std::vector<Names> &PublicNames()
                        "ScaleHeight", "Index", "hWnd", "UpdateCtl", "TransparentBack", "errCtl", "VisibleDraggers",
                        "SetVisibleDragger", "Mark", "SetProperty", "GetProperty", "RemoveProperty",
                        "PropertyExists", "SetPictureArray", "ToogleRm", "StringCount", "Move", "ZOrder",
-                       "Refresh", "SetFocus"}},
+                       "Refresh", "SetFocus", "Name", "FontName"}},
     };
     return names;
 }

@@ -4,14 +4,28 @@
 // the page's size grip over them. The page is compared with a reference
 // picture taken from this very document; the boxes have no captions, so the
 // picture does not depend on the fonts of the machine.
+//
+// The page also hands the pointer to the top-most box under it, the keys to
+// the box last pressed (or given the focus by name) and shows the tool tip
+// of the box under the pointer.
 #include "form_fixture.h"
 
 #include "app/box_control.h"
+#include "app/canvas_timers.h"
+#include "app/command_surface.h"
 #include "app/page_widget.h"
 #include "platform/dispatch.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QHelpEvent>
 #include <QImage>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolTip>
 
 namespace {
 
@@ -104,4 +118,198 @@ TEST_F(PageFaces, ThePageShowsTheBoxesAsTheReferencePicture)
                 ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << shot.pixel(x, y) << " want "
                               << want.pixel(x, y);
     EXPECT_EQ(differ, 0);
+}
+
+TEST_F(PageFaces, ThePageShowsEachFaceOverThePictureInWindowOrder)
+{
+    BuildDiagram();
+    // With captions, whatever the machine's fonts make of them.
+    form->cuadro(0)->setCaption(QStringLiteral("Uno"));
+    form->cuadro(3)->setCaption(QStringLiteral("Tres cuatro"));
+    form->cuadro(5)->setCaption(QStringLiteral("Cinco"));
+    form->RedibujarTodo(nullptr, false, 0, false);
+    form->sizeg()->hide();
+    QApplication::processEvents();
+    const QImage shot = PageShot();
+    QImage want = form->cont()->Image().convertToFormat(QImage::Format_RGB32);
+    {
+        QPainter p(&want);
+        for (qzmBox *b : form->cont()->BoxOrder())
+            if (b->isVisible())
+                p.drawImage(b->pos(), b->Composed());
+    }
+    ASSERT_EQ(shot.size(), want.size());
+    EXPECT_TRUE(shot == want);
+    // Box 1 lies under box 3 where they overlap, box 0 over box 1.
+    const std::vector<qzmBox *> &order = form->cont()->BoxOrder();
+    EXPECT_EQ(order.front(), form->cuadro(1));
+    EXPECT_EQ(order.back(), form->cuadro(0));
+}
+
+TEST_F(PageFaces, ThePointerReachesTheTopMostVisibleBoxUnderIt)
+{
+    BuildDiagram();
+    form->cuadro(5)->Mark(false);
+    PageWidget *page = form->cont();
+    struct Spy
+    {
+        QSignalSpy down, move, up;
+        explicit Spy(qzmBox *b)
+            : down(b, &qzmBox::mouseDown), move(b, &qzmBox::mouseMove), up(b, &qzmBox::MouseUp)
+        {
+        }
+    };
+    // Boxes 0 (index order first, window order last) and 1 (window order
+    // first) overlap at page twips (2100, 1050).
+    const QPoint both(2100 / 15, 1050 / 15);
+    ASSERT_TRUE(form->cuadro(0)->geometry().contains(both));
+    ASSERT_TRUE(form->cuadro(1)->geometry().contains(both));
+    {
+        Spy s0(form->cuadro(0)), s1(form->cuadro(1));
+        QTest::mousePress(page, Qt::LeftButton, {}, both);
+        ASSERT_EQ(s0.down.size(), 1);
+        EXPECT_EQ(s1.down.size(), 0);
+        // In twips from the box's own corner.
+        EXPECT_EQ(s0.down[0][2].toFloat(), float((both.x() - form->cuadro(0)->x()) * 15));
+        EXPECT_EQ(s0.down[0][3].toFloat(), float((both.y() - form->cuadro(0)->y()) * 15));
+        // While the button is held the pressed box has the mouse, also over
+        // another box and off the boxes.
+        QMouseEvent move(QEvent::MouseMove, QPointF(both + QPoint(1, 1)), QPointF(page->mapToGlobal(both)),
+                         Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(page, &move);
+        EXPECT_EQ(s0.move.size(), 1);
+        EXPECT_EQ(s1.move.size(), 0);
+        QTest::mouseRelease(page, Qt::LeftButton, {}, QPoint(page->width() - 40, 5));
+        EXPECT_EQ(s0.up.size(), 1);
+        EXPECT_EQ(s1.up.size(), 0);
+        EXPECT_FALSE(form->DraggingBoxes());
+    }
+    // Box 0 to the back: box 1 is now on top there.
+    const QPoint again = form->cuadro(1)->geometry().topLeft() + QPoint(3, 3);
+    ASSERT_TRUE(form->cuadro(0)->geometry().contains(again));
+    rf::Dispatch::call(form->cuadro(0), QStringLiteral("ZOrder"), {1});
+    {
+        Spy s0(form->cuadro(0)), s1(form->cuadro(1));
+        QTest::mouseClick(page, Qt::LeftButton, {}, again);
+        EXPECT_EQ(s0.down.size(), 0);
+        EXPECT_EQ(s1.down.size(), 1);
+        EXPECT_EQ(form->doc().cuadrosel(), 1);
+    }
+    // A hidden box takes nothing: the box under it does.
+    form->cuadro(1)->setVisibleValue(false);
+    {
+        Spy s0(form->cuadro(0)), s1(form->cuadro(1));
+        QTest::mouseClick(page, Qt::LeftButton, {}, again);
+        EXPECT_EQ(s0.down.size(), 1);
+        EXPECT_EQ(s1.down.size(), 0);
+    }
+    // Where no box is, the page itself: a band.
+    {
+        Spy s0(form->cuadro(0)), s4(form->cuadro(4));
+        const QPoint hidden = form->cuadro(4)->geometry().center();
+        QTest::mousePress(page, Qt::LeftButton, {}, hidden);
+        EXPECT_TRUE(form->Banding());
+        QTest::mouseRelease(page, Qt::LeftButton, {}, hidden);
+        EXPECT_EQ(s0.down.size() + s4.down.size(), 0);
+    }
+    // A double click reaches the box as one.
+    {
+        QSignalSpy dbl(form->cuadro(0), &qzmBox::dblClick);
+        QTest::mouseDClick(page, Qt::LeftButton, {}, again);
+        EXPECT_EQ(dbl.size(), 1);
+    }
+}
+
+TEST_F(PageFaces, TheKeysGoToTheBoxLastPressedOrGivenTheFocus)
+{
+    BuildDiagram();
+    form->cuadro(5)->Mark(false);
+    PageWidget *page = form->cont();
+    qzmBox *b = form->cuadro(2);
+    QSignalSpy down(b, &qzmBox::KeyDown), press(b, &qzmBox::KeyPress), up(b, &qzmBox::KeyUp);
+    QTest::mouseClick(page, Qt::LeftButton, {}, b->geometry().center());
+    ASSERT_EQ(page->FocusBox(), b);
+    QTest::keyClick(page, Qt::Key_A);
+    ASSERT_EQ(down.size(), 1);
+    EXPECT_EQ(down[0][0].toInt(), int('A'));
+    ASSERT_EQ(press.size(), 1);
+    EXPECT_EQ(press[0][0].toInt(), int('a'));
+    EXPECT_EQ(up.size(), 1);
+    // And on to the keyboard moves, which move the selected box.
+    const float left = form->doc().Box(2).Left;
+    QTest::keyClick(page, Qt::Key_Right);
+    EXPECT_EQ(form->doc().Box(2).Left, left + 45);
+    EXPECT_EQ(down.size(), 2);
+    // A press on the empty page takes the keys back to the page.
+    QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(page->width() - 40, 5));
+    EXPECT_EQ(page->FocusBox(), nullptr);
+    QTest::keyClick(page, Qt::Key_A);
+    EXPECT_EQ(down.size(), 2);
+    // SetFocus by name gives them to a box.
+    rf::Dispatch::call(b, QStringLiteral("SetFocus"));
+    EXPECT_EQ(page->FocusBox(), b);
+    QTest::keyClick(page, Qt::Key_B);
+    EXPECT_EQ(down.size(), 3);
+    // A box removed with the keys leaves them to the page.
+    form->BorrarCuadro(5, false);
+    rf::Dispatch::call(form->cuadro(4), QStringLiteral("SetFocus"));
+    form->BorrarCuadro(4, false);
+    EXPECT_EQ(page->FocusBox(), nullptr);
+    QTest::keyClick(page, Qt::Key_Left);
+}
+
+TEST_F(PageFaces, ThePageShowsTheToolTipOfTheBoxUnderThePointer)
+{
+    BuildDiagram();
+    form->cuadro(5)->Mark(false);
+    PageWidget *page = form->cont();
+    form->cuadro(0)->setToolTipText(QStringLiteral("cero"));
+    // A box without a tip shows none.
+    const QPoint on2 = form->cuadro(2)->geometry().center();
+    QHelpEvent none(QEvent::ToolTip, on2, page->mapToGlobal(on2));
+    QApplication::sendEvent(page, &none);
+    EXPECT_TRUE(QToolTip::text().isEmpty());
+    const QPoint on0 = form->cuadro(0)->geometry().topLeft() + QPoint(4, 4);
+    QHelpEvent tip(QEvent::ToolTip, on0, page->mapToGlobal(on0));
+    QApplication::sendEvent(page, &tip);
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("cero"));
+    QToolTip::hideText();
+}
+
+// The pointer check sees the page over a box (a box has no window of its
+// own), so the page's custom pointer shows there too.
+TEST_F(PageFaces, ThePointerCheckSeesThePageOverABox)
+{
+    BuildDiagram();
+    form->activateWindow();
+    QApplication::processEvents();
+    const QPoint on0 = form->cont()->mapToGlobal(form->cuadro(0)->geometry().center());
+    QCursor::setPos(on0);
+    if (QApplication::widgetAt(on0) != form->cont())
+        GTEST_SKIP() << "no window under the pointer on this platform";
+    form->setMousePointer(Form1::vbDefault);
+    rf::CanvasOf(*form)->CursorCheck_Timer();
+    EXPECT_EQ(form->get_lhWnd(), qint32(reinterpret_cast<quintptr>(form->cont()) & 0x7FFFFFFF));
+    EXPECT_EQ(form->MousePointer(), Form1::vbCustom);
+}
+
+TEST_F(PageFaces, ABoxIsNoWindowAndAnswersTheWindowMembersByName)
+{
+    BuildDiagram();
+    qzmBox *b = form->cuadro(3);
+    EXPECT_EQ(qobject_cast<QWidget *>(static_cast<QObject *>(b)), nullptr);
+    EXPECT_EQ(rf::Dispatch::findChild(form.get(), QStringLiteral("cuadro"), 3), static_cast<QObject *>(b));
+    EXPECT_EQ(rf::Dispatch::get(b, QStringLiteral("Name")).toString(), QStringLiteral("cuadro"));
+    rf::Dispatch::set(b, QStringLiteral("FontName"), QStringLiteral("Courier"));
+    EXPECT_EQ(form->doc().Box(3).FontName, QStringLiteral("Courier"));
+    EXPECT_EQ(rf::Dispatch::get(b, QStringLiteral("fontname")).toString(), QStringLiteral("Courier"));
+    // Move by name, in twips; the face follows.
+    rf::Dispatch::call(b, QStringLiteral("Move"), {1500, 750});
+    EXPECT_EQ(b->pos(), QPoint(100, 50));
+    const int before = b->PaintCount();
+    rf::Dispatch::call(b, QStringLiteral("Refresh"));
+    EXPECT_EQ(b->PaintCount(), before) << "Refresh shows the face again without redrawing it";
+    rf::Dispatch::set(b, QStringLiteral("Visible"), false);
+    EXPECT_FALSE(b->isVisible());
+    EXPECT_NE(form->cont()->BoxAt(b->geometry().center()), b);
 }
