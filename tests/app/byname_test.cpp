@@ -239,6 +239,9 @@ TEST_F(ByName, WindowPropertiesInTwips)
     ASSERT_NE(controls, nullptr);
     EXPECT_EQ(Call(controls, QStringLiteral("Item"), {QStringLiteral("cuadrosel")}).value<QObject *>(),
               static_cast<QObject *>(form->cuadroselBox()));
+    // The boxes are controls of the window too, though no windows.
+    EXPECT_EQ(Call(controls, QStringLiteral("Item"), {QStringLiteral("cuadro(0)")}).value<QObject *>(),
+              static_cast<QObject *>(form->cuadro(0)));
 }
 
 // Guards: cont, the scroll bars, the timers and the lists answered the

@@ -25,6 +25,7 @@
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolTip>
 
 namespace {
@@ -50,6 +51,8 @@ protected:
     // window order that differs from the index order.
     void BuildDiagram()
     {
+        // The remark outline blinks: it stays as set while the picture is taken.
+        form->timer(QStringLiteral("TimerFlash"))->stop();
         rf::Document &d = form->doc();
         for (int i = 0; i < 5; ++i)
             form->NuevoCuadro(99);
