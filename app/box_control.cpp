@@ -576,7 +576,7 @@ void qzmBox::SetShown(bool v)
     m_visible = v;
     // The page shows the face, or what lies under it.
     if (m_page)
-        m_page->update(m_geometry);
+        m_page->UpdateBoxArea(m_geometry);
 }
 
 bool qzmBox::hasFocus() const
@@ -587,7 +587,7 @@ bool qzmBox::hasFocus() const
 void qzmBox::update()
 {
     if (m_page && m_visible && !m_geometry.isEmpty())
-        m_page->update(m_geometry);
+        m_page->UpdateBoxArea(m_geometry);
 }
 
 void qzmBox::repaint()

@@ -105,6 +105,19 @@ qzmBox *PageWidget::BoxAt(const QPoint &at) const
     return nullptr;
 }
 
+void PageWidget::UpdateBoxArea(const QRect &r)
+{
+    constexpr int kPieces = 64;
+    if (m_wholeUpdatePending || r.isEmpty())
+        return;
+    if (++m_pendingBoxAreas > kPieces) {
+        m_wholeUpdatePending = true;
+        update();
+        return;
+    }
+    update(r);
+}
+
 void PageWidget::SetFocusBox(qzmBox *box)
 {
     m_focusBox = box;
@@ -114,6 +127,8 @@ void PageWidget::SetFocusBox(qzmBox *box)
 
 void PageWidget::paintEvent(QPaintEvent *event)
 {
+    m_pendingBoxAreas = 0;
+    m_wholeUpdatePending = false;
     QPainter p(this);
     p.drawImage(event->rect(), m_image, event->rect());
     // The faces over the picture, bottom first; the child windows of the

@@ -55,6 +55,10 @@ public:
     void RaiseBox(qzmBox *box);
     void LowerBox(qzmBox *box);
     const std::vector<qzmBox *> &BoxOrder() const { return m_boxes; }
+    // Shows the page again at a box's place (page pixels). Many boxes
+    // asking at once (a redraw, a document opened) make one update of the
+    // whole page instead of a region of thousands of pieces.
+    void UpdateBoxArea(const QRect &r);
     // The top-most visible box whose face holds the page pixel `at`.
     qzmBox *BoxAt(const QPoint &at) const;
     // The box that gets the keys while the page has the keyboard focus
@@ -103,4 +107,6 @@ private:
     Grab m_grab = Grab::None;
     qzmBox *m_grabBox = nullptr;
     Qt::MouseButtons m_grabButtons;  // pressed on the page and not yet released
+    int m_pendingBoxAreas = 0;  // box places asked to show since the last paint
+    bool m_wholeUpdatePending = false;
 };
