@@ -16,13 +16,12 @@
 
 using rf::BoxProp;
 
-qzmBox::qzmBox(Form1 *form, int index, QWidget *page)
-    : QWidget(page), m_form(form), m_index(index)
+qzmBox::qzmBox(Form1 *form, int index, PageWidget *page)
+    : QObject(page), m_form(form), m_page(page), m_index(index)
 {
     setObjectName(QStringLiteral("cuadro(%1)").arg(index));
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    setFocusPolicy(Qt::ClickFocus);
-    setMouseTracking(true);
+    if (m_page)
+        m_page->AddBox(this);
     for (auto &d : m_dragger)
         d.forma = Forma::Square;
     EnsureSurface();
@@ -50,7 +49,13 @@ qzmBox::qzmBox(Form1 *form, int index, QWidget *page)
     });
 }
 
-qzmBox::~qzmBox() = default;
+qzmBox::~qzmBox()
+{
+    if (m_page) {
+        m_page->RemoveBox(this);
+        update();
+    }
+}
 
 void qzmBox::setIndex(int index)
 {
@@ -186,6 +191,16 @@ void qzmBox::setFont_(const QFont &f)
     doc().NotifyBoxChanged(m_index, BoxProp::FontName);
 }
 
+QString qzmBox::FontName() const
+{
+    return doc().Box(m_index).FontName;
+}
+
+void qzmBox::setFontName(const QString &v)
+{
+    Set(BoxProp::FontName, v);
+}
+
 float qzmBox::ScaleWidth() const
 {
     return float(width() * rf::kTwipsPerPixel);
@@ -300,6 +315,30 @@ void qzmBox::Move(float Left, float Top, float Width, float Height)
     doc().NotifyBoxChanged(m_index, BoxProp::Height);
 }
 
+void qzmBox::ZOrder(int Position)
+{
+    if (!m_page)
+        return;
+    if (Position == 0)
+        m_page->RaiseBox(this);
+    else
+        m_page->LowerBox(this);
+    update();
+}
+
+void qzmBox::Refresh()
+{
+    update();
+}
+
+void qzmBox::SetFocus()
+{
+    if (!m_page)
+        return;
+    m_page->SetFocusBox(this);
+    m_page->setFocus(Qt::OtherFocusReason);
+}
+
 // ------------------------------------------------------------ property set
 
 namespace {
@@ -409,10 +448,10 @@ void qzmBox::OnPropertyChanged(BoxProp prop)
         return;
     }
     case BoxProp::Visible:
-        setVisible(doc().Box(m_index).Visible);
+        SetShown(doc().Box(m_index).Visible);
         return;
     case BoxProp::ToolTipText:
-        setToolTip(doc().Box(m_index).ToolTipText);
+        // The page shows the tool tip of the box under the pointer.
         return;
     case BoxProp::Remarked:
         m_rm.visible = doc().Box(m_index).Remarked;
@@ -441,8 +480,7 @@ void qzmBox::RefreshAll()
 {
     const rf::BoxData &b = doc().Box(m_index);
     SyncGeometry();
-    setVisible(b.Visible);
-    setToolTip(b.ToolTipText);
+    SetShown(b.Visible);
     m_rm.visible = b.Remarked;
     ApplyFontToSurface();
     ApplyShapeToOutlines();
@@ -454,8 +492,14 @@ void qzmBox::SyncGeometry()
 {
     const rf::BoxData &b = doc().Box(m_index);
     const int px = rf::kTwipsPerPixel;
-    setGeometry(rf::CInt(b.Left / px), rf::CInt(b.Top / px), std::max(0, int(rf::CInt(b.Width / px))),
-                std::max(0, int(rf::CInt(b.Height / px))));
+    const QRect want(rf::CInt(b.Left / px), rf::CInt(b.Top / px), std::max(0, int(rf::CInt(b.Width / px))),
+                     std::max(0, int(rf::CInt(b.Height / px))));
+    if (want != m_geometry) {
+        // The page shows what lay under the old place and the face at the new.
+        update();
+        m_geometry = want;
+        update();
+    }
     EnsureSurface();
 }
 
@@ -518,57 +562,88 @@ void qzmBox::ToogleRm()
     update();
 }
 
+// ------------------------------------------------------------- on the page
+
+bool qzmBox::isVisible() const
+{
+    return m_visible && m_page && m_page->isVisible();
+}
+
+void qzmBox::SetShown(bool v)
+{
+    if (v == m_visible)
+        return;
+    m_visible = v;
+    // The page shows the face, or what lies under it.
+    if (m_page)
+        m_page->UpdateBoxArea(m_geometry);
+}
+
+bool qzmBox::hasFocus() const
+{
+    return m_page && m_page->hasFocus() && m_page->FocusBox() == this;
+}
+
+void qzmBox::update()
+{
+    if (m_page && m_visible && !m_geometry.isEmpty())
+        m_page->UpdateBoxArea(m_geometry);
+}
+
+void qzmBox::repaint()
+{
+    if (m_page && m_visible && !m_geometry.isEmpty())
+        m_page->repaint(m_geometry);
+}
+
 // ------------------------------------------------------------------- input
 
-
-void qzmBox::mousePressEvent(QMouseEvent *event)
+void qzmBox::HandleMousePress(const QMouseEvent &event, const QPointF &local)
 {
     m_pressed = true;
-    emit mouseDown(rf::VbButton(event->button()), rf::VbShift(event->modifiers()),
-                   float(event->position().x() * rf::kTwipsPerPixel),
-                   float(event->position().y() * rf::kTwipsPerPixel));
+    emit mouseDown(rf::VbButton(event.button()), rf::VbShift(event.modifiers()),
+                   float(local.x() * rf::kTwipsPerPixel), float(local.y() * rf::kTwipsPerPixel));
 }
 
-void qzmBox::mouseMoveEvent(QMouseEvent *event)
+void qzmBox::HandleMouseMove(const QMouseEvent &event, const QPointF &local)
 {
-    emit mouseMove(rf::VbButton(event->buttons()), rf::VbShift(event->modifiers()),
-                   float(event->position().x() * rf::kTwipsPerPixel),
-                   float(event->position().y() * rf::kTwipsPerPixel));
+    emit mouseMove(rf::VbButton(event.buttons()), rf::VbShift(event.modifiers()),
+                   float(local.x() * rf::kTwipsPerPixel), float(local.y() * rf::kTwipsPerPixel));
 }
 
-void qzmBox::mouseReleaseEvent(QMouseEvent *event)
+void qzmBox::HandleMouseRelease(const QMouseEvent &event, const QPointF &local)
 {
     const bool wasPressed = m_pressed;
     m_pressed = false;
-    // A handler may remove this box's face (a document opened, boxes
-    // deleted): nothing of it is touched afterwards.
+    // A handler may remove this box (a document opened, boxes deleted):
+    // nothing of it is touched afterwards.
     const QPointer<qzmBox> self(this);
-    emit MouseUp(rf::VbButton(event->button()), rf::VbShift(event->modifiers()),
-                 float(event->position().x() * rf::kTwipsPerPixel),
-                 float(event->position().y() * rf::kTwipsPerPixel));
-    if (self && wasPressed && rect().contains(event->position().toPoint()))
+    emit MouseUp(rf::VbButton(event.button()), rf::VbShift(event.modifiers()),
+                 float(local.x() * rf::kTwipsPerPixel), float(local.y() * rf::kTwipsPerPixel));
+    if (self && wasPressed && rect().contains(local.toPoint()))
         emit Click();
 }
 
-void qzmBox::mouseDoubleClickEvent(QMouseEvent *event)
+void qzmBox::HandleMouseDoubleClick(const QMouseEvent &event, const QPointF &local)
 {
-    m_pressed = true;
     Q_UNUSED(event);
+    Q_UNUSED(local);
+    m_pressed = true;
     emit dblClick();
 }
 
-void qzmBox::keyPressEvent(QKeyEvent *event)
+void qzmBox::HandleKeyPress(const QKeyEvent &event)
 {
     const QPointer<qzmBox> self(this);
-    emit KeyDown(rf::VbKeyCode(event->key()), rf::VbShift(event->modifiers()));
+    emit KeyDown(rf::VbKeyCode(event.key()), rf::VbShift(event.modifiers()));
     if (!self)
         return;
-    const QString t = event->text();
+    const QString t = event.text();
     if (!t.isEmpty() && t.at(0).unicode() < 256)
         emit KeyPress(int(t.at(0).unicode()));
 }
 
-void qzmBox::keyReleaseEvent(QKeyEvent *event)
+void qzmBox::HandleKeyRelease(const QKeyEvent &event)
 {
-    emit KeyUp(rf::VbKeyCode(event->key()), rf::VbShift(event->modifiers()));
+    emit KeyUp(rf::VbKeyCode(event.key()), rf::VbShift(event.modifiers()));
 }

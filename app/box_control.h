@@ -1,26 +1,32 @@
 #pragma once
 // qzmBox: the face of one box of the document. The box's data live in the
-// document (rf::Document, element `Index()` of `cuadro`); this widget shows
+// document (rf::Document, element `Index()` of `cuadro`); this object shows
 // them. Property setters write the document, which tells the main window,
-// which tells this widget to follow (geometry, visibility, remark outline)
+// which tells this object to follow (geometry, visibility, remark outline)
 // and to repaint (`UpdateCtl`) when the property is one that repaints and
 // the box's `LetUpdate` is on. Geometry always comes from the document, in
-// twips (15 a pixel, halves to even); widget pixels are never read back.
+// twips (15 a pixel, halves to even); face pixels are never read back.
 //
 // The face is drawn into a persistent image (the box surface, `clsCont` on
 // that image, in twips), then the decorations are laid over it when the
-// widget paints: the selection outline `sel`, the remark outline `rm` and
-// the resize handles `dragger(0)`..`dragger(7)`.
+// page paints the face: the selection outline `sel`, the remark outline `rm`
+// and the resize handles `dragger(0)`..`dragger(7)`.
+//
+// A box has no window of its own: the page (PageWidget) paints every box's
+// face at its place in the boxes' window order and hands each box the mouse
+// and key events that reach it there. The box keeps its place on the page in
+// pixels (from the document's twips), its visibility and its window order.
 #include "graphics/cont.h"
 #include "platform/vb_input.h"
 
 #include <QByteArray>
 #include <QFont>
+#include <QObject>
+#include <QRect>
 #include <QImage>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <QWidget>
 
 #include <array>
 #include <memory>
@@ -32,8 +38,12 @@ enum class BoxProp;
 }
 
 class Form1;
+class PageWidget;
+class QKeyEvent;
+class QMouseEvent;
+class QPainter;
 
-class qzmBox : public QWidget
+class qzmBox : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(qint32 hWnd READ hWnd)
@@ -77,6 +87,8 @@ class qzmBox : public QWidget
     Q_PROPERTY(float ScaleWidth READ ScaleWidth)
     Q_PROPERTY(float ScaleHeight READ ScaleHeight)
     Q_PROPERTY(int Index READ Index)
+    Q_PROPERTY(QString Name READ Name)
+    Q_PROPERTY(QString FontName READ FontName WRITE setFontName)
 
 public:
     // A decoration shape drawn over the box surface.
@@ -92,8 +104,9 @@ public:
     };
 
     // `form` owns the document and the page; `index` is the position in
-    // `cuadro`. The widget's parent is the page.
-    qzmBox(Form1 *form, int index, QWidget *page);
+    // `cuadro`. The box belongs to the page and comes on top of its window
+    // order.
+    qzmBox(Form1 *form, int index, PageWidget *page);
     ~qzmBox() override;
 
     int Index() const { return m_index; }
@@ -182,9 +195,14 @@ public:
     void setTag(const QString &v);
     QString ToolTipText() const;
     void setToolTipText(const QString &v);
-    // Inner size of the box in twips (the widget's pixels times 15).
+    // Inner size of the box in twips (the face's pixels times 15).
     float ScaleWidth() const;
     float ScaleHeight() const;
+    // The array name of the box, "cuadro".
+    QString Name() const { return QStringLiteral("cuadro"); }
+    // The name of the caption's font.
+    QString FontName() const;
+    void setFontName(const QString &v);
 
     // ---- operations ----
     Q_INVOKABLE void UpdateCtl();
@@ -203,6 +221,11 @@ public:
     // The standard window method: position and, optionally, size in twips.
     Q_INVOKABLE void Move(float Left, float Top);
     Q_INVOKABLE void Move(float Left, float Top, float Width, float Height);
+    // The window members of a control: 0 to the front of the page's boxes,
+    // any other value to the back; repaint the face; take the keys.
+    Q_INVOKABLE void ZOrder(int Position = 0);
+    Q_INVOKABLE void Refresh();
+    Q_INVOKABLE void SetFocus();
 
     // Property set of the box (stored keys, defaults not written).
     void WriteProperties(rf::PropertyBag &bag) const;
@@ -212,7 +235,7 @@ public:
     void OnPropertyChanged(rf::BoxProp prop);
     // Everything may have changed: follow all and repaint once.
     void RefreshAll();
-    // Places and sizes the widget from the document's twips.
+    // Places and sizes the face from the document's twips.
     void SyncGeometry();
 
     // ---- painting state, for the main window and tests ----
@@ -237,6 +260,37 @@ public:
     // The face as shown: surface plus decorations.
     QImage Composed();
 
+    // ---- the box on the page ----
+    // Place and size of the face on the page, in page pixels.
+    QRect geometry() const { return m_geometry; }
+    QPoint pos() const { return m_geometry.topLeft(); }
+    QSize size() const { return m_geometry.size(); }
+    int x() const { return m_geometry.x(); }
+    int y() const { return m_geometry.y(); }
+    int width() const { return m_geometry.width(); }
+    int height() const { return m_geometry.height(); }
+    QRect rect() const { return QRect(QPoint(0, 0), m_geometry.size()); }
+    // Shown: the box's Visible and the page in sight.
+    bool isVisible() const;
+    // The page's keys go to this box.
+    bool hasFocus() const;
+    // Asks the page to show the face again (now, for repaint()).
+    void update();
+    void repaint();
+    // Paints the face with its decorations at its place, within `clip`
+    // (page pixels), on the page's painter.
+    void PaintFace(QPainter &p, const QRect &clip);
+    // The page is going: nothing of it is touched afterwards.
+    void ForgetPage() { m_page = nullptr; }
+
+    // ---- input, handed over by the page (`local`: pixels on the face) ----
+    void HandleMousePress(const QMouseEvent &event, const QPointF &local);
+    void HandleMouseMove(const QMouseEvent &event, const QPointF &local);
+    void HandleMouseRelease(const QMouseEvent &event, const QPointF &local);
+    void HandleMouseDoubleClick(const QMouseEvent &event, const QPointF &local);
+    void HandleKeyPress(const QKeyEvent &event);
+    void HandleKeyRelease(const QKeyEvent &event);
+
 signals:
     void Click();
     void dblClick();
@@ -247,15 +301,6 @@ signals:
     void KeyDown(int KeyCode, int Shift);
     void KeyUp(int KeyCode, int Shift);
     void Error();
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void mouseDoubleClickEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
     rf::Document &doc() const;
@@ -272,9 +317,14 @@ private:
     void FlushFace();
     void DrawShapeOnPage();
     void CopyPageUnder();
+    // The box's Visible on the page.
+    void SetShown(bool v);
 
     Form1 *m_form;
+    PageWidget *m_page;
     int m_index;
+    QRect m_geometry;
+    bool m_visible = false;
     QImage m_image;
     std::unique_ptr<rf::clsCont> m_surface;
     Decoration m_sel;

@@ -10,8 +10,8 @@
 #include "platform/rounding.h"
 
 #include <QPainter>
-#include <QPaintEvent>
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -327,9 +327,16 @@ QImage qzmBox::Composed()
     return out;
 }
 
-void qzmBox::paintEvent(QPaintEvent *event)
+void qzmBox::PaintFace(QPainter &p, const QRect &clip)
 {
-    const QImage face = Composed();
-    QPainter p(this);
-    p.drawImage(event->rect(), face, event->rect());
+    const QRect shown = clip & m_geometry;
+    if (shown.isEmpty())
+        return;
+    FlushFace();
+    const bool decorated = m_sel.visible || m_rm.visible
+                           || std::any_of(m_dragger.begin(), m_dragger.end(),
+                                          [](const Decoration &d) { return d.visible; });
+    // Without decorations the face is the surface itself: no copy to make.
+    const QImage face = decorated ? Composed() : m_image;
+    p.drawImage(shown.topLeft(), face, shown.translated(-m_geometry.topLeft()));
 }

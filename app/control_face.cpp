@@ -1,5 +1,6 @@
 #include "app/control_face.h"
 
+#include "app/box_control.h"
 #include "app/main_window.h"
 #include "app/page_widget.h"
 #include "graphics/cont.h"
@@ -1080,7 +1081,9 @@ QList<QObject *> ControlCollection::Controls() const
     if (!m_window)
         return out;
     for (QObject *o : m_window->findChildren<QObject *>())
-        if (!o->objectName().isEmpty() && (o->isWidgetType() || qobject_cast<QAction *>(o) || qobject_cast<QTimer *>(o)))
+        if (!o->objectName().isEmpty()
+            && (o->isWidgetType() || qobject_cast<QAction *>(o) || qobject_cast<QTimer *>(o)
+                || qobject_cast<qzmBox *>(o)))
             out.append(o);
     return out;
 }

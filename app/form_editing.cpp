@@ -34,12 +34,8 @@ void FormEditingHost::ZOrder(int index, int position)
     qzmBox *b = m_form.cuadro(index);
     if (!b)
         return;
-    if (position == 0)
-        b->raise();
-    else
-        b->lower();
-    // The page's size grip stays over every box.
-    m_form.sizeg()->raise();
+    // The page keeps the boxes' window order; its size grip lies over them.
+    b->ZOrder(position);
 }
 
 void FormEditingHost::CargarEsquema(const QString &Ruta, int OptNum)

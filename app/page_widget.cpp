@@ -6,10 +6,14 @@
 #include "render/redraw.h"
 #include "platform/rounding.h"
 
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QToolTip>
+
+#include <algorithm>
 
 PageWidget::PageWidget(QWidget *parent) : QWidget(parent)
 {
@@ -19,6 +23,15 @@ PageWidget::PageWidget(QWidget *parent) : QWidget(parent)
     setMouseTracking(true);
     setAcceptDrops(true);
     FitImage();
+}
+
+PageWidget::~PageWidget()
+{
+    // The boxes are children of the page and go after this body: they must
+    // not reach back into it.
+    for (qzmBox *b : m_boxes)
+        b->ForgetPage();
+    m_boxes.clear();
 }
 
 void PageWidget::setBackColor(qint32 c)
@@ -50,10 +63,82 @@ void PageWidget::FitImage()
     rf::render::FitPageImage(m_image, size(), m_backColor);
 }
 
+// ------------------------------------------------------------------ boxes
+
+void PageWidget::AddBox(qzmBox *box)
+{
+    m_boxes.push_back(box);
+}
+
+void PageWidget::RemoveBox(qzmBox *box)
+{
+    const auto it = std::find(m_boxes.begin(), m_boxes.end(), box);
+    if (it != m_boxes.end())
+        m_boxes.erase(it);
+    if (m_focusBox == box)
+        m_focusBox = nullptr;
+    if (m_grabBox == box)
+        m_grabBox = nullptr;
+}
+
+void PageWidget::RaiseBox(qzmBox *box)
+{
+    const auto it = std::find(m_boxes.begin(), m_boxes.end(), box);
+    if (it != m_boxes.end())
+        std::rotate(it, it + 1, m_boxes.end());
+}
+
+void PageWidget::LowerBox(qzmBox *box)
+{
+    const auto it = std::find(m_boxes.begin(), m_boxes.end(), box);
+    if (it != m_boxes.end())
+        std::rotate(m_boxes.begin(), it, it + 1);
+}
+
+qzmBox *PageWidget::BoxAt(const QPoint &at) const
+{
+    for (auto it = m_boxes.rbegin(); it != m_boxes.rend(); ++it) {
+        qzmBox *b = *it;
+        if (b->isVisible() && b->geometry().contains(at))
+            return b;
+    }
+    return nullptr;
+}
+
+void PageWidget::UpdateBoxArea(const QRect &r)
+{
+    constexpr int kPieces = 64;
+    if (m_wholeUpdatePending || r.isEmpty())
+        return;
+    if (++m_pendingBoxAreas > kPieces) {
+        m_wholeUpdatePending = true;
+        update();
+        return;
+    }
+    update(r);
+}
+
+void PageWidget::SetFocusBox(qzmBox *box)
+{
+    m_focusBox = box;
+}
+
+// ---------------------------------------------------------------- painting
+
 void PageWidget::paintEvent(QPaintEvent *event)
 {
+    m_pendingBoxAreas = 0;
+    m_wholeUpdatePending = false;
     QPainter p(this);
     p.drawImage(event->rect(), m_image, event->rect());
+    // The faces over the picture, bottom first; the child windows of the
+    // page (grip, band, guide lines) paint over them.
+    // The painter is clipped to the region to repaint.
+    const QRegion &dirty = event->region();
+    for (qzmBox *b : m_boxes) {
+        if (b->isVisible() && dirty.intersects(b->geometry()))
+            b->PaintFace(p, event->rect());
+    }
 }
 
 void PageWidget::resizeEvent(QResizeEvent *event)
@@ -63,15 +148,86 @@ void PageWidget::resizeEvent(QResizeEvent *event)
     emit Resized();
 }
 
-void PageWidget::mousePressEvent(QMouseEvent *event)
+bool PageWidget::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        // The tool tip of the box under the pointer; elsewhere, and over a
+        // box without one, the page's own.
+        auto *he = static_cast<QHelpEvent *>(event);
+        if (qzmBox *b = BoxAt(he->pos())) {
+            const QString tip = b->ToolTipText();
+            if (!tip.isEmpty()) {
+                QToolTip::showText(he->globalPos(), tip, this, b->geometry());
+                return true;
+            }
+        }
+    }
+    return QWidget::event(event);
+}
+
+// ------------------------------------------------------------------- mouse
+
+qzmBox *PageWidget::MouseTarget(const QMouseEvent *event) const
+{
+    // While a button is held the mouse belongs to what was pressed; a box
+    // gone since gives the events to what lies under the pointer.
+    if (m_grab == Grab::Box && m_grabBox)
+        return m_grabBox;
+    if (m_grab == Grab::Page)
+        return nullptr;
+    return BoxAt(event->position().toPoint());
+}
+
+void PageWidget::PageMousePress(QMouseEvent *event)
 {
     emit mouseDown(rf::VbButton(event->button()), rf::VbShift(event->modifiers()),
                    float(event->position().x() * rf::kTwipsPerPixel),
                    float(event->position().y() * rf::kTwipsPerPixel));
 }
 
+qzmBox *PageWidget::StartGrab(const QMouseEvent *event)
+{
+    // A press while another button is held goes where the first one went.
+    if (m_grabButtons != Qt::NoButton && m_grab != Grab::None) {
+        m_grabButtons |= event->button();
+        return MouseTarget(event);
+    }
+    qzmBox *b = BoxAt(event->position().toPoint());
+    m_grab = b ? Grab::Box : Grab::Page;
+    m_grabBox = b;
+    m_grabButtons = event->button();
+    // The keys go to the box pressed, or to the page itself.
+    m_focusBox = b;
+    if (b && focusPolicy() != Qt::NoFocus)
+        setFocus(Qt::MouseFocusReason);
+    return b;
+}
+
+void PageWidget::EndGrab()
+{
+    m_grab = Grab::None;
+    m_grabBox = nullptr;
+    m_grabButtons = Qt::NoButton;
+}
+
+void PageWidget::mousePressEvent(QMouseEvent *event)
+{
+    if (qzmBox *b = StartGrab(event))
+        b->HandleMousePress(*event, event->position() - QPointF(b->pos()));
+    else
+        PageMousePress(event);
+}
+
 void PageWidget::mouseMoveEvent(QMouseEvent *event)
 {
+    // No button held: whatever held the mouse has lost it (a release that
+    // went to another window).
+    if (event->buttons() == Qt::NoButton)
+        EndGrab();
+    if (qzmBox *b = MouseTarget(event)) {
+        b->HandleMouseMove(*event, event->position() - QPointF(b->pos()));
+        return;
+    }
     emit mouseMove(rf::VbButton(event->buttons()), rf::VbShift(event->modifiers()),
                    float(event->position().x() * rf::kTwipsPerPixel),
                    float(event->position().y() * rf::kTwipsPerPixel));
@@ -79,12 +235,55 @@ void PageWidget::mouseMoveEvent(QMouseEvent *event)
 
 void PageWidget::mouseReleaseEvent(QMouseEvent *event)
 {
+    qzmBox *b = MouseTarget(event);
+    // The gesture ends with its last button.
+    m_grabButtons &= ~event->button();
+    if (m_grabButtons == Qt::NoButton)
+        EndGrab();
+    if (b) {
+        b->HandleMouseRelease(*event, event->position() - QPointF(b->pos()));
+        return;
+    }
     emit MouseUp(rf::VbButton(event->button()), rf::VbShift(event->modifiers()),
                  float(event->position().x() * rf::kTwipsPerPixel),
                  float(event->position().y() * rf::kTwipsPerPixel));
 }
 
+void PageWidget::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // The second press of a double click: a box gets its double click, the
+    // empty page a press.
+    if (qzmBox *b = StartGrab(event))
+        b->HandleMouseDoubleClick(*event, event->position() - QPointF(b->pos()));
+    else
+        PageMousePress(event);
+}
+
+// -------------------------------------------------------------------- keys
+
 void PageWidget::keyPressEvent(QKeyEvent *event)
 {
+    if (qzmBox *b = m_focusBox) {
+        b->HandleKeyPress(*event);
+        return;
+    }
     emit KeyDown(rf::VbKeyCode(event->key()), rf::VbShift(event->modifiers()));
+}
+
+void PageWidget::keyReleaseEvent(QKeyEvent *event)
+{
+    if (qzmBox *b = m_focusBox) {
+        b->HandleKeyRelease(*event);
+        return;
+    }
+    QWidget::keyReleaseEvent(event);
+}
+
+void PageWidget::focusOutEvent(QFocusEvent *event)
+{
+    // Focus that goes to another control leaves no box with the keys; a
+    // window or a menu that takes it for a while gives it back to the box.
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+        m_focusBox = nullptr;
+    QWidget::focusOutEvent(event);
 }

@@ -2,21 +2,29 @@
 // The page `cont`: a child window of the main window that keeps its drawing
 // in a persistent picture (the page image, one pixel per 15 twips) and shows
 // it. The full redraw paints into the image through the screen surface
-// (rf::clsCont); the boxes are child windows lying over it and copy the
-// image's pixels under them when they repaint.
+// (rf::clsCont). The boxes have no windows of their own: the page shows
+// every visible box's face over the image, in the boxes' window order, and
+// hands the mouse and the keys to the box under the pointer (or the box
+// that has the keyboard). Child windows of the page (the size grip, the
+// band, the guide lines) lie over the faces.
 #include <QColor>
 #include <QImage>
 #include <QWidget>
 
+#include <vector>
+
 namespace rf {
 class Document;
 }
+
+class qzmBox;
 
 class PageWidget : public QWidget
 {
     Q_OBJECT
 public:
     explicit PageWidget(QWidget *parent = nullptr);
+    ~PageWidget() override;
 
     // The persistent picture. Its size follows the widget's; growing keeps
     // what is drawn and fills the new part with the back colour.
@@ -39,6 +47,28 @@ public:
     float ScaleWidth() const;
     float ScaleHeight() const;
 
+    // ---- the boxes on the page ----
+    // Window order of the boxes, bottom first: a new box comes on top.
+    void AddBox(qzmBox *box);
+    void RemoveBox(qzmBox *box);
+    // To the top (front) or to the bottom (back) of the window order.
+    void RaiseBox(qzmBox *box);
+    void LowerBox(qzmBox *box);
+    const std::vector<qzmBox *> &BoxOrder() const { return m_boxes; }
+    // Shows the page again at a box's place (page pixels). Many boxes
+    // asking at once (a redraw, a document opened) make one update of the
+    // whole page instead of a region of thousands of pieces.
+    void UpdateBoxArea(const QRect &r);
+    // The top-most visible box whose face holds the page pixel `at`.
+    qzmBox *BoxAt(const QPoint &at) const;
+    // The box that gets the keys while the page has the keyboard focus
+    // (null: the page's own keys).
+    qzmBox *FocusBox() const { return m_focusBox; }
+    void SetFocusBox(qzmBox *box);
+    // The box that gets the mouse until every button is up (the one
+    // pressed), or null.
+    qzmBox *MouseGrabber() const { return m_grabBox; }
+
 signals:
     void Resized();
     void mouseDown(int Button, int Shift, float X, float Y);
@@ -47,15 +77,36 @@ signals:
     void KeyDown(int KeyCode, int Shift);
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    // Where the mouse events go: the box pressed while a button is held,
+    // else the box under the pointer; null for the page itself.
+    qzmBox *MouseTarget(const QMouseEvent *event) const;
+    // A press: the first button of a gesture gives the mouse to what is
+    // under the pointer, and the keys with it.
+    qzmBox *StartGrab(const QMouseEvent *event);
+    void EndGrab();
+    void PageMousePress(QMouseEvent *event);
+
     QImage m_image;
     qint32 m_backColor = 0xE0E0E0;
+    std::vector<qzmBox *> m_boxes;
+    qzmBox *m_focusBox = nullptr;  // cleared when the box goes
+    // What holds the mouse from a press until the last button is up.
+    enum class Grab { None, Page, Box };
+    Grab m_grab = Grab::None;
+    qzmBox *m_grabBox = nullptr;
+    Qt::MouseButtons m_grabButtons;  // pressed on the page and not yet released
+    int m_pendingBoxAreas = 0;  // box places asked to show since the last paint
+    bool m_wholeUpdatePending = false;
 };
-

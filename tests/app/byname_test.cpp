@@ -296,6 +296,9 @@ TEST_F(ByName, WindowPropertiesInTwips)
     ASSERT_NE(controls, nullptr);
     EXPECT_EQ(Call(controls, QStringLiteral("Item"), {QStringLiteral("cuadrosel")}).value<QObject *>(),
               static_cast<QObject *>(form->cuadroselBox()));
+    // The boxes are controls of the window too, though no windows.
+    EXPECT_EQ(Call(controls, QStringLiteral("Item"), {QStringLiteral("cuadro(0)")}).value<QObject *>(),
+              static_cast<QObject *>(form->cuadro(0)));
 }
 
 // Guards: cont, the scroll bars, the timers and the lists answered the
@@ -381,7 +384,9 @@ TEST_F(ByName, TheBoxArrayWithoutIndex)
     EXPECT_EQ(Call(box, QStringLiteral("TAG")).toString().isEmpty(), false);
     // ZOrder on a box.
     Call(Ctl("cuadro", {0}), QStringLiteral("ZOrder"), {0});
-    EXPECT_EQ(Page()->children().last(), static_cast<QObject *>(form->cuadro(0)));
+    EXPECT_EQ(form->cont()->BoxOrder().back(), form->cuadro(0));
+    Call(Ctl("cuadro", {0}), QStringLiteral("ZOrder"), {1});
+    EXPECT_EQ(form->cont()->BoxOrder().front(), form->cuadro(0));
 }
 
 // Guards: the plug-in commands "draw" and "callbyname" found none of the
@@ -512,7 +517,7 @@ const std::vector<Names> &PublicNames()
                        "ScaleHeight", "Index", "hWnd", "UpdateCtl", "TransparentBack", "errCtl", "VisibleDraggers",
                        "SetVisibleDragger", "Mark", "SetProperty", "GetProperty", "RemoveProperty",
                        "PropertyExists", "SetPictureArray", "ToogleRm", "StringCount", "Move", "ZOrder",
-                       "Refresh", "SetFocus"}},
+                       "Refresh", "SetFocus", "Name", "FontName"}},
     };
     return names;
 }

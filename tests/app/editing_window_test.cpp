@@ -7,12 +7,15 @@
 #include "app/box_record_io.h"
 #include "model/box_clipboard.h"
 #include "app/form_editing.h"
+#include "app/page_widget.h"
 #include "platform/dispatch.h"
 #include "platform/paths.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
+
+#include <algorithm>
 
 namespace {
 
@@ -157,15 +160,16 @@ TEST_F(Editing, SendTopMovesTheFirstSelectedBoxToTheEndAndTheFront)
     Call("ligar", {a, b});
     doc().QuitarSele();
     doc().SetBoxValue(a, rf::BoxProp::BorderStyle, 1);
-    form->cuadro(2)->lower();
+    rf::Dispatch::call(form->cuadro(2), QStringLiteral("ZOrder"), {1});
     Call("sendtop");
     EXPECT_EQ(doc().Box(2).Caption, QStringLiteral("a"));
     EXPECT_EQ(doc().Box(1).Caption, QStringLiteral("b"));
     EXPECT_EQ(doc().lista(), QStringList({QStringLiteral("2,1")}));
     // The moved box's face lies over the others.
-    QWidget *page = form->cuadro(0)->parentWidget();
-    const QObjectList kids = page->children();
-    EXPECT_GT(kids.indexOf(form->cuadro(2)), kids.indexOf(form->cuadro(1)));
+    const std::vector<qzmBox *> &order = form->cont()->BoxOrder();
+    EXPECT_EQ(order.back(), form->cuadro(2));
+    EXPECT_GT(std::find(order.begin(), order.end(), form->cuadro(2)) - order.begin(),
+              std::find(order.begin(), order.end(), form->cuadro(1)) - order.begin());
     // Nothing selected: nothing at all.
     doc().QuitarSele();
     Call("sendtop");

@@ -18,6 +18,7 @@
 #include <QDesktopServices>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -92,6 +93,10 @@ protected:
     }
     // Twips to the widget pixels of a point.
     static QPoint P(int xTwips, int yTwips) { return QPoint(xTwips / kTw, yTwips / kTw); }
+    // A point on box i's face (pixels from its top-left corner) as a page
+    // pixel: the user reaches a box where the page shows it.
+    QPoint At(const qzmBox *box, QPoint inBox) const { return box->pos() + inBox; }
+    QPoint At(int i, QPoint inBox) const { return At(form->cuadro(i), inBox); }
 
     // A mouse move with buttons held and modifiers (QTest's own move sends
     // no modifiers).
@@ -118,7 +123,7 @@ TEST_F(Mouse, BandSelectsExactlyTheBoxesStrictlyInsideWhateverTheDirectionAndBut
 {
     const int inside = AddBox(1500, 1500, 600, 300);  // 1500..2100 x 1500..1800
     const int onEdge = AddBox(1350, 1500, 300, 300);  // Left on the band's edge
-    const int partly = AddBox(2100, 1200, 600, 300);  // sticks out at the top
+    const int partly = AddBox(1950, 1200, 200, 300);  // sticks out at the top
     const int far = AddBox(6000, 6000);
     struct Case
     {
@@ -212,8 +217,8 @@ TEST_F(Mouse, PressOnABoxInLinkModeLinksTheSourceToIt)
     // What "Ligar cuadro" does, by name.
     rf::Dispatch::set(form.get(), QStringLiteral("LinkMode"), true);
     rf::Dispatch::set(form.get(), QStringLiteral("LinkSource"), form->cuadroselText());
-    QTest::mousePress(form->cuadro(a), Qt::LeftButton, {}, QPoint(10, 10));
-    QTest::mouseRelease(form->cuadro(a), Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mousePress(page, Qt::LeftButton, {}, At(a, QPoint(10, 10)));
+    QTest::mouseRelease(page, Qt::LeftButton, {}, At(a, QPoint(10, 10)));
     EXPECT_EQ(doc().lista(), QStringList({QStringLiteral("0,%1").arg(a)}));
     EXPECT_FALSE(form->LinkMode());
     EXPECT_EQ(doc().cuadrosel(), a);
@@ -221,8 +226,8 @@ TEST_F(Mouse, PressOnABoxInLinkModeLinksTheSourceToIt)
     EXPECT_EQ(Selected(), QList<int>({a}));
 
     // Not armed: a press links nothing.
-    QTest::mousePress(form->cuadro(0), Qt::LeftButton, {}, QPoint(10, 10));
-    QTest::mouseRelease(form->cuadro(0), Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mousePress(page, Qt::LeftButton, {}, At(0, QPoint(10, 10)));
+    QTest::mouseRelease(page, Qt::LeftButton, {}, At(0, QPoint(10, 10)));
     EXPECT_EQ(doc().ListCount(), 1);
 }
 
@@ -236,11 +241,11 @@ TEST_F(Mouse, PressInLinkModeWithSeveralSelectedLinksEveryBandedBoxToThePressedO
     ASSERT_EQ(form->BandedBoxes(), QList<int>({a, b}));
     form->setLinkMode(true);
     form->setLinkSource(0);
-    QTest::mousePress(form->cuadro(target), Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mousePress(page, Qt::LeftButton, {}, At(target, QPoint(10, 10)));
     EXPECT_EQ(doc().lista(),
               QStringList({QStringLiteral("%1,%2").arg(a).arg(target), QStringLiteral("%1,%2").arg(b).arg(target)}));
     EXPECT_FALSE(form->LinkMode());
-    QTest::mouseRelease(form->cuadro(target), Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseRelease(page, Qt::LeftButton, {}, At(target, QPoint(10, 10)));
     EXPECT_EQ(Selected(), QList<int>({target}));
 }
 
@@ -265,11 +270,11 @@ TEST_F(Mouse, ShiftAndCtrlClicksAddToTheSelectionUntilTheRelease)
     for (Qt::KeyboardModifiers mods : {Qt::KeyboardModifiers(Qt::ShiftModifier),
                                        Qt::KeyboardModifiers(Qt::ControlModifier), Qt::KeyboardModifiers()}) {
         Select({0, a});
-        QTest::mousePress(form->cuadro(b), Qt::LeftButton, mods, QPoint(10, 10));
+        QTest::mousePress(page, Qt::LeftButton, mods, At(b, QPoint(10, 10)));
         EXPECT_EQ(Selected(), QList<int>({0, a, b}));
         EXPECT_EQ(doc().cuadrosel(), b);
         EXPECT_TRUE(form->DraggingBoxes());
-        QTest::mouseRelease(form->cuadro(b), Qt::LeftButton, mods, QPoint(10, 10));
+        QTest::mouseRelease(page, Qt::LeftButton, mods, At(b, QPoint(10, 10)));
         EXPECT_EQ(Selected(), QList<int>({b}));
         EXPECT_FALSE(form->DraggingBoxes());
     }
@@ -294,15 +299,15 @@ TEST_F(Mouse, DragMovesEverySelectedBoxAndTheAxisLocksKeepOneCoordinate)
         Place(a, 3000, 3000, 1500, 600);
         Place(b, 6000, 4500, 1500, 600);
         Select({b});
-        QTest::mousePress(form->cuadro(a), Qt::LeftButton, {}, QPoint(10, 10));
-        Move(form->cuadro(a), QPoint(10 + 20, 10 + 12), Qt::LeftButton, c.mods);  // 300, 180 twips
+        QTest::mousePress(page, Qt::LeftButton, {}, At(a, QPoint(10, 10)));
+        Move(page, At(a, QPoint(10 + 20, 10 + 12)), Qt::LeftButton, c.mods);  // 300, 180 twips
         EXPECT_EQ(doc().Box(a).Left, c.leftMoves ? 3300 : 3000);
         EXPECT_EQ(doc().Box(a).Top, c.topMoves ? 3180 : 3000);
         EXPECT_EQ(doc().Box(b).Left, c.leftMoves ? 6300 : 6000);
         EXPECT_EQ(doc().Box(b).Top, c.topMoves ? 4680 : 4500);
         // The face follows the document (pixels from twips).
         EXPECT_EQ(form->cuadro(a)->pos(), QPoint(rf::CInt(doc().Box(a).Left / kTw), rf::CInt(doc().Box(a).Top / kTw)));
-        QTest::mouseRelease(form->cuadro(a), Qt::LeftButton, {}, QPoint(10, 10));
+        QTest::mouseRelease(page, Qt::LeftButton, {}, At(a, QPoint(10, 10)));
         EXPECT_EQ(Selected(), QList<int>({a}));
     }
 }
@@ -316,22 +321,22 @@ TEST_F(Mouse, DragWithTheGridSnapsEveryBoxOnItsOwnHalvesToEven)
     const int b = AddBox(975, 2000);   // 975 + 150 = 1125: 7.5 steps, to 8
     const int c = AddBox(1125, 3000);  // 1125 + 150 = 1275: 8.5 steps, to 8
     Select({b, c});
-    QTest::mousePress(form->cuadro(a), Qt::LeftButton, {}, QPoint(10, 10));
-    Move(form->cuadro(a), QPoint(20, 13), Qt::LeftButton);  // 150, 45 twips
+    QTest::mousePress(page, Qt::LeftButton, {}, At(a, QPoint(10, 10)));
+    Move(page, At(a, QPoint(20, 13)), Qt::LeftButton);  // 150, 45 twips
     EXPECT_EQ(doc().Box(a).Left, 1200);  // 1150 -> 7.67 steps
     EXPECT_EQ(doc().Box(a).Top, 1050);   // 1045 -> 6.97 steps
     EXPECT_EQ(doc().Box(b).Left, 1200);
     EXPECT_EQ(doc().Box(b).Top, 2100);   // 2045 -> 13.63
     EXPECT_EQ(doc().Box(c).Left, 1200);
     EXPECT_EQ(doc().Box(c).Top, 3000);   // 3045 -> 20.3
-    QTest::mouseRelease(form->cuadro(a), Qt::LeftButton, {}, QPoint(20, 13));
+    QTest::mouseRelease(page, Qt::LeftButton, {}, At(a, QPoint(20, 13)));
     // A grid step of 0 leaves the boxes where they are.
     doc().GridX = 0;
-    QTest::mousePress(form->cuadro(a), Qt::LeftButton, {}, QPoint(10, 10));
-    Move(form->cuadro(a), QPoint(30, 30), Qt::LeftButton);
+    QTest::mousePress(page, Qt::LeftButton, {}, At(a, QPoint(10, 10)));
+    Move(page, At(a, QPoint(30, 30)), Qt::LeftButton);
     EXPECT_EQ(doc().Box(a).Left, 1200);
     EXPECT_EQ(doc().Box(a).Top, 1050);
-    QTest::mouseRelease(form->cuadro(a), Qt::LeftButton, {}, QPoint(30, 30));
+    QTest::mouseRelease(page, Qt::LeftButton, {}, At(a, QPoint(30, 30)));
 }
 
 TEST_F(Mouse, ADragThatGrowsThePageEndsScrolledToTheGrownEnd)
@@ -339,11 +344,11 @@ TEST_F(Mouse, ADragThatGrowsThePageEndsScrolledToTheGrownEnd)
     doc().SetContSize(8535, 7095);
     form->ComprobarScrolls(0);
     const int a = AddBox(6000, 1500);
-    QTest::mousePress(form->cuadro(a), Qt::LeftButton, {}, QPoint(10, 10));
-    Move(form->cuadro(a), QPoint(10 + 200, 10), Qt::LeftButton);  // 3000 twips right
+    QTest::mousePress(page, Qt::LeftButton, {}, At(a, QPoint(10, 10)));
+    Move(page, At(a, QPoint(10 + 200, 10)), Qt::LeftButton);  // 3000 twips right
     EXPECT_GT(doc().ContWidth(), 8535);
     EXPECT_EQ(form->PageGrowth(), 2);
-    QTest::mouseRelease(form->cuadro(a), Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseRelease(page, Qt::LeftButton, {}, At(a, QPoint(10, 10)));
     EXPECT_EQ(form->PageGrowth(), 0);
     EXPECT_GT(form->hs()->maximum(), 0);
     EXPECT_EQ(form->hs()->value(), form->hs()->maximum());
@@ -365,19 +370,22 @@ TEST_F(Mouse, ADragPastThePageEdgeInAWideWindowKeepsThePageInSight)
     const auto onClient = [this](QWidget *w) {
         return QRect(w->mapTo(form->clientArea(), QPoint(0, 0)), w->size());
     };
+    const auto onClientBox = [this](const qzmBox *b) {
+        return QRect(page->mapTo(form->clientArea(), b->pos()), b->size());
+    };
     EXPECT_FALSE(form->hs()->isEnabled());
     EXPECT_EQ(page->x(), 0) << "a page that fits is not scrolled";
 
     const int a = AddBox(6000, 1500);
-    QWidget *box = form->cuadro(a);
-    QTest::mousePress(box, Qt::LeftButton, {}, QPoint(10, 10));
-    Move(box, QPoint(10 + 200, 10), Qt::LeftButton);  // 3000 twips right: past the edge
-    QTest::mouseRelease(box, Qt::LeftButton, {}, QPoint(10 + 200, 10));
+    qzmBox *box = form->cuadro(a);
+    QTest::mousePress(page, Qt::LeftButton, {}, At(box, QPoint(10, 10)));
+    Move(page, At(box, QPoint(10 + 200, 10)), Qt::LeftButton);  // 3000 twips right: past the edge
+    QTest::mouseRelease(page, Qt::LeftButton, {}, At(box, QPoint(10 + 200, 10)));
     EXPECT_GT(doc().ContWidth(), 8535);
     EXPECT_EQ(form->PageGrowth(), 0);
     EXPECT_EQ(page->x(), 0) << "the grown page still fits: it stays where it was";
     EXPECT_TRUE(clientRect().contains(onClient(page))) << "the whole page is in sight";
-    EXPECT_TRUE(clientRect().contains(onClient(box)));
+    EXPECT_TRUE(clientRect().contains(onClientBox(box)));
     // Resizing the window keeps it so.
     form->resize(1500, 950);
     QApplication::processEvents();
@@ -386,16 +394,16 @@ TEST_F(Mouse, ADragPastThePageEdgeInAWideWindowKeepsThePageInSight)
     // Dragged on until the page is wider than the window: the bar scrolls
     // it, from its left edge to its right one, and the box stays in sight.
     Place(a, 21000, 1500, 1500, 600);
-    QTest::mousePress(box, Qt::LeftButton, {}, QPoint(10, 10));
-    Move(box, QPoint(10 + 100, 10), Qt::LeftButton);
-    QTest::mouseRelease(box, Qt::LeftButton, {}, QPoint(10 + 100, 10));
+    QTest::mousePress(page, Qt::LeftButton, {}, At(box, QPoint(10, 10)));
+    Move(page, At(box, QPoint(10 + 100, 10)), Qt::LeftButton);
+    QTest::mouseRelease(page, Qt::LeftButton, {}, At(box, QPoint(10 + 100, 10)));
     const int view = form->hs()->width();  // the page's room beside the vertical bar
     ASSERT_GT(page->width(), view);
     EXPECT_TRUE(form->hs()->isEnabled());
     EXPECT_NEAR(form->hs()->maximum(), page->width() - view, 1);
     EXPECT_EQ(form->hs()->value(), form->hs()->maximum()) << "the grown end in view";
     EXPECT_NEAR(page->x() + page->width(), view, 1);
-    EXPECT_TRUE(clientRect().contains(onClient(box)));
+    EXPECT_TRUE(clientRect().contains(onClientBox(box)));
     form->hs()->setValue(0);
     EXPECT_EQ(page->x(), 0);
 }
@@ -405,18 +413,18 @@ TEST_F(Mouse, ADragPastThePageEdgeInAWideWindowKeepsThePageInSight)
 TEST_F(Mouse, PressInTheCornerResizesAndOnItsEdgeDrags)
 {
     const int a = AddBox(1500, 1500, 1500, 600);
-    QWidget *box = form->cuadro(a);
+    qzmBox *box = form->cuadro(a);
     // 95 px = 1425 twips > 1500 - 120; 35 px = 525 > 600 - 120.
-    QTest::mousePress(box, Qt::LeftButton, {}, QPoint(95, 35));
+    QTest::mousePress(page, Qt::LeftButton, {}, At(box, QPoint(95, 35)));
     EXPECT_TRUE(form->ResizingBox());
     EXPECT_FALSE(form->DraggingBoxes());
-    Move(box, QPoint(120, 50), Qt::LeftButton);
+    Move(page, At(box, QPoint(120, 50)), Qt::LeftButton);
     EXPECT_EQ(doc().Box(a).Width, 1860);  // 60 twips beyond the mouse
     EXPECT_EQ(doc().Box(a).Height, 810);
     EXPECT_EQ(doc().Box(a).Left, 1500);
     EXPECT_EQ(box->size(), QSize(124, 54));
     EXPECT_EQ(form->CustomPointerImage(), Form1::ImagenPuntero::resicon);
-    QTest::mouseRelease(box, Qt::LeftButton, {}, QPoint(120, 50));
+    QTest::mouseRelease(page, Qt::LeftButton, {}, At(box, QPoint(120, 50)));
     EXPECT_FALSE(form->ResizingBox());
 
     // X exactly Width - 120: a drag.
@@ -454,18 +462,18 @@ TEST_F(Mouse, ResizeWithTheGridMakesTheSizeAGridMultiple)
 TEST_F(Mouse, RightPressOpensAFreshBoxDialogAndInTheCornerAlsoResizes)
 {
     const int a = AddBox(1500, 1500, 1500, 600);
-    QTest::mousePress(form->cuadro(a), Qt::RightButton, {}, QPoint(10, 10));
+    QTest::mousePress(page, Qt::RightButton, {}, At(a, QPoint(10, 10)));
     QWidget *first = rf::Ventanas::Find(QStringLiteral("tx"));
     ASSERT_NE(first, nullptr);
     EXPECT_FALSE(form->DraggingBoxes());
     EXPECT_EQ(doc().cuadrosel(), a);
-    QTest::mouseRelease(form->cuadro(a), Qt::RightButton, {}, QPoint(10, 10));
+    QTest::mouseRelease(page, Qt::RightButton, {}, At(a, QPoint(10, 10)));
     QPointer<QWidget> old(first);
-    QTest::mousePress(form->cuadro(a), Qt::RightButton, {}, QPoint(95, 35));
+    QTest::mousePress(page, Qt::RightButton, {}, At(a, QPoint(95, 35)));
     EXPECT_TRUE(old.isNull()) << "the open dialog was replaced";
     EXPECT_NE(rf::Ventanas::Find(QStringLiteral("tx")), nullptr);
     EXPECT_TRUE(form->ResizingBox());
-    QTest::mouseRelease(form->cuadro(a), Qt::RightButton, {}, QPoint(95, 35));
+    QTest::mouseRelease(page, Qt::RightButton, {}, At(a, QPoint(95, 35)));
     EXPECT_FALSE(form->ResizingBox());
     delete rf::Ventanas::Find(QStringLiteral("tx"));
 }
@@ -482,14 +490,14 @@ TEST_F(Mouse, PressOnABoxShowsItsFontInTheFontBarWithoutApplyingIt)
     doc().SetBoxValue(a, rf::BoxProp::ForeColor, 0x0000FF);
     doc().SetBoxValue(b, rf::BoxProp::FontUnderline, true);
     Select({b});
-    QTest::mousePress(form->cuadro(a), Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mousePress(page, Qt::LeftButton, {}, At(a, QPoint(10, 10)));
     EXPECT_TRUE(ft->format(0)->isChecked());
     EXPECT_FALSE(ft->format(2)->isChecked());
     EXPECT_EQ(ft->Combo1()->currentText(), QStringLiteral("14"));
     EXPECT_FALSE(ft->Updating());
     EXPECT_FALSE(doc().Box(b).FontBold) << "nothing applied to the other selected box";
     EXPECT_EQ(doc().Box(b).FontSize, 9);
-    QTest::mouseRelease(form->cuadro(a), Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseRelease(page, Qt::LeftButton, {}, At(a, QPoint(10, 10)));
 }
 
 // --------------------------------------------------------------- magnet
@@ -629,11 +637,11 @@ TEST_F(Mouse, MiddleButtonPansWithinTheBarsAndChangesNothingElse)
     const int a = AddBox(3000, 3000);
     Select({a});
     form->setLinkMode(true);
-    QTest::mousePress(page, Qt::MiddleButton, {}, QPoint(200, 200));
+    QTest::mousePress(page, Qt::MiddleButton, {}, QPoint(200, 300));  // below box a
     EXPECT_TRUE(form->Panning());
     EXPECT_FALSE(form->Banding());
     EXPECT_EQ(form->MousePointer(), Form1::vbSizeAll);
-    Move(page, QPoint(150, 170), Qt::MiddleButton);  // 50 left, 30 up
+    Move(page, QPoint(150, 270), Qt::MiddleButton);  // 50 left, 30 up
     EXPECT_EQ(form->hs()->value(), 110);
     EXPECT_EQ(form->vs()->value(), 70);
     // Far beyond either end the bars stop at their ends.
@@ -651,8 +659,8 @@ TEST_F(Mouse, AfterAPanThePagesShadowLiesBehindIt)
 {
     doc().SetContSize(3000, 3000);  // 200 x 200 pixels, smaller than the window
     form->ComprobarScrolls(0);
-    QTest::mousePress(page, Qt::MiddleButton, {}, QPoint(20, 20));
-    QTest::mouseRelease(page, Qt::MiddleButton, {}, QPoint(20, 20));
+    QTest::mousePress(page, Qt::MiddleButton, {}, QPoint(20, 150));  // below box 0
+    QTest::mouseRelease(page, Qt::MiddleButton, {}, QPoint(20, 150));
     const QImage shot = form->clientArea()->grab().toImage();
     const QPoint at = page->pos();
     // 240 twips (16 pixels) right of and below the page, in dark grey.
@@ -709,10 +717,23 @@ TEST_F(Mouse, ArrowKeysMoveEverySelectedBox45Twips)
         float dx, dy;
     } cases[] = {{Qt::Key_Left, -45, 0}, {Qt::Key_Right, 45, 0}, {Qt::Key_Up, 0, -45}, {Qt::Key_Down, 0, 45}};
     for (const auto &c : cases) {
-        for (QWidget *target : {static_cast<QWidget *>(form->cuadro(a)), static_cast<QWidget *>(page)}) {
+        // The keys reach the page; it hands them to the box that has the
+        // keyboard (given by name here), or takes them itself.
+        for (qzmBox *target : {form->cuadro(a), static_cast<qzmBox *>(nullptr)}) {
+            if (target)
+                rf::Dispatch::call(target, QStringLiteral("SetFocus"));
+            else
+                page->SetFocusBox(nullptr);
+            QSignalSpy boxKeys(form->cuadro(a), &qzmBox::KeyDown);
             const float la = doc().Box(a).Left, ta = doc().Box(a).Top;
             const float lb = doc().Box(b).Left, tb = doc().Box(b).Top;
-            QTest::keyClick(target, c.key, Qt::ShiftModifier);  // Shift is not looked at
+            QTest::keyClick(page, c.key, Qt::ShiftModifier);  // Shift is not looked at
+            if (target) {
+                ASSERT_FALSE(boxKeys.isEmpty());
+                EXPECT_EQ(boxKeys.last()[0].toInt(), rf::VbKeyCode(c.key));
+            } else {
+                EXPECT_TRUE(boxKeys.isEmpty());
+            }
             EXPECT_EQ(doc().Box(a).Left, la + c.dx);
             EXPECT_EQ(doc().Box(a).Top, ta + c.dy);
             EXPECT_EQ(doc().Box(b).Left, lb + c.dx);
@@ -734,7 +755,8 @@ TEST_F(Mouse, DeleteRemovesTheSelectedBoxesAndTheirLinks)
     doc().SetBoxValue(c, rf::BoxProp::Caption, QStringLiteral("kept"));
     Select({a, b});
     // On a box whose face stays (the last face goes, not this one).
-    QTest::keyClick(form->cuadro(a), Qt::Key_Delete);
+    rf::Dispatch::call(form->cuadro(a), QStringLiteral("SetFocus"));
+    QTest::keyClick(page, Qt::Key_Delete);
     ASSERT_EQ(doc().Count(), 2);
     EXPECT_EQ(form->CuadroCount(), 2);
     EXPECT_EQ(doc().Box(1).Caption, QStringLiteral("kept"));
@@ -761,20 +783,20 @@ TEST_F(Mouse, DoubleClickFollowsTheHyperlinkOrInEasyModeMakesABox)
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
     const int a = AddBox(3000, 3000);
     // No hyperlink: nothing.
-    QTest::mouseDClick(form->cuadro(a), Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseDClick(page, Qt::LeftButton, {}, At(a, QPoint(10, 10)));
     EXPECT_TRUE(catcher.urls.isEmpty());
     EXPECT_EQ(doc().Count(), 2);
 
     doc().SetBoxValue(a, rf::BoxProp::Hyperlink, QStringLiteral("https://example.org/a"));
     doc().SetBoxValue(a, rf::BoxProp::LinkType, 0);
-    QTest::mouseDClick(form->cuadro(a), Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseDClick(page, Qt::LeftButton, {}, At(a, QPoint(10, 10)));
     ASSERT_EQ(catcher.urls.size(), 1);
     EXPECT_EQ(catcher.urls[0], QUrl(QStringLiteral("https://example.org/a")));
 
     // Easy mode: a new box beside the current one, even with a hyperlink.
     doc().Facil = true;
     doc().SetCuadrosel(a);
-    QTest::mouseDClick(form->cuadro(a), Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseDClick(page, Qt::LeftButton, {}, At(a, QPoint(10, 10)));
     EXPECT_EQ(doc().Count(), 3);
     EXPECT_EQ(doc().Box(2).Left, 3120);
     EXPECT_EQ(doc().Box(2).Top, 3120);

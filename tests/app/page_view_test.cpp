@@ -61,8 +61,8 @@ TEST_F(PageView, ThePagesShadowGoesWhenThePageMoves)
     QApplication::processEvents();
     form->doc().SetContSize(9000, 6000);  // 600 x 400 pixels, within the window
     form->ComprobarScrolls(0);
-    QTest::mousePress(page, Qt::MiddleButton, {}, QPoint(20, 20));
-    QTest::mouseRelease(page, Qt::MiddleButton, {}, QPoint(20, 20));
+    QTest::mousePress(page, Qt::MiddleButton, {}, QPoint(20, 150));  // below box 0
+    QTest::mouseRelease(page, Qt::MiddleButton, {}, QPoint(20, 150));
     const QPoint at = page->pos();
     const QPoint beside(at.x() + 608, at.y() + 100);  // right of the page, in its shadow
     ASSERT_EQ(form->clientArea()->grab().toImage().pixelColor(beside), QColor(128, 128, 128));
@@ -93,8 +93,9 @@ TEST_F(PageView, TheBoxDialogOpensWithTheFocusInItsCaptionField)
 {
     form->activateWindow();
     QApplication::processEvents();
-    QTest::mousePress(form->cuadro(0), Qt::RightButton, {}, QPoint(10, 10));
-    QTest::mouseRelease(form->cuadro(0), Qt::RightButton, {}, QPoint(10, 10));
+    const QPoint onBox = form->cuadro(0)->pos() + QPoint(10, 10);
+    QTest::mousePress(page, Qt::RightButton, {}, onBox);
+    QTest::mouseRelease(page, Qt::RightButton, {}, onBox);
     auto *tx = qobject_cast<BoxEditDialog *>(rf::Ventanas::Find(QStringLiteral("tx")));
     ASSERT_NE(tx, nullptr);
     QApplication::processEvents();
