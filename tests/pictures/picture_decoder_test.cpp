@@ -154,9 +154,10 @@ TEST_F(Decoder, APictureThatCrashesFreeImageCostsOnlyTheHelper)
 }
 
 // A 34-byte Sun raster (2^30 x 1 pixels of 8 bits, a colour map claimed
-// 4 GiB long) keeps this FreeImage build busy at full CPU: the helper's
-// own CPU limit or the timeout ends it, and the program gets the
-// "no picture" answer (the placeholder) within the timeout.
+// 4 GiB long) keeps this FreeImage build busy at full CPU: the helper now
+// refuses it by the size its header claims; otherwise its own CPU limit or
+// the timeout ends it. The program gets the "no picture" answer (the
+// placeholder) within the timeout.
 TEST_F(Decoder, APictureThatFreezesFreeImageCostsOnlyTheHelper)
 {
     ASSERT_TRUE(QFile::exists(kHelper));
@@ -165,7 +166,9 @@ TEST_F(Decoder, APictureThatFreezesFreeImageCostsOnlyTheHelper)
     QElapsedTimer t;
     t.start();
     const DecodeResult r = DecodeOutside(freeze, QStringLiteral("freeze.ras"));
-    EXPECT_TRUE(r.status == DecodeStatus::Crashed || r.status == DecodeStatus::TimedOut) << int(r.status);
+    EXPECT_TRUE(r.status == DecodeStatus::Unreadable || r.status == DecodeStatus::Crashed
+                || r.status == DecodeStatus::TimedOut)
+        << int(r.status);
     EXPECT_TRUE(r.image.isNull());
     EXPECT_LT(t.elapsed(), decoder::kTimeoutMs + 5000);
 }
