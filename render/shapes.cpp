@@ -135,9 +135,14 @@ void Report(const QStringList &names)
     if (names.size() == 1) {
         text = modIdioma::LeerMensaje(12) + names.first() + modIdioma::LeerMensaje(13);
     } else {
+        // A document of thousands of broken pictures still gets a message
+        // that fits on the screen.
+        constexpr int kShown = 20;
         text = modIdioma::LeerMensaje(QStringLiteral("12b"));
-        for (const QString &n : names)
-            text += QStringLiteral("\n") + n;
+        for (int i = 0; i < names.size() && i < kShown; ++i)
+            text += QStringLiteral("\n") + names[i];
+        if (names.size() > kShown)
+            text += QStringLiteral("\n\u2026");
     }
     MsgBox(text, vbCritical, modIdioma::LeerMensaje(QStringLiteral("c6")));
 }

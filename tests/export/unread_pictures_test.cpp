@@ -263,3 +263,18 @@ TEST_F(UnreadPictures, ALiveDragDoesNotWaitForPictures)
     EXPECT_GT(RedPixels(w.page.Image()), 0);
     EXPECT_EQ(m_messages->log().size(), 1);
 }
+
+// More broken pictures than a message can list: the first twenty and an
+// ellipsis, still one message.
+TEST_F(UnreadPictures, AMessageListsAtMostTwentyPictures)
+{
+    UseHelper("unreadable", "cat >/dev/null; exit 2");
+    Document doc = PictureBoxes(23);
+    Window w(doc);
+    w.Redraw();
+    ASSERT_EQ(m_messages->log().size(), 1);
+    const QString text = m_messages->log().first().text;
+    EXPECT_TRUE(text.contains(QStringLiteral("dibujo19.ras")));
+    EXPECT_FALSE(text.contains(QStringLiteral("dibujo20.ras")));
+    EXPECT_TRUE(text.endsWith(QChar(0x2026)));
+}
