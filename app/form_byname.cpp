@@ -333,7 +333,11 @@ void Form1::DibujarForma(const QVariant &Disp, qint16 sForma, qint32 sColor, flo
 
 void Form1::RedibujarImagenes(const QVariant &Disp, bool ForPrint)
 {
-    rf::render::RedibujarImagenes(*m_doc, *Resolve(*this, Disp), ForPrint, RedrawHost());
+    rf::clsSurface &surface = *Resolve(*this, Disp);
+    // A printer surface waits for every picture, the page for its budget.
+    const bool printer = surface.ClassName() == QLatin1String("clsPrint");
+    const auto batch = rf::render::DecodeDocumentPictures(*m_doc, RedrawHost(), !printer);
+    rf::render::RedibujarImagenes(*m_doc, surface, ForPrint, RedrawHost());
     m_cont->update();
 }
 

@@ -13,6 +13,8 @@
 
 // ---- the full redraw ----
 
+FormRedrawHost::FormRedrawHost(Form1 &form) : m_form(form), m_pictureWait(&form) {}
+
 void FormRedrawHost::Cls()
 {
     m_form.m_cont->Cls();

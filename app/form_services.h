@@ -5,6 +5,7 @@
 #include "docfile/document_file.h"
 #include "export/flatten.h"
 #include "render/redraw.h"
+#include "windows/picture_wait_window.h"
 
 #include <functional>
 
@@ -13,7 +14,7 @@ class Form1;
 class FormRedrawHost final : public rf::render::RedrawHost
 {
 public:
-    explicit FormRedrawHost(Form1 &form) : m_form(form) {}
+    explicit FormRedrawHost(Form1 &form);
     void Cls() override;
     void SetPageBackColor(int32_t colour) override;
     void FitPage() override;
@@ -21,9 +22,11 @@ public:
     void Logd(const QString &line) override;
     void CrearUndo() override;
     int &PageGrown() override;
+    rf::PictureWaitWindow &PictureWait() override { return m_pictureWait; }
 
 private:
     Form1 &m_form;
+    rf::PictureWaitWindow m_pictureWait;
 };
 
 class FormFlattenHost final : public rf::FlattenHost

@@ -45,6 +45,7 @@ rf::render::RedrawHost &Form1::RedrawHost()
 
 void Form1::RedibujarImagenes()
 {
+    const auto batch = rf::render::DecodeDocumentPictures(*m_doc, RedrawHost());
     rf::render::RedibujarImagenes(*m_doc, *cCont(), false, RedrawHost());
 }
 

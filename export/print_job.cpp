@@ -74,6 +74,11 @@ bool PrintJobSurface::Enviar(QPagedPaintDevice &device, int pages)
 void DibujarImpresion(Document &doc, clsPrint &Disp, const PrintOptions &options, render::RedrawHost &redraw,
                       const FlattenHost &flatten)
 {
+    // Every picture is read before anything is drawn, without the budget of
+    // a redraw: a print waits for its pictures (the user can cancel the
+    // waiting; a picture left unread is then left out, never drawn as the
+    // placeholder). The batch covers the flattening below as well.
+    const std::unique_ptr<pictures::PictureBatch> batch = render::DecodeDocumentPictures(doc, redraw, false);
     // Every setting changed below goes back when this ends, also on a
     // failure; snapshots and backups written meanwhile keep the real ones.
     ScopedFlattenSettings keep(doc);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <type_traits>
 #include <limits>
 
@@ -29,6 +30,35 @@ constexpr qint64 kMaxPixels = 8192LL * 8192LL;
 constexpr int kLoadNoPixels = 0x8000;
 
 const char *const kDefaultName = "libfreeimage.so.3";
+
+// The program asks available() from the threads that decode a document's
+// pictures: the lookup of the library is made by one at a time.
+std::mutex &LookupMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+constexpr FIF kFifRas = 16;
+
+// The size a Sun raster header claims (big-endian magic, width, height at
+// the start). The library's header-only read refuses some raster files it
+// then decodes in full, among them ones whose claimed size it spends
+// seconds on before refusing them as too large; their size is read here.
+bool SunRasterTooLarge(const QByteArray &b)
+{
+    if (b.size() < 12)
+        return false;
+    auto be = [&b](int at) {
+        uint32_t v = 0;
+        for (int i = 0; i < 4; ++i)
+            v = (v << 8) | uint8_t(b[at + i]);
+        return v;
+    };
+    if (be(0) != 0x59A66A95u)
+        return false;
+    return uint64_t(be(4)) * uint64_t(be(8)) > uint64_t(kMaxPixels);
+}
 
 } // namespace
 
@@ -68,6 +98,7 @@ FreeImageRuntime::~FreeImageRuntime()
 
 void FreeImageRuntime::setLibraryName(const QString &name)
 {
+    std::lock_guard<std::mutex> lock(LookupMutex());
     if (m_api) {
         m_api->lib.unload();
         delete m_api;
@@ -113,6 +144,7 @@ bool FreeImageRuntime::resolve()
 
 bool FreeImageRuntime::available()
 {
+    std::lock_guard<std::mutex> lock(LookupMutex());
     return resolve();
 }
 
@@ -181,7 +213,10 @@ QImage FreeImageRuntime::loadMemory(const QByteArray &bytes, const QString &name
     if (fif == kFifUnknown && !nameHint.isEmpty())
         fif = m_api->GetFIFFromFilename(QFile::encodeName(nameHint).constData());
     bool ok = fif != kFifUnknown && m_api->FIFSupportsReading(fif);
-    // The size the header claims is checked before the pixels are read.
+    // The size the header claims is checked before the pixels are read: a
+    // picture beyond kMaxPixels is never handed back (toQImage).
+    if (ok && fif == kFifRas && SunRasterTooLarge(bytes))
+        ok = false;
     if (ok) {
         if (FIBITMAP *head = m_api->LoadFromMemory(fif, mem, kLoadNoPixels)) {
             ok = qint64(m_api->GetWidth(head)) * qint64(m_api->GetHeight(head)) <= kMaxPixels;

@@ -22,6 +22,7 @@ public:
     static FreeImageRuntime &instance();
 
     // True when the library can be loaded and offers every entry point used.
+    // Safe from several threads at once.
     bool available();
 
     // Decodes a file; the format comes from the file's contents, then from

@@ -37,6 +37,19 @@ uint32_t U32(const QByteArray &b, int at)
     return v;
 }
 
+// The first bytes of an answer name a picture within the limits (the rest
+// is checked when the answer is complete).
+bool AnswerHeaderFits(const QByteArray &b)
+{
+    using namespace decoder;
+    if (std::memcmp(b.constData(), kMagic, 4) != 0)
+        return false;
+    const uint64_t w = U32(b, 4);
+    const uint64_t h = U32(b, 8);
+    // Both below 2^32: the product fits in 64 unsigned bits.
+    return w >= 1 && h >= 1 && w * h <= uint64_t(kMaxPixels);
+}
+
 DecodeResult Failure(DecodeStatus status, const QString &detail)
 {
     DecodeResult r;
@@ -68,18 +81,32 @@ void SetPictureDecoderProgram(const QString &path)
     ProgramOverride() = path;
 }
 
+DecodeControl DecodeControl::Current()
+{
+    DecodeControl c;
+    c.program = PictureDecoderProgram();
+    c.library = FreeImageRuntime::instance().libraryName();
+    return c;
+}
+
 DecodeResult DecodeOutside(const QByteArray &bytes, const QString &nameHint)
+{
+    return DecodeOutside(bytes, nameHint, DecodeControl::Current());
+}
+
+DecodeResult DecodeOutside(const QByteArray &bytes, const QString &nameHint, const DecodeControl &control)
 {
     using namespace decoder;
     if (bytes.isEmpty() || bytes.size() > kMaxInputBytes)
         return Failure(DecodeStatus::Unreadable, QStringLiteral("Invalid picture"));
-    const QString program = PictureDecoderProgram();
+    const QString &program = control.program;
     if (program.isEmpty())
         return Failure(DecodeStatus::NoHelper,
                        QStringLiteral("The picture decoder %1 was not found.").arg(QLatin1String(kHelperName)));
+    const auto stopped = [&control] { return control.stop && control.stop->load(); };
 
     QStringList args;
-    const QString library = FreeImageRuntime::instance().libraryName();
+    const QString &library = control.library;
     if (!library.isEmpty())
         args << QStringLiteral("--library") << library;
     if (!nameHint.isEmpty())
@@ -102,14 +129,25 @@ DecodeResult DecodeOutside(const QByteArray &bytes, const QString &nameHint)
     QElapsedTimer clock;
     clock.start();
     bool tooLong = false;
+    bool badHeader = false;
+    bool headerChecked = false;
     while (proc.state() != QProcess::NotRunning) {
         const qint64 left = kTimeoutMs - clock.elapsed();
-        if (left <= 0)
+        if (left <= 0 || stopped())
             break;
-        const int slice = int(std::min<qint64>(left, 200));
+        const int slice = int(std::min<qint64>(left, 100));
         if (!proc.waitForReadyRead(slice) && proc.state() != QProcess::NotRunning)
             proc.waitForFinished(slice);
         out += proc.readAllStandardOutput();
+        // The answer's size is judged from its header as soon as that has
+        // come: a picture beyond the limit is not read to its end.
+        if (!headerChecked && out.size() >= kHeaderBytes) {
+            headerChecked = true;
+            if (!AnswerHeaderFits(out)) {
+                badHeader = true;
+                break;
+            }
+        }
         if (out.size() > maxAnswer) {
             tooLong = true;
             break;
@@ -120,6 +158,10 @@ DecodeResult DecodeOutside(const QByteArray &bytes, const QString &nameHint)
         proc.waitForFinished(1000);
         if (tooLong)
             return Failure(DecodeStatus::Nonsense, QStringLiteral("The picture decoder gave too much data."));
+        if (badHeader)
+            return Failure(DecodeStatus::Nonsense, QStringLiteral("The picture decoder gave a damaged picture."));
+        if (stopped())
+            return Failure(DecodeStatus::TimedOut, QString());
         return Failure(DecodeStatus::TimedOut, QStringLiteral("The picture decoder did not answer in time."));
     }
     out += proc.readAllStandardOutput();

@@ -11,6 +11,8 @@
 #include <QImage>
 #include <QString>
 
+#include <atomic>
+
 namespace rf::pictures {
 
 namespace decoder {
@@ -57,6 +59,21 @@ struct DecodeResult
 // helper find the format of types without a signature (Targa). Blocks for
 // at most decoder::kTimeoutMs.
 DecodeResult DecodeOutside(const QByteArray &bytes, const QString &nameHint = QString());
+
+// What a decoding on another thread needs, read once on the window's thread
+// (the helper program and the FreeImage library name), and a flag that
+// stops the waiting: when it becomes true the helper is killed and the
+// result is TimedOut with an empty detail.
+struct DecodeControl
+{
+    QString program;
+    QString library;
+    const std::atomic<bool> *stop = nullptr;
+    // The control of this moment (program and library as DecodeOutside
+    // would use them), without a stop flag.
+    static DecodeControl Current();
+};
+DecodeResult DecodeOutside(const QByteArray &bytes, const QString &nameHint, const DecodeControl &control);
 
 // Reads a helper's answer (decoder::kMagic, width, height, pixels): the
 // picture, or Nonsense when the answer is anything but exactly that.

@@ -79,9 +79,10 @@ QImage QtFromFile(const QString &path)
 
 // FreeImage's answer for bytes, from the helper process. `nameHint` gives
 // the format of types without a signature.
-Picture ViaHelper(const QByteArray &bytes, const QString &nameHint)
+Picture ViaHelper(const QByteArray &bytes, const QString &nameHint,
+                  const DecodeControl &control = DecodeControl::Current())
 {
-    const DecodeResult r = DecodeOutside(bytes, nameHint);
+    const DecodeResult r = DecodeOutside(bytes, nameHint, control);
     switch (r.status) {
     case DecodeStatus::Decoded:
         return ImageResult(r.image);
@@ -247,22 +248,51 @@ PictureCache &Cache()
     return cache;
 }
 
-Picture DecodePicArray(const QByteArray &bytes)
+bool IsBuiltInType(const QString &type)
+{
+    static const QStringList builtIn = {"jpg", "bmp", "gif", "wmf", "emf", "ico", "cur"};
+    return builtIn.contains(type);
+}
+
+// Qt's reader on bytes, the picture's size judged from its header first:
+// a picture larger than the reader's allocation limit is refused by it
+// anyway, so it is not read at all.
+QImage QtFromBytesJudged(const QByteArray &bytes)
+{
+    QBuffer buf;
+    buf.setData(bytes);
+    if (!buf.open(QIODevice::ReadOnly))
+        return {};
+    QImageReader reader(&buf);
+    reader.setDecideFormatFromContent(true);
+    const QSize size = reader.size();
+    const qint64 limitMb = QImageReader::allocationLimit();
+    if (size.isValid() && limitMb > 0 && qint64(size.width()) * size.height() * 4 > limitMb * 1024 * 1024)
+        return {};
+    return reader.read();
+}
+
+Picture DecodePicArray(const QByteArray &bytes, const DecodeControl &control)
 {
     const QString type = globalImage::DetectImageType(bytes);
-    static const QStringList builtIn = {"jpg", "bmp", "gif", "wmf", "emf", "ico", "cur"};
-    if (builtIn.contains(type))
+    if (IsBuiltInType(type))
         return globalImage::PictureFromBytes(bytes);
     // PNG and the Netpbm and X types: Qt reads them itself.
-    QImage img = QtFromBytes(bytes);
+    QImage img = QtFromBytesJudged(bytes);
     if (!img.isNull())
         return ImageResult(img);
+    // Asked only now: the library is loaded into the program only once a
+    // picture needs it, after the Qt readers (and their plug-ins) had their
+    // turn, as they always have.
     if (!FreeImageRuntime::instance().available())
         return PlaceholderResult(kErrDllNotLoaded, DllText());
     // FreeImage decodes outside the program: a hostile picture that makes
     // it crash or loop costs only the helper process.
-    return ViaHelper(bytes, QString());
+    return ViaHelper(bytes, QString(), control);
 }
+
+// The batch of pictures of the redraw running now, asked before decoding.
+const PictureBatchView *g_currentBatch = nullptr;
 
 } // namespace
 
@@ -273,6 +303,34 @@ QImage PlaceholderPicture()
 }
 
 DocumentThumbnailReader::~DocumentThumbnailReader() = default;
+
+Picture DecodeBoxPicture(const QByteArray &bytes, const DecodeControl &control)
+{
+    return DecodePicArray(bytes, control);
+}
+
+QSize PictureHeaderSize(const QByteArray &bytes)
+{
+    QBuffer buf;
+    buf.setData(bytes);
+    if (!buf.open(QIODevice::ReadOnly))
+        return {};
+    QImageReader reader(&buf);
+    reader.setDecideFormatFromContent(true);
+    return reader.size();
+}
+
+PictureBatchView::~PictureBatchView() = default;
+
+const PictureBatchView *CurrentPictureBatch()
+{
+    return g_currentBatch;
+}
+
+void SetCurrentPictureBatch(const PictureBatchView *batch)
+{
+    g_currentBatch = batch;
+}
 
 void SetDocumentThumbnailReader(const DocumentThumbnailReader *reader)
 {
@@ -351,9 +409,24 @@ Picture PictureFromPicArray(const QByteArray &bytes, const QString &name)
     auto &cache = Cache();
     if (const Picture *hit = cache.find(bytes))
         return *hit;
-    Picture p = DecodePicArray(bytes);
+    if (g_currentBatch) {
+        if (std::optional<Picture> fromBatch = g_currentBatch->Lookup(bytes))
+            return *fromBatch;
+    }
+    Picture p = DecodePicArray(bytes, DecodeControl::Current());
     cache.insert(bytes, p);
     return p;
+}
+
+bool IsPictureCached(const QByteArray &bytes)
+{
+    return Cache().find(bytes) != nullptr;
+}
+
+void CachePicture(const QByteArray &bytes, const Picture &picture)
+{
+    if (!Cache().find(bytes))
+        Cache().insert(bytes, picture);
 }
 
 Picture LoadViaFreeImage(const QString &path)

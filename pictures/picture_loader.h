@@ -19,9 +19,11 @@
 // the picture), so each caller decides what to tell the user.
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace rf::pictures {
 
@@ -48,9 +50,37 @@ struct Picture
     // loader gives ("You must pass a non-empty byte array to this
     // function!") while errorNumber stays kNoError.
     QString errorText;
+    // Not decoded this time: a batch of pictures left it unread (its budget
+    // ran out or the waiting was cancelled). No picture and no error; the
+    // next batch tries it again.
+    bool skipped = false;
 
     bool isNull() const { return image.isNull(); }
 };
+
+struct DecodeControl;
+
+// A box's picture decoded from its bytes as PictureFromPicArray does, without
+// the cache, on any thread; `control` names the helper.
+Picture DecodeBoxPicture(const QByteArray &bytes, const DecodeControl &control);
+
+// The picture's size as the Qt readers read it from its header (nothing is
+// decoded); invalid when they do not know the format.
+QSize PictureHeaderSize(const QByteArray &bytes);
+
+// A batch of pictures being decoded (picture_batch.h). While one is the
+// current batch, PictureFromPicArray asks it before decoding: the batch
+// gives what it read (also a picture too large for the cache), or a
+// `skipped` picture for one it took on and has not read; nullopt for bytes
+// it did not take on.
+class PictureBatchView
+{
+public:
+    virtual ~PictureBatchView();
+    virtual std::optional<Picture> Lookup(const QByteArray &bytes) const = 0;
+};
+const PictureBatchView *CurrentPictureBatch();
+void SetCurrentPictureBatch(const PictureBatchView *batch);
 
 // The placeholder picture: 16 x 16 pixels, a red square outline two pixels
 // thick around a transparent inside. Shared, so copies are cheap.
@@ -94,7 +124,9 @@ Picture LoadImageFile(const QString &path);
 // and FreeImage otherwise (error kErrInvalidPicture for bytes nobody reads,
 // kErrDllNotLoaded when FreeImage would be needed and is missing).
 // Results are kept in a bounded cache keyed by the bytes, so rebuilding the
-// same bytes again costs no decoding.
+// same bytes again costs no decoding. While a batch of pictures is current
+// (picture_batch.h), bytes it took on come from it: its result, or a
+// `skipped` picture when it left them unread.
 Picture PictureFromPicArray(const QByteArray &bytes, const QString &name = QString());
 
 // The common types from bytes through the Qt readers: no picture (without
@@ -113,6 +145,11 @@ Picture LoadViaFreeImage(const QString &path);
 // The text after the last "." of the path with every NUL removed, "" when
 // there is no "."; the case is kept.
 QString GetExtension(const QString &path);
+
+// Whether the cache holds a result for these bytes; puts one there (the
+// batch decoding hands its results over this way, on the window's thread).
+bool IsPictureCached(const QByteArray &bytes);
+void CachePicture(const QByteArray &bytes, const Picture &picture);
 
 // Empties the decoded-picture cache (tests, low memory).
 void ClearPictureCache();

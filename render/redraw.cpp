@@ -25,6 +25,18 @@ void Log(RedrawHost &hooks, const char *line)
     hooks.Logd(QString::fromLatin1(line));
 }
 
+// The picture bytes of the boxes that show one.
+QList<QByteArray> CurrentPictures(const Document &doc)
+{
+    QList<QByteArray> pictures;
+    for (int i = 0; i <= doc.UBound(); ++i) {
+        const BoxData &b = doc.Box(i);
+        if (b.UsePicture && !b.PicArray.isEmpty())
+            pictures.append(b.PicArray);
+    }
+    return pictures;
+}
+
 // The distinct pixel positions of a grid axis: 0, step, 2 x step, ... up
 // to `limit` (included), in twips, turned into pixels. Dots closer than a
 // pixel land on the same pixel, so each is drawn once.
@@ -139,9 +151,25 @@ void PintarFondoPagina(const Document &doc, clsSurface &Screen, RedrawHost &hook
     }
 }
 
+std::unique_ptr<pictures::PictureBatch> DecodeDocumentPictures(const Document &doc, RedrawHost &hooks, bool budget)
+{
+    if (pictures::CurrentPictureBatch())
+        return nullptr;
+    return pictures::DecodePictures(CurrentPictures(doc), hooks.PictureWait(), budget);
+}
+
 void RedibujarTodo(Document &doc, clsSurface &Screen, RedrawHost &hooks, bool SinCuadricula, int NumOpt,
                    bool SinFondo)
 {
+    // Every picture is read before the page is touched: the waiting may
+    // run the window's events, which must not see half a page. A live drag
+    // waits for nothing: what is not decoded yet stays out until the drop.
+    std::unique_ptr<pictures::PictureBatch> batch;
+    if (NumOpt == 98)
+        batch = pictures::LeaveUnread(CurrentPictures(doc));
+    else
+        batch = DecodeDocumentPictures(doc, hooks, !SinCuadricula);
+
     // For the colour backgrounds (FondoTipo 0 and 99) setting the page's
     // colour below clears the page before anything is painted, so it is
     // cleared once, not twice.

@@ -14,12 +14,14 @@
 //   rf::render::RedrawHooks hooks = page.Hooks();
 //   rf::render::RedibujarTodo(doc, surface, hooks, false, 0, false);
 #include "model/document.h"
+#include "pictures/picture_batch.h"
 
 #include <QImage>
 #include <QString>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace rf {
 class clsSurface;
@@ -48,6 +50,10 @@ public:
     virtual void CrearUndo() = 0;
     // The window's page-growth flag `PageGrown` (1 taller, 2 wider, 3 both).
     virtual int &PageGrown() = 0;
+    // Waits for the document's pictures before a redraw draws anything
+    // (the main window shows progress and a cancel button); its budget is
+    // that of the whole document.
+    virtual pictures::PictureWaitHost &PictureWait() = 0;
     // Back colour of the scratch picture box, behind see-through parts of
     // pictures (the background picture and box pictures).
     int32_t PictempBackColor = 0xFFFFFF;
@@ -64,6 +70,9 @@ struct RedrawHooks : RedrawHost
     std::function<void(const QString &line)> OnLogd;
     std::function<void()> OnCrearUndo;
     int OwnPageGrown = 0;
+    // Waits without a window; tests put in their own (a shorter budget, a
+    // cancel).
+    std::shared_ptr<pictures::PictureWaitHost> Waiter = std::make_shared<pictures::BlockingPictureWait>();
 
     void Cls() override;
     void SetPageBackColor(int32_t colour) override;
@@ -72,7 +81,15 @@ struct RedrawHooks : RedrawHost
     void Logd(const QString &line) override;
     void CrearUndo() override;
     int &PageGrown() override { return OwnPageGrown; }
+    pictures::PictureWaitHost &PictureWait() override { return *Waiter; }
 };
+
+// The document's pictures decoded side by side before anything is drawn
+// (pictures::DecodePictures), for the boxes that show one. `budget` false:
+// an export or a print, which waits for every picture. The batch returned
+// stays current while the drawing runs; null when another batch is.
+std::unique_ptr<pictures::PictureBatch> DecodeDocumentPictures(const Document &doc, RedrawHost &hooks,
+                                                               bool budget = true);
 
 // The whole page from scratch, in this order: clear, grow the page, scroll
 // bars (not for NumOpt 98; flags 1 for 97, else 0), background by FondoTipo
@@ -83,6 +100,12 @@ struct RedrawHooks : RedrawHost
 // pictures "redraw_images" (ForPrint = NumOpt 88), then unless SinCuadricula
 // the grid dots (Grid and GridP) and the paper limits (dibujarlimites), and
 // last, unless NumOpt is 99, the undo snapshot.
+//
+// Before all that the box pictures not decoded yet are decoded side by side
+// (DecodeDocumentPictures): under the document's budget for an ordinary
+// redraw, without one for the flattening of an export or a print
+// (SinCuadricula), and not at all during a live drag (NumOpt 98), whose
+// redraws draw what is decoded already.
 //
 // `Screen` is the surface the page is painted through (the main window's
 // screen surface cCont, whatever surface its own caller named).

@@ -162,14 +162,18 @@ AlphaCache &Cache()
 // Builds the shadow of one box: its shape in the key colour (or its
 // picture) on a white scratch picture of its size, blurred and offset by
 // the shadow creator, the key colour then taken out.
-std::shared_ptr<cAlphaDibSection> BuildAlphaShadow(const AlphaKey &k)
+// `incomplete` tells that the box's picture was left unread this time (a
+// batch's budget or cancel): such a shadow is not kept.
+std::shared_ptr<cAlphaDibSection> BuildAlphaShadow(const AlphaKey &k, bool &incomplete)
 {
+    incomplete = false;
     QImage scratch(k.pw, k.ph, QImage::Format_RGB32);
     if (scratch.isNull())
         return nullptr;
     scratch.fill(Qt::white);
     if (k.usePicture) {
         const globalImage::Picture pic = globalImage::PictureFromPicArray(k.picture);
+        incomplete = pic.skipped;
         if (!pic.isNull()) {
             QPainter p(&scratch);
             p.drawImage(QRect(0, 0, k.pw, k.ph), pic.image);
@@ -276,11 +280,12 @@ void AlphaShadows(const Document &doc, clsSurface &Disp, RedrawHost &hooks)
             }
         }
         if (!shadow) {
-            shadow = BuildAlphaShadow(k);
+            bool incomplete = false;
+            shadow = BuildAlphaShadow(k, incomplete);
             if (!shadow)
                 continue;
             const qint64 size = qint64(shadow->BytesPerScanline()) * shadow->Height();
-            if (keep && cache.bytes + size <= AlphaCache::kBudget) {
+            if (keep && !incomplete && cache.bytes + size <= AlphaCache::kBudget) {
                 cache.entries.insert(k, AlphaEntry{shadow, cache.run});
                 cache.bytes += size;
             }

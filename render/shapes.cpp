@@ -118,13 +118,36 @@ ScaledCache &Scaled()
     return cache;
 }
 
-void ReportOnce(const QByteArray &bytes, const QString &name)
+// Notes a picture that cannot be drawn for the stage's one message, unless
+// it was reported already in this run.
+void NoteForReport(const QByteArray &bytes, const QString &name, QStringList &names)
 {
     const size_t h = qHash(bytes);
     if (Reported().contains(h))
         return;
     Reported().insert(h);
-    const QString text = modIdioma::LeerMensaje(12) + name + modIdioma::LeerMensaje(13);
+    names.append(name);
+}
+
+// One message for every picture of the stage that cannot be drawn: the
+// one-picture text, or the list of their names.
+void Report(const QStringList &names)
+{
+    if (names.isEmpty())
+        return;
+    QString text;
+    if (names.size() == 1) {
+        text = modIdioma::LeerMensaje(12) + names.first() + modIdioma::LeerMensaje(13);
+    } else {
+        // A document of thousands of broken pictures still gets a message
+        // that fits on the screen.
+        constexpr int kShown = 20;
+        text = modIdioma::LeerMensaje(QStringLiteral("12b"));
+        for (int i = 0; i < names.size() && i < kShown; ++i)
+            text += QStringLiteral("\n") + names[i];
+        if (names.size() > kShown)
+            text += QStringLiteral("\n\u2026");
+    }
     MsgBox(text, vbCritical, modIdioma::LeerMensaje(QStringLiteral("c6")));
 }
 
@@ -292,10 +315,9 @@ void RedibujarImagenes(Document &doc, clsSurface &Disp, bool ForPrint, const Red
             f = pr->api_x();
     }
 
+    QStringList unreadable;
     const int last = doc.UBound();
     for (int i = 0; i <= last; ++i) {
-        // The box may be gone when a message shown for an earlier box let
-        // other events change the diagram.
         if (!doc.IsValidIndex(i))
             break;
         const BoxData &b = doc.Box(i);
@@ -313,12 +335,18 @@ void RedibujarImagenes(Document &doc, clsSurface &Disp, bool ForPrint, const Red
         const bool keyed = IsTransEx(doc, i) && doc.TransImage;
 
         globalImage::Picture pic = globalImage::PictureFromPicArray(bytes, name);
+        if (pic.skipped) {
+            // Left unread this time (the budget or the cancel of the
+            // waiting): nothing is drawn for it, not the placeholder, so
+            // that no export or print shows one for a picture that may be
+            // fine; the next redraw tries it again.
+            doc.UpdateCtl(i);
+            continue;
+        }
         if (pic.isNull() || pic.errorNumber != pictures::kNoError) {
             pic.image = pictures::PlaceholderPicture();
-            ReportOnce(bytes, name);
+            NoteForReport(bytes, name, unreadable);
         }
-        if (!doc.IsValidIndex(i))
-            break;
 
         if (w > 0 && h > 0 && !keyed && qint64(w) * h > kDirectPixels) {
             // A very large box: stretched straight onto the surface, without
@@ -346,6 +374,8 @@ void RedibujarImagenes(Document &doc, clsSurface &Disp, bool ForPrint, const Red
         }
         doc.UpdateCtl(i);
     }
+    // After every box is drawn: the message lets the window's events run.
+    Report(unreadable);
 }
 
 void ResetPictureReports()

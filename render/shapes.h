@@ -50,8 +50,12 @@ bool IsTransEx(const Document &doc, int i);
 // see-through and TransImage is on, copied with the colour of its top-left
 // pixel left out; then the box repaints (UpdateCtl). Every box without a
 // picture gets BackStyle 1, which repaints it. A picture that cannot be
-// drawn shows the placeholder picture and is reported once per run (message
-// "12" + PictureName + "13", title "c6"); the other boxes still draw.
+// drawn shows the placeholder picture; the other boxes still draw, and
+// after the last box one message names the pictures not reported before in
+// this run ("12" + PictureName + "13" for one, "12b" and the list for
+// several; title "c6"). A picture the redraw's batch left unread (its
+// budget or a cancel, pictures/picture_batch.h) gets nothing drawn, not the
+// placeholder, and no message: the next redraw reads it.
 // ForPrint is accepted and not used; on the printer surface ("clsPrint")
 // destinations are scaled by its api_x.
 void RedibujarImagenes(Document &doc, clsSurface &Disp, bool ForPrint, const RedrawHost &hooks);

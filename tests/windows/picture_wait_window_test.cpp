@@ -1,0 +1,94 @@
+// The main window's waiting for pictures: a progress window appears when the
+// pictures take longer than a moment, and its cancel button ends the
+// waiting with the pictures left unread.
+#include "pictures/picture_batch.h"
+#include "pictures/picture_decoder.h"
+#include "pictures/picture_loader.h"
+#include "windows/picture_wait_window.h"
+
+#include <QFile>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+using namespace rf;
+
+namespace {
+
+QByteArray NotForQt(int n)
+{
+    QByteArray b("8BPS");
+    b.append(QByteArray(60, char(n + 1)));
+    return b;
+}
+
+class PictureWait : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        globalImage::ClearPictureCache();
+        const QString path = m_dir.filePath(QStringLiteral("hang"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nexec sleep 600\n");
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        pictures::SetPictureDecoderProgram(path);
+    }
+    void TearDown() override
+    {
+        pictures::SetPictureDecoderProgram(QString());
+        globalImage::ClearPictureCache();
+    }
+    QTemporaryDir m_dir;
+};
+
+} // namespace
+
+TEST_F(PictureWait, CancelEndsTheWaitingWithThePicturesUnread)
+{
+    QWidget owner;
+    PictureWaitWindow wait(&owner);
+    // Presses the cancel button once the progress window shows.
+    bool pressed = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QProgressDialog *dialog = wait.ProgressWindow();
+        if (!dialog || pressed || !dialog->isVisible())
+            return;
+        EXPECT_EQ(dialog->maximum(), 2);
+        EXPECT_FALSE(dialog->labelText().isEmpty());
+        const auto buttons = dialog->findChildren<QPushButton *>();
+        ASSERT_EQ(buttons.size(), 1);
+        pressed = true;
+        QTest::mouseClick(buttons.first(), Qt::LeftButton);
+    });
+    poll.start();
+
+    const auto batch = pictures::DecodePictures({NotForQt(0), NotForQt(1)}, wait);
+    ASSERT_TRUE(batch);
+    EXPECT_TRUE(pressed);
+    EXPECT_TRUE(batch->Cancelled());
+    EXPECT_EQ(wait.ProgressWindow(), nullptr);
+    EXPECT_TRUE(globalImage::PictureFromPicArray(NotForQt(0)).skipped);
+}
+
+// The budget ends the waiting on its own, the window closing with it.
+TEST_F(PictureWait, TheBudgetEndsTheWaiting)
+{
+    QWidget owner;
+    PictureWaitWindow wait(&owner);
+    wait.setBudgetMs(PictureWaitWindow::kQuietMs + 300);
+    const auto batch = pictures::DecodePictures({NotForQt(0)}, wait);
+    ASSERT_TRUE(batch);
+    EXPECT_FALSE(batch->Cancelled());
+    EXPECT_EQ(wait.ProgressWindow(), nullptr);
+    EXPECT_TRUE(globalImage::PictureFromPicArray(NotForQt(0)).skipped);
+}
