@@ -5,14 +5,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
-cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address" \
-  -DRAMIFLOXIA_TESTS=OFF -DRAMIFLOXIA_BENCH=OFF -DRAMIFLOXIA_FUZZ=ON >/dev/null
+source scripts/sanitized_build.sh
+sanitized_configure
 cmake --build build-fuzz --target ramifloxia_fuzzers
 # No allocation stacks, no fill of new blocks and a small quarantine: the
 # sanitizer's bookkeeping otherwise takes most of each run. A fault found is
 # run again on its saved input with the full defaults for its stacks.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-malloc_context_size=0:max_malloc_fill_size=0:quarantine_size_mb=16}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
 for f in build-fuzz/tests/fuzz/*_fuzz; do
   name=$(basename "$f")
   run="build-fuzz/corpus-long/$name"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything, runs every test and briefly
-# runs each fuzz target.
+# Installs what is missing, builds everything and runs every test; then, in a
+# clang build with AddressSanitizer and UndefinedBehaviorSanitizer, briefly
+# runs each fuzz target and runs the tests once more.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -8,15 +9,17 @@ export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
-# Fuzz targets: a separate clang build, each target run for a short while.
-cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address" \
-  -DRAMIFLOXIA_TESTS=OFF -DRAMIFLOXIA_BENCH=OFF -DRAMIFLOXIA_FUZZ=ON >/dev/null
-cmake --build build-fuzz -j "$jobs" --target ramifloxia_fuzzers
+(cd build && ctest -j "$jobs" --output-on-failure)
+
+# The sanitized build (build-fuzz/, shared with scripts/fuzz_long.sh): the
+# libraries are compiled once for the fuzz targets and the tests.
+source scripts/sanitized_build.sh
+sanitized_configure
+cmake --build build-fuzz -j "$jobs"
 # No allocation stacks, no fill of new blocks and a small quarantine: the
-# sanitizer's bookkeeping otherwise takes most of each run. A fault found is
-# run again on its saved input with the full defaults for its stacks.
+# sanitizer's bookkeeping otherwise takes most of each run.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-malloc_context_size=0:max_malloc_fill_size=0:quarantine_size_mb=16}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
 for f in build-fuzz/tests/fuzz/*_fuzz; do
   [ -x "$f" ] || continue
   name=$(basename "$f")
@@ -27,4 +30,7 @@ for f in build-fuzz/tests/fuzz/*_fuzz; do
   "$f" -max_total_time="${FUZZ_SECONDS:-20}" -rss_limit_mb=2048 "$run" >"build-fuzz/$name.log" 2>&1 \
     || { tail -50 "build-fuzz/$name.log"; exit 1; }
 done
-cd build && ctest -j "$jobs" --output-on-failure
+
+# The tests under the sanitizers. Leaks are not looked for here: the
+# toolkit's own caches stay allocated at exit.
+(cd build-fuzz && ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" ctest -j "$jobs" --output-on-failure)
