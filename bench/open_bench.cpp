@@ -102,11 +102,7 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     bench::UseTemporaryHome(home);
     QTemporaryDir prog;
-    qputenv("RAMIFLOXIA_PROGRAM_DIR", prog.path().toLocal8Bit());
-    QDir().mkpath(prog.path() + QStringLiteral("/Idiomas"));
-    const QDir src(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../resources/Idiomas"));
-    for (const QString &f : src.entryList(QDir::Files))
-        QFile::copy(src.filePath(f), prog.path() + QStringLiteral("/Idiomas/") + f);
+    bench::UseProgramFolderWithLanguages(prog);
 
     QApplication app(argc, argv);
     rf::UserSettings::set(QStringLiteral("Main"), QStringLiteral("FirstTime"), QStringLiteral("0"));

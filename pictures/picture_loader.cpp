@@ -58,8 +58,9 @@ Picture ImageResult(const QImage &img)
 QString InvalidPictureText() { return QStringLiteral("Invalid picture"); }
 QString DllText() { return QStringLiteral("Error in loading DLL: libfreeimage.so.3"); }
 
-// Qt's reader on bytes, the format taken from the contents.
-QImage QtFromBytes(const QByteArray &bytes)
+// Asks Qt's reader on bytes, the format taken from the contents.
+template <class Ask>
+auto AskReaderOnBytes(const QByteArray &bytes, Ask ask) -> decltype(ask(std::declval<QImageReader &>()))
 {
     QBuffer buf;
     buf.setData(bytes);
@@ -67,7 +68,12 @@ QImage QtFromBytes(const QByteArray &bytes)
         return {};
     QImageReader reader(&buf);
     reader.setDecideFormatFromContent(true);
-    return reader.read();
+    return ask(reader);
+}
+
+QImage QtFromBytes(const QByteArray &bytes)
+{
+    return AskReaderOnBytes(bytes, [](QImageReader &r) { return r.read(); });
 }
 
 QImage QtFromFile(const QString &path)
@@ -311,13 +317,7 @@ Picture DecodeBoxPicture(const QByteArray &bytes, const DecodeControl &control)
 
 QSize PictureHeaderSize(const QByteArray &bytes)
 {
-    QBuffer buf;
-    buf.setData(bytes);
-    if (!buf.open(QIODevice::ReadOnly))
-        return {};
-    QImageReader reader(&buf);
-    reader.setDecideFormatFromContent(true);
-    return reader.size();
+    return AskReaderOnBytes(bytes, [](QImageReader &r) { return r.size(); });
 }
 
 PictureBatchView::~PictureBatchView() = default;
