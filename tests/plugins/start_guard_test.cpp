@@ -77,6 +77,10 @@ protected:
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // Under AddressSanitizer the crash must still end the host by its
+        // signal, as it does in the program, not by the sanitizer's report.
+        QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"), asan + (asan.isEmpty() ? "" : ":") + QStringLiteral("handle_segv=0"));
         if (mode)
             env.insert(QStringLiteral("QZMFALLA"), QString::fromLatin1(mode));
         else
