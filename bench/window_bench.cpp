@@ -296,7 +296,7 @@ void BM_Window_SelectAllDelete(benchmark::State &state)
     w.Activate();
     CheckBoxes(state, w, n);
     const QKeySequence all = w.Shortcut("mSeleccionarTodo");
-    const QKeySequence undo = w.Shortcut("mDeshacer");
+    QAction *undo = w.form().MenuItem(QStringLiteral("mDeshacer"));
     int left = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -307,9 +307,11 @@ void BM_Window_SelectAllDelete(benchmark::State &state)
         Drain();
         state.PauseTiming();
         left = w.form().doc().Count();
-        // The deletion may have taken more than one undo level.
+        // The deletion may have taken more than one undo level. The menu
+        // item, not its keys: with the page holding the keys, the Ctrl key
+        // alone redraws and records a level of its own, as every key does.
         for (int k = 0; k < 10 && w.form().doc().Count() != n; ++k) {
-            w.Keys(undo);
+            undo->trigger();
             Drain();
         }
         if (qEnvironmentVariableIsSet("WINDOW_BENCH_TRACE"))
