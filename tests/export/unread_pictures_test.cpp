@@ -12,6 +12,7 @@
 #include "platform/message_service.h"
 #include "render/redraw.h"
 #include "render/shapes.h"
+#include "tests/support/stand_in_decoder.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -25,6 +26,8 @@ using rf::pictures::PictureBatch;
 using rf::pictures::PictureWaitHost;
 
 namespace {
+
+using rf::test::CancelAtOnce;
 
 // Bytes no Qt reader takes (a PSD signature), different for each n.
 QByteArray NotForQt(int n)
@@ -75,17 +78,6 @@ int RedPixels(const QImage &img)
     return n;
 }
 
-struct CancelAtOnce : PictureWaitHost
-{
-    int waits = 0;
-    int BudgetMs() const override { return 600000; }
-    void Wait(PictureBatch &batch) override
-    {
-        ++waits;
-        batch.Cancel();
-    }
-};
-
 class UnreadPictures : public ::testing::Test
 {
 protected:
@@ -107,12 +99,8 @@ protected:
     }
     void UseHelper(const char *name, const QByteArray &body)
     {
-        const QString path = m_dir.filePath(QLatin1String(name));
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("#!/bin/sh\n" + body + "\n");
-        f.close();
-        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QString path = rf::test::StandInHelper(m_dir, name, body);
+        ASSERT_FALSE(path.isEmpty());
         pictures::SetPictureDecoderProgram(path);
     }
     void UseHangingHelper() { UseHelper("hang", "exec sleep 600"); }

@@ -6,6 +6,7 @@
 #include "pictures/picture_batch.h"
 #include "pictures/picture_decoder.h"
 #include "pictures/picture_loader.h"
+#include "tests/support/stand_in_decoder.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,6 +20,8 @@
 using namespace rf::pictures;
 
 namespace {
+
+using rf::test::CancelAtOnce;
 
 const QString kHelper = QStringLiteral(RAMIFLOXIA_BUILD_DIR "/ramifloxia-picdecode");
 
@@ -44,18 +47,6 @@ QList<QByteArray> Pictures(int count)
     return l;
 }
 
-// Cancels the waiting as soon as it is asked to wait.
-struct CancelAtOnce : PictureWaitHost
-{
-    int waits = 0;
-    int BudgetMs() const override { return 600000; }
-    void Wait(PictureBatch &batch) override
-    {
-        ++waits;
-        batch.Cancel();
-    }
-};
-
 class Batch : public ::testing::Test
 {
 protected:
@@ -70,16 +61,7 @@ protected:
         globalImage::ClearPictureCache();
     }
     // A stand-in helper: a shell script with the given body.
-    QString Script(const char *name, const QByteArray &body)
-    {
-        const QString path = m_dir.filePath(QLatin1String(name));
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("#!/bin/sh\n" + body + "\n");
-        f.close();
-        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        return path;
-    }
+    QString Script(const char *name, const QByteArray &body) { return rf::test::StandInHelper(m_dir, name, body); }
     QByteArray Dir() const { return QFile::encodeName(m_dir.path()); }
     QTemporaryDir m_dir;
 };

@@ -4,6 +4,7 @@
 #include "pictures/freeimage_runtime.h"
 #include "pictures/picture_decoder.h"
 #include "pictures/picture_loader.h"
+#include "tests/support/stand_in_decoder.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -48,16 +49,7 @@ protected:
         globalImage::ClearPictureCache();
     }
     // A stand-in helper: a shell script with the given body.
-    QString Script(const char *name, const QByteArray &body)
-    {
-        const QString path = m_dir.filePath(QLatin1String(name));
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("#!/bin/sh\n" + body + "\n");
-        f.close();
-        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        return path;
-    }
+    QString Script(const char *name, const QByteArray &body) { return rf::test::StandInHelper(m_dir, name, body); }
     QTemporaryDir m_dir;
 };
 

@@ -1,0 +1,39 @@
+#pragma once
+// Stand-ins for the picture-decoding side in tests: a helper program written
+// as a shell script, and a waiting window that gives up at once.
+#include "pictures/picture_batch.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace rf::test {
+
+// Writes an executable shell script `name` with `body` into `dir`; returns
+// its path, to be handed to the decoder as its helper program.
+inline QString StandInHelper(const QTemporaryDir &dir, const char *name, const QByteArray &body)
+{
+    const QString path = dir.filePath(QLatin1String(name));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return {};
+    f.write("#!/bin/sh\n" + body + "\n");
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
+// Cancels the waiting as soon as it is asked to wait.
+struct CancelAtOnce : rf::pictures::PictureWaitHost
+{
+    int waits = 0;
+    int BudgetMs() const override { return 600000; }
+    void Wait(rf::pictures::PictureBatch &batch) override
+    {
+        ++waits;
+        batch.Cancel();
+    }
+};
+
+} // namespace rf::test
