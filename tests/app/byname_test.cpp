@@ -28,19 +28,9 @@
 
 namespace {
 
-class ByName : public FormFixture
+class ByName : public StartedFormFixture
 {
 protected:
-    void SetUp() override
-    {
-        FormFixture::SetUp();
-        form = Started();
-    }
-    void TearDown() override
-    {
-        form.reset();
-        FormFixture::TearDown();
-    }
     QVariant Call(QObject *o, const QString &name, const QVariantList &args = {},
                   rf::CallKind kind = rf::CallKind::Any)
     {
@@ -61,7 +51,6 @@ protected:
         const QColor c = Page()->Image().pixelColor(int(x / 15), int(y / 15));
         return c.red() | (c.green() << 8) | (c.blue() << 16);
     }
-    std::unique_ptr<Form1> form;
 };
 
 // ---------------------------------------------------------------------------

@@ -71,3 +71,22 @@ protected:
     std::shared_ptr<rf::ScriptedMessages> m_messages;
     std::unique_ptr<rf::ScopedMessageHandler> m_guard;
 };
+
+// A fixture whose every test starts with the window made and loaded as the
+// program does it, in `form`.
+class StartedFormFixture : public FormFixture
+{
+protected:
+    void SetUp() override
+    {
+        FormFixture::SetUp();
+        form = Started();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        FormFixture::TearDown();
+    }
+
+    std::unique_ptr<Form1> form;
+};

@@ -32,19 +32,9 @@ namespace {
 
 constexpr auto kReference = RAMIFLOXIA_SOURCE_DIR "/tests/app/fixtures/page_faces.png";
 
-class PageFaces : public FormFixture
+class PageFaces : public StartedFormFixture
 {
 protected:
-    void SetUp() override
-    {
-        FormFixture::SetUp();
-        form = Started();
-    }
-    void TearDown() override
-    {
-        form.reset();
-        FormFixture::TearDown();
-    }
 
     // A small diagram: overlapping boxes of every shape, one see-through,
     // one hidden, one selected, one remarked, one marked, linked, and a
@@ -96,7 +86,6 @@ protected:
         return form->cont()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     }
 
-    std::unique_ptr<Form1> form;
 };
 
 } // namespace

@@ -14,24 +14,13 @@
 
 namespace {
 
-class Services : public FormFixture
+class Services : public StartedFormFixture
 {
 protected:
-    void SetUp() override
-    {
-        FormFixture::SetUp();
-        form = Started();
-    }
-    void TearDown() override
-    {
-        form.reset();
-        FormFixture::TearDown();
-    }
     QVariant Call(const char *name, const QVariantList &args = {})
     {
         return rf::Dispatch::call(form.get(), QString::fromLatin1(name), args);
     }
-    std::unique_ptr<Form1> form;
 };
 
 // Guards: the colour chosen through WinApplyColor reached no box, because
