@@ -75,10 +75,14 @@ struct FormServices
     // Application chrome.
 };
 
-// Accessors of one document setting, for the Q_PROPERTY lines below.
-#define RF_DOC_VAR(T, N)                               \
+// Accessors of the document settings (model/document_settings.def), for the
+// Q_PROPERTY lines below: made here for the settings marked ByName, written
+// out in the class for those marked ByNameOwn.
+#define RF_DOC_VAR_ByName(T, N)                        \
     T get_##N() const { return m_doc->N; }             \
     void set_##N(T v) { m_doc->N = v; }
+#define RF_DOC_VAR_ByNameOwn(T, N)
+#define RF_DOC_VAR_NotByName(T, N)
 
 class Form1 : public QMainWindow, public rf::DocumentObserver, public BoxColorTarget, public rf::LanguageHost
 {
@@ -165,73 +169,14 @@ public:
     explicit Form1(QWidget *parent = nullptr);
     ~Form1() override;
 
-    RF_DOC_VAR(bool, DoSh)
-    RF_DOC_VAR(double, TipoSombra)
-    RF_DOC_VAR(double, ShDesX)
-    RF_DOC_VAR(double, ShDesY)
-    RF_DOC_VAR(double, ShProf)
-    RF_DOC_VAR(qint32, ASHOffsetX)
-    RF_DOC_VAR(qint32, ASHOffsetY)
-    RF_DOC_VAR(qint32, ASHBlur)
-    RF_DOC_VAR(qint32, ASHOpacity)
-    RF_DOC_VAR(qint32, ASHColor)
-    RF_DOC_VAR(bool, ASHBoxColor)
-    // Empty (an invalid QVariant) until something sets it.
+#define RF_SETTING(type, name, reset, file, text, byname) RF_DOC_VAR_##byname(type, name)
+#include "model/document_settings.def"
+#undef RF_SETTING
+    // Empty (an invalid QVariant) until something sets them.
     QVariant get_TipoLinea() const { return m_doc->TipoLinea.AsHeld(); }
     void set_TipoLinea(const QVariant &v);
-    RF_DOC_VAR(double, EstiloLinea)
-    RF_DOC_VAR(double, GrosorLinea)
-    RF_DOC_VAR(qint32, ColorLinea)
-    RF_DOC_VAR(double, Ancho2Linea)
-    RF_DOC_VAR(qint32, PAnchura)
-    RF_DOC_VAR(bool, UsarColorCuadro)
-    RF_DOC_VAR(qint16, UsarQueCuadro)
-    RF_DOC_VAR(double, CalidadLineasOrganicas)
-    RF_DOC_VAR(quint8, InclinacionLineasOrganicas)
-    RF_DOC_VAR(bool, Flechas)
-    RF_DOC_VAR(double, AlturaFlechas)
-    RF_DOC_VAR(double, AnchuraFlechas)
-    RF_DOC_VAR(qint32, ColorFlechas)
-    RF_DOC_VAR(bool, RellenarFlechas)
-    RF_DOC_VAR(bool, dibujarborde)
-    RF_DOC_VAR(double, grosorborde)
-    RF_DOC_VAR(qint32, colorborde)
-    RF_DOC_VAR(double, estiloborde)
-    RF_DOC_VAR(float, RadioRRR)
     QVariant get_FondoTipo() const { return m_doc->FondoTipo.AsHeld(); }
     void set_FondoTipo(const QVariant &v);
-    RF_DOC_VAR(qint32, fondocolor)
-    RF_DOC_VAR(QString, ImgFondoRuta)
-    RF_DOC_VAR(double, SelGradient)
-    RF_DOC_VAR(bool, Grid)
-    RF_DOC_VAR(double, GridX)
-    RF_DOC_VAR(double, GridY)
-    RF_DOC_VAR(bool, GridP)
-    RF_DOC_VAR(bool, Facil)
-    RF_DOC_VAR(double, radiofacil)
-    RF_DOC_VAR(bool, dibujarlimites)
-    RF_DOC_VAR(QString, AnchoPapel)
-    RF_DOC_VAR(QString, AltoPapel)
-    RF_DOC_VAR(bool, TransImage)
-    RF_DOC_VAR(QString, HTitulo)
-    RF_DOC_VAR(QVariant, HFuente)
-    RF_DOC_VAR(QString, HTamano)
-    RF_DOC_VAR(QString, HTituloColor)
-    RF_DOC_VAR(QString, HFondoColor)
-    RF_DOC_VAR(bool, HFormatH)
-    RF_DOC_VAR(QString, idioma)
-    RF_DOC_VAR(QString, NombreActual)
-    RF_DOC_VAR(int, NivelUndo)
-    RF_DOC_VAR(QString, UltimaRuta)
-    RF_DOC_VAR(quint8, ThOperation)
-    RF_DOC_VAR(qint32, lhWnd)
-    RF_DOC_VAR(QVariant, LsSp)
-    RF_DOC_VAR(bool, AutoFontSize)
-    RF_DOC_VAR(bool, eMenu)
-    RF_DOC_VAR(bool, eMenuCustomFont)
-    RF_DOC_VAR(bool, doPrint)
-    RF_DOC_VAR(bool, isPF)
-    RF_DOC_VAR(qint16, isPFQual)
 
 
     // ---- the document ----
@@ -699,4 +644,6 @@ private:
     ImagenPuntero m_customImage = ImagenPuntero::normalcur;
 };
 
-#undef RF_DOC_VAR
+#undef RF_DOC_VAR_ByName
+#undef RF_DOC_VAR_ByNameOwn
+#undef RF_DOC_VAR_NotByName

@@ -20,6 +20,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 namespace rf {
@@ -192,6 +193,38 @@ QByteArray RecordOf(const BoxData &box, int index)
 
 }  // namespace
 
+namespace {
+
+// A setting as a document file holds it: a NumeroVariable as held (empty
+// stays empty), every other type as itself.
+template <typename T>
+QVariant StoredValue(const T &v)
+{
+    return QVariant::fromValue<T>(v);
+}
+QVariant StoredValue(const NumeroVariable &v) { return v.AsHeld(); }
+
+template <typename T>
+void WriteSetting(PropertyBag &, docset::NotStoredT, const T &)
+{
+}
+template <typename T, typename D>
+void WriteSetting(PropertyBag &b, const docset::FileSpec<D> &file, const T &value)
+{
+    b.WriteProperty(QLatin1String(file.key), StoredValue(value));
+    if constexpr (std::is_same_v<T, QString>) {
+        if (file.pictureKey && !value.isEmpty()) {
+            // Only a picture is copied into the document: a path that names
+            // a missing file or any other kind of file writes nothing.
+            const QByteArray picture = BackgroundBytes(value);
+            if (!picture.isEmpty())
+                b.WriteProperty(QLatin1String(file.pictureKey), picture);
+        }
+    }
+}
+
+}  // namespace
+
 bool DiagramBag(const Document &doc, const QByteArray *thumb, PropertyBag *bag, QString *error)
 {
     const DocumentSettings &s = ScopedFlattenSettings::StoredSettings(doc);
@@ -205,61 +238,19 @@ bool DiagramBag(const Document &doc, const QByteArray *thumb, PropertyBag *bag, 
     b.Clear();
     auto w = [&b](const char *key, const QVariant &v) { b.WriteProperty(QLatin1String(key), v); };
     auto i16 = [](int v) { return QVariant::fromValue<qint16>(qint16(v)); };
-    auto i32 = [](qint32 v) { return QVariant::fromValue<qint32>(v); };
 
     w("ramifloxia", QString::fromLatin1(kDiagramMagic));
     w("qzmversion", ProgramVersionText());
     w("thumb", thumb ? QVariant(*thumb) : PropertyBag::EmptyObject());
     w("contwidth", QVariant::fromValue<float>(doc.ContWidth()));
     w("contheight", QVariant::fromValue<float>(doc.ContHeight()));
-    w("shdesx", s.ShDesX);
-    w("shdesy", s.ShDesY);
-    w("dosh", s.DoSh);
-    w("shprof", s.ShProf);
-    w("selgradient", s.SelGradient);
-    w("tipolinea", s.TipoLinea.AsHeld());
-    w("estilolinea", s.EstiloLinea);
-    w("grosorlinea", s.GrosorLinea);
-    w("panchura", i32(s.PAnchura));
-    w("usarcolorcuadro", s.UsarColorCuadro);
-    w("usarquecuadro", QVariant::fromValue<qint16>(s.UsarQueCuadro));
-    w("fondotipo", s.FondoTipo.AsHeld());
-    w("imgfondoruta", s.ImgFondoRuta);
-    if (!s.ImgFondoRuta.isEmpty()) {
-        // Only a picture is copied into the document: a path that names a
-        // missing file or any other kind of file writes nothing.
-        const QByteArray background = BackgroundBytes(s.ImgFondoRuta);
-        if (!background.isEmpty())
-            w("imgfondoarray", background);
+    {
+        // The settings, in the table's order.
+        using namespace docset;
+#define RF_SETTING(type, name, reset, file, text, byname) WriteSetting(b, file, s.name);
+#include "model/document_settings.def"
+#undef RF_SETTING
     }
-    w("fondocolor", i32(s.fondocolor));
-    w("tiposombra", s.TipoSombra);
-    w("ancho2linea", s.Ancho2Linea);
-    w("facil", s.Facil);
-    w("radiofacil", s.radiofacil);
-    w("grid", s.Grid);
-    w("gridx", s.GridX);
-    w("gridy", s.GridY);
-    w("gridp", s.GridP);
-    w("dibujarborde", s.dibujarborde);
-    w("grosorborde", s.grosorborde);
-    w("colorborde", i32(s.colorborde));
-    w("estiloborde", s.estiloborde);
-    w("flechas", s.Flechas);
-    w("alturaflechas", s.AlturaFlechas);
-    w("colorflechas", i32(s.ColorFlechas));
-    w("anchuraflechas", s.AnchuraFlechas);
-    w("dibujarlimites", s.dibujarlimites);
-    w("anchopapel", s.AnchoPapel);
-    w("altopapel", s.AltoPapel);
-    w("inclinacionlineasorganicas", QVariant::fromValue<quint8>(s.InclinacionLineasOrganicas));
-    w("transimage", s.TransImage);
-    w("ashx", i32(s.ASHOffsetX));
-    w("ashy", i32(s.ASHOffsetY));
-    w("ashblur", i32(s.ASHBlur));
-    w("ashopacity", i32(s.ASHOpacity));
-    w("ashcolor", i32(s.ASHColor));
-    w("ashbc", s.ASHBoxColor);
 
     b.Reserve(b.Count() + 2 + doc.ListCount() + doc.Count());
     w("bindcount", i16(doc.ListCount() - 1));
@@ -453,9 +444,42 @@ public:
     void Int32(const char *key, qint32 *field, qint32 def) { Read(key, field, def, &ToInt32); }
     void Int16(const char *key, qint16 *field, qint16 def) { Read(key, field, def, &ToInt16); }
     void Byte(const char *key, quint8 *field, quint8 def) { Read(key, field, def, &ToByte); }
-    void Text(const char *key, QString *field) { Read(key, field, QString(), &ToText); }
 
     void Skip(const QString &name) { m_skipped->append(name); }
+
+    // One setting of the table: read as its type reads, a missing key
+    // giving the table's value.
+    template <typename T>
+    void Setting(docset::NotStoredT, T *)
+    {
+    }
+    template <typename T, typename D>
+    void Setting(const docset::FileSpec<D> &file, T *field)
+    {
+        if constexpr (std::is_same_v<T, NumeroVariable>) {
+            Variable(file.key, field);
+        } else {
+            T def;
+            if constexpr (std::is_invocable_r_v<T, D, const T &>)
+                def = file.ifMissing(*field);
+            else
+                def = T(file.ifMissing);
+            if constexpr (std::is_same_v<T, double>)
+                Double(file.key, field, def);
+            else if constexpr (std::is_same_v<T, bool>)
+                Bool(file.key, field, def);
+            else if constexpr (std::is_same_v<T, qint32>)
+                Int32(file.key, field, def);
+            else if constexpr (std::is_same_v<T, qint16>)
+                Int16(file.key, field, def);
+            else if constexpr (std::is_same_v<T, quint8>)
+                Byte(file.key, field, def);
+            else if constexpr (std::is_same_v<T, QString>)
+                Read(file.key, field, def, &ToText);
+            else
+                static_assert(sizeof(T) == 0, "a document file stores no value of this type");
+        }
+    }
 
 private:
     const PropertyBag &m_bag;
@@ -537,59 +561,12 @@ bool CargarRBF(const PropertyBag &bag, Document &target, QString *error, const L
     r.Read("contheight", &h, 0.0f, &PageSide);
 
     // 4: the settings.
-    r.Double("shdesx", &d.ShDesX);
-    r.Double("shdesy", &d.ShDesY);
-    r.Bool("dosh", &d.DoSh);
-    r.Double("shprof", &d.ShProf);
-    r.Double("selgradient", &d.SelGradient);
-    r.Variable("tipolinea", &d.TipoLinea);
-    r.Double("estilolinea", &d.EstiloLinea);
-    r.Double("grosorlinea", &d.GrosorLinea);
-    r.Variable("fondotipo", &d.FondoTipo);
-    r.Text("imgfondoruta", &d.ImgFondoRuta);
-    r.Int32("fondocolor", &d.fondocolor, 0);
-    r.Double("tiposombra", &d.TipoSombra);
-    r.Double("ancho2linea", &d.Ancho2Linea);
-    r.Int32("panchura", &d.PAnchura, 10);
-    r.Bool("usarcolorcuadro", &d.UsarColorCuadro);
-    r.Int16("usarquecuadro", &d.UsarQueCuadro, 0);
-    r.Bool("facil", &d.Facil);
-    r.Double("radiofacil", &d.radiofacil);
-    r.Bool("grid", &d.Grid);
-    r.Double("gridx", &d.GridX);
-    r.Double("gridy", &d.GridY);
-    r.Bool("gridp", &d.GridP);
-    r.Bool("dibujarborde", &d.dibujarborde);
-    r.Double("grosorborde", &d.grosorborde);
-    r.Int32("colorborde", &d.colorborde, 0);
-    r.Double("estiloborde", &d.estiloborde);
-    r.Bool("flechas", &d.Flechas);
-    r.Double("alturaflechas", &d.AlturaFlechas);
-    r.Int32("colorflechas", &d.ColorFlechas, 0);
-    r.Double("anchuraflechas", &d.AnchuraFlechas);
-    r.Bool("dibujarlimites", &d.dibujarlimites);
-    r.Text("anchopapel", &d.AnchoPapel);
-    r.Text("altopapel", &d.AltoPapel);
-    r.Byte("inclinacionlineasorganicas", &d.InclinacionLineasOrganicas, 4);
     {
-        // Missing: the program setting "imgtransparent" ("1" / "0"), else
-        // the value stays.
-        bool def = d.TransImage;
-        const QString t = ::GS(QStringLiteral("misc"), QStringLiteral("imgtransparent"), QString())
-                              .toString()
-                              .trimmed();
-        if (t == QLatin1String("1"))
-            def = true;
-        else if (t == QLatin1String("0"))
-            def = false;
-        r.Bool("transimage", &d.TransImage, def);
+        using namespace docset;
+#define RF_SETTING(type, name, reset, file, text, byname) r.Setting(file, &d.name);
+#include "model/document_settings.def"
+#undef RF_SETTING
     }
-    r.Int32("ashx", &d.ASHOffsetX, 2);
-    r.Int32("ashy", &d.ASHOffsetY, 2);
-    r.Int32("ashblur", &d.ASHBlur, 3);
-    r.Int32("ashopacity", &d.ASHOpacity, 100);
-    r.Int32("ashcolor", &d.ASHColor, 0);
-    r.Bool("ashbc", &d.ASHBoxColor);
 
     // 5: links, each that is there and reads as text.
     QStringList links;

@@ -6,6 +6,7 @@
 #include "platform/rounding.h"
 
 #include <cmath>
+#include <type_traits>
 #include <limits>
 
 namespace rf {
@@ -91,7 +92,12 @@ public:
         const auto l = Line();
         if (!l)
             return std::nullopt;
-        const auto v = TextValue(*l);
+        return Value(*l);
+    }
+    // The line last read as a number.
+    std::optional<double> Value(const QString &line)
+    {
+        const auto v = TextValue(line);
         if (!v)
             Fail(QStringLiteral("line %1 is not a number").arg(m_pos));
         return v;
@@ -122,7 +128,15 @@ public:
     // A colour: a 32-bit value, also written as its unsigned form.
     std::optional<qint32> Color()
     {
-        const auto v = Number();
+        const auto l = Line();
+        if (!l)
+            return std::nullopt;
+        return ColorValue(*l);
+    }
+    // The line last read as a colour.
+    std::optional<qint32> ColorValue(const QString &line)
+    {
+        const auto v = Value(line);
         if (!v)
             return std::nullopt;
         const double r = std::nearbyint(*v);
@@ -148,6 +162,85 @@ private:
     qsizetype m_pos = 0;
     bool m_failed = false;
 };
+
+// One setting from its line of the text form.
+template <typename T>
+bool ReadTextSetting(Reader &r, const QString &l, const docset::TextSpec &text, T &field)
+{
+    using docset::TextSpec;
+    if (text.kind == TextSpec::Arrows) {
+        if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, double> || std::is_same_v<T, qint32>) {
+            // "$" followed by key=value properties; a key the line lacks
+            // keeps the value of a document without arrow settings.
+            field = T(text.ifMissing);
+            const QString key = QLatin1String(text.word);
+            if (!l.startsWith(QLatin1Char('$')) || prop::LeerPropiedad(l, key).isEmpty())
+                return true;
+            const auto v = TextValue(prop::LeerPropiedad(l, key));
+            if (!v)
+                return true;
+            if constexpr (std::is_same_v<T, bool>) {
+                field = *v == 1;
+            } else if constexpr (std::is_same_v<T, qint32>) {
+                if (std::fabs(*v) <= 4294967295.0) {
+                    const double c = std::nearbyint(*v);
+                    field = c < 0 ? qint32(c) : qint32(quint32(c));
+                }
+            } else {
+                field = *v;
+            }
+            return true;
+        }
+    } else if (text.kind == TextSpec::Word) {
+        if constexpr (std::is_same_v<T, bool>) {
+            field = l == QLatin1String(text.word);
+            return true;
+        }
+    } else if constexpr (std::is_same_v<T, QString>) {
+        field = l;
+        return true;
+    } else if constexpr (std::is_same_v<T, qint32>) {
+        const auto v = r.ColorValue(l);
+        if (v)
+            field = *v;
+        return v.has_value();
+    } else if constexpr (std::is_same_v<T, bool>) {
+        const auto v = r.Value(l);
+        if (v)
+            field = *v != 0;
+        return v.has_value();
+    } else if constexpr (std::is_same_v<T, double> || std::is_same_v<T, NumeroVariable>) {
+        const auto v = r.Value(l);
+        if (v)
+            field = *v;
+        return v.has_value();
+    }
+    r.Fail(QStringLiteral("line %1 holds a setting the text form cannot hold").arg(r.LineNumber()));
+    return false;
+}
+
+bool AtLine(const docset::TextSpec &text, int line, bool afterLinks)
+{
+    using docset::TextSpec;
+    return text.kind != TextSpec::None && text.line == line && (text.kind == TextSpec::AfterLinks) == afterLinks;
+}
+
+// Reads line `line` of the text form (counted as in a file without links)
+// into every setting the table places there; a line of no setting is
+// skipped.
+bool ReadSettingsLine(Reader &r, Document &d, int line, bool afterLinks)
+{
+    const auto l = r.Line();
+    if (!l)
+        return false;
+    using namespace docset;
+#define RF_SETTING(type, name, reset, file, text, byname) \
+    if (AtLine(text, line, afterLinks) && !ReadTextSetting(r, *l, text, d.name)) \
+        return false;
+#include "model/document_settings.def"
+#undef RF_SETTING
+    return true;
+}
 
 }  // namespace
 
@@ -178,79 +271,9 @@ bool LeerTextoEsquema(const QByteArray &bytes, Document &target, QString *error)
     float contW = 0, contH = 0;
     RF_NUM(r.Single(), contW);                 // 2
     RF_NUM(r.Single(), contH);                 // 3
-    RF_NUM(r.Number(), d.TipoLinea);           // 4
-    RF_NUM(r.Number(), d.EstiloLinea);         // 5
-    RF_NUM(r.Number(), d.GrosorLinea);         // 6
-    RF_NUM(r.Color(), d.ColorLinea);           // 7
-    RF_NUM(r.Number(), d.FondoTipo);           // 8
-    RF_NUM(r.Line(), d.ImgFondoRuta);          // 9
-    RF_NUM(r.Color(), d.fondocolor);           // 10
-    RF_NUM(r.Number(), d.TipoSombra);          // 11
-    RF_NUM(r.Number(), d.Ancho2Linea);         // 12
-    {
-        const auto l = r.Line();               // 13
-        if (!l)
+    for (int line = 4; line <= 27; ++line)     // 4-27
+        if (!ReadSettingsLine(r, d, line, false))
             return false;
-        d.Facil = *l == QLatin1String("facil");
-    }
-    RF_NUM(r.Number(), d.radiofacil);          // 14
-    {
-        const auto l = r.Line();               // 15
-        if (!l)
-            return false;
-        d.Grid = *l == QLatin1String("grid");
-    }
-    RF_NUM(r.Number(), d.GridX);               // 16
-    RF_NUM(r.Number(), d.GridY);               // 17
-    {
-        const auto l = r.Line();               // 18
-        if (!l)
-            return false;
-        d.GridP = *l == QLatin1String("gridpaint");
-    }
-    {
-        const auto l = r.Line();               // 19
-        if (!l)
-            return false;
-        d.dibujarborde = *l == QLatin1String("border");
-    }
-    RF_NUM(r.Number(), d.grosorborde);         // 20
-    RF_NUM(r.Color(), d.colorborde);           // 21
-    RF_NUM(r.Number(), d.estiloborde);         // 22
-    {
-        const auto l = r.Line();               // 23: arrows
-        if (!l)
-            return false;
-        d.Flechas = false;
-        d.AlturaFlechas = 240;
-        d.AnchuraFlechas = 0.25;
-        d.ColorFlechas = 0;
-        if (l->startsWith(QLatin1Char('$'))) {
-            auto num = [&](const char *key) {
-                return TextValue(prop::LeerPropiedad(*l, QLatin1String(key)));
-            };
-            // A key the line lacks keeps the value of a document without
-            // arrow settings.
-            if (const auto v = num("arrows"); v && !prop::LeerPropiedad(*l, QStringLiteral("arrows")).isEmpty())
-                d.Flechas = *v == 1;
-            if (!prop::LeerPropiedad(*l, QStringLiteral("height")).isEmpty()) {
-                if (const auto v = num("height"))
-                    d.AlturaFlechas = *v;
-            }
-            if (!prop::LeerPropiedad(*l, QStringLiteral("width")).isEmpty()) {
-                if (const auto v = num("width"))
-                    d.AnchuraFlechas = *v;
-            }
-            if (!prop::LeerPropiedad(*l, QStringLiteral("color")).isEmpty()) {
-                if (const auto v = num("color"); v && std::fabs(*v) <= 4294967295.0) {
-                    const double c = std::nearbyint(*v);
-                    d.ColorFlechas = c < 0 ? qint32(c) : qint32(quint32(c));
-                }
-            }
-        }
-    }
-    if (!r.Skip(4))                            // 24-27
-        return false;
     int n = 0;
     {
         const auto v = r.Number();             // 28
@@ -269,22 +292,9 @@ bool LeerTextoEsquema(const QByteArray &bytes, Document &target, QString *error)
             return false;
         links.append(l->trimmed());
     }
-    if (!r.Skip(2))
-        return false;
-    RF_NUM(r.Number(), d.SelGradient);         // 31 + N
-    if (!r.Skip(2))
-        return false;
-    {
-        const auto v = r.Number();             // 34 + N
-        if (!v)
+    for (int line = 29; line <= 38; ++line)    // 29 + N - 38 + N
+        if (!ReadSettingsLine(r, d, line, true))
             return false;
-        d.DoSh = *v != 0;
-    }
-    RF_NUM(r.Number(), d.ShDesX);              // 35 + N
-    RF_NUM(r.Number(), d.ShDesY);
-    RF_NUM(r.Number(), d.ShProf);
-    if (!r.Skip(1))                            // 38 + N
-        return false;
 
     d.ClearLinks();
     d.RemoveAllButBox0();

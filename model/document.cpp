@@ -829,6 +829,21 @@ bool Document::isZone(double x, double y, int index) const
 
 // ------------------------------------------------------------- defaults
 
+namespace {
+
+// One setting's value in a new diagram (ResetDefault).
+template <typename T>
+void ResetSetting(T &, docset::KeepT)
+{
+}
+template <typename T, typename V>
+void ResetSetting(T &field, const V &value)
+{
+    field = T(value);
+}
+
+}  // namespace
+
 void Document::ResetDefault(SettingsSource &settings)
 {
     Touch();
@@ -848,55 +863,14 @@ void Document::ResetDefault(SettingsSource &settings)
         return v ? *v : fallback;
     };
 
-    AutoFontSize = true;
-    DoSh = true;
-    RadioRRR = 120;
-    SelGradient = -1;
+    {
+        using namespace docset;
+#define RF_SETTING(type, name, reset, file, text, byname) ResetSetting(name, reset);
+#include "model/document_settings.def"
+#undef RF_SETTING
+    }
 
     SetContSize(8535, 7095);
-
-    ColorLinea = 0;
-    GrosorLinea = 1;
-    Ancho2Linea = 60;
-    PAnchura = 10;
-    UsarColorCuadro = false;
-    UsarQueCuadro = 0;
-    EstiloLinea = 0;
-    TipoSombra = 2;
-
-    // Stepped-shadow preset False.
-    ShDesX = 15;
-    ShDesY = 60;
-    ShProf = 50;
-
-    ASHOffsetX = 2;
-    ASHOffsetY = 2;
-    ASHBlur = 3;
-    ASHOpacity = 100;
-    ASHColor = 0;
-    ASHBoxColor = false;
-
-    fondocolor = 0xFFFFFF;
-    radiofacil = 2000;
-    GridX = 150;
-    GridY = 150;
-
-    dibujarborde = false;
-    grosorborde = 1;
-    estiloborde = 0;
-    colorborde = 0;
-
-    CalidadLineasOrganicas = 50;
-    InclinacionLineasOrganicas = 4;
-    NivelUndo = 0;
-
-    Flechas = false;
-    AlturaFlechas = 150;
-    AnchuraFlechas = 30;
-    ColorFlechas = ColorLinea;
-    RellenarFlechas = true;
-
-    VersionActual = ProgramVersionParts();
 
     const BoxData design = BoxData::DesignBox0();
     BoxData &b = cuadro_.front();

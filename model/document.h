@@ -11,6 +11,8 @@
 // Units: positions and sizes in twips on the page. Colours are 32-bit values,
 // RGB with red in the low byte, or a system colour number with the high bit
 // set (hence signed 32-bit: &H8000000F is negative).
+#include "model/document_settings.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -177,94 +179,15 @@ private:
 };
 
 // Document settings: the main window's public variables with their exact
-// names. "value" variables hold numbers (double here) or,
-// where said, text. Defaults below are those of a window just loaded (empty);
+// names, one member for each line of the table (document_settings.def),
+// which also says how each one is reset, stored, read from the older text
+// form and reached by name. "value" variables hold numbers (double here)
+// or, where said, text. A window just loaded holds each type's empty value;
 // ResetDefault gives the document defaults.
 struct DocumentSettings {
-    // Shadows.
-    bool DoSh = false;
-    double TipoSombra = 0;  // 0 stepped, 1 soft, 2 alpha soft
-    double ShDesX = 0;
-    double ShDesY = 0;
-    double ShProf = 0;
-    qint32 ASHOffsetX = 0;
-    qint32 ASHOffsetY = 0;
-    qint32 ASHBlur = 0;
-    qint32 ASHOpacity = 0;
-    qint32 ASHColor = 0;
-    bool ASHBoxColor = false;
-
-    // Links.
-    NumeroVariable TipoLinea;  // 0..8, empty at load, not reset by ResetDefault
-    double EstiloLinea = 0;
-    double GrosorLinea = 0;
-    qint32 ColorLinea = 0;
-    double Ancho2Linea = 0;
-    qint32 PAnchura = 0;
-    bool UsarColorCuadro = false;
-    qint16 UsarQueCuadro = 0;  // 0 parent, 1 child
-    double CalidadLineasOrganicas = 0;
-    quint8 InclinacionLineasOrganicas = 0;
-
-    // Arrowheads.
-    bool Flechas = false;
-    double AlturaFlechas = 0;
-    double AnchuraFlechas = 0;
-    qint32 ColorFlechas = 0;
-    bool RellenarFlechas = false;
-
-    // Box borders.
-    bool dibujarborde = false;
-    double grosorborde = 0;
-    qint32 colorborde = 0;
-    double estiloborde = 0;
-    float RadioRRR = 0;
-
-    // Page background.
-    NumeroVariable FondoTipo;  // 0 colour, 1 picture, 99 plain white; empty at load, not reset
-    qint32 fondocolor = 0;
-    QString ImgFondoRuta;  // not reset
-    double SelGradient = 0;  // -1 none, 0..42 preset
-
-    // Grid, easy mode, paper limits.
-    bool Grid = false;
-    double GridX = 0;
-    double GridY = 0;
-    bool GridP = false;
-    bool Facil = false;
-    double radiofacil = 0;
-    bool dibujarlimites = false;
-    QString AnchoPapel;  // pixels, kept as text (see PaperPixels)
-    QString AltoPapel;
-    bool TransImage = false;
-
-    // Web-page export (never reset, never stored in the document).
-    QString HTitulo;
-    QVariant HFuente;
-    QString HTamano;
-    QString HTituloColor;
-    QString HFondoColor;
-    bool HFormatH = false;
-
-    // State of the run (not stored in the document).
-    QString idioma;
-    QString NombreActual;
-    QString UltimoPdf;  // the PDF file last printed to in this run
-    int NivelUndo = 0;
-    QString UltimaRuta;
-    quint8 ThOperation = 0;
-    qint32 lhWnd = 0;
-    QVariant LsSp;
-    bool AutoFontSize = false;
-    bool eMenu = false;
-    bool eMenuCustomFont = false;
-    bool doPrint = false;
-    bool isPF = false;
-    qint16 isPFQual = 0;
-
-    // Version of the last document read (parts of "major:minor:revision"),
-    // or the program's own after a reset.
-    QStringList VersionActual;
+#define RF_SETTING(type, name, reset, file, text, byname) type name{};
+#include "model/document_settings.def"
+#undef RF_SETTING
 
     bool operator==(const DocumentSettings &) const = default;
 };
