@@ -87,6 +87,9 @@ struct FormServices
 class Form1 : public QMainWindow, public rf::DocumentObserver, public BoxColorTarget, public rf::LanguageHost
 {
     Q_OBJECT
+    // The document settings: one property for each line of the table
+    // (model/document_settings.def) not marked NotByName, of the setting's
+    // type (a NumeroVariable as QVariant); a test holds them to the table.
     Q_PROPERTY(bool DoSh READ get_DoSh WRITE set_DoSh)
     Q_PROPERTY(double TipoSombra READ get_TipoSombra WRITE set_TipoSombra)
     Q_PROPERTY(double ShDesX READ get_ShDesX WRITE set_ShDesX)

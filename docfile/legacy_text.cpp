@@ -6,8 +6,8 @@
 #include "platform/rounding.h"
 
 #include <cmath>
-#include <type_traits>
 #include <limits>
+#include <type_traits>
 
 namespace rf {
 

@@ -864,6 +864,8 @@ void Document::ResetDefault(SettingsSource &settings)
     };
 
     {
+        // Each setting takes the `reset` value of its line in the table;
+        // those marked Keep stay as they are.
         using namespace docset;
 #define RF_SETTING(type, name, reset, file, text, byname) ResetSetting(name, reset);
 #include "model/document_settings.def"
