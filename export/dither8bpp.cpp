@@ -51,11 +51,11 @@ inline void Split(uint32_t w, int &r, int &g, int &b)
 // values are shifted by `offset` before they are rounded to a level.
 
 template <typename Index>
-void SolidLoop(const cDib &src, cDib &dst, Index index)
+void SolidLoop(const dibpx::View &src, cDib &dst, Index index)
 {
-    const int32_t w = src.Width(), h = src.Height();
+    const int32_t w = src.width, h = src.height;
     for (int32_t y = 0; y < h; ++y) {
-        const uint32_t *s = reinterpret_cast<const uint32_t *>(src.lpBits() + size_t(y) * size_t(w) * 4);
+        const uint32_t *s = reinterpret_cast<const uint32_t *>(src.row(y));
         uint8_t *d = dst.lpBits() + size_t(y) * size_t(dst.BytesPerScanline());
         // Pictures of diagrams are mostly runs of one colour: reuse the last answer.
         uint32_t last = ~0u;
@@ -74,11 +74,11 @@ void SolidLoop(const cDib &src, cDib &dst, Index index)
 }
 
 template <typename Index>
-void OrderedLoop(const cDib &src, cDib &dst, const int (&thresholds)[4][4], int shift, Index index)
+void OrderedLoop(const dibpx::View &src, cDib &dst, const int (&thresholds)[4][4], int shift, Index index)
 {
-    const int32_t w = src.Width(), h = src.Height();
+    const int32_t w = src.width, h = src.height;
     for (int32_t y = 0; y < h; ++y) {
-        const uint32_t *s = reinterpret_cast<const uint32_t *>(src.lpBits() + size_t(y) * size_t(w) * 4);
+        const uint32_t *s = reinterpret_cast<const uint32_t *>(src.row(y));
         uint8_t *d = dst.lpBits() + size_t(y) * size_t(dst.BytesPerScanline());
         const int *t = thresholds[y & 3];
         const int offsets[4] = {shift - t[0], shift - t[1], shift - t[2], shift - t[3]};
@@ -99,15 +99,15 @@ void OrderedLoop(const cDib &src, cDib &dst, const int (&thresholds)[4][4], int 
 // left alone.
 
 template <typename Index>
-void DiffusedLoop(const cDib &src, cDib &dst, Index index)
+void DiffusedLoop(const dibpx::View &src, cDib &dst, Index index)
 {
     Module &m = M();
-    const int32_t w = src.Width(), h = src.Height();
+    const int32_t w = src.width, h = src.height;
     const int32_t lastCol = w - 1, lastRow = h - 1;
     std::vector<int16_t> rowA(size_t(w) * 3), rowB(size_t(w) * 3);
     int16_t *cur = rowA.data(), *below = rowB.data();
     auto load = [&](int16_t *row, int32_t y) {
-        const uint32_t *s = reinterpret_cast<const uint32_t *>(src.lpBits() + size_t(y) * size_t(w) * 4);
+        const uint32_t *s = reinterpret_cast<const uint32_t *>(src.row(y));
         for (int32_t x = 0; x < w; ++x) {
             int r, g, b;
             Split(s[x], r, g, b);
@@ -218,22 +218,32 @@ int Diffusion(int k, int e)
 
 void ReduceTo8bpp(const cDib &source, cDib &target, cPal8bpp &palette)
 {
-    Module &m = M();
-    if (!m.tablesBuilt)
-        InitDitherTables();
     if (!source.hDIB()) {
+        if (!M().tablesBuilt)
+            InitDitherTables();
         target.Destroy();
         return;
     }
-
     // The loops read 32-bit pixels; any other depth goes through a copy.
+    if (source.bpp() == 32) {
+        ReduceTo8bpp(source.View(), target, palette);
+        return;
+    }
     cDib converted;
-    const cDib *src = &source;
-    if (source.bpp() != 32) {
-        if (!converted.Create(source.Width(), source.Height(), 32))
-            return;
-        source.Stretch(converted, 0, 0, source.Width(), source.Height());
-        src = &converted;
+    if (!converted.Create(source.Width(), source.Height(), 32))
+        return;
+    source.Stretch(converted, 0, 0, source.Width(), source.Height());
+    ReduceTo8bpp(converted.View(), target, palette);
+}
+
+void ReduceTo8bpp(const dibpx::View &src, cDib &target, cPal8bpp &palette)
+{
+    Module &m = M();
+    if (!m.tablesBuilt)
+        InitDitherTables();
+    if (!src.valid() || src.bpp != 32) {
+        target.Destroy();
+        return;
     }
 
     // 1. Palette.
@@ -243,15 +253,15 @@ void ReduceTo8bpp(const cDib &source, cDib &target, cPal8bpp &palette)
         // The picture fitted into 150 x 150 (a smaller one as it is), scaled
         // colour on colour: the same pixels as a 32-bit copy of the picture
         // resized with stretching.
-        int32_t bfx = 0, bfy = 0, bfW = src->Width(), bfH = src->Height();
-        src->GetBestFitInfo(150, 150, bfx, bfy, bfW, bfH, false);
+        int32_t bfx = 0, bfy = 0, bfW = src.width, bfH = src.height;
+        cDib::BestFitInfo(src.width, src.height, 150, 150, bfx, bfy, bfW, bfH, false);
         // A very thin picture would round a side to 0 pixels and leave no
         // copy to build the palette from: keep at least one.
         bfW = std::max(bfW, 1);
         bfH = std::max(bfH, 1);
         cDib small;
         if (small.Create(bfW, bfH, 32)) {
-            src->Stretch(small, 0, 0, bfW, bfH);
+            dibpx::StretchCopy(src, 0, 0, src.width, src.height, small.View(), 0, 0, bfW, bfH);
             palette.CreateOptimal(small, 256, 8, 1.0f, 1.0f, 1.0f);
         }
         BuildInverseColorMap(palette);
@@ -261,7 +271,7 @@ void ReduceTo8bpp(const cDib &source, cDib &target, cPal8bpp &palette)
     std::memcpy(m.paletteBytes.data(), palette.lpPalette(), 1024);
 
     // 4. The target, with all 256 records as its colour table.
-    if (!target.Create(src->Width(), src->Height(), 8))
+    if (!target.Create(src.width, src.height, 8))
         return;
     target.SetPalette(std::vector<uint8_t>(palette.lpPalette(), palette.lpPalette() + 1024));
 
@@ -277,16 +287,16 @@ void ReduceTo8bpp(const cDib &source, cDib &target, cPal8bpp &palette)
     };
     if (m.paletteMode == 0) {
         switch (m.ditherMode) {
-        case 0: SolidLoop(*src, target, cube); break;
-        case 1: OrderedLoop(*src, target, kT51, 26, cube); break;
-        case 2: DiffusedLoop(*src, target, cube); break;
+        case 0: SolidLoop(src, target, cube); break;
+        case 1: OrderedLoop(src, target, kT51, 26, cube); break;
+        case 2: DiffusedLoop(src, target, cube); break;
         default: break;
         }
     } else if (m.paletteMode == 1) {
         switch (m.ditherMode) {
-        case 0: SolidLoop(*src, target, optimal); break;
-        case 1: OrderedLoop(*src, target, kT16, 8, optimal); break;
-        case 2: DiffusedLoop(*src, target, optimal); break;
+        case 0: SolidLoop(src, target, optimal); break;
+        case 1: OrderedLoop(src, target, kT16, 8, optimal); break;
+        case 2: DiffusedLoop(src, target, optimal); break;
         default: break;
         }
     }

@@ -9,6 +9,8 @@
 //
 // The modes and tables are module-wide and keep their values between calls;
 // one reduction at a time.
+#include "export/dib_pixels.h"
+
 #include <cstdint>
 
 namespace rf {
@@ -36,6 +38,10 @@ int32_t DitherMode();
 // An empty source leaves `target` empty and the palette unchanged; a source
 // of another depth than 32 bits is read through a 32-bit copy.
 void ReduceTo8bpp(const cDib &source, cDib &target, cPal8bpp &palette);
+// The same from a 32-bit view of pixel memory (the fourth byte of each
+// pixel is not read), such as the page picture itself: no copy of it is
+// made. A view that is empty or not of 32 bits leaves `target` empty.
+void ReduceTo8bpp(const dibpx::View &source, cDib &target, cPal8bpp &palette);
 
 // For every 4-bit red r4, green g4, blue b4: entry r4 + 16 g4 + 256 b4 is
 // the palette index nearest to (17 r4, 17 g4, 17 b4). The palette needs a

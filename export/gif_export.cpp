@@ -71,8 +71,20 @@ bool GuardarGIF2(const Document &doc, const QString &sRuta, const FlattenHost &h
     GifTransparent = false;
 
     bool ok = false;
-    if (GifSourceDib().CreateFromStdPicture(hooks.PageImage(), true) != 0) {
+    // A 32-bit page is reduced where it lies; a copy of it would be a
+    // second whole page in memory. Other pictures go through a 32-bit copy.
+    const QImage page = hooks.PageImage();
+    QImage holder;
+    const dibpx::View pageView = dibpx::ViewOfImage(page, holder);
+    bool made = false;
+    if (pageView.valid() && pageView.bpp == 32) {
+        mDither8bpp::ReduceTo8bpp(pageView, GifTargetDib(), GifPalette());
+        made = true;
+    } else if (GifSourceDib().CreateFromStdPicture(page, true) != 0) {
         PrepareGIFImages();
+        made = true;
+    }
+    if (made) {
         if (GifTargetDib().hDIB() != 0)
             ok = mGIFSave::SaveGIF(sRuta, GifTargetDib(), GifPalette(), transparent, GifInterlaced, GifComment,
                                    error);
