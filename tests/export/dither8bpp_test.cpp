@@ -378,3 +378,36 @@ TEST(Dither8bpp, AViewOfThePictureGivesTheIndicesAndPaletteOfItsCopy)
     dz::ReduceTo8bpp(rf::dibpx::ViewOfImage(gray, holder), target, pal);
     EXPECT_EQ(target.hDIB(), 0u);
 }
+
+TEST(Dither8bpp, RowsOnRequestAreTheRowsOfTheTarget)
+{
+    // Rows given one at a time are the target's rows: in any order for
+    // solid and ordered dithering, in order (and again from row 0, starting
+    // over) for the error diffusion.
+    const QImage img = Page(57, 23, 31);
+    for (int paletteMode : {0, 1}) {
+        for (int ditherMode : {0, 1, 2}) {
+            dz::InitDitherTables();
+            const auto palette = rf::test::ScopedSet(dz::PaletteMode, dz::SetPaletteMode, paletteMode);
+            const auto dither = rf::test::ScopedSet(dz::DitherMode, dz::SetDitherMode, ditherMode);
+            cPal8bpp whole, byRows;
+            cDib target;
+            QImage holder;
+            const rf::dibpx::View view = rf::dibpx::ViewOfImage(img, holder);
+            dz::ReduceTo8bpp(view, target, whole);
+            const std::vector<uint8_t> want = Indices(target);
+            dz::RowReducer rows(view, byRows);
+            EXPECT_EQ(rows.AnyOrder(), ditherMode != 2);
+            EXPECT_EQ(std::memcmp(whole.lpPalette(), byRows.lpPalette(), 1024), 0);
+            for (int pass = 0; pass < 2; ++pass) {
+                std::vector<uint8_t> got(want.size());
+                for (int i = 0; i < img.height(); ++i) {
+                    // The second pass asks bottom-up where the mode allows it.
+                    const int y = pass == 1 && rows.AnyOrder() ? img.height() - 1 - i : i;
+                    rows.Row(y, got.data() + size_t(y) * size_t(img.width()));
+                }
+                EXPECT_EQ(got, want) << paletteMode << ditherMode << pass;
+            }
+        }
+    }
+}
