@@ -2,91 +2,160 @@
 #include "platform/whole_file.h"
 
 #include <QFontMetricsF>
+#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace rf {
 
 namespace {
 
-void PutU16(QByteArray &b, qsizetype at, quint32 v)
+void PutU16(char *b, qsizetype at, quint32 v)
 {
     b[at] = char(v & 0xFF);
     b[at + 1] = char((v >> 8) & 0xFF);
 }
 
-void PutU32(QByteArray &b, qsizetype at, quint32 v)
+void PutU32(char *b, qsizetype at, quint32 v)
 {
     for (int i = 0; i < 4; ++i)
         b[at + i] = char((v >> (8 * i)) & 0xFF);
 }
 
-}  // namespace
+constexpr qint64 kBmpHeader = 54;
 
-QByteArray EncodeBmp(const QImage &image)
+// The rows of a bottom-up 24-bit BMP of a picture, produced in order.
+class BmpRows
 {
-    if (image.isNull())
-        return {};
-    // The page picture (32 bits without alpha) is read as it is; any other
-    // picture is converted first. A converted copy of the page would be a
-    // second whole page in memory beside the file's bytes.
-    const bool page = image.format() == QImage::Format_RGB32;
-    const QImage rgb = page ? QImage() : image.convertToFormat(QImage::Format_RGB888);
-    const qint64 w = image.width();
-    const qint64 h = image.height();
-    const qint64 stride = (w * 3 + 3) / 4 * 4;
-    const qint64 dataSize = stride * h;
-    const qint64 fileSize = 54 + dataSize;
-    if (fileSize > 0x7FFFFFFF)
-        return {};
-    QByteArray out(qsizetype(fileSize), '\0');
-    // BITMAPFILEHEADER
-    out[0] = 'B';
-    out[1] = 'M';
-    PutU32(out, 2, quint32(fileSize));
-    PutU32(out, 10, 54);
-    // BITMAPINFOHEADER
-    PutU32(out, 14, 40);
-    PutU32(out, 18, quint32(w));
-    PutU32(out, 22, quint32(h));  // positive: rows bottom-up
-    PutU16(out, 26, 1);           // planes
-    PutU16(out, 28, 24);          // bits per pixel
-    PutU32(out, 30, 0);           // BI_RGB
-    PutU32(out, 34, quint32(dataSize));
-    PutU32(out, 38, 3780);        // 96 dpi in pixels per metre
-    PutU32(out, 42, 3780);
-    char *dst = out.data() + 54;
-    for (qint64 y = 0; y < h; ++y) {
-        char *row = dst + y * stride;
-        if (page) {
-            const auto *src = reinterpret_cast<const QRgb *>(image.constScanLine(int(h - 1 - y)));
-            for (qint64 x = 0; x < w; ++x) {
+public:
+    explicit BmpRows(const QImage &image)
+        : m_image(image), m_page(image.format() == QImage::Format_RGB32), m_w(image.width()),
+          m_h(image.height()), m_stride((m_w * 3 + 3) / 4 * 4)
+    {
+        // The page picture (32 bits without alpha) is read as it is; any
+        // other picture is converted first. A converted copy of the page
+        // would be a second whole page in memory.
+        if (!m_page && !image.isNull())
+            m_rgb = image.convertToFormat(QImage::Format_RGB888);
+    }
+    qint64 Stride() const { return m_stride; }
+    qint64 Height() const { return m_h; }
+    // Bytes of the whole file; 0 for a null picture or one too large for
+    // the format.
+    qint64 FileSize() const
+    {
+        if (m_image.isNull())
+            return 0;
+        const qint64 size = kBmpHeader + m_stride * m_h;
+        return size > 0x7FFFFFFF ? 0 : size;
+    }
+    // BITMAPFILEHEADER and BITMAPINFOHEADER into `out` (54 bytes).
+    void Header(char *out) const
+    {
+        std::memset(out, 0, size_t(kBmpHeader));
+        const qint64 fileSize = FileSize();
+        out[0] = 'B';
+        out[1] = 'M';
+        PutU32(out, 2, quint32(fileSize));
+        PutU32(out, 10, quint32(kBmpHeader));
+        PutU32(out, 14, 40);
+        PutU32(out, 18, quint32(m_w));
+        PutU32(out, 22, quint32(m_h));  // positive: rows bottom-up
+        PutU16(out, 26, 1);             // planes
+        PutU16(out, 28, 24);            // bits per pixel
+        PutU32(out, 30, 0);             // BI_RGB
+        PutU32(out, 34, quint32(m_stride * m_h));
+        PutU32(out, 38, 3780);          // 96 dpi in pixels per metre
+        PutU32(out, 42, 3780);
+    }
+    // Stored row `y` (0 is the bottom row of the picture), padding
+    // included, into `row` (Stride() bytes).
+    void Row(qint64 y, char *row) const
+    {
+        const int line = int(m_h - 1 - y);
+        if (m_page) {
+            const auto *src = reinterpret_cast<const QRgb *>(m_image.constScanLine(line));
+            for (qint64 x = 0; x < m_w; ++x) {
                 row[x * 3] = char(qBlue(src[x]));
                 row[x * 3 + 1] = char(qGreen(src[x]));
                 row[x * 3 + 2] = char(qRed(src[x]));
             }
-            continue;
+        } else {
+            const uchar *src = m_rgb.constScanLine(line);
+            for (qint64 x = 0; x < m_w; ++x) {
+                row[x * 3] = char(src[x * 3 + 2]);  // blue
+                row[x * 3 + 1] = char(src[x * 3 + 1]);
+                row[x * 3 + 2] = char(src[x * 3]);  // red
+            }
         }
-        const uchar *src = rgb.constScanLine(int(h - 1 - y));
-        for (qint64 x = 0; x < w; ++x) {
-            row[x * 3] = char(src[x * 3 + 2]);  // blue
-            row[x * 3 + 1] = char(src[x * 3 + 1]);
-            row[x * 3 + 2] = char(src[x * 3]);  // red
-        }
+        for (qint64 x = m_w * 3; x < m_stride; ++x)
+            row[x] = 0;
     }
+
+private:
+    const QImage &m_image;
+    QImage m_rgb;
+    const bool m_page;
+    const qint64 m_w;
+    const qint64 m_h;
+    const qint64 m_stride;
+};
+
+}  // namespace
+
+QByteArray EncodeBmp(const QImage &image)
+{
+    const BmpRows rows(image);
+    const qint64 fileSize = rows.FileSize();
+    if (fileSize == 0)
+        return {};
+    QByteArray out(qsizetype(fileSize), Qt::Uninitialized);
+    rows.Header(out.data());
+    char *dst = out.data() + kBmpHeader;
+    for (qint64 y = 0; y < rows.Height(); ++y)
+        rows.Row(y, dst + y * rows.Stride());
     return out;
 }
 
 bool WriteBmpFile(const QString &path, const QImage &image, QString *error)
 {
-    const QByteArray bytes = EncodeBmp(image);
-    if (bytes.isEmpty()) {
+    const BmpRows rows(image);
+    const qint64 fileSize = rows.FileSize();
+    if (fileSize == 0) {
         if (error)
             *error = QStringLiteral("There is no picture to write.");
         return false;
     }
-    return WriteWholeFile(path, bytes, error);
+    if (CheckWriteTarget(path) == WriteTarget::NotRegular) {
+        if (error)
+            *error = NotRegularFileText();
+        return false;
+    }
+    // The file is written in bands of rows through one small buffer, never
+    // as a whole file in memory: the page of a large diagram is hundreds of
+    // megabytes.
+    QSaveFile f(path);
+    bool ok = f.open(QIODevice::WriteOnly);
+    const qint64 stride = rows.Stride();
+    const qint64 band = std::max<qint64>(1, (qint64(1) << 20) / stride);
+    std::vector<char> buffer(size_t(std::max(kBmpHeader, band * stride)));
+    if (ok) {
+        rows.Header(buffer.data());
+        ok = f.write(buffer.data(), kBmpHeader) == kBmpHeader;
+    }
+    for (qint64 y = 0; ok && y < rows.Height(); y += band) {
+        const qint64 n = std::min(band, rows.Height() - y);
+        for (qint64 i = 0; i < n; ++i)
+            rows.Row(y + i, buffer.data() + i * stride);
+        ok = f.write(buffer.data(), n * stride) == n * stride;
+    }
+    ok = ok && f.commit();
+    if (!ok && error)
+        *error = f.errorString();
+    return ok;
 }
 
 // ---------------------------------------------------------------- the menu

@@ -19,7 +19,8 @@ namespace rf {
 // an empty array.
 QByteArray EncodeBmp(const QImage &image);
 
-// Writes EncodeBmp(image) as the whole content of `path`, through a
+// Writes EncodeBmp(image) as the whole content of `path` (in bands of rows,
+// never the whole file in memory at once), through a
 // temporary file renamed over the target when complete: a failed write
 // leaves an older file of that name as it was. False with the reason in
 // *error on failure.

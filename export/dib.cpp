@@ -261,20 +261,26 @@ void cDib::GetBestFitInfo(int32_t DstW, int32_t DstH, int32_t &bfx, int32_t &bfy
 {
     if (!m_bits)
         return;
-    if (m_width <= DstW && m_height <= DstH && !StretchFit) {
-        bfW = m_width;
-        bfH = m_height;
+    BestFitInfo(m_width, m_height, DstW, DstH, bfx, bfy, bfW, bfH, StretchFit);
+}
+
+void cDib::BestFitInfo(int32_t srcW, int32_t srcH, int32_t DstW, int32_t DstH, int32_t &bfx, int32_t &bfy,
+                       int32_t &bfW, int32_t &bfH, bool StretchFit)
+{
+    if (srcW <= DstW && srcH <= DstH && !StretchFit) {
+        bfW = srcW;
+        bfH = srcH;
     } else {
         // Scale factors in single precision; a single times a 32-bit integer
         // is worked out in double precision before it is rounded.
-        const float sx = float(double(DstW) / m_width);
-        const float sy = float(double(DstH) / m_height);
+        const float sx = float(double(DstW) / srcW);
+        const float sy = float(double(DstH) / srcH);
         if (sx >= sy) {
             bfH = DstH;
-            bfW = CLng(double(sy) * m_width);
+            bfW = CLng(double(sy) * srcW);
         } else {
             bfW = DstW;
-            bfH = CLng(double(sx) * m_height);
+            bfH = CLng(double(sx) * srcH);
         }
     }
     bfx = (DstW - bfW) / 2;

@@ -96,6 +96,9 @@ public:
     // it touches two sides; centred. Nothing when the object is empty.
     void GetBestFitInfo(int32_t DstW, int32_t DstH, int32_t &bfx, int32_t &bfy, int32_t &bfW, int32_t &bfH,
                         bool StretchFit = false) const;
+    // The same for a picture of srcW x srcH pixels.
+    static void BestFitInfo(int32_t srcW, int32_t srcH, int32_t DstW, int32_t DstH, int32_t &bfx, int32_t &bfy,
+                            int32_t &bfW, int32_t &bfH, bool StretchFit = false);
 
     // A QImage over this object's own memory (no copy) through which Qt
     // can draw into the picture and read it: Format_RGB32, BGR888, RGB555,

@@ -51,44 +51,41 @@ inline void Split(uint32_t w, int &r, int &g, int &b)
 // values are shifted by `offset` before they are rounded to a level.
 
 template <typename Index>
-void SolidLoop(const cDib &src, cDib &dst, Index index)
+void SolidRow(const dibpx::View &src, int32_t y, uint8_t *d, Index index)
 {
-    const int32_t w = src.Width(), h = src.Height();
-    for (int32_t y = 0; y < h; ++y) {
-        const uint32_t *s = reinterpret_cast<const uint32_t *>(src.lpBits() + size_t(y) * size_t(w) * 4);
-        uint8_t *d = dst.lpBits() + size_t(y) * size_t(dst.BytesPerScanline());
-        // Pictures of diagrams are mostly runs of one colour: reuse the last answer.
-        uint32_t last = ~0u;
-        uint8_t lastIndex = 0;
-        for (int32_t x = 0; x < w; ++x) {
-            const uint32_t px = s[x] & 0x00FFFFFFu;
-            if (px != last) {
-                int r, g, b;
-                Split(px, r, g, b);
-                last = px;
-                lastIndex = index(r, g, b, 0);
-            }
-            d[x] = lastIndex;
+    const int32_t w = src.width;
+    const uint32_t *s = reinterpret_cast<const uint32_t *>(src.row(y));
+    // Pictures of diagrams are mostly runs of one colour: reuse the last answer.
+    uint32_t last = ~0u;
+    uint8_t lastIndex = 0;
+    for (int32_t x = 0; x < w; ++x) {
+        const uint32_t px = s[x] & 0x00FFFFFFu;
+        if (px != last) {
+            int r, g, b;
+            Split(px, r, g, b);
+            last = px;
+            lastIndex = index(r, g, b, 0);
         }
+        d[x] = lastIndex;
     }
 }
 
 template <typename Index>
-void OrderedLoop(const cDib &src, cDib &dst, const int (&thresholds)[4][4], int shift, Index index)
+void OrderedRow(const dibpx::View &src, int32_t y, uint8_t *d, const int (&thresholds)[4][4], int shift,
+                Index index)
 {
-    const int32_t w = src.Width(), h = src.Height();
-    for (int32_t y = 0; y < h; ++y) {
-        const uint32_t *s = reinterpret_cast<const uint32_t *>(src.lpBits() + size_t(y) * size_t(w) * 4);
-        uint8_t *d = dst.lpBits() + size_t(y) * size_t(dst.BytesPerScanline());
-        const int *t = thresholds[y & 3];
-        const int offsets[4] = {shift - t[0], shift - t[1], shift - t[2], shift - t[3]};
-        for (int32_t x = 0; x < w; ++x) {
-            int r, g, b;
-            Split(s[x], r, g, b);
-            d[x] = index(r, g, b, offsets[x & 3]);
-        }
+    const int32_t w = src.width;
+    const uint32_t *s = reinterpret_cast<const uint32_t *>(src.row(y));
+    const int *t = thresholds[y & 3];
+    const int offsets[4] = {shift - t[0], shift - t[1], shift - t[2], shift - t[3]};
+    for (int32_t x = 0; x < w; ++x) {
+        int r, g, b;
+        Split(s[x], r, g, b);
+        d[x] = index(r, g, b, offsets[x & 3]);
     }
 }
+
+} // namespace
 
 // ---- Floyd-Steinberg -----------------------------------------------------
 //
@@ -98,16 +95,23 @@ void OrderedLoop(const cDib &src, cDib &dst, const int (&thresholds)[4][4], int 
 // picture would receive it, so the result is the same while the source is
 // left alone.
 
+struct RowReducer::Diffusion
+{
+    std::vector<int16_t> rowA, rowB;
+    int16_t *cur = nullptr;
+    int16_t *below = nullptr;
+};
+
+namespace {
+
 template <typename Index>
-void DiffusedLoop(const cDib &src, cDib &dst, Index index)
+void DiffusedRow(const dibpx::View &src, int32_t y, uint8_t *d, int16_t *&cur, int16_t *&below, Index index)
 {
     Module &m = M();
-    const int32_t w = src.Width(), h = src.Height();
+    const int32_t w = src.width, h = src.height;
     const int32_t lastCol = w - 1, lastRow = h - 1;
-    std::vector<int16_t> rowA(size_t(w) * 3), rowB(size_t(w) * 3);
-    int16_t *cur = rowA.data(), *below = rowB.data();
-    auto load = [&](int16_t *row, int32_t y) {
-        const uint32_t *s = reinterpret_cast<const uint32_t *>(src.lpBits() + size_t(y) * size_t(w) * 4);
+    auto load = [&](int16_t *row, int32_t ly) {
+        const uint32_t *s = reinterpret_cast<const uint32_t *>(src.row(ly));
         for (int32_t x = 0; x < w; ++x) {
             int r, g, b;
             Split(s[x], r, g, b);
@@ -125,37 +129,35 @@ void DiffusedLoop(const cDib &src, cDib &dst, Index index)
         v = int16_t(n < 0 ? 0 : (n > 255 ? 255 : n));
     };
 
-    load(cur, 0);
-    for (int32_t y = 0; y < h; ++y) {
-        const bool hasBelow = y < lastRow;
-        if (hasBelow)
-            load(below, y + 1);
-        uint8_t *d = dst.lpBits() + size_t(y) * size_t(dst.BytesPerScanline());
-        for (int32_t x = 0; x < w; ++x) {
-            int16_t *p = cur + 3 * x;
-            const uint8_t i = index(p[0], p[1], p[2], 0);
-            d[x] = i;
-            const uint8_t *e = m.paletteBytes.data() + 4 * size_t(i);
-            const int er = p[0] - e[2], eg = p[1] - e[1], eb = p[2] - e[0];
-            if (std::abs(er) + std::abs(eg) + std::abs(eb) <= 3)
-                continue;
-            const int errs[3] = {er, eg, eb};
-            for (int c = 0; c < 3; ++c) {
-                const int ec = errs[c];
+    if (y == 0)
+        load(cur, 0);
+    const bool hasBelow = y < lastRow;
+    if (hasBelow)
+        load(below, y + 1);
+    for (int32_t x = 0; x < w; ++x) {
+        int16_t *p = cur + 3 * x;
+        const uint8_t i = index(p[0], p[1], p[2], 0);
+        d[x] = i;
+        const uint8_t *e = m.paletteBytes.data() + 4 * size_t(i);
+        const int er = p[0] - e[2], eg = p[1] - e[1], eb = p[2] - e[0];
+        if (std::abs(er) + std::abs(eg) + std::abs(eb) <= 3)
+            continue;
+        const int errs[3] = {er, eg, eb};
+        for (int c = 0; c < 3; ++c) {
+            const int ec = errs[c];
+            if (x < lastCol)
+                raise(p[3 + c], d7[ec]);
+            if (hasBelow) {
+                int16_t *q = below + 3 * x;
+                raise(q[c], d5[ec]);
                 if (x < lastCol)
-                    raise(p[3 + c], d7[ec]);
-                if (hasBelow) {
-                    int16_t *q = below + 3 * x;
-                    raise(q[c], d5[ec]);
-                    if (x < lastCol)
-                        raise(q[3 + c], d1[ec]);
-                    if (x > 0)
-                        raise(q[c - 3], d3[ec]);
-                }
+                    raise(q[3 + c], d1[ec]);
+                if (x > 0)
+                    raise(q[c - 3], d3[ec]);
             }
         }
-        std::swap(cur, below);
     }
+    std::swap(cur, below);
 }
 
 } // namespace
@@ -218,40 +220,51 @@ int Diffusion(int k, int e)
 
 void ReduceTo8bpp(const cDib &source, cDib &target, cPal8bpp &palette)
 {
-    Module &m = M();
-    if (!m.tablesBuilt)
-        InitDitherTables();
     if (!source.hDIB()) {
+        if (!M().tablesBuilt)
+            InitDitherTables();
         target.Destroy();
         return;
     }
-
     // The loops read 32-bit pixels; any other depth goes through a copy.
+    if (source.bpp() == 32) {
+        ReduceTo8bpp(source.View(), target, palette);
+        return;
+    }
     cDib converted;
-    const cDib *src = &source;
-    if (source.bpp() != 32) {
-        if (!converted.Create(source.Width(), source.Height(), 32))
-            return;
-        source.Stretch(converted, 0, 0, source.Width(), source.Height());
-        src = &converted;
+    if (!converted.Create(source.Width(), source.Height(), 32))
+        return;
+    source.Stretch(converted, 0, 0, source.Width(), source.Height());
+    ReduceTo8bpp(converted.View(), target, palette);
+}
+
+RowReducer::RowReducer(const dibpx::View &source, cPal8bpp &palette)
+    : m_src(source), m_paletteMode(M().paletteMode), m_ditherMode(M().ditherMode)
+{
+    Module &m = M();
+    if (!m.tablesBuilt)
+        InitDitherTables();
+    if (!m_src.valid() || m_src.bpp != 32) {
+        m_src = dibpx::View{};
+        return;
     }
 
     // 1. Palette.
-    if (m.paletteMode == 0) {
+    if (m_paletteMode == 0) {
         palette.CreateHalftone(4);
-    } else if (m.paletteMode == 1) {
+    } else if (m_paletteMode == 1) {
         // The picture fitted into 150 x 150 (a smaller one as it is), scaled
         // colour on colour: the same pixels as a 32-bit copy of the picture
         // resized with stretching.
-        int32_t bfx = 0, bfy = 0, bfW = src->Width(), bfH = src->Height();
-        src->GetBestFitInfo(150, 150, bfx, bfy, bfW, bfH, false);
+        int32_t bfx = 0, bfy = 0, bfW = m_src.width, bfH = m_src.height;
+        cDib::BestFitInfo(m_src.width, m_src.height, 150, 150, bfx, bfy, bfW, bfH, false);
         // A very thin picture would round a side to 0 pixels and leave no
         // copy to build the palette from: keep at least one.
         bfW = std::max(bfW, 1);
         bfH = std::max(bfH, 1);
         cDib small;
         if (small.Create(bfW, bfH, 32)) {
-            src->Stretch(small, 0, 0, bfW, bfH);
+            dibpx::StretchCopy(m_src, 0, 0, m_src.width, m_src.height, small.View(), 0, 0, bfW, bfH);
             palette.CreateOptimal(small, 256, 8, 1.0f, 1.0f, 1.0f);
         }
         BuildInverseColorMap(palette);
@@ -259,13 +272,32 @@ void ReduceTo8bpp(const cDib &source, cDib &target, cPal8bpp &palette)
 
     // 2. The palette's records, for the diffusion error.
     std::memcpy(m.paletteBytes.data(), palette.lpPalette(), 1024);
+    std::memcpy(m_records, palette.lpPalette(), 1024);
 
-    // 4. The target, with all 256 records as its colour table.
-    if (!target.Create(src->Width(), src->Height(), 8))
+    if (m_ditherMode == 2 && (m_paletteMode == 0 || m_paletteMode == 1)) {
+        m_diffusion = std::make_unique<Diffusion>();
+        m_diffusion->rowA.assign(size_t(m_src.width) * 3, 0);
+        m_diffusion->rowB.assign(size_t(m_src.width) * 3, 0);
+        m_diffusion->cur = m_diffusion->rowA.data();
+        m_diffusion->below = m_diffusion->rowB.data();
+    }
+}
+
+RowReducer::~RowReducer() = default;
+
+bool RowReducer::AnyOrder() const
+{
+    return !m_diffusion;
+}
+
+void RowReducer::Row(int32_t y, uint8_t *out)
+{
+    if (!m_src.valid())
         return;
-    target.SetPalette(std::vector<uint8_t>(palette.lpPalette(), palette.lpPalette() + 1024));
-
-    // 5. The pixels.
+    Module &m = M();
+    // The records the diffusion error is taken from are this reduction's
+    // own, whatever another reduction did meanwhile.
+    std::memcpy(m.paletteBytes.data(), m_records, 1024);
     const uint8_t *l6 = L6();
     const uint8_t *l16 = L16();
     const uint8_t *inv = m.inverseMap.data();
@@ -275,21 +307,41 @@ void ReduceTo8bpp(const cDib &source, cDib &target, cPal8bpp &palette)
     auto optimal = [l16, inv](int r, int g, int b, int o) -> uint8_t {
         return inv[l16[r + o] + 16 * l16[g + o] + 256 * l16[b + o]];
     };
-    if (m.paletteMode == 0) {
-        switch (m.ditherMode) {
-        case 0: SolidLoop(*src, target, cube); break;
-        case 1: OrderedLoop(*src, target, kT51, 26, cube); break;
-        case 2: DiffusedLoop(*src, target, cube); break;
+    if (m_paletteMode == 0) {
+        switch (m_ditherMode) {
+        case 0: SolidRow(m_src, y, out, cube); break;
+        case 1: OrderedRow(m_src, y, out, kT51, 26, cube); break;
+        case 2: DiffusedRow(m_src, y, out, m_diffusion->cur, m_diffusion->below, cube); break;
         default: break;
         }
-    } else if (m.paletteMode == 1) {
-        switch (m.ditherMode) {
-        case 0: SolidLoop(*src, target, optimal); break;
-        case 1: OrderedLoop(*src, target, kT16, 8, optimal); break;
-        case 2: DiffusedLoop(*src, target, optimal); break;
+    } else if (m_paletteMode == 1) {
+        switch (m_ditherMode) {
+        case 0: SolidRow(m_src, y, out, optimal); break;
+        case 1: OrderedRow(m_src, y, out, kT16, 8, optimal); break;
+        case 2: DiffusedRow(m_src, y, out, m_diffusion->cur, m_diffusion->below, optimal); break;
         default: break;
         }
     }
+}
+
+void ReduceTo8bpp(const dibpx::View &src, cDib &target, cPal8bpp &palette)
+{
+    if (!src.valid() || src.bpp != 32) {
+        if (!M().tablesBuilt)
+            InitDitherTables();
+        target.Destroy();
+        return;
+    }
+    RowReducer rows(src, palette);
+
+    // The target, with all 256 records as its colour table.
+    if (!target.Create(src.width, src.height, 8))
+        return;
+    target.SetPalette(std::vector<uint8_t>(palette.lpPalette(), palette.lpPalette() + 1024));
+
+    // The pixels.
+    for (int32_t y = 0; y < src.height; ++y)
+        rows.Row(y, target.lpBits() + size_t(y) * size_t(target.BytesPerScanline()));
 }
 
 } // namespace rf::mDither8bpp

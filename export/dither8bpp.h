@@ -9,7 +9,10 @@
 //
 // The modes and tables are module-wide and keep their values between calls;
 // one reduction at a time.
+#include "export/dib_pixels.h"
+
 #include <cstdint>
+#include <memory>
 
 namespace rf {
 
@@ -36,6 +39,42 @@ int32_t DitherMode();
 // An empty source leaves `target` empty and the palette unchanged; a source
 // of another depth than 32 bits is read through a 32-bit copy.
 void ReduceTo8bpp(const cDib &source, cDib &target, cPal8bpp &palette);
+// The same from a 32-bit view of pixel memory (the fourth byte of each
+// pixel is not read), such as the page picture itself: no copy of it is
+// made. A view that is empty or not of 32 bits leaves `target` empty.
+void ReduceTo8bpp(const dibpx::View &source, cDib &target, cPal8bpp &palette);
+
+// One reduction row by row, for a writer that takes the rows as it writes
+// them instead of a whole 8-bit picture: made on a 32-bit view (the fourth
+// byte of each pixel is not read), it builds the palette by the palette
+// mode at once, then gives each row's indices on request, the same bytes
+// ReduceTo8bpp writes into the target's rows. The modes are those of the
+// moment it is made. Error diffusion (dither mode 2) carries the error
+// down from row to row: its rows come in order from row 0, each once
+// (asking for row 0 again starts the rows over); the other modes give any
+// row at any time. A view that is empty or not of 32
+// bits builds no palette and writes no row.
+class RowReducer
+{
+public:
+    RowReducer(const dibpx::View &source, cPal8bpp &palette);
+    ~RowReducer();
+    RowReducer(const RowReducer &) = delete;
+    RowReducer &operator=(const RowReducer &) = delete;
+
+    // Row y's indices into `out` (the view's width in bytes).
+    void Row(int32_t y, uint8_t *out);
+    // Whether rows may be asked for in any order.
+    bool AnyOrder() const;
+
+private:
+    struct Diffusion;
+    dibpx::View m_src;
+    int32_t m_paletteMode;
+    int32_t m_ditherMode;
+    uint8_t m_records[1024];
+    std::unique_ptr<Diffusion> m_diffusion;
+};
 
 // For every 4-bit red r4, green g4, blue b4: entry r4 + 16 g4 + 256 b4 is
 // the palette index nearest to (17 r4, 17 g4, 17 b4). The palette needs a

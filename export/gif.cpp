@@ -264,11 +264,10 @@ int TableBits(int entries)
 
 // The whole file with a colour table of 2^n entries; false when a pixel's
 // index lies beyond the table (`out` is then unchanged).
-bool WriteFile(const cDib &dib, const cPal8bpp &palette, int n, int transparentIndex, bool interlaced,
-               const QByteArray &commentBytes, QByteArray &out)
+bool WriteFile(int32_t w, int32_t h, const RowSource &rows, const cPal8bpp &palette, int n, int transparentIndex,
+               bool interlaced, const QByteArray &commentBytes, QByteArray &out)
 {
     const int entries = palette.Entries();
-    const int32_t w = dib.Width(), h = dib.Height();
     const bool extensions = transparentIndex >= 0 || !commentBytes.isEmpty();
     const int minCodeSize = n == 1 ? 2 : n;
 
@@ -319,8 +318,6 @@ bool WriteFile(const cDib &dib, const cPal8bpp &palette, int n, int transparentI
     o.Byte(interlace ? 0x40 : 0x00);
     o.Byte(uint8_t(minCodeSize));
 
-    const uint8_t *bits = dib.lpBits();
-    const size_t stride = size_t(dib.BytesPerScanline());
     Coder coder(o, minCodeSize + 1);
     if (interlace) {
         // Rows 0, 8, 16, ...; 4, 12, ...; 2, 6, 10, ...; 1, 3, 5, ...
@@ -330,11 +327,10 @@ bool WriteFile(const cDib &dib, const cPal8bpp &palette, int n, int transparentI
         for (int pass = 0; pass < 4; ++pass)
             for (int32_t r = starts[pass]; r < h; r += steps[pass])
                 order.push_back(r);
-        if (!coder.Compress([&](int32_t i) { return bits + size_t(order[size_t(i)]) * stride; }, w, h,
-                            tableEntries))
+        if (!coder.Compress([&](int32_t i) { return rows(order[size_t(i)]); }, w, h, tableEntries))
             return false;
     } else {
-        if (!coder.Compress([&](int32_t i) { return bits + size_t(i) * stride; }, w, h, tableEntries))
+        if (!coder.Compress([&](int32_t i) { return rows(i); }, w, h, tableEntries))
             return false;
     }
     o.Byte(0x00); // block terminator
@@ -351,13 +347,12 @@ void InitCodeMasks()
         g_masks[size_t(k)] = (1u << k) - 1;
 }
 
-bool EncodeGIF(const cDib &dib, const cPal8bpp &palette, int transparentIndex, bool interlaced,
-               const QString &comment, QByteArray &out)
+bool EncodeGIF(int32_t w, int32_t h, const std::function<RowSource()> &makeRows, const cPal8bpp &palette,
+               int transparentIndex, bool interlaced, const QString &comment, QByteArray &out)
 {
     const int entries = palette.Entries();
-    if (!dib.hDIB() || dib.bpp() != 8 || entries < 1)
+    if (w < 1 || h < 1 || entries < 1)
         return false;
-    const int32_t w = dib.Width(), h = dib.Height();
     if (w > 32767 || h > 32767)
         return false;
     if (transparentIndex > 255)
@@ -368,19 +363,32 @@ bool EncodeGIF(const cDib &dib, const cPal8bpp &palette, int transparentIndex, b
 
     // A table of one colour is padded to two entries, the smallest a GIF has.
     int n = TableBits(std::max(entries, 2));
-    if (!WriteFile(dib, palette, n, transparentIndex, interlaced, commentBytes, out)) {
+    if (!WriteFile(w, h, makeRows(), palette, n, transparentIndex, interlaced, commentBytes, out)) {
         // The picture holds an index beyond the palette: the table grows to
         // take it in (as black), since a decoder cannot read such an index.
         int highest = 0;
-        const size_t stride = size_t(dib.BytesPerScanline());
+        const RowSource rows = makeRows();
         for (int32_t y = 0; y < h; ++y) {
-            const uint8_t *row = dib.lpBits() + size_t(y) * stride;
+            const uint8_t *row = rows(y);
             highest = std::max(highest, int(*std::max_element(row, row + w)));
         }
         n = TableBits(std::max({entries, highest + 1, 2}));
-        WriteFile(dib, palette, n, transparentIndex, interlaced, commentBytes, out);
+        WriteFile(w, h, makeRows(), palette, n, transparentIndex, interlaced, commentBytes, out);
     }
     return true;
+}
+
+bool EncodeGIF(const cDib &dib, const cPal8bpp &palette, int transparentIndex, bool interlaced,
+               const QString &comment, QByteArray &out)
+{
+    if (!dib.hDIB() || dib.bpp() != 8)
+        return false;
+    const uint8_t *bits = dib.lpBits();
+    const size_t stride = size_t(dib.BytesPerScanline());
+    const auto makeRows = [bits, stride]() -> RowSource {
+        return [bits, stride](int32_t y) { return bits + size_t(y) * stride; };
+    };
+    return EncodeGIF(dib.Width(), dib.Height(), makeRows, palette, transparentIndex, interlaced, comment, out);
 }
 
 bool SaveGIF(const QString &path, const cDib &dib, const cPal8bpp &palette, int transparentIndex,
@@ -388,6 +396,19 @@ bool SaveGIF(const QString &path, const cDib &dib, const cPal8bpp &palette, int 
 {
     QByteArray bytes;
     if (!EncodeGIF(dib, palette, transparentIndex, interlaced, comment, bytes)) {
+        if (error)
+            error->clear(); // refused before any file was touched
+        return false;
+    }
+    return WriteWholeFile(path, bytes, error);
+}
+
+bool SaveGIF(const QString &path, int32_t w, int32_t h, const std::function<RowSource()> &makeRows,
+             const cPal8bpp &palette, int transparentIndex, bool interlaced, const QString &comment,
+             QString *error)
+{
+    QByteArray bytes;
+    if (!EncodeGIF(w, h, makeRows, palette, transparentIndex, interlaced, comment, bytes)) {
         if (error)
             error->clear(); // refused before any file was touched
         return false;

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 namespace rf {
 
@@ -33,12 +34,26 @@ void InitCodeMasks();
 bool EncodeGIF(const cDib &dib, const cPal8bpp &palette, int transparentIndex, bool interlaced,
                const QString &comment, QByteArray &out);
 
+// A picture given row by row: the indices of row y (0 the top row), valid
+// until the next call. The writer asks for each row once, in the order it
+// writes them: top to bottom, or the four passes of interlacing.
+using RowSource = std::function<const uint8_t *(int32_t y)>;
+
+// The same for a picture of w x h given by rows: `makeRows` makes a new
+// source each time the rows are needed again from the start (a picture
+// holding indices beyond the palette is read twice more).
+bool EncodeGIF(int32_t w, int32_t h, const std::function<RowSource()> &makeRows, const cPal8bpp &palette,
+               int transparentIndex, bool interlaced, const QString &comment, QByteArray &out);
+
 // EncodeGIF written to `path` whole or not at all: true when the whole file
 // was written; on failure no file is left half-written (an old file of that
 // name stays as it was) and *error, when given, holds the system's reason
 // (empty when EncodeGIF refused the picture).
 bool SaveGIF(const QString &path, const cDib &dib, const cPal8bpp &palette, int transparentIndex,
              bool interlaced, const QString &comment, QString *error = nullptr);
+bool SaveGIF(const QString &path, int32_t w, int32_t h, const std::function<RowSource()> &makeRows,
+             const cPal8bpp &palette, int transparentIndex, bool interlaced, const QString &comment,
+             QString *error = nullptr);
 
 } // namespace mGIFSave
 } // namespace rf

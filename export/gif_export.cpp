@@ -7,6 +7,7 @@
 #include "export/pal8bpp.h"
 
 #include <memory>
+#include <vector>
 
 namespace rf {
 
@@ -71,15 +72,44 @@ bool GuardarGIF2(const Document &doc, const QString &sRuta, const FlattenHost &h
     GifTransparent = false;
 
     bool ok = false;
-    if (GifSourceDib().CreateFromStdPicture(hooks.PageImage(), true) != 0) {
-        PrepareGIFImages();
-        if (GifTargetDib().hDIB() != 0)
-            ok = mGIFSave::SaveGIF(sRuta, GifTargetDib(), GifPalette(), transparent, GifInterlaced, GifComment,
-                                   error);
-        else if (error)
-            *error = QStringLiteral("The page picture could not be reduced to 256 colours.");
-    } else if (error) {
-        *error = QStringLiteral("The page picture could not be made.");
+    // A 32-bit page is reduced where it lies; a copy of it would be a
+    // second whole page in memory. Other pictures go through a 32-bit copy.
+    const QImage page = hooks.PageImage();
+    QImage holder;
+    const dibpx::View pageView = dibpx::ViewOfImage(page, holder);
+    const bool inPlace = pageView.valid() && pageView.bpp == 32;
+    if (inPlace && !(GifInterlaced && mDither8bpp::DitherMode() == 2)) {
+        // Each row is reduced as the writer takes it: no 8-bit page either.
+        // (Interlacing asks for the rows out of order, which the error
+        // diffusion cannot give.)
+        mDither8bpp::RowReducer reducer(pageView, GifPalette());
+        std::vector<uint8_t> row(size_t(pageView.width));
+        const auto makeRows = [&reducer, &row]() -> mGIFSave::RowSource {
+            return [&reducer, &row](int32_t y) {
+                reducer.Row(y, row.data());
+                return static_cast<const uint8_t *>(row.data());
+            };
+        };
+        ok = mGIFSave::SaveGIF(sRuta, pageView.width, pageView.height, makeRows, GifPalette(), transparent,
+                               GifInterlaced, GifComment, error);
+    } else {
+        bool made = false;
+        if (inPlace) {
+            mDither8bpp::ReduceTo8bpp(pageView, GifTargetDib(), GifPalette());
+            made = true;
+        } else if (GifSourceDib().CreateFromStdPicture(page, true) != 0) {
+            PrepareGIFImages();
+            made = true;
+        }
+        if (made) {
+            if (GifTargetDib().hDIB() != 0)
+                ok = mGIFSave::SaveGIF(sRuta, GifTargetDib(), GifPalette(), transparent, GifInterlaced,
+                                       GifComment, error);
+            else if (error)
+                *error = QStringLiteral("The page picture could not be reduced to 256 colours.");
+        } else if (error) {
+            *error = QStringLiteral("The page picture could not be made.");
+        }
     }
     ReleaseGIFImages();
     return ok;

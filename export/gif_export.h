@@ -1,5 +1,5 @@
 #pragma once
-// The GIF export: the flattened page taken as a 32-bit cDib, reduced to 8
+// The GIF export: the flattened page read as 32-bit pixels, reduced to 8
 // bits with an optimal palette and written by the GIF encoder. The settings
 // are module-wide, shared by the options window `fGif`, the save window and
 // the web page export.

@@ -185,3 +185,32 @@ TEST(BitmapExport, ThePagePictureGivesTheBytesOfItsConvertedCopy)
         EXPECT_EQ(EncodeBmp(page), EncodeBmp(page.convertToFormat(QImage::Format_ARGB32))) << w;
     }
 }
+
+TEST(BitmapExport, TheFileWrittenInBandsHoldsTheEncodedBytes)
+{
+    // The file is written a band of rows at a time: pictures of several
+    // bands (one more row than fills whole bands, too), every row padding,
+    // the page format and a converted one give a file of exactly the bytes
+    // of the picture encoded whole.
+    QTemporaryDir dir;
+    for (const QSize s : {QSize(1000, 1050), QSize(1001, 700), QSize(1002, 350), QSize(1003, 1)}) {
+        const QImage page = Pattern(s.width(), s.height());
+        for (const QImage &img : {page, page.convertToFormat(QImage::Format_ARGB32)}) {
+            const QString path = dir.filePath(QStringLiteral("banda.bmp"));
+            QString error;
+            ASSERT_TRUE(WriteBmpFile(path, img, &error)) << error.toStdString();
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            const QByteArray bytes = f.readAll();
+            EXPECT_EQ(bytes.size(), 54 + (s.width() * 3 + 3) / 4 * 4 * s.height()) << s.width();
+            EXPECT_TRUE(bytes == EncodeBmp(img)) << s.width() << "x" << s.height();
+            // Row padding is zero bytes.
+            const int stride = (s.width() * 3 + 3) / 4 * 4;
+            bool zeros = true;
+            for (int y = 0; y < s.height(); ++y)
+                for (int x = s.width() * 3; x < stride; ++x)
+                    zeros = zeros && bytes[54 + y * stride + x] == '\0';
+            EXPECT_TRUE(zeros) << s.width();
+        }
+    }
+}

@@ -329,3 +329,85 @@ TEST(Dither8bpp, OtherModesAndSourcesAreHandled)
     EXPECT_EQ(dz::PaletteMode(), 0);
     EXPECT_EQ(dz::DitherMode(), 7);
 }
+
+TEST(Dither8bpp, AViewOfThePictureGivesTheIndicesAndPaletteOfItsCopy)
+{
+    // The page is reduced where it lies, without a 32-bit copy: in every
+    // mode the palette and indices are those of the copy, whatever the
+    // fourth byte of its pixels holds (255 in the page, anything in a
+    // picture with alpha).
+    QImage rgb = Page(173, 61, 21);
+    QImage argb = rgb.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(argb.scanLine(y));
+        for (int x = 0; x < argb.width(); ++x)
+            row[x] = (row[x] & 0x00FFFFFFu) | uint32_t((x * 7 + y) & 0xFF) << 24;
+    }
+    for (QImage *img : {&rgb, &argb}) {
+        const cDib copy = Dib32(*img);
+        for (int paletteMode : {0, 1}) {
+            for (int ditherMode : {0, 1, 2}) {
+                dz::InitDitherTables();
+                const auto palette = rf::test::ScopedSet(dz::PaletteMode, dz::SetPaletteMode, paletteMode);
+                const auto dither = rf::test::ScopedSet(dz::DitherMode, dz::SetDitherMode, ditherMode);
+                cPal8bpp fromCopy, fromView;
+                cDib a, b;
+                dz::ReduceTo8bpp(copy, a, fromCopy);
+                QImage holder;
+                dz::ReduceTo8bpp(rf::dibpx::ViewOfImage(*img, holder), b, fromView);
+                EXPECT_TRUE(holder.isNull());  // read in place
+                ASSERT_EQ(b.bpp(), 8);
+                EXPECT_EQ(Indices(a), Indices(b)) << paletteMode << ditherMode;
+                std::vector<uint8_t> pa, pb;
+                a.GetPalette(pa);
+                b.GetPalette(pb);
+                EXPECT_EQ(pa, pb) << paletteMode << ditherMode;
+                EXPECT_EQ(std::memcmp(fromCopy.lpPalette(), fromView.lpPalette(), 1024), 0);
+            }
+        }
+    }
+    // A view that is empty or not of 32 bits leaves the target empty.
+    cDib target;
+    cPal8bpp pal;
+    ASSERT_TRUE(target.Create(3, 3, 8));
+    dz::ReduceTo8bpp(rf::dibpx::View{}, target, pal);
+    EXPECT_EQ(target.hDIB(), 0u);
+    const QImage gray = rgb.convertToFormat(QImage::Format_Grayscale8);
+    QImage holder;
+    ASSERT_TRUE(target.Create(3, 3, 8));
+    dz::ReduceTo8bpp(rf::dibpx::ViewOfImage(gray, holder), target, pal);
+    EXPECT_EQ(target.hDIB(), 0u);
+}
+
+TEST(Dither8bpp, RowsOnRequestAreTheRowsOfTheTarget)
+{
+    // Rows given one at a time are the target's rows: in any order for
+    // solid and ordered dithering, in order (and again from row 0, starting
+    // over) for the error diffusion.
+    const QImage img = Page(57, 23, 31);
+    for (int paletteMode : {0, 1}) {
+        for (int ditherMode : {0, 1, 2}) {
+            dz::InitDitherTables();
+            const auto palette = rf::test::ScopedSet(dz::PaletteMode, dz::SetPaletteMode, paletteMode);
+            const auto dither = rf::test::ScopedSet(dz::DitherMode, dz::SetDitherMode, ditherMode);
+            cPal8bpp whole, byRows;
+            cDib target;
+            QImage holder;
+            const rf::dibpx::View view = rf::dibpx::ViewOfImage(img, holder);
+            dz::ReduceTo8bpp(view, target, whole);
+            const std::vector<uint8_t> want = Indices(target);
+            dz::RowReducer rows(view, byRows);
+            EXPECT_EQ(rows.AnyOrder(), ditherMode != 2);
+            EXPECT_EQ(std::memcmp(whole.lpPalette(), byRows.lpPalette(), 1024), 0);
+            for (int pass = 0; pass < 2; ++pass) {
+                std::vector<uint8_t> got(want.size());
+                for (int i = 0; i < img.height(); ++i) {
+                    // The second pass asks bottom-up where the mode allows it.
+                    const int y = pass == 1 && rows.AnyOrder() ? img.height() - 1 - i : i;
+                    rows.Row(y, got.data() + size_t(y) * size_t(img.width()));
+                }
+                EXPECT_EQ(got, want) << paletteMode << ditherMode << pass;
+            }
+        }
+    }
+}

@@ -7,7 +7,10 @@
 #include "export/html_export.h"
 #include "export/jpeg_export.h"
 #include "export/word_export.h"
+#include "export/dib.h"
 #include "export/dither8bpp.h"
+#include "export/gif.h"
+#include "export/pal8bpp.h"
 #include "tests/support/scoped_global.h"
 
 #include <QBuffer>
@@ -217,6 +220,40 @@ TEST(GifExport, FailureLeavesTheOldFile)
     host.page = QImage();
     EXPECT_FALSE(GuardarGIF2(doc, path, host.hooks));
     EXPECT_EQ(ReadAll(path), QByteArray("old"));
+}
+
+TEST(GifExport, ThePageReadInPlaceGivesTheFileOfItsCopy)
+{
+    // The export reduces the page where it lies; the file holds the bytes
+    // that a 32-bit copy of the page, reduced and encoded, gives, in every
+    // dither mode and with interlacing.
+    QTemporaryDir dir;
+    Host host;
+    host.page = Page(301, 97);
+    {
+        QPainter p(&host.page);
+        QLinearGradient g(0, 0, 301, 97);
+        g.setColorAt(0, QColor(10, 200, 30));
+        g.setColorAt(1, QColor(240, 20, 180));
+        p.fillRect(120, 5, 170, 80, g);
+    }
+    Document doc;
+    const QString path = dir.filePath(QStringLiteral("page.gif"));
+    const auto comment = rf::test::ScopedReplace(mGIFSaveEx::GifComment, QString());
+    for (int ditherMode : {0, 1, 2}) {
+        for (bool interlaced : {false, true}) {
+            const auto dither = rf::test::ScopedSet(mDither8bpp::DitherMode, mDither8bpp::SetDitherMode, ditherMode);
+            const auto inter = rf::test::ScopedReplace(mGIFSaveEx::GifInterlaced, interlaced);
+            ASSERT_TRUE(GuardarGIF2(doc, path, host.hooks));
+            cDib copy, target;
+            cPal8bpp palette;
+            ASSERT_EQ(copy.CreateFromStdPicture(host.page, true), 32);
+            mDither8bpp::ReduceTo8bpp(copy, target, palette);
+            QByteArray want;
+            ASSERT_TRUE(mGIFSave::EncodeGIF(target, palette, -1, interlaced, QString(), want));
+            EXPECT_TRUE(ReadAll(path) == want) << ditherMode << interlaced;
+        }
+    }
 }
 
 // ---- web page -------------------------------------------------------------
