@@ -4,8 +4,6 @@
 
 #include "model/document.h"
 #include "model/document_convert.h"
-#include "app/main_window.h"
-#include "app/page_input.h"
 #include "app/page_widget.h"
 #include "docfile/property_bag.h"
 #include "platform/rounding.h"
@@ -16,8 +14,8 @@
 
 using rf::BoxProp;
 
-qzmBox::qzmBox(Form1 *form, int index, PageWidget *page)
-    : QObject(page), m_form(form), m_page(page), m_index(index)
+qzmBox::qzmBox(std::unique_ptr<BoxHost> host, int index, PageWidget *page)
+    : QObject(page), m_host(std::move(host)), m_page(page), m_index(index)
 {
     setObjectName(QStringLiteral("cuadro(%1)").arg(index));
     if (m_page)
@@ -27,26 +25,19 @@ qzmBox::qzmBox(Form1 *form, int index, PageWidget *page)
     EnsureSurface();
     // The page's input has one handler per event for all boxes; each call
     // gets the box's index in `cuadro` first.
-    connect(this, &qzmBox::mouseDown, form, [this, form](int Button, int Shift, float x, float y) {
-        if (PageInput *in = form->pageInput())
-            in->BoxMouseDown(m_index, Button, Shift, x, y);
+    BoxHost *h = m_host.get();
+    QWidget *window = h->Window();
+    connect(this, &qzmBox::mouseDown, window, [this, h](int Button, int Shift, float x, float y) {
+        h->BoxMouseDown(m_index, Button, Shift, x, y);
     });
-    connect(this, &qzmBox::mouseMove, form, [this, form](int Button, int Shift, float x, float y) {
-        if (PageInput *in = form->pageInput())
-            in->BoxMouseMove(m_index, Button, Shift, x, y);
+    connect(this, &qzmBox::mouseMove, window, [this, h](int Button, int Shift, float x, float y) {
+        h->BoxMouseMove(m_index, Button, Shift, x, y);
     });
-    connect(this, &qzmBox::MouseUp, form, [this, form](int Button, int Shift, float x, float y) {
-        if (PageInput *in = form->pageInput())
-            in->BoxMouseUp(m_index, Button, Shift, x, y);
+    connect(this, &qzmBox::MouseUp, window, [this, h](int Button, int Shift, float x, float y) {
+        h->BoxMouseUp(m_index, Button, Shift, x, y);
     });
-    connect(this, &qzmBox::KeyDown, form, [this, form](int KeyCode, int Shift) {
-        if (PageInput *in = form->pageInput())
-            in->BoxKeyDown(m_index, KeyCode, Shift);
-    });
-    connect(this, &qzmBox::dblClick, form, [this, form] {
-        if (PageInput *in = form->pageInput())
-            in->BoxDblClick(m_index);
-    });
+    connect(this, &qzmBox::KeyDown, window, [this, h](int KeyCode, int Shift) { h->BoxKeyDown(m_index, KeyCode, Shift); });
+    connect(this, &qzmBox::dblClick, window, [this, h] { h->BoxDblClick(m_index); });
 }
 
 qzmBox::~qzmBox()
@@ -65,7 +56,7 @@ void qzmBox::setIndex(int index)
 
 rf::Document &qzmBox::doc() const
 {
-    return m_form->doc();
+    return m_host->Doc();
 }
 
 void qzmBox::Set(BoxProp prop, const QVariant &value)
@@ -412,7 +403,7 @@ void qzmBox::ReadProperties(const rf::PropertyBag &bag)
     if (bag.ReadBag(QStringLiteral("Font"), &font)) {
         b.FontName = rf::ToText(font.ReadProperty(QStringLiteral("Name"))).value_or(QString());
     } else {
-        b.FontName = m_form->font().family();
+        b.FontName = m_host->Window()->font().family();
     }
     b.FontSize = i16("FontSize", 9);
     b.FontBold = bl("FontBold", false);
@@ -506,7 +497,7 @@ void qzmBox::SyncGeometry()
 void qzmBox::ApplyFontToSurface()
 {
     const rf::BoxData &b = doc().Box(m_index);
-    m_surface->setFontName(b.FontName.isEmpty() ? m_form->font().family() : b.FontName);
+    m_surface->setFontName(b.FontName.isEmpty() ? m_host->Window()->font().family() : b.FontName);
     m_surface->setFontSize(float(b.FontSize));
     m_surface->setFontBold(b.FontBold);
     m_surface->setFontItalic(b.FontItalic);

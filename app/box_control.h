@@ -37,11 +37,39 @@ class PropertyBag;
 enum class BoxProp;
 }
 
-class Form1;
 class PageWidget;
 class QKeyEvent;
 class QMouseEvent;
 class QPainter;
+
+// What a box asks of the window that shows it (app/form_box_host.cpp).
+class BoxHost
+{
+public:
+    virtual ~BoxHost() = default;
+
+    virtual rf::Document &Doc() = 0;
+    // The window: the box's events reach it while it lives, and its font is
+    // the face of a box that names none.
+    virtual QWidget *Window() = 0;
+    // The page the box lies on, and its screen surface (nullptr while there
+    // is no page).
+    virtual PageWidget *Page() = 0;
+    virtual rf::clsCont *PageSurface() = 0;
+    // True while the diagram is being replaced (the faces are drawn when
+    // shown); the part of the page in view, in the page's pixels.
+    virtual bool DrawFacesLater() = 0;
+    virtual QRect PageViewRect() = 0;
+    // Paints a box shape on the page's surface.
+    virtual void DibujarFormaEnPagina(int sForma, qint32 sColor, float sx, float sy, float sWidth,
+                                      float sHeight) = 0;
+    // The mouse and keys on box `index`, for the page's input.
+    virtual void BoxMouseDown(int index, int Button, int Shift, float X, float Y) = 0;
+    virtual void BoxMouseMove(int index, int Button, int Shift, float X, float Y) = 0;
+    virtual void BoxMouseUp(int index, int Button, int Shift, float X, float Y) = 0;
+    virtual void BoxKeyDown(int index, int KeyCode, int Shift) = 0;
+    virtual void BoxDblClick(int index) = 0;
+};
 
 class qzmBox : public QObject
 {
@@ -103,10 +131,10 @@ public:
         bool invert = false;      // sel: invert drawing mode while marked
     };
 
-    // `form` owns the document and the page; `index` is the position in
-    // `cuadro`. The box belongs to the page and comes on top of its window
-    // order.
-    qzmBox(Form1 *form, int index, PageWidget *page);
+    // `host` is the window that owns the document and the page; `index` is
+    // the position in `cuadro`. The box belongs to the page and comes on top
+    // of its window order.
+    qzmBox(std::unique_ptr<BoxHost> host, int index, PageWidget *page);
     ~qzmBox() override;
 
     int Index() const { return m_index; }
@@ -320,7 +348,7 @@ private:
     // The box's Visible on the page.
     void SetShown(bool v);
 
-    Form1 *m_form;
+    std::unique_ptr<BoxHost> m_host;
     PageWidget *m_page;
     int m_index;
     QRect m_geometry;

@@ -4,7 +4,6 @@
 #include "app/box_control.h"
 
 #include "model/document.h"
-#include "app/main_window.h"
 #include "app/page_widget.h"
 #include "graphics/fittext.h"
 #include "platform/rounding.h"
@@ -66,8 +65,8 @@ void qzmBox::EnsureSurface()
     if (!m_surface) {
         // Anti-aliased as the page is: a document of many boxes would read
         // the setting once per box.
-        if (m_form->cont())
-            m_surface = std::make_unique<rf::clsCont>(&m_image, rf::DecidedGDIP{m_form->cCont()->UseGDIP()});
+        if (rf::clsCont *page = m_host->PageSurface())
+            m_surface = std::make_unique<rf::clsCont>(&m_image, rf::DecidedGDIP{page->UseGDIP()});
         else
             m_surface = std::make_unique<rf::clsCont>(&m_image);
     }
@@ -145,7 +144,7 @@ void qzmBox::UpdateCtl()
     // out of sight; opening one repaints each box more than once.
     DrawShapeOnPage();
     m_faceStale = true;
-    if (!m_form->DrawFacesLater() && isVisible() && m_form->PageViewRect().intersects(geometry()))
+    if (!m_host->DrawFacesLater() && isVisible() && m_host->PageViewRect().intersects(geometry()))
         FlushFace();
 
     const float sw = ScaleWidth();
@@ -190,10 +189,9 @@ void qzmBox::DrawShapeOnPage()
     // The box's shape, painted on the page under the box.
     try {
         if (!b.TRANSPARENT && b.BackStyle == 1 && !b.UsePicture) {
-            m_form->DibujarForma(*m_form->cCont(), b.Shape, b.BackColor, b.Left, b.Top, b.Width,
-                                 b.Height);
-            if (m_form->cont())
-                m_form->cont()->update(geometry());
+            m_host->DibujarFormaEnPagina(b.Shape, b.BackColor, b.Left, b.Top, b.Width, b.Height);
+            if (PageWidget *page = m_host->Page())
+                page->update(geometry());
         }
     } catch (const std::exception &) {
         // No page or no surface: the repaint goes on.
@@ -206,8 +204,8 @@ void qzmBox::CopyPageUnder()
     // The page under the box, unless the box is a plain opaque rectangle.
     try {
         const bool plain = !b.TRANSPARENT && b.BackStyle != 0 && b.Shape <= 0 && !b.UsePicture;
-        if (!plain && m_form->cont()) {
-            const QImage &page = m_form->cont()->Image();
+        if (!plain && m_host->Page()) {
+            const QImage &page = m_host->Page()->Image();
             const int w = rf::CInt(ScaleWidth() / kTw);
             const int h = rf::CInt(ScaleHeight() / kTw);
             const int sx = rf::CInt(b.Left / kTw);

@@ -1,7 +1,6 @@
 #include "app/command_surface.h"
 
 #include "app/canvas_timers.h"
-#include "app/command_call.h"
 #include "app/dock_strip.h"
 #include "app/main_window.h"
 #include "app/menus.h"
@@ -30,9 +29,7 @@ void InstallCommandSurface(Form1 &form)
     if (MenusOf(form))
         return;
     auto *dock = new DockStrip(form.tbdock());
-    QObject::connect(dock, &DockStrip::SizeChanged, &form, [&form] {
-        Comandos::Call(&form, QStringLiteral("tbdock_SizeChanged"));
-    });
+    QObject::connect(dock, &DockStrip::SizeChanged, &form, &Form1::tbdock_SizeChanged);
     auto *menus = new MenuCommands(form);
     menus->Install();
     auto *toolbar = new MainToolbar(form);

@@ -1,6 +1,5 @@
 #include "app/form_export.h"
 
-#include "app/command_call.h"
 #include "app/command_surface.h"
 #include "app/menus.h"
 #include "app/main_window.h"

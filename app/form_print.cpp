@@ -2,7 +2,6 @@
 // and the printer surface by name.
 #include "app/form_print.h"
 
-#include "app/command_call.h"
 #include "app/main_window.h"
 #include "app/ventanas.h"
 #include "export/print_job.h"

@@ -87,6 +87,52 @@ const char *const kToolTip[18] = {
     "Justificación del texto",
 };
 
+// What a box asks of the window (app/box_control.h).
+class FormBoxHost final : public BoxHost
+{
+public:
+    explicit FormBoxHost(Form1 &form) : m_form(form) {}
+
+    rf::Document &Doc() override { return m_form.doc(); }
+    QWidget *Window() override { return &m_form; }
+    PageWidget *Page() override { return m_form.cont(); }
+    rf::clsCont *PageSurface() override { return m_form.cont() ? m_form.cCont() : nullptr; }
+    bool DrawFacesLater() override { return m_form.DrawFacesLater(); }
+    QRect PageViewRect() override { return m_form.PageViewRect(); }
+    void DibujarFormaEnPagina(int sForma, qint32 sColor, float sx, float sy, float sWidth, float sHeight) override
+    {
+        m_form.DibujarForma(*m_form.cCont(), sForma, sColor, sx, sy, sWidth, sHeight);
+    }
+    void BoxMouseDown(int index, int Button, int Shift, float X, float Y) override
+    {
+        if (PageInput *in = m_form.pageInput())
+            in->BoxMouseDown(index, Button, Shift, X, Y);
+    }
+    void BoxMouseMove(int index, int Button, int Shift, float X, float Y) override
+    {
+        if (PageInput *in = m_form.pageInput())
+            in->BoxMouseMove(index, Button, Shift, X, Y);
+    }
+    void BoxMouseUp(int index, int Button, int Shift, float X, float Y) override
+    {
+        if (PageInput *in = m_form.pageInput())
+            in->BoxMouseUp(index, Button, Shift, X, Y);
+    }
+    void BoxKeyDown(int index, int KeyCode, int Shift) override
+    {
+        if (PageInput *in = m_form.pageInput())
+            in->BoxKeyDown(index, KeyCode, Shift);
+    }
+    void BoxDblClick(int index) override
+    {
+        if (PageInput *in = m_form.pageInput())
+            in->BoxDblClick(index);
+    }
+
+private:
+    Form1 &m_form;
+};
+
 } // namespace
 
 Form1::Form1(QWidget *parent) : QMainWindow(parent), m_doc(std::make_unique<rf::Document>())
@@ -773,7 +819,7 @@ void Form1::SyncBoxes()
         m_cuadro.pop_back();
     }
     while (int(m_cuadro.size()) < m_doc->Count()) {
-        auto *b = new qzmBox(this, int(m_cuadro.size()), m_cont);
+        auto *b = new qzmBox(std::make_unique<FormBoxHost>(*this), int(m_cuadro.size()), m_cont);
         m_cuadro.push_back(b);
     }
     for (qzmBox *b : m_cuadro)
@@ -817,7 +863,7 @@ void Form1::BoxAdded(int index)
         SyncBoxes();
         return;
     }
-    auto *b = new qzmBox(this, index, m_cont);
+    auto *b = new qzmBox(std::make_unique<FormBoxHost>(*this), index, m_cont);
     m_cuadro.push_back(b);
     b->RefreshAll();
     m_sizeg->raise();

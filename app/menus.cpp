@@ -1,14 +1,12 @@
 #include "app/menus.h"
-#include "app/form_help.h"
 #include "render/lines.h"
 #include "render/shadows.h"
 
 #include "app/command_call.h"
 #include "model/pobos.h"
 #include "model/settings.h"
-#include "app/main_window.h"
-#include "app/toolbar_windows.h"
-#include "app/ventanas.h"
+#include "app/command_host.h"
+#include "model/document.h"
 #include "model/idioma.h"
 #include "platform/desktop_open.h"
 #include "platform/dispatch.h"
@@ -181,9 +179,9 @@ constexpr TopMenu kTop[] = {
 
 // Line-type items by line type.
 
-// Items whose command is a member of another subsystem named after the
-// item's Click handler.
-const char *const kOtherSubsystem[] = {"mHTML", "mPDF", "mBMP", "mCLP", "mCLPWMF", "mGIF", "mJPG", "mExportarWord"};
+// The export items the window serves. "mPDF" has no writer: it has no
+// command, so it stays disabled.
+const char *const kExportItems[] = {"mHTML", "mBMP", "mCLP", "mCLPWMF", "mGIF", "mJPG", "mExportarWord"};
 
 QString Lower(const QString &s)
 {
@@ -215,11 +213,13 @@ QString MenuCommands::SitioAutor()
     return QStringLiteral("https://pandrel.example.com/");
 }
 
-MenuCommands::MenuCommands(Form1 &form) : QObject(&form), m_form(form)
+MenuCommands::MenuCommands(std::unique_ptr<CommandHost> host) : QObject(host->Window()), m_host(std::move(host))
 {
     setObjectName(QStringLiteral("MenuCommands"));
     DefineCommands();
 }
+
+MenuCommands::~MenuCommands() = default;
 
 QString MenuCommands::BaseName(const QString &name, int *index) const
 {
@@ -236,7 +236,7 @@ QString MenuCommands::BaseName(const QString &name, int *index) const
 
 void MenuCommands::Install()
 {
-    QMenuBar *bar = m_form.menuBar();
+    QMenuBar *bar = m_host->MenuBar();
     // The menus the window made already are reused, in the bar's order.
     for (const TopMenu &t : kTop) {
         const QString name = QString::fromLatin1(t.name);
@@ -259,7 +259,7 @@ void MenuCommands::Install()
     m_menus[QStringLiteral("mthsize")]->setEnabled(false);
 
     // The full-screen item the window wires itself is kept.
-    QAction *existingFull = m_form.findChild<QAction *>(QStringLiteral("mPantallaCompleta"));
+    QAction *existingFull = m_host->Window()->findChild<QAction *>(QStringLiteral("mPantallaCompleta"));
     for (auto &[name, menu] : m_menus)
         if (name != QLatin1String("mfont"))
             for (QAction *a : menu->actions())
@@ -380,38 +380,23 @@ void MenuCommands::Run(const QString &name)
 
 bool MenuCommands::WindowAvailable(const QString &window) const
 {
-    return rf::Ventanas::HasFactory(window) || rf::Ventanas::IsLoaded(window);
+    return m_host->WindowAvailable(window);
 }
 
 void MenuCommands::ShowWindow(const QString &window, int modal, bool ownedByForm)
 {
-    rf::Ventanas::Show(m_form, window, modal, ownedByForm ? &m_form : nullptr);
+    m_host->ShowWindow(window, modal, ownedByForm);
 }
 
 void MenuCommands::Redraw()
 {
-    rf::Comandos::Call(&m_form, QStringLiteral("RedibujarTodo"));
+    m_host->RedibujarTodo();
 }
 
 void MenuCommands::DefineCommands()
 {
-    Form1 *f = &m_form;
-    auto has = [f](const char *member) {
-        return [f, member] { return rf::Comandos::HasMethod(f, QString::fromLatin1(member)); };
-    };
-    auto hasAll = [f](std::initializer_list<const char *> members) {
-        std::vector<const char *> list(members);
-        return [f, list] {
-            for (const char *m : list)
-                if (!rf::Comandos::HasMethod(f, QString::fromLatin1(m)))
-                    return false;
-            return true;
-        };
-    };
+    CommandHost *f = m_host.get();
     auto window = [this](const char *w) { return [this, w] { return WindowAvailable(QString::fromLatin1(w)); }; };
-    auto call = [f](const char *member, QVariantList args = {}) {
-        return [f, member, args](int) { rf::Comandos::Call(f, QString::fromLatin1(member), args); };
-    };
     auto show = [this](const char *w, int modal, bool owned) {
         return [this, w, modal, owned](int) { ShowWindow(QString::fromLatin1(w), modal, owned); };
     };
@@ -421,24 +406,24 @@ void MenuCommands::DefineCommands()
     auto none = [](int) {};
 
     // ---- pop-up holders ----
-    def("mAHor", call("Alinear", {false, false}), has("Alinear"));
-    def("mAVer", call("Alinear", {true, false}), has("Alinear"));
-    def("mIgualarAnchura", call("Igualar", {true}), has("Igualar"));
-    def("mIgualarAltura", call("Igualar", {false}), has("Igualar"));
+    def("mAHor", [f](int) { f->Alinear(false, false); });
+    def("mAVer", [f](int) { f->Alinear(true, false); });
+    def("mIgualarAnchura", [f](int) { f->Igualar(true); });
+    def("mIgualarAltura", [f](int) { f->Igualar(false); });
     def("mSCancel", none);
     def("mThSz", [this](int i) {
         if (i < 0 || i > 2)
             return;
-        const int op = rf::Comandos::Get(&m_form, QStringLiteral("ThOperation")).toInt();
+        const int op = m_host->Doc().ThOperation;
         if (op == 0) {
             // The open window knows its own thumbnail sizes.
-            if (QWidget *w = rf::Ventanas::Find(QStringLiteral("op")))
+            if (QWidget *w = m_host->FindWindow(QStringLiteral("op")))
                 rf::Comandos::Call(w, QStringLiteral("mThSz_Click"), {i});
             return;
         }
         if (op != 1)
             return;
-        QWidget *w = rf::Ventanas::Find(QStringLiteral("ms"));
+        QWidget *w = m_host->FindWindow(QStringLiteral("ms"));
         if (!w)
             return;
         // The picture selector's list: 32, 64 or 128 pixels.
@@ -456,10 +441,10 @@ void MenuCommands::DefineCommands()
     // ---- Archivo ----
     def("mNuevo", [f](int) {
         const int answer = rf::MsgBox(modIdioma::LeerMensaje(2), rf::vbYesNo | rf::vbQuestion,
-                                      modIdioma::LeerMensaje(QStringLiteral("c4")), f);
+                                      modIdioma::LeerMensaje(QStringLiteral("c4")), f->Window());
         if (answer == rf::vbYes)
-            rf::Comandos::Call(f, QStringLiteral("NuevoEsquema"));
-    }, has("NuevoEsquema"));
+            f->NuevoEsquema();
+    });
     def("mAbrir", show("op", 0, false), window("op"));
     def("mRa", [this, f](int i) {
         QAction *a = Item(QStringLiteral("mRa(%1)").arg(i));
@@ -467,117 +452,101 @@ void MenuCommands::DefineCommands()
         // document; only an entry without one does nothing.
         if (!a || a->property("Tag").toString().isEmpty())
             return;
-        rf::Comandos::Call(f, QStringLiteral("CargarEsquema"), {a->property("Tag").toString(), 0});
-    }, has("CargarEsquema"));
+        f->CargarEsquema(a->property("Tag").toString(), 0);
+    });
     def("mGuardar", [f](int) {
-        QWidget *sv = rf::Ventanas::Load(*f, QStringLiteral("sv"));
+        QWidget *sv = f->LoadWindow(QStringLiteral("sv"));
         if (!sv)
             return;
         rf::Comandos::Set(sv, QStringLiteral("Tipo"), 0);
-        rf::Ventanas::ShowWindow(sv, 1);
+        f->ShowWindow(QStringLiteral("sv"), 1, false);
     }, window("sv"));
     def("mPlugins", none);
     def("mModoFacil", [this, f](int) {
         QAction *a = Item(QStringLiteral("mModoFacil"));
         if (!a->isChecked()) {
             const int answer = rf::MsgBox(modIdioma::LeerMensaje(23), rf::vbYesNo | rf::vbQuestion,
-                                          modIdioma::LeerMensaje(QStringLiteral("c3")), f);
+                                          modIdioma::LeerMensaje(QStringLiteral("c3")), f->Window());
             if (answer != rf::vbYes)
                 return;
             a->setChecked(true);
-            f->set_Facil(true);
+            f->Doc().Facil = true;
         } else {
             a->setChecked(false);
-            f->set_Facil(false);
+            f->Doc().Facil = false;
         }
     });
     def("mImageSel", show("ms", 0, false), window("ms"));
     def("mImprimir", show("ps", 1, false), window("ps"));
-    for (const char *item : kOtherSubsystem) {
-        const QString member = QString::fromLatin1(item) + QStringLiteral("_Click");
-        m_commands[Lower(QString::fromLatin1(item))] = Command{
-            [f, member](int) { rf::Comandos::Call(f, member); },
-            [f, member] { return rf::Comandos::HasMethod(f, member); }};
-    }
+    for (const char *item : kExportItems)
+        def(item, [f, item](int) { f->Exportar(QString::fromLatin1(item)); });
     def("mPublicarInternet", [this, f](int) {
         const int answer = rf::MsgBox(modIdioma::LeerMensaje(34), rf::vbYesNo | rf::vbExclamation,
-                                      modIdioma::LeerMensaje(QStringLiteral("c5")), f);
+                                      modIdioma::LeerMensaje(QStringLiteral("c5")), f->Window());
         if (answer == rf::vbYes)
             Navegar(SitioWeb());
     });
-    def("mSalir", call("Form_QueryUnload", {0, 0}), has("Form_QueryUnload"));
+    def("mSalir", [f](int) { f->Salir(); });
 
     // ---- Esquema ----
-    def("mNuevoCuadro", call("NuevoCuadro", {0}), has("NuevoCuadro"));
+    def("mNuevoCuadro", [f](int) { f->NuevoCuadro(); });
     def("mEliminarCuadro", [f](int) {
-        rf::Comandos::Call(f, QStringLiteral("LetUpdateCuadros"), {false});
-        rf::Comandos::Call(f, QStringLiteral("HourGlass"), {true});
+        f->LetUpdateCuadros(false);
+        f->HourGlass(true);
         QCoreApplication::processEvents();
         // Each deletion removes a box or, for the last box, clears the
         // selection; the bound only guards against a member that does
         // neither.
-        for (int guard = f->doc().Count() + 1; guard > 0; --guard) {
-            const int first = f->doc().SelFirst();
+        for (int guard = f->Doc().Count() + 1; guard > 0; --guard) {
+            const int first = f->Doc().SelFirst();
             if (first == -1)
                 break;
-            rf::Comandos::Call(f, QStringLiteral("BorrarCuadro"), {first, false});
+            f->BorrarCuadro(first);
         }
-        rf::Comandos::Call(f, QStringLiteral("LetUpdateCuadros"), {true});
-        rf::Comandos::Call(f, QStringLiteral("HourGlass"), {false});
-        rf::Comandos::Call(f, QStringLiteral("RedibujarTodo"));
-    }, hasAll({"BorrarCuadro", "LetUpdateCuadros", "HourGlass"}));
-    def("mLigarCuadro", [f](int) {
-        if (rf::Comandos::HasMethod(f, QStringLiteral("ArmarLigadura")))
-            rf::Comandos::Call(f, QStringLiteral("ArmarLigadura"), {f->cuadroselText()});
-        else {
-            rf::Comandos::Set(f, QStringLiteral("LinkMode"), true);
-            rf::Comandos::Set(f, QStringLiteral("LinkSource"), f->cuadroselText());
-        }
-    }, [f] {
-        return rf::Comandos::HasMethod(f, QStringLiteral("ArmarLigadura"))
-               || (rf::Comandos::HasProperty(f, QStringLiteral("LinkMode"))
-                   && rf::Comandos::HasProperty(f, QStringLiteral("LinkSource")));
+        f->LetUpdateCuadros(true);
+        f->HourGlass(false);
+        f->RedibujarTodo();
     });
+    def("mLigarCuadro", [f](int) { f->ArmarLigadura(); });
     def("mDesligarCuadro", [f](int) {
-        rf::Comandos::Call(f, QStringLiteral("DesligarCuadro"), {f->cuadroselText()});
-        rf::Comandos::Call(f, QStringLiteral("RedibujarTodo"));
-    }, has("DesligarCuadro"));
-    def("mSeleccionarTodo", call("SeleccionarTodo"), has("SeleccionarTodo"));
+        f->DesligarActual();
+        f->RedibujarTodo();
+    });
+    def("mSeleccionarTodo", [f](int) { f->SeleccionarTodo(); });
     def("mBorrarTodasLasLigaduras", [this, f](int) {
-        f->doc().ClearLinks();
+        f->Doc().ClearLinks();
         Redraw();
     });
-    def("mCopiar", call("Copiar"), has("Copiar"));
-    def("mPegar", call("Pegar"), has("Pegar"));
-    def("mDeshacer", call("Undo"), has("Undo"));
+    def("mCopiar", [f](int) { f->Copiar(); });
+    def("mPegar", [f](int) { f->Pegar(); });
+    def("mDeshacer", [f](int) { f->Undo(); });
     for (const rf::render::LineStyleCommand &c : rf::render::LineStyleCommands()) {
         const int t = c.tipoLinea;
         m_commands[Lower(QString::fromLatin1(c.menuItem))] = Command{[this, f, t](int) {
-            rf::render::SetTipoLinea(f->doc(), t);
+            rf::render::SetTipoLinea(f->Doc(), t);
             CheckLineMenu(t);
             Redraw();
         }, {}};
     }
-    def("mFormaCuadro", [f](int i) { rf::Comandos::Call(f, QStringLiteral("CambiarFormaCuadros"), {i}); },
-        has("CambiarFormaCuadros"));
+    def("mFormaCuadro", [f](int i) { f->CambiarFormaCuadros(i); });
     def("mActivarCuadricula", [this, f](int) {
         QAction *a = Item(QStringLiteral("mActivarCuadricula"));
         a->setChecked(!a->isChecked());
-        f->set_Grid(a->isChecked());
+        f->Doc().Grid = a->isChecked();
     });
     def("mConfigurarCuadricula", show("gd", 1, false), window("gd"));
     def("mIman", [this, f](int) {
         QAction *a = Item(QStringLiteral("mIman"));
         a->setChecked(!a->isChecked());
         Item(QStringLiteral("mActivarCuadricula"))->setEnabled(!a->isChecked());
-        rf::Comandos::Set(f, QStringLiteral("MagnetOn"), a->isChecked());
-    }, [f] { return rf::Comandos::HasProperty(f, QStringLiteral("MagnetOn")); });
+        f->SetMagnetOn(a->isChecked());
+    });
     def("mConfigAdv", show("ad", 0, true), window("ad"));
 
     // ---- Formato ----
     auto align = [f](int value) {
         return [f, value](int) {
-            rf::Document &d = f->doc();
+            rf::Document &d = f->Doc();
             d.SetBoxValue(d.cuadrosel(), rf::BoxProp::Alignment, value);
         };
     };
@@ -586,24 +555,22 @@ void MenuCommands::DefineCommands()
     def("mDerecha", align(1));
     def("mJustificado", none);
     def("mColorFuente", [f](int) {
-        QWidget *cl = rf::Ventanas::Load(*f, QStringLiteral("cl"));
+        QWidget *cl = f->LoadWindow(QStringLiteral("cl"));
         if (!cl)
             return;
         cl->show();
         rf::Comandos::Set(cl, QStringLiteral("Tipo"), 1);
         cl->setWindowTitle(modIdioma::LeerMensaje(QStringLiteral("m2")));
     }, window("cl"));
-    def("mFuente", [f](int) { rf::Barras::LoadToolbar(*f, QStringLiteral("ft")); },
-        [f] { return rf::Barras::DockOf(*f) != nullptr; });
-    def("mAlineacionIgualacion", [f](int) { rf::Barras::LoadToolbar(*f, QStringLiteral("al")); },
-        [f] { return rf::Barras::DockOf(*f) != nullptr; });
-    def("mPropiedades", [f](int) { rf::Barras::LoadToolbar(*f, QStringLiteral("ptb")); },
-        [f] { return rf::Barras::DockOf(*f) != nullptr; });
+    def("mFuente", [f](int) { f->LoadToolbar(QStringLiteral("ft")); }, [f] { return f->HasToolbarDock(); });
+    def("mAlineacionIgualacion", [f](int) { f->LoadToolbar(QStringLiteral("al")); },
+        [f] { return f->HasToolbarDock(); });
+    def("mPropiedades", [f](int) { f->LoadToolbar(QStringLiteral("ptb")); }, [f] { return f->HasToolbarDock(); });
 
     // ---- Ajustes ----
     auto adTab = [f](int tab) {
         return [f, tab](int) {
-            QWidget *ad = rf::Ventanas::Show(*f, QStringLiteral("ad"), 0, nullptr);
+            QWidget *ad = f->ShowWindow(QStringLiteral("ad"), 0, false);
             if (!ad)
                 return;
             if (QObject *tabs = rf::Dispatch::findChild(ad, QStringLiteral("tabs")))
@@ -618,26 +585,26 @@ void MenuCommands::DefineCommands()
 
     // ---- Sombras ----
     def("mActSombras", [this, f](int) {
-        rf::render::AlternarSombras(f->doc());
+        rf::render::AlternarSombras(f->Doc());
         Redraw();
     });
     def("mTipoSombra", adTab(3), window("ad"));
     def("mConfigSombras", [this, f](int) {
-        if (f->get_TipoSombra() == 2)
+        if (f->Doc().TipoSombra == 2)
             ShowWindow(QStringLiteral("ash"), 1, false);
         else
             ShowWindow(QStringLiteral("sh"), 0, false);
-    }, [this, f] { return WindowAvailable(f->get_TipoSombra() == 2 ? QStringLiteral("ash") : QStringLiteral("sh")); });
+    }, [this, f] { return WindowAvailable(f->Doc().TipoSombra == 2 ? QStringLiteral("ash") : QStringLiteral("sh")); });
 
     // ---- Fondo ----
     def("mCambiarFondo", show("gr", 0, true), window("gr"));
     def("mRestaurarFondo", [this, f](int) {
-        f->set_SelGradient(-1);
+        f->Doc().SelGradient = -1;
         Redraw();
     });
 
     // ---- Ayuda ----
-    def("mQuickHelp", [f](int) { rf::AbrirAyudaPrograma(*f); });
+    def("mQuickHelp", [f](int) { f->AbrirAyuda(); });
     def("mEsquemasEjemplo", [this](int) { Navegar(SitioEjemplos()); });
     def("mPandrelCom", [this](int) { Navegar(SitioAutor()); });
     def("mRamifloxiaWWW", [this](int) { Navegar(SitioWeb()); });
@@ -669,7 +636,7 @@ void MenuCommands::BKWait(double HowManySecs)
 
 qint32 MenuCommands::Navegar(const QString &URL)
 {
-    QPointer<Form1> form(&m_form);
+    QPointer<QWidget> form(m_host->Window());
     const QUrl url = QUrl::fromUserInput(URL, QString(), QUrl::AssumeLocalFile);
     // The address as the user knows it: a file by its path.
     const QString shown = url.isLocalFile() ? QDir::toNativeSeparators(url.toLocalFile()) : URL;

@@ -2,17 +2,19 @@
 // The main window's menu tree and its commands. Every item carries its name
 // as objectName ("mNuevo", "mFormaCuadro(1)") and its icon number as the
 // dynamic property "Tag" (empty for none; the menu style shows the cell of
-// the icon strip, app/menu_styles.h). A
-// command reaches the main window's member by name; while that member (or
-// the window the command shows) is not there, its item stays disabled.
+// the icon strip, app/menu_styles.h). A command reaches the main window
+// through CommandHost (app/command_host.h); while the window a command shows
+// is not there, its item stays disabled.
 #include <QObject>
 #include <QString>
 #include <QUrl>
 
 #include <functional>
 #include <map>
+#include <memory>
 
 class Form1;
+class CommandHost;
 class QAction;
 class QMenu;
 
@@ -21,7 +23,10 @@ class MenuCommands : public QObject
     Q_OBJECT
 
 public:
+    explicit MenuCommands(std::unique_ptr<CommandHost> host);
+    // The main window's menus (app/form_command_host.cpp).
     explicit MenuCommands(Form1 &form);
+    ~MenuCommands() override;
 
     // Fills the menu bar (the top-level menus the window made are reused).
     void Install();
@@ -77,7 +82,7 @@ private:
     void ShowWindow(const QString &window, int modal, bool ownedByForm);
     void Redraw();
 
-    Form1 &m_form;
+    std::unique_ptr<CommandHost> m_host;
     std::map<QString, Command> m_commands;       // by base name, lower case
     std::map<QString, QAction *> m_items;        // by name, lower case
     std::map<QString, QMenu *> m_menus;          // by name, lower case

@@ -1,6 +1,7 @@
 #include "app/property_windows.h"
 
-#include "app/command_call.h"
+#include "app/font_bar.h"
+#include "controls/color_swatch.h"
 #include "app/main_window.h"
 #include "app/page_widget.h"
 #include "app/ventanas.h"
@@ -33,9 +34,9 @@ PropertyHooks PropertyHooksOf(Form1 &form)
         return modImageOpenDlg::ShowImageFileDialog(owner, modImageOpenDlg::ImageFileFilters(), title, folder);
     };
     h.ColorBarraFuente = [](uint32_t color) {
-        if (QWidget *ft = Ventanas::Find(QStringLiteral("ft")))
-            if (QObject *col = Dispatch::findChild(ft, QStringLiteral("col")))
-                Comandos::Set(col, QStringLiteral("Color"), qint32(color));
+        if (auto *ft = qobject_cast<FontBar *>(Ventanas::Find(QStringLiteral("ft"))))
+            if (ctlColorSel *col = ft->col())
+                col->setColor(qint32(color));
     };
     h.FondoPagina = [f](uint32_t color) {
         if (PageWidget *cont = f->cont())

@@ -3,11 +3,11 @@
 #include "app/font_columns_popup.h"
 
 #include "app/command_call.h"
+#include "app/command_host.h"
 #include "model/document_convert.h"
 #include "model/settings.h"
 #include "app/icon_strip.h"
-#include "app/main_window.h"
-#include "app/ventanas.h"
+#include "model/document.h"
 #include "model/idioma.h"
 #include "platform/message_service.h"
 #include "platform/rounding.h"
@@ -75,14 +75,16 @@ std::function<bool(const QString &, const QStringList &)> &MainToolbar::Starter(
     return starter;
 }
 
-MainToolbar::MainToolbar(Form1 &form) : QObject(&form), m_form(form)
+MainToolbar::MainToolbar(std::unique_ptr<CommandHost> host) : QObject(host->Window()), m_host(std::move(host))
 {
     setObjectName(QStringLiteral("MainToolbar"));
 }
 
+MainToolbar::~MainToolbar() = default;
+
 QToolButton *MainToolbar::tool(int i) const
 {
-    return m_form.toolbar()->findChild<QToolButton *>(QStringLiteral("tool(%1)").arg(i));
+    return m_host->ToolStrip()->findChild<QToolButton *>(QStringLiteral("tool(%1)").arg(i));
 }
 
 void MainToolbar::Install()
@@ -95,15 +97,15 @@ void MainToolbar::Install()
         b->setMouseTracking(true);
         b->installEventFilter(this);
     }
-    QWidget *strip = m_form.toolbar();
+    QWidget *strip = m_host->ToolStrip();
     strip->setMouseTracking(true);
     strip->installEventFilter(this);
     if (auto *sel = strip->findChild<QLabel *>(QStringLiteral("sel"))) {
-        sel->setPixmap(MarkerPicture(m_form.get_eMenu()));
+        sel->setPixmap(MarkerPicture(m_host->Doc().eMenu));
         sel->setMouseTracking(true);
         sel->installEventFilter(this);
     }
-    if (QMenu *fonts = m_form.menuBar()->findChild<QMenu *>(QStringLiteral("mFont"))) {
+    if (QMenu *fonts = m_host->MenuBar()->findChild<QMenu *>(QStringLiteral("mFont"))) {
         connect(fonts, &QMenu::triggered, this, [this](QAction *a) {
             const QString n = a->objectName();
             if (n.startsWith(QLatin1String("mDetFont(")))
@@ -115,29 +117,14 @@ void MainToolbar::Install()
 
 bool MainToolbar::Available(int Index) const
 {
-    auto has = [this](const char *m) { return rf::Comandos::HasMethod(&m_form, QString::fromLatin1(m)); };
-    auto win = [](const char *w) {
-        return rf::Ventanas::HasFactory(QString::fromLatin1(w)) || rf::Ventanas::IsLoaded(QString::fromLatin1(w));
-    };
+    auto win = [this](const char *w) { return m_host->WindowAvailable(QString::fromLatin1(w)); };
     switch (Index) {
-    case 0: return has("NuevoEsquema");
     case 1: return win("op");
     case 2: return win("sv");
-    case 3: return has("NuevoCuadro") && has("AplicarPropiedad");
-    case 4:
-        return has("ArmarLigadura")
-               || (rf::Comandos::HasProperty(&m_form, QStringLiteral("LinkMode"))
-                   && rf::Comandos::HasProperty(&m_form, QStringLiteral("LinkSource")));
-    case 5: case 6: case 7: case 17: return has("AplicarPropiedad");
-    case 8: return true;
-    case 9: return true;
-    case 10: return has("AplicarPropiedad");
-    case 11: return has("Form_QueryUnload");
     case 12: return win("ps");
-    case 13: return m_form.menuBar()->findChild<QMenu *>(QStringLiteral("mExportar"), Qt::FindChildrenRecursively);
-    case 14: return has("Undo");
-    case 15: return has("Copiar");
-    case 16: return has("Pegar");
+    case 13: return m_host->MenuBar()->findChild<QMenu *>(QStringLiteral("mExportar"), Qt::FindChildrenRecursively);
+    case 0: case 3: case 4: case 5: case 6: case 7: case 8: case 9: case 10: case 11: case 14: case 15: case 16: case 17:
+        return true;
     default: return false;
     }
 }
@@ -151,21 +138,16 @@ void MainToolbar::RefreshAvailability()
 
 void MainToolbar::ArmarLigadura()
 {
-    if (rf::Comandos::HasMethod(&m_form, QStringLiteral("ArmarLigadura"))) {
-        rf::Comandos::Call(&m_form, QStringLiteral("ArmarLigadura"), {m_form.cuadroselText()});
-        return;
-    }
-    rf::Comandos::Set(&m_form, QStringLiteral("LinkMode"), true);
-    rf::Comandos::Set(&m_form, QStringLiteral("LinkSource"), m_form.cuadroselText());
+    m_host->ArmarLigadura();
 }
 
 void MainToolbar::Colour(bool left)
 {
     if (::GS(QStringLiteral("misc"), QStringLiteral("usewincolorpicker"), QString()).toString() == QLatin1String("1")) {
-        rf::Comandos::Call(&m_form, QStringLiteral("WinApplyColor"), {left ? 0 : 1});
+        m_host->WinApplyColor(left ? 0 : 1);
         return;
     }
-    QWidget *cl = rf::Ventanas::Load(m_form, QStringLiteral("cl"));
+    QWidget *cl = m_host->LoadWindow(QStringLiteral("cl"));
     if (!cl)
         return;
     cl->show();
@@ -182,14 +164,14 @@ void MainToolbar::tool_MouseDown(int Index, int Button, int Shift, float X, floa
     if (Index < 0 || Index > 17 || !Available(Index))
         return;
     const bool left = Button == 1;
-    Form1 *f = &m_form;
+    CommandHost *f = m_host.get();
     switch (Index) {
     case 0:
         if (left) {
             const int answer = rf::MsgBox(modIdioma::LeerMensaje(2), rf::vbYesNo | rf::vbQuestion,
-                                          modIdioma::LeerMensaje(QStringLiteral("c4")), f);
+                                          modIdioma::LeerMensaje(QStringLiteral("c4")), f->Window());
             if (answer == rf::vbYes)
-                rf::Comandos::Call(f, QStringLiteral("NuevoEsquema"));
+                f->NuevoEsquema();
         } else {
             // The program's own file with an argument list, never a command
             // line built as text.
@@ -197,36 +179,36 @@ void MainToolbar::tool_MouseDown(int Index, int Button, int Shift, float X, floa
         }
         break;
     case 1:
-        rf::Ventanas::Show(*f, QStringLiteral("op"), 0);
+        f->ShowWindow(QStringLiteral("op"), 0, false);
         break;
     case 2: {
-        QWidget *sv = rf::Ventanas::Load(*f, QStringLiteral("sv"));
+        QWidget *sv = f->LoadWindow(QStringLiteral("sv"));
         if (!sv)
             break;
         sv->setWindowTitle(modIdioma::LeerMensaje(QStringLiteral("m7")));
         rf::Comandos::Set(sv, QStringLiteral("Tipo"), 0);
-        rf::Ventanas::ShowWindow(sv, 1);
+        f->ShowWindow(QStringLiteral("sv"), 1, false);
         break;
     }
     case 3:
         if (left)
-            rf::Comandos::Call(f, QStringLiteral("NuevoCuadro"), {0});
+            f->NuevoCuadro();
         else
-            rf::Comandos::Call(f, QStringLiteral("AplicarPropiedad"), {22, true});
+            f->AplicarPropiedad(22, true);
         break;
     case 4:
         ArmarLigadura();
         break;
-    case 5: rf::Comandos::Call(f, QStringLiteral("AplicarPropiedad"), {0, 0}); break;
-    case 6: rf::Comandos::Call(f, QStringLiteral("AplicarPropiedad"), {0, 2}); break;
-    case 7: rf::Comandos::Call(f, QStringLiteral("AplicarPropiedad"), {0, 1}); break;
-    case 17: rf::Comandos::Call(f, QStringLiteral("AplicarPropiedad"), {0, 3}); break;
+    case 5: f->AplicarPropiedad(0, 0); break;
+    case 6: f->AplicarPropiedad(0, 2); break;
+    case 7: f->AplicarPropiedad(0, 1); break;
+    case 17: f->AplicarPropiedad(0, 3); break;
     case 8:
         if (left) {
-            f->set_DoSh(!f->get_DoSh());
-            rf::Comandos::Call(f, QStringLiteral("RedibujarTodo"));
+            f->Doc().DoSh = !f->Doc().DoSh;
+            f->RedibujarTodo();
         } else {
-            rf::Ventanas::Show(*f, QStringLiteral("sh"), 0);
+            f->ShowWindow(QStringLiteral("sh"), 0, false);
         }
         break;
     case 9:
@@ -236,20 +218,20 @@ void MainToolbar::tool_MouseDown(int Index, int Button, int Shift, float X, floa
         DesplegarFuentes();
         break;
     case 11:
-        rf::Comandos::Call(f, QStringLiteral("Form_QueryUnload"), {0, 0});
+        f->Salir();
         break;
     case 12:
-        rf::Ventanas::Show(*f, QStringLiteral("ps"), 1);
+        f->ShowWindow(QStringLiteral("ps"), 1, false);
         break;
     case 13:
-        if (QMenu *m = f->menuBar()->findChild<QMenu *>(QStringLiteral("mExportar"), Qt::FindChildrenRecursively)) {
+        if (QMenu *m = f->MenuBar()->findChild<QMenu *>(QStringLiteral("mExportar"), Qt::FindChildrenRecursively)) {
             QToolButton *b = tool(13);
             m->popup(b->mapToGlobal(QPoint(0, b->height())));
         }
         break;
-    case 14: rf::Comandos::Call(f, QStringLiteral("Undo")); break;
-    case 15: rf::Comandos::Call(f, QStringLiteral("Copiar")); break;
-    case 16: rf::Comandos::Call(f, QStringLiteral("Pegar")); break;
+    case 14: f->Undo(); break;
+    case 15: f->Copiar(); break;
+    case 16: f->Pegar(); break;
     default: break;
     }
 }
@@ -257,7 +239,7 @@ void MainToolbar::tool_MouseDown(int Index, int Button, int Shift, float X, floa
 void MainToolbar::tool_MouseMove(int Index)
 {
     QToolButton *b = tool(Index);
-    auto *sel = m_form.toolbar()->findChild<QLabel *>(QStringLiteral("sel"));
+    auto *sel = m_host->ToolStrip()->findChild<QLabel *>(QStringLiteral("sel"));
     if (!b || !sel)
         return;
     // 60 twips (4 pixels) round the 240-twip button.
@@ -267,18 +249,18 @@ void MainToolbar::tool_MouseMove(int Index)
 
 void MainToolbar::toolbar_MouseMove()
 {
-    if (auto *sel = m_form.toolbar()->findChild<QLabel *>(QStringLiteral("sel")))
+    if (auto *sel = m_host->ToolStrip()->findChild<QLabel *>(QStringLiteral("sel")))
         sel->move(rf::CInt(-500.0 / rf::kTwipsPerPixel), sel->y());
 }
 
 void MainToolbar::DesplegarFuentes()
 {
-    QMenu *fonts = m_form.menuBar()->findChild<QMenu *>(QStringLiteral("mFont"));
+    QMenu *fonts = m_host->MenuBar()->findChild<QMenu *>(QStringLiteral("mFont"));
     QToolButton *b = tool(10);
     if (!fonts || !b)
         return;
     const QPoint at = b->mapToGlobal(QPoint(0, b->height()));
-    if (!m_form.get_eMenu()) {
+    if (!m_host->Doc().eMenu) {
         // The classic style: a plain pop-up in the normal menu font.
         fonts->setEnabled(true);
         fonts->exec(at);
@@ -288,9 +270,9 @@ void MainToolbar::DesplegarFuentes()
     const double per = rf::LeadingNumber(
         ::GS(QStringLiteral("advanced"), QStringLiteral("fontspercol"), QStringLiteral("20")).toString());
     const int perColumn = std::isfinite(per) && per > 0 && per < 100000 ? int(per) : 0;
-    m_form.set_eMenuCustomFont(
+    m_host->Doc().eMenuCustomFont =
         ::GS(QStringLiteral("advanced"), QStringLiteral("fontpreview"), QStringLiteral("1")).toString()
-        == QLatin1String("1"));
+        == QLatin1String("1");
     QStringList names;
     QList<QAction *> items;
     for (QAction *a : fonts->actions())
@@ -298,11 +280,11 @@ void MainToolbar::DesplegarFuentes()
             names << a->text();
             items << a;
         }
-    FontColumnsPopup popup(names, perColumn, m_form.get_eMenuCustomFont(), &m_form);
+    FontColumnsPopup popup(names, perColumn, m_host->Doc().eMenuCustomFont, m_host->Window());
     m_popup = &popup;
     const int chosen = popup.Exec(at);
     m_popup = nullptr;
-    m_form.set_eMenuCustomFont(false);
+    m_host->Doc().eMenuCustomFont = false;
     if (chosen >= 0 && chosen < items.size()) {
         const QString n = items[chosen]->objectName();
         mDetFont_Click(n.mid(9, n.size() - 10).toInt());
@@ -311,7 +293,7 @@ void MainToolbar::DesplegarFuentes()
 
 void MainToolbar::mDetFont_Click(int Index)
 {
-    QMenu *fonts = m_form.menuBar()->findChild<QMenu *>(QStringLiteral("mFont"));
+    QMenu *fonts = m_host->MenuBar()->findChild<QMenu *>(QStringLiteral("mFont"));
     if (!fonts)
         return;
     QAction *a = fonts->findChild<QAction *>(QStringLiteral("mDetFont(%1)").arg(Index));
@@ -320,7 +302,7 @@ void MainToolbar::mDetFont_Click(int Index)
             if (x->objectName() == QStringLiteral("mDetFont(%1)").arg(Index))
                 a = x;
     if (a)
-        rf::Comandos::Call(&m_form, QStringLiteral("AplicarPropiedad"), {13, a->text()});
+        m_host->AplicarPropiedad(13, a->text());
 }
 
 bool MainToolbar::eventFilter(QObject *watched, QEvent *event)
@@ -328,12 +310,12 @@ bool MainToolbar::eventFilter(QObject *watched, QEvent *event)
     const QString name = watched->objectName();
     // Windows and members may have come since: the buttons follow when the
     // pointer comes onto the strip.
-    if (event->type() == QEvent::Enter && watched == m_form.toolbar())
+    if (event->type() == QEvent::Enter && watched == m_host->ToolStrip())
         RefreshAvailability();
     // The pointer may leave the strip straight from a button (to the menu
     // bar or the page) without crossing the strip's background: the hover
     // frame goes with it.
-    if (event->type() == QEvent::Leave && watched == m_form.toolbar())
+    if (event->type() == QEvent::Leave && watched == m_host->ToolStrip())
         toolbar_MouseMove();
     if (event->type() == QEvent::MouseButtonPress && name.startsWith(QLatin1String("tool("))) {
         auto *me = static_cast<QMouseEvent *>(event);
@@ -357,7 +339,7 @@ bool MainToolbar::eventFilter(QObject *watched, QEvent *event)
                 sel->move(sel->x(), rf::CInt(-500.0 / rf::kTwipsPerPixel));
             return true;
         }
-        if (watched == m_form.toolbar())
+        if (watched == m_host->ToolStrip())
             toolbar_MouseMove();
     }
     return QObject::eventFilter(watched, event);

@@ -8,7 +8,9 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
+class CommandHost;
 class Form1;
 class FontColumnsPopup;
 class QMenu;
@@ -19,7 +21,10 @@ class MainToolbar : public QObject
     Q_OBJECT
 
 public:
+    explicit MainToolbar(std::unique_ptr<CommandHost> host);
+    // The main window's tool bar (app/form_command_host.cpp).
     explicit MainToolbar(Form1 &form);
+    ~MainToolbar() override;
 
     // Icons, the marker's picture, and the mouse handling of the buttons
     // and the strip.
@@ -48,6 +53,6 @@ private:
     void ArmarLigadura();
     void Colour(bool left);
 
-    Form1 &m_form;
+    std::unique_ptr<CommandHost> m_host;
     FontColumnsPopup *m_popup = nullptr;
 };
