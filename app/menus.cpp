@@ -4,7 +4,6 @@
 #include "render/shadows.h"
 
 #include "app/command_call.h"
-#include "model/pobos.h"
 #include "model/settings.h"
 #include "app/main_window.h"
 #include "app/toolbar_windows.h"

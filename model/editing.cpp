@@ -4,7 +4,7 @@
 
 #include "model/box_bounds.h"
 #include "model/document_convert.h"
-#include "model/modmisc.h"
+#include "platform/hourglass.h"
 #include "platform/message_service.h"
 #include "platform/rounding.h"
 
