@@ -1,6 +1,5 @@
 #include "app/bar_window.h"
 
-#include "model/modmisc.h"
 #include "app/icon_strip.h"
 #include "app/main_window.h"
 #include "windows/common_dialogs.h"

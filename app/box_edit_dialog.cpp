@@ -2,8 +2,7 @@
 #include "controls/help_button.h"
 
 #include "app/command_call.h"
-#include "model/modmisc.h"
-#include "model/pobos.h"
+#include "platform/file_names.h"
 #include "app/main_window.h"
 #include "app/ventanas.h"
 #include "chrome/translate.h"

@@ -1,13 +1,11 @@
 #include "app/dock_band.h"
 
-#include "app/dock_strip.h"
-
 #include <QCloseEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
 
-DockBand::DockBand(DockStrip *strip, const QString &key, QWidget *parent)
+DockBand::DockBand(DockBandOwner *strip, const QString &key, QWidget *parent)
     : QWidget(parent), m_strip(strip), m_key(key)
 {
     setObjectName(QStringLiteral("band_") + key);
@@ -39,12 +37,12 @@ void DockBand::mouseReleaseEvent(QMouseEvent *event)
         return;
     m_dragging = false;
     unsetCursor();
-    if (m_strip->IsDocked(m_key))
+    if (m_strip->BandDocked(m_key))
         m_strip->GripperDropped(this, event->globalPosition().toPoint());
 }
 
 void DockBand::mouseDoubleClickEvent(QMouseEvent *event)
 {
     if (event->position().x() < kGrip)
-        m_strip->setIsDocked(m_key, !m_strip->IsDocked(m_key));
+        m_strip->SetBandDocked(m_key, !m_strip->BandDocked(m_key));
 }

@@ -7,6 +7,8 @@
 //
 // The strip keeps a record per key (row, place, sizes, title, docked) that
 // does not depend on the bar window staying open.
+#include "app/dock_band.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -16,9 +18,7 @@
 #include <map>
 #include <vector>
 
-class DockBand;
-
-class DockStrip : public QObject
+class DockStrip : public QObject, private DockBandOwner
 {
     Q_OBJECT
     Q_PROPERTY(bool OfficeXpStyle READ OfficeXpStyle WRITE setOfficeXpStyle)
@@ -79,7 +79,6 @@ signals:
     void SizeChanged();
 
 private:
-    friend class DockBand;
     struct Record
     {
         QString key;
@@ -96,7 +95,10 @@ private:
     const Record *Find(const QString &key) const;
     void RemoveFromRows(const QString &key);
     void Layout();
-    void GripperDropped(DockBand *band, const QPoint &globalPos);
+    // DockBandOwner: what the bands ask of the strip.
+    bool BandDocked(const QString &key) const override { return IsDocked(key); }
+    void SetBandDocked(const QString &key, bool docked) override { setIsDocked(key, docked); }
+    void GripperDropped(DockBand *band, const QPoint &globalPos) override;
     void Grow();
     bool eventFilter(QObject *watched, QEvent *event) override;
 

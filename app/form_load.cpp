@@ -8,7 +8,7 @@
 #include "app/menu_styles.h"
 #include "controls/visual_styles.h"
 #include "model/document_convert.h"
-#include "model/modmisc.h"
+#include "platform/system_info.h"
 #include "model/settings.h"
 #include "app/page_widget.h"
 #include "app/ventanas.h"

@@ -20,7 +20,7 @@
 #include "app/property_windows.h"
 #include "model/document_convert.h"
 #include "model/interaction.h"
-#include "model/modmisc.h"
+#include "platform/hourglass.h"
 #include "model/settings.h"
 #include "app/icon_strip.h"
 #include "app/link_list.h"

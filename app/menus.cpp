@@ -3,7 +3,6 @@
 #include "render/shadows.h"
 
 #include "app/command_call.h"
-#include "model/pobos.h"
 #include "model/settings.h"
 #include "app/command_host.h"
 #include "model/document.h"

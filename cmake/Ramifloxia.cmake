@@ -2,11 +2,18 @@
 
 set(RAMIFLOXIA_WARNINGS -Wall -Wextra)
 
-# ramifloxia_library(<name> <folder> [DEPS lib...] [QT comp...])
+# ramifloxia_library(<name> <folder> [PUBLIC item...] [PRIVATE item...])
 # One static library per folder, sources found by glob so that parallel work
 # in one folder does not fight over a source list.
+#
+# The items are the library's direct dependencies, in the order of the
+# README's layout table: a folder (its library, ramifloxia_<folder>) or a Qt
+# module beyond Core and Gui, which every library has (Qt::Widgets,
+# Qt::PrintSupport). PUBLIC: what the folder's headers include; PRIVATE:
+# what only its sources include. tests/layout/layers_test.cpp checks the
+# lists against the includes.
 function(ramifloxia_library name folder)
-  cmake_parse_arguments(RL "" "" "DEPS;QT;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(RL "" "" "PUBLIC;PRIVATE;EXCLUDE" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS
        ${CMAKE_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/${folder}/*.h)
   foreach(ex IN LISTS RL_EXCLUDE)
@@ -20,15 +27,20 @@ function(ramifloxia_library name folder)
   add_library(ramifloxia_${name} STATIC ${srcs})
   target_include_directories(ramifloxia_${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_compile_options(ramifloxia_${name} PRIVATE ${RAMIFLOXIA_WARNINGS})
-  set(qtlibs Qt6::Core Qt6::Gui)
-  foreach(c IN LISTS RL_QT)
-    list(APPEND qtlibs Qt6::${c})
+  target_link_libraries(ramifloxia_${name} PUBLIC Qt6::Core Qt6::Gui)
+  foreach(scope PUBLIC PRIVATE)
+    set(libs)
+    foreach(item IN LISTS RL_${scope})
+      if(item MATCHES "^Qt::(.+)$")
+        list(APPEND libs Qt6::${CMAKE_MATCH_1})
+      else()
+        list(APPEND libs ramifloxia_${item})
+      endif()
+    endforeach()
+    if(libs)
+      target_link_libraries(ramifloxia_${name} ${scope} ${libs})
+    endif()
   endforeach()
-  set(deps)
-  foreach(d IN LISTS RL_DEPS)
-    list(APPEND deps ramifloxia_${d})
-  endforeach()
-  target_link_libraries(ramifloxia_${name} PUBLIC ${deps} ${qtlibs})
 endfunction()
 
 function(ramifloxia_copy_resources)

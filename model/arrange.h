@@ -6,6 +6,7 @@
 //
 // Selected boxes are walked in index order; each command that changes the
 // diagram ends with one full redraw through EditingHost (NumOpt 0).
+#include "model/box_bounds.h"
 #include "model/document.h"
 #include "model/editing.h"
 
@@ -43,10 +44,6 @@ QList<int> Simetria(Document &doc, EditingHost &host, bool IoD);
 // that is not a number above zero is refused with a message (the document
 // stays as it was): false.
 bool ScaleData(Document &doc, EditingHost &host, double iFactor);
-
-// `Minimo(prop)`: the smallest Height (10), Width (11), Left (18) or Top
-// (19) over all boxes, as a float; an empty (invalid) value for other codes.
-QVariant Minimo(const Document &doc, qint32 prop);
 
 // `NaN(Num)`: true when the value, read as text, is not a number (whole or
 // decimal, with a point or the locale's separator, optional sign and

@@ -2,9 +2,9 @@
 
 #include "model/color_steps.h"
 
-#include "model/arrange.h"
+#include "model/box_bounds.h"
 #include "model/document_convert.h"
-#include "model/modmisc.h"
+#include "platform/hourglass.h"
 #include "platform/message_service.h"
 #include "platform/rounding.h"
 

@@ -1,7 +1,7 @@
 #include "model/hyperlink.h"
 
 #include "model/document_convert.h"
-#include "model/pobos.h"
+#include "platform/system_info.h"
 #include "platform/message_service.h"
 #include "platform/paths.h"
 

@@ -1,14 +1,12 @@
 #include "model/idioma.h"
 
 #include "model/settings.h"
-#include "platform/cp1252.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
 #include "platform/whole_file.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QThread>
 
@@ -43,7 +41,8 @@ const QString kMessages = QStringLiteral("messages");
 }();
 
 // Calls f(line) for each line of `text`; f returns false to stop. A line
-// ends at CR LF, CR or LF; a last line without an ending counts too.
+// ends at CR LF, CR or LF (as the INI reader splits a file); a last line
+// without an ending counts too.
 template <typename F>
 void ForEachLine(QStringView text, F &&f)
 {
@@ -90,46 +89,82 @@ QString Header(QStringView section)
     return QLatin1Char('[') + section.toString() + QLatin1Char(']');
 }
 
-// Reads and decodes a file for the line reader. False when it is not a file,
-// cannot be read or is beyond the size limit.
-bool LeerArchivo(const QString &path, QString *text)
+// The line rules below walk the lines through `each(f)`, which calls f(line)
+// for each line until f returns false: over text already decoded, or over a
+// file's lines as the INI reader decodes and keeps them.
+auto LinesOfText(QStringView text)
 {
-    if (path.trimmed().isEmpty())
-        return false;
-    const QString real = rf::IniFile::resolveCase(path);
-    const rf::FileStamp stamp = rf::StampOf(real);
-    if (!stamp.valid || stamp.size > kMaxBytesArchivo)
-        return false;
-    // The decoded text is kept while the file stays the same on disk, so the
-    // line reader's lookups do not read and decode it again each time.
-    struct Kept
-    {
-        QString path;
-        rf::FileStamp stamp;
-        QString text;
-    };
-    static Kept kept[4];
-    static int next = 0;
-    for (const Kept &k : kept) {
-        if (k.stamp.valid && k.path == real && k.stamp == stamp) {
-            *text = k.text;
-            return true;
-        }
-    }
-    QFile f(real);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = f.read(kMaxBytesArchivo + 1);
-    if (bytes.size() > kMaxBytesArchivo) // grew since the size check
-        return false;
-    *text = rf::fromCp1252(bytes);
-    if (rf::StampOf(real) == stamp) {
-        kept[next] = Kept{real, stamp, *text};
-        next = (next + 1) % 4;
-    }
-    return true;
+    return [text](auto &&f) { ForEachLine(text, f); };
 }
 
+auto LinesOfFile(const QStringList &lines)
+{
+    return [&lines](auto &&f) {
+        for (const QString &line : lines)
+            if (!f(QStringView(line)))
+                return;
+    };
+}
+
+template <typename Each>
+bool SectionExistsIn(Each &&each, QStringView section)
+{
+    const QString header = Header(section);
+    bool found = false;
+    each([&](QStringView line) {
+        found = line == header;
+        return !found;
+    });
+    return found;
+}
+
+template <typename Each>
+int NumKeysIn(Each &&each, QStringView section)
+{
+    const QString header = Header(section);
+    bool inside = false;
+    int count = 0;
+    each([&](QStringView line) {
+        if (!inside) {
+            inside = line == header;
+            return true;
+        }
+        if (IsSection(line))
+            return false;
+        if (IsKeyLine(line))
+            ++count;
+        return true;
+    });
+    return count;
+}
+
+template <typename Each>
+QString GetKeyValueIn(Each &&each, QStringView section, int n)
+{
+    // One pass: the n-th key line (from 0) between the section's first
+    // header and the next section; nothing when the section has fewer keys.
+    const QString header = Header(section);
+    bool inside = false;
+    int count = 0;
+    QString result;
+    each([&](QStringView line) {
+        if (!inside) {
+            inside = line == header;
+            return true;
+        }
+        if (IsSection(line))
+            return false;
+        if (!IsKeyLine(line))
+            return true;
+        if (count == n) {
+            result = TrimSpaces(line.mid(line.indexOf(u'=') + 1)).toString();
+            return false;
+        }
+        ++count;
+        return true;
+    });
+    return result;
+}
 
 } // namespace
 
@@ -210,81 +245,37 @@ bool IsKeyLine(QStringView line)
 
 bool SectionExistsTexto(QStringView text, QStringView section)
 {
-    const QString header = Header(section);
-    bool found = false;
-    ForEachLine(text, [&](QStringView line) {
-        found = line == header;
-        return !found;
-    });
-    return found;
+    return SectionExistsIn(LinesOfText(text), section);
 }
 
 int NumKeysTexto(QStringView text, QStringView section)
 {
-    const QString header = Header(section);
-    bool inside = false;
-    int count = 0;
-    ForEachLine(text, [&](QStringView line) {
-        if (!inside) {
-            inside = line == header;
-            return true;
-        }
-        if (IsSection(line))
-            return false;
-        if (IsKeyLine(line))
-            ++count;
-        return true;
-    });
-    return count;
+    return NumKeysIn(LinesOfText(text), section);
 }
 
 QString GetKeyValueTexto(QStringView text, QStringView section, int n)
 {
-    // One pass: the n-th key line (from 0) between the section's first
-    // header and the next section; nothing when the section has fewer keys.
-    const QString header = Header(section);
-    bool inside = false;
-    int count = 0;
-    QString result;
-    ForEachLine(text, [&](QStringView line) {
-        if (!inside) {
-            inside = line == header;
-            return true;
-        }
-        if (IsSection(line))
-            return false;
-        if (!IsKeyLine(line))
-            return true;
-        if (count == n) {
-            result = TrimSpaces(line.mid(line.indexOf(u'=') + 1)).toString();
-            return false;
-        }
-        ++count;
-        return true;
-    });
-    return result;
+    return GetKeyValueIn(LinesOfText(text), section, n);
 }
 
+// The files are read, decoded and kept by the INI reader, which the keyed
+// lookups use too; a file that cannot be read has no lines.
 QString GetKeyValue(const QString &path, const QString &section, int n)
 {
-    QString text;
-    if (!LeerArchivo(path, &text))
-        return QString();
-    return GetKeyValueTexto(text, section, n);
+    const QStringList lines = rf::IniFile::lines(path);
+    return GetKeyValueIn(LinesOfFile(lines), section, n);
 }
 
 bool SectionExists(const QString &path, const QString &section)
 {
-    QString text;
-    return LeerArchivo(path, &text) && SectionExistsTexto(text, section);
+    const QStringList lines = rf::IniFile::lines(path);
+    return SectionExistsIn(LinesOfFile(lines), section);
 }
 
 int NumKeys(const QString &path, const QString &section)
 {
-    QString text;
-    if (!LeerArchivo(path, &text))
-        return 0;
-    return NumKeysTexto(text, section);
+    const QStringList lines = rf::IniFile::lines(path);
+    return NumKeysIn(LinesOfFile(lines), section);
 }
 
 // --- Start-up and translation --------------------------------------------------------

@@ -3,8 +3,11 @@
 // folder "Idiomas" of the program folder, 8-bit Windows-1252 text; every
 // keyed lookup falls back to "English.ini" for a key the current file leaves
 // empty. Keyed lookups read through cini (the INI rules: names without regard
-// to case, values trimmed, enclosing quotes removed, values whole). Nothing
-// is cached: each lookup reads the files again.
+// to case, values trimmed, enclosing quotes removed, values whole). Both the
+// keyed lookups and the line-oriented reader below take the files from the
+// one INI reader (platform/ini_file.h), which decodes them (Windows-1252, or
+// UTF-8 after a byte-order mark) and keeps each parsed file only while it
+// stays the same on disk, so every lookup sees the file as it is now.
 #include <QString>
 #include <QStringView>
 
@@ -48,6 +51,8 @@ QString LeerMensaje(const QString &key);
 QString LeerMensaje(int key);
 
 // --- Line-oriented section reader (no INI rules, no fallback) --------------
+// The lines of the file as the INI reader splits and decodes them, read with
+// these stricter rules of their own.
 
 // Value of the n-th key line (from 0) of section `section` of file `path`:
 // the rest of the line after its first "=", spaces trimmed, whole. The
@@ -69,10 +74,6 @@ bool IsKeyLine(QStringView line);
 void CargarIdioma();
 
 // --- Helpers on text already read (used by the functions above) ------------
-
-// Files larger than this are not read by the line-oriented reader (it then
-// finds nothing).
-inline constexpr qint64 kMaxBytesArchivo = 16 * 1024 * 1024;
 
 // "///" -> LF, "//" -> CR LF, "~" -> space, "/tab/" -> TAB, in that order,
 // each replacing every occurrence from left to right.

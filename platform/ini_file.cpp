@@ -500,6 +500,18 @@ QStringList IniFile::keys(const QString &path, const QString &section)
     return doc ? keysOf(*doc, section) : QStringList();
 }
 
+QStringList IniFile::lines(const QString &path)
+{
+    const auto doc = loadShared(path);
+    QStringList out;
+    if (!doc)
+        return out;
+    out.reserve(qsizetype(doc->lines.size()));
+    for (const Line &l : doc->lines)
+        out.append(decode(*doc, l.body));
+    return out;
+}
+
 namespace {
 
 QStringList sectionsOf(const Document &d)

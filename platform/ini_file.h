@@ -60,6 +60,11 @@ public:
     // file order, as spelled there.
     static QStringList keys(const QString &path, const QString &section);
 
+    // The lines of the file, decoded as the lookups decode them and without
+    // their line ends (a line ends at CR LF, CR or LF), for readers with
+    // rules of their own; empty when the file cannot be read.
+    static QStringList lines(const QString &path);
+
     // The same lookups on a file's contents in memory (the parsing is the
     // one of the file lookups).
     static QString readFromBytes(const QByteArray &contents, const QString &section, const QString &key,

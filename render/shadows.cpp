@@ -1,7 +1,7 @@
 // Box shadows: the shadow stage of the full redraw in its three kinds.
 #include "render/shadows.h"
 
-#include "model/modmisc.h"
+#include "platform/system_info.h"
 #include "model/settings.h"
 #include "graphics/alpha_dib.h"
 #include "graphics/print_surface.h"

@@ -9,7 +9,7 @@
 #include "pictures/picture_loader.h"
 #include "platform/message_service.h"
 #include "platform/rounding.h"
-#include "render/redraw.h"
+#include "render/redraw_host.h"
 
 #include <QHash>
 #include <QPainter>

@@ -4,7 +4,7 @@
 #include "chrome/translate.h"
 #include "docfile/undo.h"
 #include "model/idioma.h"
-#include "model/pobos.h"
+#include "graphics/gradient.h"
 #include "platform/dispatch.h"
 #include "platform/message_service.h"
 #include "platform/rounding.h"

@@ -3,7 +3,7 @@
 #include "chrome/translate.h"
 #include "controls/pic_scroll.h"
 #include "model/idioma.h"
-#include "model/pobos.h"
+#include "platform/file_names.h"
 #include "model/settings.h"
 #include "pictures/image_info.h"
 #include "pictures/picture_loader.h"

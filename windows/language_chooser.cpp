@@ -2,7 +2,7 @@
 
 #include "chrome/translate.h"
 #include "model/idioma.h"
-#include "model/pobos.h"
+#include "platform/file_names.h"
 #include "model/settings.h"
 #include "platform/ini_file.h"
 #include "platform/message_service.h"

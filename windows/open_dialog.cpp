@@ -1,7 +1,6 @@
 #include "windows/open_dialog.h"
 #include "controls/help_button.h"
 
-#include "model/modmisc.h"
 #include "chrome/translate.h"
 #include "controls/picture_list_box.h"
 #include "docfile/property_bag.h"

@@ -1,7 +1,6 @@
 #include "windows/save_dialog.h"
 #include "controls/help_button.h"
 
-#include "model/modmisc.h"
 #include "chrome/translate.h"
 #include "platform/message_service.h"
 #include "windows/common_dialogs.h"

@@ -305,6 +305,74 @@ TEST(IdiomaLineas, LineEndings)
     EXPECT_EQ(GetKeyValueTexto(u"[s]\nk=\t v \t\n", u"s", 0), QStringLiteral("\t v \t"));
 }
 
+// The line reader and the keyed lookup read a file through the same INI
+// reader; what differs is only their rules. Each row: the n-th key line of
+// "[filters]" as the line reader gives it, and the key of that line as the
+// keyed lookup gives it.
+TEST_F(IdiomaTest, LineReaderAndKeyedLookupShareTheFileNotTheRules)
+{
+    QDir().mkpath(Idiomas());
+    const QString f = Idiomas() + QStringLiteral("reglas.ini");
+    auto escribir = [](const QString &path, const QByteArray &bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    };
+    escribir(f, QByteArrayLiteral("[filters]\r\n"
+                                  "; nota=comentario\r\n"
+                                  "uno = \"entre comillas\" \r\n"
+                                  "uno=segunda\r\n"
+                                  "dos=\tcon tabulador\t\r\n"
+                                  "caf\xE9=\x80 caf\xE9\r\n"
+                                  " [otra]\r\n"
+                                  "tres=3\r\n"
+                                  "[siguiente]\r\n"
+                                  "cuatro=4\r\n"));
+    struct
+    {
+        int n;
+        const char *line;  // UTF-8
+        const char *key;
+        const char *keyed; // UTF-8
+    } casos[] = {
+        // A comment holding "=" is a key line; the keyed lookup skips it.
+        {0, "comentario", "; nota", ""},
+        // Quotes and blanks around the value: the line reader trims spaces
+        // only; the keyed lookup trims and unquotes.
+        {1, "\"entre comillas\"", "uno", "entre comillas"},
+        // A repeated key: every line counts; the keyed lookup reads the first.
+        {2, "segunda", "uno", "entre comillas"},
+        // Tabs stay for the line reader.
+        {3, "\tcon tabulador\t", "dos", "con tabulador"},
+        // Windows-1252 bytes decode alike in both.
+        {4, "€ café", "café", "€ café"},
+        // " [otra]" is no header for the line reader, so "tres" still
+        // belongs to "[filters]"; for the keyed lookup it opens "[otra]".
+        {5, "3", "tres", ""},
+    };
+    for (const auto &c : casos) {
+        EXPECT_EQ(GetKeyValue(f, QStringLiteral("filters"), c.n), U(c.line)) << c.n;
+        EXPECT_EQ(rf::IniFile::read(f, QStringLiteral("filters"), U(c.key)), U(c.keyed)) << c.key;
+    }
+    EXPECT_EQ(NumKeys(f, QStringLiteral("filters")), 6);
+    EXPECT_EQ(rf::IniFile::read(f, U("otra"), QStringLiteral("tres")), QStringLiteral("3"));
+    EXPECT_FALSE(SectionExists(f, QStringLiteral("otra")));
+
+    // A change written by the keyed writer is what the line reader reads next.
+    ASSERT_TRUE(rf::IniFile::write(f, QStringLiteral("filters"), QStringLiteral("UNO"), QStringLiteral("nueva")));
+    EXPECT_EQ(GetKeyValue(f, QStringLiteral("filters"), 1), QStringLiteral("nueva"));
+    EXPECT_EQ(GetKeyValue(f, QStringLiteral("filters"), 2), QStringLiteral("segunda"));
+
+    // A file that starts with a UTF-8 byte-order mark is UTF-8 for both
+    // readers (language files are Windows-1252; the line reader used to take
+    // the mark for three characters, which hid a header on the first line).
+    const QString utf8 = Idiomas() + QStringLiteral("utf8.ini");
+    escribir(utf8, QByteArrayLiteral("\xEF\xBB\xBF[filters]\nf=Im\xC3\xA1genes|*.png\n"));
+    EXPECT_TRUE(SectionExists(utf8, QStringLiteral("filters")));
+    EXPECT_EQ(GetKeyValue(utf8, QStringLiteral("filters"), 0), U("Imágenes|*.png"));
+    EXPECT_EQ(rf::IniFile::read(utf8, QStringLiteral("filters"), QStringLiteral("f")), U("Imágenes|*.png"));
+}
+
 TEST_F(IdiomaTest, CargarIdiomaReadsTheStoredLanguage)
 {
     IdiomaActual = QStringLiteral("antes.ini");

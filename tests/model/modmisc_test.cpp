@@ -1,10 +1,8 @@
-// Small helpers: per-user "Main" values, template escapes and the hourglass
-// pointer.
+// Small helpers: per-user "Main" values and template escapes.
 #include "model/modmisc.h"
+#include "platform/system_info.h"
 #include "platform/user_settings.h"
 
-#include <QApplication>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -32,34 +30,6 @@ TEST(ModMisc, UnescapeText)
     };
     for (const Case &c : cases)
         EXPECT_EQ(modMisc::UnescapeText(QString::fromLatin1(c.in)), QString::fromLatin1(c.out)) << c.in;
-}
-
-TEST(HourGlass, NestedCallsRestoreThePointerOnlyAtTheOutermostEnd)
-{
-    ASSERT_EQ(HourGlassDepth(), 0);
-    ASSERT_EQ(QGuiApplication::overrideCursor(), nullptr);
-    HourGlass(true);
-    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
-    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
-    HourGlass(true);
-    HourGlass(false);
-    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr); // still busy
-    HourGlass(false);
-    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
-    HourGlass(false); // unmatched: no effect
-    EXPECT_EQ(HourGlassDepth(), 0);
-    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
-}
-
-TEST(HourGlass, LetsPendingEventsRunOnce)
-{
-    int ran = 0;
-    QTimer::singleShot(0, [&] { ++ran; });
-    HourGlass(true);
-    EXPECT_EQ(ran, 1);
-    QTimer::singleShot(0, [&] { ++ran; });
-    HourGlass(false);
-    EXPECT_EQ(ran, 2);
 }
 
 } // namespace

@@ -201,6 +201,29 @@ TEST_F(IniFileTest, Utf8FileWithByteOrderMarkStaysUtf8)
     EXPECT_EQ(bytes(), QByteArray("\xEF\xBB\xBF[Main]\nk=ñ\nj=é\n"));
 }
 
+TEST_F(IniFileTest, LinesComeDecodedAsTheLookupsReadThem)
+{
+    // Every kind of line end; blank lines and lines no lookup reads stay.
+    put("[Main]\r\n; nota=x\n\ncaf\xE9 = \x80\rsin final");
+    EXPECT_EQ(IniFile::lines(path()),
+              (QStringList{QStringLiteral("[Main]"), QStringLiteral("; nota=x"), QString(),
+                           QStringLiteral("café = €"), QStringLiteral("sin final")}));
+    // After a UTF-8 byte-order mark: UTF-8, without the mark.
+    put("\xEF\xBB\xBF[Main]\nk=\xC3\xB1\n", QStringLiteral("utf8.ini"));
+    EXPECT_EQ(IniFile::lines(path(QStringLiteral("utf8.ini"))),
+              (QStringList{QStringLiteral("[Main]"), QStringLiteral("k=ñ")}));
+    // The letter case of the name does not matter here either.
+    EXPECT_EQ(IniFile::lines(path(QStringLiteral("UTF8.INI"))).size(), 2);
+    // Missing file, a folder, an empty file: no lines.
+    EXPECT_TRUE(IniFile::lines(path(QStringLiteral("missing.ini"))).isEmpty());
+    EXPECT_TRUE(IniFile::lines(dir.path()).isEmpty());
+    put("", QStringLiteral("empty.ini"));
+    EXPECT_TRUE(IniFile::lines(path(QStringLiteral("empty.ini"))).isEmpty());
+    // A write is seen by the next call.
+    ASSERT_TRUE(IniFile::write(path(), QStringLiteral("main"), QStringLiteral("CAFÉ"), QStringLiteral("1")));
+    EXPECT_EQ(IniFile::lines(path()).at(3), QStringLiteral("café =1"));
+}
+
 TEST_F(IniFileTest, FileNameLetterCaseDoesNotMatter)
 {
     // Looked for while missing, then made under another spelling: the

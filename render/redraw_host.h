@@ -1,0 +1,44 @@
+#pragma once
+// What the full redraw asks of the window that owns the page: clearing it,
+// its back colour and size, the scroll bars, the log, the undo snapshot and
+// the wait for pictures. The main window implements it; the redraw's stages
+// take it without needing the rest of the redraw.
+#include "pictures/picture_batch.h"
+
+#include <QString>
+
+#include <cstdint>
+
+namespace rf::render {
+
+// What the redraw asks of its owner (the main window implements it).
+class RedrawHost
+{
+public:
+    virtual ~RedrawHost();
+    // `cont.Cls`: clears the page to its current back colour.
+    virtual void Cls() = 0;
+    // The page's back colour := colour, which also clears the page to it.
+    virtual void SetPageBackColor(int32_t colour) = 0;
+    // Called after the page may have grown (ComprobarEspacio), before any
+    // painting: the page picture must now have the document's page size.
+    virtual void FitPage() = 0;
+    // `ComprobarScrolls(flags)` of the main window.
+    virtual void ComprobarScrolls(int flags) = 0;
+    // `Logd(text)`: one line of the start-up log. May throw; the redraw then
+    // ends there and the error goes to the caller.
+    virtual void Logd(const QString &line) = 0;
+    // `CrearUndo`: records an undo snapshot.
+    virtual void CrearUndo() = 0;
+    // The window's page-growth flag `PageGrown` (1 taller, 2 wider, 3 both).
+    virtual int &PageGrown() = 0;
+    // Waits for the document's pictures before a redraw draws anything
+    // (the main window shows progress and a cancel button); its budget is
+    // that of the whole document.
+    virtual pictures::PictureWaitHost &PictureWait() = 0;
+    // Back colour of the scratch picture box, behind see-through parts of
+    // pictures (the background picture and box pictures).
+    int32_t PictempBackColor = 0xFFFFFF;
+};
+
+} // namespace rf::render
