@@ -31,7 +31,7 @@ class SettingsDialog : public QDialog
 {
     Q_OBJECT
 public:
-    // `hooks.RedibujarTodo` is the main window's full redraw; the dialog
+    // `host.RedibujarTodo` is the main window's full redraw; the dialog
     // reads and writes the settings file itself and the document's paper
     // limits and `TransImage` through `doc`.
     SettingsDialog(Document &doc, PropertyHost &host, QWidget *parent = nullptr);

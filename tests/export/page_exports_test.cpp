@@ -9,6 +9,7 @@
 #include "export/word_export.h"
 #include "export/dither8bpp.h"
 #include "tests/support/scoped_global.h"
+#include "tests/support/flatten_hooks.h"
 
 #include <QBuffer>
 #include <QDir>
