@@ -10,7 +10,6 @@
 #include "windows/picture_selector.h"
 #include "windows/magnetic.h"
 #include "docfile/recent_files.h"
-#include "app/recent_menu.h"
 #include "windows/save_dialog.h"
 #include "export/bitmap_export.h"
 #include "export/flatten.h"
@@ -21,15 +20,6 @@
 namespace rf {
 
 namespace {
-
-QList<QAction *> RecentItems(const Form1 &form)
-{
-    QList<QAction *> items;
-    for (int i = 0; i < 4; ++i)
-        if (QAction *a = form.MenuItem(QStringLiteral("mRa(%1)").arg(i)))
-            items << a;
-    return items;
-}
 
 QMenu *MenuOf(const Form1 &form, const char *name)
 {
@@ -91,7 +81,6 @@ private:
 void InstallDocumentWindows(Form1 &form)
 {
     InstallExportWindows(form);
-    form.services.ActualizarRecientes = [](Form1 &f) { ActualizarRecientes(RecentItems(f), MenuOf(f, "mReabrir")); };
 
     Ventanas::Register(QStringLiteral("sv"), [](Form1 &f, QWidget *owner) -> QWidget * {
         auto *sv = new SaveDialog(f.doc(), owner ? owner : &f);
