@@ -36,14 +36,6 @@ void InstallCommandSurface(Form1 &form)
     toolbar->Install();
     auto *canvas = new CanvasHandlers(form);
     canvas->Install();
-    form.services.SetupToolbars = [](Form1 &f) {
-        Barras::SetupToolbars(f);
-        if (MenuCommands *m = MenusOf(f))
-            m->RefreshAvailability();
-        if (MainToolbar *t = ToolbarOf(f))
-            t->RefreshAvailability();
-    };
-    form.services.SaveToolbars = [](Form1 &f) { Barras::SaveToolbars(f); };
 }
 
 } // namespace rf

@@ -10,7 +10,6 @@
 #include "windows/picture_selector.h"
 #include "windows/magnetic.h"
 #include "docfile/recent_files.h"
-#include "app/recent_menu.h"
 #include "windows/save_dialog.h"
 #include "export/bitmap_export.h"
 #include "export/flatten.h"
@@ -22,27 +21,66 @@ namespace rf {
 
 namespace {
 
-QList<QAction *> RecentItems(const Form1 &form)
-{
-    QList<QAction *> items;
-    for (int i = 0; i < 4; ++i)
-        if (QAction *a = form.MenuItem(QStringLiteral("mRa(%1)").arg(i)))
-            items << a;
-    return items;
-}
-
 QMenu *MenuOf(const Form1 &form, const char *name)
 {
     QAction *a = form.MenuItem(QString::fromLatin1(name));
     return a ? a->menu() : nullptr;
 }
 
+// The open dialog's side of the main window.
+class FormOpenHost final : public QObject, public OpenHost
+{
+public:
+    explicit FormOpenHost(Form1 &form) : m_form(form) {}
+    LoadResult CargarEsquema(const QString &ruta, int opt) override
+    {
+        return rf::CargarEsquema(m_form.doc(), ruta, opt, m_form.LoadHost());
+    }
+    void NuevoReciente(const QString &ruta, const QString &miniatura) override
+    {
+        rf::NuevoReciente(ruta, miniatura);
+        m_form.ActualizarRecientes();
+    }
+    void MostrarMenuMiniaturas(const QPoint &pos) override
+    {
+        if (QMenu *m = MenuOf(m_form, "mThSize"))
+            m->popup(pos);
+    }
+    void Ayuda(const QString &tema, bool segunda) override { m_form.Ayuda(tema, segunda); }
+
+private:
+    Form1 &m_form;
+};
+
+// The picture selector's side of the main window.
+class FormPictureSelectorHost final : public QObject, public PictureSelectorHost
+{
+public:
+    explicit FormPictureSelectorHost(Form1 &form) : m_form(form) {}
+    void NuevoCuadro() override { m_form.NuevoCuadro(0); }
+    void RedibujarTodo() override { m_form.RedibujarTodo(QVariant(), false, 0, false); }
+    void HourGlass(bool on) override { m_form.HourGlass(on); }
+    void MostrarMenuMiniaturas(const QPoint &pos) override
+    {
+        if (QMenu *m = MenuOf(m_form, "mThSize")) {
+            // The holder's title stays disabled in the menu bar; the
+            // pop-up itself must take clicks.
+            m->setEnabled(true);
+            m->popup(pos);
+        }
+    }
+    void RegistrarMagnetico(QWidget *window) override { m_form.oMagnetic().AddWindow(window, &m_form); }
+    QWidget *MainWindow() override { return &m_form; }
+
+private:
+    Form1 &m_form;
+};
+
 } // namespace
 
 void InstallDocumentWindows(Form1 &form)
 {
     InstallExportWindows(form);
-    form.services.ActualizarRecientes = [](Form1 &f) { ActualizarRecientes(RecentItems(f), MenuOf(f, "mReabrir")); };
 
     Ventanas::Register(QStringLiteral("sv"), [](Form1 &f, QWidget *owner) -> QWidget * {
         auto *sv = new SaveDialog(f.doc(), owner ? owner : &f);
@@ -59,20 +97,9 @@ void InstallDocumentWindows(Form1 &form)
     });
 
     Ventanas::Register(QStringLiteral("op"), [](Form1 &f, QWidget *owner) -> QWidget * {
-        OpenHooks hooks;
-        hooks.CargarEsquema = [&f](const QString &ruta, int opt) {
-            return CargarEsquema(f.doc(), ruta, opt, f.LoadHost());
-        };
-        hooks.NuevoReciente = [&f](const QString &ruta, const QString &miniatura) {
-            NuevoReciente(ruta, miniatura);
-            f.ActualizarRecientes();
-        };
-        hooks.MostrarMenuMiniaturas = [&f](const QPoint &pos) {
-            if (QMenu *m = MenuOf(f, "mThSize"))
-                m->popup(pos);
-        };
-        hooks.Ayuda = [&f](const QString &tema, bool segunda) { f.Ayuda(tema, segunda); };
-        auto *op = new OpenDialog(f.doc(), std::move(hooks), owner ? owner : &f);
+        auto *host = new FormOpenHost(f);
+        auto *op = new OpenDialog(f.doc(), *host, owner ? owner : &f);
+        host->setParent(op);  // goes with the window
         op->setAttribute(Qt::WA_DeleteOnClose);
         return op;
     });
@@ -80,21 +107,9 @@ void InstallDocumentWindows(Form1 &form)
     // The picture selector: modeless; a second use of the menu item brings
     // the open one forward.
     Ventanas::Register(QStringLiteral("ms"), [](Form1 &f, QWidget *owner) -> QWidget * {
-        PictureSelectorHooks hooks;
-        hooks.NuevoCuadro = [&f] { f.NuevoCuadro(0); };
-        hooks.RedibujarTodo = [&f] { f.RedibujarTodo(QVariant(), false, 0, false); };
-        hooks.HourGlass = [&f](bool on) { f.HourGlass(on); };
-        hooks.MostrarMenuMiniaturas = [&f](const QPoint &pos) {
-            if (QMenu *m = MenuOf(f, "mThSize")) {
-                // The holder's title stays disabled in the menu bar; the
-                // pop-up itself must take clicks.
-                m->setEnabled(true);
-                m->popup(pos);
-            }
-        };
-        hooks.RegistrarMagnetico = [&f](QWidget *window) { f.oMagnetic().AddWindow(window, &f); };
-        hooks.mainWindow = &f;
-        auto *ms = new PictureSelector(f.doc(), std::move(hooks), owner ? owner : &f);
+        auto *host = new FormPictureSelectorHost(f);
+        auto *ms = new PictureSelector(f.doc(), *host, owner ? owner : &f);
+        host->setParent(ms);  // goes with the window
         ms->setAttribute(Qt::WA_DeleteOnClose);
         return ms;
     });

@@ -213,7 +213,7 @@ void Form1::LFacil(const QVariant &id)
 
 QString Form1::Special(const QVariant &param) const
 {
-    return rf::Special(param);
+    return rf::Special(param, rf::SystemHyperlinkEnvironment());
 }
 
 // ----------------------------------------------------------------- clipboard

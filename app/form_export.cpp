@@ -26,10 +26,36 @@ namespace rf {
 
 namespace {
 
-std::function<void(const QString &, bool)> AyudaOf(Form1 *f)
+// The JPEG options window's side of the main window.
+class FormJpegOptionsHost final : public QObject, public JpegOptionsHost
 {
-    return [f](const QString &tema, bool segunda) { f->Ayuda(tema, segunda); };
-}
+public:
+    explicit FormJpegOptionsHost(Form1 &form) : m_form(form) {}
+    void GuardarJPG(const QString &ruta, int calidad, const QString &sub, bool gris, const QString &com) override
+    {
+        m_form.GuardarJPG(ruta, calidad, sub, gris, com);
+    }
+    void Ayuda(const QString &tema, bool segunda) override { m_form.Ayuda(tema, segunda); }
+
+private:
+    Form1 &m_form;
+};
+
+// The web page options window's side of the main window.
+class FormHtmlOptionsHost final : public QObject, public HtmlOptionsHost
+{
+public:
+    explicit FormHtmlOptionsHost(Form1 &form) : m_form(form) {}
+    bool GuardarHTML(const QString &ruta) override { return m_form.GuardarHTMLPagina(ruta); }
+    std::optional<uint32_t> ElegirColor() override { return WinChooseColor(255, m_form, &m_form); }
+    QString ElegirFuente(QWidget *o) override { return pobos::ShowFontDialog(o); }
+    void OpcionesGif(QWidget *o) override { Ventanas::Show(m_form, QStringLiteral("fGif"), 1, o); }
+    void Navegar(const QString &url) override { AbrirArchivoEscrito(m_form, QUrl(url).toLocalFile()); }
+    void Ayuda(const QString &tema, bool segunda) override { m_form.Ayuda(tema, segunda); }
+
+private:
+    Form1 &m_form;
+};
 
 void Avisar(const char *key, const QString &path, const QString &detail, QWidget *parent)
 {
@@ -45,14 +71,9 @@ void InstallExportWindows(Form1 &form)
 {
     Q_UNUSED(form);
     Ventanas::Register(QStringLiteral("jp"), [](Form1 &f, QWidget *owner) -> QWidget * {
-        JpegOptionsHooks hooks;
-        Form1 *fp = &f;
-        hooks.GuardarJPG = [fp](const QString &ruta, int calidad, const QString &sub, bool gris, const QString &com) {
-            fp->GuardarJPG(ruta, calidad, sub, gris, com);
-        };
-        hooks.Ayuda = AyudaOf(fp);
-        hooks.eMenu = f.doc().eMenu;
-        auto *jp = new JpegOptionsDialog(std::move(hooks), owner ? owner : &f);
+        auto *host = new FormJpegOptionsHost(f);
+        auto *jp = new JpegOptionsDialog(*host, f.doc().eMenu, owner ? owner : &f);
+        host->setParent(jp);  // goes with the window
         jp->setAttribute(Qt::WA_DeleteOnClose);
         return jp;
     });
@@ -62,15 +83,9 @@ void InstallExportWindows(Form1 &form)
         return g;
     });
     Ventanas::Register(QStringLiteral("ht"), [](Form1 &f, QWidget *owner) -> QWidget * {
-        Form1 *fp = &f;
-        HtmlOptionsHooks hooks;
-        hooks.GuardarHTML = [fp](const QString &ruta) { return fp->GuardarHTMLPagina(ruta); };
-        hooks.ElegirColor = [fp] { return WinChooseColor(255, *fp, fp); };
-        hooks.ElegirFuente = [](QWidget *o) { return pobos::ShowFontDialog(o); };
-        hooks.OpcionesGif = [fp](QWidget *o) { Ventanas::Show(*fp, QStringLiteral("fGif"), 1, o); };
-        hooks.Navegar = [fp](const QString &url) { AbrirArchivoEscrito(*fp, QUrl(url).toLocalFile()); };
-        hooks.Ayuda = AyudaOf(fp);
-        auto *ht = new HtmlOptionsDialog(f.doc(), std::move(hooks), owner ? owner : &f);
+        auto *host = new FormHtmlOptionsHost(f);
+        auto *ht = new HtmlOptionsDialog(f.doc(), *host, owner ? owner : &f);
+        host->setParent(ht);  // goes with the window
         ht->setAttribute(Qt::WA_DeleteOnClose);
         return ht;
     });

@@ -430,30 +430,25 @@ void Form1::Logd(const QString &sData, bool Cls)
 
 void Form1::ActualizarRecientes()
 {
-    if (services.ActualizarRecientes)
-        Servicio(this, [&] { services.ActualizarRecientes(*this); });
+    Servicio(this, [&] { services.ActualizarRecientes(*this); });
 }
 
 void Form1::ComprobarPlugins()
 {
-    if (services.ComprobarPlugins)
-        Servicio(this, [&] { services.ComprobarPlugins(*this); });
+    Servicio(this, [&] { services.ComprobarPlugins(*this); });
 }
 
 void Form1::ComprobarPlugins2()
 {
-    if (services.ComprobarPlugins2)
-        Servicio(this, [&] { services.ComprobarPlugins2(*this); });
+    Servicio(this, [&] { services.ComprobarPlugins2(*this); });
 }
 
 void Form1::SetupToolbars()
 {
-    if (services.SetupToolbars)
-        Servicio(this, [&] { services.SetupToolbars(*this); });
+    Servicio(this, [&] { services.SetupToolbars(*this); });
 }
 
 void Form1::SaveToolbars()
 {
-    if (services.SaveToolbars)
-        Servicio(this, [&] { services.SaveToolbars(*this); });
+    Servicio(this, [&] { services.SaveToolbars(*this); });
 }

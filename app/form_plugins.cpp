@@ -1,6 +1,5 @@
 // The main window's call-backs for plug-in libraries. The menus of plug-in
-// entries belong to the plug-in host, which fills the services; without a
-// host the Add call-backs add nothing.
+// entries belong to the plug-in host, which the window's services reach.
 #include "app/main_window.h"
 
 #include "model/idioma.h"
@@ -12,20 +11,17 @@
 
 void Form1::AddPluginMenu(qint32 lPID, const QString &sCaption, const QString &sFunction, const QVariant &hImage)
 {
-    if (services.AddPluginMenu)
-        services.AddPluginMenu(*this, lPID, sCaption, sFunction, hImage);
+    services.AddPluginMenu(*this, lPID, sCaption, sFunction, hImage);
 }
 
 void Form1::AddExportMenu(qint32 lPID, const QString &sCaption, const QString &sFunction)
 {
-    if (services.AddExportMenu)
-        services.AddExportMenu(*this, lPID, sCaption, sFunction);
+    services.AddExportMenu(*this, lPID, sCaption, sFunction);
 }
 
 void Form1::AddHelpMenu(qint32 lPID, const QString &sCaption, const QString &sFunction)
 {
-    if (services.AddHelpMenu)
-        services.AddHelpMenu(*this, lPID, sCaption, sFunction);
+    services.AddHelpMenu(*this, lPID, sCaption, sFunction);
 }
 
 QString Form1::GetLngName() const

@@ -27,6 +27,23 @@ public:
     QPrinter printer;
 };
 
+// The print setup window's side of the main window: printing and help go to
+// the window, the printer list comes from the print system.
+class FormPrintSetupHost final : public QObject, public PrintSetupHost
+{
+public:
+    explicit FormPrintSetupHost(Form1 &form) : m_form(form) {}
+    void imprimir(int qqCalidad, int qqOrientacion, const QString &qqZoom, bool printback) override
+    {
+        m_form.imprimir(qqCalidad, qqOrientacion, qqZoom, printback);
+    }
+    void Ayuda(const QString &Tema, bool SegundaLinea) override { m_form.Ayuda(Tema, SegundaLinea); }
+    QStringList Impresoras() const override { return SystemPrinterNames(); }
+
+private:
+    Form1 &m_form;
+};
+
 } // namespace
 
 QPrinter &ImpresoraActual(Form1 &form)
@@ -40,11 +57,9 @@ QPrinter &ImpresoraActual(Form1 &form)
 void InstallPrintWindows(Form1 &form)
 {
     Ventanas::Register(QStringLiteral("ps"), [](Form1 &f, QWidget *owner) -> QWidget * {
-        PrintSetupHooks hooks;
-        Form1 *fp = &f;
-        hooks.imprimir = [fp](int q, int o, const QString &z, bool b) { fp->imprimir(q, o, z, b); };
-        hooks.Ayuda = [fp](const QString &tema, bool segunda) { fp->Ayuda(tema, segunda); };
-        auto *ps = new PrintSetupDialog(f.doc(), ImpresoraActual(f), std::move(hooks), owner ? owner : &f);
+        auto *host = new FormPrintSetupHost(f);
+        auto *ps = new PrintSetupDialog(f.doc(), ImpresoraActual(f), *host, owner ? owner : &f);
+        host->setParent(ps);  // goes with the window
         ps->setAttribute(Qt::WA_DeleteOnClose);
         return ps;
     });

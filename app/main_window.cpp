@@ -135,7 +135,8 @@ private:
 
 } // namespace
 
-Form1::Form1(QWidget *parent) : QMainWindow(parent), m_doc(std::make_unique<rf::Document>())
+Form1::Form1(FormServices &formServices, QWidget *parent)
+    : QMainWindow(parent), services(formServices), m_doc(std::make_unique<rf::Document>())
 {
     setObjectName(QStringLiteral("Form1"));
     // Plug-ins reach the toolkit's widgets through the classic control face.

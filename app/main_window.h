@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <QVariant>
 
 #include <functional>
@@ -56,23 +57,32 @@ class FormFlattenHost;
 class FormLoadHost;
 
 // Services of other subsystems that the main window calls at fixed points of
-// its life. Each is optional: an empty one does nothing (the subsystem is
-// not there), so the call points stay in their place and in their order.
-struct FormServices
+// its life; the window is built with them (app/window_services.h has the
+// window's own, plugins/plugin_host.h the plug-in host's).
+class FormServices
 {
+public:
+    virtual ~FormServices() = default;
     // Recent files.
-    std::function<void(Form1 &)> ActualizarRecientes;
+    virtual void ActualizarRecientes(Form1 &form) = 0;
     // Plug-in host.
-    std::function<void(Form1 &)> ComprobarPlugins;
-    std::function<void(Form1 &)> ComprobarPlugins2;
+    virtual void ComprobarPlugins(Form1 &form) = 0;
+    virtual void ComprobarPlugins2(Form1 &form) = 0;
     // Menu entries of plug-in libraries (plug-in number, caption, method).
-    std::function<void(Form1 &, qint32, const QString &, const QString &, const QVariant &)> AddPluginMenu;
-    std::function<void(Form1 &, qint32, const QString &, const QString &)> AddExportMenu;
-    std::function<void(Form1 &, qint32, const QString &, const QString &)> AddHelpMenu;
+    virtual void AddPluginMenu(Form1 &form, qint32 lPID, const QString &sCaption, const QString &sFunction,
+                               const QVariant &hImage) = 0;
+    virtual void AddExportMenu(Form1 &form, qint32 lPID, const QString &sCaption, const QString &sFunction) = 0;
+    virtual void AddHelpMenu(Form1 &form, qint32 lPID, const QString &sCaption, const QString &sFunction) = 0;
     // Tool bar windows.
-    std::function<void(Form1 &)> SetupToolbars;
-    std::function<void(Form1 &)> SaveToolbars;
-    // Application chrome.
+    virtual void SetupToolbars(Form1 &form) = 0;
+    virtual void SaveToolbars(Form1 &form) = 0;
+    // Opens an address or a file with the desktop's handler: false when
+    // nothing could be started; `nadaAbrio` runs when the handler gives up
+    // later.
+    virtual bool AbrirEnEscritorio(const QUrl &url, const std::function<void()> &nadaAbrio) = 0;
+    // Starts a program with an argument list, detached: false when it could
+    // not be started.
+    virtual bool IniciarPrograma(const QString &program, const QStringList &args) = 0;
 };
 
 // Accessors of the document settings (model/document_settings.def), for the
@@ -169,7 +179,7 @@ public:
     // Custom pointer images.
     enum class ImagenPuntero { normalcur, resicon, selicon };
 
-    explicit Form1(QWidget *parent = nullptr);
+    explicit Form1(FormServices &services, QWidget *parent = nullptr);
     ~Form1() override;
 
 #define RF_SETTING(type, name, reset, file, text, byname) RF_DOC_VAR_##byname(type, name)
@@ -185,7 +195,7 @@ public:
     // ---- the document ----
     rf::Document &doc() { return *m_doc; }
     const rf::Document &doc() const { return *m_doc; }
-    FormServices services;
+    FormServices &services;
 
     // ---- controls ----
     PageWidget *cont() const { return m_cont; }

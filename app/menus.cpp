@@ -189,14 +189,6 @@ QString Lower(const QString &s)
 
 } // namespace
 
-MenuCommands::Opener &MenuCommands::UrlOpener()
-{
-    static Opener opener = [](const QUrl &u, const std::function<void()> &nadaAbrio) {
-        return rf::Escritorio::Abrir(u, nadaAbrio);
-    };
-    return opener;
-}
-
 QString MenuCommands::SitioWeb()
 {
     return QStringLiteral("https://ramifloxia.example.org/");
@@ -651,7 +643,7 @@ qint32 MenuCommands::Abrir(const QString &URL, std::function<void()> nadaAbrio)
 {
     // A web address opens in the browser, a file with its program.
     const QUrl url = QUrl::fromUserInput(URL, QString(), QUrl::AssumeLocalFile);
-    if (url.isValid() && !url.isEmpty() && UrlOpener()(url, nadaAbrio))
+    if (url.isValid() && !url.isEmpty() && m_form.services.AbrirEnEscritorio(url, nadaAbrio))
         return 33;
     if (nadaAbrio)
         nadaAbrio();

@@ -58,12 +58,6 @@ public:
     // then 2) or later from the event loop.
     qint32 Abrir(const QString &URL, std::function<void()> nadaAbrio);
 
-    // How addresses and files are opened: the desktop's handler
-    // (rf::Escritorio::Abrir) by default; tests put their own. The opener
-    // answers false when nothing could be started, and calls its second
-    // argument when the handler gives up later.
-    using Opener = std::function<bool(const QUrl &, const std::function<void()> &nadaAbrio)>;
-    static Opener &UrlOpener();
     // The addresses the help menu opens.
     static QString SitioWeb();
     static QString SitioEjemplos();

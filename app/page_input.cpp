@@ -401,5 +401,6 @@ void PageInput::BoxKeyDown(int Index, int KeyCode, int Shift)
 void PageInput::BoxDblClick(int Index)
 {
     FormEditingHost h(m_form);
-    rf::CuadroDblClick(m_form.doc(), h, Index);
+    const rf::SystemHyperlinkEnvironment env;
+    rf::CuadroDblClick(m_form.doc(), h, Index, env);
 }

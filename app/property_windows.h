@@ -6,10 +6,11 @@ class Form1;
 
 namespace rf {
 
-struct PropertyHooks;
+class PropertyHost;
 
-// What the property windows ask of the main window, filled for `form`.
-PropertyHooks PropertyHooksOf(Form1 &form);
+// What the property windows ask of the main window: `form`'s side, made on
+// first use and kept while the window lives.
+PropertyHost &PropertyHostOf(Form1 &form);
 
 // Registers the windows with the named windows; called once when the main
 // window is made.

@@ -9,18 +9,16 @@ QString CommandLineOf(const QStringList &arguments)
     return arguments.join(QLatin1Char(' '));
 }
 
-Form1 *Main(const QString &commandLine, const std::function<void(Form1 &)> &install)
+Form1 *Main(const QString &commandLine, FormServices &services)
 {
     // Visual styles first: the window and its load handler already draw
     // with them.
     mdXpThemeSupport::InitVisualStyles();
     // A first start begins with the settings delivered with the program.
     InstalarAjustesIniciales();
-    auto *form = new Form1();
+    auto *form = new Form1(services);
     form->setAttribute(Qt::WA_DeleteOnClose);
     form->setCommandLine(commandLine);
-    if (install)
-        install(*form);
     form->Show();
     return form;
 }

@@ -5,9 +5,8 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-
 class Form1;
+class FormServices;
 
 // The command line from the arguments: a single argument is taken whole
 // (quotes and edge spaces are part of the name); several are joined by
@@ -17,6 +16,6 @@ QString CommandLineOf(const QStringList &arguments);
 
 // Shows the main window (not modally) with `commandLine` as its command
 // line, and returns it. The window deletes itself when it has unloaded.
-// `install` (when given) fills the window's services of the layers above
-// this one (the plug-in host) before the window loads.
-Form1 *Main(const QString &commandLine, const std::function<void(Form1 &)> &install = {});
+// The window is built with `services` (which must outlive it): those of the
+// layers above this one (the plug-in host) come in through them.
+Form1 *Main(const QString &commandLine, FormServices &services);

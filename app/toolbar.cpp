@@ -68,13 +68,6 @@ QPixmap MarkerPicture(bool enhanced)
 
 // ------------------------------------------------------------- the buttons
 
-std::function<bool(const QString &, const QStringList &)> &MainToolbar::Starter()
-{
-    static std::function<bool(const QString &, const QStringList &)> starter =
-        [](const QString &program, const QStringList &args) { return QProcess::startDetached(program, args); };
-    return starter;
-}
-
 MainToolbar::MainToolbar(std::unique_ptr<CommandHost> host) : QObject(host->Window()), m_host(std::move(host))
 {
     setObjectName(QStringLiteral("MainToolbar"));
@@ -175,7 +168,7 @@ void MainToolbar::tool_MouseDown(int Index, int Button, int Shift, float X, floa
         } else {
             // The program's own file with an argument list, never a command
             // line built as text.
-            Starter()(QCoreApplication::applicationFilePath(), QStringList());
+            m_form.services.IniciarPrograma(QCoreApplication::applicationFilePath(), QStringList());
         }
         break;
     case 1:

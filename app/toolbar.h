@@ -39,9 +39,6 @@ public:
     bool Available(int Index) const;
     void RefreshAvailability();
 
-    // How a second instance is started (QProcess::startDetached with the
-    // program's own path and an argument list); tests put their own.
-    static std::function<bool(const QString &program, const QStringList &args)> &Starter();
     // The font popup while it is open (tests choose in it).
     FontColumnsPopup *OpenFontPopup() const { return m_popup; }
 

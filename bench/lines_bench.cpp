@@ -12,6 +12,7 @@
 #include "render/redraw.h"
 #include "render/shadows.h"
 #include "render/stages.h"
+#include "tests/support/redraw_hooks.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include "bench/support/temporary_home.h"
+#include "tests/support/window_services.h"
 
 #include <benchmark/benchmark.h>
 
@@ -75,7 +76,7 @@ void BM_OpenFromCommandLine(benchmark::State &state)
     const QString path = n > 0 ? Document(Work(), n) : QString();
     int boxes = 0;
     for (auto _ : state) {
-        auto f = std::make_unique<Form1>();
+        auto f = std::make_unique<Form1>(rf::test::WithoutPlugins());
         f->setCommandLine(path);
         f->Show();
         // Until the window has painted what it shows.

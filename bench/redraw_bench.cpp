@@ -23,6 +23,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include "bench/support/temporary_home.h"
+#include "tests/support/redraw_hooks.h"
 
 #include <benchmark/benchmark.h>
 
@@ -115,7 +116,7 @@ struct Program
         rf::BorrarUndo(doc);
         page = std::make_unique<rf::render::PageImage>(doc, 0xFFFFFF);
         cont = std::make_unique<rf::clsCont>(&page->Image());
-        hooks = page->Hooks();
+        hooks = rf::render::HooksOf(*page);
         hooks.OnCrearUndo = [this] { rf::CrearUndo(doc); };
         faces = std::make_unique<BoxFaces>(doc, page->Image());
         doc.AddObserver(faces.get());

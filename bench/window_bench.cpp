@@ -150,7 +150,7 @@ public:
     explicit Window(const QString &path)
     {
         m_form = Main(CommandLineOf(path.isEmpty() ? QStringList() : QStringList{path}),
-                      rf::plugins::InstallPluginHost);
+                      m_services);
         Drain();
     }
     // The window made active, as the user's window is, for the keys and
@@ -202,6 +202,7 @@ public:
     }
 
 private:
+    rf::plugins::PluginWindowServices m_services;
     QPointer<Form1> m_form;
 };
 

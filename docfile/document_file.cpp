@@ -887,16 +887,4 @@ void AvisarBitmap(const QString &FileName, const QString &detail, QWidget *paren
 
 LoadHost::~LoadHost() = default;
 
-void LoadHooks::RedibujarTodo(int NumOpt) const
-{
-    if (OnRedibujarTodo)
-        OnRedibujarTodo(NumOpt);
-}
-
-void LoadHooks::MoverPagina() const
-{
-    if (OnMoverPagina)
-        OnMoverPagina();
-}
-
 }  // namespace rf

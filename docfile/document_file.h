@@ -155,21 +155,6 @@ public:
     virtual QWidget *MessageParent() const = 0;
 };
 
-// A host made of function objects, for owners without a window (tests,
-// benchmarks). An empty member does nothing.
-struct LoadHooks : LoadHost
-{
-    std::function<void(int NumOpt)> OnRedibujarTodo;
-    std::function<void()> OnMoverPagina;
-    LoadProgress progreso;
-    QWidget *parent = nullptr;
-
-    void RedibujarTodo(int NumOpt) const override;
-    void MoverPagina() const override;
-    const LoadProgress *Progreso() const override { return &progreso; }
-    QWidget *MessageParent() const override { return parent; }
-};
-
 // `CargarEsquema(Ruta, OptNum)`: the one document loader. Tells the binary
 // form from the text form, reads the file into a copy of the diagram and,
 // when a diagram could be read, replaces the open diagram, sets

@@ -261,27 +261,4 @@ void FlattenHost::RepaintReused(int NumOpt) const
     Q_UNUSED(NumOpt);
 }
 
-void FlattenHooks::RedibujarTodo(clsSurface *Disp, bool SinCuadricula, int NumOpt, bool SinFondo) const
-{
-    if (OnRedibujarTodo)
-        OnRedibujarTodo(Disp, SinCuadricula, NumOpt, SinFondo);
-}
-
-void FlattenHooks::DibujarForma(clsSurface &Disp, int sForma, qint32 sColor, float sx, float sy, float sWidth,
-                                float sHeight) const
-{
-    if (OnDibujarForma)
-        OnDibujarForma(Disp, sForma, sColor, sx, sy, sWidth, sHeight);
-}
-
-clsSurface *FlattenHooks::ScreenSurface() const
-{
-    return OnScreenSurface ? OnScreenSurface() : nullptr;
-}
-
-QImage FlattenHooks::PageImage() const
-{
-    return OnPageImage ? OnPageImage() : QImage();
-}
-
 }  // namespace rf

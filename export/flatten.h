@@ -8,7 +8,7 @@
 // as a BMP file.
 //
 // What belongs to the main window (the full redraw, the box shape fill, the
-// screen surface and the page picture) comes in through FlattenHooks, so the
+// screen surface and the page picture) comes in through FlattenHost, so the
 // routine works on the document model alone.
 #include "model/document.h"
 
@@ -42,24 +42,6 @@ public:
     // `RedibujarTodo(screen, true, NumOpt, false)` does besides painting
     // (its undo snapshot) is done here. The default does nothing.
     virtual void RepaintReused(int NumOpt) const;
-};
-
-// A host made of function objects, for owners without a window (tests,
-// benchmarks). An empty member does nothing (no surface, no picture).
-struct FlattenHooks : FlattenHost
-{
-    std::function<void(clsSurface *Disp, bool SinCuadricula, int NumOpt, bool SinFondo)> OnRedibujarTodo;
-    std::function<void(clsSurface &Disp, int sForma, qint32 sColor, float sx, float sy, float sWidth,
-                       float sHeight)>
-        OnDibujarForma;
-    std::function<clsSurface *()> OnScreenSurface;
-    std::function<QImage()> OnPageImage;
-
-    void RedibujarTodo(clsSurface *Disp, bool SinCuadricula, int NumOpt, bool SinFondo) const override;
-    void DibujarForma(clsSurface &Disp, int sForma, qint32 sColor, float sx, float sy, float sWidth,
-                      float sHeight) const override;
-    clsSurface *ScreenSurface() const override;
-    QImage PageImage() const override;
 };
 
 // Mode words of `GuardarBitmap`'s FileName (compared exactly).

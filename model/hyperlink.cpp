@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include <cmath>
+#include <functional>
 
 namespace rf {
 
@@ -58,32 +59,32 @@ bool LFacil(Document &doc, const QVariant &id)
 
 // ------------------------------------------------------------- variables
 
+QString SystemHyperlinkEnvironment::appp() const { return Paths::programFolder(); }
+QString SystemHyperlinkEnvironment::windir() const { return pobos::WindowsFolder(); }
+QString SystemHyperlinkEnvironment::sysdir() const { return pobos::SystemFolder(); }
+QString SystemHyperlinkEnvironment::tempdir() const { return pobos::TempFolder(); }
+bool SystemHyperlinkEnvironment::winnt() const { return pobos::IsWinNT(); }
+QString SystemHyperlinkEnvironment::username() const { return pobos::CurrentUserName(); }
+QString SystemHyperlinkEnvironment::pcname() const { return pobos::CurrentComputerName(); }
+int SystemHyperlinkEnvironment::cursorx() const { return int(pobos::CursorX()); }
+int SystemHyperlinkEnvironment::cursory() const { return int(pobos::CursorY()); }
+
 QString Special(const QVariant &param, const HyperlinkEnvironment &env)
 {
     QString t = VarToText(param).value_or(QString());
-    auto text = [](const std::function<QString()> &f, QString (*fallback)()) {
-        return [f, fallback] { return f ? f() : fallback(); };
-    };
-    auto number = [](const std::function<int()> &f, int (*fallback)()) {
-        return [f, fallback] { return QString::number(f ? f() : fallback()); };
-    };
     const struct {
         const char *name;
         std::function<QString()> value;
     } vars[] = {
-        {"{appp}", text(env.appp, [] { return Paths::programFolder(); })},
-        {"{$windir}", text(env.windir, [] { return pobos::WindowsFolder(); })},
-        {"{$sysdir}", text(env.sysdir, [] { return pobos::SystemFolder(); })},
-        {"{$tempdir}", text(env.tempdir, [] { return pobos::TempFolder(); })},
-        {"{$winnt?}",
-         [&env] {
-             const bool nt = env.winnt ? env.winnt() : pobos::IsWinNT();
-             return nt ? QStringLiteral("True") : QStringLiteral("False");
-         }},
-        {"{$username}", text(env.username, [] { return pobos::CurrentUserName(); })},
-        {"{$pcname}", text(env.pcname, [] { return pobos::CurrentComputerName(); })},
-        {"{$cursorx}", number(env.cursorx, [] { return int(pobos::CursorX()); })},
-        {"{$cursory}", number(env.cursory, [] { return int(pobos::CursorY()); })},
+        {"{appp}", [&env] { return env.appp(); }},
+        {"{$windir}", [&env] { return env.windir(); }},
+        {"{$sysdir}", [&env] { return env.sysdir(); }},
+        {"{$tempdir}", [&env] { return env.tempdir(); }},
+        {"{$winnt?}", [&env] { return env.winnt() ? QStringLiteral("True") : QStringLiteral("False"); }},
+        {"{$username}", [&env] { return env.username(); }},
+        {"{$pcname}", [&env] { return env.pcname(); }},
+        {"{$cursorx}", [&env] { return QString::number(env.cursorx()); }},
+        {"{$cursory}", [&env] { return QString::number(env.cursory()); }},
     };
     for (const auto &v : vars) {
         const QString name = QString::fromLatin1(v.name);

@@ -15,8 +15,6 @@
 #include <QUrl>
 #include <QVariant>
 
-#include <functional>
-
 namespace rf {
 
 // ---- easy mode ----
@@ -32,24 +30,42 @@ bool LFacil(Document &doc, const QVariant &id);
 // ---- hyperlink variables ----
 
 // Where the values of the variables come from. Each member is asked only
-// when its variable occurs, at the moment of its replacement; an empty
-// member falls back to the system query.
-struct HyperlinkEnvironment {
-    std::function<QString()> appp;      // program folder, no trailing separator
-    std::function<QString()> windir;
-    std::function<QString()> sysdir;
-    std::function<QString()> tempdir;   // with its trailing separator
-    std::function<bool()> winnt;
-    std::function<QString()> username;
-    std::function<QString()> pcname;
-    std::function<int()> cursorx;       // -1 when it cannot be read
-    std::function<int()> cursory;
+// when its variable occurs, at the moment of its replacement.
+class HyperlinkEnvironment
+{
+public:
+    virtual ~HyperlinkEnvironment() = default;
+    virtual QString appp() const = 0;     // program folder, no trailing separator
+    virtual QString windir() const = 0;
+    virtual QString sysdir() const = 0;
+    virtual QString tempdir() const = 0;  // with its trailing separator
+    virtual bool winnt() const = 0;
+    virtual QString username() const = 0;
+    virtual QString pcname() const = 0;
+    virtual int cursorx() const = 0;      // -1 when it cannot be read
+    virtual int cursory() const = 0;
+};
+
+// The values of this machine: the program folder, the system folders, the
+// user and computer names and the pointer position.
+class SystemHyperlinkEnvironment final : public HyperlinkEnvironment
+{
+public:
+    QString appp() const override;
+    QString windir() const override;
+    QString sysdir() const override;
+    QString tempdir() const override;
+    bool winnt() const override;
+    QString username() const override;
+    QString pcname() const override;
+    int cursorx() const override;
+    int cursory() const override;
 };
 
 // `Special(param)`: the text with every "{appp}", "{$windir}", "{$sysdir}",
 // "{$tempdir}", "{$winnt?}", "{$username}", "{$pcname}", "{$cursorx}" and
 // "{$cursory}" (in this order, exact case) replaced by its value.
-QString Special(const QVariant &param, const HyperlinkEnvironment &env = {});
+QString Special(const QVariant &param, const HyperlinkEnvironment &env);
 
 // ---- following a hyperlink ----
 
@@ -89,6 +105,6 @@ bool RunsWhenOpened(const QUrl &url);
 // (`CargarEsquema(t, 0)`), 2 started as a program after a question that
 // shows the program and its arguments (message 14 when it fails).
 HyperlinkAction CuadroDblClick(Document &doc, EditingHost &host, int index,
-                               const HyperlinkEnvironment &env = {});
+                               const HyperlinkEnvironment &env);
 
 }  // namespace rf

@@ -287,22 +287,36 @@ QWidget *PluginHost::AbrirVentana(const QString &tag)
     return pg;
 }
 
-void InstallPluginHost(Form1 &form)
+PluginHost &PluginWindowServices::HostOf(Form1 &form)
 {
-    if (PluginHost::Of(form))
-        return;
-    new PluginHost(form);
-    auto host = [](Form1 &f) -> PluginHost & { return *PluginHost::Of(f); };
-    form.services.ComprobarPlugins = [host](Form1 &f) { host(f).ComprobarPlugins(); };
-    form.services.ComprobarPlugins2 = [host](Form1 &f) { host(f).ComprobarPlugins2(); };
-    form.services.AddPluginMenu = [host](Form1 &f, qint32 id, const QString &c, const QString &fn,
-                                         const QVariant &img) { host(f).AddPluginMenu(id, c, fn, img); };
-    form.services.AddExportMenu = [host](Form1 &f, qint32 id, const QString &c, const QString &fn) {
-        host(f).AddExportMenu(id, c, fn);
-    };
-    form.services.AddHelpMenu = [host](Form1 &f, qint32 id, const QString &c, const QString &fn) {
-        host(f).AddHelpMenu(id, c, fn);
-    };
+    PluginHost *host = PluginHost::Of(form);
+    return host ? *host : *new PluginHost(form);
+}
+
+void PluginWindowServices::ComprobarPlugins(Form1 &form)
+{
+    HostOf(form).ComprobarPlugins();
+}
+
+void PluginWindowServices::ComprobarPlugins2(Form1 &form)
+{
+    HostOf(form).ComprobarPlugins2();
+}
+
+void PluginWindowServices::AddPluginMenu(Form1 &form, qint32 lPID, const QString &sCaption, const QString &sFunction,
+                                         const QVariant &hImage)
+{
+    HostOf(form).AddPluginMenu(lPID, sCaption, sFunction, hImage);
+}
+
+void PluginWindowServices::AddExportMenu(Form1 &form, qint32 lPID, const QString &sCaption, const QString &sFunction)
+{
+    HostOf(form).AddExportMenu(lPID, sCaption, sFunction);
+}
+
+void PluginWindowServices::AddHelpMenu(Form1 &form, qint32 lPID, const QString &sCaption, const QString &sFunction)
+{
+    HostOf(form).AddHelpMenu(lPID, sCaption, sFunction);
 }
 
 } // namespace rf::plugins

@@ -9,6 +9,8 @@
 // four digits and the method to call ("!0001EntryPoint"); a descriptor's
 // entry carries its values as a property string
 // ("id=...;ontop=...;left=...;top=...;width=...;height=...;").
+#include "app/window_services.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -62,8 +64,20 @@ private:
     QList<QPointer<QObject>> m_objects;
 };
 
-// Fills the window's plug-in services; main() calls it when it builds the
-// window.
-void InstallPluginHost(Form1 &form);
+// The window's services with the plug-in host: main() builds the window with
+// them. The host of a window is made at its first use.
+class PluginWindowServices final : public WindowServices
+{
+public:
+    void ComprobarPlugins(Form1 &form) override;
+    void ComprobarPlugins2(Form1 &form) override;
+    void AddPluginMenu(Form1 &form, qint32 lPID, const QString &sCaption, const QString &sFunction,
+                       const QVariant &hImage) override;
+    void AddExportMenu(Form1 &form, qint32 lPID, const QString &sCaption, const QString &sFunction) override;
+    void AddHelpMenu(Form1 &form, qint32 lPID, const QString &sCaption, const QString &sFunction) override;
+
+private:
+    static PluginHost &HostOf(Form1 &form);
+};
 
 } // namespace rf::plugins

@@ -250,49 +250,4 @@ void PageImage::Fit()
 
 RedrawHost::~RedrawHost() = default;
 
-void RedrawHooks::Cls()
-{
-    if (OnCls)
-        OnCls();
-}
-
-void RedrawHooks::SetPageBackColor(int32_t colour)
-{
-    if (OnSetPageBackColor)
-        OnSetPageBackColor(colour);
-}
-
-void RedrawHooks::FitPage()
-{
-    if (OnFitPage)
-        OnFitPage();
-}
-
-void RedrawHooks::ComprobarScrolls(int flags)
-{
-    if (OnComprobarScrolls)
-        OnComprobarScrolls(flags);
-}
-
-void RedrawHooks::Logd(const QString &line)
-{
-    if (OnLogd)
-        OnLogd(line);
-}
-
-void RedrawHooks::CrearUndo()
-{
-    if (OnCrearUndo)
-        OnCrearUndo();
-}
-
-RedrawHooks PageImage::Hooks()
-{
-    RedrawHooks h;
-    h.OnCls = [this] { Cls(); };
-    h.OnSetPageBackColor = [this](int32_t c) { setBackColor(c); };
-    h.OnFitPage = [this] { Fit(); };
-    return h;
-}
-
 } // namespace rf::render

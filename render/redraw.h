@@ -5,14 +5,9 @@
 //
 // The renderer works on the document model and a drawing surface; what
 // belongs to the main window (clearing the page and its back colour, the
-// scroll bars, the log, the undo snapshot) comes in through RedrawHooks, so
-// the window only forwards to it and tests or exporters can run it on a
-// page image of their own (PageImage).
-//
-//   rf::render::PageImage page(doc);
-//   rf::clsCont surface(&page.Image());
-//   rf::render::RedrawHooks hooks = page.Hooks();
-//   rf::render::RedibujarTodo(doc, surface, hooks, false, 0, false);
+// scroll bars, the log, the undo snapshot) comes in through RedrawHost, so
+// the window only forwards to it and tests or benchmarks can run it on a
+// page image of their own (PageImage) with a host of their own.
 #include "model/document.h"
 #include "pictures/picture_batch.h"
 #include "render/redraw_host.h"
@@ -29,31 +24,6 @@ class clsSurface;
 }
 
 namespace rf::render {
-
-// A host made of function objects, for owners without a window (a page
-// picture of its own, tests, benchmarks). An empty member does nothing.
-struct RedrawHooks : RedrawHost
-{
-    std::function<void()> OnCls;
-    std::function<void(int32_t colour)> OnSetPageBackColor;
-    std::function<void()> OnFitPage;
-    std::function<void(int flags)> OnComprobarScrolls;
-    std::function<void(const QString &line)> OnLogd;
-    std::function<void()> OnCrearUndo;
-    int OwnPageGrown = 0;
-    // Waits without a window; tests put in their own (a shorter budget, a
-    // cancel).
-    std::shared_ptr<pictures::PictureWaitHost> Waiter = std::make_shared<pictures::BlockingPictureWait>();
-
-    void Cls() override;
-    void SetPageBackColor(int32_t colour) override;
-    void FitPage() override;
-    void ComprobarScrolls(int flags) override;
-    void Logd(const QString &line) override;
-    void CrearUndo() override;
-    int &PageGrown() override { return OwnPageGrown; }
-    pictures::PictureWaitHost &PictureWait() override { return *Waiter; }
-};
 
 // The document's pictures decoded side by side before anything is drawn
 // (pictures::DecodePictures), for the boxes that show one. `budget` false:
@@ -98,7 +68,7 @@ void Grilla(const Document &doc, clsSurface &Disp);
 void DibujarLimites(const Document &doc, clsSurface &Disp);
 
 // The page background by FondoTipo (steps 4 of the redraw), on its own.
-void PintarFondoPagina(const Document &doc, clsSurface &Screen, RedrawHooks &hooks);
+void PintarFondoPagina(const Document &doc, clsSurface &Screen, RedrawHost &hooks);
 
 // Gives a page picture the size `want` (at least 1 x 1), keeping what is
 // drawn and filling new parts with `backColor`. The object stays the same:
@@ -119,9 +89,6 @@ public:
     // The picture takes the document's page size (twips / 15), keeping
     // what is drawn and filling new parts with the back colour.
     void Fit();
-
-    // Hooks bound to this page (Cls, SetPageBackColor, FitPage).
-    RedrawHooks Hooks();
 
 private:
     const Document &m_doc;

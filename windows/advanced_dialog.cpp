@@ -222,9 +222,9 @@ void DibujarRectRayado(QImage &img, double x, double y, double w, double h, QRgb
 
 // ------------------------------------------------------------------- window
 
-AdvancedDialog::AdvancedDialog(Document &doc, PropertyHooks hooks, QWidget *parent)
+AdvancedDialog::AdvancedDialog(Document &doc, PropertyHost &host, QWidget *parent)
     : QDialog(parent, Qt::Tool | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint),
-      m_doc(doc), m_hooks(std::move(hooks))
+      m_doc(doc), m_host(host)
 {
     using namespace dlg;
     setObjectName(QStringLiteral("ad"));
@@ -260,7 +260,7 @@ AdvancedDialog::AdvancedDialog(Document &doc, PropertyHooks hooks, QWidget *pare
 
     QPushButton *image2 = Button(this, "image2", QStringLiteral("Cerrar y aplicar cambios"), Tw(120, 3525, 2655, 405));
     QPushButton *cprev = Button(this, "cprev", QStringLiteral("Previsualizar"), Tw(2880, 3525, 1815, 405));
-    hP *hp1 = HelpButton(this, Tw(8490, 3525, 405, 405), bool(m_hooks.Ayuda), m_doc.eMenu);
+    hP *hp1 = HelpButton(this, Tw(8490, 3525, 405, 405), true, m_doc.eMenu);
     connect(image2, &QPushButton::clicked, this, &AdvancedDialog::image2_Click);
     connect(cprev, &QPushButton::clicked, this, &AdvancedDialog::cprev_Click);
     connect(hp1, &hP::Click, this, &AdvancedDialog::hp1_Click);
@@ -495,9 +495,7 @@ void AdvancedDialog::incmn_Click(int Index)
 
 void AdvancedDialog::xcolor_Click()
 {
-    if (!m_hooks.ElegirColor)
-        return;
-    if (const std::optional<uint32_t> c = m_hooks.ElegirColor()) {
+    if (const std::optional<uint32_t> c = m_host.ElegirColor()) {
         m_preview->setLineColor(qint32(*c));
         m_doc.ColorLinea = qint32(*c);
         m_xcolor->setColor(qint32(*c));
@@ -525,9 +523,7 @@ void AdvancedDialog::tipofondo_Click(int Index)
 
 void AdvancedDialog::fondocolor_Click()
 {
-    if (!m_hooks.ElegirColor)
-        return;
-    if (const std::optional<uint32_t> c = m_hooks.ElegirColor()) {
+    if (const std::optional<uint32_t> c = m_host.ElegirColor()) {
         m_preview->Cls();
         tipofondo_Click(0);
         m_doc.fondocolor = qint32(*c);
@@ -538,9 +534,7 @@ void AdvancedDialog::fondocolor_Click()
 
 void AdvancedDialog::selimgfondo_Click()
 {
-    if (!m_hooks.ElegirImagen)
-        return;
-    const QString path = m_hooks.ElegirImagen(this, modIdioma::LeerMensaje(QStringLiteral("m13")), m_doc.UltimaRuta);
+    const QString path = m_host.ElegirImagen(this, modIdioma::LeerMensaje(QStringLiteral("m13")), m_doc.UltimaRuta);
     if (path.isEmpty())
         return;
     m_imgfondo->setText(path);
@@ -551,8 +545,7 @@ void AdvancedDialog::selimgfondo_Click()
 
 void AdvancedDialog::command1_Click()
 {
-    if (m_hooks.MostrarVentana)
-        m_hooks.MostrarVentana(QStringLiteral("gr"), 1, this);
+    m_host.MostrarVentana(QStringLiteral("gr"), 1, this);
     tipofondo_Click(2);
 }
 
@@ -574,8 +567,7 @@ void AdvancedDialog::sombrat_Click(int Index)
 
 void AdvancedDialog::shcfg_Click()
 {
-    if (m_hooks.MostrarVentana)
-        m_hooks.MostrarVentana(QStringLiteral("sh"), 1, this);
+    m_host.MostrarVentana(QStringLiteral("sh"), 1, this);
 }
 
 void AdvancedDialog::dibujarborde_Click()
@@ -591,9 +583,7 @@ void AdvancedDialog::westiloborde_Click()
 
 void AdvancedDialog::wcolorborde_Click()
 {
-    if (!m_hooks.ElegirColor)
-        return;
-    if (const std::optional<uint32_t> c = m_hooks.ElegirColor()) {
+    if (const std::optional<uint32_t> c = m_host.ElegirColor()) {
         m_wcolorborde->setColor(qint32(*c));
         m_doc.colorborde = qint32(*c);
     }
@@ -621,8 +611,7 @@ void AdvancedDialog::wheelEvent(QWheelEvent *event)
 
 void AdvancedDialog::Redraw()
 {
-    if (m_hooks.RedibujarTodo)
-        m_hooks.RedibujarTodo();
+    m_host.RedibujarTodo();
 }
 
 void AdvancedDialog::cprev_Click()
@@ -634,13 +623,12 @@ void AdvancedDialog::cprev_Click()
 
 void AdvancedDialog::image2_Click()
 {
-    // The window may be gone once it is closed: keep what the redraw needs.
-    const std::function<void()> redraw = m_hooks.RedibujarTodo;
+    // The window may be gone once it is closed: the host outlives it.
+    PropertyHost &host = m_host;
     QApplication::processEvents();
     close();
     QApplication::processEvents();
-    if (redraw)
-        redraw();
+    host.RedibujarTodo();
 }
 
 void AdvancedDialog::closeEvent(QCloseEvent *event)
@@ -654,8 +642,7 @@ void AdvancedDialog::closeEvent(QCloseEvent *event)
 
 void AdvancedDialog::hp1_Click()
 {
-    if (m_hooks.Ayuda)
-        m_hooks.Ayuda(QStringLiteral("ad%1").arg(m_pagina), m_pagina == 1 || m_pagina == 2 || m_pagina == 5);
+    m_host.Ayuda(QStringLiteral("ad%1").arg(m_pagina), m_pagina == 1 || m_pagina == 2 || m_pagina == 5);
 }
 
 } // namespace rf

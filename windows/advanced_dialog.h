@@ -7,7 +7,7 @@
 // redraws it once, and "Cerrar y aplicar cambios" once more after that.
 // Modeless.
 #include "model/document.h"
-#include "windows/property_hooks.h"
+#include "windows/property_host.h"
 
 #include <QDialog>
 #include <QImage>
@@ -66,7 +66,7 @@ class AdvancedDialog : public QDialog
 {
     Q_OBJECT
 public:
-    AdvancedDialog(Document &doc, PropertyHooks hooks, QWidget *parent = nullptr);
+    AdvancedDialog(Document &doc, PropertyHost &host, QWidget *parent = nullptr);
     ~AdvancedDialog() override;
 
     int PaginaActual() const { return m_pagina; }
@@ -112,7 +112,7 @@ private:
     ucUpDownBox *UpDown(QWidget *page, const char *name, int min, int max, const QRect &r);
 
     Document &m_doc;
-    PropertyHooks m_hooks;
+    PropertyHost &m_host;
     bool m_loading = true;
     bool m_closed = false;
     int m_pagina = 1;

@@ -23,9 +23,9 @@ namespace {
 
 } // namespace
 
-ArrowDialog::ArrowDialog(Document &doc, PropertyHooks hooks, QWidget *parent)
+ArrowDialog::ArrowDialog(Document &doc, PropertyHost &host, QWidget *parent)
     : QDialog(parent, Qt::Tool | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint),
-      m_doc(doc), m_hooks(std::move(hooks))
+      m_doc(doc), m_host(host)
 {
     using namespace dlg;
     setObjectName(QStringLiteral("fl"));
@@ -51,7 +51,7 @@ ArrowDialog::ArrowDialog(Document &doc, PropertyHooks hooks, QWidget *parent)
     m_fill = Check(frame, "cFillArrows", QStringLiteral("Rellenar flechas"), Tw(120, 2160, 2700, 315));
     QPushButton *fijar = Button(this, "fijar", QStringLiteral("Fijar"), Tw(120, 2955, 1215, 405));
     QPushButton *cancelar = Button(this, "cancelar", QStringLiteral("Cancelar"), Tw(1440, 2955, 1215, 405));
-    hP *hp1 = HelpButton(this, Tw(2760, 2955, 405, 405), bool(m_hooks.Ayuda), m_doc.eMenu);
+    hP *hp1 = HelpButton(this, Tw(2760, 2955, 405, 405), true, m_doc.eMenu);
     fijar->setDefault(true);
     connect(fijar, &QPushButton::clicked, this, [this] { fijar_Click(); });
     connect(cancelar, &QPushButton::clicked, this, &ArrowDialog::cancelar_Click);
@@ -75,9 +75,7 @@ void ArrowDialog::Form_Load()
 
 void ArrowDialog::fcolor_Click()
 {
-    if (!m_hooks.ElegirColor)
-        return;
-    if (const std::optional<uint32_t> c = m_hooks.ElegirColor())
+    if (const std::optional<uint32_t> c = m_host.ElegirColor())
         m_fcolor->setColor(qint32(*c));
 }
 
@@ -110,8 +108,7 @@ void ArrowDialog::cancelar_Click()
 
 void ArrowDialog::hp1_Click()
 {
-    if (m_hooks.Ayuda)
-        m_hooks.Ayuda(QStringLiteral("fl1"), false);
+    m_host.Ayuda(QStringLiteral("fl1"), false);
 }
 
 } // namespace rf

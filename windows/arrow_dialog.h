@@ -5,7 +5,7 @@
 // writing. A width that is not a number is refused with a message and the
 // window stays open. No redraw: the values show at the next one.
 #include "model/document.h"
-#include "windows/property_hooks.h"
+#include "windows/property_host.h"
 
 #include <QDialog>
 
@@ -21,7 +21,7 @@ class ArrowDialog : public QDialog
 {
     Q_OBJECT
 public:
-    ArrowDialog(Document &doc, PropertyHooks hooks, QWidget *parent = nullptr);
+    ArrowDialog(Document &doc, PropertyHost &host, QWidget *parent = nullptr);
 
     // False when the width was refused (the window stays open).
     Q_INVOKABLE bool fijar_Click();
@@ -33,7 +33,7 @@ private:
     void Form_Load();
 
     Document &m_doc;
-    PropertyHooks m_hooks;
+    PropertyHost &m_host;
     QCheckBox *m_dibujarflechas = nullptr;
     ucUpDownBox *m_altura = nullptr;
     QLineEdit *m_anchura = nullptr;

@@ -43,9 +43,9 @@ QImage BackgroundDialog::Preview(int index, int w, int h)
     return page.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-BackgroundDialog::BackgroundDialog(Document &doc, PropertyHooks hooks, QWidget *parent)
+BackgroundDialog::BackgroundDialog(Document &doc, PropertyHost &host, QWidget *parent)
     : QDialog(parent, Qt::Tool | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint),
-      m_doc(doc), m_hooks(std::move(hooks))
+      m_doc(doc), m_host(host)
 {
     using namespace dlg;
     setObjectName(QStringLiteral("gr"));
@@ -61,7 +61,7 @@ BackgroundDialog::BackgroundDialog(Document &doc, PropertyHooks hooks, QWidget *
     }
     QPushButton *label1 = Button(this, "label1", QStringLiteral("Restablecer"), Tw(120, 2220, 1335, 375));
     QPushButton *label2 = Button(this, "label2", QStringLiteral("Blanco"), Tw(1560, 2220, 1335, 375));
-    hP *hp1 = HelpButton(this, Tw(3000, 2220, 375, 375), bool(m_hooks.Ayuda), m_doc.eMenu);
+    hP *hp1 = HelpButton(this, Tw(3000, 2220, 375, 375), true, m_doc.eMenu);
     connect(m_list, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row >= 0)
             List1_Click(row);
@@ -80,31 +80,26 @@ void BackgroundDialog::List1_Click(int index)
     if (index < 0 || index >= render::kGradientPresetCount)
         return;
     m_doc.SelGradient = index;
-    if (m_hooks.RedibujarTodo)
-        m_hooks.RedibujarTodo();
+    m_host.RedibujarTodo();
 }
 
 void BackgroundDialog::label1_Click()
 {
     m_doc.SelGradient = -1;
-    if (m_hooks.RedibujarTodo)
-        m_hooks.RedibujarTodo();
+    m_host.RedibujarTodo();
 }
 
 void BackgroundDialog::label2_Click()
 {
-    if (m_hooks.FondoPagina)
-        m_hooks.FondoPagina(0xFFFFFF);
+    m_host.FondoPagina(0xFFFFFF);
     m_doc.SelGradient = -1;
-    if (m_hooks.RedibujarTodo)
-        m_hooks.RedibujarTodo();
+    m_host.RedibujarTodo();
     close();
 }
 
 void BackgroundDialog::hp1_Click()
 {
-    if (m_hooks.Ayuda)
-        m_hooks.Ayuda(QStringLiteral("gr1"), false);
+    m_host.Ayuda(QStringLiteral("gr1"), false);
 }
 
 } // namespace rf

@@ -5,7 +5,7 @@
 // preset after another can be tried. "Restablecer" takes the gradient away;
 // "Blanco" also makes the page control white and closes the window.
 #include "model/document.h"
-#include "windows/property_hooks.h"
+#include "windows/property_host.h"
 
 #include <QDialog>
 #include <QImage>
@@ -18,7 +18,7 @@ class BackgroundDialog : public QDialog
 {
     Q_OBJECT
 public:
-    BackgroundDialog(Document &doc, PropertyHooks hooks, QWidget *parent = nullptr);
+    BackgroundDialog(Document &doc, PropertyHost &host, QWidget *parent = nullptr);
 
     // Entry `index` chosen (by mouse or keyboard).
     Q_INVOKABLE void List1_Click(int index);
@@ -32,7 +32,7 @@ public:
 
 private:
     Document &m_doc;
-    PropertyHooks m_hooks;
+    PropertyHost &m_host;
     QListWidget *m_list = nullptr;
 };
 

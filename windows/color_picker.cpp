@@ -99,9 +99,9 @@ private:
 
 } // namespace
 
-ColorPicker::ColorPicker(Document &doc, PropertyHooks hooks, QWidget *parent)
+ColorPicker::ColorPicker(Document &doc, PropertyHost &host, QWidget *parent)
     : QDialog(parent, Qt::Tool | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint),
-      m_doc(doc), m_hooks(std::move(hooks)), m_act(kSysButtonFace)
+      m_doc(doc), m_host(host), m_act(kSysButtonFace)
 {
     using namespace dlg;
     setObjectName(QStringLiteral("cl"));
@@ -184,7 +184,7 @@ ColorPicker::ColorPicker(Document &doc, PropertyHooks hooks, QWidget *parent)
     QPushButton *command3 = Button(this, "command3", QStringLiteral("Azar"), Tw(3480, 3075, 975, 405));
     QPushButton *sel = Button(this, "sel", QStringLiteral("..."), Tw(4560, 3075, 495, 405));
     QPushButton *command4 = Button(this, "command4", QStringLiteral("Cancelar"), Tw(5160, 3075, 1335, 405));
-    hP *hp1 = HelpButton(this, Tw(7170, 3075, 405, 405), bool(m_hooks.Ayuda), m_doc.eMenu);
+    hP *hp1 = HelpButton(this, Tw(7170, 3075, 405, 405), true, m_doc.eMenu);
     connect(command1, &QPushButton::clicked, this, &ColorPicker::Command1_Click);
     connect(command2, &QPushButton::clicked, this, &ColorPicker::Command2_Click);
     connect(command3, &QPushButton::clicked, this, &ColorPicker::command3_Click);
@@ -420,13 +420,10 @@ void ColorPicker::Command1_Click()
     bool ok = false;
     const int tipo = m_tipo.toInt(&ok);
     if (ok && tipo == 0) {
-        if (m_hooks.AplicarPropiedad)
-            m_hooks.AplicarPropiedad(1, m_act);
+        m_host.AplicarPropiedad(1, m_act);
     } else if (ok && tipo == 1) {
-        if (m_hooks.AplicarPropiedad)
-            m_hooks.AplicarPropiedad(2, m_act);
-        if (m_hooks.ColorBarraFuente)
-            m_hooks.ColorBarraFuente(uint32_t(m_act));
+        m_host.AplicarPropiedad(2, m_act);
+        m_host.ColorBarraFuente(uint32_t(m_act));
     }
     close();
 }
@@ -438,8 +435,7 @@ void ColorPicker::command4_Click()
 
 void ColorPicker::hp1_Click()
 {
-    if (m_hooks.Ayuda)
-        m_hooks.Ayuda(QStringLiteral("cl1"), true);
+    m_host.Ayuda(QStringLiteral("cl1"), true);
 }
 
 bool ColorPicker::eventFilter(QObject *watched, QEvent *event)

@@ -8,7 +8,7 @@
 // `long_to_rgb` splits `mcolor` into `red`, `green`, `blue`; the main
 // window's colour routines use it without showing the window.
 #include "model/document.h"
-#include "windows/property_hooks.h"
+#include "windows/property_host.h"
 
 #include <QDialog>
 #include <QImage>
@@ -30,7 +30,7 @@ class ColorPicker : public QDialog
     Q_PROPERTY(qint16 blue MEMBER blue)
 
 public:
-    ColorPicker(Document &doc, PropertyHooks hooks, QWidget *parent = nullptr);
+    ColorPicker(Document &doc, PropertyHost &host, QWidget *parent = nullptr);
 
     QVariant Tipo() const { return m_tipo; }
     void setTipo(const QVariant &v) { m_tipo = v; }
@@ -82,7 +82,7 @@ private:
     void DrawShadeRamp(bool clear);
 
     Document &m_doc;
-    PropertyHooks m_hooks;
+    PropertyHost &m_host;
     QVariant m_tipo;
     qint32 m_act;
     bool m_pressed = false;

@@ -25,9 +25,9 @@ bool StepOf(const QString &text, double &step)
 
 } // namespace
 
-GridDialog::GridDialog(Document &doc, PropertyHooks hooks, QWidget *parent)
+GridDialog::GridDialog(Document &doc, PropertyHost &host, QWidget *parent)
     : QDialog(parent, Qt::Tool | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint),
-      m_doc(doc), m_hooks(std::move(hooks))
+      m_doc(doc), m_host(host)
 {
     using namespace dlg;
     setObjectName(QStringLiteral("gd"));
@@ -41,7 +41,7 @@ GridDialog::GridDialog(Document &doc, PropertyHooks hooks, QWidget *parent)
     m_activar = Check(this, "activar", QStringLiteral("Activar"), Tw(1440, 960, 1300, 285));
     QPushButton *fijar = Button(this, "fijar", QStringLiteral("Fijar"), Tw(120, 1440, 1095, 375));
     QPushButton *cancelar = Button(this, "cancelar", QStringLiteral("Cancelar"), Tw(1275, 1440, 1095, 375));
-    hP *hp1 = HelpButton(this, Tw(2430, 1440, 360, 375), bool(m_hooks.Ayuda), m_doc.eMenu);
+    hP *hp1 = HelpButton(this, Tw(2430, 1440, 360, 375), true, m_doc.eMenu);
     fijar->setDefault(true);
     connect(fijar, &QPushButton::clicked, this, [this] { fijar_Click(); });
     connect(cancelar, &QPushButton::clicked, this, &GridDialog::cancelar_Click);
@@ -89,8 +89,7 @@ void GridDialog::cancelar_Click()
 
 void GridDialog::hp1_Click()
 {
-    if (m_hooks.Ayuda)
-        m_hooks.Ayuda(QStringLiteral("gd1"), false);
+    m_host.Ayuda(QStringLiteral("gd1"), false);
 }
 
 } // namespace rf

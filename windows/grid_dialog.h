@@ -6,7 +6,7 @@
 // refused with a message and the window stays open. No redraw: the values
 // show at the next one.
 #include "model/document.h"
-#include "windows/property_hooks.h"
+#include "windows/property_host.h"
 
 #include <QDialog>
 
@@ -19,7 +19,7 @@ class GridDialog : public QDialog
 {
     Q_OBJECT
 public:
-    GridDialog(Document &doc, PropertyHooks hooks, QWidget *parent = nullptr);
+    GridDialog(Document &doc, PropertyHost &host, QWidget *parent = nullptr);
 
     // The window's handlers (the controls call them; tests too).
     // False when a step was refused (the window stays open).
@@ -31,7 +31,7 @@ private:
     void Form_Load();
 
     Document &m_doc;
-    PropertyHooks m_hooks;
+    PropertyHost &m_host;
     QLineEdit *m_ancho = nullptr;
     QLineEdit *m_alto = nullptr;
     QCheckBox *m_dibujar = nullptr;

@@ -33,9 +33,9 @@ void SetBack(QWidget *w, qint32 color)
 
 } // namespace
 
-HtmlOptionsDialog::HtmlOptionsDialog(Document &doc, HtmlOptionsHooks hooks, QWidget *parent)
+HtmlOptionsDialog::HtmlOptionsDialog(Document &doc, HtmlOptionsHost &host, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint),
-      m_doc(doc), m_hooks(std::move(hooks))
+      m_doc(doc), m_host(host)
 {
     using namespace dlg;
     setObjectName(QStringLiteral("ht"));
@@ -102,7 +102,7 @@ HtmlOptionsDialog::HtmlOptionsDialog(Document &doc, HtmlOptionsHooks hooks, QWid
     m_cOpenBrowser->setChecked(true);
     QPushButton *image3 = Button(this, "image3", QStringLiteral("Guardar"), Tw(3360, 3390, 1215, 375));
     QPushButton *image2 = Button(this, "image2", QStringLiteral("Cancelar"), Tw(4680, 3390, 1215, 375));
-    hP *hp1 = HelpButton(this, Tw(6000, 3390, 375, 375), bool(m_hooks.Ayuda), m_doc.eMenu);
+    hP *hp1 = HelpButton(this, Tw(6000, 3390, 375, 375), true, m_doc.eMenu);
     image3->setDefault(true);
 
     connect(m_text1, &QLineEdit::textChanged, this, &HtmlOptionsDialog::Text1_Change);
@@ -146,9 +146,7 @@ void HtmlOptionsDialog::stam_Change()
 
 void HtmlOptionsDialog::titlecolor_Click()
 {
-    if (!m_hooks.ElegirColor)
-        return;
-    if (const std::optional<uint32_t> c = m_hooks.ElegirColor()) {
+    if (const std::optional<uint32_t> c = m_host.ElegirColor()) {
         m_titlecolor->setColor(qint32(*c));
         QPalette p = m_xtitle->palette();
         p.setColor(QPalette::WindowText, OleColorToQColor(qint32(*c)));
@@ -159,9 +157,7 @@ void HtmlOptionsDialog::titlecolor_Click()
 
 void HtmlOptionsDialog::fondocolor_Click()
 {
-    if (!m_hooks.ElegirColor)
-        return;
-    if (const std::optional<uint32_t> c = m_hooks.ElegirColor()) {
+    if (const std::optional<uint32_t> c = m_host.ElegirColor()) {
         m_fondocolor->setColor(qint32(*c));
         SetBack(m_xfondo, qint32(*c));
     }
@@ -170,10 +166,8 @@ void HtmlOptionsDialog::fondocolor_Click()
 
 void HtmlOptionsDialog::Image4_Click()
 {
-    if (!m_hooks.ElegirFuente)
-        return;
     // A cancelled dialog leaves the font as it was.
-    const QString face = m_hooks.ElegirFuente(this);
+    const QString face = m_host.ElegirFuente(this);
     if (face.isEmpty())
         return;
     QFont f = m_text1->font();
@@ -188,8 +182,7 @@ void HtmlOptionsDialog::cFormat_Click()
 
 void HtmlOptionsDialog::cGifConfig_Click()
 {
-    if (m_hooks.OpcionesGif)
-        m_hooks.OpcionesGif(this);
+    m_host.OpcionesGif(this);
 }
 
 void HtmlOptionsDialog::ctlTabs1_TabClick(int, int NewTab)
@@ -199,8 +192,7 @@ void HtmlOptionsDialog::ctlTabs1_TabClick(int, int NewTab)
 
 void HtmlOptionsDialog::hp1_Click()
 {
-    if (m_hooks.Ayuda)
-        m_hooks.Ayuda(QStringLiteral("ht1"), true);
+    m_host.Ayuda(QStringLiteral("ht1"), true);
 }
 
 void HtmlOptionsDialog::image2_Click()
@@ -216,10 +208,10 @@ void HtmlOptionsDialog::image3_Click()
     m_doc.HFondoColor = HexColor(m_fondocolor->Color());
     m_doc.HFormatH = m_cFormat->currentIndex() == 0;
     const bool abrir = m_cOpenBrowser->isChecked();
-    const bool written = m_hooks.GuardarHTML && m_hooks.GuardarHTML(m_queryPath);
+    const bool written = m_host.GuardarHTML(m_queryPath);
     accept();
-    if (abrir && written && m_hooks.Navegar)
-        m_hooks.Navegar(QUrl::fromLocalFile(m_queryPath).toString());
+    if (abrir && written)
+        m_host.Navegar(QUrl::fromLocalFile(m_queryPath).toString());
 }
 
 } // namespace rf

@@ -25,20 +25,23 @@ class ctlTabs;
 
 namespace rf {
 
-struct HtmlOptionsHooks
+// What the window asks of the main window.
+class HtmlOptionsHost
 {
+public:
+    virtual ~HtmlOptionsHost() = default;
     // `Form1.GuardarHTML(Ruta)`: true when the page was written.
-    std::function<bool(const QString &Ruta)> GuardarHTML;
+    virtual bool GuardarHTML(const QString &Ruta) = 0;
     // The colour dialog (`WinApplyColor` 255): nullopt when cancelled.
-    std::function<std::optional<uint32_t>()> ElegirColor;
+    virtual std::optional<uint32_t> ElegirColor() = 0;
     // The font dialog: the face chosen, "" when cancelled.
-    std::function<QString(QWidget *owner)> ElegirFuente;
+    virtual QString ElegirFuente(QWidget *owner) = 0;
     // Shows the GIF options window modally.
-    std::function<void(QWidget *owner)> OpcionesGif;
+    virtual void OpcionesGif(QWidget *owner) = 0;
     // `Form1.Navegar(URL)`.
-    std::function<void(const QString &URL)> Navegar;
+    virtual void Navegar(const QString &URL) = 0;
     // `Form1.Ayuda(Tema, SegundaLinea)`.
-    std::function<void(const QString &Tema, bool SegundaLinea)> Ayuda;
+    virtual void Ayuda(const QString &Tema, bool SegundaLinea) = 0;
 };
 
 class HtmlOptionsDialog : public QDialog
@@ -47,7 +50,7 @@ class HtmlOptionsDialog : public QDialog
     Q_PROPERTY(QString QueryPath READ QueryPath WRITE setQueryPath)
 
 public:
-    HtmlOptionsDialog(Document &doc, HtmlOptionsHooks hooks, QWidget *parent = nullptr);
+    HtmlOptionsDialog(Document &doc, HtmlOptionsHost &host, QWidget *parent = nullptr);
 
     QString QueryPath() const { return m_queryPath; }
     void setQueryPath(const QString &path) { m_queryPath = path; }
@@ -77,7 +80,7 @@ public:
 
 private:
     Document &m_doc;
-    HtmlOptionsHooks m_hooks;
+    HtmlOptionsHost &m_host;
     QString m_queryPath;
     ctlTabs *m_tabs = nullptr;
     QFrame *m_frame[2] = {};

@@ -39,9 +39,9 @@ QStringList JpegOptionsDialog::SubSampleItems()
             QStringLiteral("4:3"), QStringLiteral("4:4  [Máxima compresión]")};
 }
 
-JpegOptionsDialog::JpegOptionsDialog(JpegOptionsHooks hooks, QWidget *parent)
+JpegOptionsDialog::JpegOptionsDialog(JpegOptionsHost &host, bool eMenu, QWidget *parent)
     : QDialog(parent, Qt::Tool | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint),
-      m_hooks(std::move(hooks))
+      m_host(host), m_eMenu(eMenu)
 {
     using namespace dlg;
     setObjectName(QStringLiteral("jp"));
@@ -69,7 +69,7 @@ JpegOptionsDialog::JpegOptionsDialog(JpegOptionsHooks hooks, QWidget *parent)
     QPushButton *command1 = Button(this, "command1", QStringLiteral("Comprimir"), Tw(120, 2640, 1215, 375));
     QPushButton *command2 = Button(this, "command2", QStringLiteral("Cancelar"), Tw(1440, 2640, 1095, 375));
     m_more = Button(this, "more", QStringLiteral(">"), Tw(2760, 2640, 255, 375));
-    hP *hp1 = HelpButton(this, Tw(3120, 2640, 375, 375), bool(m_hooks.Ayuda), m_hooks.eMenu);
+    hP *hp1 = HelpButton(this, Tw(3120, 2640, 375, 375), true, m_eMenu);
     Rule(this, "Frame2", Tw(3600, 0, 30, 3000), QFrame::VLine);
     Label(this, "Label4", QStringLiteral("Muestreo:"), Tw(3840, 120, 2055, 255));
     m_cbo = new QComboBox(this);
@@ -88,7 +88,7 @@ JpegOptionsDialog::JpegOptionsDialog(JpegOptionsHooks hooks, QWidget *parent)
     // Load.
     modIdioma::TraducirFormulario(this, QStringLiteral("jp"));
     FitToText(findChild<QLabel *>(QStringLiteral("Label1")));
-    modMisc::ApplyDialogLook(this, m_hooks.eMenu);
+    modMisc::ApplyDialogLook(this, m_eMenu);
     m_cbo->setCurrentIndex(3);
 }
 
@@ -99,8 +99,7 @@ void JpegOptionsDialog::Check1_Click()
 
 void JpegOptionsDialog::command1_Click()
 {
-    if (m_hooks.GuardarJPG)
-        m_hooks.GuardarJPG(m_queryPath, m_hscroll->value(), m_cbo->currentText(), m_check1->isChecked(),
+    m_host.GuardarJPG(m_queryPath, m_hscroll->value(), m_cbo->currentText(), m_check1->isChecked(),
                            m_text1->toPlainText());
     accept();
 }
@@ -118,8 +117,7 @@ void JpegOptionsDialog::more_Click()
 
 void JpegOptionsDialog::hp1_Click()
 {
-    if (m_hooks.Ayuda)
-        m_hooks.Ayuda(QStringLiteral("jp1"), true);
+    m_host.Ayuda(QStringLiteral("jp1"), true);
 }
 
 } // namespace rf

@@ -18,16 +18,16 @@ class QScrollBar;
 
 namespace rf {
 
-struct JpegOptionsHooks
+// What the window asks of the main window.
+class JpegOptionsHost
 {
+public:
+    virtual ~JpegOptionsHost() = default;
     // `Form1.GuardarJPG(Ruta, calidad, subSample, grayScale, lComment)`.
-    std::function<void(const QString &Ruta, int calidad, const QString &subSample, bool grayScale,
-                       const QString &lComment)>
-        GuardarJPG;
-    // `Form1.Ayuda(Tema, SegundaLinea)`; the help button is disabled without it.
-    std::function<void(const QString &Tema, bool SegundaLinea)> Ayuda;
-    // The enhanced dialog look (`eMenu`).
-    bool eMenu = false;
+    virtual void GuardarJPG(const QString &Ruta, int calidad, const QString &subSample, bool grayScale,
+                            const QString &lComment) = 0;
+    // `Form1.Ayuda(Tema, SegundaLinea)`.
+    virtual void Ayuda(const QString &Tema, bool SegundaLinea) = 0;
 };
 
 class JpegOptionsDialog : public QDialog
@@ -36,7 +36,7 @@ class JpegOptionsDialog : public QDialog
     Q_PROPERTY(QString QueryPath READ QueryPath WRITE setQueryPath)
 
 public:
-    explicit JpegOptionsDialog(JpegOptionsHooks hooks, QWidget *parent = nullptr);
+    JpegOptionsDialog(JpegOptionsHost &host, bool eMenu, QWidget *parent = nullptr);
 
     QString QueryPath() const { return m_queryPath; }
     void setQueryPath(const QString &path) { m_queryPath = path; }
@@ -57,7 +57,8 @@ public:
     QPushButton *more() const { return m_more; }
 
 private:
-    JpegOptionsHooks m_hooks;
+    JpegOptionsHost &m_host;
+    bool m_eMenu;  // the enhanced dialog look
     QString m_queryPath;
     QScrollBar *m_hscroll = nullptr;
     QPlainTextEdit *m_text1 = nullptr;

@@ -4,7 +4,6 @@
 #include "chrome/translate.h"
 #include "controls/picture_list_box.h"
 #include "docfile/property_bag.h"
-#include "docfile/recent_files.h"
 #include "windows/save_dialog.h"
 #include "docfile/thumbnails.h"
 #include "pictures/picture_loader.h"
@@ -85,10 +84,10 @@ QSize ThumbnailSizeOf(int Index)
     }
 }
 
-OpenDialog::OpenDialog(Document &doc, OpenHooks hooks, QWidget *parent)
+OpenDialog::OpenDialog(Document &doc, OpenHost &host, QWidget *parent)
     : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
       m_doc(doc),
-      m_hooks(std::move(hooks))
+      m_host(host)
 {
     setObjectName(QStringLiteral("op"));
     setWindowTitle(QStringLiteral("Abrir esquema"));
@@ -281,13 +280,9 @@ bool OpenDialog::image1_Click()
     // The picture of the recent entry is the preview of the file being
     // opened, whatever item was clicked last.
     const QString preview = ExistingPreview(path);
-    const LoadResult result = m_hooks.CargarEsquema ? m_hooks.CargarEsquema(path, 0) : LoadResult::CannotOpen;
-    if (result == LoadResult::Loaded) {
-        if (m_hooks.NuevoReciente)
-            m_hooks.NuevoReciente(path, preview);
-        else
-            NuevoReciente(path, preview);
-    }
+    const LoadResult result = m_host.CargarEsquema(path, 0);
+    if (result == LoadResult::Loaded)
+        m_host.NuevoReciente(path, preview);
     m_pw->hide();
     close();
     return true;
@@ -316,16 +311,13 @@ void OpenDialog::Option2_Click()
 void OpenDialog::thSizeMenu_Click()
 {
     m_doc.ThOperation = 0;
-    if (!m_hooks.MostrarMenuMiniaturas)
-        return;
     const QPoint at = m_tb->mapTo(this, QPoint(m_thSizeMenu->x() + kMargin, m_thSizeMenu->height()));
-    m_hooks.MostrarMenuMiniaturas(mapToGlobal(at));
+    m_host.MostrarMenuMiniaturas(mapToGlobal(at));
 }
 
 void OpenDialog::hp1_Click()
 {
-    if (m_hooks.Ayuda)
-        m_hooks.Ayuda(QStringLiteral("op1"), true);
+    m_host.Ayuda(QStringLiteral("op1"), true);
 }
 
 void OpenDialog::mThSz_Click(int Index)

@@ -36,19 +36,20 @@ namespace rf {
 class FolderView;
 
 // What the dialog needs of the main window.
-struct OpenHooks
+class OpenHost
 {
+public:
+    virtual ~OpenHost() = default;
     // `CargarEsquema(Ruta, OptNum)`: the main window's loader (it tells the
-    // user when the file cannot be read). Required for opening.
-    std::function<LoadResult(const QString &Ruta, int OptNum)> CargarEsquema;
-    // `NuevoReciente(Ruta, RutaMiniatura)` and the menu refresh; when unset
-    // the settings file alone is updated (rf::NuevoReciente).
-    std::function<void(const QString &Ruta, const QString &RutaMiniatura)> NuevoReciente;
+    // user when the file cannot be read).
+    virtual LoadResult CargarEsquema(const QString &Ruta, int OptNum) = 0;
+    // `NuevoReciente(Ruta, RutaMiniatura)` and the menu refresh.
+    virtual void NuevoReciente(const QString &Ruta, const QString &RutaMiniatura) = 0;
     // Pops up the main window's menu `mThSize` at a screen position (the
     // dialog has set `ThOperation` to 0 first).
-    std::function<void(const QPoint &globalPos)> MostrarMenuMiniaturas;
+    virtual void MostrarMenuMiniaturas(const QPoint &globalPos) = 0;
     // `Form1.Ayuda(Tema, SegundaLinea)`.
-    std::function<void(const QString &Tema, bool SegundaLinea)> Ayuda;
+    virtual void Ayuda(const QString &Tema, bool SegundaLinea) = 0;
 };
 
 // Icon size of the thumbnail-size menu's items 0, 1, 2 ("Pequeñas",
@@ -61,7 +62,7 @@ class OpenDialog : public QDialog
     Q_OBJECT
 public:
     // Reads and writes `doc.UltimaRuta` and `doc.ThOperation`.
-    OpenDialog(Document &doc, OpenHooks hooks, QWidget *parent = nullptr);
+    OpenDialog(Document &doc, OpenHost &host, QWidget *parent = nullptr);
     ~OpenDialog() override;
 
     // Shows the window (modeless) and gives `files` the focus.
@@ -120,7 +121,7 @@ private:
     void Layout();
 
     Document &m_doc;
-    OpenHooks m_hooks;
+    OpenHost &m_host;
     QString m_pattern = QStringLiteral("*.qzm");
     QString m_folder;  // the hidden file list's path
     QString m_rutaPreview;

@@ -79,9 +79,9 @@ const QStringList &PictureSelector::Patterns()
     return patterns;
 }
 
-PictureSelector::PictureSelector(Document &doc, PictureSelectorHooks hooks, QWidget *owner)
+PictureSelector::PictureSelector(Document &doc, PictureSelectorHost &host, QWidget *owner)
     : QWidget(owner, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
-      m_doc(doc), m_hooks(std::move(hooks))
+      m_doc(doc), m_host(host)
 {
     setObjectName(QStringLiteral("ms"));
     // Placed by the system: centred on the main window, wholly on its screen.
@@ -181,9 +181,8 @@ void PictureSelector::Form_Load()
     // Selecting the folder in the tree lists it.
     if (m_doc.UltimaRuta.isEmpty() || !m_folders->setPath(m_doc.UltimaRuta))
         m_folders->setPath(QDir::homePath());
-    if (GS(QStringLiteral("misc"), QStringLiteral("magnetic"), QString()).toString() == QLatin1String("1")
-        && m_hooks.RegistrarMagnetico)
-        m_hooks.RegistrarMagnetico(this);
+    if (GS(QStringLiteral("misc"), QStringLiteral("magnetic"), QString()).toString() == QLatin1String("1"))
+        m_host.RegistrarMagnetico(this);
 }
 
 // ---- layout ---------------------------------------------------------------------
@@ -248,8 +247,7 @@ void PictureSelector::FillImageList()
     const QStringList flist = ListFolder();
     m_progress->setMinimum(0);
     m_progress->setMaximum(std::max(0, int(flist.size()) - 1));
-    if (m_hooks.HourGlass)
-        m_hooks.HourGlass(true);
+    m_host.HourGlass(true);
 
     const QString base = AddSeparator(m_folder);
     for (int i = 0; i < flist.size(); ++i) {
@@ -288,8 +286,7 @@ void PictureSelector::FillImageList()
         m_progress->repaint();
     }
 
-    if (m_hooks.HourGlass)
-        m_hooks.HourGlass(false);
+    m_host.HourGlass(false);
     UpdateInsertar();
     m_progress->hide();
     m_lista->Refresh();
@@ -311,8 +308,7 @@ void PictureSelector::insertar_Click()
     const int sel = m_lista->Selected();
     if (sel < 0 || sel > m_lista->ListCount() || sel >= m_thumbSizes.size())
         return;
-    if (m_hooks.NuevoCuadro)
-        m_hooks.NuevoCuadro();
+    m_host.NuevoCuadro();
     const int n = m_doc.UBound();
     const QString name = m_lista->list(sel);
     const QString path = AddSeparator(m_folder) + name;
@@ -323,8 +319,7 @@ void PictureSelector::insertar_Click()
     m_doc.SetBoxValue(n, BoxProp::Height, double(m_thumbSizes.at(sel).height()));
     m_doc.SetBoxValue(n, BoxProp::UsePicture, true);
     m_doc.SetBoxValue(n, BoxProp::PictureName, name);
-    if (m_hooks.RedibujarTodo)
-        m_hooks.RedibujarTodo();
+    m_host.RedibujarTodo();
 }
 
 void PictureSelector::cambiarcarpeta_Click()
@@ -347,7 +342,7 @@ void PictureSelector::SetFrameRect(QWidget *w, const QRect &frame)
 
 void PictureSelector::dock_Click()
 {
-    QWidget *main = m_hooks.mainWindow;
+    QWidget *main = m_host.MainWindow();
     if (!main)
         return;
     if (!m_docked) {
@@ -380,10 +375,8 @@ void PictureSelector::foldertree_Click()
 void PictureSelector::thSizeMenu_Click()
 {
     m_doc.ThOperation = 1;
-    if (!m_hooks.MostrarMenuMiniaturas)
-        return;
     const QPoint at = m_tb->mapTo(this, QPoint(m_thSizeMenu->x(), m_thSizeMenu->height()));
-    m_hooks.MostrarMenuMiniaturas(mapToGlobal(at));
+    m_host.MostrarMenuMiniaturas(mapToGlobal(at));
 }
 
 void PictureSelector::MouseWheel(bool towardsUser)

@@ -36,21 +36,23 @@ namespace rf {
 class FolderView;
 
 // What the selector needs of the main window.
-struct PictureSelectorHooks
+class PictureSelectorHost
 {
+public:
+    virtual ~PictureSelectorHost() = default;
     // `NuevoCuadro(0)`: a new box after the current one, page redrawn.
-    std::function<void()> NuevoCuadro;
+    virtual void NuevoCuadro() = 0;
     // `RedibujarTodo` (no surface, False, 0, False).
-    std::function<void()> RedibujarTodo;
+    virtual void RedibujarTodo() = 0;
     // `HourGlass(Activate)`.
-    std::function<void(bool)> HourGlass;
+    virtual void HourGlass(bool Activate) = 0;
     // Pops up the main window's thumbnail-size menu at a screen position
     // (the selector has set `ThOperation` to 1 first).
-    std::function<void(const QPoint &globalPos)> MostrarMenuMiniaturas;
+    virtual void MostrarMenuMiniaturas(const QPoint &globalPos) = 0;
     // Registers the window with the magnetic-window manager.
-    std::function<void(QWidget *window)> RegistrarMagnetico;
+    virtual void RegistrarMagnetico(QWidget *window) = 0;
     // The main window, moved when docking.
-    QWidget *mainWindow = nullptr;
+    virtual QWidget *MainWindow() = 0;
 };
 
 class PictureSelector : public QWidget
@@ -63,7 +65,7 @@ public:
 
     // Reads `doc.UltimaRuta`, `doc.eMenu`, writes `doc.ThOperation` and the
     // new boxes.
-    PictureSelector(Document &doc, PictureSelectorHooks hooks, QWidget *owner = nullptr);
+    PictureSelector(Document &doc, PictureSelectorHost &host, QWidget *owner = nullptr);
     ~PictureSelector() override;
 
     // The window's load, run when it is first shown: translation, dialog
@@ -117,7 +119,7 @@ private:
     static void SetFrameRect(QWidget *w, const QRect &frame);
 
     Document &m_doc;
-    PictureSelectorHooks m_hooks;
+    PictureSelectorHost &m_host;
     QString m_folder;
     QList<QSize> m_thumbSizes;
     QRect m_savedMain;

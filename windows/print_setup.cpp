@@ -120,9 +120,9 @@ QPageSize TamanoPapel(int code)
     }
 }
 
-PrintSetupDialog::PrintSetupDialog(Document &doc, QPrinter &printer, PrintSetupHooks hooks, QWidget *parent)
+PrintSetupDialog::PrintSetupDialog(Document &doc, QPrinter &printer, PrintSetupHost &host, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint),
-      m_doc(doc), m_printer(printer), m_hooks(std::move(hooks))
+      m_doc(doc), m_printer(printer), m_host(host)
 {
     using namespace dlg;
     setObjectName(QStringLiteral("ps"));
@@ -169,7 +169,7 @@ PrintSetupDialog::PrintSetupDialog(Document &doc, QPrinter &printer, PrintSetupH
     QPushButton *adv = Button(this, "cAdvCfg", QString(), Tw(3360, 3450, 600, 405));
     adv->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
     adv->setToolTip(QStringLiteral("Mostrar configuraciones avanzadas"));
-    hP *hp1 = HelpButton(this, Tw(4080, 3450, 600, 405), bool(m_hooks.Ayuda), m_doc.eMenu);
+    hP *hp1 = HelpButton(this, Tw(4080, 3450, 600, 405), true, m_doc.eMenu);
     imprimir->setDefault(true);
     connect(imprimir, &QPushButton::clicked, this, [this] { imprimir_Click(); });
     connect(cancelar, &QPushButton::clicked, this, &PrintSetupDialog::cancelar_Click);
@@ -248,7 +248,7 @@ void PrintSetupDialog::CheckPrinters()
 {
     // The PDF file counts as a printer: with it in the list there is always
     // one to print on, so no "no printers" message is shown.
-    m_printers = m_hooks.Impresoras ? m_hooks.Impresoras() : QPrinterInfo::availablePrinterNames();
+    m_printers = m_host.Impresoras();
     const QSignalBlocker block(m_cPrinter);
     m_cPrinter->clear();
     m_cPrinter->addItems(m_printers);
@@ -261,6 +261,11 @@ void PrintSetupDialog::CheckPrinters()
 bool PrintSetupDialog::DestinoPdf() const
 {
     return m_cPrinter->currentIndex() >= m_printers.size();
+}
+
+QStringList SystemPrinterNames()
+{
+    return QPrinterInfo::availablePrinterNames();
 }
 
 QString CarpetaPdf(const Document &doc)
@@ -368,8 +373,7 @@ void PrintSetupDialog::cPrinterSettings_Click()
 
 void PrintSetupDialog::hp1_Click()
 {
-    if (m_hooks.Ayuda)
-        m_hooks.Ayuda(QStringLiteral("ps1"), false);
+    m_host.Ayuda(QStringLiteral("ps1"), false);
 }
 
 void PrintSetupDialog::cancelar_Click()
@@ -412,8 +416,7 @@ bool PrintSetupDialog::imprimir_Click()
         m_printer.setOutputFileName(path);
         m_doc.UltimoPdf = QFileInfo(path).absoluteFilePath();
     }
-    if (m_hooks.imprimir)
-        m_hooks.imprimir(m_calidad, m_orientacion, m_fzoom->text(), m_printback->isChecked());
+    m_host.imprimir(m_calidad, m_orientacion, m_fzoom->text(), m_printback->isChecked());
     close();
     return true;
 }

@@ -17,7 +17,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <span>
 
 class QCheckBox;
@@ -48,22 +47,27 @@ QPageSize TamanoPapel(int code);
 // home folder (each only while it exists).
 QString CarpetaPdf(const Document &doc);
 
-// What the window asks of the main window.
-struct PrintSetupHooks
+// What the window asks of the main window and of the system.
+class PrintSetupHost
 {
+public:
+    virtual ~PrintSetupHost() = default;
     // `Form1.imprimir(qqCalidad, qqOrientacion, qqZoom, printback)`.
-    std::function<void(int qqCalidad, int qqOrientacion, const QString &qqZoom, bool printback)> imprimir;
+    virtual void imprimir(int qqCalidad, int qqOrientacion, const QString &qqZoom, bool printback) = 0;
     // `Form1.Ayuda(Tema, SegundaLinea)`.
-    std::function<void(const QString &Tema, bool SegundaLinea)> Ayuda;
-    // The system's printer names; empty: those of the print system (CUPS).
-    std::function<QStringList()> Impresoras;
+    virtual void Ayuda(const QString &Tema, bool SegundaLinea) = 0;
+    // The system's printer names.
+    virtual QStringList Impresoras() const = 0;
 };
+
+// The printers of the print system (CUPS), by name.
+QStringList SystemPrinterNames();
 
 class PrintSetupDialog : public QDialog
 {
     Q_OBJECT
 public:
-    PrintSetupDialog(Document &doc, QPrinter &printer, PrintSetupHooks hooks, QWidget *parent = nullptr);
+    PrintSetupDialog(Document &doc, QPrinter &printer, PrintSetupHost &host, QWidget *parent = nullptr);
 
     // The window's handlers (the controls call them; tests too).
     Q_INVOKABLE void cPrinter_Click();
@@ -92,7 +96,7 @@ private:
 
     Document &m_doc;
     QPrinter &m_printer;
-    PrintSetupHooks m_hooks;
+    PrintSetupHost &m_host;
     QStringList m_printers;
     int m_calidad = -1;
     int m_orientacion = 2;

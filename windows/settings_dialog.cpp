@@ -167,9 +167,9 @@ QPixmap PaginaOrientacion(int index)
 
 // ------------------------------------------------------------------- window
 
-SettingsDialog::SettingsDialog(Document &doc, PropertyHooks hooks, QWidget *parent)
+SettingsDialog::SettingsDialog(Document &doc, PropertyHost &host, QWidget *parent)
     : QDialog(parent, Qt::Tool | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint),
-      m_doc(doc), m_hooks(std::move(hooks))
+      m_doc(doc), m_host(host)
 {
     using namespace dlg;
     setObjectName(QStringLiteral("st"));
@@ -488,8 +488,7 @@ void SettingsDialog::guardar_Click()
     ss("imagesizefiltermb", QString::number(m_tMB->Value()));
 
     m_doc.RecuperarINI();
-    if (m_hooks.RedibujarTodo)
-        m_hooks.RedibujarTodo();
+    m_host.RedibujarTodo();
     close();
 }
 

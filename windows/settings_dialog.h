@@ -7,7 +7,7 @@
 // "Cancelar" or closing writes nothing. Shown modally; it never stays
 // loaded.
 #include "model/document.h"
-#include "windows/property_hooks.h"
+#include "windows/property_host.h"
 
 #include <QDialog>
 
@@ -31,10 +31,10 @@ class SettingsDialog : public QDialog
 {
     Q_OBJECT
 public:
-    // `hooks.RedibujarTodo` is the main window's full redraw; the dialog
+    // `host.RedibujarTodo` is the main window's full redraw; the dialog
     // reads and writes the settings file itself and the document's paper
     // limits and `TransImage` through `doc`.
-    SettingsDialog(Document &doc, PropertyHooks hooks, QWidget *parent = nullptr);
+    SettingsDialog(Document &doc, PropertyHost &host, QWidget *parent = nullptr);
     ~SettingsDialog() override;
 
     // The tab whose frame is in front (1 to 5).
@@ -71,7 +71,7 @@ private:
     void ComprobarNumero(QLineEdit *box);
 
     Document &m_doc;
-    PropertyHooks m_hooks;
+    PropertyHost &m_host;
     int m_pagina = 1;
     int m_wheelRest = 0;
     bool m_checking = false;

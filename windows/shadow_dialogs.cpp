@@ -82,9 +82,9 @@ void PictureButton::enterEvent(QEnterEvent *event)
 
 // ----------------------------------------------------------------------- sh
 
-ShadowPad::ShadowPad(Document &doc, PropertyHooks hooks, QWidget *parent)
+ShadowPad::ShadowPad(Document &doc, PropertyHost &host, QWidget *parent)
     : QDialog(parent, Qt::Tool | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint),
-      m_doc(doc), m_hooks(std::move(hooks))
+      m_doc(doc), m_host(host)
 {
     using namespace dlg;
     setObjectName(QStringLiteral("sh"));
@@ -163,16 +163,15 @@ void ShadowPad::dir_Click(int Index)
     case 6: m_doc.ShProf += 30; break;
     default: return;
     }
-    if (m_hooks.RedibujarTodo)
-        m_hooks.RedibujarTodo();
+    m_host.RedibujarTodo();
 }
 
 // ---------------------------------------------------------------------- ash
 
-AlphaShadowDialog::AlphaShadowDialog(Document &doc, PropertyHooks hooks, QWidget *parent)
+AlphaShadowDialog::AlphaShadowDialog(Document &doc, PropertyHost &host, QWidget *parent)
     : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                           | Qt::MSWindowsFixedSizeDialogHint),
-      m_doc(doc), m_hooks(std::move(hooks))
+      m_doc(doc), m_host(host)
 {
     using namespace dlg;
     setObjectName(QStringLiteral("ash"));
@@ -231,9 +230,7 @@ AlphaShadowDialog::AlphaShadowDialog(Document &doc, PropertyHooks hooks, QWidget
 
 void AlphaShadowDialog::sColor_Click()
 {
-    if (!m_hooks.ElegirColor)
-        return;
-    if (const std::optional<uint32_t> c = m_hooks.ElegirColor())
+    if (const std::optional<uint32_t> c = m_host.ElegirColor())
         m_color->setColor(qint32(*c));
 }
 

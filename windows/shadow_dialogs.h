@@ -9,7 +9,7 @@
 // `ash` ("Sombra avanzada"): offsets, blur, opacity and colour of the alpha
 // shadow, written on "Aceptar" without a redraw. Modal, without a close box.
 #include "model/document.h"
-#include "windows/property_hooks.h"
+#include "windows/property_host.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -38,7 +38,7 @@ class ShadowPad : public QDialog
 {
     Q_OBJECT
 public:
-    ShadowPad(Document &doc, PropertyHooks hooks, QWidget *parent = nullptr);
+    ShadowPad(Document &doc, PropertyHost &host, QWidget *parent = nullptr);
 
     // Click on `dir(Index)`: the change of the table, then a full redraw.
     Q_INVOKABLE void dir_Click(int Index);
@@ -51,7 +51,7 @@ protected:
 
 private:
     Document &m_doc;
-    PropertyHooks m_hooks;
+    PropertyHost &m_host;
     PictureButton *m_dir[7] = {};
     QLabel *m_sel = nullptr;
 };
@@ -60,7 +60,7 @@ class AlphaShadowDialog : public QDialog
 {
     Q_OBJECT
 public:
-    AlphaShadowDialog(Document &doc, PropertyHooks hooks, QWidget *parent = nullptr);
+    AlphaShadowDialog(Document &doc, PropertyHost &host, QWidget *parent = nullptr);
 
     Q_INVOKABLE void sColor_Click();
     Q_INVOKABLE void sUsarColorCuadro_Click();
@@ -73,7 +73,7 @@ protected:
 
 private:
     Document &m_doc;
-    PropertyHooks m_hooks;
+    PropertyHost &m_host;
     QScrollBar *m_offX = nullptr;
     QScrollBar *m_offY = nullptr;
     QScrollBar *m_blur = nullptr;

@@ -7,6 +7,7 @@
 #include "docfile/property_bag.h"
 #include "graphics/cont.h"
 #include "platform/dispatch.h"
+#include "tests/support/window_services.h"
 
 #include <QSignalSpy>
 
@@ -464,7 +465,7 @@ TEST_F(BoxPaint, FacesOfAnOpenedDocumentAreDrawnWhenFirstReadAsAtOnce)
     const QString path = QDir::temp().filePath(QStringLiteral("caras_%1.qzm").arg(QCoreApplication::applicationPid()));
     ASSERT_TRUE(rf::GuardarEsquema(d, path, false, {}));
 
-    auto f = std::make_unique<Form1>();
+    auto f = std::make_unique<Form1>(rf::test::WithoutPlugins());
     f->setCommandLine(path);
     f->Show();
     ASSERT_EQ(f->doc().Count(), 6);

@@ -40,6 +40,8 @@ class RecordingForm : public Form1
     Q_PROPERTY(bool MagnetOn MEMBER MagnetOn)
 
 public:
+    explicit RecordingForm(FormServices &services) : Form1(services) {}
+
     QStringList calls;
     bool LinkMode = false;
     QVariant LinkSource;
@@ -155,7 +157,7 @@ protected:
     // A recording main window, command surface in, loaded and shown.
     std::unique_ptr<RecordingForm> Start()
     {
-        auto f = std::make_unique<RecordingForm>();
+        auto f = std::make_unique<RecordingForm>(m_services);
         // The window registers the windows it has ("op", "sv", the property
         // windows); these tests see only the recording windows they ask for.
         for (const char *own : {"op", "sv", "ad", "cl", "sh", "ash", "gr", "gd", "fl", "lG", "ab"})

@@ -13,6 +13,7 @@
 #include "platform/file_association.h"
 #include "platform/instance.h"
 #include "windows/magnetic.h"
+#include "tests/support/window_services.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -53,7 +54,7 @@ protected:
     std::unique_ptr<Form1> FirstStart(int answer)
     {
         rf::UserSettings::remove(QStringLiteral("Main"), QStringLiteral("FirstTime"));
-        auto f = std::make_unique<Form1>();
+        auto f = std::make_unique<Form1>(rf::test::WithoutPlugins());
         // The language chooser is not what these tests look at.
         QTimer chooser;
         QObject::connect(&chooser, &QTimer::timeout, [&] {

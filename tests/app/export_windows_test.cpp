@@ -89,20 +89,21 @@ QByteArray Exec(const QString &program, const QStringList &args, int *code = nul
 // handler starts; `givesUp`: the handler starts and gives up afterwards.
 struct OpenerGuard
 {
-    MenuCommands::Opener old = MenuCommands::UrlOpener();
+    std::function<bool(const QUrl &, const std::function<void()> &)> &slot;
+    std::function<bool(const QUrl &, const std::function<void()> &)> old = slot;
     QList<QUrl> opened;
     bool answer = true;
     bool givesUp = false;
-    OpenerGuard()
+    explicit OpenerGuard(rf::test::TestServices &services) : slot(services.opener)
     {
-        MenuCommands::UrlOpener() = [this](const QUrl &u, const std::function<void()> &nadaAbrio) {
+        slot = [this](const QUrl &u, const std::function<void()> &nadaAbrio) {
             opened << u;
             if (answer && givesUp && nadaAbrio)
                 QTimer::singleShot(0, nadaAbrio);
             return answer;
         };
     }
-    ~OpenerGuard() { MenuCommands::UrlOpener() = old; }
+    ~OpenerGuard() { slot = old; }
 };
 
 } // namespace
@@ -111,7 +112,7 @@ TEST_F(ExportWindows, SaveWindowHandsTipo5And3And1ToTheirWindows)
 {
     auto f = Started();
     Boxes(*f);
-    OpenerGuard opener;
+    OpenerGuard opener(m_services);
     QGuiApplication::clipboard()->setText(QStringLiteral("antes"));
     const QString folder = m_dir.path();
 
@@ -193,7 +194,7 @@ TEST_F(ExportWindows, WordDocumentIsOpenedByTheDesktopOrSaysWhereItIs)
 {
     auto f = Started();
     Boxes(*f);
-    OpenerGuard opener;
+    OpenerGuard opener(m_services);
     QGuiApplication::clipboard()->setText(QStringLiteral("antes"));
     const QString path = m_dir.filePath(QStringLiteral("esquema.odt"));
     EXPECT_EQ(f->ExportarWordArchivo(true, path), path);
@@ -233,7 +234,7 @@ TEST_F(ExportWindows, WebPageThatNothingOpensIsNamed)
 {
     auto f = Started();
     Boxes(*f);
-    OpenerGuard opener;
+    OpenerGuard opener(m_services);
     opener.givesUp = true;
     const QString page = m_dir.filePath(QStringLiteral("web.html"));
     auto *ht = qobject_cast<rf::HtmlOptionsDialog *>(rf::Ventanas::Load(*f, QStringLiteral("ht")));

@@ -7,6 +7,7 @@
 #include "platform/message_service.h"
 #include "platform/paths.h"
 #include "platform/user_settings.h"
+#include "tests/support/window_services.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,12 +61,15 @@ protected:
     // at the end of the test (the window is destroyed, not closed).
     std::unique_ptr<Form1> Started(const QString &commandLine = QString())
     {
-        auto f = std::make_unique<Form1>();
+        auto f = std::make_unique<Form1>(m_services);
         f->setCommandLine(commandLine);
         f->Show();
         return f;
     }
 
+    // The windows' services: tests put their own address opener or program
+    // starter in them.
+    rf::test::TestServices m_services;
     QTemporaryDir m_prog;
     QString m_oldProg;
     std::shared_ptr<rf::ScriptedMessages> m_messages;

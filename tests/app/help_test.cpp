@@ -51,16 +51,10 @@ protected:
     void SetUp() override
     {
         FormFixture::SetUp();
-        m_oldOpener = MenuCommands::UrlOpener();
-        MenuCommands::UrlOpener() = [this](const QUrl &u, const std::function<void()> &) {
+        m_services.opener = [this](const QUrl &u, const std::function<void()> &) {
             m_opened << u;
             return m_openerWorks;
         };
-    }
-    void TearDown() override
-    {
-        MenuCommands::UrlOpener() = m_oldOpener;
-        FormFixture::TearDown();
     }
 
     struct Seen
@@ -109,7 +103,6 @@ protected:
         hp1->b()->click();
     }
 
-    MenuCommands::Opener m_oldOpener;
     QList<QUrl> m_opened;
     bool m_openerWorks = true;
 };

@@ -10,6 +10,7 @@
 #include "app/command_call.h"
 #include "tests/support/scoped_global.h"
 #include "windows/help_page.h"
+#include "tests/support/window_services.h"
 
 #include <QAction>
 #include <QDir>
@@ -116,7 +117,7 @@ TEST_F(Menus_, CaptionsComeFromTheLanguageFile)
 TEST_F(Menus_, CommandsWithoutTheirMemberOrWindowAreDisabledAndDoNothing)
 {
     // The program's own window, no dialogs registered.
-    auto f = std::make_unique<Form1>();
+    auto f = std::make_unique<Form1>(rf::test::WithoutPlugins());
     f->Show();
     MenuCommands &m = Menus(*f);
     m.RefreshAvailability();
@@ -142,7 +143,7 @@ TEST_F(Menus_, CommandsWithoutTheirMemberOrWindowAreDisabledAndDoNothing)
     }
     // A plain object without any of the members: every such item is off.
     {
-        auto g = std::make_unique<Form1>();
+        auto g = std::make_unique<Form1>(rf::test::WithoutPlugins());
         MenuCommands bare(*g);
         EXPECT_TRUE(bare.Available(QStringLiteral("mNuevo")));
         EXPECT_EQ(bare.Available(QStringLiteral("mHTML")), rf::Comandos::HasMethod(g.get(), QStringLiteral("mHTML_Click")));
@@ -234,7 +235,7 @@ TEST_F(Menus_, EveryEnabledItemDoesWhatItsRowSays)
          [&] { EXPECT_FALSE(QGuiApplication::clipboard()->image().isNull()); }},
     };
     QList<QUrl> opened_urls;
-    const auto opener = rf::test::ScopedReplace(MenuCommands::UrlOpener(), [&](const QUrl &u, const std::function<void()> &) {
+    const auto opener = rf::test::ScopedReplace(m_services.opener, [&](const QUrl &u, const std::function<void()> &) {
         opened_urls << u;
         return true;
     });
@@ -286,7 +287,7 @@ TEST_F(Menus_, EveryEnabledItemDoesWhatItsRowSays)
 TEST_F(Menus_, BitmapExportShowsTheSaveWindowForBitmaps)
 {
     Windows({"sv"});
-    auto f = std::make_unique<Form1>();
+    auto f = std::make_unique<Form1>(rf::test::WithoutPlugins());
     RegisterRecording(QStringLiteral("sv"));  // over the window's own save window
     f->Show();
     f->mBMP_Click();
@@ -465,7 +466,7 @@ TEST_F(Menus_, PublicMembersCheckLineMenuMenusVisiblesBKWaitNavegar)
 
     QUrl got;
     std::function<void()> gaveUp;
-    auto opener = rf::test::ScopedReplace(MenuCommands::UrlOpener(), [&](const QUrl &u, const std::function<void()> &nadaAbrio) {
+    auto opener = rf::test::ScopedReplace(m_services.opener, [&](const QUrl &u, const std::function<void()> &nadaAbrio) {
         got = u;
         gaveUp = nadaAbrio;
         return true;
@@ -481,7 +482,7 @@ TEST_F(Menus_, PublicMembersCheckLineMenuMenusVisiblesBKWaitNavegar)
     EXPECT_EQ(m_messages->log()[0].text, modIdioma::LeerMensaje(QStringLiteral("noopen"))
                                              .replace(QLatin1String("%1"), QStringLiteral("https://example.org/a b")));
     // Nothing could be started: the same at once, for a file by its path.
-    MenuCommands::UrlOpener() = [](const QUrl &, const std::function<void()> &) { return false; };
+    m_services.opener = [](const QUrl &, const std::function<void()> &) { return false; };
     m_messages->clear();
     m_messages->answerMessage(rf::vbOK);
     EXPECT_LE(m.Navegar(QStringLiteral("/no/such/file.qzm")), 32);
@@ -493,7 +494,7 @@ TEST_F(Menus_, PublicarInternetAsksFirst)
 {
     auto f = Start();
     int opened = 0;
-    const auto opener = rf::test::ScopedReplace(MenuCommands::UrlOpener(), [&](const QUrl &, const std::function<void()> &) {
+    const auto opener = rf::test::ScopedReplace(m_services.opener, [&](const QUrl &, const std::function<void()> &) {
         ++opened;
         return true;
     });
@@ -521,7 +522,7 @@ TEST_F(Menus_, MainWindowMembersReachedByName)
     EXPECT_TRUE(f->IsFormLoaded(QStringLiteral("ptb")));
     EXPECT_FALSE(f->IsFormLoaded(QStringLiteral("al")));
     rf::Dispatch::call(f.get(), QStringLiteral("BKWait"), {0});
-    const auto opener = rf::test::ScopedReplace(MenuCommands::UrlOpener(), [](const QUrl &, const std::function<void()> &) { return true; });
+    const auto opener = rf::test::ScopedReplace(m_services.opener, [](const QUrl &, const std::function<void()> &) { return true; });
     EXPECT_EQ(rf::Dispatch::call(f.get(), QStringLiteral("Navegar"), {QStringLiteral("https://example.org")}).toInt(), 33);
 }
 

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPageLayout>
 #include <QPrinter>
+#include <QPointer>
 #include <QProcess>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -97,12 +98,24 @@ protected:
     // The window "ps" as the program makes it, with no system printer.
     std::unique_ptr<rf::PrintSetupDialog> Setup(QStringList printers = {})
     {
-        rf::PrintSetupHooks hooks;
-        Form1 *f = m_form.get();
-        hooks.imprimir = [f](int q, int o, const QString &z, bool b) { f->imprimir(q, o, z, b); };
-        hooks.Impresoras = [printers] { return printers; };
-        return std::make_unique<rf::PrintSetupDialog>(m_form->doc(), rf::ImpresoraActual(*m_form), hooks);
+        m_hosts.push_back(std::make_unique<SetupHost>(*m_form, std::move(printers)));
+        return std::make_unique<rf::PrintSetupDialog>(m_form->doc(), rf::ImpresoraActual(*m_form), *m_hosts.back());
     }
+
+    // Prints through the window; the printers are the ones given.
+    class SetupHost final : public rf::PrintSetupHost
+    {
+    public:
+        SetupHost(Form1 &form, QStringList printers) : m_form(form), m_printers(std::move(printers)) {}
+        void imprimir(int q, int o, const QString &z, bool b) override { m_form.imprimir(q, o, z, b); }
+        void Ayuda(const QString &, bool) override {}
+        QStringList Impresoras() const override { return m_printers; }
+
+    private:
+        Form1 &m_form;
+        QStringList m_printers;
+    };
+    std::vector<std::unique_ptr<SetupHost>> m_hosts;
 
     // Answers the confirmation "pr" as soon as it shows.
     void AnswerConfirmation(bool send)
@@ -162,6 +175,21 @@ TEST_F(Printing, MenuKeyAndToolButtonOpenTheSetupWindow)
     EXPECT_TRUE(tool->isEnabled());
     EXPECT_TRUE(rf::Ventanas::HasFactory(QStringLiteral("ps")));
     EXPECT_TRUE(rf::Ventanas::HasFactory(QStringLiteral("pr")));
+}
+
+// The window the program makes lists the print system's printers, then the
+// PDF file.
+TEST_F(Printing, ProgramWindowListsThePrintSystemsPrinters)
+{
+    QPointer<QWidget> w = rf::Ventanas::Load(*m_form, QStringLiteral("ps"));
+    auto *ps = qobject_cast<rf::PrintSetupDialog *>(w.data());
+    ASSERT_TRUE(ps);
+    const QStringList system = rf::SystemPrinterNames();
+    auto *list = Child<QComboBox>(*ps, QStringLiteral("cPrinter"));
+    ASSERT_EQ(list->count(), system.size() + 1);
+    for (qsizetype i = 0; i < system.size(); ++i)
+        EXPECT_EQ(list->itemText(int(i)), system[i]);
+    delete ps;
 }
 
 // The PDF file counts as a printer: with no system printer there is no

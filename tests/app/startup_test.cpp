@@ -17,6 +17,7 @@
 #include "platform/instance.h"
 #include "platform/paths.h"
 #include "tests/support/scoped_global.h"
+#include "tests/support/window_services.h"
 
 #include <QApplication>
 #include <QDir>
@@ -308,7 +309,7 @@ TEST_F(Startup, FirstRunShowsItsDialogsInOrderAndSetsTheLastPath)
     rf::UserSettings::remove(QStringLiteral("Main"), QStringLiteral("FirstTime"));
     rf::UserSettings::set(QStringLiteral("Main"), QStringLiteral("wstate"), QStringLiteral("2"));
     std::vector<QString> calls;
-    auto f = std::make_unique<Form1>();
+    auto f = std::make_unique<Form1>(rf::test::WithoutPlugins());
     // The language chooser comes first, modal; "Usar mi idioma" closes it.
     QTimer chooser;
     QObject::connect(&chooser, &QTimer::timeout, [&] {
@@ -375,7 +376,7 @@ TEST_F(Startup, CommandLineDocumentIsOpenedWithoutItsQuotes)
         {QString(), false},
     };
     for (const Case &c : cases) {
-        auto f = std::make_unique<Form1>();
+        auto f = std::make_unique<Form1>(rf::test::WithoutPlugins());
         f->setCommandLine(c.cmd);
         f->Show();
         EXPECT_EQ(f->doc().Box(0).Caption == QStringLiteral("from the command line"), c.opens)
@@ -386,12 +387,15 @@ TEST_F(Startup, CommandLineDocumentIsOpenedWithoutItsQuotes)
 
 TEST_F(Startup, AFailingServiceIsShownAndStartUpGoesOn)
 {
-    bool plugins2 = false;
-    auto f = std::make_unique<Form1>();
-    f->services.ComprobarPlugins = [](Form1 &) { throw std::runtime_error("cannot read the plug-ins"); };
-    f->services.ComprobarPlugins2 = [&](Form1 &) { plugins2 = true; };
+    struct Services : WindowWithoutPlugins
+    {
+        void ComprobarPlugins(Form1 &) override { throw std::runtime_error("cannot read the plug-ins"); }
+        void ComprobarPlugins2(Form1 &) override { plugins2 = true; }
+        bool plugins2 = false;
+    } services;
+    auto f = std::make_unique<Form1>(services);
     f->Show();
-    EXPECT_TRUE(plugins2);
+    EXPECT_TRUE(services.plugins2);
     EXPECT_TRUE(f->isVisible());
     ASSERT_EQ(m_messages->log().size(), 1);
     EXPECT_EQ(m_messages->log()[0].text, QStringLiteral("cannot read the plug-ins"));
@@ -403,7 +407,7 @@ TEST_F(Startup, UncleanEndRecoversTheBackupMovedAside)
     rf::UserSettings::set(QStringLiteral("Main"), QStringLiteral("Running"), QStringLiteral("1"));
     SetIni("misc", "recoveraftercrash", QStringLiteral("1"));
     ASSERT_TRUE(WriteDocument(Form1::BackupPath(), QStringLiteral("backup")));
-    auto f = std::make_unique<Form1>();
+    auto f = std::make_unique<Form1>(rf::test::WithoutPlugins());
     f->Show();
     EXPECT_EQ(f->doc().Box(0).Caption, QStringLiteral("backup"));
     EXPECT_FALSE(QFile::exists(Form1::BackupPath()));
@@ -428,7 +432,7 @@ TEST_F(Startup, UncleanEndWithoutTheRecoverySettingKeepsTheBackupAsideAndSaysWhe
     // the first backup tick of the next run.
     rf::UserSettings::set(QStringLiteral("Main"), QStringLiteral("Running"), QStringLiteral("1"));
     ASSERT_TRUE(WriteDocument(Form1::BackupPath(), QStringLiteral("backup")));
-    auto f = std::make_unique<Form1>();
+    auto f = std::make_unique<Form1>(rf::test::WithoutPlugins());
     f->Show();
     EXPECT_NE(f->doc().Box(0).Caption, QStringLiteral("backup"));
     const QString kept = Form1::RecoveredBackupPath();
@@ -453,7 +457,7 @@ TEST_F(Startup, AnInstanceStartedWhileAnotherRunsLeavesItsFlagAndBackupAlone)
     const QString firstsBackup = rf::Paths::dataFolder() + QStringLiteral("/CopiaSeguridad.qzm");
     ASSERT_TRUE(WriteDocument(firstsBackup, QStringLiteral("first instance")));
     {
-        auto f = std::make_unique<Form1>();
+        auto f = std::make_unique<Form1>(rf::test::WithoutPlugins());
         f->Show();
         // No "recovery" of the running instance's copy, and a copy of its own.
         EXPECT_NE(f->doc().Box(0).Caption, QStringLiteral("first instance"));
@@ -637,7 +641,7 @@ TEST_F(Startup, MenuStyleSetting)
     } cases[] = {{"", false}, {"0", true}, {"1", true}, {"2", false}, {"x", false}};
     for (const Case &c : cases) {
         SetIni("advanced", "usemenu", QString::fromLatin1(c.value));
-        auto f = std::make_unique<Form1>();
+        auto f = std::make_unique<Form1>(rf::test::WithoutPlugins());
         f->Show();
         EXPECT_EQ(f->doc().eMenu, c.eMenu) << c.value;
         // The enhanced style made its component; the classic one draws the
@@ -650,18 +654,22 @@ TEST_F(Startup, MenuStyleSetting)
 
 TEST_F(Startup, StartUpCallPointsRunInOrder)
 {
-    QStringList order;
-    auto f = std::make_unique<Form1>();
-    auto note = [&order](const char *n) { return [&order, n](Form1 &) { order << QString::fromLatin1(n); }; };
-    f->services.ComprobarPlugins = note("plugins");
-    f->services.ActualizarRecientes = note("recientes");
-    f->services.SetupToolbars = note("toolbars");
-    // The command-line document is open before the DLL plug-ins are scanned.
-    f->services.ComprobarPlugins2 = [&order](Form1 &form) {
-        if (form.doc().Box(0).Caption == QStringLiteral("x"))
-            order << QStringLiteral("cargar");
-        order << QStringLiteral("plugins2");
-    };
+    struct Services : WindowWithoutPlugins
+    {
+        void ComprobarPlugins(Form1 &) override { order << QStringLiteral("plugins"); }
+        void ActualizarRecientes(Form1 &) override { order << QStringLiteral("recientes"); }
+        void SetupToolbars(Form1 &) override { order << QStringLiteral("toolbars"); }
+        // The command-line document is open before the DLL plug-ins are scanned.
+        void ComprobarPlugins2(Form1 &form) override
+        {
+            if (form.doc().Box(0).Caption == QStringLiteral("x"))
+                order << QStringLiteral("cargar");
+            order << QStringLiteral("plugins2");
+        }
+        QStringList order;
+    } services;
+    QStringList &order = services.order;
+    auto f = std::make_unique<Form1>(services);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("x.qzm"));
     {

@@ -30,19 +30,12 @@ protected:
     void SetUp() override
     {
         CommandFixture::SetUp();
-        m_oldStarter = MainToolbar::Starter();
-        MainToolbar::Starter() = [this](const QString &program, const QStringList &args) {
+        m_services.starter = [this](const QString &program, const QStringList &args) {
             started << program;
             startedArgs = args;
             return true;
         };
     }
-    void TearDown() override
-    {
-        MainToolbar::Starter() = m_oldStarter;
-        CommandFixture::TearDown();
-    }
-    std::function<bool(const QString &, const QStringList &)> m_oldStarter;
     QStringList started;
     QStringList startedArgs;
 };

@@ -10,6 +10,8 @@
 #include "export/flatten.h"
 #include "graphics/cont.h"
 #include "platform/message_service.h"
+#include "tests/support/flatten_hooks.h"
+#include "tests/support/load_hooks.h"
 
 #include <QBuffer>
 #include <QColor>

@@ -8,6 +8,7 @@
 #include "model/document.h"
 #include "platform/message_service.h"
 #include "platform/paths.h"
+#include "tests/support/load_hooks.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -4,6 +4,7 @@
 #include "export/flatten.h"
 
 #include "graphics/cont.h"
+#include "tests/support/flatten_hooks.h"
 
 #include <QPainter>
 #include <QTemporaryDir>

@@ -3,6 +3,7 @@
 #include "export/bitmap_export.h"
 #include "graphics/cont.h"
 #include "tests/support/recording_surface.h"
+#include "tests/support/flatten_hooks.h"
 
 #include <QClipboard>
 #include <QFile>

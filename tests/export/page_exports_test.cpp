@@ -12,6 +12,7 @@
 #include "export/gif.h"
 #include "export/pal8bpp.h"
 #include "tests/support/scoped_global.h"
+#include "tests/support/flatten_hooks.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -13,6 +13,8 @@
 #include "render/redraw.h"
 #include "render/shapes.h"
 #include "tests/support/stand_in_decoder.h"
+#include "tests/support/redraw_hooks.h"
+#include "tests/support/flatten_hooks.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -119,7 +121,7 @@ protected:
 // over them as the main window gives one.
 struct Window
 {
-    explicit Window(Document &d) : doc(d), page(d, 0xE0E0E0), cont(&page.Image()), hooks(page.Hooks())
+    explicit Window(Document &d) : doc(d), page(d, 0xE0E0E0), cont(&page.Image()), hooks(HooksOf(page))
     {
         flatten.OnRedibujarTodo = [this](clsSurface *, bool g, int n, bool f) {
             RedibujarTodo(doc, cont, hooks, g, n, f);

@@ -63,26 +63,29 @@ Document DocWithLink(const QString &hyperlink, qint16 linkType)
     return doc;
 }
 
-HyperlinkEnvironment FixedEnv(int *calls = nullptr)
+// Fixed values; `calls` counts the text values fetched.
+class FixedEnv final : public HyperlinkEnvironment
 {
-    HyperlinkEnvironment env;
-    auto text = [calls](QString v) {
-        return [calls, v] {
-            if (calls) ++*calls;
-            return v;
-        };
-    };
-    env.appp = text(QStringLiteral("C:\\Programa"));
-    env.windir = text(QStringLiteral("/usr"));
-    env.sysdir = text(QStringLiteral("/usr/lib"));
-    env.tempdir = text(QStringLiteral("/var/tmp/"));
-    env.winnt = [] { return true; };
-    env.username = text(QStringLiteral("ana"));
-    env.pcname = text(QStringLiteral("aula3"));
-    env.cursorx = [] { return 640; };
-    env.cursory = [] { return -1; };
-    return env;
-}
+public:
+    explicit FixedEnv(int *calls = nullptr) : m_calls(calls) {}
+    QString appp() const override { return text(QStringLiteral("C:\\Programa")); }
+    QString windir() const override { return text(QStringLiteral("/usr")); }
+    QString sysdir() const override { return text(QStringLiteral("/usr/lib")); }
+    QString tempdir() const override { return text(QStringLiteral("/var/tmp/")); }
+    bool winnt() const override { return true; }
+    QString username() const override { return text(QStringLiteral("ana")); }
+    QString pcname() const override { return text(QStringLiteral("aula3")); }
+    int cursorx() const override { return 640; }
+    int cursory() const override { return -1; }
+
+private:
+    QString text(const QString &v) const
+    {
+        if (m_calls) ++*m_calls;
+        return v;
+    }
+    int *m_calls;
+};
 
 }  // namespace
 
@@ -122,7 +125,7 @@ TEST(EasyMode, LFacilLinksOneBoxToItsNeighbours)
 
 TEST(Special, ReplacesEachVariableExactCase)
 {
-    const HyperlinkEnvironment env = FixedEnv();
+    const FixedEnv env;
     const struct {
         QString in, out;
     } cases[] = {
@@ -138,7 +141,7 @@ TEST(Special, ReplacesEachVariableExactCase)
 
     // Values are fetched only for the variables that occur, once each.
     int fetched = 0;
-    const HyperlinkEnvironment counted = FixedEnv(&fetched);
+    const FixedEnv counted(&fetched);
     EXPECT_EQ(Special(QStringLiteral("{$pcname}/{$pcname}/{$pcname}"), counted), QStringLiteral("aula3/aula3/aula3"));
     EXPECT_EQ(fetched, 1);
 }
@@ -147,7 +150,7 @@ TEST(Special, ProgramFolderByDefault)
 {
     const QString folder = Paths::programFolder();
     EXPECT_FALSE(folder.endsWith(QLatin1Char('/')));
-    EXPECT_EQ(Special(QStringLiteral("{appp}/ayuda/indice.htm")), folder + QStringLiteral("/ayuda/indice.htm"));
+    EXPECT_EQ(Special(QStringLiteral("{appp}/ayuda/indice.htm"), SystemHyperlinkEnvironment()), folder + QStringLiteral("/ayuda/indice.htm"));
 }
 
 TEST(Hyperlink, AddressesForTheDesktop)
@@ -174,7 +177,7 @@ TEST(Hyperlink, TypeZeroOpensThroughTheDesktopOnly)
     host.calls.clear();
     host.openResult = false;
     Document web = DocWithLink(QStringLiteral("http://example.org/`id`"), 0);
-    EXPECT_EQ(CuadroDblClick(web, host, 0), HyperlinkAction::OpenFailed);  // silently
+    EXPECT_EQ(CuadroDblClick(web, host, 0, SystemHyperlinkEnvironment()), HyperlinkAction::OpenFailed);  // silently
     EXPECT_EQ(host.calls.size(), 1);
     EXPECT_TRUE(host.redraws.isEmpty());
 }
@@ -246,7 +249,7 @@ TEST(Hyperlink, TypeZeroAsksBeforeOpeningWhatCouldRunCode)
         host.calls.clear();
         Document doc = DocWithLink(c.target, 0);
         script->answerMessage(vbNo);
-        const HyperlinkAction first = CuadroDblClick(doc, host, 0);
+        const HyperlinkAction first = CuadroDblClick(doc, host, 0, SystemHyperlinkEnvironment());
         EXPECT_EQ(first, c.asks ? HyperlinkAction::Declined : HyperlinkAction::Opened);
         EXPECT_EQ(host.calls.isEmpty(), c.asks);
         if (!c.asks) continue;
@@ -255,10 +258,10 @@ TEST(Hyperlink, TypeZeroAsksBeforeOpeningWhatCouldRunCode)
         EXPECT_EQ(script->log().at(0).text, QStringLiteral("msg:openlink\n\n") + c.named);
         // Without an answer the default button is No.
         script->clear();
-        EXPECT_EQ(CuadroDblClick(doc, host, 0), HyperlinkAction::Declined);
+        EXPECT_EQ(CuadroDblClick(doc, host, 0, SystemHyperlinkEnvironment()), HyperlinkAction::Declined);
         EXPECT_TRUE(host.calls.isEmpty());
         script->answerMessage(vbYes);
-        EXPECT_EQ(CuadroDblClick(doc, host, 0), HyperlinkAction::Opened);
+        EXPECT_EQ(CuadroDblClick(doc, host, 0, SystemHyperlinkEnvironment()), HyperlinkAction::Opened);
         EXPECT_EQ(host.calls.size(), 1);
     }
 }
@@ -313,15 +316,15 @@ TEST(Hyperlink, EasyModeEmptyLinksAndOtherTypes)
     TestHost host;
     Document easy = DocWithLink(QStringLiteral("http://example.org"), 0);
     easy.Facil = true;
-    EXPECT_EQ(CuadroDblClick(easy, host, 0), HyperlinkAction::NewBox);
+    EXPECT_EQ(CuadroDblClick(easy, host, 0, SystemHyperlinkEnvironment()), HyperlinkAction::NewBox);
     EXPECT_EQ(easy.Count(), 2);
     EXPECT_EQ(host.redraws, QList<int>{0});
     EXPECT_TRUE(host.calls.isEmpty());
 
     Document none = DocWithLink(QString(), 2);
-    EXPECT_EQ(CuadroDblClick(none, host, 0), HyperlinkAction::None);
+    EXPECT_EQ(CuadroDblClick(none, host, 0, SystemHyperlinkEnvironment()), HyperlinkAction::None);
     Document other = DocWithLink(QStringLiteral("x"), 7);
-    EXPECT_EQ(CuadroDblClick(other, host, 0), HyperlinkAction::None);
-    EXPECT_EQ(CuadroDblClick(other, host, 5), HyperlinkAction::None);
+    EXPECT_EQ(CuadroDblClick(other, host, 0, SystemHyperlinkEnvironment()), HyperlinkAction::None);
+    EXPECT_EQ(CuadroDblClick(other, host, 5, SystemHyperlinkEnvironment()), HyperlinkAction::None);
     EXPECT_TRUE(host.calls.isEmpty());
 }

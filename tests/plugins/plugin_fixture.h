@@ -49,8 +49,8 @@ protected:
     std::unique_ptr<Form1> StartedWithPlugins()
     {
         SetIni("Main", "Language", QStringLiteral("español.ini"));
-        auto f = std::make_unique<Form1>();
-        rf::plugins::InstallPluginHost(*f);
+        static rf::plugins::PluginWindowServices services;
+        auto f = std::make_unique<Form1>(services);
         f->Show();
         return f;
     }

@@ -22,8 +22,8 @@ int main(int argc, char **argv)
     auto messages = std::make_shared<rf::ScriptedMessages>();
     rf::ScopedMessageHandler guard(messages);
     {
-        Form1 form;
-        rf::plugins::InstallPluginHost(form);
+        rf::plugins::PluginWindowServices services;
+        Form1 form(services);
         form.Show();
         for (const rf::ScriptedMessages::Request &r : messages->log())
             std::printf("%s\n", QString(r.text).replace(QLatin1Char('\n'), QLatin1Char(' ')).toUtf8().constData());

@@ -6,6 +6,7 @@
 #include "model/document.h"
 #include "render/redraw.h"
 #include "tests/support/recording_surface.h"
+#include "tests/support/redraw_hooks.h"
 
 #include <gtest/gtest.h>
 

@@ -21,6 +21,7 @@
 #include "render/shadows.h"
 #include "render/stages.h"
 #include "tests/support/forward_surface.h"
+#include "tests/support/redraw_hooks.h"
 
 #include <QImage>
 #include <QPainter>

@@ -12,6 +12,7 @@
 #include "render/shapes.h"
 #include "tests/support/recording_surface.h"
 #include "tests/support/forward_surface.h"
+#include "tests/support/redraw_hooks.h"
 
 #include <QTemporaryDir>
 #include <QImage>

@@ -9,6 +9,7 @@
 #include "render/redraw.h"
 #include "render/shapes.h"
 #include "tests/support/recording_surface.h"
+#include "tests/support/redraw_hooks.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -121,7 +122,7 @@ QImage TwoColours()
 // A page image and its screen surface, run through the redraw.
 struct Page
 {
-    explicit Page(Document &d) : doc(d), page(d, 0xE0E0E0), cont(&page.Image()), hooks(page.Hooks()) {}
+    explicit Page(Document &d) : doc(d), page(d, 0xE0E0E0), cont(&page.Image()), hooks(HooksOf(page)) {}
     void Redraw(bool sinCuadricula = false, int numOpt = 0, bool sinFondo = false)
     {
         RedibujarTodo(doc, cont, hooks, sinCuadricula, numOpt, sinFondo);

@@ -9,6 +9,7 @@
 #include "graphics/print_surface.h"
 #include "render/redraw.h"
 #include "tests/support/recording_surface.h"
+#include "tests/support/redraw_hooks.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -11,6 +11,7 @@
 #include "render/borders.h"
 #include "render/redraw.h"
 #include "render/shapes.h"
+#include "tests/support/redraw_hooks.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -129,7 +130,7 @@ TEST(ShapesPage, EveryShapeAndBorderStyle)
 
     PageImage page(doc, 0xFFFFFF);
     rf::clsCont cont(&page.Image());
-    RedrawHooks hooks = page.Hooks();
+    RedrawHooks hooks = HooksOf(page);
     // Borders one style per row: the other boxes are see-through meanwhile;
     // the picture boxes get the plain border.
     doc.dibujarborde = false;

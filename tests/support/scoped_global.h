@@ -28,7 +28,8 @@ private:
     std::function<void()> m_restore;
 };
 
-// Replaces a global reached by reference (`MenuCommands::UrlOpener()`).
+// Replaces a value reached by reference (a global, or the address opener of
+// a test window's services).
 template <class T, class V>
 [[nodiscard]] ScopedRestore ScopedReplace(T &slot, V &&value)
 {

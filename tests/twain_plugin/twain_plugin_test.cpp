@@ -52,8 +52,8 @@ protected:
     {
         Put("libtwain.so");
         SetIni("Main", "Language", QString::fromUtf8(language));
-        auto f = std::make_unique<Form1>();
-        rf::plugins::InstallPluginHost(*f);
+        static rf::plugins::PluginWindowServices services;
+        auto f = std::make_unique<Form1>(services);
         f->Show();
         return f;
     }

@@ -23,12 +23,18 @@ TEST(JpegOptions, DefaultsGreyScaleWidthAndHandOn)
 {
     struct Call { QString ruta; int calidad; QString sub; bool gris; QString com; };
     std::vector<Call> calls;
-    JpegOptionsHooks hooks;
-    hooks.GuardarJPG = [&calls](const QString &r, int q, const QString &s, bool g, const QString &c) {
-        calls.push_back({r, q, s, g, c});
-    };
+    struct Host : JpegOptionsHost
     {
-        JpegOptionsDialog jp(hooks);
+        explicit Host(std::vector<Call> &c) : calls(c) {}
+        void GuardarJPG(const QString &r, int q, const QString &s, bool g, const QString &c) override
+        {
+            calls.push_back({r, q, s, g, c});
+        }
+        void Ayuda(const QString &, bool) override {}
+        std::vector<Call> &calls;
+    } hooks(calls);
+    {
+        JpegOptionsDialog jp(hooks, false);
         EXPECT_EQ(jp.cboSubSample()->count(), 16);
         EXPECT_EQ(jp.cboSubSample()->itemText(15), QStringLiteral("4:4  [Máxima compresión]"));
         const int narrow = jp.width();
@@ -53,7 +59,7 @@ TEST(JpegOptions, DefaultsGreyScaleWidthAndHandOn)
     EXPECT_TRUE(calls[0].gris);
     EXPECT_TRUE(calls[0].com.isEmpty());
     // "Cancelar" hands nothing on; a new window starts anew.
-    JpegOptionsDialog again(hooks);
+    JpegOptionsDialog again(hooks, false);
     EXPECT_EQ(again.HScroll1()->value(), 100);
     EXPECT_EQ(again.cboSubSample()->currentIndex(), 3);
     EXPECT_FALSE(again.Check1()->isChecked());
@@ -101,10 +107,21 @@ TEST(HtmlOptions, GuardarStoresTheVariablesAndOpensThePageOnlyWhenAsked)
 {
     Document doc;
     QStringList written, opened;
-    HtmlOptionsHooks hooks;
-    hooks.GuardarHTML = [&written](const QString &r) { written << r; return true; };
-    hooks.Navegar = [&opened](const QString &u) { opened << u; };
-    hooks.ElegirColor = [] { return std::optional<uint32_t>(0x0000FF); };
+    struct Host : HtmlOptionsHost
+    {
+        Host(QStringList &w, QStringList &o) : written(w), opened(o) {}
+        bool GuardarHTML(const QString &r) override
+        {
+            written << r;
+            return true;
+        }
+        std::optional<uint32_t> ElegirColor() override { return 0x0000FF; }
+        QString ElegirFuente(QWidget *) override { return QString(); }
+        void OpcionesGif(QWidget *) override {}
+        void Navegar(const QString &u) override { opened << u; }
+        void Ayuda(const QString &, bool) override {}
+        QStringList &written, &opened;
+    } hooks(written, opened);
     {
         HtmlOptionsDialog ht(doc, hooks);
         EXPECT_EQ(ht.Text1()->text(), QStringLiteral("Mi esquema"));

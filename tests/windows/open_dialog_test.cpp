@@ -109,16 +109,27 @@ struct OpenFixture : ::testing::Test
         WriteBytes(In(QStringLiteral("notes.txt")), "some notes\n");
     }
 
-    OpenHooks Hooks()
+    // Loads into `doc` and records the file in the settings file.
+    class Host : public OpenHost
     {
-        OpenHooks h;
-        h.CargarEsquema = [this](const QString &ruta, int opt) { return CargarEsquema(doc, ruta, opt, win.Load()); };
-        return h;
-    }
+    public:
+        explicit Host(OpenFixture &t) : m_t(t) {}
+        LoadResult CargarEsquema(const QString &ruta, int opt) override
+        {
+            return rf::CargarEsquema(m_t.doc, ruta, opt, m_t.win.Load());
+        }
+        void NuevoReciente(const QString &ruta, const QString &miniatura) override { rf::NuevoReciente(ruta, miniatura); }
+        void MostrarMenuMiniaturas(const QPoint &) override {}
+        void Ayuda(const QString &, bool) override {}
+
+    private:
+        OpenFixture &m_t;
+    };
+    Host hooks{*this};
 
     std::unique_ptr<OpenDialog> Dialog()
     {
-        auto op = std::make_unique<OpenDialog>(doc, Hooks());
+        auto op = std::make_unique<OpenDialog>(doc, hooks);
         op->Show();
         return op;
     }
@@ -209,9 +220,14 @@ TEST_F(OpenFixture, ThumbnailSizeMenuRefillsTheList)
     MakeFolder();
     doc.ThOperation = 1;
     QPoint popped(-1, -1);
-    OpenHooks hooks = Hooks();
-    hooks.MostrarMenuMiniaturas = [&](const QPoint &p) { popped = p; };
-    OpenDialog op(doc, hooks);
+    struct MenuHost : Host
+    {
+        using Host::Host;
+        void MostrarMenuMiniaturas(const QPoint &p) override { *popped = p; }
+        QPoint *popped = nullptr;
+    } host(*this);
+    host.popped = &popped;
+    OpenDialog op(doc, host);
     op.Show();
     QTest::mouseClick(op.thSizeMenu(), Qt::LeftButton);
     EXPECT_EQ(doc.ThOperation, 0);

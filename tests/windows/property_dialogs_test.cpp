@@ -47,21 +47,6 @@ protected:
         doc.ResetDefault();
         script = std::make_shared<rf::ScriptedMessages>();
         guard = std::make_unique<rf::ScopedMessageHandler>(script);
-        hooks.RedibujarTodo = [this] { ++redraws; };
-        hooks.ElegirColor = [this]() -> std::optional<uint32_t> {
-            ++colourDialogs;
-            return nextColour;
-        };
-        hooks.Ayuda = [this](const QString &t, bool second) {
-            helpTopic = t;
-            helpSecond = second;
-        };
-        hooks.AplicarPropiedad = [this](int code, const QVariant &v) { applied.append({code, v}); };
-        hooks.MostrarVentana = [this](const QString &name, int modal, QWidget *) {
-            shown.append(QStringLiteral("%1:%2").arg(name).arg(modal));
-        };
-        hooks.ColorBarraFuente = [this](uint32_t c) { fontBarColour = c; };
-        hooks.FondoPagina = [this](uint32_t c) { pageColour = c; };
     }
     void TearDown() override
     {
@@ -69,8 +54,38 @@ protected:
         modIdioma::IdiomaActual.clear();
     }
 
+    // Records what the dialogs ask of the main window.
+    class Host final : public rf::PropertyHost
+    {
+    public:
+        explicit Host(PropertyDialogs &t) : m_t(t) {}
+        void RedibujarTodo() override { ++m_t.redraws; }
+        std::optional<uint32_t> ElegirColor() override
+        {
+            ++m_t.colourDialogs;
+            return m_t.nextColour;
+        }
+        void Ayuda(const QString &t, bool second) override
+        {
+            m_t.helpTopic = t;
+            m_t.helpSecond = second;
+        }
+        void AplicarPropiedad(int code, const QVariant &v) override { m_t.applied.append({code, v}); }
+        void MostrarVentana(const QString &name, int modal, QWidget *) override
+        {
+            m_t.shown.append(QStringLiteral("%1:%2").arg(name).arg(modal));
+        }
+        // The open-picture dialog is cancelled.
+        QString ElegirImagen(QWidget *, const QString &, const QString &) override { return QString(); }
+        void ColorBarraFuente(uint32_t c) override { m_t.fontBarColour = c; }
+        void FondoPagina(uint32_t c) override { m_t.pageColour = c; }
+
+    private:
+        PropertyDialogs &m_t;
+    };
+
     rf::Document doc;
-    rf::PropertyHooks hooks;
+    Host hooks{*this};
     std::shared_ptr<rf::ScriptedMessages> script;
     std::unique_ptr<rf::ScopedMessageHandler> guard;
     int redraws = 0;
@@ -510,7 +525,6 @@ TEST_F(PropertyDialogs, AdvancedControlsWriteAtOnce)
     EXPECT_EQ(shown.last(), QStringLiteral("sh:1"));
 
     script->answerOpenFile(QString());
-    hooks.ElegirImagen = {};
     EXPECT_EQ(redraws, 0);
 }
 

@@ -5,6 +5,7 @@
 
 #include "model/idioma.h"
 #include "tests/docfile/docfile_test_util.h"
+#include "tests/support/flatten_hooks.h"
 
 #include <QDir>
 #include <QFileSystemModel>

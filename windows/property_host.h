@@ -1,41 +1,40 @@
 #pragma once
 // What the property dialogs ask of the main window. The dialogs read and
 // write the document settings themselves (rf::Document); everything else
-// goes through these functions, which the main window fills. An empty
-// function is a service that is not there: the dialog leaves the step out
-// (and a help button without `Ayuda` is disabled).
+// goes through this interface, which the main window implements.
 #include <QString>
 #include <QVariant>
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 
 class QWidget;
 
 namespace rf {
 
-struct PropertyHooks
+class PropertyHost
 {
+public:
+    virtual ~PropertyHost() = default;
     // `Form1.RedibujarTodo` with no flags (records an undo snapshot).
-    std::function<void()> RedibujarTodo;
+    virtual void RedibujarTodo() = 0;
     // The colour dialog through `Form1.WinApplyColor` with code 255 (applies
     // to no box): the colour chosen, nullopt when the dialog was cancelled.
-    std::function<std::optional<uint32_t>()> ElegirColor;
+    virtual std::optional<uint32_t> ElegirColor() = 0;
     // `Form1.Ayuda(Tema, SegundaLinea)`.
-    std::function<void(const QString &Tema, bool SegundaLinea)> Ayuda;
+    virtual void Ayuda(const QString &Tema, bool SegundaLinea) = 0;
     // `Form1.AplicarPropiedad(code, value)` to every selected box.
-    std::function<void(int Propiedad, const QVariant &valor)> AplicarPropiedad;
+    virtual void AplicarPropiedad(int Propiedad, const QVariant &valor) = 0;
     // Shows another of the program's windows by name ("gr", "sh"), modal
     // 1 or 0, owned by `owner`.
-    std::function<void(const QString &name, int modal, QWidget *owner)> MostrarVentana;
+    virtual void MostrarVentana(const QString &name, int modal, QWidget *owner) = 0;
     // The open-picture dialog: the chosen path, "" when cancelled.
-    std::function<QString(QWidget *owner, const QString &title, const QString &folder)> ElegirImagen;
+    virtual QString ElegirImagen(QWidget *owner, const QString &title, const QString &folder) = 0;
     // The font bar's colour swatch shows the text colour accepted in the
     // colour picker (nothing when the bar is not open).
-    std::function<void(uint32_t color)> ColorBarraFuente;
+    virtual void ColorBarraFuente(uint32_t color) = 0;
     // Sets the background colour of the page control `cont`.
-    std::function<void(uint32_t color)> FondoPagina;
+    virtual void FondoPagina(uint32_t color) = 0;
 };
 
 } // namespace rf
