@@ -3,10 +3,14 @@
 // ask of the main window: the commands they start, the named windows and
 // tool bar windows they show, and the window that owns the menu bar and the
 // tool bar. The main window's side is in app/form_command_host.cpp.
-#include <QVariant>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
 
 class QMenuBar;
+class QUrl;
 class QWidget;
 
 namespace rf {
@@ -77,4 +81,9 @@ public:
     virtual void LoadToolbar(const QString &id) = 0;
     // The program's help.
     virtual void AbrirAyuda() = 0;
+    // Opens an address or a file with the desktop's program for it; false
+    // when nothing took it.
+    virtual bool AbrirEnEscritorio(const QUrl &url, const std::function<void()> &nadaAbrio) = 0;
+    // Starts a program with an argument list (never a command line).
+    virtual bool IniciarPrograma(const QString &program, const QStringList &args) = 0;
 };

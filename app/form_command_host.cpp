@@ -72,6 +72,14 @@ public:
     bool HasToolbarDock() override { return rf::Barras::DockOf(m_form) != nullptr; }
     void LoadToolbar(const QString &id) override { rf::Barras::LoadToolbar(m_form, id); }
     void AbrirAyuda() override { rf::AbrirAyudaPrograma(m_form); }
+    bool AbrirEnEscritorio(const QUrl &url, const std::function<void()> &nadaAbrio) override
+    {
+        return m_form.services.AbrirEnEscritorio(url, nadaAbrio);
+    }
+    bool IniciarPrograma(const QString &program, const QStringList &args) override
+    {
+        return m_form.services.IniciarPrograma(program, args);
+    }
 
 private:
     // False when the member is missing or failed (logged, never shown).

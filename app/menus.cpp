@@ -643,7 +643,7 @@ qint32 MenuCommands::Abrir(const QString &URL, std::function<void()> nadaAbrio)
 {
     // A web address opens in the browser, a file with its program.
     const QUrl url = QUrl::fromUserInput(URL, QString(), QUrl::AssumeLocalFile);
-    if (url.isValid() && !url.isEmpty() && m_form.services.AbrirEnEscritorio(url, nadaAbrio))
+    if (url.isValid() && !url.isEmpty() && m_host->AbrirEnEscritorio(url, nadaAbrio))
         return 33;
     if (nadaAbrio)
         nadaAbrio();

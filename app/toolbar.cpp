@@ -168,7 +168,7 @@ void MainToolbar::tool_MouseDown(int Index, int Button, int Shift, float X, floa
         } else {
             // The program's own file with an argument list, never a command
             // line built as text.
-            m_form.services.IniciarPrograma(QCoreApplication::applicationFilePath(), QStringList());
+            f->IniciarPrograma(QCoreApplication::applicationFilePath(), QStringList());
         }
         break;
     case 1:
