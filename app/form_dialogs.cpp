@@ -82,7 +82,7 @@ void InstallDocumentWindows(Form1 &form)
     Ventanas::Register(QStringLiteral("ms"), [](Form1 &f, QWidget *owner) -> QWidget * {
         PictureSelectorHooks hooks;
         hooks.NuevoCuadro = [&f] { f.NuevoCuadro(0); };
-        hooks.RedibujarTodo = [&f] { f.RedibujarTodo(QVariant(), false, 0, false); };
+        hooks.RedibujarTodo = [&f] { f.RedibujarTodo(QVariant(), false, rf::kRedrawOrdinary, false); };
         hooks.HourGlass = [&f](bool on) { f.HourGlass(on); };
         hooks.MostrarMenuMiniaturas = [&f](const QPoint &pos) {
             if (QMenu *m = MenuOf(f, "mThSize")) {

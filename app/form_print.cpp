@@ -138,7 +138,7 @@ void Form1::imprimir(int qqCalidad, int qqOrientacion, const QString &qqZoom, bo
     m_doc->isPFQual = qint16(quality);
     if (!failure.isEmpty()) {
         surface->EndJob();
-        RedibujarTodo(nullptr, false, 99, false);
+        RedibujarTodo(nullptr, false, rf::kRedrawNoUndo, false);
         rf::MsgBox(modIdioma::LeerMensaje(QStringLiteral("printfail")) + QStringLiteral("\n\n") + failure,
                    rf::vbCritical, title, this);
         return;
@@ -156,7 +156,7 @@ void Form1::imprimir(int qqCalidad, int qqOrientacion, const QString &qqZoom, bo
     surface->EndJob();
     // The page shows the document again (the flattening left it without
     // its background); no undo snapshot, as printing changes nothing.
-    RedibujarTodo(nullptr, false, 99, false);
+    RedibujarTodo(nullptr, false, rf::kRedrawNoUndo, false);
     if (!m_doc->doPrint)
         return;
     // A printer makes the copies itself; a PDF file gets one page a copy.

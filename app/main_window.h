@@ -9,6 +9,7 @@
 //
 // Start-up is `Main` (startup.h), which makes the window and calls `Show`;
 // `Show` runs `Form_Load` once before the window first appears.
+#include "model/codes.h"
 #include "model/document.h"
 #include "platform/dispatch.h"
 #include "windows/common_dialogs.h"
@@ -342,8 +343,8 @@ public:
 
     // ---- the full redraw and its helpers ----
     void RedibujarTodo(rf::clsSurface *Disp, bool SinCuadricula, int NumOpt, bool SinFondo);
-    Q_INVOKABLE void RedibujarTodo(const QVariant &Disp, bool SinCuadricula = false, int NumOpt = 0,
-                                   bool SinFondo = false);
+    Q_INVOKABLE void RedibujarTodo(const QVariant &Disp, bool SinCuadricula = false,
+                                   int NumOpt = rf::kRedrawOrdinary, bool SinFondo = false);
     Q_INVOKABLE void RedibujarTodo();
     Q_INVOKABLE void ComprobarEspacio();
     double DameCentro(int index, bool WoH) const;

@@ -199,7 +199,7 @@ void PageInput::PageMouseUp(int Button, int Shift, float X, float Y)
     if (m_form.m_linkMode) {
         rf::LigarMulti(doc, m_form.m_bandedBoxes, m_form.m_linkSource, true);
         m_form.m_linkMode = false;
-        m_form.RedibujarTodo(nullptr, false, 0, false);
+        m_form.RedibujarTodo(nullptr, false, rf::kRedrawOrdinary, false);
     }
 }
 
@@ -332,7 +332,7 @@ void PageInput::BoxMouseMove(int Index, int Button, int Shift, float X, float Y)
             m_page->Cls();
             if (doc.Facil)
                 rf::LigarFacil(doc);
-            m_form.RedibujarTodo(nullptr, false, 98, false);
+            m_form.RedibujarTodo(nullptr, false, rf::kRedrawDragLive, false);
         }
     }
     m_form.setCustomPointerImage(rf::InResizeCorner(doc.Box(Index), X, Y) ? Form1::ImagenPuntero::resicon
@@ -370,7 +370,7 @@ void PageInput::BoxMouseUp(int Index, int Button, int Shift, float X, float Y)
     }
     m_draggingBoxes = false;
     m_resizingBox = false;
-    m_form.RedibujarTodo(nullptr, false, 97, false);
+    m_form.RedibujarTodo(nullptr, false, rf::kRedrawDragEnd, false);
     if (m_form.m_pageGrowth != 0) {
         KeepInView(Index);
         m_form.m_pageGrowth = 0;

@@ -19,7 +19,7 @@
 
 void Form1::RedibujarTodo()
 {
-    RedibujarTodo(nullptr, false, 0, false);
+    RedibujarTodo(nullptr, false, rf::kRedrawOrdinary, false);
 }
 
 void Form1::RedibujarTodo(const QVariant &Disp, bool SinCuadricula, int NumOpt, bool SinFondo)

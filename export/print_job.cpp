@@ -100,7 +100,7 @@ void DibujarImpresion(Document &doc, clsPrint &Disp, const PrintOptions &options
     render::RedibujarBorde(doc, Disp);
     // The flattening of the page onto the printer, without the undo
     // snapshot an ordinary repaint records: printing changes no history.
-    flatten.RedibujarTodo(&Disp, true, 99, false);
+    flatten.RedibujarTodo(&Disp, true, kRedrawNoUndo, false);
     PintarCuadros(doc, Disp, flatten);
 }
 

@@ -45,7 +45,7 @@ bool Alinear(Document &doc, EditingHost &host, bool WoH, bool ByCenter)
             doc.NotifyBoxChanged(i, BoxProp::Top);
         }
     }
-    host.RedibujarTodo(0);
+    host.RedibujarTodo(kRedrawOrdinary);
     return true;
 }
 
@@ -66,7 +66,7 @@ bool Igualar(Document &doc, EditingHost &host, bool WoH)
         (WoH ? b.Width : b.Height) = a;
         doc.NotifyBoxChanged(i, WoH ? BoxProp::Width : BoxProp::Height);
     }
-    host.RedibujarTodo(0);
+    host.RedibujarTodo(kRedrawOrdinary);
     return true;
 }
 
@@ -93,7 +93,7 @@ void Repartir(Document &doc, EditingHost &host, bool WoH, const QVariant &)
             doc.NotifyBoxChanged(i, WoH ? BoxProp::Left : BoxProp::Top);
         }
     }
-    host.RedibujarTodo(0);
+    host.RedibujarTodo(kRedrawOrdinary);
 }
 
 QList<int> Simetria(Document &doc, EditingHost &host, bool IoD)
@@ -115,7 +115,7 @@ QList<int> Simetria(Document &doc, EditingHost &host, bool IoD)
     for (int i = 0; i <= last; ++i) {
         if (!Selected(doc, i)) continue;
         const BoxData src = doc.Box(i);
-        const int n = NuevoCuadro(doc, host, 99);
+        const int n = NuevoCuadro(doc, host, kNewBoxNoRedraw);
         copies.append(n);
         BoxData &c = doc.MutableBox(n);
         CopyRecordFields(src, c, false);
@@ -125,7 +125,7 @@ QList<int> Simetria(Document &doc, EditingHost &host, bool IoD)
         doc.NotifyBoxReplaced(n);
     }
 
-    host.RedibujarTodo(0);
+    host.RedibujarTodo(kRedrawOrdinary);
     doc.QuitarSele();
     for (int n : copies) {
         doc.MutableBox(n).BorderStyle = 1;
@@ -166,13 +166,14 @@ QVariant Minimo(const Document &doc, qint32 prop)
 {
     auto value = [&](const BoxData &b) -> float {
         switch (prop) {
-        case 10: return b.Height;
-        case 11: return b.Width;
-        case 18: return b.Left;
+        case kMinimoHeight: return b.Height;
+        case kMinimoWidth: return b.Width;
+        case kMinimoLeft: return b.Left;
         default: return b.Top;
         }
     };
-    if (prop != 10 && prop != 11 && prop != 18 && prop != 19) return QVariant();
+    if (prop != kMinimoHeight && prop != kMinimoWidth && prop != kMinimoLeft && prop != kMinimoTop)
+        return QVariant();
     float m = value(doc.Box(0));
     for (int i = 1; i < doc.Count(); ++i) m = std::min(m, value(doc.Box(i)));
     return QVariant::fromValue(m);

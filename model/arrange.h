@@ -44,8 +44,9 @@ QList<int> Simetria(Document &doc, EditingHost &host, bool IoD);
 // stays as it was): false.
 bool ScaleData(Document &doc, EditingHost &host, double iFactor);
 
-// `Minimo(prop)`: the smallest Height (10), Width (11), Left (18) or Top
-// (19) over all boxes, as a float; an empty (invalid) value for other codes.
+// `Minimo(prop)`: the smallest Height (kMinimoHeight, 10), Width
+// (kMinimoWidth, 11), Left (kMinimoLeft, 18) or Top (kMinimoTop, 19) over
+// all boxes, as a float; an empty (invalid) value for other codes.
 QVariant Minimo(const Document &doc, qint32 prop);
 
 // `NaN(Num)`: true when the value, read as text, is not a number (whole or

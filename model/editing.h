@@ -10,6 +10,7 @@
 // Loops over the boxes never let pending events run: nothing here calls
 // QCoreApplication::processEvents, so no timer or input handler can change
 // the document in the middle of a command.
+#include "model/codes.h"
 #include "model/document.h"
 
 #include <QList>

@@ -12,7 +12,8 @@
 //   rf::render::PageImage page(doc);
 //   rf::clsCont surface(&page.Image());
 //   rf::render::RedrawHooks hooks = page.Hooks();
-//   rf::render::RedibujarTodo(doc, surface, hooks, false, 0, false);
+//   rf::render::RedibujarTodo(doc, surface, hooks, false, kRedrawOrdinary, false);
+#include "model/codes.h"
 #include "model/document.h"
 #include "pictures/picture_batch.h"
 
@@ -110,7 +111,7 @@ std::unique_ptr<pictures::PictureBatch> DecodeDocumentPictures(const Document &d
 // `Screen` is the surface the page is painted through (the main window's
 // screen surface cCont, whatever surface its own caller named).
 void RedibujarTodo(Document &doc, clsSurface &Screen, RedrawHost &hooks, bool SinCuadricula = false,
-                   int NumOpt = 0, bool SinFondo = false);
+                   int NumOpt = kRedrawOrdinary, bool SinFondo = false);
 
 // Grows the page so that every box fits with 240 twips to spare, never
 // shrinking it; PageGrown becomes 1 for growth in height, 2 in width, 3
