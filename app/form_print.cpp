@@ -126,16 +126,18 @@ void Form1::imprimir(int qqCalidad, int qqOrientacion, const QString &qqZoom, bo
 
     const QString title = modIdioma::LeerMensaje(QStringLiteral("c6"));
     QString failure;
+    rf::Notices unreadable;
     try {
         rf::PrintOptions options;
         options.printback = printback;
         options.zoom = rf::FactorAmpliacion(qqZoom);
-        rf::DibujarImpresion(*m_doc, *surface, options, RedrawHost(), FlattenHost());
+        unreadable = rf::DibujarImpresion(*m_doc, *surface, options, RedrawHost(), FlattenHost());
     } catch (const std::exception &e) {
         failure = QString::fromLocal8Bit(e.what());
     }
     surface->BindPrintQuality(nullptr, nullptr);
     m_doc->isPFQual = qint16(quality);
+    rf::TellNotices(unreadable, this);
     if (!failure.isEmpty()) {
         surface->EndJob();
         RedibujarTodo(nullptr, false, rf::kRedrawNoUndo, false);

@@ -12,6 +12,7 @@
 #include "model/codes.h"
 #include "model/document.h"
 #include "platform/dispatch.h"
+#include "platform/notices.h"
 #include "windows/common_dialogs.h"
 #include "windows/language_chooser.h"
 
@@ -343,6 +344,9 @@ public:
 
     // ---- the full redraw and its helpers ----
     void RedibujarTodo(rf::clsSurface *Disp, bool SinCuadricula, int NumOpt, bool SinFondo);
+    // The same redraw on the screen surface, its failures returned instead
+    // of shown (for a command that tells its messages when it is over).
+    rf::Notices RedibujarSinAvisar(bool SinCuadricula, int NumOpt, bool SinFondo);
     Q_INVOKABLE void RedibujarTodo(const QVariant &Disp, bool SinCuadricula = false,
                                    int NumOpt = rf::kRedrawOrdinary, bool SinFondo = false);
     Q_INVOKABLE void RedibujarTodo();

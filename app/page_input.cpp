@@ -401,5 +401,9 @@ void PageInput::BoxKeyDown(int Index, int KeyCode, int Shift)
 void PageInput::BoxDblClick(int Index)
 {
     FormEditingHost h(m_form);
-    rf::CuadroDblClick(m_form.doc(), h, Index);
+    const rf::HyperlinkStep step = rf::CuadroDblClick(m_form.doc(), h, Index);
+    // The window asks what the link needs, then the link goes on with the
+    // answer; the messages follow when the host goes.
+    if (step.question)
+        rf::SeguirHyperlink(h, step, rf::Ask(*step.question, &m_form));
 }

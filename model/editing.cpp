@@ -39,9 +39,9 @@ void EditingHost::HourGlass(bool on)
     ::HourGlass(on);
 }
 
-int MensajeIdioma(EditingHost &host, const QString &key, int style, const QString &titleKey)
+void MensajeIdioma(EditingHost &host, const QString &key, int style, const QString &titleKey)
 {
-    return MsgBox(host.LeerMensaje(key), style, host.LeerMensaje(titleKey));
+    host.Avisar(Notice{host.LeerMensaje(key), style, host.LeerMensaje(titleKey)});
 }
 
 namespace {

@@ -158,8 +158,8 @@ std::unique_ptr<pictures::PictureBatch> DecodeDocumentPictures(const Document &d
     return pictures::DecodePictures(CurrentPictures(doc), hooks.PictureWait(), budget);
 }
 
-void RedibujarTodo(Document &doc, clsSurface &Screen, RedrawHost &hooks, bool SinCuadricula, int NumOpt,
-                   bool SinFondo)
+Notices RedibujarTodo(Document &doc, clsSurface &Screen, RedrawHost &hooks, bool SinCuadricula, int NumOpt,
+                      bool SinFondo)
 {
     // Every picture is read before the page is touched: the waiting may
     // run the window's events, which must not see half a page. A live drag
@@ -197,7 +197,7 @@ void RedibujarTodo(Document &doc, clsSurface &Screen, RedrawHost &hooks, bool Si
     Log(hooks, "redraw_arrows");
     RedibujarBorde(doc, Screen);
     Log(hooks, "redraw_borders");
-    RedibujarImagenes(doc, Screen, NumOpt == kRedrawForPrint, hooks);
+    Notices failures = RedibujarImagenes(doc, Screen, NumOpt == kRedrawForPrint, hooks);
     Log(hooks, "redraw_images");
 
     if (!SinCuadricula) {
@@ -208,6 +208,7 @@ void RedibujarTodo(Document &doc, clsSurface &Screen, RedrawHost &hooks, bool Si
     }
     if (NumOpt != kRedrawNoUndo)
         hooks.CrearUndo();
+    return failures;
 }
 
 // ---- PageImage -----------------------------------------------------------

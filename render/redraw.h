@@ -16,6 +16,7 @@
 #include "model/codes.h"
 #include "model/document.h"
 #include "pictures/picture_batch.h"
+#include "platform/notices.h"
 
 #include <QImage>
 #include <QString>
@@ -110,8 +111,12 @@ std::unique_ptr<pictures::PictureBatch> DecodeDocumentPictures(const Document &d
 //
 // `Screen` is the surface the page is painted through (the main window's
 // screen surface cCont, whatever surface its own caller named).
-void RedibujarTodo(Document &doc, clsSurface &Screen, RedrawHost &hooks, bool SinCuadricula = false,
-                   int NumOpt = kRedrawOrdinary, bool SinFondo = false);
+//
+// Nothing is shown during the redraw: what failed (the pictures that cannot
+// be drawn) comes back as messages in order, for the caller to show once
+// the redraw is over.
+Notices RedibujarTodo(Document &doc, clsSurface &Screen, RedrawHost &hooks, bool SinCuadricula = false,
+                      int NumOpt = kRedrawOrdinary, bool SinFondo = false);
 
 // Grows the page so that every box fits with 240 twips to spare, never
 // shrinking it; PageGrown becomes 1 for growth in height, 2 in width, 3
