@@ -110,7 +110,7 @@ void CanvasHandlers::sizeg_MouseUp(int, int, float, float)
 {
     m_form.setRedimensionandoPagina(false);
     m_form.MoveCont(0, m_form.AlturaBarras());
-    m_form.RedibujarTodo(nullptr, false, 0, false);
+    m_form.RedibujarTodo(nullptr, false, rf::kRedrawOrdinary, false);
     m_form.cont_Resize();
 }
 
@@ -132,7 +132,7 @@ void CanvasHandlers::cont_OLEDragDrop(const QStringList &files, float X, float Y
         d.SetBoxValue(n, rf::BoxProp::Left, X);
         d.SetBoxValue(n, rf::BoxProp::Top, Y);
     }
-    m_form.RedibujarTodo(nullptr, false, 0, false);
+    m_form.RedibujarTodo(nullptr, false, rf::kRedrawOrdinary, false);
 }
 
 bool CanvasHandlers::eventFilter(QObject *watched, QEvent *event)

@@ -337,8 +337,9 @@ void Form1::RedibujarImagenes(const QVariant &Disp, bool ForPrint)
     // A printer surface waits for every picture, the page for its budget.
     const bool printer = surface.ClassName() == QLatin1String("clsPrint");
     const auto batch = rf::render::DecodeDocumentPictures(*m_doc, RedrawHost(), !printer);
-    rf::render::RedibujarImagenes(*m_doc, surface, ForPrint, RedrawHost());
+    const rf::Notices failures = rf::render::RedibujarImagenes(*m_doc, surface, ForPrint, RedrawHost());
     m_cont->update();
+    rf::TellNotices(failures, this);
 }
 
 // ---- document ------------------------------------------------------------

@@ -19,9 +19,17 @@
 
 // ------------------------------------------------------------------- host
 
+FormEditingHost::~FormEditingHost()
+{
+    rf::TellNotices(TakeNotices(), &m_form);
+}
+
 void FormEditingHost::RedibujarTodo(int NumOpt)
 {
-    m_form.RedibujarTodo(nullptr, false, NumOpt, false);
+    // The redraw's failures join the command's messages, in the order they
+    // came, to be shown when the command is over.
+    for (rf::Notice &n : m_form.RedibujarSinAvisar(false, NumOpt, false))
+        Avisar(std::move(n));
 }
 
 QString FormEditingHost::LeerMensaje(const QString &key)

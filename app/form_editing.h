@@ -6,10 +6,16 @@
 
 class Form1;
 
+// One host serves one command. The command's messages, and the failures
+// of the redraws it asks for, are kept in order and shown when the host
+// goes, that is once the command is over.
 class FormEditingHost : public rf::EditingHost
 {
 public:
     explicit FormEditingHost(Form1 &form) : m_form(form) {}
+    ~FormEditingHost() override;
+    FormEditingHost(const FormEditingHost &) = delete;
+    FormEditingHost &operator=(const FormEditingHost &) = delete;
 
     void RedibujarTodo(int NumOpt) override;
     QString LeerMensaje(const QString &key) override;

@@ -214,7 +214,7 @@ void Form1::Form_Load()
         oMagnetic().AddWindow(this, nullptr);
     Logd(QStringLiteral("magneticed"));
     // 16-17
-    RedibujarTodo(nullptr, false, 0, false);
+    RedibujarTodo(nullptr, false, rf::kRedrawOrdinary, false);
     Logd(QStringLiteral("firstredraw"));
     // 18: first run, or the window state of the last run
     if (rf::LeadingNumber(RegGet(QStringLiteral("FirstTime"), QStringLiteral("1"))) == 1) {

@@ -140,19 +140,21 @@ void Form1::imprimir(int qqCalidad, int qqOrientacion, const QString &qqZoom, bo
 
     const QString title = modIdioma::LeerMensaje(QStringLiteral("c6"));
     QString failure;
+    rf::Notices unreadable;
     try {
         rf::PrintOptions options;
         options.printback = printback;
         options.zoom = rf::FactorAmpliacion(qqZoom);
-        rf::DibujarImpresion(*m_doc, *surface, options, RedrawHost(), FlattenHost());
+        unreadable = rf::DibujarImpresion(*m_doc, *surface, options, RedrawHost(), FlattenHost());
     } catch (const std::exception &e) {
         failure = QString::fromLocal8Bit(e.what());
     }
     surface->BindPrintQuality(nullptr, nullptr);
     m_doc->isPFQual = qint16(quality);
+    rf::TellNotices(unreadable, this);
     if (!failure.isEmpty()) {
         surface->EndJob();
-        RedibujarTodo(nullptr, false, 99, false);
+        RedibujarTodo(nullptr, false, rf::kRedrawNoUndo, false);
         rf::MsgBox(modIdioma::LeerMensaje(QStringLiteral("printfail")) + QStringLiteral("\n\n") + failure,
                    rf::vbCritical, title, this);
         return;
@@ -170,7 +172,7 @@ void Form1::imprimir(int qqCalidad, int qqOrientacion, const QString &qqZoom, bo
     surface->EndJob();
     // The page shows the document again (the flattening left it without
     // its background); no undo snapshot, as printing changes nothing.
-    RedibujarTodo(nullptr, false, 99, false);
+    RedibujarTodo(nullptr, false, rf::kRedrawNoUndo, false);
     if (!m_doc->doPrint)
         return;
     // A printer makes the copies itself; a PDF file gets one page a copy.

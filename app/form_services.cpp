@@ -79,7 +79,7 @@ QImage FormFlattenHost::PageImage() const
 void FormFlattenHost::RepaintReused(int NumOpt) const
 {
     // The repaint records an undo snapshot unless told not to.
-    if (NumOpt != 99)
+    if (NumOpt != rf::kRedrawNoUndo)
         m_form.CrearUndo();
 }
 

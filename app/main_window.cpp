@@ -800,7 +800,7 @@ void Form1::NuevoEsquema()
     SyncContGeometry();
     cont_Resize();
     BorrarUndo();
-    RedibujarTodo(nullptr, false, 0, false);
+    RedibujarTodo(nullptr, false, rf::kRedrawOrdinary, false);
 }
 
 void Form1::RecuperarINI()

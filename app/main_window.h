@@ -9,8 +9,10 @@
 //
 // Start-up is `Main` (startup.h), which makes the window and calls `Show`;
 // `Show` runs `Form_Load` once before the window first appears.
+#include "model/codes.h"
 #include "model/document.h"
 #include "platform/dispatch.h"
+#include "platform/notices.h"
 #include "windows/common_dialogs.h"
 #include "windows/language_chooser.h"
 
@@ -300,8 +302,11 @@ public:
 
     // ---- the full redraw and its helpers ----
     void RedibujarTodo(rf::clsSurface *Disp, bool SinCuadricula, int NumOpt, bool SinFondo);
-    Q_INVOKABLE void RedibujarTodo(const QVariant &Disp, bool SinCuadricula = false, int NumOpt = 0,
-                                   bool SinFondo = false);
+    // The same redraw on the screen surface, its failures returned instead
+    // of shown (for a command that tells its messages when it is over).
+    rf::Notices RedibujarSinAvisar(bool SinCuadricula, int NumOpt, bool SinFondo);
+    Q_INVOKABLE void RedibujarTodo(const QVariant &Disp, bool SinCuadricula = false,
+                                   int NumOpt = rf::kRedrawOrdinary, bool SinFondo = false);
     Q_INVOKABLE void RedibujarTodo();
     Q_INVOKABLE void ComprobarEspacio();
     double DameCentro(int index, bool WoH) const;

@@ -199,7 +199,7 @@ void PageInput::PageMouseUp(int Button, int Shift, float X, float Y)
     if (m_form.m_linkMode) {
         rf::LigarMulti(doc, m_form.m_bandedBoxes, m_form.m_linkSource, true);
         m_form.m_linkMode = false;
-        m_form.RedibujarTodo(nullptr, false, 0, false);
+        m_form.RedibujarTodo(nullptr, false, rf::kRedrawOrdinary, false);
     }
 }
 
@@ -332,7 +332,7 @@ void PageInput::BoxMouseMove(int Index, int Button, int Shift, float X, float Y)
             m_page->Cls();
             if (doc.Facil)
                 rf::LigarFacil(doc);
-            m_form.RedibujarTodo(nullptr, false, 98, false);
+            m_form.RedibujarTodo(nullptr, false, rf::kRedrawDragLive, false);
         }
     }
     m_form.setCustomPointerImage(rf::InResizeCorner(doc.Box(Index), X, Y) ? Form1::ImagenPuntero::resicon
@@ -370,7 +370,7 @@ void PageInput::BoxMouseUp(int Index, int Button, int Shift, float X, float Y)
     }
     m_draggingBoxes = false;
     m_resizingBox = false;
-    m_form.RedibujarTodo(nullptr, false, 97, false);
+    m_form.RedibujarTodo(nullptr, false, rf::kRedrawDragEnd, false);
     if (m_form.m_pageGrowth != 0) {
         KeepInView(Index);
         m_form.m_pageGrowth = 0;
@@ -402,5 +402,9 @@ void PageInput::BoxDblClick(int Index)
 {
     FormEditingHost h(m_form);
     const rf::SystemHyperlinkEnvironment env;
-    rf::CuadroDblClick(m_form.doc(), h, Index, env);
+    const rf::HyperlinkStep step = rf::CuadroDblClick(m_form.doc(), h, Index, env);
+    // The window asks what the link needs, then the link goes on with the
+    // answer; the messages follow when the host goes.
+    if (step.question)
+        rf::SeguirHyperlink(h, step, rf::Ask(*step.question, &m_form));
 }

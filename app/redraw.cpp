@@ -19,7 +19,7 @@
 
 void Form1::RedibujarTodo()
 {
-    RedibujarTodo(nullptr, false, 0, false);
+    RedibujarTodo(nullptr, false, rf::kRedrawOrdinary, false);
 }
 
 void Form1::RedibujarTodo(const QVariant &Disp, bool SinCuadricula, int NumOpt, bool SinFondo)
@@ -34,8 +34,16 @@ void Form1::RedibujarTodo(rf::clsSurface *Disp, bool SinCuadricula, int NumOpt, 
     // The page is always painted through the screen surface; a caller's own
     // surface (printer, flattened copy) runs the stages through the exporter.
     Q_UNUSED(Disp);
-    rf::render::RedibujarTodo(*m_doc, *cCont(), RedrawHost(), SinCuadricula, NumOpt, SinFondo);
+    // The failures are told once the page is whole: nothing a message box
+    // lets run sees a half-drawn page.
+    rf::TellNotices(RedibujarSinAvisar(SinCuadricula, NumOpt, SinFondo), this);
+}
+
+rf::Notices Form1::RedibujarSinAvisar(bool SinCuadricula, int NumOpt, bool SinFondo)
+{
+    rf::Notices failures = rf::render::RedibujarTodo(*m_doc, *cCont(), RedrawHost(), SinCuadricula, NumOpt, SinFondo);
     m_cont->update();
+    return failures;
 }
 
 rf::render::RedrawHost &Form1::RedrawHost()
@@ -46,7 +54,8 @@ rf::render::RedrawHost &Form1::RedrawHost()
 void Form1::RedibujarImagenes()
 {
     const auto batch = rf::render::DecodeDocumentPictures(*m_doc, RedrawHost());
-    rf::render::RedibujarImagenes(*m_doc, *cCont(), false, RedrawHost());
+    const rf::Notices failures = rf::render::RedibujarImagenes(*m_doc, *cCont(), false, RedrawHost());
+    rf::TellNotices(failures, this);
 }
 
 void Form1::ComprobarEspacio()

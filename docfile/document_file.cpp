@@ -781,7 +781,7 @@ LoadResult Cargar(Document &doc, const QString &Ruta, int OptNum, const LoadHost
         const Document::ReplacingAll replacing(doc);
         CommitDiagram(doc, loaded);
         doc.NombreActual = setName ? Ruta : keepName;
-        const int numOpt = OptNum == 99 ? 99 : 0;
+        const int numOpt = OptNum == kRedrawNoUndo ? kRedrawNoUndo : kRedrawOrdinary;
         if (form == DiagramForm::Text) {
             hooks.MoverPagina();
             hooks.RedibujarTodo(numOpt);

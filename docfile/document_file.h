@@ -14,6 +14,7 @@
 // renamed over the target when complete, so a failed write leaves an older
 // file whole. Every load is read into a copy of the diagram first; it
 // replaces the open diagram only when a diagram could be read.
+#include "model/codes.h"
 #include "model/document.h"
 #include "docfile/property_bag.h"
 

@@ -139,7 +139,7 @@ LoadResult Undo(Document &doc, const LoadHost &hooks)
     }
     if (doc.NivelUndo < 1)
         return LoadResult::CannotOpen;
-    return CargarEsquemaSinNombre(doc, UndoSnapshotPath(doc.NivelUndo), 99, hooks);
+    return CargarEsquemaSinNombre(doc, UndoSnapshotPath(doc.NivelUndo), kRedrawNoUndo, hooks);
 }
 
 void BorrarUndo(Document &doc)

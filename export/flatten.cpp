@@ -152,7 +152,7 @@ bool GuardarBitmap(const Document &doc, const QString &FileName, clsSurface *Dis
     clsSurface *D = Disp;
     if (!D)
         D = hooks.ScreenSurface();
-    const int numOpt = ForPrint ? 88 : 0;
+    const int numOpt = ForPrint ? kRedrawForPrint : kRedrawOrdinary;
     // Only a repaint of the screen page followed by the boxes makes a page
     // that a later flattening can take as it is.
     const bool onScreen = PrintOr == 0 && D && D == hooks.ScreenSurface();
@@ -181,7 +181,7 @@ bool GuardarBitmap(const Document &doc, const QString &FileName, clsSurface *Dis
     // the repaint copy the whole page.
     const bool ok = WriteBmpFile(FileName, hooks.PageImage(), error);
     flat.remove(&doc);
-    hooks.RedibujarTodo(nullptr, false, 0, false);
+    hooks.RedibujarTodo(nullptr, false, kRedrawOrdinary, false);
     return ok;
 }
 

@@ -10,6 +10,7 @@
 // What belongs to the main window (the full redraw, the box shape fill, the
 // screen surface and the page picture) comes in through FlattenHost, so the
 // routine works on the document model alone.
+#include "model/codes.h"
 #include "model/document.h"
 
 #include <QImage>

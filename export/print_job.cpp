@@ -71,8 +71,8 @@ bool PrintJobSurface::Enviar(QPagedPaintDevice &device, int pages)
     return p.end() && ok;
 }
 
-void DibujarImpresion(Document &doc, clsPrint &Disp, const PrintOptions &options, render::RedrawHost &redraw,
-                      const FlattenHost &flatten)
+Notices DibujarImpresion(Document &doc, clsPrint &Disp, const PrintOptions &options, render::RedrawHost &redraw,
+                         const FlattenHost &flatten)
 {
     // Every picture is read before anything is drawn, without the budget of
     // a redraw: a print waits for its pictures (the user can cancel the
@@ -96,12 +96,13 @@ void DibujarImpresion(Document &doc, clsPrint &Disp, const PrintOptions &options
     render::RedibujarSombras(doc, Disp, redraw);
     render::RedibujarLineas(doc, Disp, redraw);
     render::RedibujarFlechas(doc, Disp, redraw);
-    render::RedibujarImagenes(doc, Disp, false, redraw);
+    const Notices failures = render::RedibujarImagenes(doc, Disp, false, redraw);
     render::RedibujarBorde(doc, Disp);
     // The flattening of the page onto the printer, without the undo
     // snapshot an ordinary repaint records: printing changes no history.
-    flatten.RedibujarTodo(&Disp, true, 99, false);
+    flatten.RedibujarTodo(&Disp, true, kRedrawNoUndo, false);
     PintarCuadros(doc, Disp, flatten);
+    return failures;
 }
 
 int ResolucionCalidad(int qqCalidad)

@@ -13,6 +13,7 @@
 //   if (confirmed) job.Enviar(printer, pages);
 #include "graphics/print_surface.h"
 #include "model/document.h"
+#include "platform/notices.h"
 
 #include <QPicture>
 #include <QString>
@@ -98,9 +99,11 @@ struct PrintOptions
 //    box's fill and fitted caption painted onto Disp.
 // Every document setting is what it was before when this returns (or
 // throws); documents written meanwhile store the settings as they were.
-// Failures of the drawing reach the caller.
-void DibujarImpresion(Document &doc, clsPrint &Disp, const PrintOptions &options,
-                      render::RedrawHost &redraw, const FlattenHost &flatten);
+// Failures of the drawing reach the caller; the pictures that cannot be
+// drawn come back as messages for the caller to show when the drawing is
+// over.
+Notices DibujarImpresion(Document &doc, clsPrint &Disp, const PrintOptions &options,
+                         render::RedrawHost &redraw, const FlattenHost &flatten);
 
 // The printer resolution (dots per inch) of a quality code: -1 draft 150,
 // -2 low 300, -3 medium 600, -4 high 1200; 0 (keep the printer's) for any

@@ -214,7 +214,7 @@ bool ExportarDocumentoWord(const Document &doc, const QString &Ruta, const Flatt
     } else {
         ok = WriteWholeFile(Ruta, odt, error);
     }
-    hooks.RedibujarTodo(nullptr, false, 0, false);
+    hooks.RedibujarTodo(nullptr, false, kRedrawOrdinary, false);
     return ok;
 }
 

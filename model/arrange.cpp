@@ -45,7 +45,7 @@ bool Alinear(Document &doc, EditingHost &host, bool WoH, bool ByCenter)
             doc.NotifyBoxChanged(i, BoxProp::Top);
         }
     }
-    host.RedibujarTodo(0);
+    host.RedibujarTodo(kRedrawOrdinary);
     return true;
 }
 
@@ -66,7 +66,7 @@ bool Igualar(Document &doc, EditingHost &host, bool WoH)
         (WoH ? b.Width : b.Height) = a;
         doc.NotifyBoxChanged(i, WoH ? BoxProp::Width : BoxProp::Height);
     }
-    host.RedibujarTodo(0);
+    host.RedibujarTodo(kRedrawOrdinary);
     return true;
 }
 
@@ -93,7 +93,7 @@ void Repartir(Document &doc, EditingHost &host, bool WoH, const QVariant &)
             doc.NotifyBoxChanged(i, WoH ? BoxProp::Left : BoxProp::Top);
         }
     }
-    host.RedibujarTodo(0);
+    host.RedibujarTodo(kRedrawOrdinary);
 }
 
 QList<int> Simetria(Document &doc, EditingHost &host, bool IoD)
@@ -115,7 +115,7 @@ QList<int> Simetria(Document &doc, EditingHost &host, bool IoD)
     for (int i = 0; i <= last; ++i) {
         if (!Selected(doc, i)) continue;
         const BoxData src = doc.Box(i);
-        const int n = NuevoCuadro(doc, host, 99);
+        const int n = NuevoCuadro(doc, host, kNewBoxNoRedraw);
         copies.append(n);
         BoxData &c = doc.MutableBox(n);
         CopyRecordFields(src, c, false);
@@ -125,7 +125,7 @@ QList<int> Simetria(Document &doc, EditingHost &host, bool IoD)
         doc.NotifyBoxReplaced(n);
     }
 
-    host.RedibujarTodo(0);
+    host.RedibujarTodo(kRedrawOrdinary);
     doc.QuitarSele();
     for (int n : copies) {
         doc.MutableBox(n).BorderStyle = 1;

@@ -41,8 +41,8 @@ QList<int> Simetria(Document &doc, EditingHost &host, bool IoD);
 // `ScaleData(iFactor)`: multiplies the page size, the line widths, the
 // easy-mode radius, the grid steps, the border width, the arrow length and
 // every box's font size and geometry by the factor. No redraw. A factor
-// that is not a number above zero is refused with a message (the document
-// stays as it was): false.
+// that is not a number above zero is refused with a message given to the
+// host (the document stays as it was): false.
 bool ScaleData(Document &doc, EditingHost &host, double iFactor);
 
 // `NaN(Num)`: true when the value, read as text, is not a number (whole or

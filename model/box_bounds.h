@@ -8,8 +8,9 @@
 
 namespace rf {
 
-// `Minimo(prop)`: the smallest Height (10), Width (11), Left (18) or Top
-// (19) over all boxes, as a float; an empty (invalid) value for other codes.
+// `Minimo(prop)`: the smallest Height (kMinimoHeight, 10), Width
+// (kMinimoWidth, 11), Left (kMinimoLeft, 18) or Top (kMinimoTop, 19) over
+// all boxes, as a float; an empty (invalid) value for other codes.
 QVariant Minimo(const Document &doc, qint32 prop);
 
 }  // namespace rf

@@ -355,7 +355,7 @@ std::optional<QList<int>> Pegar(Document &doc, EditingHost &host, BoxRecordIo &i
     doc.QuitarSele();
     QList<int> pasted;
     for (const QByteArray &record : *records) {
-        const int n = NuevoCuadro(doc, host, 99);
+        const int n = NuevoCuadro(doc, host, kNewBoxNoRedraw);
         io.ApplyBoxProp(doc, n, record);  // a record that fails leaves the new box as it was
         BoxData &b = doc.MutableBox(n);
         b.Left += 240;
@@ -364,7 +364,7 @@ std::optional<QList<int>> Pegar(Document &doc, EditingHost &host, BoxRecordIo &i
         doc.NotifyBoxReplaced(n);
         pasted.append(n);
     }
-    host.RedibujarTodo(0);
+    host.RedibujarTodo(kRedrawOrdinary);
     return pasted;
 }
 

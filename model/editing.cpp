@@ -39,9 +39,9 @@ void EditingHost::HourGlass(bool on)
     ::HourGlass(on);
 }
 
-int MensajeIdioma(EditingHost &host, const QString &key, int style, const QString &titleKey)
+void MensajeIdioma(EditingHost &host, const QString &key, int style, const QString &titleKey)
 {
-    return MsgBox(host.LeerMensaje(key), style, host.LeerMensaje(titleKey));
+    host.Avisar(Notice{host.LeerMensaje(key), style, host.LeerMensaje(titleKey)});
 }
 
 namespace {
@@ -83,7 +83,7 @@ int NuevoCuadro(Document &doc, EditingHost &host, const QVariant &Opt)
     doc.NotifyBoxReplaced(n);
 
     const auto opt = VarToDouble(Opt);
-    if (!(opt && *opt == 99)) host.RedibujarTodo(0);
+    if (!(opt && *opt == kNewBoxNoRedraw)) host.RedibujarTodo(kRedrawOrdinary);
     return n;
 }
 
@@ -137,12 +137,12 @@ BorrarResult BorrarCuadro(Document &doc, EditingHost &host, const QVariant &id, 
         MensajeIdioma(host, QString::fromLatin1(kMsgLastBox), vbExclamation,
                       QString::fromLatin1(kMsgTitleError));
         // The box's links are gone: the page must stop showing them.
-        if (ReDib) host.RedibujarTodo(0);
+        if (ReDib) host.RedibujarTodo(kRedrawOrdinary);
         return BorrarResult::LastBoxKept;
     case RemoveResult::Removed:
         break;
     }
-    if (ReDib) host.RedibujarTodo(0);
+    if (ReDib) host.RedibujarTodo(kRedrawOrdinary);
     return BorrarResult::Deleted;
 }
 
@@ -159,7 +159,7 @@ int BorrarSeleccion(Document &doc, EditingHost &host)
     if (lastBox)
         MensajeIdioma(host, QString::fromLatin1(kMsgLastBox), vbExclamation,
                       QString::fromLatin1(kMsgTitleError));
-    host.RedibujarTodo(0);
+    host.RedibujarTodo(kRedrawOrdinary);
     return deleted;
 }
 
@@ -192,7 +192,7 @@ int SendTop(Document &doc, EditingHost &host)
 
     host.ZOrder(last, 0);
     doc.LetUpdateCuadros(true);
-    host.RedibujarTodo(0);
+    host.RedibujarTodo(kRedrawOrdinary);
     return last;
 }
 
@@ -206,7 +206,7 @@ void CambiarFormaCuadros(Document &doc, EditingHost &host, int sForma)
         doc.MutableBox(i).Shape = shape;
         doc.NotifyBoxChanged(i, BoxProp::Shape);
     }
-    host.RedibujarTodo(0);
+    host.RedibujarTodo(kRedrawOrdinary);
 }
 
 void LetUpdateCuadros(Document &doc, bool bValor)
@@ -274,7 +274,7 @@ ResultadoPropiedad AplicarPropiedad(Document &doc, EditingHost &host, qint32 Pro
         if (Selected(doc, i)) first = i;
     if (first < 0) {
         // Nothing selected: nothing is converted, the page is only redrawn.
-        host.RedibujarTodo(0);
+        host.RedibujarTodo(kRedrawOrdinary);
         return ResultadoPropiedad::Aplicada;
     }
     // The value is the same for every box: converted once, at the first
@@ -290,8 +290,8 @@ ResultadoPropiedad AplicarPropiedad(Document &doc, EditingHost &host, qint32 Pro
                           QString::fromLatin1(kMsgTitleError));
             return ResultadoPropiedad::FactorRechazado;
         }
-        oldLeft = Minimo(doc, 18).toDouble();
-        oldTop = Minimo(doc, 19).toDouble();
+        oldLeft = Minimo(doc, kMinimoLeft).toDouble();
+        oldTop = Minimo(doc, kMinimoTop).toDouble();
     }
 
     auto set = [&](int i, BoxProp p) { doc.SetBoxValue(i, p, v); };
@@ -343,8 +343,8 @@ ResultadoPropiedad AplicarPropiedad(Document &doc, EditingHost &host, qint32 Pro
 
     if (Propiedad == 17) {
         // Keep the diagram's top left corner where it was.
-        const double dx = Minimo(doc, 18).toDouble() - oldLeft;
-        const double dy = Minimo(doc, 19).toDouble() - oldTop;
+        const double dx = Minimo(doc, kMinimoLeft).toDouble() - oldLeft;
+        const double dy = Minimo(doc, kMinimoTop).toDouble() - oldTop;
         for (int i = 0; i < doc.Count(); ++i) {
             if (!Selected(doc, i)) continue;
             BoxData &b = doc.MutableBox(i);
@@ -354,7 +354,7 @@ ResultadoPropiedad AplicarPropiedad(Document &doc, EditingHost &host, qint32 Pro
         }
     }
 
-    host.RedibujarTodo(0);
+    host.RedibujarTodo(kRedrawOrdinary);
     return ResultadoPropiedad::Aplicada;
 }
 

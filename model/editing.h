@@ -10,12 +10,16 @@
 // Loops over the boxes never let pending events run: nothing here calls
 // QCoreApplication::processEvents, so no timer or input handler can change
 // the document in the middle of a command.
+#include "model/codes.h"
 #include "model/document.h"
+#include "platform/notices.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+
+#include <utility>
 
 class QUrl;
 
@@ -48,10 +52,22 @@ public:
     virtual bool StartProgram(const QString &program, const QStringList &arguments);
     // The hourglass pointer around long commands (default: ::HourGlass).
     virtual void HourGlass(bool on);
+
+    // The messages the commands give, in the order given. No command shows
+    // a message itself: the window shows these once the command and its
+    // redraw are over, so that nothing a message box lets run meets the
+    // diagram halfway through a change.
+    void Avisar(Notice notice) { m_avisos.append(std::move(notice)); }
+    // The messages given so far, handed over once.
+    Notices TakeNotices() { return std::exchange(m_avisos, Notices()); }
+
+private:
+    Notices m_avisos;
 };
 
-// Message box whose text and title come from the language file by key.
-int MensajeIdioma(EditingHost &host, const QString &key, int style, const QString &titleKey);
+// A message whose text and title come from the language file by key, given
+// to the host for the window to show.
+void MensajeIdioma(EditingHost &host, const QString &key, int style, const QString &titleKey);
 
 // Message keys of this module (section "messages" of the language files).
 inline constexpr const char *kMsgLastBox = "33";        // the last box cannot go
@@ -95,15 +111,15 @@ enum class BorrarResult {
 };
 
 // `BorrarCuadro(id, ReDib)`: deletes box `id` (its links go, later boxes and
-// link indices move down one). When it is the last box, message 33 is shown
-// (title "c6", exclamation) and the selection is cleared. With ReDib the page
+// link indices move down one). When it is the last box, message 33 is given
+// to the host (title "c6", exclamation) and the selection is cleared. With ReDib the page
 // is redrawn (NumOpt 0) after any change.
 BorrarResult BorrarCuadro(Document &doc, EditingHost &host, const QVariant &id, bool ReDib);
 
 // The "Eliminar cuadro" command: with box faces suspended and the hourglass
 // on, deletes the lowest selected box until none is selected, then resumes
 // the faces and redraws once. Message 33 (when the last box was reached) is
-// shown after the loop. Returns the number of boxes deleted.
+// given to the host after the loop. Returns the number of boxes deleted.
 int BorrarSeleccion(Document &doc, EditingHost &host);
 
 // `SendTop()`: moves the first selected box to the highest index (drawn over
@@ -140,7 +156,7 @@ void LetUpdateCuadros(Document &doc, bool bValor);
 // nothing is redrawn and the result is `ValorNoConvertible` (the by-name
 // face passes that back to its caller as a type mismatch). For code 17 a
 // scale factor that is not a number above zero is refused with a message
-// (`FactorRechazado`, nothing changed or redrawn): scaling by it would
+// given to the host (`FactorRechazado`, nothing changed or redrawn): scaling by it would
 // collapse or mirror the diagram.
 enum class ResultadoPropiedad { Aplicada, ValorNoConvertible, FactorRechazado };
 ResultadoPropiedad AplicarPropiedad(Document &doc, EditingHost &host, qint32 Propiedad, const QVariant &valor);

@@ -209,57 +209,87 @@ bool RunsWhenOpened(const QUrl &url)
     return !HasViewer(mime, suffix);
 }
 
-HyperlinkAction CuadroDblClick(Document &doc, EditingHost &host, int index, const HyperlinkEnvironment &env)
+namespace {
+
+HyperlinkStep Done(HyperlinkAction action)
 {
-    if (!doc.IsValidIndex(index)) return HyperlinkAction::None;
+    HyperlinkStep step;
+    step.action = action;
+    return step;
+}
+
+HyperlinkAction StartFailed(EditingHost &host)
+{
+    MensajeIdioma(host, QString::fromLatin1(kMsgRunFailed), vbCritical, QString::fromLatin1(kMsgTitleError));
+    return HyperlinkAction::StartFailed;
+}
+
+HyperlinkAction Open(EditingHost &host, const QUrl &url)
+{
+    return host.OpenUrl(url) ? HyperlinkAction::Opened : HyperlinkAction::OpenFailed;
+}
+
+// A yes-or-no question of the language file (default No).
+Notice YesNo(EditingHost &host, const char *key, const QString &detail)
+{
+    return Notice{host.LeerMensaje(QString::fromLatin1(key)) + QStringLiteral("\n\n") + detail,
+                  vbYesNo | vbQuestion | vbDefaultButton2, host.LeerMensaje(QString::fromLatin1(kMsgRunLinkTitle))};
+}
+
+}  // namespace
+
+HyperlinkStep CuadroDblClick(Document &doc, EditingHost &host, int index, const HyperlinkEnvironment &env)
+{
+    if (!doc.IsValidIndex(index)) return Done(HyperlinkAction::None);
     if (doc.Facil) {
         NuevoCuadro(doc, host, 0);
-        return HyperlinkAction::NewBox;
+        return Done(HyperlinkAction::NewBox);
     }
     const BoxData &b = doc.Box(index);
-    if (b.Hyperlink.isEmpty()) return HyperlinkAction::None;
+    if (b.Hyperlink.isEmpty()) return Done(HyperlinkAction::None);
     const qint16 linkType = b.LinkType;
     const QString t = Special(b.Hyperlink, env);
 
     switch (linkType) {
     case 0: {
         const QUrl url = HyperlinkUrl(t);
-        if (!url.isValid() || url.isEmpty()) return HyperlinkAction::OpenFailed;
+        if (!url.isValid() || url.isEmpty()) return Done(HyperlinkAction::OpenFailed);
         // The desktop runs a local program, script or desktop entry it is
         // handed, and hands an unknown scheme to any handler: such a link
         // names its target and asks first (default No).
         if (RunsWhenOpened(url)) {
-            const QString target = url.isLocalFile() ? url.toLocalFile() : url.toDisplayString();
-            const QString question = host.LeerMensaje(QString::fromLatin1(kMsgOpenLink)) +
-                                     QStringLiteral("\n\n") + target;
-            const int answer = MsgBox(question, vbYesNo | vbQuestion | vbDefaultButton2,
-                                      host.LeerMensaje(QString::fromLatin1(kMsgRunLinkTitle)));
-            if (answer != vbYes) return HyperlinkAction::Declined;
+            HyperlinkStep step;
+            step.url = url;
+            step.question = YesNo(host, kMsgOpenLink, url.isLocalFile() ? url.toLocalFile() : url.toDisplayString());
+            return step;
         }
-        return host.OpenUrl(url) ? HyperlinkAction::Opened : HyperlinkAction::OpenFailed;
+        return Done(Open(host, url));
     }
     case 1:
         host.CargarEsquema(t, 0);
-        return HyperlinkAction::Document;
+        return Done(HyperlinkAction::Document);
     case 2: {
         const QStringList cmd = HyperlinkCommand(t);
-        auto failed = [&] {
-            MensajeIdioma(host, QString::fromLatin1(kMsgRunFailed), vbCritical,
-                          QString::fromLatin1(kMsgTitleError));
-            return HyperlinkAction::StartFailed;
-        };
-        if (cmd.isEmpty() || cmd.first().isEmpty()) return failed();
-        const QString question = host.LeerMensaje(QString::fromLatin1(kMsgRunLink)) +
-                                 QStringLiteral("\n\n") + ShowCommand(cmd);
-        const int answer = MsgBox(question, vbYesNo | vbQuestion | vbDefaultButton2,
-                                  host.LeerMensaje(QString::fromLatin1(kMsgRunLinkTitle)));
-        if (answer != vbYes) return HyperlinkAction::Declined;
-        if (!host.StartProgram(cmd.first(), cmd.mid(1))) return failed();
-        return HyperlinkAction::Started;
+        if (cmd.isEmpty() || cmd.first().isEmpty()) return Done(StartFailed(host));
+        HyperlinkStep step;
+        step.command = cmd;
+        step.question = YesNo(host, kMsgRunLink, ShowCommand(cmd));
+        return step;
     }
     default:
-        return HyperlinkAction::None;
+        return Done(HyperlinkAction::None);
     }
+}
+
+HyperlinkAction SeguirHyperlink(EditingHost &host, const HyperlinkStep &step, int answer)
+{
+    if (!step.question) return step.action;
+    if (answer != vbYes) return HyperlinkAction::Declined;
+    if (!step.command.isEmpty()) {
+        if (!host.StartProgram(step.command.first(), step.command.mid(1))) return StartFailed(host);
+        return HyperlinkAction::Started;
+    }
+    return Open(host, step.url);
 }
 
 }  // namespace rf

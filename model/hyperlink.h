@@ -15,6 +15,9 @@
 #include <QUrl>
 #include <QVariant>
 
+#include <functional>
+#include <optional>
+
 namespace rf {
 
 // ---- easy mode ----
@@ -78,7 +81,19 @@ enum class HyperlinkAction {
     Document,     // type 1: opened as a document
     Started,      // type 2: the program was started
     Declined,     // type 2, or type 0 that could run code: the user did not agree
-    StartFailed,  // type 2: could not start (message 14 shown)
+    StartFailed,  // type 2: could not start (message 14 given to the host)
+};
+
+// The first step of following a hyperlink, for the window to finish. When
+// the link needs the user's agreement, `question` holds what to ask and
+// the window goes on with the answer (SeguirHyperlink); otherwise `action`
+// says what was done. What the second step acts on is kept here, so the
+// diagram may change while the question is shown.
+struct HyperlinkStep {
+    HyperlinkAction action = HyperlinkAction::None;
+    std::optional<Notice> question;
+    QUrl url;              // link type 0: opened on a yes
+    QStringList command;   // link type 2: started on a yes
 };
 
 // The address for link type 0: text with a scheme ("http:", "mailto:",
@@ -103,8 +118,15 @@ bool RunsWhenOpened(const QUrl &url);
 // `LinkType`: 0 opened through the desktop (after a question naming the
 // target when RunsWhenOpened says so; default No), 1 opened as a document
 // (`CargarEsquema(t, 0)`), 2 started as a program after a question that
-// shows the program and its arguments (message 14 when it fails).
-HyperlinkAction CuadroDblClick(Document &doc, EditingHost &host, int index,
-                               const HyperlinkEnvironment &env);
+// shows the program and its arguments (message 14 when it fails). Nothing
+// is asked here: a link that needs a question returns it in the step,
+// without having opened or started anything.
+HyperlinkStep CuadroDblClick(Document &doc, EditingHost &host, int index,
+                             const HyperlinkEnvironment &env);
+
+// The second step, with the answer to the step's question: vbYes opens
+// (type 0) or starts (type 2) what the question named; any other answer
+// declines. A step without a question returns its action.
+HyperlinkAction SeguirHyperlink(EditingHost &host, const HyperlinkStep &step, int answer);
 
 }  // namespace rf

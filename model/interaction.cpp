@@ -203,7 +203,7 @@ void CuadroKeyEvent(Document &doc, EditingHost &host, int KeyCode)
             }
         }
     }
-    host.RedibujarTodo(0);
+    host.RedibujarTodo(kRedrawOrdinary);
 }
 
 }  // namespace rf

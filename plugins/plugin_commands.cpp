@@ -445,7 +445,7 @@ const Comando kComandos[] = {
          });
      }},
     {"redraw", [](PluginWindow &pg, const QString &) {
-         return Hecho([&] { F(pg).RedibujarTodo(nullptr, false, 0, false); });
+         return Hecho([&] { F(pg).RedibujarTodo(nullptr, false, rf::kRedrawOrdinary, false); });
      }},
     {"pgcaption", [](PluginWindow &pg, const QString &p) { return Hecho([&] { pg.setWindowTitle(p); }); }},
     {"paste", [](PluginWindow &pg, const QString &) { return Hecho([&] { Cierto(F(pg).Pegar()); }); }},

@@ -158,14 +158,14 @@ std::unique_ptr<pictures::PictureBatch> DecodeDocumentPictures(const Document &d
     return pictures::DecodePictures(CurrentPictures(doc), hooks.PictureWait(), budget);
 }
 
-void RedibujarTodo(Document &doc, clsSurface &Screen, RedrawHost &hooks, bool SinCuadricula, int NumOpt,
-                   bool SinFondo)
+Notices RedibujarTodo(Document &doc, clsSurface &Screen, RedrawHost &hooks, bool SinCuadricula, int NumOpt,
+                      bool SinFondo)
 {
     // Every picture is read before the page is touched: the waiting may
     // run the window's events, which must not see half a page. A live drag
     // waits for nothing: what is not decoded yet stays out until the drop.
     std::unique_ptr<pictures::PictureBatch> batch;
-    if (NumOpt == 98)
+    if (NumOpt == kRedrawDragLive)
         batch = pictures::LeaveUnread(CurrentPictures(doc));
     else
         batch = DecodeDocumentPictures(doc, hooks, !SinCuadricula);
@@ -178,8 +178,8 @@ void RedibujarTodo(Document &doc, clsSurface &Screen, RedrawHost &hooks, bool Si
         hooks.Cls();
     ComprobarEspacio(doc, hooks.PageGrown());
     hooks.FitPage();
-    if (NumOpt != 98)
-        hooks.ComprobarScrolls(NumOpt == 97 ? 1 : 0);
+    if (NumOpt != kRedrawDragLive)
+        hooks.ComprobarScrolls(NumOpt == kRedrawDragEnd ? 1 : 0);
 
     PintarFondoPagina(doc, Screen, hooks);
     if (doc.FondoTipo != 99 && !SinFondo) {
@@ -197,7 +197,7 @@ void RedibujarTodo(Document &doc, clsSurface &Screen, RedrawHost &hooks, bool Si
     Log(hooks, "redraw_arrows");
     RedibujarBorde(doc, Screen);
     Log(hooks, "redraw_borders");
-    RedibujarImagenes(doc, Screen, NumOpt == 88, hooks);
+    Notices failures = RedibujarImagenes(doc, Screen, NumOpt == kRedrawForPrint, hooks);
     Log(hooks, "redraw_images");
 
     if (!SinCuadricula) {
@@ -206,8 +206,9 @@ void RedibujarTodo(Document &doc, clsSurface &Screen, RedrawHost &hooks, bool Si
         if (doc.dibujarlimites)
             DibujarLimites(doc, Screen);
     }
-    if (NumOpt != 99)
+    if (NumOpt != kRedrawNoUndo)
         hooks.CrearUndo();
+    return failures;
 }
 
 // ---- PageImage -----------------------------------------------------------

@@ -8,8 +8,10 @@
 // scroll bars, the log, the undo snapshot) comes in through RedrawHost, so
 // the window only forwards to it and tests or benchmarks can run it on a
 // page image of their own (PageImage) with a host of their own.
+#include "model/codes.h"
 #include "model/document.h"
 #include "pictures/picture_batch.h"
+#include "platform/notices.h"
 #include "render/redraw_host.h"
 
 #include <QImage>
@@ -50,8 +52,12 @@ std::unique_ptr<pictures::PictureBatch> DecodeDocumentPictures(const Document &d
 //
 // `Screen` is the surface the page is painted through (the main window's
 // screen surface cCont, whatever surface its own caller named).
-void RedibujarTodo(Document &doc, clsSurface &Screen, RedrawHost &hooks, bool SinCuadricula = false,
-                   int NumOpt = 0, bool SinFondo = false);
+//
+// Nothing is shown during the redraw: what failed (the pictures that cannot
+// be drawn) comes back as messages in order, for the caller to show once
+// the redraw is over.
+Notices RedibujarTodo(Document &doc, clsSurface &Screen, RedrawHost &hooks, bool SinCuadricula = false,
+                      int NumOpt = kRedrawOrdinary, bool SinFondo = false);
 
 // Grows the page so that every box fits with 240 twips to spare, never
 // shrinking it; PageGrown becomes 1 for growth in height, 2 in width, 3

@@ -8,6 +8,7 @@
 #include "graphics/tdraw.h"
 #include "pictures/picture_loader.h"
 #include "platform/message_service.h"
+#include "platform/notices.h"
 #include "platform/rounding.h"
 #include "render/redraw_host.h"
 
@@ -131,7 +132,7 @@ void NoteForReport(const QByteArray &bytes, const QString &name, QStringList &na
 
 // One message for every picture of the stage that cannot be drawn: the
 // one-picture text, or the list of their names.
-void Report(const QStringList &names)
+void Report(const QStringList &names, Notices &failures)
 {
     if (names.isEmpty())
         return;
@@ -148,7 +149,7 @@ void Report(const QStringList &names)
         if (names.size() > kShown)
             text += QStringLiteral("\n\u2026");
     }
-    MsgBox(text, vbCritical, modIdioma::LeerMensaje(QStringLiteral("c6")));
+    failures.append(Notice{text, vbCritical, modIdioma::LeerMensaje(QStringLiteral("c6"))});
 }
 
 // Boxes larger than this (pixels) get their picture without a scaled copy.
@@ -306,7 +307,7 @@ bool IsTransEx(const Document &doc, int i)
            || ext == QLatin1String("ico");
 }
 
-void RedibujarImagenes(Document &doc, clsSurface &Disp, bool ForPrint, const RedrawHost &hooks)
+Notices RedibujarImagenes(Document &doc, clsSurface &Disp, bool ForPrint, const RedrawHost &hooks)
 {
     Q_UNUSED(ForPrint);
     double f = 1;
@@ -318,14 +319,11 @@ void RedibujarImagenes(Document &doc, clsSurface &Disp, bool ForPrint, const Red
     QStringList unreadable;
     const int last = doc.UBound();
     for (int i = 0; i <= last; ++i) {
-        if (!doc.IsValidIndex(i))
-            break;
         const BoxData &b = doc.Box(i);
         if (!b.UsePicture) {
             doc.SetBoxValue(i, BoxProp::BackStyle, QVariant::fromValue<qint16>(1));
             continue;
         }
-        // What is needed of the box, taken before anything can run a message.
         const QByteArray bytes = b.PicArray;
         const QString name = b.PictureName;
         const int32_t x = Px(b.Left, f);
@@ -374,8 +372,10 @@ void RedibujarImagenes(Document &doc, clsSurface &Disp, bool ForPrint, const Red
         }
         doc.UpdateCtl(i);
     }
-    // After every box is drawn: the message lets the window's events run.
-    Report(unreadable);
+    // Nothing is shown here: the caller tells the failures after its work.
+    Notices failures;
+    Report(unreadable, failures);
+    return failures;
 }
 
 void ResetPictureReports()

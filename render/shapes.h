@@ -4,6 +4,7 @@
 // too), the corner radius of rounded boxes, and the picture stage of the
 // full redraw.
 #include "model/document.h"
+#include "platform/notices.h"
 
 #include <QImage>
 
@@ -51,14 +52,14 @@ bool IsTransEx(const Document &doc, int i);
 // pixel left out; then the box repaints (UpdateCtl). Every box without a
 // picture gets BackStyle 1, which repaints it. A picture that cannot be
 // drawn shows the placeholder picture; the other boxes still draw, and
-// after the last box one message names the pictures not reported before in
+// the stage returns one message naming the pictures not reported before in
 // this run ("12" + PictureName + "13" for one, "12b" and the list for
-// several; title "c6"). A picture the redraw's batch left unread (its
+// several; title "c6"), for the caller to show when its drawing is over. A picture the redraw's batch left unread (its
 // budget or a cancel, pictures/picture_batch.h) gets nothing drawn, not the
 // placeholder, and no message: the next redraw reads it.
 // ForPrint is accepted and not used; on the printer surface ("clsPrint")
 // destinations are scaled by its api_x.
-void RedibujarImagenes(Document &doc, clsSurface &Disp, bool ForPrint, const RedrawHost &hooks);
+Notices RedibujarImagenes(Document &doc, clsSurface &Disp, bool ForPrint, const RedrawHost &hooks);
 
 // Forgets which broken pictures were already reported (tests).
 void ResetPictureReports();

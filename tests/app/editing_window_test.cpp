@@ -6,10 +6,12 @@
 #include "app/box_control.h"
 #include "app/box_record_io.h"
 #include "model/box_clipboard.h"
+#include "model/idioma.h"
 #include "app/form_editing.h"
 #include "app/page_widget.h"
 #include "platform/dispatch.h"
 #include "platform/paths.h"
+#include "render/shapes.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -284,4 +286,42 @@ TEST_F(Editing, TheDocfileRecordsCarryAWholeBoxAndReadBackTheirContainer)
     EXPECT_EQ((*values)[0].name, QStringLiteral("count"));
     EXPECT_EQ((*values)[1].value.toByteArray(), record);
     EXPECT_FALSE(io.ReadContainer(QByteArray("no container")).has_value());
+}
+
+// A command's messages and the failures of its redraw are shown once the
+// command is over, in the order they were given: deleting the last box,
+// whose picture cannot be drawn, gives message 33 and then the picture's
+// message, both after the redraw has recorded its undo snapshot.
+TEST_F(Editing, MessagesOfACommandComeAfterItInOrder)
+{
+    rf::render::ResetPictureReports();
+    doc().SetBoxValue(0, rf::BoxProp::PicArray, QByteArray(90, '\x5C'));
+    doc().SetBoxValue(0, rf::BoxProp::PictureName, QStringLiteral("rota.pcx"));
+    doc().SetBoxValue(0, rf::BoxProp::UsePicture, true);
+
+    class Witness : public rf::ScriptedMessages
+    {
+    public:
+        explicit Witness(const rf::Document &d) : m_doc(d) {}
+        QList<int> levels;  // the undo level when each message came
+        int messageBox(QWidget *parent, const QString &text, int style, const QString &title) override
+        {
+            levels << m_doc.NivelUndo;
+            return ScriptedMessages::messageBox(parent, text, style, title);
+        }
+
+    private:
+        const rf::Document &m_doc;
+    };
+    auto witness = std::make_shared<Witness>(doc());
+    rf::ScopedMessageHandler guard(witness);
+    const int level = doc().NivelUndo;
+    Call("BorrarCuadro", {0, true});
+
+    ASSERT_EQ(witness->log().size(), 2);
+    EXPECT_EQ(witness->log()[0].text, modIdioma::LeerMensaje(QStringLiteral("33")));
+    EXPECT_TRUE(witness->log()[1].text.contains(QLatin1String("rota.pcx")));
+    EXPECT_EQ(witness->levels, (QList<int>{level + 1, level + 1}));
+    EXPECT_EQ(doc().Count(), 1);
+    rf::render::ResetPictureReports();
 }

@@ -124,7 +124,7 @@ struct Window
     explicit Window(Document &d) : doc(d), page(d, 0xE0E0E0), cont(&page.Image()), hooks(HooksOf(page))
     {
         flatten.OnRedibujarTodo = [this](clsSurface *, bool g, int n, bool f) {
-            RedibujarTodo(doc, cont, hooks, g, n, f);
+            TellNotices(RedibujarTodo(doc, cont, hooks, g, n, f));
         };
         flatten.OnDibujarForma = [this](clsSurface &s, int shape, qint32 c, float x, float y, float w, float h) {
             DibujarForma(doc, s, shape, c, x, y, w, h);
@@ -132,7 +132,8 @@ struct Window
         flatten.OnScreenSurface = [this]() -> clsSurface * { return &cont; };
         flatten.OnPageImage = [this] { return page.Image(); };
     }
-    void Redraw(int numOpt = 0) { RedibujarTodo(doc, cont, hooks, false, numOpt, false); }
+    // As the window does: the redraw, then its failures shown.
+    void Redraw(int numOpt = 0) { TellNotices(RedibujarTodo(doc, cont, hooks, false, numOpt, false)); }
 
     Document &doc;
     PageImage page;
@@ -224,7 +225,7 @@ TEST_F(UnreadPictures, ExportsAndPrintsNeverShowThePlaceholderForAnUnreadPicture
     const int waitsBefore = cancel->waits;
     {
         clsPrint printer(&paper, QSizeF(8535, 7095));
-        DibujarImpresion(doc, printer, PrintOptions{}, w.hooks, w.flatten);
+        TellNotices(DibujarImpresion(doc, printer, PrintOptions{}, w.hooks, w.flatten));
     }
     // The print waited once; its flattening did not wait again.
     EXPECT_EQ(cancel->waits, waitsBefore + 1);

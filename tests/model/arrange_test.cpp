@@ -15,6 +15,8 @@ public:
     QList<int> redraws;
     void RedibujarTodo(int NumOpt) override { redraws << NumOpt; }
     QString LeerMensaje(const QString &key) override { return QStringLiteral("msg:") + key; }
+    // What the window does once a command is over: shows its messages.
+    void Tell() { TellNotices(TakeNotices()); }
 };
 
 struct Geo {
@@ -213,6 +215,7 @@ TEST(ScaleData, RefusesFactorsThatCollapseTheDiagram)
         const Document before = doc;
         TestHost host;
         EXPECT_FALSE(ScaleData(doc, host, f));
+        host.Tell();
         EXPECT_EQ(doc.Box(0), before.Box(0));
         EXPECT_EQ(doc.GridX, 150);
         EXPECT_EQ(doc.ContWidth(), before.ContWidth());

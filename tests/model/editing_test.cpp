@@ -28,6 +28,8 @@ public:
         calls << QStringLiteral("zorder %1 %2").arg(index).arg(position);
     }
     void HourGlass(bool on) override { calls << (on ? QStringLiteral("hourglass on") : QStringLiteral("hourglass off")); }
+    // What the window does once a command is over: shows its messages.
+    void Tell() { TellNotices(TakeNotices()); }
 };
 
 class Updates : public DocumentObserver {
@@ -208,6 +210,7 @@ TEST(BorrarCuadro, LastBoxStaysWithMessage33)
     ASSERT_TRUE(doc.Ligar(0, 0));
     TestHost host;
     EXPECT_EQ(BorrarCuadro(doc, host, 0, true), BorrarResult::LastBoxKept);
+    host.Tell();
     EXPECT_EQ(doc.Count(), 1);
     EXPECT_EQ(doc.Box(0).Caption, QStringLiteral("b0"));
     EXPECT_EQ(doc.Box(0).BorderStyle, 0);
@@ -230,6 +233,7 @@ TEST(BorrarSeleccion, DeletesSelectedBoxesAndRedrawsOnce)
     doc.MutableBox(3).BorderStyle = 1;
     TestHost host;
     EXPECT_EQ(BorrarSeleccion(doc, host), 2);
+    host.Tell();
     EXPECT_EQ(Captions(doc), (QStringList{"b0", "b2", "b4"}));
     EXPECT_EQ(doc.lista(), (QStringList{"0,1", "1,2"}));
     EXPECT_TRUE(Selection(doc).isEmpty());
@@ -248,6 +252,7 @@ TEST(BorrarSeleccion, EverythingSelectedLeavesTheHighestBox)
     doc.SeleccionarTodo();
     TestHost host;
     EXPECT_EQ(BorrarSeleccion(doc, host), 2);
+    host.Tell();
     EXPECT_EQ(Captions(doc), QStringList{"b2"});
     EXPECT_TRUE(doc.lista().isEmpty());
     EXPECT_TRUE(Selection(doc).isEmpty());
@@ -440,6 +445,7 @@ TEST(AplicarPropiedad, RefusedValuesChangeNothing)
         m.script->clear();
         TestHost host;
         EXPECT_EQ(AplicarPropiedad(doc, host, c.code, c.value), c.result);
+        host.Tell();
         for (int i = 0; i < 3; ++i) EXPECT_EQ(doc.Box(i), before.Box(i));
         EXPECT_TRUE(host.redraws.isEmpty());
         const bool message = c.result == ResultadoPropiedad::FactorRechazado;
@@ -471,6 +477,7 @@ TEST(AplicarPropiedad, UnknownCodesAndNoSelectionOnlyRedraw)
         m.script->clear();
         TestHost host;
         EXPECT_EQ(AplicarPropiedad(doc, host, c.code, c.value), ResultadoPropiedad::Aplicada);
+        host.Tell();
         for (int i = 0; i < 2; ++i) EXPECT_EQ(doc.Box(i), before.Box(i));
         EXPECT_EQ(host.redraws, QList<int>{0});
         EXPECT_TRUE(m.script->log().isEmpty());

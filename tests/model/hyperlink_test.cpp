@@ -44,6 +44,17 @@ public:
     }
 };
 
+// What the window does on a box double click: asks what the link needs,
+// goes on with the answer, then shows the messages.
+HyperlinkAction Follow(Document &doc, EditingHost &host, int index,
+                       const HyperlinkEnvironment &env = SystemHyperlinkEnvironment())
+{
+    const HyperlinkStep step = CuadroDblClick(doc, host, index, env);
+    const HyperlinkAction action = step.question ? SeguirHyperlink(host, step, Ask(*step.question)) : step.action;
+    TellNotices(host.TakeNotices());
+    return action;
+}
+
 Document DocWithBoxes(const QList<QPointF> &corners)
 {
     Document doc;
@@ -169,7 +180,7 @@ TEST(Hyperlink, TypeZeroOpensThroughTheDesktopOnly)
 {
     Document doc = DocWithLink(QStringLiteral("{appp}/ayuda/$(reboot);x.htm"), 0);
     TestHost host;
-    EXPECT_EQ(CuadroDblClick(doc, host, 0, FixedEnv()), HyperlinkAction::Opened);
+    EXPECT_EQ(Follow(doc, host, 0, FixedEnv()), HyperlinkAction::Opened);
     ASSERT_EQ(host.calls.size(), 1);
     EXPECT_TRUE(host.calls[0].startsWith(QStringLiteral("open file:")));
     EXPECT_TRUE(host.calls[0].contains(QStringLiteral("Programa")));
@@ -177,7 +188,7 @@ TEST(Hyperlink, TypeZeroOpensThroughTheDesktopOnly)
     host.calls.clear();
     host.openResult = false;
     Document web = DocWithLink(QStringLiteral("http://example.org/`id`"), 0);
-    EXPECT_EQ(CuadroDblClick(web, host, 0, SystemHyperlinkEnvironment()), HyperlinkAction::OpenFailed);  // silently
+    EXPECT_EQ(Follow(web, host, 0), HyperlinkAction::OpenFailed);  // silently
     EXPECT_EQ(host.calls.size(), 1);
     EXPECT_TRUE(host.redraws.isEmpty());
 }
@@ -249,7 +260,7 @@ TEST(Hyperlink, TypeZeroAsksBeforeOpeningWhatCouldRunCode)
         host.calls.clear();
         Document doc = DocWithLink(c.target, 0);
         script->answerMessage(vbNo);
-        const HyperlinkAction first = CuadroDblClick(doc, host, 0, SystemHyperlinkEnvironment());
+        const HyperlinkAction first = Follow(doc, host, 0);
         EXPECT_EQ(first, c.asks ? HyperlinkAction::Declined : HyperlinkAction::Opened);
         EXPECT_EQ(host.calls.isEmpty(), c.asks);
         if (!c.asks) continue;
@@ -258,10 +269,10 @@ TEST(Hyperlink, TypeZeroAsksBeforeOpeningWhatCouldRunCode)
         EXPECT_EQ(script->log().at(0).text, QStringLiteral("msg:openlink\n\n") + c.named);
         // Without an answer the default button is No.
         script->clear();
-        EXPECT_EQ(CuadroDblClick(doc, host, 0, SystemHyperlinkEnvironment()), HyperlinkAction::Declined);
+        EXPECT_EQ(Follow(doc, host, 0), HyperlinkAction::Declined);
         EXPECT_TRUE(host.calls.isEmpty());
         script->answerMessage(vbYes);
-        EXPECT_EQ(CuadroDblClick(doc, host, 0, SystemHyperlinkEnvironment()), HyperlinkAction::Opened);
+        EXPECT_EQ(Follow(doc, host, 0), HyperlinkAction::Opened);
         EXPECT_EQ(host.calls.size(), 1);
     }
 }
@@ -270,7 +281,7 @@ TEST(Hyperlink, TypeOneOpensADocument)
 {
     Document doc = DocWithLink(QStringLiteral("{$tempdir}otro.qzm"), 1);
     TestHost host;
-    EXPECT_EQ(CuadroDblClick(doc, host, 0, FixedEnv()), HyperlinkAction::Document);
+    EXPECT_EQ(Follow(doc, host, 0, FixedEnv()), HyperlinkAction::Document);
     EXPECT_EQ(host.calls, QStringList{"load /var/tmp/otro.qzm 0"});
 }
 
@@ -282,7 +293,7 @@ TEST(Hyperlink, TypeTwoAsksAndStartsWithAnArgumentList)
     TestHost host;
 
     script->answerMessage(vbNo);
-    EXPECT_EQ(CuadroDblClick(doc, host, 0, FixedEnv()), HyperlinkAction::Declined);
+    EXPECT_EQ(Follow(doc, host, 0, FixedEnv()), HyperlinkAction::Declined);
     EXPECT_TRUE(host.calls.isEmpty());
     ASSERT_EQ(script->log().size(), 1);
     const auto &q = script->log()[0];
@@ -292,11 +303,11 @@ TEST(Hyperlink, TypeTwoAsksAndStartsWithAnArgumentList)
     EXPECT_EQ(q.style, vbYesNo | vbQuestion | vbDefaultButton2);
 
     // No answer given: the default button is No.
-    EXPECT_EQ(CuadroDblClick(doc, host, 0, FixedEnv()), HyperlinkAction::Declined);
+    EXPECT_EQ(Follow(doc, host, 0, FixedEnv()), HyperlinkAction::Declined);
     EXPECT_TRUE(host.calls.isEmpty());
 
     script->answerMessage(vbYes);
-    EXPECT_EQ(CuadroDblClick(doc, host, 0, FixedEnv()), HyperlinkAction::Started);
+    EXPECT_EQ(Follow(doc, host, 0, FixedEnv()), HyperlinkAction::Started);
     // The shell's characters reach the program as plain arguments.
     EXPECT_EQ(host.calls, QStringList{"start [/opt/mi programa/run] [--file][/var/tmp/a b.txt;][rm][-rf][~]"});
 
@@ -304,7 +315,7 @@ TEST(Hyperlink, TypeTwoAsksAndStartsWithAnArgumentList)
     host.startResult = false;
     script->clear();
     script->answerMessage(vbYes);
-    EXPECT_EQ(CuadroDblClick(doc, host, 0, FixedEnv()), HyperlinkAction::StartFailed);
+    EXPECT_EQ(Follow(doc, host, 0, FixedEnv()), HyperlinkAction::StartFailed);
     ASSERT_EQ(script->log().size(), 2);
     EXPECT_EQ(script->log()[1].text, QStringLiteral("msg:14"));
     EXPECT_EQ(script->log()[1].title, QStringLiteral("msg:c6"));
@@ -316,15 +327,58 @@ TEST(Hyperlink, EasyModeEmptyLinksAndOtherTypes)
     TestHost host;
     Document easy = DocWithLink(QStringLiteral("http://example.org"), 0);
     easy.Facil = true;
-    EXPECT_EQ(CuadroDblClick(easy, host, 0, SystemHyperlinkEnvironment()), HyperlinkAction::NewBox);
+    EXPECT_EQ(Follow(easy, host, 0), HyperlinkAction::NewBox);
     EXPECT_EQ(easy.Count(), 2);
     EXPECT_EQ(host.redraws, QList<int>{0});
     EXPECT_TRUE(host.calls.isEmpty());
 
     Document none = DocWithLink(QString(), 2);
-    EXPECT_EQ(CuadroDblClick(none, host, 0, SystemHyperlinkEnvironment()), HyperlinkAction::None);
+    EXPECT_EQ(Follow(none, host, 0), HyperlinkAction::None);
     Document other = DocWithLink(QStringLiteral("x"), 7);
-    EXPECT_EQ(CuadroDblClick(other, host, 0, SystemHyperlinkEnvironment()), HyperlinkAction::None);
-    EXPECT_EQ(CuadroDblClick(other, host, 5, SystemHyperlinkEnvironment()), HyperlinkAction::None);
+    EXPECT_EQ(Follow(other, host, 0), HyperlinkAction::None);
+    EXPECT_EQ(Follow(other, host, 5), HyperlinkAction::None);
     EXPECT_TRUE(host.calls.isEmpty());
+}
+
+// The model asks nothing itself: a link that needs the user's yes comes back
+// with its question, having opened or started nothing; what the answer acts
+// on is what the question named, even when the diagram changed while the
+// question was shown.
+TEST(Hyperlink, TheQuestionComesBackAndTheAnswerGoesOn)
+{
+    auto script = std::make_shared<ScriptedMessages>();
+    ScopedMessageHandler guard(script);
+    TestHost host;
+    Document doc = DocWithLink(QStringLiteral("/opt/programa --uno"), 2);
+
+    const HyperlinkStep step = CuadroDblClick(doc, host, 0, FixedEnv());
+    ASSERT_TRUE(step.question.has_value());
+    EXPECT_TRUE(step.question->text.startsWith(QStringLiteral("msg:runlink\n\n/opt/programa")));
+    EXPECT_EQ(step.question->title, QStringLiteral("msg:runlinktitle"));
+    EXPECT_EQ(step.question->style, vbYesNo | vbQuestion | vbDefaultButton2);
+    EXPECT_TRUE(script->log().isEmpty());
+    EXPECT_TRUE(host.calls.isEmpty());
+    EXPECT_TRUE(host.TakeNotices().isEmpty());
+
+    // Meanwhile the box's link changes: the yes starts what was asked about.
+    doc.MutableBox(0).Hyperlink = QStringLiteral("/bin/otro");
+    EXPECT_EQ(SeguirHyperlink(host, step, vbNo), HyperlinkAction::Declined);
+    EXPECT_TRUE(host.calls.isEmpty());
+    EXPECT_EQ(SeguirHyperlink(host, step, vbYes), HyperlinkAction::Started);
+    EXPECT_EQ(host.calls, QStringList{"start [/opt/programa] [--uno]"});
+
+    // A failed start gives message 14 to the host, for the window to show.
+    host.startResult = false;
+    EXPECT_EQ(SeguirHyperlink(host, step, vbYes), HyperlinkAction::StartFailed);
+    EXPECT_TRUE(script->log().isEmpty());
+    const Notices notices = host.TakeNotices();
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_EQ(notices[0], (Notice{QStringLiteral("msg:14"), vbCritical, QStringLiteral("msg:c6")}));
+
+    // A link that needs no question is done in the first step.
+    Document web = DocWithLink(QStringLiteral("https://example.org/"), 0);
+    const HyperlinkStep done = CuadroDblClick(web, host, 0, SystemHyperlinkEnvironment());
+    EXPECT_FALSE(done.question.has_value());
+    EXPECT_EQ(done.action, HyperlinkAction::Opened);
+    EXPECT_EQ(SeguirHyperlink(host, done, vbNo), HyperlinkAction::Opened);
 }

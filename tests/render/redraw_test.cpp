@@ -123,9 +123,10 @@ QImage TwoColours()
 struct Page
 {
     explicit Page(Document &d) : doc(d), page(d, 0xE0E0E0), cont(&page.Image()), hooks(HooksOf(page)) {}
+    // As the window does: the redraw, then its failures shown.
     void Redraw(bool sinCuadricula = false, int numOpt = 0, bool sinFondo = false)
     {
-        RedibujarTodo(doc, cont, hooks, sinCuadricula, numOpt, sinFondo);
+        rf::TellNotices(RedibujarTodo(doc, cont, hooks, sinCuadricula, numOpt, sinFondo));
     }
     QRgb At(int x, int y) { return page.Image().pixel(x, y); }
 
@@ -578,6 +579,69 @@ TEST_F(PictureStage, OpaqueKeyedAndBrokenPictures)
     doc.TransImage = false;
     p.Redraw();
     EXPECT_EQ(p.At(200 + 1, 10 + 1), qRgb(255, 255, 255));
+}
+
+// Nothing is shown while the page is drawn: the pictures that cannot be
+// drawn come back as one message, naming them in box order, after every box
+// is drawn and the undo snapshot is recorded. A message box lets the
+// window's events run, and they may change the diagram; here the one shown
+// deletes boxes, and it comes only when the redraw is over.
+TEST_F(PictureStage, FailuresComeBackAfterTheWholeRedraw)
+{
+    Document doc = PlainDoc();
+    const char *names[3] = {"uno.pcx", "dos.pcx", "tres.pcx"};
+    for (int i = 0; i < 3; ++i) {
+        const int k = i == 0 ? 0 : doc.AddBoxFromBox0();
+        BoxData &b = doc.MutableBox(k);
+        b.Left = float(150 + 900 * i);
+        b.UsePicture = true;
+        b.PicArray = QByteArray(70 + i, char(0x61 + i));
+        b.PictureName = QString::fromLatin1(names[i]);
+    }
+    Journal j;
+    doc.AddObserver(&j);
+
+    class Meddler : public rf::ScriptedMessages
+    {
+    public:
+        Meddler(Document &d, Journal &j) : m_doc(d), m_j(j) {}
+        int messageBox(QWidget *parent, const QString &text, int style, const QString &title) override
+        {
+            m_j.lines << QStringLiteral("message");
+            while (m_doc.Count() > 1)
+                m_doc.RemoveBox(m_doc.UBound());
+            return ScriptedMessages::messageBox(parent, text, style, title);
+        }
+
+    private:
+        Document &m_doc;
+        Journal &m_j;
+    };
+    auto meddler = std::make_shared<Meddler>(doc, j);
+    rf::ScopedMessageHandler guard(meddler);
+
+    PageImage page(doc, 0xFFFFFF);
+    rf::clsCont cont(&page.Image());
+    RedrawHooks hooks = HooksOf(page);
+    hooks.OnCrearUndo = [&] { j.lines << QStringLiteral("CrearUndo"); };
+    const rf::Notices failures = RedibujarTodo(doc, cont, hooks);
+
+    EXPECT_TRUE(meddler->log().isEmpty());
+    EXPECT_FALSE(j.lines.contains(QStringLiteral("message")));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(j.lines.contains(QStringLiteral("box %1 UpdateCtl").arg(i))) << i;
+    EXPECT_EQ(j.lines.last(), QStringLiteral("CrearUndo"));
+    ASSERT_EQ(failures.size(), 1);
+    const QString &text = failures[0].text;
+    EXPECT_LT(text.indexOf(QLatin1String("uno.pcx")), text.indexOf(QLatin1String("dos.pcx")));
+    EXPECT_LT(text.indexOf(QLatin1String("dos.pcx")), text.indexOf(QLatin1String("tres.pcx")));
+    EXPECT_EQ(failures[0].style, rf::vbCritical);
+
+    rf::TellNotices(failures);
+    ASSERT_EQ(meddler->log().size(), 1);
+    EXPECT_EQ(meddler->log()[0].text, text);
+    EXPECT_EQ(doc.Count(), 1);
+    doc.RemoveObserver(&j);
 }
 
 TEST_F(PictureStage, PrinterScalesEveryDestination)

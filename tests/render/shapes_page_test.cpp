@@ -134,7 +134,7 @@ TEST(ShapesPage, EveryShapeAndBorderStyle)
     // Borders one style per row: the other boxes are see-through meanwhile;
     // the picture boxes get the plain border.
     doc.dibujarborde = false;
-    RedibujarTodo(doc, cont, hooks);
+    rf::TellNotices(RedibujarTodo(doc, cont, hooks));
     doc.dibujarborde = true;
     for (int r = 0; r < 5; ++r) {
         doc.estiloborde = r;
