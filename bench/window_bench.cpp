@@ -234,8 +234,14 @@ void CheckBoxes(benchmark::State &state, Window &w, int n)
 
 // ---- the program's window ---------------------------------------------
 
+// The two start rows are timed after one untimed start of a window of the
+// same kind: the process's first-use work (Qt's font database, style and
+// platform window, the program's own first loads) would otherwise fall on
+// whichever row runs first, and a row run alone for one iteration would
+// measure only that.
 void BM_Window_StartNoDocument(benchmark::State &state)
 {
+    std::make_unique<Window>(QString()).reset();
     for (auto _ : state) {
         auto w = std::make_unique<Window>(QString());
         state.PauseTiming();
@@ -487,6 +493,14 @@ std::unique_ptr<QMainWindow> BareWindow()
 
 void BM_BareWindow_StartToFirstPaint(benchmark::State &state)
 {
+    {
+        // Untimed, as the program's window (see BM_Window_StartNoDocument).
+        auto w = BareWindow();
+        w->show();
+        Drain();
+        w.reset();
+        Drain();
+    }
     for (auto _ : state) {
         auto w = BareWindow();
         w->show();
