@@ -16,31 +16,8 @@
 
 using rf::BoxProp;
 
-namespace {
-
-// The boxes belong to the page, but through this one plain object: were
-// they the page's own children, every raise, repaint and stacking pass Qt
-// makes over the page's child windows would walk all of them.
-class BoxHolder : public QObject
-{
-public:
-    explicit BoxHolder(QObject *page) : QObject(page) {}
-};
-
-QObject *HolderOf(PageWidget *page)
-{
-    if (!page)
-        return nullptr;
-    for (QObject *c : page->children())
-        if (auto *h = dynamic_cast<BoxHolder *>(c))
-            return h;
-    return new BoxHolder(page);
-}
-
-} // namespace
-
 qzmBox::qzmBox(Form1 *form, int index, PageWidget *page)
-    : QObject(HolderOf(page)), m_form(form), m_page(page), m_index(index)
+    : QObject(page), m_form(form), m_page(page), m_index(index)
 {
     setObjectName(QStringLiteral("cuadro(%1)").arg(index));
     if (m_page)
