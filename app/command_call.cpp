@@ -5,24 +5,54 @@
 #include <QDebug>
 #include <QMetaMethod>
 #include <QMetaObject>
+#include <QMutex>
+#include <QSet>
+
+#include <unordered_map>
 
 namespace rf::Comandos {
 
-bool HasMethod(const QObject *object, const QString &name)
+namespace {
+
+// The public slots and methods of a class, by name folded to one case. A
+// class's methods never change while the program runs, so each class is
+// looked through once (the menus ask for every item at each refresh). The
+// class name is kept beside them: a class of a library unloaded since could
+// leave its address to another.
+struct KnownMethods
 {
-    if (!object)
-        return false;
-    const QMetaObject *mo = object->metaObject();
+    QByteArray className;
+    QSet<QString> names;
+};
+
+const QSet<QString> &PublicMethods(const QMetaObject *mo)
+{
+    static QMutex lock;
+    static std::unordered_map<const QMetaObject *, KnownMethods> known;
+    QMutexLocker locker(&lock);
+    KnownMethods &k = known[mo];  // entries stay where they are while others are added
+    if (k.className == mo->className() && !k.className.isEmpty())
+        return k.names;
+    k.className = mo->className();
+    k.names.clear();
     for (int i = 0; i < mo->methodCount(); ++i) {
         const QMetaMethod m = mo->method(i);
         if (m.methodType() == QMetaMethod::Signal || m.access() != QMetaMethod::Public)
             continue;
         if (m.methodType() != QMetaMethod::Slot && m.methodType() != QMetaMethod::Method)
             continue;
-        if (QString::fromLatin1(m.name()).compare(name, Qt::CaseInsensitive) == 0)
-            return true;
+        k.names.insert(QString::fromLatin1(m.name()).toCaseFolded());
     }
-    return false;
+    return k.names;
+}
+
+} // namespace
+
+bool HasMethod(const QObject *object, const QString &name)
+{
+    if (!object)
+        return false;
+    return PublicMethods(object->metaObject()).contains(name.toCaseFolded());
 }
 
 bool HasProperty(const QObject *object, const QString &name)

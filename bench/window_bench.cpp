@@ -7,8 +7,9 @@
 // timed until the event queue is empty, so the repaint counts.
 //
 // Documents: 100, 1 000, 5 000 and 20 000 boxes of the default style and
-// size (alpha shadows on), on a grid of 100 columns, each box linked to the
-// one above it (the first row to its left neighbour).
+// size (alpha shadows on), on a grid of 100 columns (at 20 000 boxes a
+// denser one, within the page limits), each box linked to the one above it
+// (the first row to its left neighbour).
 //
 // Beside the rows, a bare Qt main window with a menu bar and a tool bar is
 // started and repainted in the same run, as the reference.
@@ -78,10 +79,18 @@ QString Document(int n)
     doc.TipoSombra = 2;  // alpha shadows
     for (int i = 1; i < n; ++i)
         doc.AddBoxFromBox0();
+    // The gap between boxes is 240 twips, narrower where the page would
+    // otherwise pass the program's limits (20 000 default-size boxes do).
+    const rf::BoxData &first = doc.Box(0);
+    const int rows = (n + kColumns - 1) / kColumns;
+    float gap = 240;
+    while (gap > 15
+           && !rf::PageSizeFits(240 + kColumns * (first.Width + gap), 240 + rows * (first.Height + gap)))
+        gap /= 2;
     for (int i = 0; i < n; ++i) {
         rf::BoxData &b = doc.MutableBox(i);
-        b.Left = float(240 + (i % kColumns) * (b.Width + 240));
-        b.Top = float(240 + (i / kColumns) * (b.Height + 240));
+        b.Left = float(240 + (i % kColumns) * (b.Width + gap));
+        b.Top = float(240 + (i / kColumns) * (b.Height + gap));
         b.Caption = QStringLiteral("Cuadro %1").arg(i);
         b.Visible = true;
     }
@@ -226,8 +235,14 @@ void CheckBoxes(benchmark::State &state, Window &w, int n)
 
 // ---- the program's window ---------------------------------------------
 
+// The two start rows are timed after one untimed start of a window of the
+// same kind: the process's first-use work (Qt's font database, style and
+// platform window, the program's own first loads) would otherwise fall on
+// whichever row runs first, and a row run alone for one iteration would
+// measure only that.
 void BM_Window_StartNoDocument(benchmark::State &state)
 {
+    std::make_unique<Window>(QString()).reset();
     for (auto _ : state) {
         auto w = std::make_unique<Window>(QString());
         state.PauseTiming();
@@ -246,6 +261,8 @@ void BM_Window_OpenFromCommandLine(benchmark::State &state)
         state.PauseTiming();
         CheckBoxes(state, *w, n);
         w.reset();
+        if (state.error_occurred())
+            break;
         state.ResumeTiming();
     }
 }
@@ -477,6 +494,14 @@ std::unique_ptr<QMainWindow> BareWindow()
 
 void BM_BareWindow_StartToFirstPaint(benchmark::State &state)
 {
+    {
+        // Untimed, as the program's window (see BM_Window_StartNoDocument).
+        auto w = BareWindow();
+        w->show();
+        Drain();
+        w.reset();
+        Drain();
+    }
     for (auto _ : state) {
         auto w = BareWindow();
         w->show();

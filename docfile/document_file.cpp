@@ -58,9 +58,14 @@ QByteArray ReadFile(const QString &FileName, QString *error)
             *error = f.errorString();
         return {};
     }
-    // A file that grew since it was looked at is cut off at the limit + 1,
-    // which is refused below.
-    QByteArray all = f.read(kMaxWholeFileBytes + 1);
+    // Read at the size the file has (asking for the whole limit at once
+    // would set aside that much memory on every read). A file that grew
+    // since it was looked at is read on, cut off at the limit + 1, which is
+    // refused below.
+    const qint64 expected = std::min<qint64>(f.size(), kMaxWholeFileBytes);
+    QByteArray all = f.read(expected + 1);
+    if (all.size() > expected && f.error() == QFileDevice::NoError)
+        all += f.read(kMaxWholeFileBytes + 1 - all.size());
     if (f.error() != QFileDevice::NoError) {
         if (error)
             *error = f.errorString();

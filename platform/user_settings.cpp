@@ -76,7 +76,13 @@ void UserSettings::set(const QString &section, const QString &key, const QString
 {
     std::lock_guard<std::mutex> guard(Shared().lock);
     QSettings &s = Current();
-    s.setValue(storedPath(s, section, key), value);
+    const QString path = storedPath(s, section, key);
+    // The file, just brought up to date, already holds this value: writing
+    // it again (with its lock and its flush to disk) would change nothing.
+    const QVariant old = s.value(path);
+    if (old.typeId() == QMetaType::QString && old.toString() == value)
+        return;
+    s.setValue(path, value);
     s.sync();
 }
 

@@ -2,6 +2,7 @@
 // once while it stays the same.
 #include "platform/user_settings.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -106,4 +107,40 @@ TEST(UserSettings, TheFileIsReadOnceWhileItStaysTheSame)
     EXPECT_EQ(rf::UserSettings::get(QStringLiteral("Mucho"), QStringLiteral("k1")), QStringLiteral("v1"));
     rf::UserSettings::remove(QStringLiteral("Main"), QStringLiteral("idioma"));
     EXPECT_FALSE(rf::UserSettings::contains(QStringLiteral("Main"), QStringLiteral("Idioma")));
+}
+
+// Setting a value the file already holds leaves the file alone; one that
+// another process changed meanwhile is written again.
+TEST(UserSettings, AValueIsWrittenOnlyWhenTheFileHoldsAnotherOne)
+{
+    const QString path = rf::UserSettings::fileName();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    rf::UserSettings::set(QStringLiteral("Main"), QStringLiteral("Running"), QStringLiteral("1"));
+    const auto fileId = [&path] { return QFileInfo(path).fileTime(QFileDevice::FileModificationTime); };
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::fromSecsSinceEpoch(1000000), QFileDevice::FileModificationTime));
+    }
+    const QDateTime before = fileId();
+
+    rf::UserSettings::set(QStringLiteral("main"), QStringLiteral("running"), QStringLiteral("1"));
+    EXPECT_EQ(fileId(), before);
+
+    // Another process writes 0: setting 1 again is a change.
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray text = f.readAll();
+    f.close();
+    ASSERT_TRUE(text.contains("Running=1"));
+    text.replace("Running=1", "Running=0\nOtro=x");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text);
+    f.close();
+    rf::UserSettings::set(QStringLiteral("Main"), QStringLiteral("Running"), QStringLiteral("1"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    text = f.readAll();
+    EXPECT_TRUE(text.contains("Running=1")) << text.constData();
+    EXPECT_TRUE(text.contains("Otro=x")) << text.constData();
+    EXPECT_EQ(rf::UserSettings::get(QStringLiteral("Main"), QStringLiteral("Running")), QStringLiteral("1"));
 }
