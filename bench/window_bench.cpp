@@ -8,7 +8,9 @@
 //
 // Documents: 100, 1 000, 5 000 and 20 000 boxes of the default style and
 // size (alpha shadows on), on a grid of 100 columns, each box linked to the
-// one above it (the first row to its left neighbour).
+// one above it (the first row to its left neighbour). The boxes stand 240
+// twips apart; at 20 000 boxes 60 twips, so that the page keeps within the
+// largest page the program opens.
 //
 // Beside the rows, a bare Qt main window with a menu bar and a tool bar is
 // started and repainted in the same run, as the reference.
@@ -78,10 +80,11 @@ QString Document(int n)
     doc.TipoSombra = 2;  // alpha shadows
     for (int i = 1; i < n; ++i)
         doc.AddBoxFromBox0();
+    const float gap = n > 5000 ? 60 : 240;
     for (int i = 0; i < n; ++i) {
         rf::BoxData &b = doc.MutableBox(i);
-        b.Left = float(240 + (i % kColumns) * (b.Width + 240));
-        b.Top = float(240 + (i / kColumns) * (b.Height + 240));
+        b.Left = 240 + float(i % kColumns) * (b.Width + gap);
+        b.Top = 240 + float(i / kColumns) * (b.Height + gap);
         b.Caption = QStringLiteral("Cuadro %1").arg(i);
         b.Visible = true;
     }
@@ -107,6 +110,7 @@ public:
 };
 
 EventCounter *g_counter = nullptr;
+std::shared_ptr<rf::ScriptedMessages> g_messages;
 
 // Runs the event loop until a pass delivers nothing but timer events.
 void Drain()
@@ -219,8 +223,14 @@ void SizeArgs(benchmark::internal::Benchmark *b)
 
 void CheckBoxes(benchmark::State &state, Window &w, int n)
 {
-    if (w.form().doc().Count() != n)
+    if (w.form().doc().Count() != n) {
+        if (qEnvironmentVariableIsSet("WINDOW_BENCH_TRACE"))
+            for (const auto &r : g_messages->log())
+                fprintf(stderr, "message: %s / %s\n", qPrintable(r.title), qPrintable(r.text));
+        if (qEnvironmentVariableIsSet("WINDOW_BENCH_TRACE"))
+            fprintf(stderr, "boxes %d of %d\n", w.form().doc().Count(), n);
         state.SkipWithError("the document was not opened");
+    }
 }
 
 // ---- the program's window ---------------------------------------------
@@ -520,7 +530,8 @@ int main(int argc, char **argv)
     g_counter = &counter;
     app.installEventFilter(&counter);
     rf::UserSettings::set(QStringLiteral("Main"), QStringLiteral("FirstTime"), QStringLiteral("0"));
-    rf::MessageService::install(std::make_shared<rf::ScriptedMessages>());
+    g_messages = std::make_shared<rf::ScriptedMessages>();
+    rf::MessageService::install(g_messages);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
