@@ -58,9 +58,15 @@ QByteArray ReadFile(const QString &FileName, QString *error)
         return {};
     }
     // A file that grew since it was looked at is cut off at the limit + 1,
-    // which is refused below.
-    QByteArray all = f.read(kMaxWholeFileBytes + 1);
-    if (f.error() != QFileDevice::NoError) {
+    // which is refused below. The buffer is made for the size seen (asking
+    // for the limit would make a buffer of the limit's size every time).
+    const qint64 expected = std::min<qint64>(info.size(), kMaxWholeFileBytes) + 1;
+    QByteArray all(expected, Qt::Uninitialized);
+    const qint64 got = f.read(all.data(), expected);
+    all.truncate(std::max<qint64>(got, 0));
+    if (got == expected)
+        all += f.read(kMaxWholeFileBytes + 1 - got);
+    if (got < 0 || f.error() != QFileDevice::NoError) {
         if (error)
             *error = f.errorString();
         return {};
