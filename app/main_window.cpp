@@ -802,6 +802,10 @@ void Form1::BoxUpdateRequested(int index)
 void Form1::FacesLater(bool later)
 {
     m_facesLater += later ? 1 : -1;
+    if (m_facesLater == 0 && m_sizegRaiseLater) {
+        m_sizegRaiseLater = false;
+        m_sizeg->raise();
+    }
 }
 
 QRect Form1::PageViewRect() const
@@ -820,7 +824,13 @@ void Form1::BoxAdded(int index)
     auto *b = new qzmBox(this, index, m_cont);
     m_cuadro.push_back(b);
     b->RefreshAll();
-    m_sizeg->raise();
+    // The grip stays the page's last child. Raising it costs a pass over
+    // every child of the page: while a whole diagram comes in it is raised
+    // once at the end, which leaves the same order.
+    if (m_facesLater > 0)
+        m_sizegRaiseLater = true;
+    else
+        m_sizeg->raise();
 }
 
 void Form1::BoxRemoved(int index)

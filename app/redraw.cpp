@@ -34,6 +34,12 @@ void Form1::RedibujarTodo(rf::clsSurface *Disp, bool SinCuadricula, int NumOpt, 
     // The page is always painted through the screen surface; a caller's own
     // surface (printer, flattened copy) runs the stages through the exporter.
     Q_UNUSED(Disp);
+    struct Redrawing
+    {
+        int &count;
+        explicit Redrawing(int &c) : count(c) { ++count; }
+        ~Redrawing() { --count; }
+    } redrawing(m_redrawing);
     rf::render::RedibujarTodo(*m_doc, *cCont(), RedrawHost(), SinCuadricula, NumOpt, SinFondo);
     m_cont->update();
 }
