@@ -60,6 +60,10 @@ public:
     // shown); the part of the page in view, in the page's pixels.
     virtual bool DrawFacesLater() = 0;
     virtual QRect PageViewRect() = 0;
+    // True while a whole diagram is being replaced outside a full redraw:
+    // the closing redraw paints every shape on the page, so a box leaves
+    // its shape for it.
+    virtual bool PageShapesLater() = 0;
     // Paints a box shape on the page's surface.
     virtual void DibujarFormaEnPagina(int sForma, qint32 sColor, float sx, float sy, float sWidth,
                                       float sHeight) = 0;

@@ -142,7 +142,8 @@ void qzmBox::UpdateCtl()
     // replaced; otherwise when it is next shown or read (FlushFace). Every
     // full redraw repaints every box, and on a big diagram most of them are
     // out of sight; opening one repaints each box more than once.
-    DrawShapeOnPage();
+    if (!m_host->PageShapesLater())
+        DrawShapeOnPage();
     m_faceStale = true;
     if (!m_host->DrawFacesLater() && isVisible() && m_host->PageViewRect().intersects(geometry()))
         FlushFace();

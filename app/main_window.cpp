@@ -98,6 +98,7 @@ public:
     PageWidget *Page() override { return m_form.cont(); }
     rf::clsCont *PageSurface() override { return m_form.cont() ? m_form.cCont() : nullptr; }
     bool DrawFacesLater() override { return m_form.DrawFacesLater(); }
+    bool PageShapesLater() override { return m_form.PageShapesLater(); }
     QRect PageViewRect() override { return m_form.PageViewRect(); }
     void DibujarFormaEnPagina(int sForma, qint32 sColor, float sx, float sy, float sWidth, float sHeight) override
     {
@@ -849,6 +850,10 @@ void Form1::BoxUpdateRequested(int index)
 void Form1::FacesLater(bool later)
 {
     m_facesLater += later ? 1 : -1;
+    if (m_facesLater == 0 && m_sizegRaiseLater) {
+        m_sizegRaiseLater = false;
+        m_sizeg->raise();
+    }
 }
 
 QRect Form1::PageViewRect() const
@@ -867,7 +872,13 @@ void Form1::BoxAdded(int index)
     auto *b = new qzmBox(std::make_unique<FormBoxHost>(*this), index, m_cont);
     m_cuadro.push_back(b);
     b->RefreshAll();
-    m_sizeg->raise();
+    // The grip stays the page's last child. Raising it costs a pass over
+    // every child of the page: while a whole diagram comes in it is raised
+    // once at the end, which leaves the same order.
+    if (m_facesLater > 0)
+        m_sizegRaiseLater = true;
+    else
+        m_sizeg->raise();
 }
 
 void Form1::BoxRemoved(int index)

@@ -498,6 +498,10 @@ public:
     // True while the diagram is being replaced: the boxes draw their faces
     // when they are shown.
     bool DrawFacesLater() const { return m_facesLater > 0; }
+    // True while the diagram is being replaced and its closing full redraw
+    // has not begun: the boxes leave the page alone, since that redraw
+    // clears it and paints every box's shape again.
+    bool PageShapesLater() const { return m_facesLater > 0 && m_redrawing == 0; }
     // The part of the page the window shows, in the page's pixels (empty
     // while the window is hidden).
     QRect PageViewRect() const;
@@ -657,6 +661,8 @@ private:
     bool m_loaded = false;
     bool m_unloading = false;
     int m_facesLater = 0;
+    int m_redrawing = 0;              // full redraws under way
+    bool m_sizegRaiseLater = false;   // boxes added while the diagram is replaced
     int m_pageGrowth = 0;
     int m_mousePointer = vbDefault;
     ImagenPuntero m_customImage = ImagenPuntero::normalcur;

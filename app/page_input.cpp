@@ -329,7 +329,7 @@ void PageInput::BoxMouseMove(int Index, int Button, int Shift, float X, float Y)
         m_form.ComprobarEspacio();
         // The live redraw, only now and then while the boxes move.
         if (rf::LiveRedrawDue(doc.Box(doc.cuadrosel()).Left)) {
-            m_page->Cls();
+            // The redraw clears the page itself, once.
             if (doc.Facil)
                 rf::LigarFacil(doc);
             m_form.RedibujarTodo(nullptr, false, rf::kRedrawDragLive, false);

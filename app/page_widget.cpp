@@ -72,9 +72,11 @@ void PageWidget::AddBox(qzmBox *box)
 
 void PageWidget::RemoveBox(qzmBox *box)
 {
-    const auto it = std::find(m_boxes.begin(), m_boxes.end(), box);
-    if (it != m_boxes.end())
-        m_boxes.erase(it);
+    // Boxes go last-made first, and a new box comes on top: the search
+    // starts at the top.
+    const auto it = std::find(m_boxes.rbegin(), m_boxes.rend(), box);
+    if (it != m_boxes.rend())
+        m_boxes.erase(std::next(it).base());
     if (m_focusBox == box)
         m_focusBox = nullptr;
     if (m_grabBox == box)

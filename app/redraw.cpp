@@ -41,6 +41,12 @@ void Form1::RedibujarTodo(rf::clsSurface *Disp, bool SinCuadricula, int NumOpt, 
 
 rf::Notices Form1::RedibujarSinAvisar(bool SinCuadricula, int NumOpt, bool SinFondo)
 {
+    struct Redrawing
+    {
+        int &count;
+        explicit Redrawing(int &c) : count(c) { ++count; }
+        ~Redrawing() { --count; }
+    } redrawing(m_redrawing);
     rf::Notices failures = rf::render::RedibujarTodo(*m_doc, *cCont(), RedrawHost(), SinCuadricula, NumOpt, SinFondo);
     m_cont->update();
     return failures;

@@ -116,6 +116,7 @@ public:
 };
 
 EventCounter *g_counter = nullptr;
+std::shared_ptr<rf::ScriptedMessages> g_messages;
 
 // Runs the event loop until a pass delivers nothing but timer events.
 void Drain()
@@ -229,8 +230,14 @@ void SizeArgs(benchmark::internal::Benchmark *b)
 
 void CheckBoxes(benchmark::State &state, Window &w, int n)
 {
-    if (w.form().doc().Count() != n)
+    if (w.form().doc().Count() != n) {
+        if (qEnvironmentVariableIsSet("WINDOW_BENCH_TRACE"))
+            for (const auto &r : g_messages->log())
+                fprintf(stderr, "message: %s / %s\n", qPrintable(r.title), qPrintable(r.text));
+        if (qEnvironmentVariableIsSet("WINDOW_BENCH_TRACE"))
+            fprintf(stderr, "boxes %d of %d\n", w.form().doc().Count(), n);
         state.SkipWithError("the document was not opened");
+    }
 }
 
 // ---- the program's window ---------------------------------------------
@@ -546,7 +553,8 @@ int main(int argc, char **argv)
     g_counter = &counter;
     app.installEventFilter(&counter);
     rf::UserSettings::set(QStringLiteral("Main"), QStringLiteral("FirstTime"), QStringLiteral("0"));
-    rf::MessageService::install(std::make_shared<rf::ScriptedMessages>());
+    g_messages = std::make_shared<rf::ScriptedMessages>();
+    rf::MessageService::install(g_messages);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

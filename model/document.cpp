@@ -638,8 +638,47 @@ void Document::SetContSize(float width, float height)
 
 // ------------------------------------------------------------- links
 
+namespace {
+
+// The value of one to five plain digits without a leading zero ("0" alone
+// allowed), as LinkText writes an index; -1 for any other text, which the
+// general conversion reads.
+int PlainIndex(QStringView s)
+{
+    if (s.isEmpty() || s.size() > 5 || (s.size() > 1 && s.front() == u'0')) return -1;
+    int v = 0;
+    for (const QChar ch : s) {
+        if (ch < u'0' || ch > u'9') return -1;
+        v = v * 10 + (ch.unicode() - u'0');
+    }
+    return v;
+}
+
+// A link as LinkText writes it: "parent,child" in plain digits. True with
+// the two indices; false for any other text.
+bool ParsePlainLink(QStringView item, int *parent, int *child)
+{
+    const qsizetype comma = item.indexOf(u',');
+    if (comma < 0) return false;
+    const int p = PlainIndex(item.left(comma));
+    const int c = PlainIndex(item.mid(comma + 1));
+    if (p < 0 || c < 0 || p > 32767 || c > 32767) return false;
+    *parent = p;
+    *child = c;
+    return true;
+}
+
+}  // namespace
+
 bool Document::ParseLink(const QString &item, int *parent, int *child)
 {
+    int pp = 0, cc = 0;
+    if (ParsePlainLink(item, &pp, &cc)) {
+        // The common case, without the general conversion's allocations.
+        if (parent) *parent = pp;
+        if (child) *child = cc;
+        return true;
+    }
     const int comma = item.indexOf(QLatin1Char(','));
     if (comma < 0) return false;
     // Parent: before the first comma; child: up to the next comma, if any.
@@ -738,10 +777,15 @@ int Document::SetLista(const QStringList &items)
 {
     QStringList out;
     std::vector<LinkPair> pairs;
+    out.reserve(items.size());
+    pairs.reserve(size_t(items.size()));
     for (const QString &item : items) {
         int p = 0, c = 0;
-        if (!ParseLink(item, &p, &c) || !IsValidIndex(p) || !IsValidIndex(c)) continue;
-        out.append(LinkText(p, c));
+        // An item already written as LinkText writes it is kept as it is.
+        const bool plain = ParsePlainLink(item, &p, &c);
+        if (!plain && !ParseLink(item, &p, &c)) continue;
+        if (!IsValidIndex(p) || !IsValidIndex(c)) continue;
+        out.append(plain ? item : LinkText(p, c));
         pairs.push_back({p, c});
     }
     const int dropped = int(items.size() - out.size());

@@ -138,6 +138,28 @@ TEST_F(PageFaces, ThePageShowsEachFaceOverThePictureInWindowOrder)
     EXPECT_EQ(order.back(), form->cuadro(0));
 }
 
+// An undo replaces every box: the boxes leave the page alone until the
+// closing redraw, which paints the page as any full redraw of the restored
+// diagram does, and the size grip stays the page's last child.
+TEST_F(PageFaces, AnUndoPaintsThePageAsAFullRedrawAndKeepsTheGripOnTop)
+{
+    BuildDiagram();
+    const QImage before = form->cont()->Image().copy();
+    // A change recorded as a level of its own, then undone.
+    form->cuadro(3)->Move(4200, 3000);
+    form->RedibujarTodo(nullptr, false, 0, false);
+    ASSERT_FALSE(form->cont()->Image() == before);
+    const int level = form->doc().NivelUndo;
+    form->Undo();
+    ASSERT_EQ(form->doc().NivelUndo, level - 1);
+    ASSERT_EQ(form->doc().Count(), 6);
+    EXPECT_EQ(form->doc().Box(3).Left, 2700);
+    const QImage undone = form->cont()->Image().copy();
+    form->RedibujarTodo(nullptr, false, 99, false);
+    EXPECT_TRUE(form->cont()->Image() == undone);
+    EXPECT_EQ(form->cont()->children().last(), form->sizeg());
+}
+
 TEST_F(PageFaces, ThePointerReachesTheTopMostVisibleBoxUnderIt)
 {
     BuildDiagram();

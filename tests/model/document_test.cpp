@@ -592,6 +592,44 @@ TEST(DocumentLinks, SetListaKeepsWellFormedLinksInOrder)
     EXPECT_FALSE(Document::ParseLink(QStringLiteral("12"), &p, &c));
 }
 
+// Links in plain digits are read by a short path; every text reads as the
+// general number conversion of its two parts reads it.
+TEST(DocumentLinks, ParseLinkReadsEveryTextAsTheNumberConversionDoes)
+{
+    const auto reference = [](const QString &item, int *p, int *c) {
+        const int comma = item.indexOf(QLatin1Char(','));
+        if (comma < 0) return false;
+        QString child = item.mid(comma + 1);
+        if (child.contains(QLatin1Char(','))) child = child.left(child.indexOf(QLatin1Char(',')));
+        const auto pv = VarToInt16(item.left(comma));
+        const auto cv = VarToInt16(child);
+        if (!pv || !cv) return false;
+        *p = *pv;
+        *c = *cv;
+        return true;
+    };
+    for (const char *text : {"0,0", "3,4", "00,1", "007,3", "1,02", "32767,1", "1,32767", "32768,1", "1,32768",
+                             "99999,0", "100000,1", "+3,4", "-3,4", "3 ,4", "3, 4", "3,4 ", "3.0,4", "3.5,4",
+                             "1e1,2", "3,4,5", "3,,4", ",4", "3,", ",", "", "a,b", "0x1,2"}) {
+        const QString item = QString::fromLatin1(text);
+        int p = -7, c = -7, rp = -7, rc = -7;
+        const bool ok = Document::ParseLink(item, &p, &c);
+        ASSERT_EQ(ok, reference(item, &rp, &rc)) << text;
+        if (ok) {
+            EXPECT_EQ(p, rp) << text;
+            EXPECT_EQ(c, rc) << text;
+        }
+    }
+    // Non-ASCII digits are no plain digits.
+    int p = 0, c = 0, rp = 0, rc = 0;
+    const QString arabic = QString::fromUtf8("\u0661,2");
+    EXPECT_EQ(Document::ParseLink(arabic, &p, &c), reference(arabic, &rp, &rc));
+    // The list keeps plain items as they are and writes the others plainly.
+    Document d = MakeDoc(13);
+    d.SetLista({"007,3", "3,4", "12,0", "1,2,9", "3.0,4"});
+    EXPECT_EQ(d.lista(), (QStringList{"7,3", "3,4", "12,0", "1,2", "3,4"}));
+}
+
 TEST(DocumentLinks, ActualizarTablaLLowersIndicesAtOrAboveAndDropsMissingBoxes)
 {
     Document d = MakeDoc(4);
