@@ -592,13 +592,13 @@ void qzmBox::repaint()
 void qzmBox::HandleMousePress(const QMouseEvent &event, const QPointF &local)
 {
     m_pressed = true;
-    emit mouseDown(rf::VbButton(event.button()), rf::VbShift(event.modifiers()),
+    emit mouseDown(rf::ButtonBitsOf(event.button()), rf::ShiftBitsOf(event.modifiers()),
                    float(local.x() * rf::kTwipsPerPixel), float(local.y() * rf::kTwipsPerPixel));
 }
 
 void qzmBox::HandleMouseMove(const QMouseEvent &event, const QPointF &local)
 {
-    emit mouseMove(rf::VbButton(event.buttons()), rf::VbShift(event.modifiers()),
+    emit mouseMove(rf::ButtonBitsOf(event.buttons()), rf::ShiftBitsOf(event.modifiers()),
                    float(local.x() * rf::kTwipsPerPixel), float(local.y() * rf::kTwipsPerPixel));
 }
 
@@ -609,7 +609,7 @@ void qzmBox::HandleMouseRelease(const QMouseEvent &event, const QPointF &local)
     // A handler may remove this box (a document opened, boxes deleted):
     // nothing of it is touched afterwards.
     const QPointer<qzmBox> self(this);
-    emit MouseUp(rf::VbButton(event.button()), rf::VbShift(event.modifiers()),
+    emit MouseUp(rf::ButtonBitsOf(event.button()), rf::ShiftBitsOf(event.modifiers()),
                  float(local.x() * rf::kTwipsPerPixel), float(local.y() * rf::kTwipsPerPixel));
     if (self && wasPressed && rect().contains(local.toPoint()))
         emit Click();
@@ -626,7 +626,7 @@ void qzmBox::HandleMouseDoubleClick(const QMouseEvent &event, const QPointF &loc
 void qzmBox::HandleKeyPress(const QKeyEvent &event)
 {
     const QPointer<qzmBox> self(this);
-    emit KeyDown(rf::VbKeyCode(event.key()), rf::VbShift(event.modifiers()));
+    emit KeyDown(rf::KeyCodeOf(event.key()), rf::ShiftBitsOf(event.modifiers()));
     if (!self)
         return;
     const QString t = event.text();
@@ -636,5 +636,5 @@ void qzmBox::HandleKeyPress(const QKeyEvent &event)
 
 void qzmBox::HandleKeyRelease(const QKeyEvent &event)
 {
-    emit KeyUp(rf::VbKeyCode(event.key()), rf::VbShift(event.modifiers()));
+    emit KeyUp(rf::KeyCodeOf(event.key()), rf::ShiftBitsOf(event.modifiers()));
 }

@@ -17,7 +17,7 @@
 // and key events that reach it there. The box keeps its place on the page in
 // pixels (from the document's twips), its visibility and its window order.
 #include "graphics/cont.h"
-#include "platform/vb_input.h"
+#include "platform/input_codes.h"
 
 #include <QByteArray>
 #include <QFont>

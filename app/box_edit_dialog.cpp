@@ -309,7 +309,7 @@ bool BoxEditDialog::Accept()
             const auto pic = bytes.isEmpty() ? globalImage::Picture() : globalImage::PictureFromPicArray(bytes);
             if (bytes.isEmpty() || pic.isNull() || pic.placeholder || pic.errorNumber != 0) {
                 // A file that gives no picture changes nothing in the box.
-                rf::MsgBox(modIdioma::LeerMensaje(QStringLiteral("f1")).arg(source), rf::vbExclamation,
+                rf::MsgBox(modIdioma::LeerMensaje(QStringLiteral("f1")).arg(source), rf::MsgExclamation,
                            modIdioma::LeerMensaje(QStringLiteral("c6")), this);
                 return false;
             }
@@ -371,7 +371,7 @@ void BoxEditDialog::p100_Click()
         d.SetBoxValue(m_box, rf::BoxProp::Width, double(info.width) * 15.0);
         d.SetBoxValue(m_box, rf::BoxProp::Height, double(info.height) * 15.0);
     } else {
-        rf::MsgBox(modIdioma::LeerMensaje(40), rf::vbExclamation, modIdioma::LeerMensaje(QStringLiteral("c6")), this);
+        rf::MsgBox(modIdioma::LeerMensaje(40), rf::MsgExclamation, modIdioma::LeerMensaje(QStringLiteral("c6")), this);
     }
     Finish();
 }

@@ -7,7 +7,7 @@
 #include "app/main_window.h"
 #include "app/page_widget.h"
 #include "platform/rounding.h"
-#include "platform/vb_input.h"
+#include "platform/input_codes.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -67,9 +67,9 @@ void CanvasHandlers::CursorCheck_Timer()
 {
     QWidget *under = QApplication::widgetAt(QCursor::pos());
     m_form.set_lhWnd(under ? qint32(reinterpret_cast<quintptr>(under) & 0x7FFFFFFF) : 0);
-    const int want = under == m_form.cont() ? Form1::vbCustom : Form1::vbDefault;
+    const int want = under == m_form.cont() ? Form1::PunteroCustom : Form1::PunteroDefault;
     // The hourglass of a running command is left alone.
-    if (m_form.MousePointer() == Form1::vbHourglass)
+    if (m_form.MousePointer() == Form1::PunteroHourglass)
         return;
     if (m_form.MousePointer() != want)
         m_form.setMousePointer(want);
@@ -147,13 +147,13 @@ bool CanvasHandlers::eventFilter(QObject *watched, QEvent *event)
         const auto Y = [me] { return float(me->position().y()) * kTw; };
         switch (type) {
         case QEvent::MouseButtonPress:
-            sizeg_MouseDown(rf::VbButton(me->buttons()), 0, X(), Y());
+            sizeg_MouseDown(rf::ButtonBitsOf(me->buttons()), 0, X(), Y());
             return true;
         case QEvent::MouseMove:
-            sizeg_MouseMove(rf::VbButton(me->buttons()), 0, X(), Y());
+            sizeg_MouseMove(rf::ButtonBitsOf(me->buttons()), 0, X(), Y());
             return true;
         case QEvent::MouseButtonRelease:
-            sizeg_MouseUp(rf::VbButton(me->buttons()), 0, X(), Y());
+            sizeg_MouseUp(rf::ButtonBitsOf(me->buttons()), 0, X(), Y());
             return true;
         default:
             return false;

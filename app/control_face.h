@@ -1,5 +1,5 @@
 #pragma once
-// The classic control face: the members that plug-ins, descriptor controls
+// The control face of plug-ins: the members that plug-ins, descriptor controls
 // and the command protocol call by name on the toolkit's widgets, which do
 // not declare them (Left, Top, Width, Height in twips, Caption, Visible,
 // Enabled, Tag, ForeColor, BackColor, Text, Value, Min, Max, SmallChange,
@@ -10,7 +10,7 @@
 // Count, Item) and the main window's members with more arguments than a
 // meta-object call carries (`DrawGradient`).
 //
-// Errors are the dispatcher's (platform/dispatch.h) and the classic ones of
+// Errors are the dispatcher's (platform/dispatch.h) and the plug-in interface's ones of
 // controls: 380 "Invalid property value" (a value out of its range: a
 // scroll bar's Value, a WindowState, an Interval), 381 "Invalid property
 // array index" (List of an item that is not there), 340 "Control array

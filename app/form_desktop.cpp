@@ -45,7 +45,7 @@ void Form1::AsociarExtension()
     const QString failure = a.Associate();
     if (!failure.isEmpty())
         rf::MsgBox(modIdioma::LeerMensaje(QStringLiteral("assocfail")).replace(QLatin1String("%1"), failure),
-                   rf::vbExclamation, modIdioma::LeerMensaje(QStringLiteral("c1")), this);
+                   rf::MsgExclamation, modIdioma::LeerMensaje(QStringLiteral("c1")), this);
 }
 
 cMagneticWnd &Form1::oMagnetic()

@@ -231,7 +231,7 @@ namespace {
 // A clipboard failure reaches the user as one message; the program goes on.
 void ClipboardFailed(Form1 &form, const rf::ClipboardError &error)
 {
-    rf::MsgBox(error.Description, rf::vbCritical, modIdioma::LeerMensaje(QString::fromLatin1(rf::kMsgTitleError)),
+    rf::MsgBox(error.Description, rf::MsgCritical, modIdioma::LeerMensaje(QString::fromLatin1(rf::kMsgTitleError)),
                &form);
 }
 

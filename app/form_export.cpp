@@ -62,7 +62,7 @@ void Avisar(const char *key, const QString &path, const QString &detail, QWidget
     QString text = modIdioma::LeerMensaje(QString::fromLatin1(key)).replace(QLatin1String("%1"), path);
     if (!detail.isEmpty())
         text += QLatin1Char('\n') + detail;
-    MsgBox(text, vbCritical, modIdioma::LeerMensaje(QStringLiteral("c6")), parent);
+    MsgBox(text, MsgCritical, modIdioma::LeerMensaje(QStringLiteral("c6")), parent);
 }
 
 } // namespace
@@ -99,7 +99,7 @@ void AbrirArchivoEscrito(Form1 &form, const QString &path)
         if (!f)
             return;
         MsgBox(modIdioma::LeerMensaje(QStringLiteral("nofileopen")).replace(QLatin1String("%1"), QDir::toNativeSeparators(full)),
-               vbExclamation, modIdioma::LeerMensaje(QStringLiteral("c6")), f);
+               MsgExclamation, modIdioma::LeerMensaje(QStringLiteral("c6")), f);
     };
     if (MenuCommands *m = MenusOf(form))
         m->Abrir(QUrl::fromLocalFile(full).toString(), nadaAbrio);
@@ -173,7 +173,7 @@ bool Form1::GuardarGIF2Archivo(const QString &sRuta)
         QString text = modIdioma::LeerMensaje(QStringLiteral("giferror"));
         if (!error.isEmpty())
             text += QLatin1Char('\n') + error;
-        rf::MsgBox(text, rf::vbCritical, QStringLiteral("Error"), this);
+        rf::MsgBox(text, rf::MsgCritical, QStringLiteral("Error"), this);
     }
     return ok;
 }
@@ -192,8 +192,8 @@ bool Form1::GuardarHTMLPagina(const QString &Ruta)
     auto confirm = [this](const QStringList &names) {
         const QString text = modIdioma::LeerMensaje(QStringLiteral("htmlreplace"))
                                  .replace(QLatin1String("%1"), names.join(QLatin1Char('\n')));
-        return rf::MsgBox(text, rf::vbYesNo | rf::vbExclamation | rf::vbDefaultButton2,
-                          modIdioma::LeerMensaje(QStringLiteral("htmlreplacetitle")), this) == rf::vbYes;
+        return rf::MsgBox(text, rf::MsgYesNo | rf::MsgExclamation | rf::MsgDefaultButton2,
+                          modIdioma::LeerMensaje(QStringLiteral("htmlreplacetitle")), this) == rf::AnswerYes;
     };
     const bool ok = rf::GuardarHTML(*m_doc, Ruta, [this](const QString &gif) { return GuardarGIF2Archivo(gif); },
                                     &error, confirm, &cancelled);

@@ -100,7 +100,7 @@ bool AbrirAyudaPrograma(Form1 &form)
         if (nueva)
             delete w;
         MsgBox(modIdioma::LeerMensaje(QStringLiteral("nohelp")).replace(QLatin1String("%1"), QDir::toNativeSeparators(page)),
-               vbExclamation, modIdioma::LeerMensaje(QStringLiteral("c6")), &form);
+               MsgExclamation, modIdioma::LeerMensaje(QStringLiteral("c6")), &form);
         return false;
     }
     if (nueva) {

@@ -56,7 +56,7 @@ void Servicio(Form1 *form, F &&f)
     try {
         f();
     } catch (const std::exception &e) {
-        rf::MsgBox(QString::fromUtf8(e.what()), rf::vbCritical, modIdioma::LeerMensaje(QStringLiteral("c6")),
+        rf::MsgBox(QString::fromUtf8(e.what()), rf::MsgCritical, modIdioma::LeerMensaje(QStringLiteral("c6")),
                    form);
     }
 }
@@ -97,7 +97,7 @@ void NameKeptBackups(const QString &first, const QStringList &others, QWidget *p
         parts << modIdioma::LeerMensaje(QStringLiteral("keptother")) + QLatin1Char('\n')
                      + others.join(QLatin1Char('\n'));
     if (!parts.isEmpty())
-        rf::MsgBox(parts.join(QStringLiteral("\n\n")), rf::vbInformation,
+        rf::MsgBox(parts.join(QStringLiteral("\n\n")), rf::MsgInformation,
                    modIdioma::LeerMensaje(QStringLiteral("c8")), parent);
 }
 
@@ -118,9 +118,9 @@ void OfferToDeleteOlderBackups(const QStringList &keptNow, QWidget *parent)
     const QString text = modIdioma::LeerMensaje(QStringLiteral("keptold"))
                              .replace(QLatin1String("%1"), QString::number(older.size()))
                          + QLatin1Char('\n') + list;
-    if (rf::MsgBox(text, rf::vbYesNo | rf::vbQuestion | rf::vbDefaultButton2,
+    if (rf::MsgBox(text, rf::MsgYesNo | rf::MsgQuestion | rf::MsgDefaultButton2,
                    modIdioma::LeerMensaje(QStringLiteral("c8")), parent)
-        != rf::vbYes)
+        != rf::AnswerYes)
         return;
     QStringList left;
     for (const QString &path : older)
@@ -129,7 +129,7 @@ void OfferToDeleteOlderBackups(const QStringList &keptNow, QWidget *parent)
     if (!left.isEmpty())
         rf::MsgBox(modIdioma::LeerMensaje(QStringLiteral("keptleft")) + QLatin1Char('\n')
                        + left.join(QLatin1Char('\n')),
-                   rf::vbExclamation, modIdioma::LeerMensaje(QStringLiteral("c8")), parent);
+                   rf::MsgExclamation, modIdioma::LeerMensaje(QStringLiteral("c8")), parent);
 }
 
 } // namespace
@@ -220,13 +220,13 @@ void Form1::Form_Load()
     if (rf::LeadingNumber(RegGet(QStringLiteral("FirstTime"), QStringLiteral("1"))) == 1) {
         // The language chooser, modal.
         Servicio(this, [this] { rf::Ventanas::Show(*this, QStringLiteral("lG"), 1); });
-        const int answer = rf::MsgBox(modIdioma::LeerMensaje(21), rf::vbYesNo | rf::vbInformation,
+        const int answer = rf::MsgBox(modIdioma::LeerMensaje(21), rf::MsgYesNo | rf::MsgInformation,
                                       modIdioma::LeerMensaje(QStringLiteral("c1")), this);
-        if (answer == rf::vbYes)
+        if (answer == rf::AnswerYes)
             Servicio(this, [this] { AsociarExtension(); });
         const QString welcome = modIdioma::LeerMensaje(22) + modIdioma::LeerMensaje(QStringLiteral("22a"))
                                 + modIdioma::LeerMensaje(QStringLiteral("22b"));
-        rf::MsgBox(welcome, rf::vbInformation, modIdioma::LeerMensaje(QStringLiteral("c2")), this);
+        rf::MsgBox(welcome, rf::MsgInformation, modIdioma::LeerMensaje(QStringLiteral("c2")), this);
         RegSet(QStringLiteral("FirstTime"), QStringLiteral("0"));
         RegSet(QStringLiteral("LastPath"), rf::Paths::programFolder());
     } else {
@@ -344,8 +344,8 @@ void Form1::Form_QueryUnload(bool &Cancel, int UnloadMode)
     Q_UNUSED(UnloadMode);
     if (m_saliendo)
         return;
-    const int answer = rf::MsgBox(modIdioma::LeerMensaje(1), rf::vbYesNo | rf::vbQuestion, QString(), this);
-    if (answer != rf::vbYes) {
+    const int answer = rf::MsgBox(modIdioma::LeerMensaje(1), rf::MsgYesNo | rf::MsgQuestion, QString(), this);
+    if (answer != rf::AnswerYes) {
         Cancel = true;
         return;
     }

@@ -156,7 +156,7 @@ void Form1::imprimir(int qqCalidad, int qqOrientacion, const QString &qqZoom, bo
         surface->EndJob();
         RedibujarTodo(nullptr, false, rf::kRedrawNoUndo, false);
         rf::MsgBox(modIdioma::LeerMensaje(QStringLiteral("printfail")) + QStringLiteral("\n\n") + failure,
-                   rf::vbCritical, title, this);
+                   rf::MsgCritical, title, this);
         return;
     }
 
@@ -180,5 +180,5 @@ void Form1::imprimir(int qqCalidad, int qqOrientacion, const QString &qqZoom, bo
                           ? std::max(1, printer.copyCount())
                           : 1;
     if (!surface->Enviar(printer, pages))
-        rf::MsgBox(modIdioma::LeerMensaje(QStringLiteral("printfail")), rf::vbCritical, title, this);
+        rf::MsgBox(modIdioma::LeerMensaje(QStringLiteral("printfail")), rf::MsgCritical, title, this);
 }

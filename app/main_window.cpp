@@ -140,7 +140,7 @@ Form1::Form1(FormServices &formServices, QWidget *parent)
     : QMainWindow(parent), services(formServices), m_doc(std::make_unique<rf::Document>())
 {
     setObjectName(QStringLiteral("Form1"));
-    // Plug-ins reach the toolkit's widgets through the classic control face.
+    // Plug-ins reach the toolkit's widgets through the control face of plug-ins.
     InstallByName();
     setWindowTitle(QStringLiteral("Ramifloxia 5"));
     resize(Px(9195), Px(7845));
@@ -448,13 +448,13 @@ void Form1::setCustomPointerImage(ImagenPuntero i)
 void Form1::ApplyPointer()
 {
     switch (m_mousePointer) {
-    case vbHourglass:
+    case PunteroHourglass:
         setCursor(Qt::WaitCursor);
         break;
-    case vbSizeAll:
+    case PunteroSizeAll:
         setCursor(Qt::SizeAllCursor);
         break;
-    case vbCustom:
+    case PunteroCustom:
         switch (m_customImage) {
         case ImagenPuntero::normalcur: setCursor(Qt::ArrowCursor); break;
         case ImagenPuntero::resicon: setCursor(Qt::SizeFDiagCursor); break;
@@ -720,7 +720,7 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
             break;
         case QEvent::MouseMove: {
             auto *me = static_cast<QMouseEvent *>(event);
-            Form_MouseMove(rf::VbButton(me->buttons()), rf::VbShift(me->modifiers()),
+            Form_MouseMove(rf::ButtonBitsOf(me->buttons()), rf::ShiftBitsOf(me->modifiers()),
                            float(me->position().x()) * kTw, float(me->position().y()) * kTw);
             break;
         }
@@ -789,7 +789,7 @@ QString Form1::ZHex(qint32 lHex, qint16 iZeros)
 void Form1::ResetDefault()
 {
     m_doc->ResetDefault();
-    setMousePointer(vbCustom);
+    setMousePointer(PunteroCustom);
     SyncContGeometry();
     cont_Resize();
 }
@@ -797,7 +797,7 @@ void Form1::ResetDefault()
 void Form1::NuevoEsquema()
 {
     m_doc->NuevoEsquema();
-    setMousePointer(vbCustom);
+    setMousePointer(PunteroCustom);
     SyncContGeometry();
     cont_Resize();
     BorrarUndo();

@@ -177,7 +177,7 @@ class Form1 : public QMainWindow, public rf::DocumentObserver, public BoxColorTa
 
 public:
     // Application pointer values.
-    enum Puntero { vbDefault = 0, vbHourglass = 11, vbSizeAll = 15, vbCustom = 99 };
+    enum Puntero { PunteroDefault = 0, PunteroHourglass = 11, PunteroSizeAll = 15, PunteroCustom = 99 };
     // Custom pointer images.
     enum class ImagenPuntero { normalcur, resicon, selicon };
 
@@ -445,7 +445,7 @@ public:
     // (`DrawGradient`), answered through the control face.
     bool CallWide(const QString &name, const QVariantList &args, rf::CallKind kind, QVariant *result);
     bool HasWide(const QString &name) const;
-    // Puts the classic control face into the dispatcher (once per run).
+    // Puts the control face of plug-ins into the dispatcher (once per run).
     static void InstallByName();
     Q_INVOKABLE void RedibujarFondo(int index, const QVariant &Disp = QVariant());
     Q_INVOKABLE void Grilla();
@@ -664,7 +664,7 @@ private:
     int m_redrawing = 0;              // full redraws under way
     bool m_sizegRaiseLater = false;   // boxes added while the diagram is replaced
     int m_pageGrowth = 0;
-    int m_mousePointer = vbDefault;
+    int m_mousePointer = PunteroDefault;
     ImagenPuntero m_customImage = ImagenPuntero::normalcur;
 };
 

@@ -431,9 +431,9 @@ void MenuCommands::DefineCommands()
 
     // ---- Archivo ----
     def("mNuevo", [f](int) {
-        const int answer = rf::MsgBox(modIdioma::LeerMensaje(2), rf::vbYesNo | rf::vbQuestion,
+        const int answer = rf::MsgBox(modIdioma::LeerMensaje(2), rf::MsgYesNo | rf::MsgQuestion,
                                       modIdioma::LeerMensaje(QStringLiteral("c4")), f->Window());
-        if (answer == rf::vbYes)
+        if (answer == rf::AnswerYes)
             f->NuevoEsquema();
     });
     def("mAbrir", show("op", 0, false), window("op"));
@@ -456,9 +456,9 @@ void MenuCommands::DefineCommands()
     def("mModoFacil", [this, f](int) {
         QAction *a = Item(QStringLiteral("mModoFacil"));
         if (!a->isChecked()) {
-            const int answer = rf::MsgBox(modIdioma::LeerMensaje(23), rf::vbYesNo | rf::vbQuestion,
+            const int answer = rf::MsgBox(modIdioma::LeerMensaje(23), rf::MsgYesNo | rf::MsgQuestion,
                                           modIdioma::LeerMensaje(QStringLiteral("c3")), f->Window());
-            if (answer != rf::vbYes)
+            if (answer != rf::AnswerYes)
                 return;
             a->setChecked(true);
             f->Doc().Facil = true;
@@ -472,9 +472,9 @@ void MenuCommands::DefineCommands()
     for (const char *item : kExportItems)
         def(item, [f, item](int) { f->Exportar(QString::fromLatin1(item)); });
     def("mPublicarInternet", [this, f](int) {
-        const int answer = rf::MsgBox(modIdioma::LeerMensaje(34), rf::vbYesNo | rf::vbExclamation,
+        const int answer = rf::MsgBox(modIdioma::LeerMensaje(34), rf::MsgYesNo | rf::MsgExclamation,
                                       modIdioma::LeerMensaje(QStringLiteral("c5")), f->Window());
-        if (answer == rf::vbYes)
+        if (answer == rf::AnswerYes)
             Navegar(SitioWeb());
     });
     def("mSalir", [f](int) { f->Salir(); });
@@ -635,7 +635,7 @@ qint32 MenuCommands::Navegar(const QString &URL)
         if (!form)
             return;
         rf::MsgBox(modIdioma::LeerMensaje(QStringLiteral("noopen")).replace(QLatin1String("%1"), shown),
-                   rf::vbExclamation, modIdioma::LeerMensaje(QStringLiteral("c6")), form);
+                   rf::MsgExclamation, modIdioma::LeerMensaje(QStringLiteral("c6")), form);
     });
 }
 

@@ -127,7 +127,7 @@ void PageInput::PageMouseDown(int Button, int Shift, float X, float Y)
         m_panDownY = at.y();
         m_panVValue = m_form.vs()->value();
         m_panHValue = m_form.hs()->value();
-        m_form.setMousePointer(Form1::vbSizeAll);
+        m_form.setMousePointer(Form1::PunteroSizeAll);
         return;
     }
     m_bandX = X;
@@ -179,7 +179,7 @@ void PageInput::PageMouseUp(int Button, int Shift, float X, float Y)
     }
     m_panning = false;
     if (Button == kMiddle) {
-        m_form.setMousePointer(Form1::vbCustom);
+        m_form.setMousePointer(Form1::PunteroCustom);
         return;
     }
     // A release that no press on the page began changes nothing.

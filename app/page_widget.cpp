@@ -182,7 +182,7 @@ qzmBox *PageWidget::MouseTarget(const QMouseEvent *event) const
 
 void PageWidget::PageMousePress(QMouseEvent *event)
 {
-    emit mouseDown(rf::VbButton(event->button()), rf::VbShift(event->modifiers()),
+    emit mouseDown(rf::ButtonBitsOf(event->button()), rf::ShiftBitsOf(event->modifiers()),
                    float(event->position().x() * rf::kTwipsPerPixel),
                    float(event->position().y() * rf::kTwipsPerPixel));
 }
@@ -230,7 +230,7 @@ void PageWidget::mouseMoveEvent(QMouseEvent *event)
         b->HandleMouseMove(*event, event->position() - QPointF(b->pos()));
         return;
     }
-    emit mouseMove(rf::VbButton(event->buttons()), rf::VbShift(event->modifiers()),
+    emit mouseMove(rf::ButtonBitsOf(event->buttons()), rf::ShiftBitsOf(event->modifiers()),
                    float(event->position().x() * rf::kTwipsPerPixel),
                    float(event->position().y() * rf::kTwipsPerPixel));
 }
@@ -246,7 +246,7 @@ void PageWidget::mouseReleaseEvent(QMouseEvent *event)
         b->HandleMouseRelease(*event, event->position() - QPointF(b->pos()));
         return;
     }
-    emit MouseUp(rf::VbButton(event->button()), rf::VbShift(event->modifiers()),
+    emit MouseUp(rf::ButtonBitsOf(event->button()), rf::ShiftBitsOf(event->modifiers()),
                  float(event->position().x() * rf::kTwipsPerPixel),
                  float(event->position().y() * rf::kTwipsPerPixel));
 }
@@ -269,7 +269,7 @@ void PageWidget::keyPressEvent(QKeyEvent *event)
         b->HandleKeyPress(*event);
         return;
     }
-    emit KeyDown(rf::VbKeyCode(event->key()), rf::VbShift(event->modifiers()));
+    emit KeyDown(rf::KeyCodeOf(event->key()), rf::ShiftBitsOf(event->modifiers()));
 }
 
 void PageWidget::keyReleaseEvent(QKeyEvent *event)

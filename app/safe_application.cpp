@@ -17,7 +17,7 @@ void RamifloxiaApplication::ReportFailure(const char *what, bool outOfMemory)
     reporting = true;
     try {
         const QString text = outOfMemory ? modIdioma::LeerMensaje(QStringLiteral("f8")) : QString::fromUtf8(what);
-        rf::MsgBox(text, rf::vbCritical, modIdioma::LeerMensaje(QStringLiteral("c6")), nullptr);
+        rf::MsgBox(text, rf::MsgCritical, modIdioma::LeerMensaje(QStringLiteral("c6")), nullptr);
     } catch (...) {
     }
     reporting = false;

@@ -31,7 +31,7 @@ namespace {
 // Icon cell of each button.
 constexpr int kToolIcon[18] = {1, 2, 3, 6, 8, 12, 13, 14, 26, 27, 16, 18, 4, 5, 11, 9, 10, 32};
 
-int VbButtonOf(Qt::MouseButton b)
+int ButtonBitOf(Qt::MouseButton b)
 {
     switch (b) {
     case Qt::LeftButton: return 1;
@@ -161,9 +161,9 @@ void MainToolbar::tool_MouseDown(int Index, int Button, int Shift, float X, floa
     switch (Index) {
     case 0:
         if (left) {
-            const int answer = rf::MsgBox(modIdioma::LeerMensaje(2), rf::vbYesNo | rf::vbQuestion,
+            const int answer = rf::MsgBox(modIdioma::LeerMensaje(2), rf::MsgYesNo | rf::MsgQuestion,
                                           modIdioma::LeerMensaje(QStringLiteral("c4")), f->Window());
-            if (answer == rf::vbYes)
+            if (answer == rf::AnswerYes)
                 f->NuevoEsquema();
         } else {
             // The program's own file with an argument list, never a command
@@ -315,7 +315,7 @@ bool MainToolbar::eventFilter(QObject *watched, QEvent *event)
         const int index = name.mid(5, name.size() - 6).toInt();
         const float X = float(me->position().x()) * rf::kTwipsPerPixel;
         const float Y = float(me->position().y()) * rf::kTwipsPerPixel;
-        tool_MouseDown(index, VbButtonOf(me->button()), 0, X, Y);
+        tool_MouseDown(index, ButtonBitOf(me->button()), 0, X, Y);
         return true;  // the action is taken on the press
     }
     if (event->type() == QEvent::MouseButtonRelease && name.startsWith(QLatin1String("tool(")))

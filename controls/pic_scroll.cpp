@@ -1,7 +1,7 @@
 #include "controls/pic_scroll.h"
 
 #include "pictures/picture_loader.h"
-#include "platform/vb_input.h"
+#include "platform/input_codes.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -273,7 +273,7 @@ void ucPicScroll::ViewPressed(QMouseEvent *event)
     if (event->button() == Qt::LeftButton)
         m_scroll->setCursor(GrabCursor());
     m_cursorNow = m_cursorBefore = event->globalPosition().toPoint();
-    emit mouseDown(rf::VbButton(event->button()), rf::VbShift(event->modifiers()), float(event->position().x()),
+    emit mouseDown(rf::ButtonBitsOf(event->button()), rf::ShiftBitsOf(event->modifiers()), float(event->position().x()),
                    float(event->position().y()));
 }
 
@@ -296,7 +296,7 @@ void ucPicScroll::ViewMoved(QMouseEvent *event)
     }
     m_cursorBefore = m_cursorNow;
     m_scroll->move(-m_panX, -m_panY);
-    emit mouseMove(rf::VbButton(event->buttons()), rf::VbShift(event->modifiers()), float(event->position().x()),
+    emit mouseMove(rf::ButtonBitsOf(event->buttons()), rf::ShiftBitsOf(event->modifiers()), float(event->position().x()),
                    float(event->position().y()));
 }
 
@@ -304,7 +304,7 @@ void ucPicScroll::ViewReleased(QMouseEvent *event)
 {
     m_dragging = false;
     m_scroll->setCursor(ReleaseCursor());
-    emit MouseUp(rf::VbButton(event->button()), rf::VbShift(event->modifiers()), float(event->position().x()),
+    emit MouseUp(rf::ButtonBitsOf(event->button()), rf::ShiftBitsOf(event->modifiers()), float(event->position().x()),
                  float(event->position().y()));
     if (m_pressed) {
         m_pressed = false;

@@ -141,7 +141,7 @@ bool ApplyBoxProp(BoxData &box, const QVariant &ppb, bool selection, bool ppictu
             box.FontName = fontName;
             done(BoxProp::FontName);
         } else if (ShouldReportFont(fontName)) {
-            MsgBox(FontNotFoundMessage(fontName), vbOKOnly | vbCritical, FontNotFoundTitle());
+            MsgBox(FontNotFoundMessage(fontName), MsgOkOnly | MsgCritical, FontNotFoundTitle());
         }
     } else if (!skipped) {
         return false;

@@ -820,21 +820,21 @@ void AvisarCarga(LoadResult result, const QString &Ruta, QWidget *parent)
     case LoadResult::Loaded:
         return;
     case LoadResult::CannotOpen:
-        MsgBox(LeerMensaje(QStringLiteral("f1")).replace(QLatin1String("%1"), Ruta), vbCritical,
+        MsgBox(LeerMensaje(QStringLiteral("f1")).replace(QLatin1String("%1"), Ruta), MsgCritical,
                LeerMensaje(QStringLiteral("c6")), parent);
         return;
     case LoadResult::NotADiagram:
-        MsgBox(LeerMensaje(4), vbCritical, LeerMensaje(QStringLiteral("c6")), parent);
+        MsgBox(LeerMensaje(4), MsgCritical, LeerMensaje(QStringLiteral("c6")), parent);
         return;
     case LoadResult::OtherVersion:
-        MsgBox(LeerMensaje(5), vbCritical, LeerMensaje(QStringLiteral("c7")), parent);
+        MsgBox(LeerMensaje(5), MsgCritical, LeerMensaje(QStringLiteral("c7")), parent);
         return;
     case LoadResult::Damaged:
-        MsgBox(LeerMensaje(6) + QLatin1Char('\n') + Ruta + QLatin1Char('\n') + LeerMensaje(7), vbCritical,
+        MsgBox(LeerMensaje(6) + QLatin1Char('\n') + Ruta + QLatin1Char('\n') + LeerMensaje(7), MsgCritical,
                LeerMensaje(QStringLiteral("c6")), parent);
         return;
     case LoadResult::TooLarge:
-        MsgBox(LeerMensaje(QStringLiteral("f6")).replace(QLatin1String("%1"), Ruta), vbCritical,
+        MsgBox(LeerMensaje(QStringLiteral("f6")).replace(QLatin1String("%1"), Ruta), MsgCritical,
                LeerMensaje(QStringLiteral("c6")), parent);
         return;
     }
@@ -864,7 +864,7 @@ QString CargaParcialTexto(const QString &Ruta, const QStringList &skipped)
 
 void AvisarCargaParcial(const QString &Ruta, const QStringList &skipped, QWidget *parent)
 {
-    MsgBox(CargaParcialTexto(Ruta, skipped), vbExclamation, modIdioma::LeerMensaje(QStringLiteral("c6")), parent);
+    MsgBox(CargaParcialTexto(Ruta, skipped), MsgExclamation, modIdioma::LeerMensaje(QStringLiteral("c6")), parent);
 }
 
 void AvisarGuardado(const QString &FileName, const QString &detail, QWidget *parent)
@@ -873,7 +873,7 @@ void AvisarGuardado(const QString &FileName, const QString &detail, QWidget *par
     QString text = LeerMensaje(QStringLiteral("f2")).replace(QLatin1String("%1"), FileName);
     if (!detail.isEmpty())
         text += QLatin1Char('\n') + detail;
-    MsgBox(text, vbCritical, LeerMensaje(QStringLiteral("c6")), parent);
+    MsgBox(text, MsgCritical, LeerMensaje(QStringLiteral("c6")), parent);
 }
 
 void AvisarBitmap(const QString &FileName, const QString &detail, QWidget *parent)
@@ -887,7 +887,7 @@ void AvisarBitmap(const QString &FileName, const QString &detail, QWidget *paren
         if (!detail.isEmpty())
             text += QLatin1Char('\n') + detail;
     }
-    MsgBox(text, vbCritical, LeerMensaje(QStringLiteral("c6")), parent);
+    MsgBox(text, MsgCritical, LeerMensaje(QStringLiteral("c6")), parent);
 }
 
 LoadHost::~LoadHost() = default;

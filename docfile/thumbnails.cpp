@@ -94,7 +94,7 @@ QByteArray GetThumbnailArray(const Document &doc, int gtQual, const FlattenHost 
             told = true;
             MsgBox(modIdioma::LeerMensaje(QStringLiteral("f7")).replace(QLatin1String("%1"),
                                                                          QString::number(kMaxThumbnailSide)),
-                   vbExclamation, modIdioma::LeerMensaje(QStringLiteral("c6")), nullptr);
+                   MsgExclamation, modIdioma::LeerMensaje(QStringLiteral("c6")), nullptr);
         }
         return {};
     }

@@ -134,7 +134,7 @@ LoadResult Undo(Document &doc, const LoadHost &hooks)
     if (doc.NivelUndo - 1 > 0) {
         doc.NivelUndo -= 1;
     } else {
-        MsgBox(modIdioma::LeerMensaje(20), vbExclamation, modIdioma::LeerMensaje(QStringLiteral("c9")),
+        MsgBox(modIdioma::LeerMensaje(20), MsgExclamation, modIdioma::LeerMensaje(QStringLiteral("c9")),
                hooks.MessageParent());
     }
     if (doc.NivelUndo < 1)
@@ -233,7 +233,7 @@ bool CopiaSeguridadTick(const Document &doc, const ThumbnailSource &thumbnail, Q
         QString text = modIdioma::LeerMensaje(QStringLiteral("f3")).replace(QLatin1String("%1"), path);
         if (!why.isEmpty())
             text += QLatin1Char('\n') + why;
-        MsgBox(text, vbExclamation, modIdioma::LeerMensaje(QStringLiteral("c8")), parent);
+        MsgBox(text, MsgExclamation, modIdioma::LeerMensaje(QStringLiteral("c8")), parent);
     }
     return false;
 }
@@ -251,7 +251,7 @@ LoadResult ObtenerCopiaSeguridad(Document &doc, const QString &path, const LoadH
 {
     const LoadResult r = CargarEsquema(doc, path, 0, hooks);
     if (r == LoadResult::Loaded)
-        MsgBox(modIdioma::LeerMensaje(9), vbExclamation, modIdioma::LeerMensaje(QStringLiteral("c8")),
+        MsgBox(modIdioma::LeerMensaje(9), MsgExclamation, modIdioma::LeerMensaje(QStringLiteral("c8")),
                hooks.MessageParent());
     return r;
 }

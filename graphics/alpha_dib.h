@@ -27,7 +27,7 @@ class QPainter;
 namespace rf {
 
 // A run-time error of the picture classes, carrying the error number that
-// the classic run-time numbering gives it (5 invalid argument, 6 overflow, 7 out of
+// the plug-in interface's error numbering gives it (5 invalid argument, 6 overflow, 7 out of
 // memory, 11 division by zero, 17 file cannot be created, 91 object not
 // set), its source and its description.
 // The alpha blend of one pixel: premultiplied source `sp` over `dp`

@@ -90,14 +90,14 @@ void clsPrint::setDrawWidth(int v)
     m_penWidth = w < 1 ? int16_t(1) : CInt(w);
 }
 
-float clsPrint::CurrentX() const { return float(m_curX * VbX()); }
-void clsPrint::setCurrentX(float v) { m_curX = double(v) / VbX(); }
-float clsPrint::CurrentY() const { return float(m_curY * VbY()); }
-void clsPrint::setCurrentY(float v) { m_curY = double(v) / VbY(); }
+float clsPrint::CurrentX() const { return float(m_curX * TwipsPerDotX()); }
+void clsPrint::setCurrentX(float v) { m_curX = double(v) / TwipsPerDotX(); }
+float clsPrint::CurrentY() const { return float(m_curY * TwipsPerDotY()); }
+void clsPrint::setCurrentY(float v) { m_curY = double(v) / TwipsPerDotY(); }
 
 QPoint clsPrint::ToDevice(float x, float y) const
 {
-    return QPoint(CLng(double(x) / VbX()), CLng(double(y) / VbY()));
+    return QPoint(CLng(double(x) / TwipsPerDotX()), CLng(double(y) / TwipsPerDotY()));
 }
 
 QFont clsPrint::CurrentFont() const
@@ -130,10 +130,10 @@ void clsPrint::DCircle(float x1, float y1, float Radio, int32_t lColor, std::opt
                        std::optional<double> aEnd, std::optional<double> aRel)
 {
     // Centre by both factors, the radius by the horizontal one.
-    const double cx = double(x1) / VbX();
-    const double cy = double(y1) / VbY();
+    const double cx = double(x1) / TwipsPerDotX();
+    const double cy = double(y1) / TwipsPerDotY();
     double rx = 0, ry = 0;
-    Radii(double(Radio) / VbX(), aRel, rx, ry);
+    Radii(double(Radio) / TwipsPerDotX(), aRel, rx, ry);
     const QRect bounds(QPoint(CLng(cx - rx), CLng(cy - ry)), QPoint(CLng(cx + rx), CLng(cy + ry)));
     const QBrush fill = m_fillStyle == kFillSolid ? QBrush(OleColorToQColor(m_fillColor)) : QBrush();
     SurfacePainter p(*this);
@@ -155,12 +155,12 @@ void clsPrint::DPrint(const QString &sText)
 
 float clsPrint::TextWidth(const QString &sText)
 {
-    return float(TextWidthPx(CurrentFont(), m_device, sText) * VbX());
+    return float(TextWidthPx(CurrentFont(), m_device, sText) * TwipsPerDotX());
 }
 
 float clsPrint::TextHeight(const QString &sText)
 {
-    return float(TextHeightPx(CurrentFont(), m_device, sText) * VbY());
+    return float(TextHeightPx(CurrentFont(), m_device, sText) * TwipsPerDotY());
 }
 
 void clsPrint::ScalePoints(std::vector<int32_t> &pts) const

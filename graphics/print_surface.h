@@ -116,8 +116,8 @@ private:
     void ScalePoints(std::vector<int32_t> &pts) const;
     // Factors used for drawing: 1 before UpdateUnits.
     double Api() const { return m_apiX > 0 ? m_apiX : 1.0; }
-    double VbX() const { return m_vbX > 0 ? m_vbX : 1.0; }
-    double VbY() const { return m_vbY > 0 ? m_vbY : 1.0; }
+    double TwipsPerDotX() const { return m_vbX > 0 ? m_vbX : 1.0; }
+    double TwipsPerDotY() const { return m_vbY > 0 ? m_vbY : 1.0; }
     QPoint ToDevice(float x, float y) const;
     QFont CurrentFont() const;
 

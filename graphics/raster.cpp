@@ -21,7 +21,7 @@ struct SysColour
     bool disabled;     // take the role from the disabled group
 };
 
-// The 31 system elements in index order, with the classic default colour
+// The 31 system elements in index order, with the stock default colour
 // and the palette role that stands for the element on this desktop.
 constexpr int kNoRole = -1;
 const SysColour kSysColours[31] = {

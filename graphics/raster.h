@@ -26,7 +26,7 @@ namespace rf {
 //   top byte 0x80            system colour number: index 0 to 30 gives the
 //                            current colour of that system element (taken
 //                            from the application palette where one fits,
-//                            else the classic default); other indices fail;
+//                            else the stock default); other indices fail;
 //   any other top byte       fails.
 // Returns false on failure and leaves `rgb` unchanged.
 bool TranslateColor(int32_t colour, uint32_t &rgb);

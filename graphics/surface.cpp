@@ -88,7 +88,7 @@ QPen MakePen(const QColor &color, int width, int drawStyle)
     pen.setWidth(std::max(1, width));
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);
-    // Dash lengths of the classic cosmetic pens, in pen widths.
+    // Dash lengths of the thin dashed pens, in pen widths.
     switch (drawStyle) {
     case kDrawDash:
         pen.setDashPattern({18, 6});

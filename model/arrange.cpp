@@ -138,7 +138,7 @@ bool ScaleData(Document &doc, EditingHost &host, double iFactor)
 {
     const double f = iFactor;
     if (!std::isfinite(f) || !(f > 0)) {
-        MensajeIdioma(host, QString::fromLatin1(kMsgBadScale), vbExclamation,
+        MensajeIdioma(host, QString::fromLatin1(kMsgBadScale), MsgExclamation,
                       QString::fromLatin1(kMsgTitleError));
         return false;
     }

@@ -134,7 +134,7 @@ BorrarResult BorrarCuadro(Document &doc, EditingHost &host, const QVariant &id, 
     case RemoveResult::NoSuchBox:
         return BorrarResult::NoSuchBox;
     case RemoveResult::OnlyBoxLeft:
-        MensajeIdioma(host, QString::fromLatin1(kMsgLastBox), vbExclamation,
+        MensajeIdioma(host, QString::fromLatin1(kMsgLastBox), MsgExclamation,
                       QString::fromLatin1(kMsgTitleError));
         // The box's links are gone: the page must stop showing them.
         if (ReDib) host.RedibujarTodo(kRedrawOrdinary);
@@ -157,7 +157,7 @@ int BorrarSeleccion(Document &doc, EditingHost &host)
     doc.LetUpdateCuadros(true);
     host.HourGlass(false);
     if (lastBox)
-        MensajeIdioma(host, QString::fromLatin1(kMsgLastBox), vbExclamation,
+        MensajeIdioma(host, QString::fromLatin1(kMsgLastBox), MsgExclamation,
                       QString::fromLatin1(kMsgTitleError));
     host.RedibujarTodo(kRedrawOrdinary);
     return deleted;
@@ -286,7 +286,7 @@ ResultadoPropiedad AplicarPropiedad(Document &doc, EditingHost &host, qint32 Pro
     double oldLeft = 0, oldTop = 0;
     if (Propiedad == 17) {
         if (!ValidScale(v.toDouble())) {
-            MensajeIdioma(host, QString::fromLatin1(kMsgBadScale), vbExclamation,
+            MensajeIdioma(host, QString::fromLatin1(kMsgBadScale), MsgExclamation,
                           QString::fromLatin1(kMsgTitleError));
             return ResultadoPropiedad::FactorRechazado;
         }

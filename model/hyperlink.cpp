@@ -220,7 +220,7 @@ HyperlinkStep Done(HyperlinkAction action)
 
 HyperlinkAction StartFailed(EditingHost &host)
 {
-    MensajeIdioma(host, QString::fromLatin1(kMsgRunFailed), vbCritical, QString::fromLatin1(kMsgTitleError));
+    MensajeIdioma(host, QString::fromLatin1(kMsgRunFailed), MsgCritical, QString::fromLatin1(kMsgTitleError));
     return HyperlinkAction::StartFailed;
 }
 
@@ -233,7 +233,7 @@ HyperlinkAction Open(EditingHost &host, const QUrl &url)
 Notice YesNo(EditingHost &host, const char *key, const QString &detail)
 {
     return Notice{host.LeerMensaje(QString::fromLatin1(key)) + QStringLiteral("\n\n") + detail,
-                  vbYesNo | vbQuestion | vbDefaultButton2, host.LeerMensaje(QString::fromLatin1(kMsgRunLinkTitle))};
+                  MsgYesNo | MsgQuestion | MsgDefaultButton2, host.LeerMensaje(QString::fromLatin1(kMsgRunLinkTitle))};
 }
 
 }  // namespace
@@ -284,7 +284,7 @@ HyperlinkStep CuadroDblClick(Document &doc, EditingHost &host, int index, const 
 HyperlinkAction SeguirHyperlink(EditingHost &host, const HyperlinkStep &step, int answer)
 {
     if (!step.question) return step.action;
-    if (answer != vbYes) return HyperlinkAction::Declined;
+    if (answer != AnswerYes) return HyperlinkAction::Declined;
     if (!step.command.isEmpty()) {
         if (!host.StartProgram(step.command.first(), step.command.mid(1))) return StartFailed(host);
         return HyperlinkAction::Started;

@@ -124,7 +124,7 @@ bool RunsWhenOpened(const QUrl &url);
 HyperlinkStep CuadroDblClick(Document &doc, EditingHost &host, int index,
                              const HyperlinkEnvironment &env);
 
-// The second step, with the answer to the step's question: vbYes opens
+// The second step, with the answer to the step's question: AnswerYes opens
 // (type 0) or starts (type 2) what the question named; any other answer
 // declines. A step without a question returns its action.
 HyperlinkAction SeguirHyperlink(EditingHost &host, const HyperlinkStep &step, int answer);

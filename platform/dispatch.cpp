@@ -55,7 +55,7 @@ bool isText(int id)
     return id == QMetaType::QString || id == QMetaType::QByteArray || id == QMetaType::QChar;
 }
 
-// A number read from text as classic late-bound calls read it: blanks
+// A number read from text as late-bound calls of the plug-in interface read it: blanks
 // trimmed, decimal point ".", "&H"/"&O" prefixes for hexadecimal and octal.
 std::optional<double> parseNumber(const QString &text)
 {
@@ -65,7 +65,7 @@ std::optional<double> parseNumber(const QString &text)
     bool ok = false;
     if (t.startsWith(QLatin1String("&H"), Qt::CaseInsensitive)) {
         const qlonglong v = t.mid(2).toLongLong(&ok, 16);
-        // "&HFFFF" is a 16-bit -1 and "&HFFFFFFFF" a 32-bit -1 in classic late binding.
+        // "&HFFFF" is a 16-bit -1 and "&HFFFFFFFF" a 32-bit -1 in the plug-in interface.
         if (!ok)
             return std::nullopt;
         if (t.size() - 2 <= 4 && v > 0x7FFF)
@@ -476,7 +476,7 @@ QVariant Dispatch::call(QObject *object, const QString &name, const QVariantList
 
     bool methodNamed = false;
     bool handled = false;
-    // The object's own members first, then the classic face, then what the
+    // The object's own members first, then the control face of plug-ins, then what the
     // toolkit's classes declare.
     QVariant r = callScope(object, name, args, kind, Scope::Own, &handled, &methodNamed);
     if (handled)

@@ -12,8 +12,8 @@
 //      convert.
 //   2. properties of the program's own classes (declared Q_PROPERTYs, then
 //      dynamic properties): no argument reads, one argument writes.
-//   3. the face (see DispatchFace below), when one is installed: classic
-//      members of objects whose own classes do not declare the name.
+//   3. the face (see DispatchFace below), when one is installed: the
+//      members plug-ins expect of objects whose own classes do not declare the name.
 //   4. members declared by the toolkit's own classes (QWidget, QObject...).
 //   5. named children, searched breadth-first among all descendants by
 //      objectName, without regard to case. Control arrays: an element's
@@ -22,7 +22,7 @@
 //      argument or as the name "tool" with the index as the one argument.
 //      The result is the child as a QObject* in a QVariant.
 //
-// Arguments are converted to the parameter types as classic late-bound calls
+// Arguments are converted to the parameter types as late-bound calls of the plug-in interface
 // do: numbers from text ("12", " 3.5 ") and text from numbers; to integers
 // with halves to even and a range check (error 6 on overflow); to bool from
 // numbers (non-zero is true) and from "True"/"False"; QObject pointers to
@@ -71,7 +71,7 @@ enum class CallKind {
     Let,      // property write only (one argument)
 };
 
-// Classic members that objects answer without declaring them: the control
+// Members plug-ins expect that objects answer without declaring them: the control
 // face of the toolkit's widgets (Left, Top, Width, Height in twips, Caption,
 // Value, ListCount...), installed once by the layer that knows the widgets.
 // The dispatcher asks it after an object's own members and before the

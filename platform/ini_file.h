@@ -1,5 +1,5 @@
 #pragma once
-// Private-profile INI files, read and written with the rules of the classic
+// Private-profile INI files, read and written with the rules of the
 // profile API rather than QSettings (which re-escapes, re-orders and rewrites
 // the whole file):
 //  - section and key names compare without regard to case;

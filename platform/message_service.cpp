@@ -18,12 +18,12 @@ namespace rf {
 QList<int> msgBoxButtons(int style)
 {
     switch (style & 15) {
-    case vbOKCancel: return {vbOK, vbCancel};
-    case vbAbortRetryIgnore: return {vbAbort, vbRetry, vbIgnore};
-    case vbYesNoCancel: return {vbYes, vbNo, vbCancel};
-    case vbYesNo: return {vbYes, vbNo};
-    case vbRetryCancel: return {vbRetry, vbCancel};
-    default: return {vbOK};
+    case MsgOkCancel: return {AnswerOk, AnswerCancel};
+    case MsgAbortRetryIgnore: return {AnswerAbort, AnswerRetry, AnswerIgnore};
+    case MsgYesNoCancel: return {AnswerYes, AnswerNo, AnswerCancel};
+    case MsgYesNo: return {AnswerYes, AnswerNo};
+    case MsgRetryCancel: return {AnswerRetry, AnswerCancel};
+    default: return {AnswerOk};
     }
 }
 
@@ -37,12 +37,12 @@ int msgBoxDefaultResult(int style)
 int msgBoxEscapeResult(int style)
 {
     const QList<int> buttons = msgBoxButtons(style);
-    if (buttons.contains(vbCancel))
-        return vbCancel;
+    if (buttons.contains(AnswerCancel))
+        return AnswerCancel;
     if (buttons.size() == 1)
         return buttons.front();
-    if (buttons.contains(vbNo))
-        return vbNo;
+    if (buttons.contains(AnswerNo))
+        return AnswerNo;
     return msgBoxDefaultResult(style);
 }
 
@@ -53,13 +53,13 @@ namespace {
 QMessageBox::StandardButton qtButton(int result)
 {
     switch (result) {
-    case vbOK: return QMessageBox::Ok;
-    case vbCancel: return QMessageBox::Cancel;
-    case vbAbort: return QMessageBox::Abort;
-    case vbRetry: return QMessageBox::Retry;
-    case vbIgnore: return QMessageBox::Ignore;
-    case vbYes: return QMessageBox::Yes;
-    case vbNo: return QMessageBox::No;
+    case AnswerOk: return QMessageBox::Ok;
+    case AnswerCancel: return QMessageBox::Cancel;
+    case AnswerAbort: return QMessageBox::Abort;
+    case AnswerRetry: return QMessageBox::Retry;
+    case AnswerIgnore: return QMessageBox::Ignore;
+    case AnswerYes: return QMessageBox::Yes;
+    case AnswerNo: return QMessageBox::No;
     default: return QMessageBox::NoButton;
     }
 }
@@ -67,10 +67,10 @@ QMessageBox::StandardButton qtButton(int result)
 QMessageBox::Icon qtIcon(int style)
 {
     switch (style & 0x70) {
-    case vbCritical: return QMessageBox::Critical;
-    case vbQuestion: return QMessageBox::Question;
-    case vbExclamation: return QMessageBox::Warning;
-    case vbInformation: return QMessageBox::Information;
+    case MsgCritical: return QMessageBox::Critical;
+    case MsgQuestion: return QMessageBox::Question;
+    case MsgExclamation: return QMessageBox::Warning;
+    case MsgInformation: return QMessageBox::Information;
     default: return QMessageBox::NoIcon;
     }
 }
@@ -90,7 +90,7 @@ int DefaultMessageHandler::messageBox(QWidget *parent, const QString &text, int 
         box.addButton(qtButton(r));
     box.setDefaultButton(qtButton(msgBoxDefaultResult(style)));
     box.setEscapeButton(box.button(qtButton(msgBoxEscapeResult(style))));
-    if (style & vbMsgBoxRight)
+    if (style & MsgRightAligned)
         if (auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
             label->setAlignment(Qt::AlignRight);
     // A question without a shown window to open over (the first start, while

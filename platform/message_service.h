@@ -3,7 +3,7 @@
 // folder, colour and font choosers) goes through one replaceable handler, so
 // tests script the answers and never block.
 //
-//   rf::MsgBox(text, rf::vbYesNo | rf::vbQuestion, title)  -> rf::vbYes / rf::vbNo
+//   rf::MsgBox(text, rf::MsgYesNo | rf::MsgQuestion, title)  -> rf::AnswerYes / rf::AnswerNo
 //   rf::InputBox(prompt, title, def)                     -> text, "" on cancel
 //
 // The default handler shows QMessageBox, QInputDialog, QFileDialog,
@@ -27,39 +27,39 @@ namespace rf {
 
 // Buttons, icons and default button, combined with | as message box styles are.
 enum MsgBoxStyle : int {
-    vbOKOnly = 0,
-    vbOKCancel = 1,
-    vbAbortRetryIgnore = 2,
-    vbYesNoCancel = 3,
-    vbYesNo = 4,
-    vbRetryCancel = 5,
-    vbCritical = 16,
-    vbQuestion = 32,
-    vbExclamation = 48,
-    vbInformation = 64,
-    vbDefaultButton1 = 0,
-    vbDefaultButton2 = 256,
-    vbDefaultButton3 = 512,
-    vbMsgBoxRight = 524288,   // the text aligned to the right
+    MsgOkOnly = 0,
+    MsgOkCancel = 1,
+    MsgAbortRetryIgnore = 2,
+    MsgYesNoCancel = 3,
+    MsgYesNo = 4,
+    MsgRetryCancel = 5,
+    MsgCritical = 16,
+    MsgQuestion = 32,
+    MsgExclamation = 48,
+    MsgInformation = 64,
+    MsgDefaultButton1 = 0,
+    MsgDefaultButton2 = 256,
+    MsgDefaultButton3 = 512,
+    MsgRightAligned = 524288,   // the text aligned to the right
 };
 
 // The button pressed.
 enum MsgBoxResult : int {
-    vbOK = 1,
-    vbCancel = 2,
-    vbAbort = 3,
-    vbRetry = 4,
-    vbIgnore = 5,
-    vbYes = 6,
-    vbNo = 7,
+    AnswerOk = 1,
+    AnswerCancel = 2,
+    AnswerAbort = 3,
+    AnswerRetry = 4,
+    AnswerIgnore = 5,
+    AnswerYes = 6,
+    AnswerNo = 7,
 };
 
-// Buttons of a style, in the order shown (e.g. vbYesNoCancel -> Yes, No, Cancel).
+// Buttons of a style, in the order shown (e.g. MsgYesNoCancel -> Yes, No, Cancel).
 QList<int> msgBoxButtons(int style);
-// The result of the default button of a style (vbDefaultButton2 of vbYesNo -> vbNo).
+// The result of the default button of a style (MsgDefaultButton2 of MsgYesNo -> AnswerNo).
 int msgBoxDefaultResult(int style);
 // The result of closing the box without choosing (Esc): Cancel when the box
-// has one, else No for vbYesNo, else OK for vbOKOnly, else the default.
+// has one, else No for MsgYesNo, else OK for MsgOkOnly, else the default.
 int msgBoxEscapeResult(int style);
 
 struct FileRequest
@@ -224,7 +224,7 @@ private:
 };
 
 // Shorthands over MessageService::handler().
-int MsgBox(const QString &text, int style = vbOKOnly, const QString &title = QString(),
+int MsgBox(const QString &text, int style = MsgOkOnly, const QString &title = QString(),
            QWidget *parent = nullptr);
 QString InputBox(const QString &prompt, const QString &title = QString(),
                  const QString &def = QString(), QWidget *parent = nullptr);

@@ -25,7 +25,7 @@ using Notices = QList<Notice>;
 // Shows the notices one after the other through MsgBox, in order.
 void TellNotices(const Notices &notices, QWidget *parent = nullptr);
 
-// Shows a question and returns the button pressed (vbYes, vbNo...).
+// Shows a question and returns the button pressed (AnswerYes, AnswerNo...).
 int Ask(const Notice &question, QWidget *parent = nullptr);
 
 }  // namespace rf

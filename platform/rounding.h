@@ -1,5 +1,5 @@
 #pragma once
-// Conversions to integers as the classic numeric rules do them: to the
+// Conversions to integers as the plug-in interface's numeric rules do them: to the
 // nearest integer, halves to even (2.5 -> 2, 3.5 -> 4, -2.5 -> -2).
 #include <cmath>
 #include <cstdint>

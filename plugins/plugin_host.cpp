@@ -149,7 +149,7 @@ void PluginHost::SayWhatWasSkipped(const QStringList &libraries)
         return;
     MsgBox(modIdioma::LeerMensaje(QStringLiteral("plugskipped"))
                .replace(QLatin1String("%1"), libraries.join(QLatin1String(", "))),
-           vbExclamation, modIdioma::LeerMensaje(QStringLiteral("c6")), &m_form);
+           MsgExclamation, modIdioma::LeerMensaje(QStringLiteral("c6")), &m_form);
 }
 
 void PluginHost::ComprobarPlugins()
@@ -270,7 +270,7 @@ void PluginHost::LlamarPlugin(const QString &tag)
                          + QLatin1Char(' ') + QString::number(n) + QLatin1Char('\n')
                          + LeerMensaje(QStringLiteral("m11")) + QLatin1Char(' ') + QString::number(number)
                          + QLatin1Char('\n') + LeerMensaje(QStringLiteral("m12")) + QLatin1Char(' ') + description;
-    MsgBox(text, vbCritical, LeerMensaje(QStringLiteral("c6")), &m_form);
+    MsgBox(text, MsgCritical, LeerMensaje(QStringLiteral("c6")), &m_form);
 }
 
 QWidget *PluginHost::AbrirVentana(const QString &tag)

@@ -27,7 +27,7 @@ class QWidget;
 namespace rf {
 
 // Late-bound calls into the program, with the program's rules: names without
-// regard to case, arguments converted as classic late-bound calls do,
+// regard to case, arguments converted as late-bound calls of the plug-in interface do,
 // control array elements as "name(index)".
 class PluginCaller
 {

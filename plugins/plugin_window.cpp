@@ -99,7 +99,7 @@ void PluginWindow::CargarPlugin()
     const QString progId = Direccion();
     const QString library = FindControlLibrary(progId);
     if (library.isEmpty()) {
-        MsgBox(modIdioma::LeerMensaje(19), vbCritical, modIdioma::LeerMensaje(QStringLiteral("c6")), this);
+        MsgBox(modIdioma::LeerMensaje(19), MsgCritical, modIdioma::LeerMensaje(QStringLiteral("c6")), this);
         return;
     }
     // A control that fails while being made or shown leaves the window empty.
@@ -164,9 +164,9 @@ void PluginWindow::tmr_Timer()
     const QPoint pos = QCursor::pos();
     const bool overControl = m_plugin && m_plugin->isVisible() && m_plugin->rect().contains(m_plugin->mapFromGlobal(pos));
     const bool mine = isVisible() && frameGeometry().contains(pos) && !overControl;
-    const int want = mine ? Form1::vbDefault : Form1::vbCustom;
+    const int want = mine ? Form1::PunteroDefault : Form1::PunteroCustom;
     const int now = m_form->MousePointer();
-    if (now != want && (now == Form1::vbDefault || now == Form1::vbCustom))
+    if (now != want && (now == Form1::PunteroDefault || now == Form1::PunteroCustom))
         m_form->setMousePointer(want);
 }
 

@@ -149,7 +149,7 @@ void Report(const QStringList &names, Notices &failures)
         if (names.size() > kShown)
             text += QStringLiteral("\n\u2026");
     }
-    failures.append(Notice{text, vbCritical, modIdioma::LeerMensaje(QStringLiteral("c6"))});
+    failures.append(Notice{text, MsgCritical, modIdioma::LeerMensaje(QStringLiteral("c6"))});
 }
 
 // Boxes larger than this (pixels) get their picture without a scaled copy.

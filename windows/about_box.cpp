@@ -9,7 +9,7 @@
 #include "platform/message_service.h"
 #include "platform/rounding.h"
 #include "platform/user_settings.h"
-#include "platform/vb_input.h"
+#include "platform/input_codes.h"
 #include "windows/about_box_parts.h"
 #include "windows/common_dialogs.h"
 #include "windows/dialog_parts.h"
@@ -94,7 +94,7 @@ const char *const kPalabras[] = {
     "wobbleturnipsguzmoderky",
 };
 
-// A colour as red, green and blue in the classic order (red in the low byte).
+// A colour as red, green and blue in the stored order (red in the low byte).
 constexpr qint32 Rgb(int r, int g, int b)
 {
     return qint32(r | (g << 8) | (b << 16));
@@ -264,7 +264,7 @@ QChar AboutBox::CaracterDeTecla(int qtKey)
 {
     if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9))
         return QChar(qtKey);
-    const int code = rf::VbKeyCode(qtKey);
+    const int code = rf::KeyCodeOf(qtKey);
     if (code > 0 && !QChar(code).isLetter())
         return QChar(code);
     // A character of the private-use area: never part of a word.
@@ -597,7 +597,7 @@ void AboutBox::CuadrosGrises()
 void AboutBox::ApagarCopiaSeguridad()
 {
     Paso([&] { Dispatch::set(CopiaSeguridad(m_form), QStringLiteral("Enabled"), false); });
-    MsgBox(modIdioma::LeerMensaje(26), vbInformation, QString(), this);
+    MsgBox(modIdioma::LeerMensaje(26), MsgInformation, QString(), this);
 }
 
 void AboutBox::CambiarIntervalo()
@@ -607,7 +607,7 @@ void AboutBox::CambiarIntervalo()
     int interval = 0;
     if (NumeroEntero(answer, 0, 65535, interval))
         Paso([&] { Dispatch::set(CopiaSeguridad(m_form), QStringLiteral("Interval"), interval); });
-    MsgBox(modIdioma::LeerMensaje(27), vbInformation, QString(), this);
+    MsgBox(modIdioma::LeerMensaje(27), MsgInformation, QString(), this);
 }
 
 void AboutBox::LigarTodos()
@@ -639,7 +639,7 @@ void AboutBox::CambiarCalidad()
 void AboutBox::PrimeraVez()
 {
     Paso([] { UserSettings::set(QStringLiteral("Main"), QStringLiteral("FirstTime"), QStringLiteral("1")); });
-    MsgBox(QStringLiteral("Restart Ramifloxia and... it will be the first time again!"), vbInformation,
+    MsgBox(QStringLiteral("Restart Ramifloxia and... it will be the first time again!"), MsgInformation,
            QStringLiteral("Easter egg"), this);
 }
 
@@ -647,7 +647,7 @@ void AboutBox::UltimoRojo()
 {
     Paso([&] {
         const int last = UltimoCuadro(m_form);
-        MsgBox(QStringLiteral("What's the last? Well, the last is the red (%1)").arg(last), vbOKOnly,
+        MsgBox(QStringLiteral("What's the last? Well, the last is the red (%1)").arg(last), MsgOkOnly,
                NombrePrograma(), this);
     });
     Paso([&] { Dispatch::set(Cuadro(m_form, UltimoCuadro(m_form)), QStringLiteral("BackColor"), Rgb(255, 0, 0)); });
@@ -679,7 +679,7 @@ void AboutBox::Estadisticas()
         QStringLiteral("Total characters: %1").arg(characters),
         QStringLiteral("Conectors: %1").arg(links),
     }.join(QLatin1Char('\n'));
-    MsgBox(text, vbInformation, QStringLiteral("DiagramStats (EasterEgg)"), this);
+    MsgBox(text, MsgInformation, QStringLiteral("DiagramStats (EasterEgg)"), this);
 }
 
 void AboutBox::MostrarLista()
@@ -697,14 +697,14 @@ void AboutBox::MostrarLista()
         auto *view = new LinkListView(items, parentWidget() ? parentWidget() : this);
         view->show();
     });
-    MsgBox(QStringLiteral("Bind list is printed!"), vbOKOnly, NombrePrograma(), this);
+    MsgBox(QStringLiteral("Bind list is printed!"), MsgOkOnly, NombrePrograma(), this);
 }
 
 void AboutBox::ContarLigaduras()
 {
     Paso([&] {
         const int n = Dispatch::get(Lista(m_form), QStringLiteral("ListCount")).toInt();
-        MsgBox(QStringLiteral("BLCount: %1").arg(n), vbOKOnly, NombrePrograma(), this);
+        MsgBox(QStringLiteral("BLCount: %1").arg(n), MsgOkOnly, NombrePrograma(), this);
     });
 }
 
@@ -722,7 +722,7 @@ void AboutBox::Versos()
         QStringLiteral("llega a viejo y lo habla mal"),
         QStringLiteral("y allí lo habla un muchacho."),
     }.join(QStringLiteral("\r\n"));
-    MsgBox(text, vbInformation | vbMsgBoxRight, QStringLiteral("Easter Days!"), this);
+    MsgBox(text, MsgInformation | MsgRightAligned, QStringLiteral("Easter Days!"), this);
 }
 
 } // namespace rf

@@ -85,7 +85,7 @@ bool ArrowDialog::fijar_Click()
     const double anchura = dlg::ParseNumber(m_anchura->text(), &ok);
     if (!ok) {
         // A width that is no number must not reach the arrow drawing.
-        MsgBox(modIdioma::LeerMensaje(QStringLiteral("badarrow")), vbExclamation,
+        MsgBox(modIdioma::LeerMensaje(QStringLiteral("badarrow")), MsgExclamation,
                modIdioma::LeerMensaje(QStringLiteral("c6")), this);
         m_anchura->setFocus();
         m_anchura->selectAll();

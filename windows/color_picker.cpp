@@ -409,7 +409,7 @@ void ColorPicker::sel_Click()
     const double v = answer.trimmed().toDouble(&ok);
     const double index = std::nearbyint(v);
     if (!ok || index < -32768 || index > 32767 || index < 0 || index >= m_doc.Count()) {
-        MsgBox(modIdioma::LeerMensaje(25), vbCritical, modIdioma::LeerMensaje(QStringLiteral("c6")), this);
+        MsgBox(modIdioma::LeerMensaje(25), MsgCritical, modIdioma::LeerMensaje(QStringLiteral("c6")), this);
         return;
     }
     SetAct(m_doc.Box(int(index)).BackColor);

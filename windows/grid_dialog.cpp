@@ -68,7 +68,7 @@ bool GridDialog::fijar_Click()
         // A step of zero or a text that is no number gives no usable grid:
         // nothing is written and the user corrects the field.
         QLineEdit *bad = goodX ? m_alto : m_ancho;
-        MsgBox(modIdioma::LeerMensaje(QStringLiteral("badgrid")), vbExclamation,
+        MsgBox(modIdioma::LeerMensaje(QStringLiteral("badgrid")), MsgExclamation,
                modIdioma::LeerMensaje(QStringLiteral("c6")), this);
         bad->setFocus();
         bad->selectAll();

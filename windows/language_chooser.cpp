@@ -91,7 +91,7 @@ void LanguageChooser::aceptar_Click()
 {
     if (!IniFile::write(SettingsFilePath(), QStringLiteral("Main"), QStringLiteral("Language"),
                         modIdioma::IdiomaActual)) {
-        MsgBox(modIdioma::LeerMensaje(30), vbCritical, modIdioma::LeerMensaje(QStringLiteral("c6")), this);
+        MsgBox(modIdioma::LeerMensaje(30), MsgCritical, modIdioma::LeerMensaje(QStringLiteral("c6")), this);
     }
     close();
 }

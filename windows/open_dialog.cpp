@@ -202,7 +202,7 @@ bool OpenDialog::Dir1_Change()
     const QFileInfo info(folder);
     QDir dir(folder);
     if (folder.isEmpty() || !info.isDir() || !info.isReadable() || !dir.isReadable()) {
-        MsgBox(modIdioma::LeerMensaje(17), vbCritical | vbOKOnly, modIdioma::LeerMensaje(6), this);
+        MsgBox(modIdioma::LeerMensaje(17), MsgCritical | MsgOkOnly, modIdioma::LeerMensaje(6), this);
         return false;
     }
     m_folder = folder;

@@ -387,10 +387,10 @@ bool PrintSetupDialog::imprimir_Click()
     const float h = m_doc.ContHeight();
     const QString title = modIdioma::LeerMensaje(QStringLiteral("c12"));
     if (w > h && m_orientacion == 1
-        && MsgBox(modIdioma::LeerMensaje(36), vbYesNo | vbInformation, title, this) == vbNo)
+        && MsgBox(modIdioma::LeerMensaje(36), MsgYesNo | MsgInformation, title, this) == AnswerNo)
         return false;
     if (h > w && m_orientacion == 2
-        && MsgBox(modIdioma::LeerMensaje(37), vbYesNo | vbInformation, title, this) == vbNo)
+        && MsgBox(modIdioma::LeerMensaje(37), MsgYesNo | MsgInformation, title, this) == AnswerNo)
         return false;
     if (DestinoPdf()) {
         FileRequest r;
@@ -410,7 +410,7 @@ bool PrintSetupDialog::imprimir_Click()
         if (CheckWriteTarget(path) == WriteTarget::NotRegular) {
             MsgBox(modIdioma::LeerMensaje(QStringLiteral("printfail")) + QLatin1Char('\n') + path +
                        QStringLiteral(": ") + NotRegularFileText(),
-                   vbCritical, modIdioma::LeerMensaje(QStringLiteral("c6")), this);
+                   MsgCritical, modIdioma::LeerMensaje(QStringLiteral("c6")), this);
             return false;
         }
         m_printer.setOutputFileName(path);

@@ -301,7 +301,7 @@ bool SaveDialog::image1_Click()
     m_doc.UltimaRuta = m_dir1->path();
 
     if (m_text1->text().trimmed().isEmpty()) {
-        MsgBox(LeerMensaje(QStringLiteral("svnoname")), vbExclamation, windowTitle(), this);
+        MsgBox(LeerMensaje(QStringLiteral("svnoname")), MsgExclamation, windowTitle(), this);
         m_text1->setFocus();
         return false;
     }
@@ -310,14 +310,14 @@ bool SaveDialog::image1_Click()
     if (QFileInfo::exists(target)) {
         const QString question = LeerMensaje(6) + QStringLiteral(" \"") + m_text1->text() +
                                  QStringLiteral("\" ") + LeerMensaje(35);
-        if (MsgBox(question, vbYesNo | vbExclamation, LeerMensaje(QStringLiteral("c11")), this) != vbYes)
+        if (MsgBox(question, MsgYesNo | MsgExclamation, LeerMensaje(QStringLiteral("c11")), this) != AnswerYes)
             return false;
         // The file stays until its writer has a complete replacement.
     }
 
     const auto writer = m_writers.constFind(m_tipo);
     if (writer == m_writers.constEnd() || !*writer) {
-        MsgBox(LeerMensaje(QStringLiteral("svnotavailable")), vbInformation, windowTitle(), this);
+        MsgBox(LeerMensaje(QStringLiteral("svnotavailable")), MsgInformation, windowTitle(), this);
         reject();
         return true;
     }

@@ -8,7 +8,7 @@
 #include "model/idioma.h"
 #include "model/settings.h"
 #include "platform/message_service.h"
-#include "platform/vb_input.h"
+#include "platform/input_codes.h"
 #include "windows/common_dialogs.h"
 #include "windows/dialog_parts.h"
 
@@ -377,7 +377,7 @@ void SettingsDialog::ComprobarNumero(QLineEdit *box)
 {
     if (!MedidaValida(box->text()) && !m_checking) {
         m_checking = true;
-        MsgBox(QStringLiteral("El valor introducido no es un número válido."), vbCritical,
+        MsgBox(QStringLiteral("El valor introducido no es un número válido."), MsgCritical,
                modIdioma::LeerMensaje(QStringLiteral("c6")), this);
         box->setText(QStringLiteral("0"));
         m_checking = false;

@@ -247,7 +247,7 @@ TEST_F(BoxDialog, TransparentTwiceAndHundredPercent)
     d->button("p100")->click();
     EXPECT_EQ(m_messages->log().last().text, modIdioma::LeerMensaje(40));
     EXPECT_EQ(m_messages->log().last().title, modIdioma::LeerMensaje(QStringLiteral("c6")));
-    EXPECT_EQ(m_messages->log().last().style, rf::vbExclamation);
+    EXPECT_EQ(m_messages->log().last().style, rf::MsgExclamation);
     EXPECT_FLOAT_EQ(doc().Box(0).Width, 480);
 }
 

@@ -1,7 +1,7 @@
 // The main window as plug-ins see it: every member, variable and control
 // that plug-ins may call answers by name through the dispatcher, with its
 // arguments, its units (twips for geometry) and its effect on the document
-// or the window; the toolkit's widgets answer the classic control members.
+// or the window; the toolkit's widgets answer the control members plug-ins use.
 #include "form_fixture.h"
 
 #include "app/box_control.h"
@@ -106,7 +106,7 @@ TEST_F(ByName, RendererMembersPaintThePage)
     EXPECT_NO_THROW(F("DrawRect", {F("cCont"), 100, 100, 300, 300, 0, 0}));
     EXPECT_NO_THROW(F("PintarFondoCuadro", {0, F("cCont")}));
     EXPECT_FALSE(F("IsTransEx", {0}).toBool());
-    // What is no surface is refused as the classic call refuses it.
+    // What is no surface is refused as plug-ins expect.
     try {
         F("RedibujarBorde", {42});
         FAIL() << "a number is no surface";
@@ -291,8 +291,8 @@ TEST_F(ByName, WindowPropertiesInTwips)
 }
 
 // Guards: cont, the scroll bars, the timers and the lists answered the
-// toolkit's members (pixels, other names) instead of the classic ones.
-TEST_F(ByName, ControlsAnswerTheClassicMembers)
+// toolkit's members (pixels, other names) instead of the ones plug-ins use.
+TEST_F(ByName, ControlsAnswerThePluginMembers)
 {
     QObject *cont = Ctl("cont");
     EXPECT_DOUBLE_EQ(Call(cont, QStringLiteral("Width")).toDouble(), Page()->width() * 15.0);

@@ -198,20 +198,20 @@ TEST_F(Canvas, OtherDropsMakeNoBoxButRedraw)
 
 TEST_F(Canvas, PointerCheckShowsTheCustomPointerOverThePageOnly)
 {
-    f->setMousePointer(Form1::vbDefault);
+    f->setMousePointer(Form1::PunteroDefault);
     QCursor::setPos(f->cont()->mapToGlobal(QPoint(30, 30)));
     c->CursorCheck_Timer();
     if (QApplication::widgetAt(QCursor::pos()) == f->cont()) {
-        EXPECT_EQ(f->MousePointer(), Form1::vbCustom);
+        EXPECT_EQ(f->MousePointer(), Form1::PunteroCustom);
         EXPECT_NE(f->get_lhWnd(), 0);
     }
     QCursor::setPos(f->toolbar()->mapToGlobal(QPoint(2, 2)));
     c->CursorCheck_Timer();
-    EXPECT_EQ(f->MousePointer(), Form1::vbDefault);
+    EXPECT_EQ(f->MousePointer(), Form1::PunteroDefault);
     // The hourglass of a running command is left alone.
-    f->setMousePointer(Form1::vbHourglass);
+    f->setMousePointer(Form1::PunteroHourglass);
     c->CursorCheck_Timer();
-    EXPECT_EQ(f->MousePointer(), Form1::vbHourglass);
+    EXPECT_EQ(f->MousePointer(), Form1::PunteroHourglass);
 }
 
 #include "moc_command_fixture.cpp"

@@ -63,7 +63,7 @@ protected:
                 lG->close();
         });
         chooser.start(5);
-        m_messages->answerMessage(answer).answerMessage(rf::vbOK).answerMessage(rf::vbOK);
+        m_messages->answerMessage(answer).answerMessage(rf::AnswerOk).answerMessage(rf::AnswerOk);
         f->Show();
         return f;
     }
@@ -103,7 +103,7 @@ TEST_F(Desktop, YesRegistersDiagramFilesForTheProgram)
     // The magic the registration announces is the one the writer writes.
     EXPECT_EQ(rf::CAssociate::Magic(), QByteArray(rf::kDiagramMagic));
 
-    auto f = FirstStart(rf::vbYes);
+    auto f = FirstStart(rf::AnswerYes);
     // No failure was told: the question, then the welcome.
     ASSERT_EQ(m_messages->log().size(), 2);
     EXPECT_EQ(m_messages->log()[1].title, modIdioma::LeerMensaje(QStringLiteral("c2")));
@@ -139,7 +139,7 @@ TEST_F(Desktop, YesRegistersDiagramFilesForTheProgram)
 
 TEST_F(Desktop, NoWritesNothing)
 {
-    auto f = FirstStart(rf::vbNo);
+    auto f = FirstStart(rf::AnswerNo);
     EXPECT_FALSE(QFile::exists(Data(QStringLiteral("applications/ramifloxia.desktop"))));
     EXPECT_FALSE(QFile::exists(Data(QStringLiteral("mime/packages/ramifloxia.xml"))));
     EXPECT_FALSE(QFile::exists(m_home.filePath(QStringLiteral("my config/mimeapps.list"))));
@@ -158,11 +158,11 @@ TEST_F(Desktop, AFailedRegistrationIsToldAndStartUpGoesOn)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     qputenv("XDG_DATA_HOME", (blocker.fileName() + QStringLiteral("/data")).toLocal8Bit());
-    auto f = FirstStart(rf::vbYes);
+    auto f = FirstStart(rf::AnswerYes);
     const auto &log = m_messages->log();
     ASSERT_EQ(log.size(), 3);
     EXPECT_EQ(log[1].title, modIdioma::LeerMensaje(QStringLiteral("c1")));
-    EXPECT_EQ(log[1].style, rf::vbExclamation);
+    EXPECT_EQ(log[1].style, rf::MsgExclamation);
     EXPECT_TRUE(log[1].text.startsWith(modIdioma::LeerMensaje(QStringLiteral("assocfail")).section(QLatin1Char('%'), 0, 0)))
         << log[1].text.toStdString();
     EXPECT_TRUE(log[1].text.contains(QStringLiteral("ramifloxia.desktop")));

@@ -115,7 +115,7 @@ TEST_F(Editing, CommandsAnswerByNameWithoutRegardToCase)
     Call("aplicarpropiedad", {7, QStringLiteral("Hola")});
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(doc().Box(i).Caption, QStringLiteral("Hola"));
-    m_messages->answerMessage(rf::vbOK);  // the factor is no number above zero
+    m_messages->answerMessage(rf::AnswerOk);  // the factor is no number above zero
     Call("AplicarPropiedad", {17, QStringLiteral("abc")});
     EXPECT_EQ(m_messages->pending(), 0);
     // A value that does not convert reaches the caller by name as the

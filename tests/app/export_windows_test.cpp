@@ -162,7 +162,7 @@ TEST_F(ExportWindows, SaveWindowHandsTipo5And3And1ToTheirWindows)
     // Tipo 1: `ht` for the path; the browser only when asked.
     for (bool abrir : {false, true}) {
         if (abrir)
-            m_messages->answerMessage(rf::vbYes);  // replace the page of the first round
+            m_messages->answerMessage(rf::AnswerYes);  // replace the page of the first round
         sv = Sv(*f, 1, folder, QStringLiteral("plan"));
         QTimer::singleShot(0, [abrir] {
             if (auto *ht = qobject_cast<rf::HtmlOptionsDialog *>(rf::Ventanas::Find(QStringLiteral("ht")))) {
@@ -206,7 +206,7 @@ TEST_F(ExportWindows, WordDocumentIsOpenedByTheDesktopOrSaysWhereItIs)
     // `guardar` false: a new file, never the given path.
     // Nothing opens it: the message says where the file was written.
     opener.answer = false;
-    m_messages->answerMessage(rf::vbOK);
+    m_messages->answerMessage(rf::AnswerOk);
     const QString other = m_dir.filePath(QStringLiteral("no.odt"));
     const QString made = f->ExportarWordArchivo(false, other);
     EXPECT_FALSE(QFileInfo::exists(other));
@@ -221,7 +221,7 @@ TEST_F(ExportWindows, WordDocumentIsOpenedByTheDesktopOrSaysWhereItIs)
     opener.answer = true;
     opener.givesUp = true;
     m_messages->clear();
-    m_messages->answerMessage(rf::vbOK);
+    m_messages->answerMessage(rf::AnswerOk);
     EXPECT_EQ(f->ExportarWordArchivo(true, path), path);
     EXPECT_TRUE(m_messages->log().isEmpty());
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_messages->log().size() == 1; }));
@@ -241,7 +241,7 @@ TEST_F(ExportWindows, WebPageThatNothingOpensIsNamed)
     ASSERT_TRUE(ht);
     ht->setProperty("QueryPath", page);
     ht->cOpenBrowser()->setChecked(true);
-    m_messages->answerMessage(rf::vbOK);
+    m_messages->answerMessage(rf::AnswerOk);
     ht->image3_Click();
     ASSERT_TRUE(QFileInfo::exists(page));
     ASSERT_EQ(opener.opened.size(), 1);

@@ -307,7 +307,7 @@ TEST_F(Help, F1SaysSoWhenThereIsNoHelpPage)
     auto f = Started();
     QAction *a = f->MenuItem(QStringLiteral("mQuickHelp"));
     ASSERT_TRUE(QDir(m_prog.path() + QStringLiteral("/help")).removeRecursively());
-    m_messages->answerMessage(rf::vbOK);
+    m_messages->answerMessage(rf::AnswerOk);
     a->trigger();
     EXPECT_TRUE(m_opened.isEmpty());
     EXPECT_FALSE(f->findChild<rf::HelpPageWindow *>());

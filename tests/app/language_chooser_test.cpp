@@ -173,6 +173,6 @@ TEST_F(LanguageChooserTest, AChoiceThatCannotBeStoredIsTold)
     ASSERT_EQ(m_messages->log().size(), 1);
     EXPECT_EQ(m_messages->log()[0].text, modIdioma::LeerMensaje(30));
     EXPECT_EQ(m_messages->log()[0].title, modIdioma::LeerMensaje(QStringLiteral("c6")));
-    EXPECT_EQ(m_messages->log()[0].style, rf::vbCritical);
+    EXPECT_EQ(m_messages->log()[0].style, rf::MsgCritical);
     EXPECT_EQ(modIdioma::IdiomaActual, QStringLiteral("English.ini"));
 }

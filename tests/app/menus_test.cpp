@@ -302,22 +302,22 @@ TEST_F(Menus_, NuevoAsksAndModoFacilAsksOnlyToSwitchOn)
     auto f = Start();
     MenuCommands &m = Menus(*f);
     f->doc().AddBoxFromBox0();
-    m_messages->answerMessage(rf::vbNo);
+    m_messages->answerMessage(rf::AnswerNo);
     m.Click(QStringLiteral("mNuevo"));
     EXPECT_EQ(f->doc().Count(), 2);
     EXPECT_EQ(MessagesWith(*m_messages, modIdioma::LeerMensaje(2)), 1);
     EXPECT_EQ(m_messages->log().last().title, modIdioma::LeerMensaje(QStringLiteral("c4")));
-    EXPECT_EQ(m_messages->log().last().style, rf::vbYesNo | rf::vbQuestion);
-    m_messages->answerMessage(rf::vbYes);
+    EXPECT_EQ(m_messages->log().last().style, rf::MsgYesNo | rf::MsgQuestion);
+    m_messages->answerMessage(rf::AnswerYes);
     m.Click(QStringLiteral("mNuevo"));
     EXPECT_EQ(f->doc().Count(), 1);
 
     QAction *facil = m.Item(QStringLiteral("mModoFacil"));
-    m_messages->answerMessage(rf::vbNo);
+    m_messages->answerMessage(rf::AnswerNo);
     facil->trigger();
     EXPECT_FALSE(facil->isChecked());
     EXPECT_FALSE(f->get_Facil());
-    m_messages->answerMessage(rf::vbYes);
+    m_messages->answerMessage(rf::AnswerYes);
     facil->trigger();
     EXPECT_TRUE(facil->isChecked());
     EXPECT_TRUE(f->get_Facil());
@@ -475,7 +475,7 @@ TEST_F(Menus_, PublicMembersCheckLineMenuMenusVisiblesBKWaitNavegar)
     EXPECT_EQ(got.host(), QStringLiteral("example.org"));
     EXPECT_TRUE(m_messages->log().isEmpty());
     // The handler gives up later: a message names the address.
-    m_messages->answerMessage(rf::vbOK);
+    m_messages->answerMessage(rf::AnswerOk);
     ASSERT_TRUE(gaveUp);
     gaveUp();
     ASSERT_EQ(m_messages->log().size(), 1);
@@ -484,7 +484,7 @@ TEST_F(Menus_, PublicMembersCheckLineMenuMenusVisiblesBKWaitNavegar)
     // Nothing could be started: the same at once, for a file by its path.
     m_services.opener = [](const QUrl &, const std::function<void()> &) { return false; };
     m_messages->clear();
-    m_messages->answerMessage(rf::vbOK);
+    m_messages->answerMessage(rf::AnswerOk);
     EXPECT_LE(m.Navegar(QStringLiteral("/no/such/file.qzm")), 32);
     ASSERT_EQ(m_messages->log().size(), 1);
     EXPECT_TRUE(m_messages->log()[0].text.contains(QDir::toNativeSeparators(QStringLiteral("/no/such/file.qzm"))));
@@ -498,11 +498,11 @@ TEST_F(Menus_, PublicarInternetAsksFirst)
         ++opened;
         return true;
     });
-    m_messages->answerMessage(rf::vbNo);
+    m_messages->answerMessage(rf::AnswerNo);
     Menus(*f).Click(QStringLiteral("mPublicarInternet"));
     EXPECT_EQ(opened, 0);
-    EXPECT_EQ(m_messages->log().last().style, rf::vbYesNo | rf::vbExclamation);
-    m_messages->answerMessage(rf::vbYes);
+    EXPECT_EQ(m_messages->log().last().style, rf::MsgYesNo | rf::MsgExclamation);
+    m_messages->answerMessage(rf::AnswerYes);
     Menus(*f).Click(QStringLiteral("mPublicarInternet"));
     EXPECT_EQ(opened, 1);
 }

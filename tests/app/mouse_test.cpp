@@ -640,7 +640,7 @@ TEST_F(Mouse, MiddleButtonPansWithinTheBarsAndChangesNothingElse)
     QTest::mousePress(page, Qt::MiddleButton, {}, QPoint(200, 300));  // below box a
     EXPECT_TRUE(form->Panning());
     EXPECT_FALSE(form->Banding());
-    EXPECT_EQ(form->MousePointer(), Form1::vbSizeAll);
+    EXPECT_EQ(form->MousePointer(), Form1::PunteroSizeAll);
     Move(page, QPoint(150, 270), Qt::MiddleButton);  // 50 left, 30 up
     EXPECT_EQ(form->hs()->value(), 110);
     EXPECT_EQ(form->vs()->value(), 70);
@@ -650,7 +650,7 @@ TEST_F(Mouse, MiddleButtonPansWithinTheBarsAndChangesNothingElse)
     EXPECT_EQ(form->vs()->value(), form->vs()->minimum());
     QTest::mouseRelease(page, Qt::MiddleButton, {}, QPoint(10, 10));
     EXPECT_FALSE(form->Panning());
-    EXPECT_EQ(form->MousePointer(), Form1::vbCustom);
+    EXPECT_EQ(form->MousePointer(), Form1::PunteroCustom);
     EXPECT_EQ(Selected(), QList<int>({a}));
     EXPECT_TRUE(form->LinkMode());
 }
@@ -730,7 +730,7 @@ TEST_F(Mouse, ArrowKeysMoveEverySelectedBox45Twips)
             QTest::keyClick(page, c.key, Qt::ShiftModifier);  // Shift is not looked at
             if (target) {
                 ASSERT_FALSE(boxKeys.isEmpty());
-                EXPECT_EQ(boxKeys.last()[0].toInt(), rf::VbKeyCode(c.key));
+                EXPECT_EQ(boxKeys.last()[0].toInt(), rf::KeyCodeOf(c.key));
             } else {
                 EXPECT_TRUE(boxKeys.isEmpty());
             }
@@ -765,7 +765,7 @@ TEST_F(Mouse, DeleteRemovesTheSelectedBoxesAndTheirLinks)
     // On the page, every box selected: the last one stays, with a message.
     form->SeleccionarTodo();
     expectMessages = true;
-    m_messages->answerMessage(rf::vbOK);
+    m_messages->answerMessage(rf::AnswerOk);
     QTest::keyClick(page, Qt::Key_Delete);
     EXPECT_EQ(doc().Count(), 1);
     EXPECT_EQ(doc().Box(0).Caption, QStringLiteral("kept"));

@@ -301,10 +301,10 @@ TEST_F(PageFaces, ThePointerCheckSeesThePageOverABox)
     QCursor::setPos(on0);
     if (QApplication::widgetAt(on0) != form->cont())
         GTEST_SKIP() << "no window under the pointer on this platform";
-    form->setMousePointer(Form1::vbDefault);
+    form->setMousePointer(Form1::PunteroDefault);
     rf::CanvasOf(*form)->CursorCheck_Timer();
     EXPECT_EQ(form->get_lhWnd(), qint32(reinterpret_cast<quintptr>(form->cont()) & 0x7FFFFFFF));
-    EXPECT_EQ(form->MousePointer(), Form1::vbCustom);
+    EXPECT_EQ(form->MousePointer(), Form1::PunteroCustom);
 }
 
 TEST_F(PageFaces, ABoxIsNoWindowAndAnswersTheWindowMembersByName)

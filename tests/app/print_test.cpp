@@ -303,7 +303,7 @@ TEST_F(Printing, OrientationWarningNoKeepsTheWindowOpenAndPrintsNothing)
     auto ps = Setup();
     m_messages->clear();
     Child<QRadioButton>(*ps, QStringLiteral("hor(0)"))->click();
-    m_messages->answerMessage(rf::vbNo);
+    m_messages->answerMessage(rf::AnswerNo);
     EXPECT_FALSE(ps->imprimir_Click());
     ASSERT_EQ(m_messages->log().size(), 1);
     EXPECT_EQ(m_messages->log()[0].text, modIdioma::LeerMensaje(36));
@@ -360,7 +360,7 @@ TEST_F(Printing, EveryPaperSizeInBothOrientations)
                 Child<QComboBox>(ps, QStringLiteral("tPapersize"))->setCurrentIndex(i);
                 Child<QRadioButton>(ps, QStringLiteral("hor(%1)").arg(o))->click();
                 if (o == 0)
-                    m_messages->answerMessage(rf::vbYes);  // wide page on portrait paper
+                    m_messages->answerMessage(rf::AnswerYes);  // wide page on portrait paper
             });
             const PdfInfo info = ReadPdfInfo(path);
             ASSERT_EQ(info.pages, 1);

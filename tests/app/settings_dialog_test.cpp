@@ -190,7 +190,7 @@ TEST_F(Settings, AWidthOrHeightThatIsNoNumberIsToldAndBecomesZero)
     ASSERT_EQ(m_messages->log().size(), 1);
     const auto &m = m_messages->log().front();
     EXPECT_EQ(m.text, QStringLiteral("El valor introducido no es un número válido."));
-    EXPECT_EQ(m.style & 0x70, int(rf::vbCritical));
+    EXPECT_EQ(m.style & 0x70, int(rf::MsgCritical));
     EXPECT_EQ(m.title, modIdioma::LeerMensaje(QStringLiteral("c6")));
     EXPECT_EQ(Ancho()->text(), QStringLiteral("0"));
     EXPECT_EQ(Orientation(), 0);

@@ -167,7 +167,7 @@ TEST_F(Startup, WindowShowsThePageWithBox0AndItsControls)
     EXPECT_FLOAT_EQ(f->AlturaBarras(), 480);
     EXPECT_EQ(cont->pos(), QPoint(0, 32));
     EXPECT_EQ(f->cuadroselBox()->text(), QStringLiteral("0"));
-    EXPECT_EQ(f->MousePointer(), Form1::vbCustom);
+    EXPECT_EQ(f->MousePointer(), Form1::PunteroCustom);
     // The size grip keeps its design tool tip in every language.
     EXPECT_EQ(f->sizeg()->toolTip(), QStringLiteral("Arrastrar para redimensionar el documento"));
 
@@ -274,7 +274,7 @@ TEST_F(Startup, OrderlyExitAsksOnceAndWritesRunningZero)
     const QString question = modIdioma::LeerMensaje(1);
 
     // No: the window and the diagram stay.
-    m_messages->answerMessage(rf::vbNo);
+    m_messages->answerMessage(rf::AnswerNo);
     f->doc().SetBoxValue(0, rf::BoxProp::Caption, QStringLiteral("kept"));
     EXPECT_FALSE(f->close());
     EXPECT_TRUE(f->isVisible());
@@ -282,7 +282,7 @@ TEST_F(Startup, OrderlyExitAsksOnceAndWritesRunningZero)
     EXPECT_EQ(rf::UserSettings::get(QStringLiteral("Main"), QStringLiteral("Running")), QStringLiteral("1"));
 
     // Yes: the exit sequence runs and the question is not asked again.
-    m_messages->answerMessage(rf::vbYes);
+    m_messages->answerMessage(rf::AnswerYes);
     f->doc().UltimaRuta = QStringLiteral("/some/folder");
     EXPECT_TRUE(f->close());
     EXPECT_FALSE(f->isVisible());
@@ -297,7 +297,7 @@ TEST_F(Startup, OrderlyExitAsksOnceAndWritesRunningZero)
 TEST_F(Startup, ExitThroughTheByNameCloseRequest)
 {
     auto f = Started();
-    m_messages->answerMessage(rf::vbYes);
+    m_messages->answerMessage(rf::AnswerYes);
     EXPECT_EQ(rf::Dispatch::call(f.get(), QStringLiteral("form_queryunload"), {0, 0}).toInt(), 0);
     EXPECT_FALSE(f->isVisible());
     EXPECT_EQ(MessagesWithText(*m_messages, modIdioma::LeerMensaje(1)), 1);
@@ -323,7 +323,7 @@ TEST_F(Startup, FirstRunShowsItsDialogsInOrderAndSetsTheLastPath)
     chooser.start(5);
     const QString desktopEntry = rf::CAssociate::DataHome() + QStringLiteral("/applications/ramifloxia.desktop");
     QFile::remove(desktopEntry);
-    m_messages->answerMessage(rf::vbYes).answerMessage(rf::vbOK);
+    m_messages->answerMessage(rf::AnswerYes).answerMessage(rf::AnswerOk);
     f->Show();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0], QStringLiteral("lG"));
@@ -333,7 +333,7 @@ TEST_F(Startup, FirstRunShowsItsDialogsInOrderAndSetsTheLastPath)
     ASSERT_EQ(log.size(), 2);
     EXPECT_EQ(log[0].text, modIdioma::LeerMensaje(21));
     EXPECT_EQ(log[0].title, modIdioma::LeerMensaje(QStringLiteral("c1")));
-    EXPECT_EQ(log[0].style, rf::vbYesNo | rf::vbInformation);
+    EXPECT_EQ(log[0].style, rf::MsgYesNo | rf::MsgInformation);
     EXPECT_EQ(log[1].text, modIdioma::LeerMensaje(22) + modIdioma::LeerMensaje(QStringLiteral("22a"))
                                + modIdioma::LeerMensaje(QStringLiteral("22b")));
     EXPECT_EQ(log[1].title, modIdioma::LeerMensaje(QStringLiteral("c2")));
@@ -562,7 +562,7 @@ TEST_F(Startup, EveryCopyOfTheInstancesThatEndedUncleanlyIsKeptAndNamed)
         }
         // No copies of earlier starts: nothing is asked.
         for (const auto &r : m_messages->log())
-            EXPECT_NE(r.style & rf::vbYesNo, rf::vbYesNo) << r.text.toStdString();
+            EXPECT_NE(r.style & rf::MsgYesNo, rf::MsgYesNo) << r.text.toStdString();
         f.reset();
         running.unlock();
         QFile::remove(liveCopy);
@@ -598,7 +598,7 @@ TEST_F(Startup, CopiesKeptAtEarlierStartsAreDeletedOnlyWhenTheUserSaysSo)
 {
     const QStringList older = {Data(QStringLiteral("CopiaSeguridad-20200101-000000.qzm")),
                                Data(QStringLiteral("CopiaSeguridad-20200101-000000-2.qzm"))};
-    for (int answer : {rf::vbNo, rf::vbYes}) {
+    for (int answer : {rf::AnswerNo, rf::AnswerYes}) {
         SCOPED_TRACE(answer);
         rf::Instance::release();
         RemoveKeptBackups();
@@ -607,18 +607,18 @@ TEST_F(Startup, CopiesKeptAtEarlierStartsAreDeletedOnlyWhenTheUserSaysSo)
             ASSERT_TRUE(WriteDocument(path, QStringLiteral("older")));
         rf::UserSettings::set(QStringLiteral("Main"), QStringLiteral("Running"), QStringLiteral("1"));
         ASSERT_TRUE(WriteDocument(Data(QStringLiteral("CopiaSeguridad.qzm")), QStringLiteral("latest")));
-        m_messages->answerMessage(rf::vbOK).answerMessage(answer);
+        m_messages->answerMessage(rf::AnswerOk).answerMessage(answer);
         auto f = Started();
         const QString latest = Form1::RecoveredBackupPath();
         ASSERT_TRUE(QFileInfo::exists(latest));
         ASSERT_EQ(m_messages->log().size(), 2) << AllMessages(*m_messages).toStdString();
         const auto &question = m_messages->log()[1];
-        EXPECT_EQ(question.style, rf::vbYesNo | rf::vbQuestion | rf::vbDefaultButton2);
+        EXPECT_EQ(question.style, rf::MsgYesNo | rf::MsgQuestion | rf::MsgDefaultButton2);
         for (const QString &path : older)
             EXPECT_TRUE(question.text.contains(path));
         EXPECT_FALSE(question.text.contains(latest));
         for (const QString &path : older)
-            EXPECT_EQ(QFileInfo::exists(path), answer == rf::vbNo) << path.toStdString();
+            EXPECT_EQ(QFileInfo::exists(path), answer == rf::AnswerNo) << path.toStdString();
         EXPECT_TRUE(QFileInfo::exists(latest));
         f.reset();
     }

@@ -123,7 +123,7 @@ TEST_F(Toolbar, ButtonsActOnThePressWhateverTheMouseButtonExceptTheFourWithASeco
     f->doc().AddBoxFromBox0();
     const int boxes = f->doc().Count();
     ASSERT_GT(boxes, 1);
-    m_messages->answerMessage(rf::vbNo);
+    m_messages->answerMessage(rf::AnswerNo);
     QTest::mousePress(Tool(*f, 0), Qt::LeftButton);
     EXPECT_EQ(f->doc().Count(), boxes);
     EXPECT_TRUE(started.isEmpty());
@@ -131,7 +131,7 @@ TEST_F(Toolbar, ButtonsActOnThePressWhateverTheMouseButtonExceptTheFourWithASeco
     EXPECT_EQ(f->doc().Count(), boxes);
     EXPECT_EQ(started, QStringList{QCoreApplication::applicationFilePath()});
     EXPECT_TRUE(startedArgs.isEmpty());
-    m_messages->answerMessage(rf::vbYes);
+    m_messages->answerMessage(rf::AnswerYes);
     QTest::mousePress(Tool(*f, 0), Qt::LeftButton);
     EXPECT_EQ(f->doc().Count(), 1);
 }

@@ -360,7 +360,7 @@ TEST(BoxRecord, FontCheck)
         ASSERT_EQ(m.script->log().size(), 1);
         const auto &r = m.script->log()[0];
         EXPECT_EQ(r.title, QStringLiteral("Fuente no encontrada"));
-        EXPECT_EQ(r.style, vbOKOnly | vbCritical);
+        EXPECT_EQ(r.style, MsgOkOnly | MsgCritical);
         EXPECT_EQ(r.text,
                   QStringLiteral("El archivo hace referencia a la fuente \"Missing Face\", la cual no se ha "
                                  "encontrado en su ordenador. Si desea visualizar el esquema con la fuente "

@@ -347,7 +347,7 @@ TEST_F(DocumentFileTest, TruncatedFileLoadsWhatItHolds)
             return;
         }
         ASSERT_TRUE(msgs.lastText().startsWith(partial)) << len;
-        ASSERT_EQ(msgs.lastStyle(), vbExclamation) << len;
+        ASSERT_EQ(msgs.lastStyle(), MsgExclamation) << len;
         ASSERT_TRUE(msgs.lastText().endsWith(modIdioma::LeerMensaje("partialrest"))) << len;
         ASSERT_EQ(open.NombreActual, path);
         ASSERT_GE(open.Count(), 1) << len;
@@ -534,7 +534,7 @@ TEST_F(DocumentFileTest, FilesWithoutAReadableBoxLeaveTheDiagram)
         ASSERT_EQ(msgs.count(), 1) << c.name;
         EXPECT_EQ(msgs.lastText(), modIdioma::LeerMensaje(6) + "\n" + path + "\n" + modIdioma::LeerMensaje(7));
         EXPECT_EQ(msgs.lastTitle(), modIdioma::LeerMensaje("c6"));
-        EXPECT_EQ(msgs.lastStyle(), vbCritical);
+        EXPECT_EQ(msgs.lastStyle(), MsgCritical);
     }
     EXPECT_EQ(win.redraws, 0);
 }
@@ -568,7 +568,7 @@ TEST_F(DocumentFileTest, DamagedFixtureOpensWithWhatCouldBeRead)
     ASSERT_EQ(msgs.count(), 1);
     EXPECT_EQ(msgs.lastText(), modIdioma::LeerMensaje("partialload").replace("%1", path)
                                    + "\nfondocolor\nbox1 (width)\nbox2 (visible, enabled, fontsize, bold, ...)");
-    EXPECT_EQ(msgs.lastStyle(), vbExclamation);
+    EXPECT_EQ(msgs.lastStyle(), MsgExclamation);
 }
 
 TEST_F(DocumentFileTest, LinksToMissingBoxesAreDropped)
@@ -632,7 +632,7 @@ TEST_F(DocumentFileTest, HeadersAreToldApart)
         ASSERT_EQ(msgs.count(), 1) << c.name;
         EXPECT_EQ(msgs.lastText(), c.text) << c.name;
         EXPECT_EQ(msgs.lastTitle(), c.title) << c.name;
-        EXPECT_EQ(msgs.lastStyle(), vbCritical) << c.name;
+        EXPECT_EQ(msgs.lastStyle(), MsgCritical) << c.name;
     }
 }
 

@@ -41,7 +41,7 @@ TEST(RecentEntry, StoredFormAndReadingBack)
         const char *stored;  // nullptr: only the round trip is checked
     };
     const Case cases[] = {
-        // Plain paths keep the classic form.
+        // Plain paths keep their plain form.
         {"C:\\Docs\\plan.qzm", "", "path=C:\\Docs\\plan.qzm;thumb=;"},
         {"/home/ana/plan.qzm", "/cache/%$home%$ana%$plan.qzm.thm",
          "path=/home/ana/plan.qzm;thumb=/cache/%$home%$ana%$plan.qzm.thm;"},

@@ -131,7 +131,7 @@ TEST_F(UndoTest, UndoStepsBackToLevelOne)
     ASSERT_EQ(msgs.count(), 1);
     EXPECT_EQ(msgs.lastText(), modIdioma::LeerMensaje(20));
     EXPECT_EQ(msgs.lastTitle(), modIdioma::LeerMensaje("c9"));
-    EXPECT_EQ(msgs.lastStyle(), vbExclamation);
+    EXPECT_EQ(msgs.lastStyle(), MsgExclamation);
     // Undo loads record no snapshot and keep the document's path.
     for (int n : win.numOpts)
         EXPECT_EQ(n, 99);
@@ -225,7 +225,7 @@ TEST_F(UndoTest, BackupCopyIsWrittenWithThumbnailAndRecovered)
     ASSERT_EQ(msgs.count(), 1);
     EXPECT_EQ(msgs.lastText(), modIdioma::LeerMensaje(9));
     EXPECT_EQ(msgs.lastTitle(), modIdioma::LeerMensaje("c8"));
-    EXPECT_EQ(msgs.lastStyle(), vbExclamation);
+    EXPECT_EQ(msgs.lastStyle(), MsgExclamation);
     QFile::remove(BackupPath());
 }
 

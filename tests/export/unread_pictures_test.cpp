@@ -156,7 +156,7 @@ TEST_F(UnreadPictures, NineteenBrokenPicturesGiveOneMessage)
     const QString text = m_messages->log().first().text;
     for (int i = 0; i < 19; ++i)
         EXPECT_TRUE(text.contains(QStringLiteral("dibujo%1.ras").arg(i))) << i;
-    EXPECT_EQ(m_messages->log().first().style & vbCritical, vbCritical);
+    EXPECT_EQ(m_messages->log().first().style & MsgCritical, MsgCritical);
     // Each shows the placeholder; a second redraw reports nothing again.
     EXPECT_GT(RedPixels(w.page.Image()), 19 * 20);
     w.Redraw();

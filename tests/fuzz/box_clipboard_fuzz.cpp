@@ -21,7 +21,7 @@ namespace {
 
 class Silent : public rf::MessageHandler {
 public:
-    int messageBox(QWidget *, const QString &, int, const QString &) override { return rf::vbOK; }
+    int messageBox(QWidget *, const QString &, int, const QString &) override { return rf::AnswerOk; }
     QString inputBox(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
     QString openFile(QWidget *, const rf::FileRequest &) override { return {}; }
     QStringList openFiles(QWidget *, const rf::FileRequest &) override { return {}; }

@@ -19,7 +19,7 @@ namespace {
 // Every font message is answered at once, without a window or a log.
 class Silent : public rf::MessageHandler {
 public:
-    int messageBox(QWidget *, const QString &, int, const QString &) override { return rf::vbOK; }
+    int messageBox(QWidget *, const QString &, int, const QString &) override { return rf::AnswerOk; }
     QString inputBox(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
     QString openFile(QWidget *, const rf::FileRequest &) override { return {}; }
     QStringList openFiles(QWidget *, const rf::FileRequest &) override { return {}; }

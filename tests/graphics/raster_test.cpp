@@ -70,7 +70,7 @@ TEST(ColourTranslation, PlainSystemAndInvalidValues)
         {0x80000005, true, QtToOle(pal.color(QPalette::Active, QPalette::Base))},
         {0x8000000F, true, QtToOle(pal.color(QPalette::Active, QPalette::Button))},
         {0x80000012, true, QtToOle(pal.color(QPalette::Active, QPalette::ButtonText))},
-        {0x80000001, true, 0xA56E3A},          // desktop: the classic default
+        {0x80000001, true, 0xA56E3A},          // desktop: the stock default
         {0x8000001F, false, 0},                // no such system element
         {0x80000105, false, 0},
         {0x01000003, false, 0},                // palette index without a palette

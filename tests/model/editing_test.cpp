@@ -218,7 +218,7 @@ TEST(BorrarCuadro, LastBoxStaysWithMessage33)
     ASSERT_EQ(m.script->log().size(), 1);
     EXPECT_EQ(m.script->log()[0].text, QStringLiteral("msg:33"));
     EXPECT_EQ(m.script->log()[0].title, QStringLiteral("msg:c6"));
-    EXPECT_EQ(m.script->log()[0].style, vbExclamation);
+    EXPECT_EQ(m.script->log()[0].style, MsgExclamation);
     EXPECT_EQ(host.redraws, QList<int>{0});  // the removed links leave the page
 }
 

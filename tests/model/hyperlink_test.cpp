@@ -259,19 +259,19 @@ TEST(Hyperlink, TypeZeroAsksBeforeOpeningWhatCouldRunCode)
         script->clear();
         host.calls.clear();
         Document doc = DocWithLink(c.target, 0);
-        script->answerMessage(vbNo);
+        script->answerMessage(AnswerNo);
         const HyperlinkAction first = Follow(doc, host, 0);
         EXPECT_EQ(first, c.asks ? HyperlinkAction::Declined : HyperlinkAction::Opened);
         EXPECT_EQ(host.calls.isEmpty(), c.asks);
         if (!c.asks) continue;
         ASSERT_EQ(script->log().size(), 1);
-        EXPECT_EQ(script->log().at(0).style, vbYesNo | vbQuestion | vbDefaultButton2);
+        EXPECT_EQ(script->log().at(0).style, MsgYesNo | MsgQuestion | MsgDefaultButton2);
         EXPECT_EQ(script->log().at(0).text, QStringLiteral("msg:openlink\n\n") + c.named);
         // Without an answer the default button is No.
         script->clear();
         EXPECT_EQ(Follow(doc, host, 0), HyperlinkAction::Declined);
         EXPECT_TRUE(host.calls.isEmpty());
-        script->answerMessage(vbYes);
+        script->answerMessage(AnswerYes);
         EXPECT_EQ(Follow(doc, host, 0), HyperlinkAction::Opened);
         EXPECT_EQ(host.calls.size(), 1);
     }
@@ -292,7 +292,7 @@ TEST(Hyperlink, TypeTwoAsksAndStartsWithAnArgumentList)
     Document doc = DocWithLink(QStringLiteral("\"/opt/mi programa/run\" --file \"{$tempdir}a b.txt\"; rm -rf ~"), 2);
     TestHost host;
 
-    script->answerMessage(vbNo);
+    script->answerMessage(AnswerNo);
     EXPECT_EQ(Follow(doc, host, 0, FixedEnv()), HyperlinkAction::Declined);
     EXPECT_TRUE(host.calls.isEmpty());
     ASSERT_EQ(script->log().size(), 1);
@@ -300,13 +300,13 @@ TEST(Hyperlink, TypeTwoAsksAndStartsWithAnArgumentList)
     EXPECT_TRUE(q.text.startsWith(QStringLiteral("msg:runlink\n\n/opt/mi programa/run\n")));
     EXPECT_TRUE(q.text.contains(QStringLiteral("\"/var/tmp/a b.txt;\"")));
     EXPECT_EQ(q.title, QStringLiteral("msg:runlinktitle"));
-    EXPECT_EQ(q.style, vbYesNo | vbQuestion | vbDefaultButton2);
+    EXPECT_EQ(q.style, MsgYesNo | MsgQuestion | MsgDefaultButton2);
 
     // No answer given: the default button is No.
     EXPECT_EQ(Follow(doc, host, 0, FixedEnv()), HyperlinkAction::Declined);
     EXPECT_TRUE(host.calls.isEmpty());
 
-    script->answerMessage(vbYes);
+    script->answerMessage(AnswerYes);
     EXPECT_EQ(Follow(doc, host, 0, FixedEnv()), HyperlinkAction::Started);
     // The shell's characters reach the program as plain arguments.
     EXPECT_EQ(host.calls, QStringList{"start [/opt/mi programa/run] [--file][/var/tmp/a b.txt;][rm][-rf][~]"});
@@ -314,12 +314,12 @@ TEST(Hyperlink, TypeTwoAsksAndStartsWithAnArgumentList)
     host.calls.clear();
     host.startResult = false;
     script->clear();
-    script->answerMessage(vbYes);
+    script->answerMessage(AnswerYes);
     EXPECT_EQ(Follow(doc, host, 0, FixedEnv()), HyperlinkAction::StartFailed);
     ASSERT_EQ(script->log().size(), 2);
     EXPECT_EQ(script->log()[1].text, QStringLiteral("msg:14"));
     EXPECT_EQ(script->log()[1].title, QStringLiteral("msg:c6"));
-    EXPECT_EQ(script->log()[1].style, vbCritical);
+    EXPECT_EQ(script->log()[1].style, MsgCritical);
 }
 
 TEST(Hyperlink, EasyModeEmptyLinksAndOtherTypes)
@@ -355,30 +355,30 @@ TEST(Hyperlink, TheQuestionComesBackAndTheAnswerGoesOn)
     ASSERT_TRUE(step.question.has_value());
     EXPECT_TRUE(step.question->text.startsWith(QStringLiteral("msg:runlink\n\n/opt/programa")));
     EXPECT_EQ(step.question->title, QStringLiteral("msg:runlinktitle"));
-    EXPECT_EQ(step.question->style, vbYesNo | vbQuestion | vbDefaultButton2);
+    EXPECT_EQ(step.question->style, MsgYesNo | MsgQuestion | MsgDefaultButton2);
     EXPECT_TRUE(script->log().isEmpty());
     EXPECT_TRUE(host.calls.isEmpty());
     EXPECT_TRUE(host.TakeNotices().isEmpty());
 
     // Meanwhile the box's link changes: the yes starts what was asked about.
     doc.MutableBox(0).Hyperlink = QStringLiteral("/bin/otro");
-    EXPECT_EQ(SeguirHyperlink(host, step, vbNo), HyperlinkAction::Declined);
+    EXPECT_EQ(SeguirHyperlink(host, step, AnswerNo), HyperlinkAction::Declined);
     EXPECT_TRUE(host.calls.isEmpty());
-    EXPECT_EQ(SeguirHyperlink(host, step, vbYes), HyperlinkAction::Started);
+    EXPECT_EQ(SeguirHyperlink(host, step, AnswerYes), HyperlinkAction::Started);
     EXPECT_EQ(host.calls, QStringList{"start [/opt/programa] [--uno]"});
 
     // A failed start gives message 14 to the host, for the window to show.
     host.startResult = false;
-    EXPECT_EQ(SeguirHyperlink(host, step, vbYes), HyperlinkAction::StartFailed);
+    EXPECT_EQ(SeguirHyperlink(host, step, AnswerYes), HyperlinkAction::StartFailed);
     EXPECT_TRUE(script->log().isEmpty());
     const Notices notices = host.TakeNotices();
     ASSERT_EQ(notices.size(), 1);
-    EXPECT_EQ(notices[0], (Notice{QStringLiteral("msg:14"), vbCritical, QStringLiteral("msg:c6")}));
+    EXPECT_EQ(notices[0], (Notice{QStringLiteral("msg:14"), MsgCritical, QStringLiteral("msg:c6")}));
 
     // A link that needs no question is done in the first step.
     Document web = DocWithLink(QStringLiteral("https://example.org/"), 0);
     const HyperlinkStep done = CuadroDblClick(web, host, 0, SystemHyperlinkEnvironment());
     EXPECT_FALSE(done.question.has_value());
     EXPECT_EQ(done.action, HyperlinkAction::Opened);
-    EXPECT_EQ(SeguirHyperlink(host, done, vbNo), HyperlinkAction::Opened);
+    EXPECT_EQ(SeguirHyperlink(host, done, AnswerNo), HyperlinkAction::Opened);
 }

@@ -107,7 +107,7 @@ TEST_F(DispatchTest, MethodsAreFoundWithoutRegardToCase)
     EXPECT_FALSE(Dispatch::hasMember(&form, QStringLiteral("hidden")));
 }
 
-TEST_F(DispatchTest, ArgumentsConvertAsClassicLateBinding)
+TEST_F(DispatchTest, ArgumentsConvertAsPluginsCallThem)
 {
     struct Case { const char *method; QVariant arg; QVariant expected; } cases[] = {
         {"Half", QVariant("  10 "), QVariant::fromValue<short>(5)},

@@ -1,5 +1,5 @@
 // The injectable message service: scripted answers, the log, and the
-// classic button results.
+// button results plug-ins read.
 #include "platform/message_service.h"
 
 #include <QApplication>
@@ -20,29 +20,29 @@ namespace {
 TEST(MessageService, ButtonSetsAndDefaults)
 {
     struct Case { int style; QList<int> buttons; int def; int escape; } cases[] = {
-        {vbOKOnly, {vbOK}, vbOK, vbOK},
-        {vbOKCancel | vbQuestion, {vbOK, vbCancel}, vbOK, vbCancel},
-        {vbAbortRetryIgnore | vbCritical | vbDefaultButton3, {vbAbort, vbRetry, vbIgnore}, vbIgnore, vbIgnore},
-        {vbYesNoCancel | vbExclamation, {vbYes, vbNo, vbCancel}, vbYes, vbCancel},
-        {vbYesNo | vbDefaultButton2, {vbYes, vbNo}, vbNo, vbNo},
-        {vbYesNo, {vbYes, vbNo}, vbYes, vbNo},
-        {vbRetryCancel | vbInformation, {vbRetry, vbCancel}, vbRetry, vbCancel},
-        {vbOKOnly | vbDefaultButton3, {vbOK}, vbOK, vbOK},  // no third button: the first
+        {MsgOkOnly, {AnswerOk}, AnswerOk, AnswerOk},
+        {MsgOkCancel | MsgQuestion, {AnswerOk, AnswerCancel}, AnswerOk, AnswerCancel},
+        {MsgAbortRetryIgnore | MsgCritical | MsgDefaultButton3, {AnswerAbort, AnswerRetry, AnswerIgnore}, AnswerIgnore, AnswerIgnore},
+        {MsgYesNoCancel | MsgExclamation, {AnswerYes, AnswerNo, AnswerCancel}, AnswerYes, AnswerCancel},
+        {MsgYesNo | MsgDefaultButton2, {AnswerYes, AnswerNo}, AnswerNo, AnswerNo},
+        {MsgYesNo, {AnswerYes, AnswerNo}, AnswerYes, AnswerNo},
+        {MsgRetryCancel | MsgInformation, {AnswerRetry, AnswerCancel}, AnswerRetry, AnswerCancel},
+        {MsgOkOnly | MsgDefaultButton3, {AnswerOk}, AnswerOk, AnswerOk},  // no third button: the first
     };
     for (const Case &c : cases) {
         EXPECT_EQ(msgBoxButtons(c.style), c.buttons) << c.style;
         EXPECT_EQ(msgBoxDefaultResult(c.style), c.def) << c.style;
         EXPECT_EQ(msgBoxEscapeResult(c.style), c.escape) << c.style;
     }
-    EXPECT_EQ(int(vbOK), 1);
-    EXPECT_EQ(int(vbNo), 7);
+    EXPECT_EQ(int(AnswerOk), 1);
+    EXPECT_EQ(int(AnswerNo), 7);
 }
 
 TEST(MessageService, ScriptedAnswersAreGivenInOrderAndLogged)
 {
     auto script = std::make_shared<ScriptedMessages>();
     ScopedMessageHandler guard(script);
-    script->answerMessage(vbNo)
+    script->answerMessage(AnswerNo)
         .answerInput(QStringLiteral("typed"))
         .answerCancel(ScriptedMessages::Kind::Input)
         .answerOpenFile(QStringLiteral("/docs/a.qzm"))
@@ -51,7 +51,7 @@ TEST(MessageService, ScriptedAnswersAreGivenInOrderAndLogged)
         .answerOpenFiles({QStringLiteral("/x"), QStringLiteral("/y")})
         .answerFont(QFont(QStringLiteral("DejaVu Sans"), 14));
 
-    EXPECT_EQ(MsgBox(QStringLiteral("¿Guardar?"), vbYesNoCancel | vbQuestion, QStringLiteral("Ramifloxia")), vbNo);
+    EXPECT_EQ(MsgBox(QStringLiteral("¿Guardar?"), MsgYesNoCancel | MsgQuestion, QStringLiteral("Ramifloxia")), AnswerNo);
     EXPECT_EQ(InputBox(QStringLiteral("Nombre"), QStringLiteral("T"), QStringLiteral("def")), QStringLiteral("typed"));
     const QString cancelled = InputBox(QStringLiteral("Nombre"));
     EXPECT_TRUE(cancelled.isEmpty());
@@ -75,7 +75,7 @@ TEST(MessageService, ScriptedAnswersAreGivenInOrderAndLogged)
     EXPECT_EQ(log[0].kind, ScriptedMessages::Kind::Message);
     EXPECT_EQ(log[0].text, QStringLiteral("¿Guardar?"));
     EXPECT_EQ(log[0].title, QStringLiteral("Ramifloxia"));
-    EXPECT_EQ(log[0].style, vbYesNoCancel | vbQuestion);
+    EXPECT_EQ(log[0].style, MsgYesNoCancel | MsgQuestion);
     EXPECT_EQ(log[1].def, QStringLiteral("def"));
     EXPECT_EQ(log[3].file.filter, QStringLiteral("Esquemas (*.qzm)"));
     EXPECT_EQ(log[4].kind, ScriptedMessages::Kind::SaveFile);
@@ -86,19 +86,19 @@ TEST(MessageService, EmptyQueueAndMismatchedAnswers)
     auto script = std::make_shared<ScriptedMessages>();
     ScopedMessageHandler guard(script);
     // Nothing queued: the default button, every chooser cancelled.
-    EXPECT_EQ(MsgBox(QStringLiteral("x"), vbYesNo | vbDefaultButton2), vbNo);
-    EXPECT_EQ(MsgBox(QStringLiteral("x")), vbOK);
+    EXPECT_EQ(MsgBox(QStringLiteral("x"), MsgYesNo | MsgDefaultButton2), AnswerNo);
+    EXPECT_EQ(MsgBox(QStringLiteral("x")), AnswerOk);
     EXPECT_TRUE(MessageService::handler().openFile(nullptr, {}).isEmpty());
     EXPECT_FALSE(MessageService::handler().chooseColor(nullptr, {}).accepted);
     EXPECT_TRUE(script->mismatches().isEmpty());
 
     // A cancelled message box answers its escape button.
     script->answerCancel(ScriptedMessages::Kind::Message);
-    EXPECT_EQ(MsgBox(QStringLiteral("x"), vbYesNoCancel), vbCancel);
+    EXPECT_EQ(MsgBox(QStringLiteral("x"), MsgYesNoCancel), AnswerCancel);
 
     // An answer of the wrong kind is reported, not silently used.
     script->answerOpenFile(QStringLiteral("/docs/x"));
-    EXPECT_EQ(MsgBox(QStringLiteral("x"), vbOKCancel), vbOK);
+    EXPECT_EQ(MsgBox(QStringLiteral("x"), MsgOkCancel), AnswerOk);
     EXPECT_EQ(script->mismatches().size(), 1);
 }
 
@@ -154,15 +154,15 @@ void whenModal(std::function<void(QWidget *)> act)
     });
 }
 
-TEST(DefaultMessageHandler, QtButtonsMapToTheClassicResults)
+TEST(DefaultMessageHandler, QtButtonsMapToThePluginResults)
 {
     DefaultMessageHandler h;
     struct Case { int style; QMessageBox::StandardButton click; int result; } cases[] = {
-        {vbYesNoCancel | vbQuestion, QMessageBox::No, vbNo},
-        {vbYesNoCancel, QMessageBox::Cancel, vbCancel},
-        {vbAbortRetryIgnore | vbCritical, QMessageBox::Ignore, vbIgnore},
-        {vbOKCancel | vbInformation, QMessageBox::Ok, vbOK},
-        {vbRetryCancel | vbExclamation, QMessageBox::Retry, vbRetry},
+        {MsgYesNoCancel | MsgQuestion, QMessageBox::No, AnswerNo},
+        {MsgYesNoCancel, QMessageBox::Cancel, AnswerCancel},
+        {MsgAbortRetryIgnore | MsgCritical, QMessageBox::Ignore, AnswerIgnore},
+        {MsgOkCancel | MsgInformation, QMessageBox::Ok, AnswerOk},
+        {MsgRetryCancel | MsgExclamation, QMessageBox::Retry, AnswerRetry},
     };
     for (const Case &c : cases) {
         whenModal([&](QWidget *w) {
@@ -176,14 +176,14 @@ TEST(DefaultMessageHandler, QtButtonsMapToTheClassicResults)
     }
     // Closing without a choice gives the escape result.
     whenModal([](QWidget *w) { w->close(); });
-    EXPECT_EQ(h.messageBox(nullptr, QStringLiteral("x"), vbYesNo | vbDefaultButton2, QString()), vbNo);
+    EXPECT_EQ(h.messageBox(nullptr, QStringLiteral("x"), MsgYesNo | MsgDefaultButton2, QString()), AnswerNo);
     // The default button follows the style.
     whenModal([](QWidget *w) {
         auto *box = qobject_cast<QMessageBox *>(w);
         EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::No));
         box->defaultButton()->click();
     });
-    EXPECT_EQ(h.messageBox(nullptr, QStringLiteral("x"), vbYesNo | vbDefaultButton2, QString()), vbNo);
+    EXPECT_EQ(h.messageBox(nullptr, QStringLiteral("x"), MsgYesNo | MsgDefaultButton2, QString()), AnswerNo);
     // The right-aligned style changes the text only, not the buttons or icon.
     whenModal([](QWidget *w) {
         auto *box = qobject_cast<QMessageBox *>(w);
@@ -194,7 +194,7 @@ TEST(DefaultMessageHandler, QtButtonsMapToTheClassicResults)
         EXPECT_EQ(box->buttons().size(), 1);
         box->button(QMessageBox::Ok)->click();
     });
-    EXPECT_EQ(h.messageBox(nullptr, QStringLiteral("a\r\nbb"), vbInformation | vbMsgBoxRight, QString()), vbOK);
+    EXPECT_EQ(h.messageBox(nullptr, QStringLiteral("a\r\nbb"), MsgInformation | MsgRightAligned, QString()), AnswerOk);
 }
 
 TEST(DefaultMessageHandler, InputBoxAndColourDialog)

@@ -441,16 +441,16 @@ TEST_F(DescriptorTest, ThePointerIsTheDefaultOverTheWindowAndTheCustomOneElsewhe
     auto f = WithControl();
     PluginWindow *pg = Open(*f);
     ASSERT_TRUE(pg);
-    f->setMousePointer(Form1::vbDefault);
+    f->setMousePointer(Form1::PunteroDefault);
     QCursor::setPos(pg->frameGeometry().topLeft() + QPoint(2, 2));
     pg->Plugin()->hide();
     pg->tmr_Timer();
-    EXPECT_EQ(f->MousePointer(), Form1::vbDefault);
+    EXPECT_EQ(f->MousePointer(), Form1::PunteroDefault);
     QCursor::setPos(pg->frameGeometry().bottomRight() + QPoint(50, 50));
     pg->tmr_Timer();
-    EXPECT_EQ(f->MousePointer(), Form1::vbCustom);
+    EXPECT_EQ(f->MousePointer(), Form1::PunteroCustom);
     // A pointer the main window set for its own task stays.
-    f->setMousePointer(Form1::vbHourglass);
+    f->setMousePointer(Form1::PunteroHourglass);
     pg->tmr_Timer();
-    EXPECT_EQ(f->MousePointer(), Form1::vbHourglass);
+    EXPECT_EQ(f->MousePointer(), Form1::PunteroHourglass);
 }

@@ -169,7 +169,7 @@ TEST_F(PluginLibraryTest, FailingEntriesShowOneErrorBoxAndTheProgramGoesOn)
         ASSERT_EQ(m_messages->log().size(), 1) << c.item;
         const auto &m = m_messages->log().first();
         EXPECT_EQ(m.title, QStringLiteral("Error"));
-        EXPECT_TRUE(m.style & rf::vbCritical);
+        EXPECT_TRUE(m.style & rf::MsgCritical);
         const QStringList lines = m.text.split(QLatin1Char('\n'));
         ASSERT_EQ(lines.size(), 4) << m.text.toStdString();
         EXPECT_EQ(lines[0], QStringLiteral("Se produjo un error al ejecutar el plug-in."));

@@ -564,7 +564,7 @@ TEST_F(PictureStage, OpaqueKeyedAndBrokenPictures)
     EXPECT_EQ(p.At(120, 20), qRgb(255, 255, 255));
     ASSERT_EQ(m_messages->log().size(), 1);
     EXPECT_TRUE(m_messages->log().first().text.contains("roto.pcx"));
-    EXPECT_EQ(m_messages->log().first().style & rf::vbCritical, rf::vbCritical);
+    EXPECT_EQ(m_messages->log().first().style & rf::MsgCritical, rf::MsgCritical);
     // Box 2: keyed, the page shows where the picture is white.
     EXPECT_EQ(p.At(200 + 1, 10 + 1), qRgb(0, 255, 0));
     EXPECT_EQ(p.At(200 + 10, 10 + 10), qRgb(0, 0, 0));
@@ -635,7 +635,7 @@ TEST_F(PictureStage, FailuresComeBackAfterTheWholeRedraw)
     const QString &text = failures[0].text;
     EXPECT_LT(text.indexOf(QLatin1String("uno.pcx")), text.indexOf(QLatin1String("dos.pcx")));
     EXPECT_LT(text.indexOf(QLatin1String("dos.pcx")), text.indexOf(QLatin1String("tres.pcx")));
-    EXPECT_EQ(failures[0].style, rf::vbCritical);
+    EXPECT_EQ(failures[0].style, rf::MsgCritical);
 
     rf::TellNotices(failures);
     ASSERT_EQ(meddler->log().size(), 1);

@@ -426,7 +426,7 @@ TEST_F(AboutBox_, EachHiddenWordActsOnTheDiagramAndTheProgram)
              EXPECT_FALSE(Backup()->isActive());
              ASSERT_EQ(Messages().size(), 1);
              EXPECT_EQ(Messages()[0].text, modIdioma::LeerMensaje(26));
-             EXPECT_EQ(Messages()[0].style, rf::vbInformation);
+             EXPECT_EQ(Messages()[0].style, rf::MsgInformation);
              EXPECT_TRUE(Messages()[0].title.isEmpty());
          },
          false},
@@ -440,7 +440,7 @@ TEST_F(AboutBox_, EachHiddenWordActsOnTheDiagramAndTheProgram)
              EXPECT_EQ(in.def, QStringLiteral("60000"));
              ASSERT_EQ(Messages().size(), 1);
              EXPECT_EQ(Messages()[0].text, modIdioma::LeerMensaje(27));
-             EXPECT_EQ(Messages()[0].style, rf::vbInformation);
+             EXPECT_EQ(Messages()[0].style, rf::MsgInformation);
          },
          false},
         {"snapgrunchel", [&] { f->doc().ClearLinks(); f->doc().Ligar(0, 1); },
@@ -468,7 +468,7 @@ TEST_F(AboutBox_, EachHiddenWordActsOnTheDiagramAndTheProgram)
              ASSERT_EQ(Messages().size(), 1);
              EXPECT_EQ(Messages()[0].text, QStringLiteral("Restart Ramifloxia and... it will be the first time again!"));
              EXPECT_EQ(Messages()[0].title, QStringLiteral("Easter egg"));
-             EXPECT_EQ(Messages()[0].style, rf::vbInformation);
+             EXPECT_EQ(Messages()[0].style, rf::MsgInformation);
          },
          false},
         {"glomberquint", {},
@@ -476,7 +476,7 @@ TEST_F(AboutBox_, EachHiddenWordActsOnTheDiagramAndTheProgram)
              ASSERT_EQ(Messages().size(), 1);
              EXPECT_EQ(Messages()[0].text, QStringLiteral("What's the last? Well, the last is the red (2)"));
              EXPECT_EQ(Messages()[0].title, app);
-             EXPECT_EQ(Messages()[0].style, rf::vbOKOnly);
+             EXPECT_EQ(Messages()[0].style, rf::MsgOkOnly);
              EXPECT_EQ(f->doc().Box(2).BackColor, Rgb(255, 0, 0));
              EXPECT_NE(f->doc().Box(1).BackColor, Rgb(255, 0, 0));
          },
@@ -488,7 +488,7 @@ TEST_F(AboutBox_, EachHiddenWordActsOnTheDiagramAndTheProgram)
                                                           "Picture boxes: 1\nText boxes: 2\nTotal characters: 5\n"
                                                           "Conectors: 2"));
              EXPECT_EQ(Messages()[0].title, QStringLiteral("DiagramStats (EasterEgg)"));
-             EXPECT_EQ(Messages()[0].style, rf::vbInformation);
+             EXPECT_EQ(Messages()[0].style, rf::MsgInformation);
          },
          false},
         {"gavuske", {},
@@ -511,7 +511,7 @@ TEST_F(AboutBox_, EachHiddenWordActsOnTheDiagramAndTheProgram)
              ASSERT_EQ(Messages().size(), 1);
              EXPECT_EQ(Messages()[0].text, QStringLiteral("BLCount: 2"));
              EXPECT_EQ(Messages()[0].title, app);
-             EXPECT_EQ(Messages()[0].style, rf::vbOKOnly);
+             EXPECT_EQ(Messages()[0].style, rf::MsgOkOnly);
          },
          false},
         {"wobbleturnipsguzmoderky", {},
@@ -525,7 +525,7 @@ TEST_F(AboutBox_, EachHiddenWordActsOnTheDiagramAndTheProgram)
              EXPECT_EQ(lines[5], QStringLiteral("¡Arte diabólica es!"));
              EXPECT_EQ(lines[9], QStringLiteral("y allí lo habla un muchacho."));
              EXPECT_EQ(Messages()[0].title, QStringLiteral("Easter Days!"));
-             EXPECT_EQ(Messages()[0].style, rf::vbInformation | rf::vbMsgBoxRight);
+             EXPECT_EQ(Messages()[0].style, rf::MsgInformation | rf::MsgRightAligned);
          },
          false},
     };

@@ -370,7 +370,7 @@ TEST_F(OpenFixture, FolderThatCannotBeListedKeepsTheList)
     ASSERT_EQ(msgs.count(), 1);
     EXPECT_EQ(msgs.lastText(), modIdioma::LeerMensaje(17));
     EXPECT_EQ(msgs.lastTitle(), modIdioma::LeerMensaje(6));
-    EXPECT_EQ(msgs.lastStyle(), vbCritical);
+    EXPECT_EQ(msgs.lastStyle(), MsgCritical);
     EXPECT_EQ(Names(*op), QStringList{"x.qzm"});
 }
 

@@ -134,7 +134,7 @@ TEST_F(PropertyDialogs, GridRefusesStepsThatGiveNoGrid)
     // a message; nothing is written and the window stays open.
     for (const char *bad : {"0", "abc", "", "-3"}) {
         const rf::DocumentSettings before = doc;
-        script->answerMessage(rf::vbOK);
+        script->answerMessage(rf::AnswerOk);
         rf::GridDialog gd(doc, hooks);
         gd.show();
         Child<QLineEdit>(&gd, "alto")->setText(QString::fromLatin1(bad));
@@ -194,7 +194,7 @@ TEST_F(PropertyDialogs, ArrowsCancelAndBadWidthWriteNothing)
         fl.fcolor_Click();
         EXPECT_EQ(Child<ctlColorSel>(&fl, "fcolor")->Color(), doc.ColorFlechas);
         // A width that is no number never reaches the arrow drawing.
-        script->answerMessage(rf::vbOK);
+        script->answerMessage(rf::AnswerOk);
         Child<QLineEdit>(&fl, "anchura")->setText(QStringLiteral("ancho"));
         EXPECT_FALSE(fl.fijar_Click());
     }
@@ -380,7 +380,7 @@ TEST_F(PropertyDialogs, ColourPickerPicksAndApplies)
     EXPECT_EQ(cl.ActColor(), 255);
 
     // "..." with a box that does not exist: message 25; empty: nothing.
-    script->answerInput(QStringLiteral("9")).answerMessage(rf::vbOK).answerInput(QString());
+    script->answerInput(QStringLiteral("9")).answerMessage(rf::AnswerOk).answerInput(QString());
     cl.sel_Click();
     EXPECT_EQ(script->log().last().text, modIdioma::LeerMensaje(25));
     cl.sel_Click();

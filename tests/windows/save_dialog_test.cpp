@@ -179,7 +179,7 @@ TEST_F(SaveFixture, OverwriteQuestionNoKeepsFileAndDialog)
     const QString path = In(QStringLiteral("plan.qzm"));
     WriteBytes(path, "old contents");
     Messages msgs;
-    msgs.script->answerMessage(vbNo);
+    msgs.script->answerMessage(AnswerNo);
     auto sv = Dialog(0);
     doc.UltimaRuta.clear();
     sv->Text1()->setText(QStringLiteral("plan"));
@@ -188,7 +188,7 @@ TEST_F(SaveFixture, OverwriteQuestionNoKeepsFileAndDialog)
     EXPECT_EQ(msgs.lastText(), modIdioma::LeerMensaje(6) + QStringLiteral(" \"plan\" ") + modIdioma::LeerMensaje(35));
     EXPECT_TRUE(msgs.lastText().contains(QStringLiteral("already exists")));
     EXPECT_EQ(msgs.lastTitle(), modIdioma::LeerMensaje(QStringLiteral("c11")));
-    EXPECT_EQ(msgs.lastStyle(), vbYesNo | vbExclamation);
+    EXPECT_EQ(msgs.lastStyle(), MsgYesNo | MsgExclamation);
     EXPECT_EQ(FileBytes(path), QByteArray("old contents"));
     EXPECT_TRUE(sv->isVisible());
     EXPECT_EQ(sv->Text1()->text(), QStringLiteral("plan"));
@@ -201,7 +201,7 @@ TEST_F(SaveFixture, OverwriteYesReplacesTheFile)
     const QString path = In(QStringLiteral("plan.qzm"));
     WriteBytes(path, "old contents");
     Messages msgs;
-    msgs.script->answerMessage(vbYes);
+    msgs.script->answerMessage(AnswerYes);
     auto sv = Dialog(0);
     sv->File1_DblClick(QStringLiteral("plan.qzm"));  // the click step, then the save step
     EXPECT_EQ(msgs.count(), 1);
@@ -214,7 +214,7 @@ TEST_F(SaveFixture, YesThenCancelledOptionsWindowLeavesTheOldFile)
     const QString path = In(QStringLiteral("dibujo.gif"));
     WriteBytes(path, "GIF89a old");
     Messages msgs;
-    msgs.script->answerMessage(vbYes);
+    msgs.script->answerMessage(AnswerYes);
     auto sv = Dialog(3);
     QString handed;
     // The GIF options window, cancelled by the user.
@@ -235,12 +235,12 @@ TEST_F(SaveFixture, FailedWriteAfterYesKeepsTheOldAndTheDialog)
     ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("plan.qzm")));
     WriteBytes(In(QStringLiteral("plan.qzm/inside.txt")), "kept");
     Messages msgs;
-    msgs.script->answerMessage(vbYes);
+    msgs.script->answerMessage(AnswerYes);
     auto sv = Dialog(0);
     sv->Text1()->setText(QStringLiteral("plan"));
     EXPECT_FALSE(sv->image1_Click());
     ASSERT_EQ(msgs.count(), 2);
-    EXPECT_EQ(msgs.lastStyle(), vbCritical);
+    EXPECT_EQ(msgs.lastStyle(), MsgCritical);
     EXPECT_TRUE(msgs.lastText().contains(In(QStringLiteral("plan.qzm"))));
     EXPECT_EQ(FileBytes(In(QStringLiteral("plan.qzm/inside.txt"))), QByteArray("kept"));
     EXPECT_TRUE(sv->isVisible());

@@ -1,8 +1,8 @@
-#include "platform/vb_input.h"
+#include "platform/input_codes.h"
 
 namespace rf {
 
-int VbButton(Qt::MouseButtons b)
+int ButtonBitsOf(Qt::MouseButtons b)
 {
     int v = 0;
     if (b & Qt::LeftButton)
@@ -14,7 +14,7 @@ int VbButton(Qt::MouseButtons b)
     return v;
 }
 
-int VbShift(Qt::KeyboardModifiers m)
+int ShiftBitsOf(Qt::KeyboardModifiers m)
 {
     int v = 0;
     if (m & Qt::ShiftModifier)
@@ -34,7 +34,7 @@ int WheelNotches(int &rest, int delta)
     return notches;
 }
 
-int VbKeyCode(int k)
+int KeyCodeOf(int k)
 {
     if ((k >= Qt::Key_A && k <= Qt::Key_Z) || (k >= Qt::Key_0 && k <= Qt::Key_9))
         return k;  // same codes as the characters

@@ -1,5 +1,5 @@
 // Whole wheel notches taken out of what the wheel turned.
-#include "platform/vb_input.h"
+#include "platform/input_codes.h"
 
 #include <gtest/gtest.h>
 
