@@ -118,12 +118,13 @@ bool SectionExistsIn(Each &&each, QStringView section)
     return found;
 }
 
-template <typename Each>
-int NumKeysIn(Each &&each, QStringView section)
+// Calls key(line) for each key line between the section's first header and
+// the next section, while it returns true.
+template <typename Each, typename Key>
+void ForEachKeyLine(Each &&each, QStringView section, Key &&key)
 {
     const QString header = Header(section);
     bool inside = false;
-    int count = 0;
     each([&](QStringView line) {
         if (!inside) {
             inside = line == header;
@@ -131,8 +132,16 @@ int NumKeysIn(Each &&each, QStringView section)
         }
         if (IsSection(line))
             return false;
-        if (IsKeyLine(line))
-            ++count;
+        return !IsKeyLine(line) || key(line);
+    });
+}
+
+template <typename Each>
+int NumKeysIn(Each &&each, QStringView section)
+{
+    int count = 0;
+    ForEachKeyLine(each, section, [&](QStringView) {
+        ++count;
         return true;
     });
     return count;
@@ -141,27 +150,15 @@ int NumKeysIn(Each &&each, QStringView section)
 template <typename Each>
 QString GetKeyValueIn(Each &&each, QStringView section, int n)
 {
-    // One pass: the n-th key line (from 0) between the section's first
-    // header and the next section; nothing when the section has fewer keys.
-    const QString header = Header(section);
-    bool inside = false;
+    // One pass: the n-th key line (from 0) of the section; nothing when the
+    // section has fewer keys.
     int count = 0;
     QString result;
-    each([&](QStringView line) {
-        if (!inside) {
-            inside = line == header;
+    ForEachKeyLine(each, section, [&](QStringView line) {
+        if (count++ != n)
             return true;
-        }
-        if (IsSection(line))
-            return false;
-        if (!IsKeyLine(line))
-            return true;
-        if (count == n) {
-            result = TrimSpaces(line.mid(line.indexOf(u'=') + 1)).toString();
-            return false;
-        }
-        ++count;
-        return true;
+        result = TrimSpaces(line.mid(line.indexOf(u'=') + 1)).toString();
+        return false;
     });
     return result;
 }

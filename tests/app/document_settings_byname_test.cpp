@@ -5,6 +5,7 @@
 // window's own with its name and type that reads and writes the document's
 // member; a setting without one has no property of that name.
 #include "form_fixture.h"
+#include "tests/support/setting_samples.h"
 
 #include <QMetaProperty>
 
@@ -14,25 +15,6 @@
 #include <vector>
 
 namespace {
-
-template <typename T>
-T Sample(int k)
-{
-    if constexpr (std::is_same_v<T, bool>)
-        return k % 2 == 1;
-    else if constexpr (std::is_same_v<T, QString>)
-        return QStringLiteral("valor %1").arg(k);
-    else if constexpr (std::is_same_v<T, QStringList>)
-        return {QStringLiteral("9"), QString::number(k)};
-    else if constexpr (std::is_same_v<T, QVariant>)
-        return QVariant(QStringLiteral("variante %1").arg(k));
-    else if constexpr (std::is_same_v<T, rf::NumeroVariable>)
-        return rf::NumeroVariable(double(k) + 0.5);
-    else if constexpr (std::is_floating_point_v<T>)
-        return T(k) + T(0.25);
-    else
-        return T(k % 100 + 1);
-}
 
 // A value as the by-name face gives it.
 template <typename T>
@@ -63,7 +45,7 @@ std::vector<Entry> Table()
     std::vector<Entry> t;
 #define RF_SETTING(type, name, reset, file, text, byname)                                       \
     t.push_back({#name, byname, QMetaType::fromType<ByNameType<type>>(),                        \
-                 [](DocumentSettings &s, int k) { s.name = Sample<type>(k); },                   \
+                 [](DocumentSettings &s, int k) { s.name = rf::test::Sample<type>(k); },                   \
                  [](const DocumentSettings &s) { return ByNameValue(s.name); }});
 #include "model/document_settings.def"
 #undef RF_SETTING

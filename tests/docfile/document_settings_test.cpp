@@ -6,6 +6,7 @@
 #include "docfile/document_file.h"
 #include "docfile/legacy_text.h"
 #include "docfile/property_bag.h"
+#include "tests/support/setting_samples.h"
 
 #include <gtest/gtest.h>
 
@@ -20,27 +21,6 @@
 using namespace rf;
 
 namespace {
-
-// A value of type T for sample k (k >= 1), never the type's empty value,
-// different for different k.
-template <typename T>
-T Sample(int k)
-{
-    if constexpr (std::is_same_v<T, bool>)
-        return k % 2 == 1;
-    else if constexpr (std::is_same_v<T, QString>)
-        return QStringLiteral("valor %1").arg(k);
-    else if constexpr (std::is_same_v<T, QStringList>)
-        return {QStringLiteral("9"), QString::number(k)};
-    else if constexpr (std::is_same_v<T, QVariant>)
-        return QVariant(QStringLiteral("variante %1").arg(k));
-    else if constexpr (std::is_same_v<T, NumeroVariable>)
-        return NumeroVariable(double(k) + 0.5);
-    else if constexpr (std::is_floating_point_v<T>)
-        return T(k) + T(0.25);
-    else
-        return T(k % 100 + 1);
-}
 
 // One line of the table, seen by its name and its stored key.
 struct Entry {
@@ -93,7 +73,7 @@ std::vector<Entry> Table()
     std::vector<Entry> t;
 #define RF_SETTING(type, name, reset, file, text, byname)                                               \
     t.push_back({#name, KeyOf(file), text,                                                               \
-                 [](DocumentSettings &s, int k) { s.name = Sample<type>(k); },                           \
+                 [](DocumentSettings &s, int k) { s.name = rf::test::Sample<type>(k); },                           \
                  [](const DocumentSettings &a, const DocumentSettings &b) { return a.name == b.name; }, \
                  [](DocumentSettings &s) { ApplyMissing(s.name, file); },                                 \
                  [](const DocumentSettings &s) { return AsVariant(s.name); }});
