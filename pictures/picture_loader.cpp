@@ -265,17 +265,13 @@ bool IsBuiltInType(const QString &type)
 // anyway, so it is not read at all.
 QImage QtFromBytesJudged(const QByteArray &bytes)
 {
-    QBuffer buf;
-    buf.setData(bytes);
-    if (!buf.open(QIODevice::ReadOnly))
-        return {};
-    QImageReader reader(&buf);
-    reader.setDecideFormatFromContent(true);
-    const QSize size = reader.size();
-    const qint64 limitMb = QImageReader::allocationLimit();
-    if (size.isValid() && limitMb > 0 && qint64(size.width()) * size.height() * 4 > limitMb * 1024 * 1024)
-        return {};
-    return reader.read();
+    return AskReaderOnBytes(bytes, [](QImageReader &reader) -> QImage {
+        const QSize size = reader.size();
+        const qint64 limitMb = QImageReader::allocationLimit();
+        if (size.isValid() && limitMb > 0 && qint64(size.width()) * size.height() * 4 > limitMb * 1024 * 1024)
+            return {};
+        return reader.read();
+    });
 }
 
 Picture DecodePicArray(const QByteArray &bytes, const DecodeControl &control)

@@ -15,6 +15,7 @@
 #include "tests/support/stand_in_decoder.h"
 #include "tests/support/redraw_hooks.h"
 #include "tests/support/flatten_hooks.h"
+#include "tests/support/plain_page.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -42,18 +43,7 @@ QByteArray NotForQt(int n)
 // Boxes of 20 x 20 pixels in a row, each showing picture n, on a white page.
 Document PictureBoxes(int count)
 {
-    Document doc;
-    doc.ResetDefault();
-    doc.FondoTipo = 0;
-    doc.fondocolor = 0xFFFFFF;
-    doc.SelGradient = -1;
-    doc.Grid = false;
-    doc.GridP = false;
-    doc.dibujarlimites = false;
-    doc.dibujarborde = false;
-    doc.TransImage = false;
-    doc.DoSh = false;
-    doc.Flechas = false;
+    Document doc = rf::test::PlainPageDocument();
     for (int i = 0; i < count; ++i) {
         const int k = i == 0 ? 0 : doc.AddBoxFromBox0();
         BoxData &b = doc.MutableBox(k);

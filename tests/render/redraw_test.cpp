@@ -10,6 +10,7 @@
 #include "render/shapes.h"
 #include "tests/support/recording_surface.h"
 #include "tests/support/redraw_hooks.h"
+#include "tests/support/plain_page.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -82,18 +83,7 @@ struct Journal : rf::DocumentObserver
 
 Document PlainDoc()
 {
-    Document doc;
-    doc.ResetDefault(); // document defaults, one box
-    doc.FondoTipo = 0;
-    doc.fondocolor = 0xFFFFFF;
-    doc.SelGradient = -1;
-    doc.Grid = false;
-    doc.GridP = false;
-    doc.dibujarlimites = false;
-    doc.dibujarborde = false;
-    doc.TransImage = false;
-    doc.DoSh = false;
-    doc.Flechas = false;
+    Document doc = rf::test::PlainPageDocument();
     BoxData &b = doc.MutableBox(0);
     b.UsePicture = false;
     b.TRANSPARENT = false;
