@@ -1,9 +1,8 @@
 #include "app/align_bar.h"
 
-#include "app/command_call.h"
+#include "app/bar_host.h"
 #include "app/dock_strip.h"
 #include "app/icon_strip.h"
-#include "app/main_window.h"
 #include "chrome/translate.h"
 
 #include <QLineEdit>
@@ -42,33 +41,28 @@ constexpr AlbRow kAlb[] = {
 };
 constexpr int kSepLeft[8] = {780, 1620, 2460, 3300, 4260, 4740, 5580, 6420};
 
-// The member each button calls, with its arguments.
-struct Command
-{
-    const char *member;
-    QVariantList args;
-};
-
-Command CommandOf(int i, const QString &factor)
+// Runs the command of button i on the host, with its arguments (a number
+// that is no button runs nothing).
+void RunCommand(BarHost &h, int i, const QString &factor)
 {
     switch (i) {
-    case 0: return {"Alinear", {true, false}};
-    case 1: return {"Alinear", {false, false}};
-    case 2: return {"Igualar", {true}};
-    case 3: return {"Igualar", {false}};
-    case 4: return {"SendTop", {}};
-    case 5: return {"AplicarPropiedad", {15, 1}};
-    case 6: return {"AplicarPropiedad", {16, 20}};
-    case 7: return {"AplicarPropiedad", {16, -20}};
-    case 8: return {"AplicarPropiedad", {17, factor}};
-    case 9: return {"SeleccionarTodo", {}};
-    case 10: return {"Repartir", {false, false}};
-    case 11: return {"Repartir", {true, false}};
-    case 12: return {"Alinear", {true, true}};
-    case 13: return {"Alinear", {false, true}};
-    case 14: return {"Simetria", {true}};
-    case 15: return {"Simetria", {false}};
-    default: return {nullptr, {}};
+    case 0: h.Alinear(true, false); break;
+    case 1: h.Alinear(false, false); break;
+    case 2: h.Igualar(true); break;
+    case 3: h.Igualar(false); break;
+    case 4: h.SendTop(); break;
+    case 5: h.AplicarPropiedad(15, 1); break;
+    case 6: h.AplicarPropiedad(16, 20); break;
+    case 7: h.AplicarPropiedad(16, -20); break;
+    case 8: h.AplicarPropiedad(17, factor); break;
+    case 9: h.SeleccionarTodo(); break;
+    case 10: h.Repartir(false, false); break;
+    case 11: h.Repartir(true, false); break;
+    case 12: h.Alinear(true, true); break;
+    case 13: h.Alinear(false, true); break;
+    case 14: h.Simetria(true); break;
+    case 15: h.Simetria(false); break;
+    default: break;
     }
 }
 
@@ -79,8 +73,8 @@ int Px(int twips)
 
 } // namespace
 
-AlignBar::AlignBar(Form1 &form, DockStrip *dock)
-    : BarWindow(form, QStringLiteral("al"), QStringLiteral("Alineación, orden y ajuste"), kNarrowWidth, kHeight),
+AlignBar::AlignBar(BarHost &host, DockStrip *dock)
+    : BarWindow(host, QStringLiteral("al"), QStringLiteral("Alineación, orden y ajuste"), kNarrowWidth, kHeight),
       m_dock(dock)
 {
     for (const AlbRow &r : kAlb) {
@@ -120,16 +114,13 @@ AlignBar::AlignBar(Form1 &form, DockStrip *dock)
 
 bool AlignBar::Available(int Index) const
 {
-    const Command c = CommandOf(Index, QString());
-    return c.member && rf::Comandos::HasMethod(&form(), QString::fromLatin1(c.member));
+    return Index >= 0 && Index < 16;
 }
 
 void AlignBar::alb_Click(int Index)
 {
-    const Command c = CommandOf(Index, m_factor->text());
-    if (!c.member || !Available(Index))
-        return;
-    rf::Comandos::Call(&form(), QString::fromLatin1(c.member), c.args);
+    if (Available(Index))
+        RunCommand(host(), Index, m_factor->text());
 }
 
 void AlignBar::mas_Click()

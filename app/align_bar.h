@@ -13,7 +13,7 @@ class AlignBar : public BarWindow
 
 public:
     // `dock` is the strip asked to widen the band (may be null).
-    AlignBar(Form1 &form, DockStrip *dock);
+    AlignBar(BarHost &host, DockStrip *dock);
 
     static constexpr int kNarrowWidth = 169;  // 2535 twips
     static constexpr int kWideWidth = 495;
@@ -28,7 +28,7 @@ public:
     // Runs the command of button i, once.
     Q_INVOKABLE void alb_Click(int Index);
     Q_INVOKABLE void mas_Click();
-    // True when the main window has the member that button i calls.
+    // True when button i has a command.
     bool Available(int Index) const;
 
 protected:

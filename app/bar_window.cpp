@@ -1,7 +1,8 @@
 #include "app/bar_window.h"
 
+#include "app/bar_host.h"
 #include "app/icon_strip.h"
-#include "app/main_window.h"
+#include "model/settings.h"
 #include "windows/common_dialogs.h"
 #include "windows/magnetic.h"
 
@@ -26,8 +27,8 @@ QPixmap FramePicture()
 
 } // namespace
 
-BarWindow::BarWindow(Form1 &form, const QString &name, const QString &caption, int w, int h)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint), m_form(&form)
+BarWindow::BarWindow(BarHost &host, const QString &name, const QString &caption, int w, int h)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint), m_host(&host)
 {
     setObjectName(name);
     setWindowTitle(caption);
@@ -54,11 +55,11 @@ void BarWindow::Park(int left)
 
 void BarWindow::ApplyLook()
 {
-    modMisc::ApplyDialogLook(this, m_form->get_eMenu());
+    modMisc::ApplyDialogLook(this, m_host->EnhancedLook());
 }
 
 void BarWindow::Magnetizar()
 {
-    if (m_form->GS(QStringLiteral("misc"), QStringLiteral("magnetic"), QString()).toString() == QLatin1String("1"))
-        m_form->oMagnetic().AddWindow(this, m_form);
+    if (::GS(QStringLiteral("misc"), QStringLiteral("magnetic"), QString()).toString() == QLatin1String("1"))
+        m_host->Magnetic().AddWindow(this, m_host->Window());
 }

@@ -6,15 +6,15 @@
 #include <QPointer>
 #include <QWidget>
 
-class Form1;
+class BarHost;
 
 class BarWindow : public QWidget
 {
     Q_OBJECT
 
 public:
-    BarWindow(Form1 &form, const QString &name, const QString &caption, int w, int h);
-    Form1 &form() const { return *m_form; }
+    BarWindow(BarHost &host, const QString &name, const QString &caption, int w, int h);
+    BarHost &host() const { return *m_host; }
     QLabel *sel() const { return m_sel; }
     // Moves the hover frame round a 16-pixel button.
     void Frame(QWidget *button);
@@ -28,6 +28,6 @@ protected:
     // parent, when "misc" / "magnetic" is "1".
     void Magnetizar();
 
-    Form1 *m_form;
+    BarHost *m_host;
     QLabel *m_sel;
 };

@@ -1,8 +1,7 @@
 #include "app/font_bar.h"
 
-#include "app/command_call.h"
+#include "app/bar_host.h"
 #include "app/icon_strip.h"
-#include "app/main_window.h"
 #include "chrome/translate.h"
 #include "controls/color_swatch.h"
 #include "windows/common_dialogs.h"
@@ -17,7 +16,7 @@ QStringList FontBar::Sizes()
     return {"8", "9", "10", "11", "12", "13", "14", "16", "18", "20", "22", "24", "28", "32", "36", "42", "48", "72"};
 }
 
-FontBar::FontBar(Form1 &form) : BarWindow(form, QStringLiteral("ft"), QStringLiteral("Fuente"), kWidth, kHeight)
+FontBar::FontBar(BarHost &host) : BarWindow(host, QStringLiteral("ft"), QStringLiteral("Fuente"), kWidth, kHeight)
 {
     const int icons[3] = {rf::IconStrip::kBold, rf::IconStrip::kItalic, rf::IconStrip::kUnderline};
     for (int i = 0; i < 3; ++i) {
@@ -59,10 +58,6 @@ FontBar::FontBar(Form1 &form) : BarWindow(form, QStringLiteral("ft"), QStringLit
     modIdioma::TraducirFormulario(this, QStringLiteral("ft"));
     ApplyLook();
     Magnetizar();
-    const bool can = rf::Comandos::HasMethod(&form, QStringLiteral("AplicarPropiedad"));
-    for (QToolButton *b : m_format)
-        b->setEnabled(can);
-    m_combo->setEnabled(can);
 }
 
 void FontBar::MostrarCuadro(bool bold, bool italic, bool underline, int size, qint32 color)
@@ -80,8 +75,7 @@ void FontBar::format_Click(int Index)
 {
     if (Index < 0 || Index > 2)
         return;
-    rf::Comandos::Call(&form(), QStringLiteral("AplicarPropiedad"),
-                       {3 + Index, m_format[Index]->isChecked()});
+    host().AplicarPropiedad(3 + Index, m_format[Index]->isChecked());
 }
 
 void FontBar::Combo1_Change()
@@ -89,8 +83,7 @@ void FontBar::Combo1_Change()
     if (m_updating)
         return;
     // A text that is no size comes back as a conversion error.
-    const auto r = rf::Comandos::Call(&form(), QStringLiteral("AplicarPropiedad"), {14, m_combo->currentText()});
-    if (!r) {
+    if (!host().AplicarPropiedad(14, m_combo->currentText())) {
         // Not a size: beep and take the first size of the list, which is
         // applied as a new choice.
         QApplication::beep();
@@ -99,7 +92,7 @@ void FontBar::Combo1_Change()
             m_combo->setCurrentIndex(0);
             m_combo->setEditText(m_combo->itemText(0));
         }
-        rf::Comandos::Call(&form(), QStringLiteral("AplicarPropiedad"), {14, m_combo->itemText(0)});
+        host().AplicarPropiedad(14, m_combo->itemText(0));
     }
 }
 
@@ -108,6 +101,6 @@ void FontBar::col_Click()
     // WinApplyColor(1) that tells a cancelled dialog from a chosen black
     // (WinApplyColor answers 0 for both): a chosen colour is the text colour
     // of every selected box and the swatch's; a cancel changes nothing.
-    if (const std::optional<uint32_t> chosen = WinChooseColor(1, form(), &form()))
+    if (const std::optional<uint32_t> chosen = WinChooseColor(1, host().ColorTarget(), host().Window()))
         m_col->setColor(qint32(*chosen));
 }

@@ -15,7 +15,7 @@ class FontBar : public BarWindow
     Q_PROPERTY(bool Updating READ Updating WRITE setUpdating)
 
 public:
-    explicit FontBar(Form1 &form);
+    explicit FontBar(BarHost &host);
 
     static constexpr int kWidth = 172;   // 2580 twips
     static constexpr int kHeight = 29;   // 435 twips

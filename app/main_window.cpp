@@ -2,6 +2,7 @@
 // document's boxes. Start-up and exit are in form_load.cpp, the full redraw
 // in redraw.cpp.
 #include "app/main_window.h"
+#include "app/bar_host.h"  // the window owns its BarHost
 #include "app/canvas_timers.h"
 #include "windows/common_dialogs.h"
 #include "app/form_dialogs.h"

@@ -57,6 +57,11 @@ class LoadHost;
 class FormRedrawHost;
 class FormFlattenHost;
 class FormLoadHost;
+// ---- tool bar windows: what the bars ask of the window (app/bar_host.h) ----
+class BarHost;
+class DockStrip;
+// The window's side of BarHost (app/form_bar_host.cpp).
+std::unique_ptr<BarHost> MakeFormBarHost(Form1 &form);
 
 // Services of other subsystems that the main window calls at fixed points of
 // its life; the window is built with them (app/window_services.h has the
@@ -400,6 +405,8 @@ public:
     // ---- tool bar windows (call points) ----
     Q_INVOKABLE void SetupToolbars();
     Q_INVOKABLE void SaveToolbars();
+    // What the tool bar windows ask of this window, made on first use.
+    BarHost &barHost();
     // ---- chrome ----
     Q_INVOKABLE void CargarIdioma();
     // Menus with icons (app/menu_styles.h): the enhanced component "xpmenu"
@@ -626,6 +633,7 @@ private:
     std::unique_ptr<FormLoadHost> m_loadHost;
     std::unique_ptr<rf::clsSurface> m_cPrint;
     cMagneticWnd *m_oMagnetic = nullptr;
+    std::unique_ptr<BarHost> m_barHost;
 
     QWidget *m_client = nullptr;
     QWidget *m_tbdock = nullptr;
@@ -671,3 +679,13 @@ private:
 #undef RF_DOC_VAR_ByName
 #undef RF_DOC_VAR_ByNameOwn
 #undef RF_DOC_VAR_NotByName
+
+// ---- tool bar windows of a Form1 (app/toolbar_windows.h over the window's
+// BarHost; defined in app/form_bar_host.cpp) ----
+namespace rf::Barras {
+DockStrip *DockOf(Form1 &form);
+void SetupToolbars(Form1 &form);
+void LoadToolbar(Form1 &form, const QString &id);
+void SaveToolbars(Form1 &form);
+QWidget *BarWindowOf(Form1 &form, const QString &id);
+} // namespace rf::Barras

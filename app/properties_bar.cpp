@@ -1,12 +1,12 @@
 #include "app/properties_bar.h"
 
-#include "app/command_call.h"
+#include "app/bar_host.h"
 #include "app/icon_strip.h"
-#include "app/main_window.h"
 #include "chrome/translate.h"
+#include "model/document.h"
 
-PropertiesBar::PropertiesBar(Form1 &form)
-    : BarWindow(form, QStringLiteral("ptb"), QStringLiteral("Propiedades"), kWidth, kHeight)
+PropertiesBar::PropertiesBar(BarHost &host)
+    : BarWindow(host, QStringLiteral("ptb"), QStringLiteral("Propiedades"), kWidth, kHeight)
 {
     using IS = rf::IconStrip::Extra;
     const struct
@@ -36,25 +36,22 @@ PropertiesBar::PropertiesBar(Form1 &form)
     Magnetizar();
     modIdioma::TraducirFormulario(this, QStringLiteral("ptb"));
     ApplyLook();
-    const bool can = rf::Comandos::HasMethod(&form, QStringLiteral("AplicarPropiedad"));
-    for (PicButton *b : m_pbutton)
-        b->setEnabled(can);
 }
 
 void PropertiesBar::pbutton_Click(int Index)
 {
-    Form1 &f = form();
+    BarHost &h = host();
     switch (Index) {
     case 0:
     case 1:
-        rf::Comandos::Call(&f, QStringLiteral("AplicarPropiedad"), {20, Index == 1});
+        h.AplicarPropiedad(20, Index == 1);
         break;
     case 2:
     case 3: {
         // The current box's margin is the base for every selected box.
-        const rf::Document &d = f.doc();
+        const rf::Document &d = h.Doc();
         const double m = d.Box(d.cuadrosel()).Margin;
-        rf::Comandos::Call(&f, QStringLiteral("AplicarPropiedad"), {21, Index == 2 ? m + 30 : m - 30});
+        h.AplicarPropiedad(21, Index == 2 ? m + 30 : m - 30);
         break;
     }
     default:

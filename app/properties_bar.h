@@ -8,7 +8,7 @@ class PropertiesBar : public BarWindow
     Q_OBJECT
 
 public:
-    explicit PropertiesBar(Form1 &form);
+    explicit PropertiesBar(BarHost &host);
 
     static constexpr int kWidth = 105;   // 1575 twips
     static constexpr int kHeight = 25;   // 375 twips

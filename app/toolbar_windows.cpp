@@ -1,14 +1,13 @@
 #include "app/toolbar_windows.h"
 
 #include "app/align_bar.h"
+#include "app/bar_host.h"
 #include "model/document_convert.h"
 #include "model/settings.h"
 #include "app/dock_band.h"
 #include "app/dock_strip.h"
 #include "app/font_bar.h"
-#include "app/main_window.h"
 #include "app/properties_bar.h"
-#include "app/ventanas.h"
 #include "platform/rounding.h"
 
 #include <QPointer>
@@ -29,32 +28,32 @@ QString Setting(const QString &key, const char *def)
 
 } // namespace
 
-DockStrip *DockOf(const Form1 &form)
+DockStrip *DockOf(BarHost &host)
 {
-    QWidget *host = form.tbdock();
-    return host ? host->findChild<DockStrip *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    QWidget *holder = host.DockHolder();
+    return holder ? holder->findChild<DockStrip *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
-QWidget *BarWindowOf(const Form1 &form, const QString &id)
+QWidget *BarWindowOf(BarHost &host, const QString &id)
 {
-    DockStrip *dock = DockOf(form);
+    DockStrip *dock = DockOf(host);
     return dock ? dock->Bar(id) : nullptr;
 }
 
-void SetupToolbars(Form1 &form)
+void SetupToolbars(BarHost &host)
 {
-    if (DockStrip *dock = DockOf(form))
-        dock->setOfficeXpStyle(form.get_eMenu());
+    if (DockStrip *dock = DockOf(host))
+        dock->setOfficeXpStyle(host.EnhancedLook());
     for (const char *k : kKeys) {
         const QString key = QString::fromLatin1(k);
         if (Setting(key + QStringLiteral(":loaded"), "0") == QLatin1String("1"))
-            LoadToolbar(form, key);
+            LoadToolbar(host, key);
     }
 }
 
-void LoadToolbar(Form1 &form, const QString &id)
+void LoadToolbar(BarHost &host, const QString &id)
 {
-    DockStrip *dock = DockOf(form);
+    DockStrip *dock = DockOf(host);
     if (!dock)
         return;
     // A row that is not a number counts as 0 (a new top row).
@@ -79,12 +78,12 @@ void LoadToolbar(Form1 &form, const QString &id)
         return;
     }
     if (key == QLatin1String("ft"))
-        bar = new FontBar(form);
+        bar = new FontBar(host);
     else if (key == QLatin1String("al"))
-        bar = new AlignBar(form, dock);
+        bar = new AlignBar(host, dock);
     else
-        bar = new PropertiesBar(form);
-    rf::Ventanas::Track(key, bar);
+        bar = new PropertiesBar(host);
+    host.TrackWindow(key, bar);
     bar->show();
     const int w = bar->width();
     const int h = bar->height();
@@ -102,9 +101,9 @@ void LoadToolbar(Form1 &form, const QString &id)
     }
 }
 
-void SaveToolbars(Form1 &form)
+void SaveToolbars(BarHost &host)
 {
-    DockStrip *dock = DockOf(form);
+    DockStrip *dock = DockOf(host);
     if (!dock)
         return;
     for (const char *k : kKeys) {

@@ -1,6 +1,7 @@
 // The align bar: each button runs its command once with its arguments, the
 // hover frame, the scale factor text and widening.
 #include "command_fixture.h"
+#include "recording_bar_host.h"
 
 #include "app/align_bar.h"
 #include "app/dock_band.h"
@@ -16,8 +17,9 @@ using AlignBarTest = CommandFixture;
 TEST_F(AlignBarTest, EachButtonRunsItsCommandOnce)
 {
     auto f = Start();
-    rf::Barras::LoadToolbar(*f, QStringLiteral("al"));
-    auto *bar = qobject_cast<AlignBar *>(rf::Barras::BarWindowOf(*f, QStringLiteral("al")));
+    RecordingBarHost rec(f->barHost());
+    rf::Barras::LoadToolbar(rec, QStringLiteral("al"));
+    auto *bar = qobject_cast<AlignBar *>(rf::Barras::BarWindowOf(rec, QStringLiteral("al")));
     ASSERT_NE(bar, nullptr);
     bar->mas_Click();  // every button in view
     const struct
@@ -34,19 +36,19 @@ TEST_F(AlignBarTest, EachButtonRunsItsCommandOnce)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.index);
-        f->calls.clear();
+        rec.calls.clear();
         QTest::mouseClick(bar->alb(c.index), Qt::LeftButton);
-        EXPECT_EQ(f->calls, QStringList{QString::fromLatin1(c.call)});
+        EXPECT_EQ(rec.calls, QStringList{QString::fromLatin1(c.call)});
     }
     // The scale factor goes as it is typed.
     bar->factor()->setText(QStringLiteral(" 1,5x"));
-    f->calls.clear();
+    rec.calls.clear();
     QTest::mouseClick(bar->alb(8), Qt::LeftButton);
-    EXPECT_EQ(f->calls, QStringList{QStringLiteral("AplicarPropiedad(17, 1,5x)")});
+    EXPECT_EQ(rec.calls, QStringList{QStringLiteral("AplicarPropiedad(17, 1,5x)")});
     // Right clicks run nothing.
-    f->calls.clear();
+    rec.calls.clear();
     QTest::mouseClick(bar->alb(0), Qt::RightButton);
-    EXPECT_TRUE(f->calls.isEmpty());
+    EXPECT_TRUE(rec.calls.isEmpty());
     // Index order differs from the order on screen.
     EXPECT_LT(bar->alb(3)->x(), bar->alb(2)->x());
     EXPECT_LT(bar->alb(13)->x(), bar->alb(10)->x());
@@ -104,6 +106,36 @@ TEST_F(AlignBarTest, TooltipsComeFromSectionAl)
     EXPECT_EQ(bar->factor()->toolTip(), modIdioma::LeerTexto(QStringLiteral("10")));
     EXPECT_EQ(bar->windowTitle(), modIdioma::LeerTexto(QStringLiteral("t")));
     EXPECT_FALSE(bar->windowTitle().isEmpty());
+}
+
+// The bar in the window as main() builds it: its buttons reach the window's
+// own commands.
+using AlignBarInTheWindow = FormFixture;
+
+TEST_F(AlignBarInTheWindow, ButtonsChangeTheSelectedBoxes)
+{
+    auto f = Started();
+    rf::Document &d = f->doc();
+    d.AddBoxFromBox0();
+    d.AddBoxFromBox0();
+    for (int i = 0; i < 3; ++i) {
+        d.SetBoxValue(i, rf::BoxProp::BackColor, 0x404040);
+        d.SetBoxValue(i, rf::BoxProp::BorderStyle, i == 1 ? 0 : 1);
+    }
+    rf::Barras::LoadToolbar(*f, QStringLiteral("al"));
+    auto *bar = qobject_cast<AlignBar *>(rf::Barras::BarWindowOf(*f, QStringLiteral("al")));
+    ASSERT_NE(bar, nullptr);
+    bar->mas_Click();
+    for (int i = 0; i < 16; ++i)
+        EXPECT_TRUE(bar->alb(i)->isEnabled()) << i;
+    // Brighter: the selected boxes only.
+    QTest::mouseClick(bar->alb(6), Qt::LeftButton);
+    EXPECT_NE(d.Box(0).BackColor, 0x404040);
+    EXPECT_EQ(d.Box(1).BackColor, 0x404040);
+    EXPECT_EQ(d.Box(2).BackColor, d.Box(0).BackColor);
+    // Select all.
+    QTest::mouseClick(bar->alb(9), Qt::LeftButton);
+    EXPECT_EQ(d.Box(1).BorderStyle, 1);
 }
 
 #include "moc_command_fixture.cpp"

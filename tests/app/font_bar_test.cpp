@@ -1,5 +1,6 @@
 // The font bar and the properties bar.
 #include "command_fixture.h"
+#include "recording_bar_host.h"
 
 #include "app/font_bar.h"
 #include "app/properties_bar.h"
@@ -19,40 +20,42 @@ using FontBarTest = CommandFixture;
 TEST_F(FontBarTest, TogglesAndSizeApplyToTheSelection)
 {
     auto f = Start();
-    rf::Barras::LoadToolbar(*f, QStringLiteral("ft"));
-    auto *ft = qobject_cast<FontBar *>(rf::Barras::BarWindowOf(*f, QStringLiteral("ft")));
+    RecordingBarHost rec(f->barHost());
+    rf::Barras::LoadToolbar(rec, QStringLiteral("ft"));
+    auto *ft = qobject_cast<FontBar *>(rf::Barras::BarWindowOf(rec, QStringLiteral("ft")));
     ASSERT_NE(ft, nullptr);
     EXPECT_EQ(ft->Combo1()->currentText(), QStringLiteral("8"));
     EXPECT_EQ(ft->Combo1()->count(), 18);
     EXPECT_EQ(ft->Combo1()->itemText(17), QStringLiteral("72"));
-    f->calls.clear();
+    rec.calls.clear();
     QTest::mouseClick(ft->format(0), Qt::LeftButton);
     QTest::mouseClick(ft->format(2), Qt::LeftButton);
     QTest::mouseClick(ft->format(0), Qt::LeftButton);
-    EXPECT_EQ(f->calls, (QStringList{"AplicarPropiedad(3,true)", "AplicarPropiedad(5,true)", "AplicarPropiedad(3,false)"}));
+    EXPECT_EQ(rec.calls, (QStringList{"AplicarPropiedad(3,true)", "AplicarPropiedad(5,true)", "AplicarPropiedad(3,false)"}));
 
     // Typing "12": size 1, then 12.
     ft->Combo1()->lineEdit()->selectAll();
-    f->calls.clear();
+    rec.calls.clear();
     QTest::keyClicks(ft->Combo1()->lineEdit(), QStringLiteral("12"));
-    EXPECT_EQ(f->calls, (QStringList{"AplicarPropiedad(14,1)", "AplicarPropiedad(14,12)"}));
+    EXPECT_EQ(rec.calls, (QStringList{"AplicarPropiedad(14,1)", "AplicarPropiedad(14,12)"}));
 
     // Clearing it is no size: size 8 is applied instead.
-    f->calls.clear();
+    rec.calls.clear();
     ft->Combo1()->lineEdit()->clear();
-    EXPECT_EQ(f->calls, (QStringList{"AplicarPropiedad(14,)", "AplicarPropiedad(14,8)"}));
+    EXPECT_EQ(rec.calls, (QStringList{"AplicarPropiedad(14,)", "AplicarPropiedad(14,8)"}));
     EXPECT_EQ(ft->Combo1()->currentText(), QStringLiteral("8"));
 }
 
 TEST_F(FontBarTest, ShowingABoxAppliesNothingAndTheSwatchFollowsAChosenColour)
 {
     auto f = Start();
-    rf::Barras::LoadToolbar(*f, QStringLiteral("ft"));
-    auto *ft = qobject_cast<FontBar *>(rf::Barras::BarWindowOf(*f, QStringLiteral("ft")));
+    RecordingBarHost rec(f->barHost());
+    rf::Barras::LoadToolbar(rec, QStringLiteral("ft"));
+    auto *ft = qobject_cast<FontBar *>(rf::Barras::BarWindowOf(rec, QStringLiteral("ft")));
     ASSERT_NE(ft, nullptr);
-    f->calls.clear();
+    rec.calls.clear();
     ft->MostrarCuadro(true, true, false, 14, 0x00FF00);
-    EXPECT_TRUE(f->calls.isEmpty());
+    EXPECT_TRUE(rec.calls.isEmpty());
     EXPECT_TRUE(ft->format(0)->isChecked());
     EXPECT_TRUE(ft->format(1)->isChecked());
     EXPECT_FALSE(ft->format(2)->isChecked());
@@ -62,7 +65,7 @@ TEST_F(FontBarTest, ShowingABoxAppliesNothingAndTheSwatchFollowsAChosenColour)
     // The same by name, as the main window does on a box press.
     rf::Dispatch::set(ft, QStringLiteral("Updating"), true);
     ft->Combo1()->setEditText(QStringLiteral("20"));
-    EXPECT_TRUE(f->calls.isEmpty());
+    EXPECT_TRUE(rec.calls.isEmpty());
     rf::Dispatch::set(ft, QStringLiteral("Updating"), false);
 
     // The swatch shows a chosen colour, a chosen black too; a cancelled
@@ -90,13 +93,14 @@ TEST_F(FontBarTest, PropertiesBarMarginsFromTheCurrentBox)
     d.SetBoxValue(0, rf::BoxProp::Margin, 60);
     d.SetBoxValue(1, rf::BoxProp::Margin, 120);
     d.SetCuadrosel(0);
-    rf::Barras::LoadToolbar(*f, QStringLiteral("ptb"));
-    auto *ptb = qobject_cast<PropertiesBar *>(rf::Barras::BarWindowOf(*f, QStringLiteral("ptb")));
+    RecordingBarHost rec(f->barHost());
+    rf::Barras::LoadToolbar(rec, QStringLiteral("ptb"));
+    auto *ptb = qobject_cast<PropertiesBar *>(rf::Barras::BarWindowOf(rec, QStringLiteral("ptb")));
     ASSERT_NE(ptb, nullptr);
-    f->calls.clear();
+    rec.calls.clear();
     for (int i = 0; i < 4; ++i)
         QTest::mouseClick(ptb->pbutton(i), Qt::LeftButton);
-    EXPECT_EQ(f->calls, (QStringList{"AplicarPropiedad(20,false)", "AplicarPropiedad(20,true)",
+    EXPECT_EQ(rec.calls, (QStringList{"AplicarPropiedad(20,false)", "AplicarPropiedad(20,true)",
                                      "AplicarPropiedad(21,90)", "AplicarPropiedad(21,30)"}));
     // The frame stays on the last button the pointer was over.
     QTest::mouseMove(ptb->pbutton(2), QPoint(3, 3));
@@ -207,6 +211,20 @@ TEST_F(FontBarInTheWindow, SwatchAndSizeReachEverySelectedBoxWithOneUndoLevelEac
     EXPECT_EQ(size->currentText(), QStringLiteral("28"));
     EXPECT_EQ(Sizes(), (QList<int>{12, 28, 12}));
     EXPECT_EQ(d.NivelUndo, undo);
+}
+
+// A size text that is no size: the window's command refuses it and the bar
+// applies the first size of its list instead.
+TEST_F(FontBarInTheWindow, ASizeThatIsNoSizeGivesTheFirstSizeOfTheList)
+{
+    ASSERT_NE(ft, nullptr);
+    QComboBox *size = ft->Combo1();
+    size->setEditText(QStringLiteral("20"));
+    ASSERT_EQ(Sizes(), (QList<int>{20, 8, 20}));
+    form->doc().SetBoxValue(1, rf::BoxProp::FontSize, 28);
+    size->setEditText(QStringLiteral("abc"));
+    EXPECT_EQ(size->currentText(), QStringLiteral("8"));
+    EXPECT_EQ(Sizes(), (QList<int>{8, 28, 8}));
 }
 
 #include "moc_command_fixture.cpp"
