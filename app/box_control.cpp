@@ -4,18 +4,19 @@
 
 #include "model/document.h"
 #include "model/document_convert.h"
-#include "app/page_widget.h"
+#include "app/box_page.h"
 #include "docfile/property_bag.h"
 #include "platform/rounding.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QWidget>
 
 using rf::BoxProp;
 
-qzmBox::qzmBox(std::unique_ptr<BoxHost> host, int index, PageWidget *page)
-    : QObject(page), m_host(std::move(host)), m_page(page), m_index(index)
+qzmBox::qzmBox(std::unique_ptr<BoxHost> host, int index, BoxPage *page)
+    : QObject(page ? page->Widget() : nullptr), m_host(std::move(host)), m_page(page), m_index(index)
 {
     setObjectName(QStringLiteral("cuadro(%1)").arg(index));
     if (m_page)
@@ -327,7 +328,7 @@ void qzmBox::SetFocus()
     if (!m_page)
         return;
     m_page->SetFocusBox(this);
-    m_page->setFocus(Qt::OtherFocusReason);
+    m_page->Widget()->setFocus(Qt::OtherFocusReason);
 }
 
 // ------------------------------------------------------------ property set
@@ -557,7 +558,7 @@ void qzmBox::ToogleRm()
 
 bool qzmBox::isVisible() const
 {
-    return m_visible && m_page && m_page->isVisible();
+    return m_visible && m_page && m_page->Widget()->isVisible();
 }
 
 void qzmBox::SetShown(bool v)
@@ -572,7 +573,7 @@ void qzmBox::SetShown(bool v)
 
 bool qzmBox::hasFocus() const
 {
-    return m_page && m_page->hasFocus() && m_page->FocusBox() == this;
+    return m_page && m_page->Widget()->hasFocus() && m_page->FocusBox() == this;
 }
 
 void qzmBox::update()
@@ -584,7 +585,7 @@ void qzmBox::update()
 void qzmBox::repaint()
 {
     if (m_page && m_visible && !m_geometry.isEmpty())
-        m_page->repaint(m_geometry);
+        m_page->Widget()->repaint(m_geometry);
 }
 
 // ------------------------------------------------------------------- input

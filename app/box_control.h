@@ -37,7 +37,7 @@ class PropertyBag;
 enum class BoxProp;
 }
 
-class PageWidget;
+class BoxPage;
 class QKeyEvent;
 class QMouseEvent;
 class QPainter;
@@ -54,7 +54,7 @@ public:
     virtual QWidget *Window() = 0;
     // The page the box lies on, and its screen surface (nullptr while there
     // is no page).
-    virtual PageWidget *Page() = 0;
+    virtual BoxPage *Page() = 0;
     virtual rf::clsCont *PageSurface() = 0;
     // True while the diagram is being replaced (the faces are drawn when
     // shown); the part of the page in view, in the page's pixels.
@@ -138,7 +138,7 @@ public:
     // `host` is the window that owns the document and the page; `index` is
     // the position in `cuadro`. The box belongs to the page and comes on top
     // of its window order.
-    qzmBox(std::unique_ptr<BoxHost> host, int index, PageWidget *page);
+    qzmBox(std::unique_ptr<BoxHost> host, int index, BoxPage *page);
     ~qzmBox() override;
 
     int Index() const { return m_index; }
@@ -353,7 +353,7 @@ private:
     void SetShown(bool v);
 
     std::unique_ptr<BoxHost> m_host;
-    PageWidget *m_page;
+    BoxPage *m_page;
     int m_index;
     QRect m_geometry;
     bool m_visible = false;

@@ -4,11 +4,12 @@
 #include "app/box_control.h"
 
 #include "model/document.h"
-#include "app/page_widget.h"
+#include "app/box_page.h"
 #include "graphics/fittext.h"
 #include "platform/rounding.h"
 
 #include <QPainter>
+#include <QWidget>
 
 #include <algorithm>
 #include <exception>
@@ -191,8 +192,8 @@ void qzmBox::DrawShapeOnPage()
     try {
         if (!b.TRANSPARENT && b.BackStyle == 1 && !b.UsePicture) {
             m_host->DibujarFormaEnPagina(b.Shape, b.BackColor, b.Left, b.Top, b.Width, b.Height);
-            if (PageWidget *page = m_host->Page())
-                page->update(geometry());
+            if (BoxPage *page = m_host->Page())
+                page->Widget()->update(geometry());
         }
     } catch (const std::exception &) {
         // No page or no surface: the repaint goes on.

@@ -1,11 +1,10 @@
 #include "app/canvas_timers.h"
 
-#include "app/box_control.h"
-#include "app/command_call.h"
+#include "app/canvas_host.h"
+#include "model/codes.h"
+#include "model/document.h"
 #include "model/document_convert.h"
 #include "model/settings.h"
-#include "app/main_window.h"
-#include "app/page_widget.h"
 #include "platform/rounding.h"
 #include "platform/input_codes.h"
 
@@ -38,10 +37,19 @@ int WholeNumber(const QString &text)
 
 } // namespace
 
-CanvasHandlers::CanvasHandlers(Form1 &form) : QObject(&form), m_form(form)
+CanvasHandlers::CanvasHandlers(QObject *parent, rf::Document &doc, CanvasHost &host)
+    : QObject(parent), m_doc(doc), m_host(host)
 {
     setObjectName(QStringLiteral("CanvasHandlers"));
 }
+
+CanvasHandlers::CanvasHandlers(QObject *parent, rf::Document &doc, std::unique_ptr<CanvasHost> host)
+    : CanvasHandlers(parent, doc, *host)
+{
+    m_ownHost = std::move(host);
+}
+
+CanvasHandlers::~CanvasHandlers() = default;
 
 const QStringList &CanvasHandlers::PictureExtensions()
 {
@@ -51,13 +59,13 @@ const QStringList &CanvasHandlers::PictureExtensions()
 
 void CanvasHandlers::Install()
 {
-    if (QTimer *t = m_form.timer(QStringLiteral("CursorCheck")))
+    if (QTimer *t = m_host.CursorCheckTimer())
         connect(t, &QTimer::timeout, this, &CanvasHandlers::CursorCheck_Timer);
-    PageWidget *cont = m_form.cont();
+    QWidget *cont = m_host.Page();
     cont->setAcceptDrops(true);
     cont->installEventFilter(this);
-    m_form.clientArea()->installEventFilter(this);
-    if (QLabel *grip = m_form.sizeg()) {
+    m_host.ClientArea()->installEventFilter(this);
+    if (QLabel *grip = m_host.SizeGrip()) {
         grip->installEventFilter(this);
         grip->setMouseTracking(false);
     }
@@ -66,13 +74,13 @@ void CanvasHandlers::Install()
 void CanvasHandlers::CursorCheck_Timer()
 {
     QWidget *under = QApplication::widgetAt(QCursor::pos());
-    m_form.set_lhWnd(under ? qint32(reinterpret_cast<quintptr>(under) & 0x7FFFFFFF) : 0);
-    const int want = under == m_form.cont() ? Form1::PunteroCustom : Form1::PunteroDefault;
+    m_host.SetWindowUnderPointer(under ? qint32(reinterpret_cast<quintptr>(under) & 0x7FFFFFFF) : 0);
+    const int want = under == m_host.Page() ? CanvasHost::PointerCustom : CanvasHost::PointerDefault;
     // The hourglass of a running command is left alone.
-    if (m_form.MousePointer() == Form1::PunteroHourglass)
+    if (m_host.MousePointer() == CanvasHost::PointerHourglass)
         return;
-    if (m_form.MousePointer() != want)
-        m_form.setMousePointer(want);
+    if (m_host.MousePointer() != want)
+        m_host.SetMousePointer(want);
 }
 
 void CanvasHandlers::Rueda_WheelMove(bool bDown)
@@ -80,7 +88,7 @@ void CanvasHandlers::Rueda_WheelMove(bool bDown)
     const int step = WholeNumber(::GS(QStringLiteral("mousewheel"), QStringLiteral("desp"), QString()).toString());
     const int direction =
         WholeNumber(::GS(QStringLiteral("mousewheel"), QStringLiteral("direction"), QString()).toString());
-    QScrollBar *bar = direction == 0 ? m_form.vs() : m_form.hs();
+    QScrollBar *bar = direction == 0 ? m_host.VScroll() : m_host.HScroll();
     const qint64 v = qint64(bar->value()) + (bDown ? step : -qint64(step));
     // Beyond the bar's range the notch does nothing (no clamping).
     if (v < bar->minimum() || v > bar->maximum())
@@ -90,28 +98,28 @@ void CanvasHandlers::Rueda_WheelMove(bool bDown)
 
 void CanvasHandlers::sizeg_MouseDown(int, int, float, float)
 {
-    m_form.setRedimensionandoPagina(true);
+    m_host.SetResizingPage(true);
 }
 
 void CanvasHandlers::sizeg_MouseMove(int, int, float X, float Y)
 {
-    if (!m_form.RedimensionandoPagina())
+    if (!m_host.ResizingPage())
         return;
-    QLabel *g = m_form.sizeg();
+    QLabel *g = m_host.SizeGrip();
     const float left = float(g->x()) * kTw + X - float(g->width()) * kTw;
     const float top = float(g->y()) * kTw + Y - float(g->height()) * kTw;
     g->move(rf::CInt(left / kTw), rf::CInt(top / kTw));
     const float w = std::max(float(g->x() + g->width()) * kTw, kMinPage);
     const float h = std::max(float(g->y() + g->height()) * kTw, kMinPage);
-    m_form.doc().SetContSize(w, h);
+    m_doc.SetContSize(w, h);
 }
 
 void CanvasHandlers::sizeg_MouseUp(int, int, float, float)
 {
-    m_form.setRedimensionandoPagina(false);
-    m_form.MoveCont(0, m_form.AlturaBarras());
-    m_form.RedibujarTodo(nullptr, false, rf::kRedrawOrdinary, false);
-    m_form.cont_Resize();
+    m_host.SetResizingPage(false);
+    m_host.MoveCont(0, m_host.BarsHeight());
+    m_host.Redraw(rf::kRedrawOrdinary);
+    m_host.PageResized();
 }
 
 void CanvasHandlers::cont_OLEDragDrop(const QStringList &files, float X, float Y)
@@ -122,17 +130,16 @@ void CanvasHandlers::cont_OLEDragDrop(const QStringList &files, float X, float Y
     // the extension does not matter (".GIF" is a GIF file).
     const QString path = files.isEmpty() ? QString() : files.first();
     const QString ext = path.right(3).toLower();
-    if (path.size() >= 3 && PictureExtensions().contains(ext)
-        && rf::Comandos::HasMethod(&m_form, QStringLiteral("NuevoCuadro"))) {
-        rf::Comandos::Call(&m_form, QStringLiteral("NuevoCuadro"), {0});
-        rf::Document &d = m_form.doc();
+    if (path.size() >= 3 && PictureExtensions().contains(ext)) {
+        m_host.NuevoCuadro(0);
+        rf::Document &d = m_doc;
         const int n = d.UBound();
         d.SetBoxValue(n, rf::BoxProp::Caption, QString());
         d.SetBoxValue(n, rf::BoxProp::Tag, path);
         d.SetBoxValue(n, rf::BoxProp::Left, X);
         d.SetBoxValue(n, rf::BoxProp::Top, Y);
     }
-    m_form.RedibujarTodo(nullptr, false, rf::kRedrawOrdinary, false);
+    m_host.Redraw(rf::kRedrawOrdinary);
 }
 
 bool CanvasHandlers::eventFilter(QObject *watched, QEvent *event)
@@ -140,7 +147,7 @@ bool CanvasHandlers::eventFilter(QObject *watched, QEvent *event)
     const QEvent::Type type = event->type();
     const bool mouse =
         type == QEvent::MouseButtonPress || type == QEvent::MouseMove || type == QEvent::MouseButtonRelease;
-    if (mouse && watched == m_form.sizeg()) {
+    if (mouse && watched == m_host.SizeGrip()) {
         // Only mouse events reach the cast.
         auto *me = static_cast<QMouseEvent *>(event);
         const auto X = [me] { return float(me->position().x()) * kTw; };
@@ -159,7 +166,7 @@ bool CanvasHandlers::eventFilter(QObject *watched, QEvent *event)
             return false;
         }
     }
-    if (event->type() == QEvent::Wheel && (watched == m_form.cont() || watched == m_form.clientArea())) {
+    if (event->type() == QEvent::Wheel && (watched == m_host.Page() || watched == m_host.ClientArea())) {
         auto *we = static_cast<QWheelEvent *>(event);
         // One call per notch of 120.
         const int notches = rf::WheelNotches(m_wheelRest, we->angleDelta().y());
@@ -167,7 +174,7 @@ bool CanvasHandlers::eventFilter(QObject *watched, QEvent *event)
             Rueda_WheelMove(notches < 0);
         return true;
     }
-    if (watched == m_form.cont()) {
+    if (watched == m_host.Page()) {
         switch (event->type()) {
         case QEvent::DragEnter:
         case QEvent::DragMove:

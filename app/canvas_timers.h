@@ -1,18 +1,32 @@
 #pragma once
 // The smaller handlers round the page: the 200 ms pointer check, wheel
 // scrolling, the page's size grip, the dock strip's size changes and files
-// dropped on the page (picture files become boxes that name them).
+// dropped on the page (picture files become boxes that name them). What
+// only the window does they ask of a CanvasHost (app/canvas_host.h).
 #include <QObject>
 #include <QStringList>
 
+#include <memory>
+
+class CanvasHost;
 class Form1;
+
+namespace rf {
+class Document;
+}
 
 class CanvasHandlers : public QObject
 {
     Q_OBJECT
 
 public:
+    // The handlers over a window's side kept by the caller; `parent` owns
+    // them.
+    CanvasHandlers(QObject *parent, rf::Document &doc, CanvasHost &host);
+    // The handlers of the main window, over its side of them and a child
+    // of it (app/form_canvas_host.cpp).
     explicit CanvasHandlers(Form1 &form);
+    ~CanvasHandlers() override;
     void Install();
 
     Q_INVOKABLE void CursorCheck_Timer();
@@ -34,6 +48,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    Form1 &m_form;
+    CanvasHandlers(QObject *parent, rf::Document &doc, std::unique_ptr<CanvasHost> host);
+
+    std::unique_ptr<CanvasHost> m_ownHost;  // the main window's side, when it made them
+    rf::Document &m_doc;
+    CanvasHost &m_host;
     int m_wheelRest = 0;
 };

@@ -3,7 +3,6 @@
 // what only it has (its redraw, its page, its progress bar).
 #include "app/main_window.h"
 
-#include "app/form_services.h"
 #include "app/page_widget.h"
 #include "docfile/document_file.h"
 #include "docfile/thumbnails.h"

@@ -1,8 +1,6 @@
 // Form1: the editing commands reached by name. Each forwards to the command
 // of app/core over the document, which ends with the one full redraw it
 // needs through FormEditingHost.
-#include "app/form_editing.h"
-
 #include "app/box_control.h"
 #include "app/box_record_io.h"
 #include "docfile/box_record.h"
@@ -10,6 +8,7 @@
 #include "model/box_clipboard.h"
 #include "model/hyperlink.h"
 #include "app/main_window.h"
+#include "model/editing.h"
 #include "model/idioma.h"
 #include "platform/dispatch.h"
 #include "platform/message_service.h"
@@ -18,6 +17,31 @@
 #include <QLabel>
 
 // ------------------------------------------------------------------- host
+
+namespace {
+
+// The main window's side of the editing commands: the full redraw, texts
+// of the language file, the window order of box faces and opening
+// documents. One host serves one command. The command's messages, and the
+// failures of the redraws it asks for, are kept in order and shown when the
+// host goes, that is once the command is over.
+class FormEditingHost : public rf::EditingHost
+{
+public:
+    explicit FormEditingHost(Form1 &form) : m_form(form) {}
+    ~FormEditingHost() override;
+    FormEditingHost(const FormEditingHost &) = delete;
+    FormEditingHost &operator=(const FormEditingHost &) = delete;
+
+    void RedibujarTodo(int NumOpt) override;
+    QString LeerMensaje(const QString &key) override;
+    void ZOrder(int index, int position) override;
+    void CargarEsquema(const QString &Ruta, int OptNum) override;
+
+private:
+    Form1 &m_form;
+};
+
 
 FormEditingHost::~FormEditingHost()
 {
@@ -49,6 +73,13 @@ void FormEditingHost::ZOrder(int index, int position)
 void FormEditingHost::CargarEsquema(const QString &Ruta, int OptNum)
 {
     m_form.CargarEsquema(Ruta, OptNum);
+}
+
+} // namespace
+
+std::unique_ptr<rf::EditingHost> MakeFormEditingHost(Form1 &form)
+{
+    return std::make_unique<FormEditingHost>(form);
 }
 
 // ------------------------------------------- creating, linking, deleting

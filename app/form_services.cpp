@@ -1,15 +1,84 @@
-#include "app/form_services.h"
-
+// The window's side of the services that lower layers ask of it: the full
+// redraw's host, the flattened picture's host and the document loader's
+// host. Form1 makes one of each through the factories declared in
+// app/main_window.h when it is built and hands them down.
 #include "app/main_window.h"
 #include "app/page_widget.h"
+#include "app/progress_throttle.h"
+#include "docfile/document_file.h"
+#include "export/flatten.h"
 #include "graphics/cont.h"
+#include "render/redraw.h"
 #include "render/shapes.h"
+#include "windows/picture_wait_window.h"
 
-#include <QElapsedTimer>
 #include <QProgressBar>
 
 #include <algorithm>
 #include <memory>
+
+class FormRedrawHost final : public rf::render::RedrawHost
+{
+public:
+    explicit FormRedrawHost(Form1 &form);
+    void Cls() override;
+    void SetPageBackColor(int32_t colour) override;
+    void FitPage() override;
+    void ComprobarScrolls(int flags) override;
+    void Logd(const QString &line) override;
+    void CrearUndo() override;
+    int &PageGrown() override;
+    rf::PictureWaitWindow &PictureWait() override { return m_pictureWait; }
+
+private:
+    Form1 &m_form;
+    rf::PictureWaitWindow m_pictureWait;
+};
+
+class FormFlattenHost final : public rf::FlattenHost
+{
+public:
+    explicit FormFlattenHost(Form1 &form) : m_form(form) {}
+    void RedibujarTodo(rf::clsSurface *Disp, bool SinCuadricula, int NumOpt, bool SinFondo) const override;
+    void DibujarForma(rf::clsSurface &Disp, int sForma, qint32 sColor, float sx, float sy, float sWidth,
+                      float sHeight) const override;
+    rf::clsSurface *ScreenSurface() const override;
+    QImage PageImage() const override;
+    void RepaintReused(int NumOpt) const override;
+
+private:
+    Form1 &m_form;
+};
+
+class FormLoadHost final : public rf::LoadHost
+{
+public:
+    explicit FormLoadHost(Form1 &form);
+    void RedibujarTodo(int NumOpt) const override;
+    void MoverPagina() const override;
+    const rf::LoadProgress *Progreso() const override { return &m_progreso; }
+    QWidget *MessageParent() const override;
+
+private:
+    Form1 &m_form;
+    rf::LoadProgress m_progreso;
+    ProgressThrottle m_throttle{50};
+};
+
+std::unique_ptr<rf::render::RedrawHost> MakeFormRedrawHost(Form1 &form)
+{
+    return std::make_unique<FormRedrawHost>(form);
+}
+
+std::unique_ptr<rf::FlattenHost> MakeFormFlattenHost(Form1 &form)
+{
+    return std::make_unique<FormFlattenHost>(form);
+}
+
+std::unique_ptr<rf::LoadHost> MakeFormLoadHost(Form1 &form)
+{
+    return std::make_unique<FormLoadHost>(form);
+}
 
 // ---- the full redraw ----
 
@@ -84,30 +153,6 @@ void FormFlattenHost::RepaintReused(int NumOpt) const
 }
 
 // ---- the document loader ----
-
-ProgressThrottle::ProgressThrottle(qint64 intervalMs, std::function<qint64()> clock)
-    : m_interval(intervalMs), m_clock(std::move(clock))
-{
-    if (!m_clock) {
-        auto timer = std::make_shared<QElapsedTimer>();
-        timer->start();
-        m_clock = [timer] { return timer->elapsed(); };
-    }
-}
-
-void ProgressThrottle::Start()
-{
-    m_last = m_clock();
-}
-
-bool ProgressThrottle::Due()
-{
-    const qint64 now = m_clock();
-    if (now - m_last < m_interval)
-        return false;
-    m_last = now;
-    return true;
-}
 
 FormLoadHost::FormLoadHost(Form1 &form) : m_form(form)
 {

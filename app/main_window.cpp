@@ -7,7 +7,6 @@
 #include "windows/common_dialogs.h"
 #include "app/form_dialogs.h"
 #include "app/form_help.h"
-#include "app/form_services.h"
 #include "docfile/thumbnails.h"
 #include "pictures/picture_loader.h"
 #include "docfile/document_file.h"
@@ -26,8 +25,9 @@
 #include "app/icon_strip.h"
 #include "app/link_list.h"
 #include "app/canvas_shape.h"
-#include "app/form_editing.h"
+#include "model/editing.h"
 #include "app/page_input.h"
+#include "app/page_input_host.h"
 #include "app/page_widget.h"
 #include "app/ventanas.h"
 #include "controls/file_list_box.h"
@@ -147,16 +147,17 @@ Form1::Form1(FormServices &formServices, QWidget *parent)
     resize(Px(9195), Px(7845));
     m_doc->AddObserver(this);
     // The services the lower layers ask of the window, handed down once.
-    m_redrawHost = std::make_unique<FormRedrawHost>(*this);
-    m_flattenHost = std::make_unique<FormFlattenHost>(*this);
-    m_loadHost = std::make_unique<FormLoadHost>(*this);
+    m_redrawHost = MakeFormRedrawHost(*this);
+    m_flattenHost = MakeFormFlattenHost(*this);
+    m_loadHost = MakeFormLoadHost(*this);
     rf::pictures::SetDocumentThumbnailReader(&rf::DocumentThumbnails());
     BuildControls();
     BuildMenus();
     SyncContGeometry();  // the page's picture first: the boxes paint on it
     SyncBoxes();
     // The page's mouse and keys, and the band and guide lines on it.
-    m_input = new PageInput(*this, m_cont, m_docDrag);
+    m_inputHost = MakeFormPageInputHost(*this);
+    m_input = new PageInput(*m_doc, *m_inputHost, m_cont, m_docDrag);
     // The dock strip reports its first size as soon as it exists.
     tbdock_SizeChanged();
     // Menus, tool bar behaviour, dock strip and bars, canvas handlers.
@@ -982,8 +983,7 @@ void Form1::cuadro_dblClick(int Index)
 
 void Form1::CuadroKeyEvent(int KeyCode)
 {
-    FormEditingHost h(*this);
-    rf::CuadroKeyEvent(*m_doc, h, KeyCode);
+    rf::CuadroKeyEvent(*m_doc, *MakeFormEditingHost(*this), KeyCode);
 }
 
 float Form1::NearestBorder(int Index, bool VoH, float XY)

@@ -42,6 +42,7 @@ class QToolButton;
 class qzmBox;
 class PageWidget;
 class PageInput;
+class PageInputHost;
 class LinkList;
 class Form1;
 
@@ -53,15 +54,24 @@ class RedrawHost;
 }
 class FlattenHost;
 class LoadHost;
+class EditingHost;
 }
-class FormRedrawHost;
-class FormFlattenHost;
-class FormLoadHost;
 // ---- tool bar windows: what the bars ask of the window (app/bar_host.h) ----
 class BarHost;
 class DockStrip;
 // The window's side of BarHost (app/form_bar_host.cpp).
 std::unique_ptr<BarHost> MakeFormBarHost(Form1 &form);
+
+// The window's side of the services lower layers ask of it, made where
+// Form1 is built (app/form_services.cpp).
+std::unique_ptr<rf::render::RedrawHost> MakeFormRedrawHost(Form1 &form);
+std::unique_ptr<rf::FlattenHost> MakeFormFlattenHost(Form1 &form);
+std::unique_ptr<rf::LoadHost> MakeFormLoadHost(Form1 &form);
+// The window's side of one editing command (app/form_editing.cpp): the
+// command's messages are shown when the host goes.
+std::unique_ptr<rf::EditingHost> MakeFormEditingHost(Form1 &form);
+// The window's side of the page's mouse and keys (app/form_page_input.cpp).
+std::unique_ptr<PageInputHost> MakeFormPageInputHost(Form1 &form);
 
 // Services of other subsystems that the main window calls at fixed points of
 // its life; the window is built with them (app/window_services.h has the
@@ -595,7 +605,8 @@ public:
 private:
     // The page's mouse and keys share the link and magnet state and the
     // page growth with the window's commands.
-    friend class PageInput;
+    friend class FormPageInputHost;
+    std::unique_ptr<PageInputHost> m_inputHost;
     PageInput *m_input = nullptr;  // a child of the page
 
     bool m_linkMode = false;
@@ -621,16 +632,16 @@ private:
 
     // What the renderer asks of the window during a full redraw.
     rf::render::RedrawHost &RedrawHost();
-    // The window's side of the services above (app/form_services.h).
+    // The window's side of the services above (app/form_services.cpp).
     friend class FormRedrawHost;
     friend class FormFlattenHost;
     friend class FormLoadHost;
 
     std::unique_ptr<rf::Document> m_doc;
     std::unique_ptr<rf::clsCont> m_cCont;
-    std::unique_ptr<FormRedrawHost> m_redrawHost;
-    std::unique_ptr<FormFlattenHost> m_flattenHost;
-    std::unique_ptr<FormLoadHost> m_loadHost;
+    std::unique_ptr<rf::render::RedrawHost> m_redrawHost;
+    std::unique_ptr<rf::FlattenHost> m_flattenHost;
+    std::unique_ptr<rf::LoadHost> m_loadHost;
     std::unique_ptr<rf::clsSurface> m_cPrint;
     cMagneticWnd *m_oMagnetic = nullptr;
     std::unique_ptr<BarHost> m_barHost;

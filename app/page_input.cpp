@@ -6,15 +6,14 @@
 #include "app/page_input.h"
 
 #include "app/box_control.h"
-#include "app/box_edit_dialog.h"
 #include "app/canvas_shape.h"
-#include "app/form_editing.h"
-#include "app/main_window.h"
+#include "app/page_input_host.h"
 #include "app/page_widget.h"
-#include "app/ventanas.h"
+#include "model/document.h"
+#include "model/editing.h"
 #include "model/hyperlink.h"
 #include "model/interaction.h"
-#include "platform/dispatch.h"
+#include "platform/notices.h"
 #include "platform/rounding.h"
 
 #include <QCursor>
@@ -65,8 +64,8 @@ private:
 
 // ----------------------------------------------------------------- set-up
 
-PageInput::PageInput(Form1 &form, PageWidget *page, QTimer *docDrag)
-    : QObject(page), m_form(form), m_page(page), m_docDrag(docDrag)
+PageInput::PageInput(rf::Document &doc, PageInputHost &host, PageWidget *page, QTimer *docDrag)
+    : QObject(page), m_doc(doc), m_host(host), m_page(page), m_docDrag(docDrag)
 {
     setObjectName(QStringLiteral("PageInput"));
     // The band and the guide lines: dotted, inverting, mouse-transparent.
@@ -88,7 +87,7 @@ PageInput::PageInput(Form1 &form, PageWidget *page, QTimer *docDrag)
     connect(page, &PageWidget::KeyDown, this, &PageInput::PageKeyDown);
     if (m_docDrag)
         connect(m_docDrag, &QTimer::timeout, this, &PageInput::DocDragTick);
-    m_shadowPainter = new PaintHook(m_form.clientArea(), [this] { PaintPageShadow(); });
+    m_shadowPainter = new PaintHook(m_host.ClientArea(), [this] { PaintPageShadow(); });
 }
 
 PageInput::~PageInput()
@@ -101,7 +100,7 @@ void PageInput::PaintPageShadow()
 {
     if (!m_pageShadow)
         return;
-    QPainter p(m_form.clientArea());
+    QPainter p(m_host.ClientArea());
     const QRect r(rf::CInt(m_pageShadowRect[0] / kTw), rf::CInt(m_pageShadowRect[1] / kTw),
                   rf::CInt(m_pageShadowRect[2] / kTw), rf::CInt(m_pageShadowRect[3] / kTw));
     p.fillRect(r, QColor(128, 128, 128));
@@ -112,7 +111,7 @@ void PageInput::ClearPageShadow()
     if (!m_pageShadow)
         return;
     m_pageShadow = false;
-    m_form.clientArea()->update();
+    m_host.ClientArea()->update();
 }
 
 // ------------------------------------------------------------------- page
@@ -125,9 +124,9 @@ void PageInput::PageMouseDown(int Button, int Shift, float X, float Y)
         const QPoint at = m_page->mapToGlobal(QPoint(rf::CInt(X / kTw), rf::CInt(Y / kTw)));
         m_panDownX = at.x();
         m_panDownY = at.y();
-        m_panVValue = m_form.vs()->value();
-        m_panHValue = m_form.hs()->value();
-        m_form.setMousePointer(Form1::PunteroSizeAll);
+        m_panVValue = m_host.VScroll()->value();
+        m_panHValue = m_host.HScroll()->value();
+        m_host.PanPointer(true);
         return;
     }
     m_bandX = X;
@@ -141,7 +140,7 @@ void PageInput::PageMouseMove(int Button, int Shift, float X, float Y)
 {
     Q_UNUSED(Button);
     Q_UNUSED(Shift);
-    m_form.setCustomPointerImage(Form1::ImagenPuntero::normalcur);
+    m_host.SetPointerImage(PageInputHost::PointerImage::Normal);
     if (m_banding) {
         const rf::BandRect r = rf::BandFromPoints(m_bandX, m_bandY, X, Y);
         Shape(m_seleShape)->SetRect(float(r.Left), float(r.Top), float(r.Width), float(r.Height));
@@ -155,8 +154,8 @@ void PageInput::PageMouseMove(int Button, int Shift, float X, float Y)
             const qint64 v = qint64(start) + travel;
             bar->setValue(v > bar->maximum() ? bar->maximum() : (v < bar->minimum() ? bar->minimum() : int(v)));
         };
-        follow(m_form.hs(), m_panHValue, m_panDownX - at.x());
-        follow(m_form.vs(), m_panVValue, m_panDownY - at.y());
+        follow(m_host.HScroll(), m_panHValue, m_panDownX - at.x());
+        follow(m_host.VScroll(), m_panVValue, m_panDownY - at.y());
     }
 }
 
@@ -171,21 +170,21 @@ void PageInput::PageMouseUp(int Button, int Shift, float X, float Y)
     if (m_panning) {
         // The page's drop shadow on the window, behind the page.
         m_pageShadow = true;
-        m_pageShadowRect[0] = m_form.ContLeft() + kPageShadow;
-        m_pageShadowRect[1] = m_form.ContTop() + kPageShadow;
-        m_pageShadowRect[2] = m_form.doc().ContWidth();
-        m_pageShadowRect[3] = m_form.doc().ContHeight();
-        m_form.clientArea()->update();
+        m_pageShadowRect[0] = m_host.ContLeft() + kPageShadow;
+        m_pageShadowRect[1] = m_host.ContTop() + kPageShadow;
+        m_pageShadowRect[2] = m_doc.ContWidth();
+        m_pageShadowRect[3] = m_doc.ContHeight();
+        m_host.ClientArea()->update();
     }
     m_panning = false;
     if (Button == kMiddle) {
-        m_form.setMousePointer(Form1::PunteroCustom);
+        m_host.PanPointer(false);
         return;
     }
     // A release that no press on the page began changes nothing.
     if (!wasBanding)
         return;
-    rf::Document &doc = m_form.doc();
+    rf::Document &doc = m_doc;
     if (X == m_bandX && Y == m_bandY) {
         // A click on the empty page: link mode stays armed, no redraw.
         doc.QuitarSele();
@@ -195,18 +194,18 @@ void PageInput::PageMouseUp(int Button, int Shift, float X, float Y)
     // seen at this very point).
     const rf::BandRect r = rf::BandFromPoints(m_bandX, m_bandY, X, Y);
     Shape(m_seleShape)->SetRect(float(r.Left), float(r.Top), float(r.Width), float(r.Height));
-    m_form.m_bandedBoxes = rf::SeleccionarBanda(doc, r);
-    if (m_form.m_linkMode) {
-        rf::LigarMulti(doc, m_form.m_bandedBoxes, m_form.m_linkSource, true);
-        m_form.m_linkMode = false;
-        m_form.RedibujarTodo(nullptr, false, rf::kRedrawOrdinary, false);
+    m_host.BandedBoxes() = rf::SeleccionarBanda(doc, r);
+    if (m_host.LinkMode()) {
+        rf::LigarMulti(doc, m_host.BandedBoxes(), m_host.LinkSource(), true);
+        m_host.SetLinkMode(false);
+        m_host.Redraw(rf::kRedrawOrdinary);
     }
 }
 
 void PageInput::PageKeyDown(int KeyCode, int Shift)
 {
     Q_UNUSED(Shift);
-    m_form.CuadroKeyEvent(KeyCode);
+    m_host.CuadroKeyEvent(KeyCode);
 }
 
 void PageInput::DocDragTick()
@@ -214,21 +213,21 @@ void PageInput::DocDragTick()
     // Against an edge of the window the page moves by itself; the band
     // keeps its anchor on the page and follows at the next mouse move.
     const QPoint c = QCursor::pos();
-    const QRect outer = m_form.frameGeometry();
-    const QScrollBar *vs = m_form.vs();
-    const QScrollBar *hs = m_form.hs();
-    float left = m_form.ContLeft();
-    float top = m_form.ContTop();
+    const QRect outer = m_host.FrameGeometry();
+    const QScrollBar *vs = m_host.VScroll();
+    const QScrollBar *hs = m_host.HScroll();
+    float left = m_host.ContLeft();
+    float top = m_host.ContTop();
     if (c.x() > outer.left() + outer.width() - vs->width())
         left -= kAutoScrollStep;
     if (c.x() < outer.left() + vs->width())
         left += kAutoScrollStep;
     if (c.y() > outer.top() + outer.height() - hs->height())
         top -= kAutoScrollStep;
-    if (c.y() < outer.top() + m_form.toolbar()->height())
+    if (c.y() < outer.top() + m_host.ToolbarHeight())
         top += kAutoScrollStep;
-    if (left != m_form.ContLeft() || top != m_form.ContTop())
-        m_form.MoveCont(left, top);
+    if (left != m_host.ContLeft() || top != m_host.ContTop())
+        m_host.MoveCont(left, top);
 }
 
 // ------------------------------------------------------------------ magnet
@@ -238,18 +237,18 @@ void PageInput::ShowMagnet(bool VoH, bool snapped, int nearest, double target)
     const int axis = VoH ? 1 : 0;
     QWidget *line = m_mgline[axis];
     if (snapped) {
-        if (qzmBox *b = m_form.cuadro(nearest))
+        if (qzmBox *b = m_host.Box(nearest))
             b->Mark(true);
         line->show();
         line->raise();
         if (VoH)
-            m_form.MoveLine(line, 0, float(target), m_page->ScaleWidth(), float(target));
+            Shape(line)->SetLine(0, float(target), m_page->ScaleWidth(), float(target));
         else
-            m_form.MoveLine(line, float(target), 0, float(target), m_page->ScaleHeight());
+            Shape(line)->SetLine(float(target), 0, float(target), m_page->ScaleHeight());
         m_snapBoxes[axis] = nearest;
     } else {
         line->hide();
-        if (qzmBox *b = m_form.cuadro(nearest))
+        if (qzmBox *b = m_host.Box(nearest))
             b->Mark(false);
     }
 }
@@ -259,14 +258,14 @@ void PageInput::ShowMagnet(bool VoH, bool snapped, int nearest, double target)
 void PageInput::BoxMouseDown(int Index, int Button, int Shift, float X, float Y)
 {
     Q_UNUSED(Shift);
-    rf::Document &doc = m_form.doc();
+    rf::Document &doc = m_doc;
     if (!doc.IsValidIndex(Index))
         return;
     // Several boxes selected before this press: in link mode each of the
     // banded boxes becomes a parent of the pressed one.
     bool multiLinked = false;
-    if (doc.HayMultiSele() && m_form.m_linkMode) {
-        rf::LigarMulti(doc, m_form.m_bandedBoxes, Index, false);
+    if (doc.HayMultiSele() && m_host.LinkMode()) {
+        rf::LigarMulti(doc, m_host.BandedBoxes(), Index, false);
         multiLinked = true;
     }
     doc.SetBoxValue(Index, rf::BoxProp::BorderStyle, 1);
@@ -279,37 +278,31 @@ void PageInput::BoxMouseDown(int Index, int Button, int Shift, float X, float Y)
         m_downY = Y;
     } else {
         // Any other button: a fresh box dialog for the pressed box.
-        BoxEditDialog::Abrir(m_form);
+        m_host.OpenBoxDialog();
     }
-    if (m_form.m_linkMode && !multiLinked)
-        rf::Ligar(doc, m_form.m_linkSource, Index);
+    if (m_host.LinkMode() && !multiLinked)
+        rf::Ligar(doc, m_host.LinkSource(), Index);
     if (rf::InResizeCorner(doc.Box(Index), X, Y)) {
         m_resizingBox = true;
         m_draggingBoxes = false;
     }
     if (doc.Facil)
         doc.LsSp = Shape(m_seleShape)->Shape();
-    if (QWidget *ft = rf::Ventanas::Find(QStringLiteral("ft"))) {
-        // The font bar shows the pressed box's font without applying it.
-        const rf::BoxData &b = doc.Box(Index);
-        rf::DispatchError error;
-        rf::Dispatch::tryCall(ft, QStringLiteral("MostrarCuadro"),
-                              {b.FontBold, b.FontItalic, b.FontUnderline, int(b.FontSize), b.ForeColor}, &error,
-                              rf::CallKind::Method);
-    }
-    m_form.m_linkMode = false;
+    // The font bar shows the pressed box's font without applying it.
+    m_host.ShowBoxFont(Index);
+    m_host.SetLinkMode(false);
 }
 
 void PageInput::BoxMouseMove(int Index, int Button, int Shift, float X, float Y)
 {
     Q_UNUSED(Button);
-    rf::Document &doc = m_form.doc();
+    rf::Document &doc = m_doc;
     if (!doc.IsValidIndex(Index))
         return;
     if (m_draggingBoxes) {
         if (X != m_downX || Y != m_downY)
             m_dragMoved = true;
-        const rf::DragResult r = rf::ArrastrarCuadros(doc, Index, X - m_downX, Y - m_downY, Shift, m_form.m_magnetOn);
+        const rf::DragResult r = rf::ArrastrarCuadros(doc, Index, X - m_downX, Y - m_downY, Shift, m_host.MagnetOn());
         if (r.magnet) {
             ShowMagnet(false, r.horizontal.snapped, r.horizontal.nearest, r.horizontal.target);
             ShowMagnet(true, r.vertical.snapped, r.vertical.nearest, r.vertical.target);
@@ -326,17 +319,17 @@ void PageInput::BoxMouseMove(int Index, int Button, int Shift, float X, float Y)
     if (m_resizingBox)
         rf::RedimensionarCuadro(doc, Index, X, Y);
     if (m_draggingBoxes || m_resizingBox) {
-        m_form.ComprobarEspacio();
+        m_host.ComprobarEspacio();
         // The live redraw, only now and then while the boxes move.
         if (rf::LiveRedrawDue(doc.Box(doc.cuadrosel()).Left)) {
             // The redraw clears the page itself, once.
             if (doc.Facil)
                 rf::LigarFacil(doc);
-            m_form.RedibujarTodo(nullptr, false, rf::kRedrawDragLive, false);
+            m_host.Redraw(rf::kRedrawDragLive);
         }
     }
-    m_form.setCustomPointerImage(rf::InResizeCorner(doc.Box(Index), X, Y) ? Form1::ImagenPuntero::resicon
-                                                                          : Form1::ImagenPuntero::selicon);
+    m_host.SetPointerImage(rf::InResizeCorner(doc.Box(Index), X, Y) ? PageInputHost::PointerImage::Resize
+                                                                    : PageInputHost::PointerImage::Select);
 }
 
 void PageInput::BoxMouseUp(int Index, int Button, int Shift, float X, float Y)
@@ -345,12 +338,12 @@ void PageInput::BoxMouseUp(int Index, int Button, int Shift, float X, float Y)
     Q_UNUSED(Shift);
     Q_UNUSED(X);
     Q_UNUSED(Y);
-    rf::Document &doc = m_form.doc();
+    rf::Document &doc = m_doc;
     m_mgline[0]->hide();
     m_mgline[1]->hide();
     // The boxes last snapped to may be gone since.
     for (int i : m_snapBoxes)
-        if (qzmBox *b = m_form.cuadro(i))
+        if (qzmBox *b = m_host.Box(i))
             b->Mark(false);
     if (doc.Facil) {
         rf::LigarFacil(doc);
@@ -370,10 +363,10 @@ void PageInput::BoxMouseUp(int Index, int Button, int Shift, float X, float Y)
     }
     m_draggingBoxes = false;
     m_resizingBox = false;
-    m_form.RedibujarTodo(nullptr, false, rf::kRedrawDragEnd, false);
-    if (m_form.m_pageGrowth != 0) {
+    m_host.Redraw(rf::kRedrawDragEnd);
+    if (m_host.PageGrowth() != 0) {
         KeepInView(Index);
-        m_form.m_pageGrowth = 0;
+        m_host.PageGrowth() = 0;
     }
 }
 
@@ -381,9 +374,9 @@ void PageInput::KeepInView(int Index)
 {
     // A drag that grew the page ends with the grown end in view. Only a bar
     // that scrolls moves: a disabled one has nothing to scroll.
-    const int growth = m_form.m_pageGrowth;
-    QScrollBar *hs = m_form.hs();
-    QScrollBar *vs = m_form.vs();
+    const int growth = m_host.PageGrowth();
+    QScrollBar *hs = m_host.HScroll();
+    QScrollBar *vs = m_host.VScroll();
     if ((growth == 2 || growth == 3) && hs->isEnabled())
         hs->setValue(hs->maximum());
     if ((growth == 1 || growth == 3) && vs->isEnabled())
@@ -395,16 +388,16 @@ void PageInput::BoxKeyDown(int Index, int KeyCode, int Shift)
 {
     Q_UNUSED(Index);
     Q_UNUSED(Shift);
-    m_form.CuadroKeyEvent(KeyCode);
+    m_host.CuadroKeyEvent(KeyCode);
 }
 
 void PageInput::BoxDblClick(int Index)
 {
-    FormEditingHost h(m_form);
+    const std::unique_ptr<rf::EditingHost> h = m_host.MakeEditingHost();
     const rf::SystemHyperlinkEnvironment env;
-    const rf::HyperlinkStep step = rf::CuadroDblClick(m_form.doc(), h, Index, env);
+    const rf::HyperlinkStep step = rf::CuadroDblClick(m_doc, *h, Index, env);
     // The window asks what the link needs, then the link goes on with the
     // answer; the messages follow when the host goes.
     if (step.question)
-        rf::SeguirHyperlink(h, step, rf::Ask(*step.question, &m_form));
+        rf::SeguirHyperlink(*h, step, rf::Ask(*step.question, m_host.MessageParent()));
 }

@@ -3,8 +3,9 @@
 // widget and every box report their events here; this object keeps the
 // state of the gesture under way (rubber band, middle-button pan, box drag,
 // corner resize, magnet marks), the band shape `sele` and the guide lines
-// `mgline(0)`, `mgline(1)`, and asks the main window for what only the
-// window does (redraws, the scroll bars, the pointer, the box dialog).
+// `mgline(0)`, `mgline(1)`, and asks the window (PageInputHost) for what
+// only the window does (redraws, the scroll bars, the pointer, the box
+// dialog).
 //
 // The geometry (band, snapping, magnet, resizing) is model/interaction.
 // The main window's by-name handlers (`cont_MouseDown`, `cuadro_mouseDown`
@@ -13,7 +14,11 @@
 #include <QObject>
 #include <QPointer>
 
-class Form1;
+namespace rf {
+class Document;
+}
+
+class PageInputHost;
 class PageWidget;
 class QTimer;
 class QWidget;
@@ -24,7 +29,7 @@ class PageInput : public QObject
 public:
     // Lives beside the page, as its child; connects the page's events, the
     // auto-scroll timer `DocDrag` and the window's own surface.
-    PageInput(Form1 &form, PageWidget *page, QTimer *docDrag);
+    PageInput(rf::Document &doc, PageInputHost &host, PageWidget *page, QTimer *docDrag);
     ~PageInput() override;
 
     // The page (X, Y page twips).
@@ -63,7 +68,8 @@ private:
     // After a drag grew the page: the dragged box's far edge in view.
     void KeepInView(int Index);
 
-    Form1 &m_form;
+    rf::Document &m_doc;
+    PageInputHost &m_host;
     PageWidget *m_page;
     QPointer<QTimer> m_docDrag;
     QWidget *m_seleShape = nullptr;

@@ -7,6 +7,8 @@
 // hands the mouse and the keys to the box under the pointer (or the box
 // that has the keyboard). Child windows of the page (the size grip, the
 // band, the guide lines) lie over the faces.
+#include "app/box_page.h"
+
 #include <QColor>
 #include <QImage>
 #include <QWidget>
@@ -19,7 +21,7 @@ class Document;
 
 class qzmBox;
 
-class PageWidget : public QWidget
+class PageWidget : public QWidget, public BoxPage
 {
     Q_OBJECT
 public:
@@ -29,7 +31,8 @@ public:
     // The persistent picture. Its size follows the widget's; growing keeps
     // what is drawn and fills the new part with the back colour.
     QImage &Image() { return m_image; }
-    const QImage &Image() const { return m_image; }
+    const QImage &Image() const override { return m_image; }
+    QWidget *Widget() override { return this; }
 
     // Back colour, red in the low byte (&H00E0E0E0 as designed); setting it
     // clears the picture to it.
@@ -49,22 +52,22 @@ public:
 
     // ---- the boxes on the page ----
     // Window order of the boxes, bottom first: a new box comes on top.
-    void AddBox(qzmBox *box);
-    void RemoveBox(qzmBox *box);
+    void AddBox(qzmBox *box) override;
+    void RemoveBox(qzmBox *box) override;
     // To the top (front) or to the bottom (back) of the window order.
-    void RaiseBox(qzmBox *box);
-    void LowerBox(qzmBox *box);
+    void RaiseBox(qzmBox *box) override;
+    void LowerBox(qzmBox *box) override;
     const std::vector<qzmBox *> &BoxOrder() const { return m_boxes; }
     // Shows the page again at a box's place (page pixels). Many boxes
     // asking at once (a redraw, a document opened) make one update of the
     // whole page instead of a region of thousands of pieces.
-    void UpdateBoxArea(const QRect &r);
+    void UpdateBoxArea(const QRect &r) override;
     // The top-most visible box whose face holds the page pixel `at`.
     qzmBox *BoxAt(const QPoint &at) const;
     // The box that gets the keys while the page has the keyboard focus
     // (null: the page's own keys).
-    qzmBox *FocusBox() const { return m_focusBox; }
-    void SetFocusBox(qzmBox *box);
+    qzmBox *FocusBox() const override { return m_focusBox; }
+    void SetFocusBox(qzmBox *box) override;
     // The box that gets the mouse until every button is up (the one
     // pressed), or null.
     qzmBox *MouseGrabber() const { return m_grabBox; }

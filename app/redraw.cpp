@@ -3,7 +3,6 @@
 #include "app/main_window.h"
 
 #include "app/box_control.h"
-#include "app/form_services.h"
 #include "app/page_widget.h"
 #include "graphics/cont.h"
 #include "graphics/raster.h"

@@ -2,6 +2,7 @@
 // on the page.
 #include "command_fixture.h"
 
+#include "app/canvas_host.h"
 #include "app/canvas_timers.h"
 #include "app/page_widget.h"
 #include "model/idioma.h"
@@ -15,10 +16,39 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+// The window's side of the handlers over the recording window: its new-box
+// command is the recording one.
+class RecordingCanvasHost final : public CanvasHost
+{
+public:
+    explicit RecordingCanvasHost(RecordingForm &form) : m_form(form) {}
+
+    QWidget *Page() override { return m_form.cont(); }
+    QWidget *ClientArea() override { return m_form.clientArea(); }
+    QLabel *SizeGrip() override { return m_form.sizeg(); }
+    QTimer *CursorCheckTimer() override { return m_form.timer(QStringLiteral("CursorCheck")); }
+    QScrollBar *HScroll() override { return m_form.hs(); }
+    QScrollBar *VScroll() override { return m_form.vs(); }
+    int MousePointer() override { return m_form.MousePointer(); }
+    void SetMousePointer(int pointer) override { m_form.setMousePointer(pointer); }
+    void SetWindowUnderPointer(qint32 handle) override { m_form.set_lhWnd(handle); }
+    bool ResizingPage() override { return m_form.RedimensionandoPagina(); }
+    void SetResizingPage(bool on) override { m_form.setRedimensionandoPagina(on); }
+    float BarsHeight() override { return m_form.AlturaBarras(); }
+    void MoveCont(float left, float top) override { m_form.MoveCont(left, top); }
+    void Redraw(int NumOpt) override { m_form.Form1::RedibujarTodo(nullptr, false, NumOpt, false); }
+    void PageResized() override { m_form.cont_Resize(); }
+    void NuevoCuadro(const QVariant &Opt) override { m_form.NuevoCuadro(Opt.toInt()); }
+
+private:
+    RecordingForm &m_form;
+};
+
 class Canvas : public CommandFixture
 {
 protected:
     std::unique_ptr<RecordingForm> f;
+    std::unique_ptr<RecordingCanvasHost> host;
     CanvasHandlers *c = nullptr;
     QTemporaryDir dir;
 
@@ -26,8 +56,14 @@ protected:
     {
         CommandFixture::SetUp();
         f = Start();
-        c = rf::CanvasOf(*f);
-        ASSERT_NE(c, nullptr);
+        // The window's own handlers give way to the same handlers over the
+        // recording window's side.
+        ASSERT_NE(rf::CanvasOf(*f), nullptr);
+        delete rf::CanvasOf(*f);
+        host = std::make_unique<RecordingCanvasHost>(*f);
+        c = new CanvasHandlers(f.get(), f->doc(), *host);
+        c->Install();
+        ASSERT_EQ(rf::CanvasOf(*f), c);
     }
     void TearDown() override
     {

@@ -7,7 +7,7 @@
 #include "app/box_record_io.h"
 #include "model/box_clipboard.h"
 #include "model/idioma.h"
-#include "app/form_editing.h"
+#include "model/editing.h"
 #include "app/page_widget.h"
 #include "platform/dispatch.h"
 #include "platform/paths.h"

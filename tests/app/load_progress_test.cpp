@@ -1,6 +1,6 @@
 // The progress bar of a load shows the position now and then, not for
 // every box: a repaint per box cost more than reading a big diagram.
-#include "app/form_services.h"
+#include "app/progress_throttle.h"
 #include "docfile/document_file.h"
 #include "model/document.h"
 
