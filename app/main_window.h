@@ -671,3 +671,8 @@ private:
 #undef RF_DOC_VAR_ByName
 #undef RF_DOC_VAR_ByNameOwn
 #undef RF_DOC_VAR_NotByName
+
+// ---- the window's side of the menus and the main tool bar ----
+class CommandHost;
+// What the menus and the tool bar ask of `form` (app/form_command_host.cpp).
+std::unique_ptr<CommandHost> MakeFormCommandHost(Form1 &form);
