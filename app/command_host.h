@@ -86,4 +86,19 @@ public:
     virtual bool AbrirEnEscritorio(const QUrl &url, const std::function<void()> &nadaAbrio) = 0;
     // Starts a program with an argument list (never a command line).
     virtual bool IniciarPrograma(const QString &program, const QStringList &args) = 0;
+
+    // ---- settings of the windows the menus and the tool bar show ----
+    // What the save window `sv` writes next (its Tipo; 0 a diagram).
+    virtual void SetSaveKind(QWidget *sv, int tipo) = 0;
+    // Where the colour window `cl` puts its colour (its Tipo; 0 the boxes'
+    // background, 1 their text).
+    virtual void SetColorTarget(QWidget *cl, int tipo) = 0;
+    // The tab the advanced settings window `ad` shows.
+    virtual void SelectAdvancedTab(QWidget *ad, int tab) = 0;
+    // The thumbnail size of the open window `op`, when it is loaded (0
+    // small, 1 medium, 2 large).
+    virtual void SetOpenThumbnailSize(int index) = 0;
+    // The picture selector `ms`, when it is loaded, lists its folder again
+    // in cells of `side` pixels.
+    virtual void SetSelectorThumbnailSide(int side) = 0;
 };

@@ -1,41 +1,47 @@
 #include "app/command_surface.h"
 
 #include "app/canvas_timers.h"
-#include "app/dock_strip.h"
-#include "app/main_window.h"
+#include "app/command_host.h"
 #include "app/menus.h"
 #include "app/toolbar.h"
-#include "app/toolbar_windows.h"
+
+#include <QWidget>
 
 namespace rf {
 
-MenuCommands *MenusOf(const Form1 &form)
+MenuCommands *MenusOf(const QObject &window)
 {
-    return form.findChild<MenuCommands *>(QString(), Qt::FindDirectChildrenOnly);
+    return window.findChild<MenuCommands *>(QString(), Qt::FindDirectChildrenOnly);
 }
 
-MainToolbar *ToolbarOf(const Form1 &form)
+MainToolbar *ToolbarOf(const QObject &window)
 {
-    return form.findChild<MainToolbar *>(QString(), Qt::FindDirectChildrenOnly);
+    return window.findChild<MainToolbar *>(QString(), Qt::FindDirectChildrenOnly);
 }
 
-CanvasHandlers *CanvasOf(const Form1 &form)
+CanvasHandlers *CanvasOf(const QObject &window)
 {
-    return form.findChild<CanvasHandlers *>(QString(), Qt::FindDirectChildrenOnly);
+    return window.findChild<CanvasHandlers *>(QString(), Qt::FindDirectChildrenOnly);
 }
 
-void InstallCommandSurface(Form1 &form)
+void InstallCommandSurface(Form1 &form, std::unique_ptr<CommandHost> menus, std::unique_ptr<CommandHost> toolbar)
 {
-    if (MenusOf(form))
+    if (MenusOf(*menus->Window()))
         return;
-    auto *dock = new DockStrip(form.tbdock());
-    QObject::connect(dock, &DockStrip::SizeChanged, &form, &Form1::tbdock_SizeChanged);
-    auto *menus = new MenuCommands(form);
-    menus->Install();
-    auto *toolbar = new MainToolbar(form);
-    toolbar->Install();
+    ReplaceCommands(std::move(menus), std::move(toolbar));
     auto *canvas = new CanvasHandlers(form);
     canvas->Install();
+}
+
+void ReplaceCommands(std::unique_ptr<CommandHost> menus, std::unique_ptr<CommandHost> toolbar)
+{
+    QWidget *window = menus->Window();
+    delete MenusOf(*window);
+    delete ToolbarOf(*window);
+    auto *m = new MenuCommands(std::move(menus));
+    m->Install();
+    auto *t = new MainToolbar(std::move(toolbar));
+    t->Install();
 }
 
 } // namespace rf

@@ -1,21 +1,28 @@
 #pragma once
 // Puts the command surface into a main window: the menu tree, the tool
-// bar's behaviour, the dock strip with its bars and the canvas handlers.
-// Call once, after the window is
-// made and before it is shown (its load translates the menus).
+// bar's behaviour and the canvas handlers. Call once, after the window is
+// made and before it is shown (its load translates the menus). The window
+// hands in its side of the menus and the tool bar (app/command_host.h).
+#include <memory>
+
+class CommandHost;
 class Form1;
 class MenuCommands;
 class MainToolbar;
 class CanvasHandlers;
-class DockStrip;
+class QObject;
 
 namespace rf {
 
-void InstallCommandSurface(Form1 &form);
+void InstallCommandSurface(Form1 &form, std::unique_ptr<CommandHost> menus, std::unique_ptr<CommandHost> toolbar);
 
-// The parts installed (nullptr before InstallCommandSurface).
-MenuCommands *MenusOf(const Form1 &form);
-MainToolbar *ToolbarOf(const Form1 &form);
-CanvasHandlers *CanvasOf(const Form1 &form);
+// New menus and tool bar behaviour on the window of the hosts, in place of
+// those it had.
+void ReplaceCommands(std::unique_ptr<CommandHost> menus, std::unique_ptr<CommandHost> toolbar);
+
+// The parts installed in a window (nullptr before InstallCommandSurface).
+MenuCommands *MenusOf(const QObject &window);
+MainToolbar *ToolbarOf(const QObject &window);
+CanvasHandlers *CanvasOf(const QObject &window);
 
 } // namespace rf

@@ -1,6 +1,5 @@
 // The main window's side of the menu commands and the main tool bar
 // (app/command_host.h).
-#include "app/command_call.h"
 #include "app/form_help.h"
 #include "app/main_window.h"
 #include "app/command_host.h"
@@ -8,8 +7,19 @@
 #include "app/toolbar.h"
 #include "app/toolbar_windows.h"
 #include "app/ventanas.h"
+#include "controls/picture_list_box.h"
+#include "controls/tab_strip.h"
+#include "platform/dispatch.h"
+#include "windows/advanced_dialog.h"
+#include "windows/color_picker.h"
+#include "windows/open_dialog.h"
+#include "windows/picture_selector.h"
+#include "windows/save_dialog.h"
 
+#include <QDebug>
 #include <QMenuBar>
+
+#include <utility>
 
 namespace {
 
@@ -23,41 +33,54 @@ public:
     QMenuBar *MenuBar() override { return m_form.menuBar(); }
     QWidget *ToolStrip() override { return m_form.toolbar(); }
 
-    // The commands go to the window's members by name, so that a window
-    // that puts its own member of the same name in their place (the test
-    // windows that record the calls) is the one that runs.
-    void NuevoEsquema() override { Call("NuevoEsquema"); }
-    void CargarEsquema(const QString &Ruta, int OptNum) override { Call("CargarEsquema", {Ruta, OptNum}); }
+    void NuevoEsquema() override { m_form.NuevoEsquema(); }
+    void CargarEsquema(const QString &Ruta, int OptNum) override { m_form.CargarEsquema(Ruta, OptNum); }
     void Exportar(const QString &item) override
     {
-        rf::Comandos::Call(&m_form, item + QStringLiteral("_Click"));
+        using Export = void (Form1::*)();
+        static const std::pair<const char *, Export> kExports[] = {
+            {"mHTML", &Form1::mHTML_Click}, {"mBMP", &Form1::mBMP_Click},   {"mCLP", &Form1::mCLP_Click},
+            {"mCLPWMF", &Form1::mCLPWMF_Click}, {"mGIF", &Form1::mGIF_Click}, {"mJPG", &Form1::mJPG_Click},
+            {"mExportarWord", &Form1::mExportarWord_Click},
+        };
+        for (const auto &[name, member] : kExports)
+            if (item == QLatin1String(name))
+                (m_form.*member)();
     }
-    void Salir() override { Call("Form_QueryUnload", {0, 0}); }
+    void Salir() override { m_form.Form_QueryUnload(0, 0); }
 
-    void NuevoCuadro() override { Call("NuevoCuadro", {0}); }
-    void BorrarCuadro(int index) override { Call("BorrarCuadro", {index, false}); }
-    void LetUpdateCuadros(bool on) override { Call("LetUpdateCuadros", {on}); }
-    void HourGlass(bool on) override { Call("HourGlass", {on}); }
+    void NuevoCuadro() override { m_form.NuevoCuadro(0); }
+    void BorrarCuadro(int index) override { m_form.BorrarCuadro(index, false); }
+    void LetUpdateCuadros(bool on) override { m_form.LetUpdateCuadros(on); }
+    void HourGlass(bool on) override { m_form.HourGlass(on); }
     void ArmarLigadura() override
     {
-        rf::Comandos::Set(&m_form, QStringLiteral("LinkMode"), true);
-        rf::Comandos::Set(&m_form, QStringLiteral("LinkSource"), m_form.cuadroselText());
+        m_form.setLinkMode(true);
+        m_form.setLinkSource(m_form.cuadroselText());
     }
-    void DesligarActual() override { Call("DesligarCuadro", {m_form.cuadroselText()}); }
-    void SeleccionarTodo() override { Call("SeleccionarTodo"); }
-    void Copiar() override { Call("Copiar"); }
-    void Pegar() override { Call("Pegar"); }
-    void Undo() override { Call("Undo"); }
-    void CambiarFormaCuadros(int sForma) override { Call("CambiarFormaCuadros", {sForma}); }
-    void Alinear(bool WoH, bool ByCenter) override { Call("Alinear", {WoH, ByCenter}); }
-    void Igualar(bool WoH) override { Call("Igualar", {WoH}); }
-    void SetMagnetOn(bool on) override { rf::Comandos::Set(&m_form, QStringLiteral("MagnetOn"), on); }
+    void DesligarActual() override { m_form.DesligarCuadro(m_form.cuadroselText()); }
+    void SeleccionarTodo() override { m_form.SeleccionarTodo(); }
+    void Copiar() override { m_form.Copiar(); }
+    void Pegar() override { m_form.Pegar(); }
+    void Undo() override { m_form.Undo(); }
+    void CambiarFormaCuadros(int sForma) override { m_form.CambiarFormaCuadros(sForma); }
+    void Alinear(bool WoH, bool ByCenter) override { m_form.Alinear(WoH, ByCenter); }
+    void Igualar(bool WoH) override { m_form.Igualar(WoH); }
+    void SetMagnetOn(bool on) override { m_form.setMagnetOn(on); }
     bool AplicarPropiedad(qint32 Propiedad, const QVariant &valor) override
     {
-        return Call("AplicarPropiedad", {Propiedad, valor});
+        // A value that does not convert is the window's error for its
+        // callers by name; here it is logged, never shown.
+        try {
+            m_form.AplicarPropiedad(Propiedad, valor);
+            return true;
+        } catch (const rf::DispatchError &e) {
+            qWarning().noquote() << "command AplicarPropiedad failed:" << e.number << e.description;
+            return false;
+        }
     }
-    void WinApplyColor(int wacColor) override { Call("WinApplyColor", {wacColor}); }
-    void RedibujarTodo() override { Call("RedibujarTodo"); }
+    void WinApplyColor(int wacColor) override { m_form.WinApplyColor(wacColor); }
+    void RedibujarTodo() override { m_form.RedibujarTodo(); }
 
     bool WindowAvailable(const QString &name) override
     {
@@ -81,18 +104,51 @@ public:
         return m_form.services.IniciarPrograma(program, args);
     }
 
-private:
-    // False when the member is missing or failed (logged, never shown).
-    bool Call(const char *member, const QVariantList &args = {})
+    void SetSaveKind(QWidget *sv, int tipo) override
     {
-        return bool(rf::Comandos::Call(&m_form, QString::fromLatin1(member), args));
+        if (auto *d = qobject_cast<rf::SaveDialog *>(sv))
+            d->setTipo(tipo);
+    }
+    void SetColorTarget(QWidget *cl, int tipo) override
+    {
+        if (auto *d = qobject_cast<rf::ColorPicker *>(cl))
+            d->setTipo(tipo);
+    }
+    void SelectAdvancedTab(QWidget *ad, int tab) override
+    {
+        if (auto *d = qobject_cast<rf::AdvancedDialog *>(ad))
+            if (ctlTabs *tabs = d->tabs())
+                tabs->setSelectedTab(qint16(tab));
+    }
+    void SetOpenThumbnailSize(int index) override
+    {
+        if (auto *op = qobject_cast<rf::OpenDialog *>(rf::Ventanas::Find(QStringLiteral("op"))))
+            op->mThSz_Click(index);
+    }
+    void SetSelectorThumbnailSide(int side) override
+    {
+        auto *ms = qobject_cast<rf::PictureSelector *>(rf::Ventanas::Find(QStringLiteral("ms")));
+        fsImgListBox *list = ms ? ms->lista() : nullptr;
+        if (!list)
+            return;
+        list->Clear();
+        list->NewIconWidth(side);
+        list->NewIconHeight(side);
+        list->NewItemHeight(side);
+        ms->FillImageList();
     }
 
+private:
     Form1 &m_form;
 };
 
 } // namespace
 
-MenuCommands::MenuCommands(Form1 &form) : MenuCommands(std::make_unique<FormCommandHost>(form)) {}
+std::unique_ptr<CommandHost> MakeFormCommandHost(Form1 &form)
+{
+    return std::make_unique<FormCommandHost>(form);
+}
 
-MainToolbar::MainToolbar(Form1 &form) : MainToolbar(std::make_unique<FormCommandHost>(form)) {}
+MenuCommands::MenuCommands(Form1 &form) : MenuCommands(MakeFormCommandHost(form)) {}
+
+MainToolbar::MainToolbar(Form1 &form) : MainToolbar(MakeFormCommandHost(form)) {}

@@ -15,7 +15,9 @@
 
 #include "app/box_control.h"
 #include "app/box_edit_dialog.h"
+#include "app/command_host.h"
 #include "app/command_surface.h"
+#include "app/dock_strip.h"
 #include "app/form_print.h"
 #include "app/property_windows.h"
 #include "model/document_convert.h"
@@ -160,8 +162,10 @@ Form1::Form1(FormServices &formServices, QWidget *parent)
     m_input = new PageInput(*m_doc, *m_inputHost, m_cont, m_docDrag);
     // The dock strip reports its first size as soon as it exists.
     tbdock_SizeChanged();
-    // Menus, tool bar behaviour, dock strip and bars, canvas handlers.
-    rf::InstallCommandSurface(*this);
+    // The dock strip of the bars, then the menus, the tool bar's behaviour
+    // and the canvas handlers.
+    connect(new DockStrip(tbdock()), &DockStrip::SizeChanged, this, &Form1::tbdock_SizeChanged);
+    rf::InstallCommandSurface(*this, MakeFormCommandHost(*this), MakeFormCommandHost(*this));
     rf::InstallDocumentWindows(*this);
     rf::InstallPrintWindows(*this);
     rf::InstallPropertyWindows(*this);

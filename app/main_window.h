@@ -700,3 +700,7 @@ void LoadToolbar(Form1 &form, const QString &id);
 void SaveToolbars(Form1 &form);
 QWidget *BarWindowOf(Form1 &form, const QString &id);
 } // namespace rf::Barras
+// ---- the window's side of the menus and the main tool bar ----
+class CommandHost;
+// What the menus and the tool bar ask of `form` (app/form_command_host.cpp).
+std::unique_ptr<CommandHost> MakeFormCommandHost(Form1 &form);

@@ -2,13 +2,11 @@
 #include "render/lines.h"
 #include "render/shadows.h"
 
-#include "app/command_call.h"
 #include "model/settings.h"
 #include "app/command_host.h"
 #include "model/document.h"
 #include "model/idioma.h"
 #include "platform/desktop_open.h"
-#include "platform/dispatch.h"
 #include "platform/message_service.h"
 #include "platform/paths.h"
 
@@ -249,13 +247,20 @@ void MenuCommands::Install()
     m_menus[QStringLiteral("mthsize")]->menuAction()->setEnabled(false);
     m_menus[QStringLiteral("mthsize")]->setEnabled(false);
 
-    // The full-screen item the window wires itself is kept.
+    // The full-screen item the window wires itself is kept. The items and
+    // submenus of a tree installed before go (new menus in place of the
+    // window's first ones).
     QAction *existingFull = m_host->Window()->findChild<QAction *>(QStringLiteral("mPantallaCompleta"));
     for (auto &[name, menu] : m_menus)
         if (name != QLatin1String("mfont"))
             for (QAction *a : menu->actions())
-                if (a != existingFull)
+                if (a != existingFull) {
                     menu->removeAction(a);
+                    if (QMenu *sub = a->menu(); sub && sub->parent() == menu)
+                        delete sub;
+                    else if (a->parent() == menu)
+                        delete a;
+                }
     if (existingFull)
         if (auto *owner = qobject_cast<QMenu *>(existingFull->parent()))
             owner->removeAction(existingFull);
@@ -408,25 +413,12 @@ void MenuCommands::DefineCommands()
         const int op = m_host->Doc().ThOperation;
         if (op == 0) {
             // The open window knows its own thumbnail sizes.
-            if (QWidget *w = m_host->FindWindow(QStringLiteral("op")))
-                rf::Comandos::Call(w, QStringLiteral("mThSz_Click"), {i});
+            m_host->SetOpenThumbnailSize(i);
             return;
         }
-        if (op != 1)
-            return;
-        QWidget *w = m_host->FindWindow(QStringLiteral("ms"));
-        if (!w)
-            return;
         // The picture selector's list: 32, 64 or 128 pixels.
-        QObject *list = rf::Dispatch::findChild(w, QStringLiteral("lista"));
-        if (!list)
-            return;
-        const int side = 32 << i;
-        rf::Comandos::Call(list, QStringLiteral("Clear"));
-        rf::Comandos::Set(list, QStringLiteral("IconWidth"), side);
-        rf::Comandos::Set(list, QStringLiteral("IconHeight"), side);
-        rf::Comandos::Set(list, QStringLiteral("ItemHeight"), side);
-        rf::Comandos::Call(w, QStringLiteral("FillImageList"));
+        if (op == 1)
+            m_host->SetSelectorThumbnailSide(32 << i);
     });
 
     // ---- Archivo ----
@@ -449,7 +441,7 @@ void MenuCommands::DefineCommands()
         QWidget *sv = f->LoadWindow(QStringLiteral("sv"));
         if (!sv)
             return;
-        rf::Comandos::Set(sv, QStringLiteral("Tipo"), 0);
+        f->SetSaveKind(sv, 0);
         f->ShowWindow(QStringLiteral("sv"), 1, false);
     }, window("sv"));
     def("mPlugins", none);
@@ -550,7 +542,7 @@ void MenuCommands::DefineCommands()
         if (!cl)
             return;
         cl->show();
-        rf::Comandos::Set(cl, QStringLiteral("Tipo"), 1);
+        f->SetColorTarget(cl, 1);
         cl->setWindowTitle(modIdioma::LeerMensaje(QStringLiteral("m2")));
     }, window("cl"));
     def("mFuente", [f](int) { f->LoadToolbar(QStringLiteral("ft")); }, [f] { return f->HasToolbarDock(); });
@@ -564,8 +556,7 @@ void MenuCommands::DefineCommands()
             QWidget *ad = f->ShowWindow(QStringLiteral("ad"), 0, false);
             if (!ad)
                 return;
-            if (QObject *tabs = rf::Dispatch::findChild(ad, QStringLiteral("tabs")))
-                rf::Comandos::Set(tabs, QStringLiteral("SelectedTab"), tab);
+            f->SelectAdvancedTab(ad, tab);
         };
     };
     def("mBordeCuadros", adTab(5), window("ad"));

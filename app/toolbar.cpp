@@ -2,7 +2,6 @@
 
 #include "app/font_columns_popup.h"
 
-#include "app/command_call.h"
 #include "app/command_host.h"
 #include "model/document_convert.h"
 #include "model/settings.h"
@@ -144,7 +143,7 @@ void MainToolbar::Colour(bool left)
     if (!cl)
         return;
     cl->show();
-    rf::Comandos::Set(cl, QStringLiteral("Tipo"), left ? 0 : 1);
+    m_host->SetColorTarget(cl, left ? 0 : 1);
     modIdioma::SeccionActual = QStringLiteral("cl");
     cl->setWindowTitle(modIdioma::LeerTexto(left ? QStringLiteral("t1") : QStringLiteral("t2")));
 }
@@ -179,7 +178,7 @@ void MainToolbar::tool_MouseDown(int Index, int Button, int Shift, float X, floa
         if (!sv)
             break;
         sv->setWindowTitle(modIdioma::LeerMensaje(QStringLiteral("m7")));
-        rf::Comandos::Set(sv, QStringLiteral("Tipo"), 0);
+        f->SetSaveKind(sv, 0);
         f->ShowWindow(QStringLiteral("sv"), 1, false);
         break;
     }

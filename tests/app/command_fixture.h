@@ -1,12 +1,14 @@
 #pragma once
-// A main window with the command surface installed, whose editing members
-// (not all written yet in the window itself) record their calls, and the
-// named windows the commands open, each a small recording dialog.
+// A main window whose menus and main tool bar ask for their commands through
+// a recording CommandHost, whose editing members (reached by name by the
+// bars, and by the recording host) record their calls, and the named windows
+// the commands open, each a small recording dialog.
 //
 // A test file that includes this header also includes "moc_command_fixture.cpp".
 #include "form_fixture.h"
 #include "platform/dispatch.h"
 
+#include "app/command_host.h"
 #include "app/command_surface.h"
 #include "model/document.h"
 #include "app/main_window.h"
@@ -123,7 +125,7 @@ public:
         setAttribute(Qt::WA_DeleteOnClose, false);
     }
     int Tipo = -1;
-    QList<int> thumbnailSizes;  // mThSz_Click calls (the open window's)
+    QList<int> thumbnailSizes;  // thumbnail sizes asked (the open window's)
     Q_INVOKABLE void mThSz_Click(int Index) { thumbnailSizes << Index; }
     int timesShown = 0;
     bool shownModal = false;
@@ -141,6 +143,129 @@ protected:
     }
 };
 
+// What the menus and the main tool bar ask of the window, recorded: a
+// command the recording window has a member of its own for goes to that
+// member, which records it and stands in for it; the other commands, the
+// named windows and the desktop go to the window's own side. The recording
+// windows take the settings the commands give them.
+class RecordingCommandHost final : public CommandHost
+{
+public:
+    explicit RecordingCommandHost(RecordingForm &form) : m_form(form), m_real(MakeFormCommandHost(form)) {}
+
+    rf::Document &Doc() override { return m_real->Doc(); }
+    QWidget *Window() override { return m_real->Window(); }
+    QMenuBar *MenuBar() override { return m_real->MenuBar(); }
+    QWidget *ToolStrip() override { return m_real->ToolStrip(); }
+
+    void NuevoEsquema() override { m_real->NuevoEsquema(); }
+    void CargarEsquema(const QString &Ruta, int OptNum) override { m_form.CargarEsquema(Ruta, OptNum); }
+    void Exportar(const QString &item) override
+    {
+        if (item == QLatin1String("mHTML"))
+            m_form.mHTML_Click();
+        else if (item == QLatin1String("mBMP"))
+            m_form.mBMP_Click();
+        else
+            m_real->Exportar(item);
+    }
+    void Salir() override { m_form.Form_QueryUnload(0, 0); }
+
+    void NuevoCuadro() override { m_form.NuevoCuadro(0); }
+    void BorrarCuadro(int index) override { m_form.BorrarCuadro(index, false); }
+    void LetUpdateCuadros(bool on) override { m_form.LetUpdateCuadros(on); }
+    void HourGlass(bool on) override { m_form.HourGlass(on); }
+    void ArmarLigadura() override
+    {
+        m_form.LinkMode = true;
+        m_form.LinkSource = m_form.cuadroselText();
+    }
+    void DesligarActual() override { m_form.DesligarCuadro(m_form.cuadroselText()); }
+    void SeleccionarTodo() override { m_form.SeleccionarTodo(); }
+    void Copiar() override { m_form.Copiar(); }
+    void Pegar() override { m_form.Pegar(); }
+    void Undo() override { m_form.Undo(); }
+    void CambiarFormaCuadros(int sForma) override { m_form.CambiarFormaCuadros(sForma); }
+    void Alinear(bool WoH, bool ByCenter) override { m_form.Alinear(WoH, ByCenter); }
+    void Igualar(bool WoH) override { m_form.Igualar(WoH); }
+    void SetMagnetOn(bool on) override { m_form.MagnetOn = on; }
+    bool AplicarPropiedad(qint32 Propiedad, const QVariant &valor) override
+    {
+        try {
+            m_form.AplicarPropiedad(Propiedad, valor);
+            return true;
+        } catch (const rf::DispatchError &) {
+            return false;
+        }
+    }
+    void WinApplyColor(int wacColor) override { m_form.WinApplyColor(wacColor); }
+    void RedibujarTodo() override { m_form.RedibujarTodo(); }
+
+    bool WindowAvailable(const QString &name) override { return m_real->WindowAvailable(name); }
+    QWidget *FindWindow(const QString &name) override { return m_real->FindWindow(name); }
+    QWidget *LoadWindow(const QString &name) override { return m_real->LoadWindow(name); }
+    QWidget *ShowWindow(const QString &name, int modal, bool owned) override
+    {
+        return m_real->ShowWindow(name, modal, owned);
+    }
+    bool HasToolbarDock() override { return m_real->HasToolbarDock(); }
+    void LoadToolbar(const QString &id) override { m_real->LoadToolbar(id); }
+    void AbrirAyuda() override { m_real->AbrirAyuda(); }
+    bool AbrirEnEscritorio(const QUrl &url, const std::function<void()> &nadaAbrio) override
+    {
+        return m_real->AbrirEnEscritorio(url, nadaAbrio);
+    }
+    bool IniciarPrograma(const QString &program, const QStringList &args) override
+    {
+        return m_real->IniciarPrograma(program, args);
+    }
+
+    void SetSaveKind(QWidget *sv, int tipo) override
+    {
+        if (auto *t = qobject_cast<TestWindow *>(sv))
+            t->Tipo = tipo;
+        else
+            m_real->SetSaveKind(sv, tipo);
+    }
+    void SetColorTarget(QWidget *cl, int tipo) override
+    {
+        if (auto *t = qobject_cast<TestWindow *>(cl))
+            t->Tipo = tipo;
+        else
+            m_real->SetColorTarget(cl, tipo);
+    }
+    void SelectAdvancedTab(QWidget *ad, int tab) override
+    {
+        if (!qobject_cast<TestWindow *>(ad))
+            m_real->SelectAdvancedTab(ad, tab);
+        else if (auto *tabs = ad->findChild<ctlTabs *>(QStringLiteral("tabs")))
+            tabs->setSelectedTab(qint16(tab));
+    }
+    void SetOpenThumbnailSize(int index) override
+    {
+        if (auto *t = qobject_cast<TestWindow *>(FindWindow(QStringLiteral("op"))))
+            t->mThSz_Click(index);
+        else
+            m_real->SetOpenThumbnailSize(index);
+    }
+    // A recording picture selector holds a plain object "lista" for its list.
+    void SetSelectorThumbnailSide(int side) override
+    {
+        QWidget *ms = FindWindow(QStringLiteral("ms"));
+        if (!qobject_cast<TestWindow *>(ms)) {
+            m_real->SetSelectorThumbnailSide(side);
+            return;
+        }
+        if (QObject *list = ms->findChild<QObject *>(QStringLiteral("lista")))
+            for (const char *p : {"IconWidth", "IconHeight", "ItemHeight"})
+                list->setProperty(p, side);
+    }
+
+private:
+    RecordingForm &m_form;
+    std::unique_ptr<CommandHost> m_real;
+};
+
 class CommandFixture : public FormFixture
 {
 protected:
@@ -154,7 +279,8 @@ protected:
         FormFixture::TearDown();
     }
 
-    // A recording main window, command surface in, loaded and shown.
+    // A recording main window, recording menus and tool bar in, loaded and
+    // shown.
     std::unique_ptr<RecordingForm> Start()
     {
         auto f = std::make_unique<RecordingForm>(m_services);
@@ -165,7 +291,7 @@ protected:
                 rf::Ventanas::Unregister(QString::fromLatin1(own));
         for (const QString &name : m_registered)
             RegisterRecording(name);
-        rf::InstallCommandSurface(*f);
+        rf::ReplaceCommands(std::make_unique<RecordingCommandHost>(*f), std::make_unique<RecordingCommandHost>(*f));
         f->Show();
         f->calls.clear();
         return f;

@@ -5,11 +5,16 @@
 
 #include "app/form_help.h"
 #include "app/menus.h"
+#include "app/toolbar.h"
+#include "controls/picture_list_box.h"
 #include "model/idioma.h"
 #include "platform/dispatch.h"
 #include "app/command_call.h"
 #include "tests/support/scoped_global.h"
+#include "windows/color_picker.h"
 #include "windows/help_page.h"
+#include "windows/open_dialog.h"
+#include "windows/save_dialog.h"
 #include "tests/support/window_services.h"
 
 #include <QAction>
@@ -282,6 +287,61 @@ TEST_F(Menus_, EveryEnabledItemDoesWhatItsRowSays)
             continue;  // the same commands as the cases of their kind
         EXPECT_TRUE(covered.contains(n)) << n.toStdString();
     }
+}
+
+// The program's own save, colour and open windows take what the menus and
+// the tool bar set in them.
+TEST_F(Menus_, TheProgramsOwnWindowsTakeWhatTheCommandsSet)
+{
+    auto f = Started();
+    MenuCommands &m = Menus(*f);
+    // The save window is modal: it is read and closed once it shows.
+    int tipoShown = -1;
+    auto closeSaveWindowWhenShown = [&] {
+        auto *timer = new QTimer;
+        timer->setInterval(10);
+        QObject::connect(timer, &QTimer::timeout, [timer, &tipoShown] {
+            auto *sv = qobject_cast<rf::SaveDialog *>(rf::Ventanas::Find(QStringLiteral("sv")));
+            if (sv && sv->isVisible()) {
+                timer->stop();
+                timer->deleteLater();
+                tipoShown = sv->Tipo();
+                sv->reject();
+            }
+        });
+        timer->start();
+    };
+    closeSaveWindowWhenShown();
+    m.Click(QStringLiteral("mGuardar"));
+    EXPECT_EQ(tipoShown, 0);
+    // A kind another command left in the window is put back.
+    if (auto *sv = qobject_cast<rf::SaveDialog *>(rf::Ventanas::Find(QStringLiteral("sv"))))
+        sv->setTipo(2);
+    tipoShown = -1;
+    closeSaveWindowWhenShown();
+    m.Click(QStringLiteral("mGuardar"));
+    EXPECT_EQ(tipoShown, 0);
+
+    // The colour window: the text from the Formato menu, the background
+    // from the tool bar's left button.
+    m.Click(QStringLiteral("mColorFuente"));
+    auto *cl = qobject_cast<rf::ColorPicker *>(rf::Ventanas::Find(QStringLiteral("cl")));
+    ASSERT_NE(cl, nullptr);
+    EXPECT_EQ(cl->Tipo().toInt(), 1);
+    rf::ToolbarOf(*f)->tool_MouseDown(9, 1);
+    EXPECT_EQ(cl->Tipo().toInt(), 0);
+    cl->close();
+
+    // The thumbnail sizes go to the open window while it lists diagrams.
+    f->doc().ThOperation = 0;
+    m.Click(QStringLiteral("mAbrir"));
+    auto *op = qobject_cast<rf::OpenDialog *>(rf::Ventanas::Find(QStringLiteral("op")));
+    ASSERT_NE(op, nullptr);
+    m.Click(QStringLiteral("mThSz(2)"));
+    EXPECT_EQ(op->files()->IconWidth(), 120);
+    m.Click(QStringLiteral("mThSz(0)"));
+    EXPECT_EQ(op->files()->IconWidth(), 30);
+    op->close();
 }
 
 TEST_F(Menus_, BitmapExportShowsTheSaveWindowForBitmaps)
