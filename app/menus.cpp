@@ -242,10 +242,12 @@ void MenuCommands::Install()
     m_menus[QStringLiteral("mfont")]->menuAction()->setVisible(false);
     m_menus[QStringLiteral("mfont")]->setEnabled(false);
     m_menus[QStringLiteral("mseleopt")]->menuAction()->setVisible(false);
-    // The empty thumbnail-size title shows, disabled.
+    // The empty thumbnail-size title shows, disabled; the menu under it
+    // takes clicks when the open window or the picture selector pops it up
+    // (enabling a menu enables its title too, so the title goes last).
+    m_menus[QStringLiteral("mthsize")]->setEnabled(true);
     m_menus[QStringLiteral("mthsize")]->menuAction()->setVisible(true);
     m_menus[QStringLiteral("mthsize")]->menuAction()->setEnabled(false);
-    m_menus[QStringLiteral("mthsize")]->setEnabled(false);
 
     // The full-screen item the window wires itself is kept. The items and
     // submenus of a tree installed before go (new menus in place of the

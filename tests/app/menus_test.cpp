@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTextBrowser>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -341,6 +342,26 @@ TEST_F(Menus_, TheProgramsOwnWindowsTakeWhatTheCommandsSet)
     EXPECT_EQ(op->files()->IconWidth(), 120);
     m.Click(QStringLiteral("mThSz(0)"));
     EXPECT_EQ(op->files()->IconWidth(), 30);
+    op->close();
+}
+
+// The thumbnail-size title stays disabled in the menu bar; its menu, popped
+// up by the open window, takes clicks.
+TEST_F(Menus_, TheOpenWindowsThumbnailSizeMenuTakesClicks)
+{
+    auto f = Started();
+    MenuCommands &m = Menus(*f);
+    f->doc().ThOperation = 0;
+    m.Click(QStringLiteral("mAbrir"));
+    auto *op = qobject_cast<rf::OpenDialog *>(rf::Ventanas::Find(QStringLiteral("op")));
+    ASSERT_NE(op, nullptr);
+    op->thSizeMenu_Click();
+    QMenu *sizes = m.Menu(QStringLiteral("mThSize"));
+    ASSERT_TRUE(sizes->isVisible());
+    EXPECT_FALSE(sizes->menuAction()->isEnabled());
+    QTest::mouseClick(sizes, Qt::LeftButton, {}, sizes->actionGeometry(m.Item(QStringLiteral("mThSz(2)"))).center());
+    EXPECT_EQ(op->files()->IconWidth(), 120);
+    EXPECT_FALSE(sizes->menuAction()->isEnabled());
     op->close();
 }
 
