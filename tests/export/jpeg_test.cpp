@@ -5,6 +5,7 @@
 // output, and decoding by independent readers (djpeg, Qt, file).
 #include "export/jpeg.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -1221,6 +1222,120 @@ TEST(JpegSave, ResultCodesAndWholeFiles)
     // A later success clears the text.
     EXPECT_EQ(j.SaveFile(dir.filePath("d.jpg")), 0);
     EXPECT_TRUE(j.LastErrorText().isEmpty());
+}
+
+// ============================================================ byte identity
+
+namespace {
+
+// A diagram-like picture: white page, filled boxes with dark borders and
+// thin lines, so most blocks are flat and the coded data is full of long
+// zero runs, end-of-block codes and repeated DC values.
+QImage MakeDiagram(int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(qRgb(255, 255, 255));
+    for (int i = 0; i < 40; ++i) {
+        const int x0 = (i * 37) % std::max(1, w), y0 = (i * 53) % std::max(1, h);
+        const int bw = 5 + (i * 7) % 31, bh = 4 + (i * 11) % 23;
+        const QRgb fill = qRgb(40 + (i * 50) % 200, 90 + (i * 30) % 160, 200 - (i * 20) % 150);
+        for (int y = y0; y < std::min(h, y0 + bh); ++y)
+            for (int x = x0; x < std::min(w, x0 + bw); ++x) {
+                const bool border = y == y0 || x == x0 || y == y0 + bh - 1 || x == x0 + bw - 1;
+                img.setPixel(x, y, border ? qRgb(10, 10, 10) : fill);
+            }
+        for (int x = 0; x < w; ++x) // a thin line across
+            img.setPixel(x, (y0 + x / 3) % h, qRgb(0, 0, 128));
+    }
+    return img;
+}
+
+QImage MakeNoise(int w, int h, uint32_t seed)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    uint32_t s = seed;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            s = s * 1664525u + 1013904223u;
+            img.setPixel(x, y, s >> 8);
+        }
+    return img;
+}
+
+// Encodes every picture of the set with one sampling at several qualities
+// and returns the SHA-1 of all outputs (each with its length) in order.
+QByteArray EncodingsDigest(const Sampling &s, const std::vector<QImage> &pictures)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    for (const QImage &img : pictures)
+        for (int quality : {100, 75, 12}) {
+            cJpeg j;
+            j.SetSamplingFrequencies(s.h1, s.v1, s.h2, s.v2, s.h3, s.v3);
+            j.setQuality(quality);
+            if (quality == 12)
+                j.setComment(QStringLiteral("banda"));
+            EXPECT_EQ(j.SampleHDC(img, img.width(), img.height(), 0, 0), 0);
+            const QByteArray out = Encode(j);
+            hash.addData(QByteArray::number(out.size()));
+            hash.addData(out);
+        }
+    return hash.result().toHex().left(20);
+}
+
+} // namespace
+
+// The coded files are the same bytes as the encoder wrote before it coded
+// the page band by band. The digests were taken from that earlier encoder:
+// each covers a photo, a diagram and noise at sizes that are no multiple of
+// any MCU (one pixel, a few MCUs, many MCU rows), at three qualities.
+TEST(JpegIdentity, FilesAreTheBytesOfTheWholePageEncoder)
+{
+    std::vector<QImage> pictures;
+    for (const QSize size : {QSize(1, 1), QSize(13, 7), QSize(45, 37), QSize(61, 203), QSize(203, 29)}) {
+        pictures.push_back(MakePhoto(size.width(), size.height(), 11));
+        pictures.push_back(MakeDiagram(size.width(), size.height()));
+    }
+    pictures.push_back(MakeNoise(37, 45, 3));
+    struct Case { Sampling s; const char *digest; };
+    const Case cases[] = {
+        // The export's choices: luminance factors with 1 x 1 chrominance.
+        {{1, 1, 1, 1, 1, 1}, "318666784d4b9296e0f0"}, {{1, 2, 1, 1, 1, 1}, "eb38f02540e7e79d3821"}, {{2, 1, 1, 1, 1, 1}, "e675e4ae37f3e9cb58dc"},
+        {{2, 2, 1, 1, 1, 1}, "ce71351591971db4d58e"}, {{1, 3, 1, 1, 1, 1}, "f562d3a3cbc736e2e51f"}, {{3, 1, 1, 1, 1, 1}, "c4263c066fa188e6b541"},
+        {{2, 3, 1, 1, 1, 1}, "1223df0d418a27ba18f3"}, {{3, 2, 1, 1, 1, 1}, "cc6a3db6cad475f453f6"}, {{3, 3, 1, 1, 1, 1}, "bb58ca34036f082d9fb4"},
+        {{1, 4, 1, 1, 1, 1}, "551dc45c1a1801a8d89c"}, {{4, 1, 1, 1, 1, 1}, "e819bbb89320edc5df73"}, {{2, 4, 1, 1, 1, 1}, "edc46686b57b13a37bf2"},
+        {{4, 2, 1, 1, 1, 1}, "606c7e623ed3c86a61aa"}, {{3, 4, 1, 1, 1, 1}, "3aa2b3fc0d829a0ba3e2"}, {{4, 3, 1, 1, 1, 1}, "e0612fc7fa47b74cc1a5"},
+        {{4, 4, 1, 1, 1, 1}, "0436a6226489a1f7b4e0"}, {{1, 1, 0, 0, 0, 0}, "9f1b3f822f1a8b9f56a4"},
+        // Other factors of the object: larger chrominance, one scan per
+        // component, factors that do not divide (a stretched component).
+        {{1, 1, 2, 2, 1, 1}, "20e10027194bc8d5ca99"}, {{1, 1, 4, 4, 1, 1}, "0d50accb64c3af135e80"}, {{4, 2, 2, 1, 1, 1}, "ad8b96465ffd5c684a4a"},
+        {{3, 3, 2, 2, 1, 1}, "f889263abdaa0077edf7"}, {{2, 2, 3, 1, 1, 2}, "a0ce48a6141756bf4194"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(EncodingsDigest(c.s, pictures).toStdString(), c.digest)
+            << c.s.h1 << c.s.v1 << " " << c.s.h2 << c.s.v2 << " " << c.s.h3 << c.s.v3;
+    }
+}
+
+// The same for the area forms: another pixel format, an area inside a larger
+// picture, and an area partly outside it.
+TEST(JpegIdentity, AreasAndFormatsAreTheBytesOfTheWholePageEncoder)
+{
+    const QImage big = MakePhoto(150, 90, 5);
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    const QImage sources[] = {big, big.convertToFormat(QImage::Format_RGB888),
+                              big.convertToFormat(QImage::Format_ARGB32)};
+    const QRect areas[] = {QRect(0, 0, 150, 90), QRect(13, 6, 101, 67), QRect(70, 40, 97, 61)};
+    for (const QImage &src : sources)
+        for (const QRect &area : areas)
+            for (int factor : {1, 2, 4}) {
+                cJpeg j;
+                j.SetSamplingFrequencies(factor, factor, 1, 1, 1, 1);
+                ASSERT_EQ(j.SampleHDC(src, area.width(), area.height(), area.x(), area.y()), 0);
+                const QByteArray out = Encode(j);
+                hash.addData(QByteArray::number(out.size()));
+                hash.addData(out);
+            }
+    EXPECT_EQ(hash.result().toHex().left(20).toStdString(), "d822da80309d6e11d0eb");
 }
 
 // ================================================== independent readers
