@@ -1,8 +1,12 @@
 #pragma once
 // cJpeg: the program's own baseline JPEG writer (JFIF 1.01, 8-bit samples,
 // Huffman tables fitted to each picture). One object is configured
-// (sampling factors, quality, comment), samples one area of a picture once and
-// then writes the whole file, either to disk or to memory.
+// (sampling factors, quality, comment), takes one area of a picture and
+// then writes the whole file, either to disk or to memory. The picture is
+// coded one MCU row at a time: a first pass gathers the symbol statistics
+// for the Huffman tables, a second one codes the scans, each computing the
+// coefficients of a band again from the pixels; no coefficients of the
+// whole picture are ever held.
 #include <QByteArray>
 #include <QImage>
 #include <QString>
@@ -79,8 +83,7 @@ struct JpegHuffmanTable
 };
 
 // One frame component: identifier C, sampling factors H and V, quantisation
-// table selector Tq, and its quantised coefficients: 64 per block, blocks in
-// raster order, each block in zig-zag order.
+// table selector Tq, and its size in samples and in blocks.
 struct JpegComponent
 {
     int C = 1;
@@ -91,7 +94,6 @@ struct JpegComponent
     int Height = 0;       // sample height hk
     int BlocksPerRow = 0; // Dh
     int BlockRows = 0;    // Dv
-    JpegCoefficients Coefficients;
 };
 
 class cJpeg
@@ -122,9 +124,12 @@ public:
     void SetSamplingFrequencies(int H1, int V1, int H2, int V2, int H3, int V3);
 
     // Takes the lWidth x lHeight area at (lSrcLeft, lSrcTop) of the picture
-    // and computes all quantised coefficients. Pixels of the area that lie
-    // outside the picture are black. Returns 0, or 1 when the working
-    // picture cannot be made (null picture, size outside 1..65535, no memory).
+    // for coding. Pixels of the area that lie outside the picture are black.
+    // The object keeps a shared copy of the picture (no pixels are copied
+    // when the area lies inside it and its format is read directly), so
+    // later changes to the caller's picture do not reach the file. Returns
+    // 0, or 1 when the working picture cannot be made (null picture, size
+    // outside 1..65535, no memory).
     int SampleHDC(const QImage &lHDC, int lWidth, int lHeight, int lSrcLeft, int lSrcTop);
 
     // Writes the whole JPEG file, all or nothing: 0 written, 1 empty name,
@@ -141,6 +146,11 @@ public:
 
     // Read access for callers and tests.
     const std::vector<JpegComponent> &Components() const { return m_comp; }
+    // The quantised coefficients of one component of the sampled picture,
+    // computed on demand with the current quality: 64 per block, blocks in
+    // raster order, each block in zig-zag order. Empty when nothing is
+    // sampled.
+    JpegCoefficients Coefficients(size_t component) const;
     const JpegQuantTable &QuantTable(int index) const { return m_qtable[index]; }
     const JpegHuffmanTable &DcTable(int index) const { return m_dcTable[index]; }
     const JpegHuffmanTable &AcTable(int index) const { return m_acTable[index]; }
@@ -161,6 +171,24 @@ private:
     // From pixels to coefficients (the sampling, transform and quantisation
     // of the blocks are file-local functions of jpeg.cpp).
     void PrepareQuantMultipliers(int t);
+    // The coefficients of the block rows firstRow .. firstRow + rows - 1 of
+    // the components first .. last, which share their size and factors, into
+    // out[0 .. last - first] (rows x BlocksPerRow blocks each).
+    void SampleRows(size_t first, size_t last, int firstRow, int rows, int16_t *const *out) const;
+
+    // One MCU row of some components: for each its block rows
+    // mcuRow * V .. (mcuRow + 1) * V - 1 that exist.
+    struct Band
+    {
+        std::vector<JpegCoefficients> coefficients; // per component
+        std::vector<int> firstRow;
+        std::vector<int> rows;
+        const int16_t *Block(const JpegComponent &c, size_t k, int blockRow, int blockColumn) const
+        {
+            return coefficients[k].data() + (size_t(blockRow - firstRow[k]) * c.BlocksPerRow + blockColumn) * 64;
+        }
+    };
+    void SampleBand(size_t first, size_t last, int mcuRow, Band &band) const;
 
     // Segments.
     void WriteByte(uint8_t b);
@@ -185,9 +213,8 @@ private:
     void EncodeBlock(const int16_t *block, int &predictor, const JpegHuffmanTable &dc,
                      const JpegHuffmanTable &ac);
     void EncodeDummyBlock(const JpegHuffmanTable &dc, const JpegHuffmanTable &ac);
-    void CountDcSymbols(const JpegComponent &c, std::array<int64_t, 257> &counts) const;
-    void CountDcSymbolsInterleaved(size_t component, std::array<int64_t, 257> &counts) const;
-    void CountAcSymbols(const JpegComponent &c, std::array<int64_t, 257> &counts) const;
+    static void CountBlockSymbols(const int16_t *block, int &predictor, std::array<int64_t, 257> &dc,
+                                  std::array<int64_t, 257> &ac);
     int64_t DummyBlocks(size_t component) const;
     bool IsInterleaved(size_t component) const;
 
@@ -213,6 +240,18 @@ private:
     QString m_comment;
     bool m_sampled = false;
     QString m_lastError;
+
+    // The sampled area: the picture it is read from (shared, or a copy when
+    // the area leaves it or its format is not read directly) and its origin
+    // there; per component the picture stretched to its sample size when its
+    // factors do not divide the largest ones (null otherwise).
+    QImage m_picture;
+    int m_pictureLeft = 0;
+    int m_pictureTop = 0;
+    std::vector<QImage> m_stretched;
+    // Per component the one whose way of sampling it shares: the first of
+    // the run of neighbours of its size.
+    std::vector<size_t> m_source;
 
     // Output buffer (grows as needed) and bit writer.
     JpegBytes m_out;

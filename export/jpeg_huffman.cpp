@@ -220,103 +220,88 @@ int64_t cJpeg::DummyBlocks(size_t component) const
     return int64_t(mcusPerRow) * c.H * mcuRows * c.V - int64_t(c.BlocksPerRow) * c.BlockRows;
 }
 
-void cJpeg::CountDcSymbols(const JpegComponent &c, std::array<int64_t, 257> &counts) const
+void cJpeg::CountBlockSymbols(const int16_t *block, int &predictor, std::array<int64_t, 257> &dc,
+                              std::array<int64_t, 257> &ac)
 {
-    const int16_t *p = c.Coefficients.data();
-    const size_t blocks = c.Coefficients.size() / 64;
-    int predictor = 0;
-    for (size_t b = 0; b < blocks; ++b) {
-        const int dc = p[b * 64];
-        ++counts[Category(dc - predictor)];
-        predictor = dc;
+    ++dc[Category(block[0] - predictor)];
+    predictor = block[0];
+    uint64_t mask = AcMask(block);
+    int previous = 0;
+    while (mask) {
+        const int k = std::countr_zero(mask);
+        mask &= mask - 1;
+        int run = k - previous - 1;
+        while (run >= 16) {
+            ++ac[0xF0];
+            run -= 16;
+        }
+        ++ac[(run << 4) + Category(block[k])];
+        previous = k;
     }
+    if (previous != 63)
+        ++ac[0x00];
 }
 
-void cJpeg::CountDcSymbolsInterleaved(size_t component, std::array<int64_t, 257> &counts) const
+// The statistics come from one pass over the picture, MCU row by MCU row,
+// each block counted in the order its scan codes it (the DC values are
+// coded as differences from the block before).
+int64_t cJpeg::OptimizeHuffmanTables()
 {
-    const JpegComponent &c = m_comp[component];
+    const size_t n = m_comp.size();
+    const int tables = n == 3 ? 2 : 1;
+    std::array<std::array<int64_t, 257>, 2> dcCounts{};
+    std::array<std::array<int64_t, 257>, 2> acCounts{};
     int mcusPerRow = 0, mcuRows = 0;
     McuGrid(mcusPerRow, mcuRows);
-    const int16_t *p = c.Coefficients.data();
-    int predictor = 0;
+    const std::vector<ScanGroup> scans = Scans();
+    std::vector<int> predictor(n, 0);
+    Band band;
     for (int m = 0; m < mcuRows; ++m) {
-        for (int n = 0; n < mcusPerRow; ++n) {
-            for (int r = 0; r < c.V; ++r) {
-                const int br = m * c.V + r;
-                for (int col = 0; col < c.H; ++col) {
-                    const int bc = n * c.H + col;
-                    if (br < c.BlockRows && bc < c.BlocksPerRow) {
-                        const int dc = p[(size_t(br) * c.BlocksPerRow + bc) * 64];
-                        ++counts[Category(dc - predictor)];
-                        predictor = dc;
-                    } else {
-                        ++counts[0]; // dummy block: difference 0
+        SampleBand(0, n - 1, m, band);
+        for (const ScanGroup &s : scans) {
+            if (s.first == s.last) {
+                const size_t k = s.first;
+                const JpegComponent &c = m_comp[k];
+                for (int br = band.firstRow[k]; br < band.firstRow[k] + band.rows[k]; ++br)
+                    for (int bc = 0; bc < c.BlocksPerRow; ++bc)
+                        CountBlockSymbols(band.Block(c, k, br, bc), predictor[k], dcCounts[m_dcSel[k]],
+                                          acCounts[m_acSel[k]]);
+                continue;
+            }
+            for (int col0 = 0; col0 < mcusPerRow; ++col0) {
+                for (size_t k = s.first; k <= s.last; ++k) {
+                    const JpegComponent &c = m_comp[k];
+                    for (int r = 0; r < c.V; ++r) {
+                        const int br = m * c.V + r;
+                        for (int col = 0; col < c.H; ++col) {
+                            const int bc = col0 * c.H + col;
+                            if (br < c.BlockRows && bc < c.BlocksPerRow)
+                                CountBlockSymbols(band.Block(c, k, br, bc), predictor[k],
+                                                  dcCounts[m_dcSel[k]], acCounts[m_acSel[k]]);
+                            else
+                                ++dcCounts[m_dcSel[k]][0]; // dummy block: difference 0
+                        }
                     }
                 }
             }
         }
     }
-}
+    // Dummy blocks of interleaved scans code an EOB too, so it is counted
+    // for them: the table then always holds its code.
+    for (size_t k = 0; k < n; ++k)
+        if (IsInterleaved(k))
+            acCounts[m_acSel[k]][0x00] += DummyBlocks(k);
 
-void cJpeg::CountAcSymbols(const JpegComponent &c, std::array<int64_t, 257> &counts) const
-{
-    const int16_t *p = c.Coefficients.data();
-    const size_t blocks = c.Coefficients.size() / 64;
-    for (size_t b = 0; b < blocks; ++b) {
-        const int16_t *block = p + b * 64;
-        uint64_t mask = AcMask(block);
-        int previous = 0;
-        while (mask) {
-            const int k = std::countr_zero(mask);
-            mask &= mask - 1;
-            int run = k - previous - 1;
-            while (run >= 16) {
-                ++counts[0xF0];
-                run -= 16;
-            }
-            ++counts[(run << 4) + Category(block[k])];
-            previous = k;
-        }
-        if (previous != 63)
-            ++counts[0x00];
-    }
-}
-
-int64_t cJpeg::OptimizeHuffmanTables()
-{
-    const size_t n = m_comp.size();
-    const int tables = n == 3 ? 2 : 1;
-    std::array<int64_t, 257> counts{};
     int64_t bits = 0;
     for (int t = 0; t < tables; ++t) {
-        // DC table t.
-        counts.fill(0);
-        for (size_t k = 0; k < n; ++k) {
-            if (m_dcSel[k] != t)
-                continue;
-            if (IsInterleaved(k))
-                CountDcSymbolsInterleaved(k, counts);
-            else
-                CountDcSymbols(m_comp[k], counts);
-        }
-        std::array<int64_t, 257> used = counts;
-        BuildHuffmanLengths(counts, m_dcTable[t]);
+        std::array<int64_t, 257> used = dcCounts[t];
+        BuildHuffmanLengths(dcCounts[t], m_dcTable[t]);
         BuildHuffmanCodes(m_dcTable[t], 11);
         for (int s = 0; s < 256; ++s)
             bits += used[s] * (m_dcTable[t].Size[s] + s);
 
-        // AC table t. Dummy blocks of interleaved scans code an EOB too, so
-        // it is counted for them: the table then always holds its code.
-        counts.fill(0);
-        for (size_t k = 0; k < n; ++k) {
-            if (m_acSel[k] != t)
-                continue;
-            CountAcSymbols(m_comp[k], counts);
-            if (IsInterleaved(k))
-                counts[0x00] += DummyBlocks(k);
-        }
-        used = counts;
-        BuildHuffmanLengths(counts, m_acTable[t]);
+        used = acCounts[t];
+        BuildHuffmanLengths(acCounts[t], m_acTable[t]);
         BuildHuffmanCodes(m_acTable[t], 255);
         for (int s = 0; s < 256; ++s)
             bits += used[s] * (m_acTable[t].Size[s] + (s & 15));
@@ -359,9 +344,15 @@ void cJpeg::WriteScanSingle(size_t component)
     const JpegHuffmanTable &dc = m_dcTable[m_dcSel[component]];
     const JpegHuffmanTable &ac = m_acTable[m_acSel[component]];
     int predictor = 0;
-    const size_t blocks = c.Coefficients.size() / 64;
-    for (size_t b = 0; b < blocks; ++b)
-        EncodeBlock(c.Coefficients.data() + b * 64, predictor, dc, ac);
+    int mcusPerRow = 0, mcuRows = 0;
+    McuGrid(mcusPerRow, mcuRows);
+    Band band;
+    for (int m = 0; m < mcuRows; ++m) {
+        SampleBand(component, component, m, band);
+        for (int br = band.firstRow[0]; br < band.firstRow[0] + band.rows[0]; ++br)
+            for (int bc = 0; bc < c.BlocksPerRow; ++bc)
+                EncodeBlock(band.Block(c, 0, br, bc), predictor, dc, ac);
+    }
     FlushBits();
 }
 
@@ -372,7 +363,9 @@ void cJpeg::WriteScanInterleaved(size_t first, size_t last)
     int predictor[3] = {0, 0, 0};
     int mcusPerRow = 0, mcuRows = 0;
     McuGrid(mcusPerRow, mcuRows);
+    Band band;
     for (int m = 0; m < mcuRows; ++m) {
+        SampleBand(first, last, m, band);
         for (int n = 0; n < mcusPerRow; ++n) {
             for (size_t k = first; k <= last; ++k) {
                 const JpegComponent &c = m_comp[k];
@@ -383,9 +376,7 @@ void cJpeg::WriteScanInterleaved(size_t first, size_t last)
                     for (int col = 0; col < c.H; ++col) {
                         const int bc = n * c.H + col;
                         if (br < c.BlockRows && bc < c.BlocksPerRow)
-                            EncodeBlock(c.Coefficients.data() +
-                                            (size_t(br) * c.BlocksPerRow + bc) * 64,
-                                        predictor[k - first], dc, ac);
+                            EncodeBlock(band.Block(c, k - first, br, bc), predictor[k - first], dc, ac);
                         else
                             EncodeDummyBlock(dc, ac);
                     }

@@ -664,7 +664,7 @@ TEST(JpegSampling, GreyColourAndInvalidFactors)
 
     // A failed call changes neither the factors nor the coefficients.
     cJpeg j = Sampled(MakePhoto(20, 12), 1, 2, 1, 1, 1, 1);
-    const auto coefficients = j.Components()[0].Coefficients;
+    const auto coefficients = j.Coefficients(0);
     for (Sampling s : {Sampling{0, 1, 0, 0, 0, 0}, Sampling{2, 2, 5, 1, 1, 1}, Sampling{1, 5, 1, 1, 1, 1},
                        Sampling{2, 2, 1, 1, 1, 0}, Sampling{2, 2, 0, 0, 0, 1}, Sampling{5, 1, 0, 0, 0, 0}}) {
         ExpectJpegError([&] { j.SetSamplingFrequencies(s.h1, s.v1, s.h2, s.v2, s.h3, s.v3); },
@@ -672,7 +672,7 @@ TEST(JpegSampling, GreyColourAndInvalidFactors)
         ASSERT_EQ(j.Components().size(), 3u);
         EXPECT_EQ(j.Components()[0].H, 1);
         EXPECT_EQ(j.Components()[0].V, 2);
-        EXPECT_EQ(j.Components()[0].Coefficients, coefficients);
+        EXPECT_EQ(j.Coefficients(0), coefficients);
     }
     QByteArray out;
     EXPECT_EQ(j.SaveToMemory(out), 0);
@@ -703,7 +703,7 @@ TEST(JpegSampling, ComponentSizesAndMargins)
             EXPECT_EQ(comp.Height, c.sizes[k][1]);
             EXPECT_EQ(comp.BlocksPerRow, c.sizes[k][2]);
             EXPECT_EQ(comp.BlockRows, c.sizes[k][3]);
-            EXPECT_EQ(comp.Coefficients.size(), size_t(comp.BlocksPerRow) * comp.BlockRows * 64);
+            EXPECT_EQ(j.Coefficients(k).size(), size_t(comp.BlocksPerRow) * comp.BlockRows * 64);
         }
     }
 }
@@ -743,10 +743,11 @@ TEST(JpegSampling, CoefficientsMatchPlainComputation)
             const std::vector<int16_t> ref =
                 ReferenceComponent(img, comp, int(k), grey, j.QuantTable(comp.Tq),
                                    divides ? hmax / comp.H : 0, divides ? vmax / comp.V : 0);
-            ASSERT_EQ(ref.size(), comp.Coefficients.size());
+            const JpegCoefficients coefficients = j.Coefficients(k);
+            ASSERT_EQ(ref.size(), coefficients.size());
             size_t mismatches = 0;
             for (size_t i = 0; i < ref.size(); ++i)
-                mismatches += ref[i] != comp.Coefficients[i];
+                mismatches += ref[i] != coefficients[i];
             EXPECT_EQ(mismatches, 0u) << c.w << "x" << c.h << " q" << c.quality << " component " << k;
         }
     }
@@ -771,15 +772,16 @@ TEST(JpegSampling, OddEdgeColourStaysInTheLastChromaSamples)
             ASSERT_EQ(comp.Width, column ? 9 : 8);
             ASSERT_EQ(comp.Height, column ? 8 : 9);
             ASSERT_EQ(comp.BlocksPerRow * comp.BlockRows, 2);
+            const JpegCoefficients coefficients = j.Coefficients(k);
             // Block 0 holds samples 0..7 of grey pixels only.
             for (int i = 0; i < 64; ++i)
-                EXPECT_EQ(comp.Coefficients[size_t(i)], 0) << "component " << k << " coefficient " << i;
+                EXPECT_EQ(coefficients[size_t(i)], 0) << "component " << k << " coefficient " << i;
             // Block 1 holds the red pixels alone, repeated over the block:
             // a flat block of the red's Cb or Cr.
             const float red = k == 1 ? 255 * -0.16874f : 255 * 0.5f;
-            EXPECT_EQ(comp.Coefficients[64], int16_t(std::nearbyint(red * 8)));
+            EXPECT_EQ(coefficients[64], int16_t(std::nearbyint(red * 8)));
             for (int i = 1; i < 64; ++i)
-                EXPECT_EQ(comp.Coefficients[size_t(64 + i)], 0) << "component " << k << " coefficient " << i;
+                EXPECT_EQ(coefficients[size_t(64 + i)], 0) << "component " << k << " coefficient " << i;
         }
     }
 }
@@ -801,7 +803,7 @@ TEST(JpegSampling, AreaFormatsAndFailures)
             j.SetSamplingFrequencies(factor, factor, 1, 1, 1, 1);
             ASSERT_EQ(j.SampleHDC(sources[i], area.width(), area.height(), area.x(), area.y()), 0);
             for (size_t k = 0; k < 3; ++k)
-                EXPECT_EQ(j.Components()[k].Coefficients, whole.Components()[k].Coefficients)
+                EXPECT_EQ(j.Coefficients(k), whole.Coefficients(k))
                     << "source " << i << " factor " << factor;
         }
     }
@@ -813,7 +815,7 @@ TEST(JpegSampling, AreaFormatsAndFailures)
         j.SetSamplingFrequencies(1, 1, 1, 1, 1, 1);
         ASSERT_EQ(j.SampleHDC(rgb16, area.width(), area.height(), area.x(), area.y()), 0);
         for (size_t k = 0; k < 3; ++k)
-            EXPECT_EQ(j.Components()[k].Coefficients, ref.Components()[k].Coefficients) << k;
+            EXPECT_EQ(j.Coefficients(k), ref.Coefficients(k)) << k;
     }
     // Parts of the area beyond the picture are black.
     {
@@ -827,7 +829,7 @@ TEST(JpegSampling, AreaFormatsAndFailures)
         j.SetSamplingFrequencies(2, 1, 1, 1, 1, 1);
         ASSERT_EQ(j.SampleHDC(big, 50, 30, 30, 20), 0);
         for (size_t k = 0; k < 3; ++k)
-            EXPECT_EQ(j.Components()[k].Coefficients, ref.Components()[k].Coefficients) << k;
+            EXPECT_EQ(j.Coefficients(k), ref.Coefficients(k)) << k;
     }
 
     // No working picture: result 1, and nothing to save afterwards.
@@ -983,8 +985,9 @@ TEST(JpegScans, CodedDataDecodesToTheCoefficients)
             const JpegComponent &comp = j.Components()[k];
             EXPECT_EQ(d.comps[k].Dh, comp.BlocksPerRow);
             EXPECT_EQ(d.comps[k].Dv, comp.BlockRows);
+            const JpegCoefficients coefficients = j.Coefficients(k);
             EXPECT_TRUE(std::equal(d.comps[k].coefficients.begin(), d.comps[k].coefficients.end(),
-                                   comp.Coefficients.begin(), comp.Coefficients.end()))
+                                   coefficients.begin(), coefficients.end()))
                 << "component " << k;
         }
         EXPECT_EQ(d.dummyBlocks, c.dummies);
@@ -1014,15 +1017,17 @@ TEST(JpegScans, StuffingAndFullBlocks)
     ASSERT_NE(sos, nullptr);
     EXPECT_GT(sos->scanData.count(char(0xFF)), 10);
     bool fullBlock = false;
-    for (const JpegComponent &c : j.Components())
-        for (size_t b = 0; b < c.Coefficients.size(); b += 64)
-            fullBlock = fullBlock || c.Coefficients[b + 63] != 0;
+    for (size_t k = 0; k < j.Components().size(); ++k) {
+        const JpegCoefficients coefficients = j.Coefficients(k);
+        for (size_t b = 0; b < coefficients.size(); b += 64)
+            fullBlock = fullBlock || coefficients[b + 63] != 0;
+    }
     EXPECT_TRUE(fullBlock);
     const Decoded d = Decode(jpeg);
     ASSERT_EQ(d.comps.size(), 3u);
     for (size_t k = 0; k < 3; ++k)
         EXPECT_TRUE(std::equal(d.comps[k].coefficients.begin(), d.comps[k].coefficients.end(),
-                               j.Components()[k].Coefficients.begin()));
+                               j.Coefficients(k).begin()));
     EXPECT_TRUE(d.stuffingOk);
     EXPECT_TRUE(d.paddingOk);
 
@@ -1034,7 +1039,7 @@ TEST(JpegScans, StuffingAndFullBlocks)
     const Decoded df = Decode(Encode(f));
     for (size_t k = 0; k < 3; ++k)
         EXPECT_TRUE(std::equal(df.comps[k].coefficients.begin(), df.comps[k].coefficients.end(),
-                               f.Components()[k].Coefficients.begin()));
+                               f.Coefficients(k).begin()));
     EXPECT_EQ(f.AcTable(0).HUFFVAL, std::vector<uint8_t>{0x00});
     EXPECT_EQ(f.AcTable(0).BITS[0], 1);
     EXPECT_TRUE(df.paddingOk);
@@ -1054,10 +1059,10 @@ TEST(JpegScans, DummyBlocksAlwaysHaveAnEobCode)
             noise.setPixel(x, y, s >> 8);
         }
     cJpeg j = Sampled(noise, 2, 2, 1, 1, 1, 1, 100);
-    const JpegComponent &y = j.Components()[0];
-    ASSERT_EQ(y.Coefficients.size(), 2u * 64);
-    ASSERT_NE(y.Coefficients[63], 0);
-    ASSERT_NE(y.Coefficients[127], 0);
+    const JpegCoefficients y = j.Coefficients(0);
+    ASSERT_EQ(y.size(), 2u * 64);
+    ASSERT_NE(y[63], 0);
+    ASSERT_NE(y[127], 0);
     const Decoded d = Decode(Encode(j));
     EXPECT_EQ(d.dummyBlocks, 2);
     EXPECT_EQ(d.badDummies, 0);
