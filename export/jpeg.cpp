@@ -988,6 +988,7 @@ void cJpeg::Encode(JpegBytes &out)
         {
             JpegBytes().swap(j.m_out);
             j.m_pos = 0;
+            std::vector<PackedBlocks>().swap(j.m_packed);
         }
     } release{*this};
 

@@ -3,10 +3,13 @@
 // Huffman tables fitted to each picture). One object is configured
 // (sampling factors, quality, comment), takes one area of a picture and
 // then writes the whole file, either to disk or to memory. The picture is
-// coded one MCU row at a time: a first pass gathers the symbol statistics
-// for the Huffman tables, a second one codes the scans, each computing the
-// coefficients of a band again from the pixels; no coefficients of the
-// whole picture are ever held.
+// coded one MCU row at a time: a first pass computes the coefficients band
+// by band, gathers the symbol statistics for the Huffman tables and keeps
+// each block packed (its nonzero values only); the scans are then coded
+// from the packed blocks. When the packed blocks grow past a limit (a
+// picture with much detail) they are dropped and the scans compute each
+// band's coefficients again from the pixels, so no array of every
+// coefficient of the picture is ever held.
 #include <QByteArray>
 #include <QImage>
 #include <QString>
@@ -141,6 +144,13 @@ public:
     // 4 no sampled picture. Data is left unchanged on failure.
     int SaveToMemory(QByteArray &Data);
 
+    // Bytes the packed blocks of all scans may take together; beyond that
+    // they are dropped and the scans compute each band's coefficients again
+    // (slower, the same file). 0 never keeps them.
+    static constexpr size_t kDefaultPackedLimit = size_t(48) << 20;
+    size_t PackedLimit() const { return m_packedLimit; }
+    void setPackedLimit(size_t bytes) { m_packedLimit = bytes; }
+
     // Text of the last failure of SaveFile or SaveToMemory.
     const QString &LastErrorText() const { return m_lastError; }
 
@@ -207,14 +217,18 @@ private:
     void McuGrid(int &mcusPerRow, int &mcuRows) const;
     int64_t OptimizeHuffmanTables();
     void WriteScans();
-    void WriteScanSingle(size_t component);
-    void WriteScanInterleaved(size_t first, size_t last);
+    void WriteScanSingle(size_t scan, size_t component);
+    void WriteScanInterleaved(size_t scan, size_t first, size_t last);
     void WriteScanHeader(size_t first, size_t last);
     void EncodeBlock(const int16_t *block, int &predictor, const JpegHuffmanTable &dc,
                      const JpegHuffmanTable &ac);
+    // Codes one packed block (see PackedBlocks) and moves p past it.
+    void EncodePacked(const int16_t *&p, int &predictor, const JpegHuffmanTable &dc,
+                      const JpegHuffmanTable &ac);
     void EncodeDummyBlock(const JpegHuffmanTable &dc, const JpegHuffmanTable &ac);
-    static void CountBlockSymbols(const int16_t *block, int &predictor, std::array<int64_t, 257> &dc,
-                                  std::array<int64_t, 257> &ac);
+    // Counts the block's symbols; returns the mask of its nonzero AC values.
+    static uint64_t CountBlockSymbols(const int16_t *block, int &predictor, std::array<int64_t, 257> &dc,
+                                      std::array<int64_t, 257> &ac);
     int64_t DummyBlocks(size_t component) const;
     bool IsInterleaved(size_t component) const;
 
@@ -223,6 +237,31 @@ private:
     void PutBits(uint32_t value, int count);
     void FlushBits();
     void EnsureRoom(size_t bytes);
+
+    // Blocks in the order one scan codes them, packed: the mask of the
+    // nonzero AC coefficients (bit i for zig-zag position i) in four values,
+    // the DC value, then the nonzero AC values in zig-zag order. Held in
+    // chunks, a block never split between two, so growing never copies.
+    class PackedBlocks
+    {
+    public:
+        static constexpr size_t kChunk = size_t(1) << 19; // values per chunk
+        static constexpr size_t kLongest = 4 + 64;         // values of one block
+        void Append(const int16_t *block, uint64_t mask);
+        size_t Bytes() const { return m_chunks.size() * kChunk * sizeof(int16_t); }
+        // Reading, from the first block on.
+        void Rewind();
+        const int16_t *Next();
+        void Skip(const int16_t *end);
+
+    private:
+        std::vector<JpegCoefficients> m_chunks;
+        std::vector<size_t> m_used; // values used in each chunk
+        size_t m_readChunk = 0;
+        const int16_t *m_read = nullptr;
+    };
+    std::vector<PackedBlocks> m_packed; // per scan; empty when not kept
+    size_t m_packedLimit = kDefaultPackedLimit;
 
     // Configuration and picture.
     std::array<JpegQuantTable, 2> m_qtable;

@@ -56,6 +56,20 @@ inline uint64_t AcMask(const int16_t *block)
     return mask & ~uint64_t(1);
 }
 
+// Writes the packed form of a block (see cJpeg::PackedBlocks) to out and
+// returns the end of it.
+inline int16_t *PackBlock(const int16_t *block, uint64_t mask, int16_t *out)
+{
+    std::memcpy(out, &mask, sizeof mask);
+    out[4] = block[0];
+    int16_t *p = out + 5;
+    while (mask) {
+        *p++ = block[std::countr_zero(mask)];
+        mask &= mask - 1;
+    }
+    return p;
+}
+
 } // namespace
 
 // ------------------------------------------------------------ table building
@@ -220,12 +234,13 @@ int64_t cJpeg::DummyBlocks(size_t component) const
     return int64_t(mcusPerRow) * c.H * mcuRows * c.V - int64_t(c.BlocksPerRow) * c.BlockRows;
 }
 
-void cJpeg::CountBlockSymbols(const int16_t *block, int &predictor, std::array<int64_t, 257> &dc,
-                              std::array<int64_t, 257> &ac)
+uint64_t cJpeg::CountBlockSymbols(const int16_t *block, int &predictor, std::array<int64_t, 257> &dc,
+                                  std::array<int64_t, 257> &ac)
 {
     ++dc[Category(block[0] - predictor)];
     predictor = block[0];
-    uint64_t mask = AcMask(block);
+    const uint64_t nonzero = AcMask(block);
+    uint64_t mask = nonzero;
     int previous = 0;
     while (mask) {
         const int k = std::countr_zero(mask);
@@ -240,11 +255,45 @@ void cJpeg::CountBlockSymbols(const int16_t *block, int &predictor, std::array<i
     }
     if (previous != 63)
         ++ac[0x00];
+    return nonzero;
+}
+
+// ----------------------------------------------------------- packed blocks
+
+void cJpeg::PackedBlocks::Append(const int16_t *block, uint64_t mask)
+{
+    if (m_chunks.empty() || m_used.back() + kLongest > kChunk) {
+        m_chunks.emplace_back(kChunk);
+        m_used.push_back(0);
+    }
+    int16_t *const start = m_chunks.back().data() + m_used.back();
+    m_used.back() += size_t(PackBlock(block, mask, start) - start);
+}
+
+void cJpeg::PackedBlocks::Rewind()
+{
+    m_readChunk = 0;
+    m_read = m_chunks.empty() ? nullptr : m_chunks[0].data();
+}
+
+const int16_t *cJpeg::PackedBlocks::Next()
+{
+    if (m_read == m_chunks[m_readChunk].data() + m_used[m_readChunk]) {
+        ++m_readChunk;
+        m_read = m_chunks[m_readChunk].data();
+    }
+    return m_read;
+}
+
+void cJpeg::PackedBlocks::Skip(const int16_t *end)
+{
+    m_read = end;
 }
 
 // The statistics come from one pass over the picture, MCU row by MCU row,
 // each block counted in the order its scan codes it (the DC values are
-// coded as differences from the block before).
+// coded as differences from the block before). The blocks are kept packed
+// for the scans while they fit the limit.
 int64_t cJpeg::OptimizeHuffmanTables()
 {
     const size_t n = m_comp.size();
@@ -255,17 +304,27 @@ int64_t cJpeg::OptimizeHuffmanTables()
     McuGrid(mcusPerRow, mcuRows);
     const std::vector<ScanGroup> scans = Scans();
     std::vector<int> predictor(n, 0);
+    m_packed.clear();
+    if (m_packedLimit > 0)
+        m_packed.resize(scans.size());
     Band band;
     for (int m = 0; m < mcuRows; ++m) {
         SampleBand(0, n - 1, m, band);
-        for (const ScanGroup &s : scans) {
+        for (size_t si = 0; si < scans.size(); ++si) {
+            const ScanGroup &s = scans[si];
+            PackedBlocks *packed = m_packed.empty() ? nullptr : &m_packed[si];
+            auto count = [&](const int16_t *block, size_t k) {
+                const uint64_t mask = CountBlockSymbols(block, predictor[k], dcCounts[m_dcSel[k]],
+                                                        acCounts[m_acSel[k]]);
+                if (packed)
+                    packed->Append(block, mask);
+            };
             if (s.first == s.last) {
                 const size_t k = s.first;
                 const JpegComponent &c = m_comp[k];
                 for (int br = band.firstRow[k]; br < band.firstRow[k] + band.rows[k]; ++br)
                     for (int bc = 0; bc < c.BlocksPerRow; ++bc)
-                        CountBlockSymbols(band.Block(c, k, br, bc), predictor[k], dcCounts[m_dcSel[k]],
-                                          acCounts[m_acSel[k]]);
+                        count(band.Block(c, k, br, bc), k);
                 continue;
             }
             for (int col0 = 0; col0 < mcusPerRow; ++col0) {
@@ -276,14 +335,20 @@ int64_t cJpeg::OptimizeHuffmanTables()
                         for (int col = 0; col < c.H; ++col) {
                             const int bc = col0 * c.H + col;
                             if (br < c.BlockRows && bc < c.BlocksPerRow)
-                                CountBlockSymbols(band.Block(c, k, br, bc), predictor[k],
-                                                  dcCounts[m_dcSel[k]], acCounts[m_acSel[k]]);
+                                count(band.Block(c, k, br, bc), k);
                             else
                                 ++dcCounts[m_dcSel[k]][0]; // dummy block: difference 0
                         }
                     }
                 }
             }
+        }
+        if (!m_packed.empty()) {
+            size_t bytes = 0;
+            for (const PackedBlocks &p : m_packed)
+                bytes += p.Bytes();
+            if (bytes > m_packedLimit)
+                std::vector<PackedBlocks>().swap(m_packed);
         }
     }
     // Dummy blocks of interleaved scans code an EOB too, so it is counted
@@ -313,11 +378,15 @@ int64_t cJpeg::OptimizeHuffmanTables()
 
 void cJpeg::WriteScans()
 {
-    for (const ScanGroup &s : Scans()) {
-        if (s.first == s.last)
-            WriteScanSingle(s.first);
+    const std::vector<ScanGroup> scans = Scans();
+    for (size_t i = 0; i < scans.size(); ++i) {
+        if (scans[i].first == scans[i].last)
+            WriteScanSingle(i, scans[i].first);
         else
-            WriteScanInterleaved(s.first, s.last);
+            WriteScanInterleaved(i, scans[i].first, scans[i].last);
+        // The packed blocks of a scan are dropped once it is coded.
+        if (!m_packed.empty())
+            m_packed[i] = PackedBlocks();
     }
 }
 
@@ -336,7 +405,7 @@ void cJpeg::WriteScanHeader(size_t first, size_t last)
     WriteByte(0x00);
 }
 
-void cJpeg::WriteScanSingle(size_t component)
+void cJpeg::WriteScanSingle(size_t scan, size_t component)
 {
     WriteScanHeader(component, component);
     ResetBitWriter();
@@ -344,6 +413,18 @@ void cJpeg::WriteScanSingle(size_t component)
     const JpegHuffmanTable &dc = m_dcTable[m_dcSel[component]];
     const JpegHuffmanTable &ac = m_acTable[m_acSel[component]];
     int predictor = 0;
+    if (!m_packed.empty()) {
+        PackedBlocks &packed = m_packed[scan];
+        packed.Rewind();
+        const int64_t blocks = int64_t(c.BlocksPerRow) * c.BlockRows;
+        for (int64_t b = 0; b < blocks; ++b) {
+            const int16_t *p = packed.Next();
+            EncodePacked(p, predictor, dc, ac);
+            packed.Skip(p);
+        }
+        FlushBits();
+        return;
+    }
     int mcusPerRow = 0, mcuRows = 0;
     McuGrid(mcusPerRow, mcuRows);
     Band band;
@@ -356,16 +437,20 @@ void cJpeg::WriteScanSingle(size_t component)
     FlushBits();
 }
 
-void cJpeg::WriteScanInterleaved(size_t first, size_t last)
+void cJpeg::WriteScanInterleaved(size_t scan, size_t first, size_t last)
 {
     WriteScanHeader(first, last);
     ResetBitWriter();
     int predictor[3] = {0, 0, 0};
     int mcusPerRow = 0, mcuRows = 0;
     McuGrid(mcusPerRow, mcuRows);
+    PackedBlocks *packed = m_packed.empty() ? nullptr : &m_packed[scan];
+    if (packed)
+        packed->Rewind();
     Band band;
     for (int m = 0; m < mcuRows; ++m) {
-        SampleBand(first, last, m, band);
+        if (!packed)
+            SampleBand(first, last, m, band);
         for (int n = 0; n < mcusPerRow; ++n) {
             for (size_t k = first; k <= last; ++k) {
                 const JpegComponent &c = m_comp[k];
@@ -375,10 +460,15 @@ void cJpeg::WriteScanInterleaved(size_t first, size_t last)
                     const int br = m * c.V + r;
                     for (int col = 0; col < c.H; ++col) {
                         const int bc = n * c.H + col;
-                        if (br < c.BlockRows && bc < c.BlocksPerRow)
-                            EncodeBlock(band.Block(c, k - first, br, bc), predictor[k - first], dc, ac);
-                        else
+                        if (br >= c.BlockRows || bc >= c.BlocksPerRow) {
                             EncodeDummyBlock(dc, ac);
+                        } else if (packed) {
+                            const int16_t *p = packed->Next();
+                            EncodePacked(p, predictor[k - first], dc, ac);
+                            packed->Skip(p);
+                        } else {
+                            EncodeBlock(band.Block(c, k - first, br, bc), predictor[k - first], dc, ac);
+                        }
                     }
                 }
             }
@@ -438,12 +528,25 @@ struct LocalBits
 void cJpeg::EncodeBlock(const int16_t *block, int &predictor, const JpegHuffmanTable &dc,
                         const JpegHuffmanTable &ac)
 {
+    int16_t packed[PackedBlocks::kLongest];
+    PackBlock(block, AcMask(block), packed);
+    const int16_t *p = packed;
+    EncodePacked(p, predictor, dc, ac);
+}
+
+void cJpeg::EncodePacked(const int16_t *&p, int &predictor, const JpegHuffmanTable &dc,
+                         const JpegHuffmanTable &ac)
+{
     // A block codes to at most about 220 bytes, twice that with stuffing.
     EnsureRoom(512);
     LocalBits out{m_acc, m_accBits, m_out.data() + m_pos};
 
-    const int diff = block[0] - predictor;
-    predictor = block[0];
+    uint64_t mask = 0;
+    std::memcpy(&mask, p, sizeof mask);
+    const int dcValue = p[4];
+    p += 5;
+    const int diff = dcValue - predictor;
+    predictor = dcValue;
     int cat = Category(diff);
     int size = dc.Size[cat];
     if (size == 0)
@@ -451,7 +554,6 @@ void cJpeg::EncodeBlock(const int16_t *block, int &predictor, const JpegHuffmanT
     uint32_t extra = uint32_t(diff < 0 ? diff - 1 : diff) & ((uint32_t(1) << cat) - 1);
     out.Put((uint32_t(dc.Code[cat]) << cat) | extra, size + cat);
 
-    uint64_t mask = AcMask(block);
     int previous = 0;
     while (mask) {
         const int k = std::countr_zero(mask);
@@ -463,7 +565,7 @@ void cJpeg::EncodeBlock(const int16_t *block, int &predictor, const JpegHuffmanT
             out.Put(uint32_t(ac.Code[0xF0]), ac.Size[0xF0]);
             run -= 16;
         }
-        const int v = block[k];
+        const int v = *p++;
         cat = Category(v);
         const int symbol = (run << 4) + cat;
         size = ac.Size[symbol];

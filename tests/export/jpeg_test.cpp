@@ -1269,7 +1269,8 @@ QImage MakeNoise(int w, int h, uint32_t seed)
 
 // Encodes every picture of the set with one sampling at several qualities
 // and returns the SHA-1 of all outputs (each with its length) in order.
-QByteArray EncodingsDigest(const Sampling &s, const std::vector<QImage> &pictures)
+// packedLimit 0 makes the scans compute their coefficients again.
+QByteArray EncodingsDigest(const Sampling &s, const std::vector<QImage> &pictures, size_t packedLimit)
 {
     QCryptographicHash hash(QCryptographicHash::Sha1);
     for (const QImage &img : pictures)
@@ -1277,6 +1278,7 @@ QByteArray EncodingsDigest(const Sampling &s, const std::vector<QImage> &picture
             cJpeg j;
             j.SetSamplingFrequencies(s.h1, s.v1, s.h2, s.v2, s.h3, s.v3);
             j.setQuality(quality);
+            j.setPackedLimit(packedLimit);
             if (quality == 12)
                 j.setComment(QStringLiteral("banda"));
             EXPECT_EQ(j.SampleHDC(img, img.width(), img.height(), 0, 0), 0);
@@ -1290,9 +1292,11 @@ QByteArray EncodingsDigest(const Sampling &s, const std::vector<QImage> &picture
 } // namespace
 
 // The coded files are the same bytes as the encoder wrote before it coded
-// the page band by band. The digests were taken from that earlier encoder:
-// each covers a photo, a diagram and noise at sizes that are no multiple of
-// any MCU (one pixel, a few MCUs, many MCU rows), at three qualities.
+// the page band by band, whether the scans code the packed blocks or
+// compute the coefficients again. The digests were taken from that earlier
+// encoder: each covers a photo, a diagram and noise at sizes that are no
+// multiple of any MCU (one pixel, a few MCUs, many MCU rows), at three
+// qualities.
 TEST(JpegIdentity, FilesAreTheBytesOfTheWholePageEncoder)
 {
     std::vector<QImage> pictures;
@@ -1304,20 +1308,26 @@ TEST(JpegIdentity, FilesAreTheBytesOfTheWholePageEncoder)
     struct Case { Sampling s; const char *digest; };
     const Case cases[] = {
         // The export's choices: luminance factors with 1 x 1 chrominance.
-        {{1, 1, 1, 1, 1, 1}, "318666784d4b9296e0f0"}, {{1, 2, 1, 1, 1, 1}, "eb38f02540e7e79d3821"}, {{2, 1, 1, 1, 1, 1}, "e675e4ae37f3e9cb58dc"},
-        {{2, 2, 1, 1, 1, 1}, "ce71351591971db4d58e"}, {{1, 3, 1, 1, 1, 1}, "f562d3a3cbc736e2e51f"}, {{3, 1, 1, 1, 1, 1}, "c4263c066fa188e6b541"},
-        {{2, 3, 1, 1, 1, 1}, "1223df0d418a27ba18f3"}, {{3, 2, 1, 1, 1, 1}, "cc6a3db6cad475f453f6"}, {{3, 3, 1, 1, 1, 1}, "bb58ca34036f082d9fb4"},
-        {{1, 4, 1, 1, 1, 1}, "551dc45c1a1801a8d89c"}, {{4, 1, 1, 1, 1, 1}, "e819bbb89320edc5df73"}, {{2, 4, 1, 1, 1, 1}, "edc46686b57b13a37bf2"},
-        {{4, 2, 1, 1, 1, 1}, "606c7e623ed3c86a61aa"}, {{3, 4, 1, 1, 1, 1}, "3aa2b3fc0d829a0ba3e2"}, {{4, 3, 1, 1, 1, 1}, "e0612fc7fa47b74cc1a5"},
-        {{4, 4, 1, 1, 1, 1}, "0436a6226489a1f7b4e0"}, {{1, 1, 0, 0, 0, 0}, "9f1b3f822f1a8b9f56a4"},
+        {{1, 1, 1, 1, 1, 1}, "318666784d4b9296e0f0"}, {{1, 2, 1, 1, 1, 1}, "eb38f02540e7e79d3821"},
+        {{2, 1, 1, 1, 1, 1}, "e675e4ae37f3e9cb58dc"}, {{2, 2, 1, 1, 1, 1}, "ce71351591971db4d58e"},
+        {{1, 3, 1, 1, 1, 1}, "f562d3a3cbc736e2e51f"}, {{3, 1, 1, 1, 1, 1}, "c4263c066fa188e6b541"},
+        {{2, 3, 1, 1, 1, 1}, "1223df0d418a27ba18f3"}, {{3, 2, 1, 1, 1, 1}, "cc6a3db6cad475f453f6"},
+        {{3, 3, 1, 1, 1, 1}, "bb58ca34036f082d9fb4"}, {{1, 4, 1, 1, 1, 1}, "551dc45c1a1801a8d89c"},
+        {{4, 1, 1, 1, 1, 1}, "e819bbb89320edc5df73"}, {{2, 4, 1, 1, 1, 1}, "edc46686b57b13a37bf2"},
+        {{4, 2, 1, 1, 1, 1}, "606c7e623ed3c86a61aa"}, {{3, 4, 1, 1, 1, 1}, "3aa2b3fc0d829a0ba3e2"},
+        {{4, 3, 1, 1, 1, 1}, "e0612fc7fa47b74cc1a5"}, {{4, 4, 1, 1, 1, 1}, "0436a6226489a1f7b4e0"},
+        {{1, 1, 0, 0, 0, 0}, "9f1b3f822f1a8b9f56a4"},
         // Other factors of the object: larger chrominance, one scan per
         // component, factors that do not divide (a stretched component).
-        {{1, 1, 2, 2, 1, 1}, "20e10027194bc8d5ca99"}, {{1, 1, 4, 4, 1, 1}, "0d50accb64c3af135e80"}, {{4, 2, 2, 1, 1, 1}, "ad8b96465ffd5c684a4a"},
-        {{3, 3, 2, 2, 1, 1}, "f889263abdaa0077edf7"}, {{2, 2, 3, 1, 1, 2}, "a0ce48a6141756bf4194"},
+        {{1, 1, 2, 2, 1, 1}, "20e10027194bc8d5ca99"}, {{1, 1, 4, 4, 1, 1}, "0d50accb64c3af135e80"},
+        {{4, 2, 2, 1, 1, 1}, "ad8b96465ffd5c684a4a"}, {{3, 3, 2, 2, 1, 1}, "f889263abdaa0077edf7"},
+        {{2, 2, 3, 1, 1, 2}, "a0ce48a6141756bf4194"},
     };
-    for (const Case &c : cases) {
-        EXPECT_EQ(EncodingsDigest(c.s, pictures).toStdString(), c.digest)
-            << c.s.h1 << c.s.v1 << " " << c.s.h2 << c.s.v2 << " " << c.s.h3 << c.s.v3;
+    for (const size_t limit : {cJpeg::kDefaultPackedLimit, size_t(0), size_t(1)}) {
+        for (const Case &c : cases) {
+            EXPECT_EQ(EncodingsDigest(c.s, pictures, limit).toStdString(), c.digest)
+                << c.s.h1 << c.s.v1 << " " << c.s.h2 << c.s.v2 << " " << c.s.h3 << c.s.v3 << " limit " << limit;
+        }
     }
 }
 
@@ -1335,12 +1345,50 @@ TEST(JpegIdentity, AreasAndFormatsAreTheBytesOfTheWholePageEncoder)
             for (int factor : {1, 2, 4}) {
                 cJpeg j;
                 j.SetSamplingFrequencies(factor, factor, 1, 1, 1, 1);
+                j.setPackedLimit(factor == 2 ? 0 : cJpeg::kDefaultPackedLimit);
                 ASSERT_EQ(j.SampleHDC(src, area.width(), area.height(), area.x(), area.y()), 0);
                 const QByteArray out = Encode(j);
                 hash.addData(QByteArray::number(out.size()));
                 hash.addData(out);
             }
     EXPECT_EQ(hash.result().toHex().left(20).toStdString(), "d822da80309d6e11d0eb");
+}
+
+// Packed blocks that fill several chunks code to the same bytes as
+// coefficients computed again for the scans.
+TEST(JpegIdentity, PackedBlocksOverSeveralChunks)
+{
+    const QImage noise = MakeNoise(1100, 900, 17);
+    for (const Sampling s : {Sampling{1, 1, 1, 1, 1, 1}, Sampling{4, 4, 1, 1, 1, 1}}) {
+        cJpeg packed = Sampled(noise, s.h1, s.v1, s.h2, s.v2, s.h3, s.v3, 100);
+        cJpeg again = Sampled(noise, s.h1, s.v1, s.h2, s.v2, s.h3, s.v3, 100);
+        again.setPackedLimit(0);
+        const QByteArray out = Encode(packed);
+        // The coded data alone is larger than a chunk (1 MB) of packed values.
+        EXPECT_GT(out.size(), 1 << 20);
+        EXPECT_EQ(out, Encode(again)) << s.h1 << "x" << s.v1;
+    }
+}
+
+// The object keeps the picture as it was when it was taken (a change made to
+// the caller's picture afterwards does not reach the file), and codes with
+// the quality in force when the file is written, the same as its tables.
+TEST(JpegIdentity, PictureAsTakenQualityAsWritten)
+{
+    QImage img = MakePhoto(70, 50, 2);
+    const QImage original = img.copy();
+    cJpeg j;
+    ASSERT_EQ(j.SampleHDC(img, img.width(), img.height(), 0, 0), 0);
+    img.fill(Qt::black);
+    cJpeg ref;
+    ASSERT_EQ(ref.SampleHDC(original, original.width(), original.height(), 0, 0), 0);
+    EXPECT_EQ(Encode(j), Encode(ref));
+
+    j.setQuality(30);
+    cJpeg before;
+    before.setQuality(30);
+    ASSERT_EQ(before.SampleHDC(original, original.width(), original.height(), 0, 0), 0);
+    EXPECT_EQ(Encode(j), Encode(before));
 }
 
 // ================================================== independent readers
