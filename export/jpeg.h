@@ -241,14 +241,16 @@ private:
     // Blocks in the order one scan codes them, packed: the mask of the
     // nonzero AC coefficients (bit i for zig-zag position i) in four values,
     // the DC value, then the nonzero AC values in zig-zag order. Held in
-    // chunks, a block never split between two, so growing never copies.
+    // chunks, a block never split between two, so growing never copies; the
+    // chunks double in size up to 4 MB, large enough for huge pages.
     class PackedBlocks
     {
     public:
-        static constexpr size_t kChunk = size_t(1) << 19; // values per chunk
-        static constexpr size_t kLongest = 4 + 64;         // values of one block
+        static constexpr size_t kFirstChunk = size_t(1) << 15; // values
+        static constexpr size_t kLargestChunk = size_t(1) << 21;
+        static constexpr size_t kLongest = 4 + 64;              // values of one block
         void Append(const int16_t *block, uint64_t mask);
-        size_t Bytes() const { return m_chunks.size() * kChunk * sizeof(int16_t); }
+        size_t Bytes() const { return m_bytes; }
         // Reading, from the first block on.
         void Rewind();
         const int16_t *Next();
@@ -257,6 +259,7 @@ private:
     private:
         std::vector<JpegCoefficients> m_chunks;
         std::vector<size_t> m_used; // values used in each chunk
+        size_t m_bytes = 0;         // of all chunks
         size_t m_readChunk = 0;
         const int16_t *m_read = nullptr;
     };

@@ -262,9 +262,11 @@ uint64_t cJpeg::CountBlockSymbols(const int16_t *block, int &predictor, std::arr
 
 void cJpeg::PackedBlocks::Append(const int16_t *block, uint64_t mask)
 {
-    if (m_chunks.empty() || m_used.back() + kLongest > kChunk) {
-        m_chunks.emplace_back(kChunk);
+    if (m_chunks.empty() || m_used.back() + kLongest > m_chunks.back().size()) {
+        const size_t size = m_chunks.empty() ? kFirstChunk : std::min(2 * m_chunks.back().size(), kLargestChunk);
+        m_chunks.emplace_back(size);
         m_used.push_back(0);
+        m_bytes += size * sizeof(int16_t);
     }
     int16_t *const start = m_chunks.back().data() + m_used.back();
     m_used.back() += size_t(PackBlock(block, mask, start) - start);

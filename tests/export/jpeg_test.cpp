@@ -1364,7 +1364,8 @@ TEST(JpegIdentity, PackedBlocksOverSeveralChunks)
         cJpeg again = Sampled(noise, s.h1, s.v1, s.h2, s.v2, s.h3, s.v3, 100);
         again.setPackedLimit(0);
         const QByteArray out = Encode(packed);
-        // The coded data alone is larger than a chunk (1 MB) of packed values.
+        // The coded data alone is larger than the first chunks of packed
+        // values (64 KB, then doubling) together.
         EXPECT_GT(out.size(), 1 << 20);
         EXPECT_EQ(out, Encode(again)) << s.h1 << "x" << s.v1;
     }
