@@ -223,7 +223,7 @@ private:
     void EncodeBlock(const int16_t *block, int &predictor, const JpegHuffmanTable &dc,
                      const JpegHuffmanTable &ac);
     // Codes one packed block (see PackedBlocks) and moves p past it.
-    void EncodePacked(const int16_t *&p, int &predictor, const JpegHuffmanTable &dc,
+    void EncodePacked(const uint8_t *&p, int &predictor, const JpegHuffmanTable &dc,
                       const JpegHuffmanTable &ac);
     void EncodeDummyBlock(const JpegHuffmanTable &dc, const JpegHuffmanTable &ac);
     // Counts the block's symbols; returns the mask of its nonzero AC values.
@@ -238,30 +238,32 @@ private:
     void FlushBits();
     void EnsureRoom(size_t bytes);
 
-    // Blocks in the order one scan codes them, packed: the mask of the
-    // nonzero AC coefficients (bit i for zig-zag position i) in four values,
-    // the DC value, then the nonzero AC values in zig-zag order. Held in
-    // chunks, a block never split between two, so growing never copies; the
-    // chunks double in size up to 4 MB, large enough for huge pages.
+    // Blocks in the order one scan codes them, packed as bytes: a kind
+    // (0 no nonzero AC value, 1 every AC value fits a signed byte, 2 not),
+    // the DC value (16 bits), then unless kind 0 the mask of the nonzero AC
+    // values (64 bits, bit i for zig-zag position i) and those values in
+    // zig-zag order, one byte each (kind 1) or two. Held in chunks, a block
+    // never split between two, so growing never copies; the chunks double in
+    // size up to 4 MB, large enough for huge pages.
     class PackedBlocks
     {
     public:
-        static constexpr size_t kFirstChunk = size_t(1) << 15; // values
-        static constexpr size_t kLargestChunk = size_t(1) << 21;
-        static constexpr size_t kLongest = 4 + 64;              // values of one block
+        static constexpr size_t kFirstChunk = size_t(1) << 16; // bytes
+        static constexpr size_t kLargestChunk = size_t(4) << 20;
+        static constexpr size_t kLongest = 1 + 2 + 8 + 2 * 63;  // bytes of one block
         void Append(const int16_t *block, uint64_t mask);
         size_t Bytes() const { return m_bytes; }
         // Reading, from the first block on.
         void Rewind();
-        const int16_t *Next();
-        void Skip(const int16_t *end);
+        const uint8_t *Next();
+        void Skip(const uint8_t *end);
 
     private:
-        std::vector<JpegCoefficients> m_chunks;
-        std::vector<size_t> m_used; // values used in each chunk
+        std::vector<JpegBytes> m_chunks;
+        std::vector<size_t> m_used; // bytes used in each chunk
         size_t m_bytes = 0;         // of all chunks
         size_t m_readChunk = 0;
-        const int16_t *m_read = nullptr;
+        const uint8_t *m_read = nullptr;
     };
     std::vector<PackedBlocks> m_packed; // per scan; empty when not kept
     size_t m_packedLimit = kDefaultPackedLimit;

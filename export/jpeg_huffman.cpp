@@ -58,16 +58,34 @@ inline uint64_t AcMask(const int16_t *block)
 
 // Writes the packed form of a block (see cJpeg::PackedBlocks) to out and
 // returns the end of it.
-inline int16_t *PackBlock(const int16_t *block, uint64_t mask, int16_t *out)
+inline uint8_t *PackBlock(const int16_t *block, uint64_t mask, uint8_t *out)
 {
-    std::memcpy(out, &mask, sizeof mask);
-    out[4] = block[0];
-    int16_t *p = out + 5;
-    while (mask) {
-        *p++ = block[std::countr_zero(mask)];
-        mask &= mask - 1;
+    const int16_t dcValue = block[0];
+    std::memcpy(out + 1, &dcValue, sizeof dcValue);
+    if (mask == 0) {
+        out[0] = 0;
+        return out + 3;
     }
-    return p;
+    std::memcpy(out + 3, &mask, sizeof mask);
+    int16_t values[63];
+    int n = 0;
+    bool narrow = true;
+    while (mask) {
+        const int16_t v = block[std::countr_zero(mask)];
+        mask &= mask - 1;
+        values[n++] = v;
+        narrow = narrow && v >= -128 && v <= 127;
+    }
+    uint8_t *p = out + 11;
+    if (narrow) {
+        out[0] = 1;
+        for (int i = 0; i < n; ++i)
+            p[i] = uint8_t(int8_t(values[i]));
+        return p + n;
+    }
+    out[0] = 2;
+    std::memcpy(p, values, size_t(n) * sizeof(int16_t));
+    return p + 2 * n;
 }
 
 } // namespace
@@ -266,9 +284,9 @@ void cJpeg::PackedBlocks::Append(const int16_t *block, uint64_t mask)
         const size_t size = m_chunks.empty() ? kFirstChunk : std::min(2 * m_chunks.back().size(), kLargestChunk);
         m_chunks.emplace_back(size);
         m_used.push_back(0);
-        m_bytes += size * sizeof(int16_t);
+        m_bytes += size;
     }
-    int16_t *const start = m_chunks.back().data() + m_used.back();
+    uint8_t *const start = m_chunks.back().data() + m_used.back();
     m_used.back() += size_t(PackBlock(block, mask, start) - start);
 }
 
@@ -278,7 +296,7 @@ void cJpeg::PackedBlocks::Rewind()
     m_read = m_chunks.empty() ? nullptr : m_chunks[0].data();
 }
 
-const int16_t *cJpeg::PackedBlocks::Next()
+const uint8_t *cJpeg::PackedBlocks::Next()
 {
     if (m_read == m_chunks[m_readChunk].data() + m_used[m_readChunk]) {
         ++m_readChunk;
@@ -287,7 +305,7 @@ const int16_t *cJpeg::PackedBlocks::Next()
     return m_read;
 }
 
-void cJpeg::PackedBlocks::Skip(const int16_t *end)
+void cJpeg::PackedBlocks::Skip(const uint8_t *end)
 {
     m_read = end;
 }
@@ -420,7 +438,7 @@ void cJpeg::WriteScanSingle(size_t scan, size_t component)
         packed.Rewind();
         const int64_t blocks = int64_t(c.BlocksPerRow) * c.BlockRows;
         for (int64_t b = 0; b < blocks; ++b) {
-            const int16_t *p = packed.Next();
+            const uint8_t *p = packed.Next();
             EncodePacked(p, predictor, dc, ac);
             packed.Skip(p);
         }
@@ -465,7 +483,7 @@ void cJpeg::WriteScanInterleaved(size_t scan, size_t first, size_t last)
                         if (br >= c.BlockRows || bc >= c.BlocksPerRow) {
                             EncodeDummyBlock(dc, ac);
                         } else if (packed) {
-                            const int16_t *p = packed->Next();
+                            const uint8_t *p = packed->Next();
                             EncodePacked(p, predictor[k - first], dc, ac);
                             packed->Skip(p);
                         } else {
@@ -530,23 +548,29 @@ struct LocalBits
 void cJpeg::EncodeBlock(const int16_t *block, int &predictor, const JpegHuffmanTable &dc,
                         const JpegHuffmanTable &ac)
 {
-    int16_t packed[PackedBlocks::kLongest];
+    uint8_t packed[PackedBlocks::kLongest];
     PackBlock(block, AcMask(block), packed);
-    const int16_t *p = packed;
+    const uint8_t *p = packed;
     EncodePacked(p, predictor, dc, ac);
 }
 
-void cJpeg::EncodePacked(const int16_t *&p, int &predictor, const JpegHuffmanTable &dc,
+void cJpeg::EncodePacked(const uint8_t *&p, int &predictor, const JpegHuffmanTable &dc,
                          const JpegHuffmanTable &ac)
 {
     // A block codes to at most about 220 bytes, twice that with stuffing.
     EnsureRoom(512);
     LocalBits out{m_acc, m_accBits, m_out.data() + m_pos};
 
+    const int kind = p[0];
+    int16_t dcValue = 0;
+    std::memcpy(&dcValue, p + 1, sizeof dcValue);
     uint64_t mask = 0;
-    std::memcpy(&mask, p, sizeof mask);
-    const int dcValue = p[4];
-    p += 5;
+    if (kind == 0) {
+        p += 3;
+    } else {
+        std::memcpy(&mask, p + 3, sizeof mask);
+        p += 11;
+    }
     const int diff = dcValue - predictor;
     predictor = dcValue;
     int cat = Category(diff);
@@ -567,7 +591,15 @@ void cJpeg::EncodePacked(const int16_t *&p, int &predictor, const JpegHuffmanTab
             out.Put(uint32_t(ac.Code[0xF0]), ac.Size[0xF0]);
             run -= 16;
         }
-        const int v = *p++;
+        int v;
+        if (kind == 1) {
+            v = int8_t(*p++);
+        } else {
+            int16_t wide;
+            std::memcpy(&wide, p, sizeof wide);
+            p += 2;
+            v = wide;
+        }
         cat = Category(v);
         const int symbol = (run << 4) + cat;
         size = ac.Size[symbol];
