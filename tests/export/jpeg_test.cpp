@@ -1374,6 +1374,8 @@ TEST(JpegIdentity, PackedBlocksOverSeveralChunks)
 // The object keeps the picture as it was when it was taken (a change made to
 // the caller's picture afterwards does not reach the file), and codes with
 // the quality in force when the file is written, the same as its tables.
+// Deviation: quantising when the picture is taken would code a quality
+// changed in between with tables that do not match the file's own.
 TEST(JpegIdentity, PictureAsTakenQualityAsWritten)
 {
     QImage img = MakePhoto(70, 50, 2);
