@@ -1,10 +1,16 @@
 // libs: export graphics model platform
 // cJpeg speed, and cJpeg beside libjpeg-turbo.
 //
-// BM_JpegEncode / BM_JpegSave: the whole encoding (sampling and coding to
-// memory) and the coding half alone, for a photo-like picture of the default
-// page size (569 x 473) and of 12 megapixels, at qualities 75 and 100, with
-// 4:4:4, 4:2:0 and grey.
+// BM_JpegEncode / BM_JpegSave: the whole encoding (taking the picture and
+// coding to memory) and the coding alone (which is now nearly all the work:
+// taking the picture only checks it), for a photo-like picture of the
+// default page size (569 x 473) and of 12 megapixels, at qualities 75 and
+// 100, with 4:4:4, 4:2:0 and grey.
+//
+// BM_JpegPage/packed:<0|1>: the page of a 5 000-box diagram (12 116 x 2 866,
+// boxes with shadows, captions and links on a white page) coded as the
+// export codes it (quality 75, 2 x 2), with the scans coding the blocks the
+// statistics pass packed (1) or computing the coefficients again (0).
 //
 // BM_Compare/<encoder>/<picture>/<quality>/<sampling>: cJpeg and libjpeg-turbo
 // (linked into this benchmark only) encode the same 32-bit picture in memory
@@ -480,6 +486,57 @@ void BM_JpegSave(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * int64_t(w) * h);
 }
 
+// A diagram page as the export flattens it: `cols` x `rows` boxes on white,
+// each with a grey shadow, a border, a caption and a link to the box above.
+QImage MakePage(int w, int h, int cols, int rows)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(11);
+    p.setFont(font);
+    const double cw = double(w) / cols, ch = double(h) / rows;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            const QRectF box(c * cw + cw * 0.15, r * ch + ch * 0.2, cw * 0.7, ch * 0.55);
+            if (r > 0) {
+                p.setPen(QPen(Qt::black, 1));
+                p.drawLine(QPointF(box.center().x(), box.top()), QPointF(box.center().x(), box.top() - ch * 0.45));
+            }
+            p.fillRect(box.translated(4, 4), QColor(160, 160, 160));
+            p.setPen(QPen(QColor(0, 0, 128), 1.5));
+            p.setBrush(QColor(255, 255, 192));
+            p.drawRoundedRect(box, 6, 6);
+            p.setPen(Qt::black);
+            p.drawText(box, Qt::AlignCenter, QStringLiteral("Cuadro %1").arg(r * cols + c));
+        }
+    return img;
+}
+
+void BM_JpegPage(benchmark::State &state)
+{
+    static const QImage page = MakePage(12116, 2866, 100, 50);
+    int64_t size = 0;
+    for (auto _ : state) {
+        cJpeg jpeg;
+        jpeg.SetSamplingFrequencies(2, 2, 1, 1, 1, 1);
+        jpeg.setQuality(75);
+        if (state.range(0) == 0)
+            jpeg.setPackedLimit(0);
+        QByteArray out;
+        if (jpeg.SampleHDC(page, page.width(), page.height(), 0, 0) != 0 || jpeg.SaveToMemory(out) != 0) {
+            state.SkipWithError("encoding failed");
+            break;
+        }
+        size = out.size();
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(page.width()) * page.height());
+    state.counters["jpeg_bytes"] = double(size);
+}
+
 void Arguments(benchmark::internal::Benchmark *b)
 {
     b->ArgNames({"w", "h", "quality", "sampling"});
@@ -706,6 +763,7 @@ void PrintTable(const std::map<std::string, Result> &ours, const std::map<std::s
 
 BENCHMARK(BM_JpegEncode)->Apply(Arguments);
 BENCHMARK(BM_JpegSave)->Apply(Arguments);
+BENCHMARK(BM_JpegPage)->ArgName("packed")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -213,6 +213,7 @@ struct SampleJob
     int width = 0;   // samples across (wk)
     int height = 0;  // samples down (hk)
     int blocksPerRow = 0;
+    int firstBlockRow = 0; // the block rows firstBlockRow .. + blockRows - 1
     int blockRows = 0;
     int count = 0;
     const ColourRow *rows[3] = {};
@@ -391,6 +392,9 @@ void cJpeg::SetSamplingFrequencies(int H1, int V1, int H2, int V2, int H3, int V
         comps[0].Tq = 0;
     }
     m_comp = std::move(comps);
+    m_picture = QImage();
+    m_stretched.clear();
+    m_source.clear();
     m_Hmax = 1;
     m_Vmax = 1;
     for (const JpegComponent &c : m_comp) {
@@ -500,7 +504,7 @@ RF_JPEG_INLINE void SampleBlocksOf(const SampleJob &job)
     const int w = job.view.width;
     const int h = job.view.height;
     size_t pos = 0;
-    for (int by = 0; by < job.blockRows; ++by) {
+    for (int by = job.firstBlockRow; by < job.firstBlockRow + job.blockRows; ++by) {
         const uchar *rowPtr[8];
         if constexpr (RX == 1 && RY == 1)
             for (int r = 0; r < 8; ++r)
@@ -718,6 +722,9 @@ int cJpeg::SampleHDC(const QImage &lHDC, int lWidth, int lHeight, int lSrcLeft, 
     m_Y = lHeight;
     m_X = lWidth;
     m_sampled = false;
+    m_picture = QImage();
+    m_stretched.clear();
+    m_source.clear();
     if (lHDC.isNull() || lWidth < 1 || lWidth > 65535 || lHeight < 1 || lHeight > 65535)
         return NoWorkPicture;
 
@@ -727,11 +734,11 @@ int cJpeg::SampleHDC(const QImage &lHDC, int lWidth, int lHeight, int lSrcLeft, 
         // outside the picture come out black).
         const QRect area(lSrcLeft, lSrcTop, lWidth, lHeight);
         QImage areaImage;
-        PixelView full;
+        int left = 0, top = 0;
         if (lHDC.rect().contains(area) && IsDirect(lHDC.format())) {
             areaImage = lHDC;
-            full.left = lSrcLeft;
-            full.top = lSrcTop;
+            left = lSrcLeft;
+            top = lSrcTop;
         } else {
             areaImage = lHDC.copy(area);
             if (!IsDirect(areaImage.format()))
@@ -739,14 +746,12 @@ int cJpeg::SampleHDC(const QImage &lHDC, int lWidth, int lHeight, int lSrcLeft, 
             if (areaImage.isNull())
                 return NoWorkPicture;
         }
-        SetView(full, areaImage);
-        full.width = lWidth;
-        full.height = lHeight;
 
-        // Sizes and coefficient arrays, made anew; the object's arrays are
-        // replaced only when every component is done.
+        // Sizes, made anew; the object's are replaced only when every
+        // component's source is ready.
         const size_t n = m_comp.size();
         std::vector<JpegComponent> comps(n);
+        std::vector<QImage> stretched(n);
         for (size_t i = 0; i < n; ++i) {
             JpegComponent &c = comps[i];
             c.C = m_comp[i].C;
@@ -757,72 +762,133 @@ int cJpeg::SampleHDC(const QImage &lHDC, int lWidth, int lHeight, int lSrcLeft, 
             c.Height = int((int64_t(m_Y) * c.V + m_Vmax - 1) / m_Vmax);
             c.BlocksPerRow = (c.Width + 7) / 8;
             c.BlockRows = (c.Height + 7) / 8;
-            c.Coefficients.resize(size_t(c.BlocksPerRow) * c.BlockRows * 64);
         }
-
-        float multT[2][64];
-        for (int t = 0; t < 2; ++t)
-            for (int row = 0; row < 8; ++row)
-                for (int col = 0; col < 8; ++col)
-                    multT[t][col * 8 + row] = m_qtable[t].M[kZigZag[row * 8 + col]];
-
-        const bool grey = n == 1;
-        const ColourRow *colourRows[3] = {&kLumaRow, &kCbRow, &kCrRow};
-
-        size_t k = 0;
-        while (k < n) {
-            size_t last = k;
-            while (last + 1 < n && comps[last + 1].Width == comps[k].Width &&
-                   comps[last + 1].Height == comps[k].Height)
-                ++last;
-            SampleJob job;
-            QImage scaled;
-            const JpegComponent &c = comps[k];
-            if (c.Width == m_X && c.Height == m_Y) {
-                job.view = full;
-            } else if (m_Hmax % c.H == 0 && m_Vmax % c.V == 0) {
-                // Subsampled by whole factors: each sample the mean of the
-                // rx x ry pixels it covers, read straight from the area.
-                job.view = full;
-                job.rx = m_Hmax / c.H;
-                job.ry = m_Vmax / c.V;
-            } else {
-                // Factors that do not divide (3 x 3 with 2 x 2, for one):
-                // the area stretched to exactly the sample size by the
-                // area-averaging scaler, as a halftone stretch would.
-                const QImage src = (full.left == 0 && full.top == 0 &&
-                                    areaImage.width() == lWidth && areaImage.height() == lHeight)
-                                       ? areaImage
-                                       : areaImage.copy(full.left, full.top, lWidth, lHeight);
-                scaled = src.scaled(c.Width, c.Height, {}, Qt::SmoothTransformation);
-                if (!IsDirect(scaled.format()))
-                    scaled = scaled.convertToFormat(QImage::Format_RGB32);
-                if (scaled.isNull())
-                    return NoWorkPicture;
-                SetView(job.view, scaled);
-                job.view.width = c.Width;
-                job.view.height = c.Height;
+        // Components of one size next to each other take their samples the
+        // way the first of them does.
+        std::vector<size_t> source(n);
+        for (size_t i = 0; i < n; ++i) {
+            const JpegComponent &c = comps[i];
+            source[i] = i > 0 && comps[i - 1].Width == c.Width && comps[i - 1].Height == c.Height
+                            ? source[i - 1]
+                            : i;
+            if (source[i] != i) {
+                stretched[i] = stretched[source[i]];
+                continue;
             }
-            job.width = c.Width;
-            job.height = c.Height;
-            job.blocksPerRow = comps[k].BlocksPerRow;
-            job.blockRows = comps[k].BlockRows;
-            job.count = int(last - k + 1);
-            for (size_t i = k; i <= last; ++i) {
-                const int j = int(i - k);
-                job.rows[j] = grey ? &kLumaRow : colourRows[i];
-                job.mult[j] = multT[comps[i].Tq];
-                job.out[j] = comps[i].Coefficients.data();
-            }
-            SampleBlocks(job);
-            k = last + 1;
+            if (c.Width == m_X && c.Height == m_Y)
+                continue;
+            if (m_Hmax % c.H == 0 && m_Vmax % c.V == 0)
+                continue; // each sample the mean of the pixels it covers
+            // Factors that do not divide (3 x 3 with 2 x 2, for one): the
+            // area stretched to exactly the sample size by the area-averaging
+            // scaler, as a halftone stretch would.
+            const QImage src = (left == 0 && top == 0 && areaImage.width() == lWidth &&
+                                areaImage.height() == lHeight)
+                                   ? areaImage
+                                   : areaImage.copy(left, top, lWidth, lHeight);
+            QImage scaled = src.scaled(c.Width, c.Height, {}, Qt::SmoothTransformation);
+            if (!IsDirect(scaled.format()))
+                scaled = scaled.convertToFormat(QImage::Format_RGB32);
+            if (scaled.isNull())
+                return NoWorkPicture;
+            stretched[i] = std::move(scaled);
         }
         m_comp = std::move(comps);
+        m_stretched = std::move(stretched);
+        m_source = std::move(source);
+        m_picture = std::move(areaImage);
+        m_pictureLeft = left;
+        m_pictureTop = top;
     } catch (const std::bad_alloc &) {
         return NoWorkPicture;
     }
     m_sampled = true;
     return Done;
+}
+
+void cJpeg::SampleRows(size_t first, size_t last, int firstRow, int rows, int16_t *const *out) const
+{
+    float multT[2][64];
+    for (int t = 0; t < 2; ++t)
+        for (int row = 0; row < 8; ++row)
+            for (int col = 0; col < 8; ++col)
+                multT[t][col * 8 + row] = m_qtable[t].M[kZigZag[row * 8 + col]];
+
+    const bool grey = m_comp.size() == 1;
+    const ColourRow *colourRows[3] = {&kLumaRow, &kCbRow, &kCrRow};
+    const JpegComponent &c = m_comp[first];
+    const JpegComponent &s = m_comp[m_source[first]];
+    SampleJob job;
+    if (!m_stretched[first].isNull()) {
+        SetView(job.view, m_stretched[first]);
+        job.view.width = c.Width;
+        job.view.height = c.Height;
+    } else {
+        SetView(job.view, m_picture);
+        job.view.left = m_pictureLeft;
+        job.view.top = m_pictureTop;
+        job.view.width = m_X;
+        job.view.height = m_Y;
+        if (s.Width != m_X || s.Height != m_Y) {
+            job.rx = m_Hmax / s.H;
+            job.ry = m_Vmax / s.V;
+        }
+    }
+    job.width = c.Width;
+    job.height = c.Height;
+    job.blocksPerRow = c.BlocksPerRow;
+    job.firstBlockRow = firstRow;
+    job.blockRows = rows;
+    job.count = int(last - first + 1);
+    for (size_t i = first; i <= last; ++i) {
+        const int j = int(i - first);
+        job.rows[j] = grey ? &kLumaRow : colourRows[i];
+        job.mult[j] = multT[m_comp[i].Tq];
+        job.out[j] = out[j];
+    }
+    SampleBlocks(job);
+}
+
+void cJpeg::SampleBand(size_t first, size_t last, int mcuRow, Band &band) const
+{
+    const size_t n = last - first + 1;
+    band.coefficients.resize(n);
+    band.firstRow.resize(n);
+    band.rows.resize(n);
+    for (size_t k = 0; k < n; ++k) {
+        const JpegComponent &c = m_comp[first + k];
+        band.firstRow[k] = mcuRow * c.V;
+        band.rows[k] = std::clamp(c.BlockRows - mcuRow * c.V, 0, c.V);
+        const size_t size = size_t(c.BlocksPerRow) * c.V * 64;
+        if (band.coefficients[k].size() != size)
+            band.coefficients[k].resize(size);
+    }
+    // Components that take their samples alike and have the same block rows
+    // in the band read each block of samples once for all of them.
+    size_t k = first;
+    while (k <= last) {
+        size_t end = k;
+        while (end + 1 <= last && m_source[end + 1] == m_source[k] && m_comp[end + 1].V == m_comp[k].V)
+            ++end;
+        int16_t *out[3] = {};
+        for (size_t i = k; i <= end; ++i)
+            out[i - k] = band.coefficients[i - first].data();
+        if (band.rows[k - first] > 0)
+            SampleRows(k, end, band.firstRow[k - first], band.rows[k - first], out);
+        k = end + 1;
+    }
+}
+
+JpegCoefficients cJpeg::Coefficients(size_t component) const
+{
+    JpegCoefficients out;
+    if (!m_sampled || component >= m_comp.size())
+        return out;
+    const JpegComponent &c = m_comp[component];
+    out.resize(size_t(c.BlocksPerRow) * c.BlockRows * 64);
+    int16_t *target[1] = {out.data()};
+    SampleRows(component, component, 0, c.BlockRows, target);
+    return out;
 }
 
 // ---------------------------------------------------------------- segments
@@ -922,6 +988,7 @@ void cJpeg::Encode(JpegBytes &out)
         {
             JpegBytes().swap(j.m_out);
             j.m_pos = 0;
+            std::vector<PackedBlocks>().swap(j.m_packed);
         }
     } release{*this};
 

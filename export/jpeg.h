@@ -1,8 +1,15 @@
 #pragma once
 // cJpeg: the program's own baseline JPEG writer (JFIF 1.01, 8-bit samples,
 // Huffman tables fitted to each picture). One object is configured
-// (sampling factors, quality, comment), samples one area of a picture once and
-// then writes the whole file, either to disk or to memory.
+// (sampling factors, quality, comment), takes one area of a picture and
+// then writes the whole file, either to disk or to memory. The picture is
+// coded one MCU row at a time: a first pass computes the coefficients band
+// by band, gathers the symbol statistics for the Huffman tables and keeps
+// each block packed (its nonzero values only); the scans are then coded
+// from the packed blocks. When the packed blocks grow past a limit (a
+// picture with much detail) they are dropped and the scans compute each
+// band's coefficients again from the pixels, so no array of every
+// coefficient of the picture is ever held.
 #include <QByteArray>
 #include <QImage>
 #include <QString>
@@ -79,8 +86,7 @@ struct JpegHuffmanTable
 };
 
 // One frame component: identifier C, sampling factors H and V, quantisation
-// table selector Tq, and its quantised coefficients: 64 per block, blocks in
-// raster order, each block in zig-zag order.
+// table selector Tq, and its size in samples and in blocks.
 struct JpegComponent
 {
     int C = 1;
@@ -91,7 +97,6 @@ struct JpegComponent
     int Height = 0;       // sample height hk
     int BlocksPerRow = 0; // Dh
     int BlockRows = 0;    // Dv
-    JpegCoefficients Coefficients;
 };
 
 class cJpeg
@@ -122,9 +127,12 @@ public:
     void SetSamplingFrequencies(int H1, int V1, int H2, int V2, int H3, int V3);
 
     // Takes the lWidth x lHeight area at (lSrcLeft, lSrcTop) of the picture
-    // and computes all quantised coefficients. Pixels of the area that lie
-    // outside the picture are black. Returns 0, or 1 when the working
-    // picture cannot be made (null picture, size outside 1..65535, no memory).
+    // for coding. Pixels of the area that lie outside the picture are black.
+    // The object keeps a shared copy of the picture (no pixels are copied
+    // when the area lies inside it and its format is read directly), so
+    // later changes to the caller's picture do not reach the file. Returns
+    // 0, or 1 when the working picture cannot be made (null picture, size
+    // outside 1..65535, no memory).
     int SampleHDC(const QImage &lHDC, int lWidth, int lHeight, int lSrcLeft, int lSrcTop);
 
     // Writes the whole JPEG file, all or nothing: 0 written, 1 empty name,
@@ -136,11 +144,23 @@ public:
     // 4 no sampled picture. Data is left unchanged on failure.
     int SaveToMemory(QByteArray &Data);
 
+    // Bytes the packed blocks of all scans may take together; beyond that
+    // they are dropped and the scans compute each band's coefficients again
+    // (slower, the same file). 0 never keeps them.
+    static constexpr size_t kDefaultPackedLimit = size_t(48) << 20;
+    size_t PackedLimit() const { return m_packedLimit; }
+    void setPackedLimit(size_t bytes) { m_packedLimit = bytes; }
+
     // Text of the last failure of SaveFile or SaveToMemory.
     const QString &LastErrorText() const { return m_lastError; }
 
     // Read access for callers and tests.
     const std::vector<JpegComponent> &Components() const { return m_comp; }
+    // The quantised coefficients of one component of the sampled picture,
+    // computed on demand with the current quality: 64 per block, blocks in
+    // raster order, each block in zig-zag order. Empty when nothing is
+    // sampled.
+    JpegCoefficients Coefficients(size_t component) const;
     const JpegQuantTable &QuantTable(int index) const { return m_qtable[index]; }
     const JpegHuffmanTable &DcTable(int index) const { return m_dcTable[index]; }
     const JpegHuffmanTable &AcTable(int index) const { return m_acTable[index]; }
@@ -161,6 +181,24 @@ private:
     // From pixels to coefficients (the sampling, transform and quantisation
     // of the blocks are file-local functions of jpeg.cpp).
     void PrepareQuantMultipliers(int t);
+    // The coefficients of the block rows firstRow .. firstRow + rows - 1 of
+    // the components first .. last, which share their size and factors, into
+    // out[0 .. last - first] (rows x BlocksPerRow blocks each).
+    void SampleRows(size_t first, size_t last, int firstRow, int rows, int16_t *const *out) const;
+
+    // One MCU row of some components: for each its block rows
+    // mcuRow * V .. (mcuRow + 1) * V - 1 that exist.
+    struct Band
+    {
+        std::vector<JpegCoefficients> coefficients; // per component
+        std::vector<int> firstRow;
+        std::vector<int> rows;
+        const int16_t *Block(const JpegComponent &c, size_t k, int blockRow, int blockColumn) const
+        {
+            return coefficients[k].data() + (size_t(blockRow - firstRow[k]) * c.BlocksPerRow + blockColumn) * 64;
+        }
+    };
+    void SampleBand(size_t first, size_t last, int mcuRow, Band &band) const;
 
     // Segments.
     void WriteByte(uint8_t b);
@@ -179,15 +217,18 @@ private:
     void McuGrid(int &mcusPerRow, int &mcuRows) const;
     int64_t OptimizeHuffmanTables();
     void WriteScans();
-    void WriteScanSingle(size_t component);
-    void WriteScanInterleaved(size_t first, size_t last);
+    void WriteScanSingle(size_t scan, size_t component);
+    void WriteScanInterleaved(size_t scan, size_t first, size_t last);
     void WriteScanHeader(size_t first, size_t last);
     void EncodeBlock(const int16_t *block, int &predictor, const JpegHuffmanTable &dc,
                      const JpegHuffmanTable &ac);
+    // Codes one packed block (see PackedBlocks) and moves p past it.
+    void EncodePacked(const uint8_t *&p, int &predictor, const JpegHuffmanTable &dc,
+                      const JpegHuffmanTable &ac);
     void EncodeDummyBlock(const JpegHuffmanTable &dc, const JpegHuffmanTable &ac);
-    void CountDcSymbols(const JpegComponent &c, std::array<int64_t, 257> &counts) const;
-    void CountDcSymbolsInterleaved(size_t component, std::array<int64_t, 257> &counts) const;
-    void CountAcSymbols(const JpegComponent &c, std::array<int64_t, 257> &counts) const;
+    // Counts the block's symbols; returns the mask of its nonzero AC values.
+    static uint64_t CountBlockSymbols(const int16_t *block, int &predictor, std::array<int64_t, 257> &dc,
+                                      std::array<int64_t, 257> &ac);
     int64_t DummyBlocks(size_t component) const;
     bool IsInterleaved(size_t component) const;
 
@@ -196,6 +237,36 @@ private:
     void PutBits(uint32_t value, int count);
     void FlushBits();
     void EnsureRoom(size_t bytes);
+
+    // Blocks in the order one scan codes them, packed as bytes: a kind
+    // (0 no nonzero AC value, 1 every AC value fits a signed byte, 2 not),
+    // the DC value (16 bits), then unless kind 0 the mask of the nonzero AC
+    // values (64 bits, bit i for zig-zag position i) and those values in
+    // zig-zag order, one byte each (kind 1) or two. Held in chunks, a block
+    // never split between two, so growing never copies; the chunks double in
+    // size up to 4 MB, large enough for huge pages.
+    class PackedBlocks
+    {
+    public:
+        static constexpr size_t kFirstChunk = size_t(1) << 16; // bytes
+        static constexpr size_t kLargestChunk = size_t(4) << 20;
+        static constexpr size_t kLongest = 1 + 2 + 8 + 2 * 63;  // bytes of one block
+        void Append(const int16_t *block, uint64_t mask);
+        size_t Bytes() const { return m_bytes; }
+        // Reading, from the first block on.
+        void Rewind();
+        const uint8_t *Next();
+        void Skip(const uint8_t *end);
+
+    private:
+        std::vector<JpegBytes> m_chunks;
+        std::vector<size_t> m_used; // bytes used in each chunk
+        size_t m_bytes = 0;         // of all chunks
+        size_t m_readChunk = 0;
+        const uint8_t *m_read = nullptr;
+    };
+    std::vector<PackedBlocks> m_packed; // per scan; empty when not kept
+    size_t m_packedLimit = kDefaultPackedLimit;
 
     // Configuration and picture.
     std::array<JpegQuantTable, 2> m_qtable;
@@ -213,6 +284,18 @@ private:
     QString m_comment;
     bool m_sampled = false;
     QString m_lastError;
+
+    // The sampled area: the picture it is read from (shared, or a copy when
+    // the area leaves it or its format is not read directly) and its origin
+    // there; per component the picture stretched to its sample size when its
+    // factors do not divide the largest ones (null otherwise).
+    QImage m_picture;
+    int m_pictureLeft = 0;
+    int m_pictureTop = 0;
+    std::vector<QImage> m_stretched;
+    // Per component the one whose way of sampling it shares: the first of
+    // the run of neighbours of its size.
+    std::vector<size_t> m_source;
 
     // Output buffer (grows as needed) and bit writer.
     JpegBytes m_out;

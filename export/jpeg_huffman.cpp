@@ -56,6 +56,38 @@ inline uint64_t AcMask(const int16_t *block)
     return mask & ~uint64_t(1);
 }
 
+// Writes the packed form of a block (see cJpeg::PackedBlocks) to out and
+// returns the end of it.
+inline uint8_t *PackBlock(const int16_t *block, uint64_t mask, uint8_t *out)
+{
+    const int16_t dcValue = block[0];
+    std::memcpy(out + 1, &dcValue, sizeof dcValue);
+    if (mask == 0) {
+        out[0] = 0;
+        return out + 3;
+    }
+    std::memcpy(out + 3, &mask, sizeof mask);
+    int16_t values[63];
+    int n = 0;
+    bool narrow = true;
+    while (mask) {
+        const int16_t v = block[std::countr_zero(mask)];
+        mask &= mask - 1;
+        values[n++] = v;
+        narrow = narrow && v >= -128 && v <= 127;
+    }
+    uint8_t *p = out + 11;
+    if (narrow) {
+        out[0] = 1;
+        for (int i = 0; i < n; ++i)
+            p[i] = uint8_t(int8_t(values[i]));
+        return p + n;
+    }
+    out[0] = 2;
+    std::memcpy(p, values, size_t(n) * sizeof(int16_t));
+    return p + 2 * n;
+}
+
 } // namespace
 
 // ------------------------------------------------------------ table building
@@ -220,103 +252,141 @@ int64_t cJpeg::DummyBlocks(size_t component) const
     return int64_t(mcusPerRow) * c.H * mcuRows * c.V - int64_t(c.BlocksPerRow) * c.BlockRows;
 }
 
-void cJpeg::CountDcSymbols(const JpegComponent &c, std::array<int64_t, 257> &counts) const
+uint64_t cJpeg::CountBlockSymbols(const int16_t *block, int &predictor, std::array<int64_t, 257> &dc,
+                                  std::array<int64_t, 257> &ac)
 {
-    const int16_t *p = c.Coefficients.data();
-    const size_t blocks = c.Coefficients.size() / 64;
-    int predictor = 0;
-    for (size_t b = 0; b < blocks; ++b) {
-        const int dc = p[b * 64];
-        ++counts[Category(dc - predictor)];
-        predictor = dc;
-    }
-}
-
-void cJpeg::CountDcSymbolsInterleaved(size_t component, std::array<int64_t, 257> &counts) const
-{
-    const JpegComponent &c = m_comp[component];
-    int mcusPerRow = 0, mcuRows = 0;
-    McuGrid(mcusPerRow, mcuRows);
-    const int16_t *p = c.Coefficients.data();
-    int predictor = 0;
-    for (int m = 0; m < mcuRows; ++m) {
-        for (int n = 0; n < mcusPerRow; ++n) {
-            for (int r = 0; r < c.V; ++r) {
-                const int br = m * c.V + r;
-                for (int col = 0; col < c.H; ++col) {
-                    const int bc = n * c.H + col;
-                    if (br < c.BlockRows && bc < c.BlocksPerRow) {
-                        const int dc = p[(size_t(br) * c.BlocksPerRow + bc) * 64];
-                        ++counts[Category(dc - predictor)];
-                        predictor = dc;
-                    } else {
-                        ++counts[0]; // dummy block: difference 0
-                    }
-                }
-            }
+    ++dc[Category(block[0] - predictor)];
+    predictor = block[0];
+    const uint64_t nonzero = AcMask(block);
+    uint64_t mask = nonzero;
+    int previous = 0;
+    while (mask) {
+        const int k = std::countr_zero(mask);
+        mask &= mask - 1;
+        int run = k - previous - 1;
+        while (run >= 16) {
+            ++ac[0xF0];
+            run -= 16;
         }
+        ++ac[(run << 4) + Category(block[k])];
+        previous = k;
     }
+    if (previous != 63)
+        ++ac[0x00];
+    return nonzero;
 }
 
-void cJpeg::CountAcSymbols(const JpegComponent &c, std::array<int64_t, 257> &counts) const
+// ----------------------------------------------------------- packed blocks
+
+void cJpeg::PackedBlocks::Append(const int16_t *block, uint64_t mask)
 {
-    const int16_t *p = c.Coefficients.data();
-    const size_t blocks = c.Coefficients.size() / 64;
-    for (size_t b = 0; b < blocks; ++b) {
-        const int16_t *block = p + b * 64;
-        uint64_t mask = AcMask(block);
-        int previous = 0;
-        while (mask) {
-            const int k = std::countr_zero(mask);
-            mask &= mask - 1;
-            int run = k - previous - 1;
-            while (run >= 16) {
-                ++counts[0xF0];
-                run -= 16;
-            }
-            ++counts[(run << 4) + Category(block[k])];
-            previous = k;
-        }
-        if (previous != 63)
-            ++counts[0x00];
+    if (m_chunks.empty() || m_used.back() + kLongest > m_chunks.back().size()) {
+        const size_t size = m_chunks.empty() ? kFirstChunk : std::min(2 * m_chunks.back().size(), kLargestChunk);
+        m_chunks.emplace_back(size);
+        m_used.push_back(0);
+        m_bytes += size;
     }
+    uint8_t *const start = m_chunks.back().data() + m_used.back();
+    m_used.back() += size_t(PackBlock(block, mask, start) - start);
 }
 
+void cJpeg::PackedBlocks::Rewind()
+{
+    m_readChunk = 0;
+    m_read = m_chunks.empty() ? nullptr : m_chunks[0].data();
+}
+
+const uint8_t *cJpeg::PackedBlocks::Next()
+{
+    if (m_read == m_chunks[m_readChunk].data() + m_used[m_readChunk]) {
+        ++m_readChunk;
+        m_read = m_chunks[m_readChunk].data();
+    }
+    return m_read;
+}
+
+void cJpeg::PackedBlocks::Skip(const uint8_t *end)
+{
+    m_read = end;
+}
+
+// The statistics come from one pass over the picture, MCU row by MCU row,
+// each block counted in the order its scan codes it (the DC values are
+// coded as differences from the block before). The blocks are kept packed
+// for the scans while they fit the limit.
 int64_t cJpeg::OptimizeHuffmanTables()
 {
     const size_t n = m_comp.size();
     const int tables = n == 3 ? 2 : 1;
-    std::array<int64_t, 257> counts{};
+    std::array<std::array<int64_t, 257>, 2> dcCounts{};
+    std::array<std::array<int64_t, 257>, 2> acCounts{};
+    int mcusPerRow = 0, mcuRows = 0;
+    McuGrid(mcusPerRow, mcuRows);
+    const std::vector<ScanGroup> scans = Scans();
+    std::vector<int> predictor(n, 0);
+    m_packed.clear();
+    if (m_packedLimit > 0)
+        m_packed.resize(scans.size());
+    Band band;
+    for (int m = 0; m < mcuRows; ++m) {
+        SampleBand(0, n - 1, m, band);
+        for (size_t si = 0; si < scans.size(); ++si) {
+            const ScanGroup &s = scans[si];
+            PackedBlocks *packed = m_packed.empty() ? nullptr : &m_packed[si];
+            auto count = [&](const int16_t *block, size_t k) {
+                const uint64_t mask = CountBlockSymbols(block, predictor[k], dcCounts[m_dcSel[k]],
+                                                        acCounts[m_acSel[k]]);
+                if (packed)
+                    packed->Append(block, mask);
+            };
+            if (s.first == s.last) {
+                const size_t k = s.first;
+                const JpegComponent &c = m_comp[k];
+                for (int br = band.firstRow[k]; br < band.firstRow[k] + band.rows[k]; ++br)
+                    for (int bc = 0; bc < c.BlocksPerRow; ++bc)
+                        count(band.Block(c, k, br, bc), k);
+                continue;
+            }
+            for (int col0 = 0; col0 < mcusPerRow; ++col0) {
+                for (size_t k = s.first; k <= s.last; ++k) {
+                    const JpegComponent &c = m_comp[k];
+                    for (int r = 0; r < c.V; ++r) {
+                        const int br = m * c.V + r;
+                        for (int col = 0; col < c.H; ++col) {
+                            const int bc = col0 * c.H + col;
+                            if (br < c.BlockRows && bc < c.BlocksPerRow)
+                                count(band.Block(c, k, br, bc), k);
+                            else
+                                ++dcCounts[m_dcSel[k]][0]; // dummy block: difference 0
+                        }
+                    }
+                }
+            }
+        }
+        if (!m_packed.empty()) {
+            size_t bytes = 0;
+            for (const PackedBlocks &p : m_packed)
+                bytes += p.Bytes();
+            if (bytes > m_packedLimit)
+                std::vector<PackedBlocks>().swap(m_packed);
+        }
+    }
+    // Dummy blocks of interleaved scans code an EOB too, so it is counted
+    // for them: the table then always holds its code.
+    for (size_t k = 0; k < n; ++k)
+        if (IsInterleaved(k))
+            acCounts[m_acSel[k]][0x00] += DummyBlocks(k);
+
     int64_t bits = 0;
     for (int t = 0; t < tables; ++t) {
-        // DC table t.
-        counts.fill(0);
-        for (size_t k = 0; k < n; ++k) {
-            if (m_dcSel[k] != t)
-                continue;
-            if (IsInterleaved(k))
-                CountDcSymbolsInterleaved(k, counts);
-            else
-                CountDcSymbols(m_comp[k], counts);
-        }
-        std::array<int64_t, 257> used = counts;
-        BuildHuffmanLengths(counts, m_dcTable[t]);
+        std::array<int64_t, 257> used = dcCounts[t];
+        BuildHuffmanLengths(dcCounts[t], m_dcTable[t]);
         BuildHuffmanCodes(m_dcTable[t], 11);
         for (int s = 0; s < 256; ++s)
             bits += used[s] * (m_dcTable[t].Size[s] + s);
 
-        // AC table t. Dummy blocks of interleaved scans code an EOB too, so
-        // it is counted for them: the table then always holds its code.
-        counts.fill(0);
-        for (size_t k = 0; k < n; ++k) {
-            if (m_acSel[k] != t)
-                continue;
-            CountAcSymbols(m_comp[k], counts);
-            if (IsInterleaved(k))
-                counts[0x00] += DummyBlocks(k);
-        }
-        used = counts;
-        BuildHuffmanLengths(counts, m_acTable[t]);
+        used = acCounts[t];
+        BuildHuffmanLengths(acCounts[t], m_acTable[t]);
         BuildHuffmanCodes(m_acTable[t], 255);
         for (int s = 0; s < 256; ++s)
             bits += used[s] * (m_acTable[t].Size[s] + (s & 15));
@@ -328,11 +398,15 @@ int64_t cJpeg::OptimizeHuffmanTables()
 
 void cJpeg::WriteScans()
 {
-    for (const ScanGroup &s : Scans()) {
-        if (s.first == s.last)
-            WriteScanSingle(s.first);
+    const std::vector<ScanGroup> scans = Scans();
+    for (size_t i = 0; i < scans.size(); ++i) {
+        if (scans[i].first == scans[i].last)
+            WriteScanSingle(i, scans[i].first);
         else
-            WriteScanInterleaved(s.first, s.last);
+            WriteScanInterleaved(i, scans[i].first, scans[i].last);
+        // The packed blocks of a scan are dropped once it is coded.
+        if (!m_packed.empty())
+            m_packed[i] = PackedBlocks();
     }
 }
 
@@ -351,7 +425,7 @@ void cJpeg::WriteScanHeader(size_t first, size_t last)
     WriteByte(0x00);
 }
 
-void cJpeg::WriteScanSingle(size_t component)
+void cJpeg::WriteScanSingle(size_t scan, size_t component)
 {
     WriteScanHeader(component, component);
     ResetBitWriter();
@@ -359,20 +433,44 @@ void cJpeg::WriteScanSingle(size_t component)
     const JpegHuffmanTable &dc = m_dcTable[m_dcSel[component]];
     const JpegHuffmanTable &ac = m_acTable[m_acSel[component]];
     int predictor = 0;
-    const size_t blocks = c.Coefficients.size() / 64;
-    for (size_t b = 0; b < blocks; ++b)
-        EncodeBlock(c.Coefficients.data() + b * 64, predictor, dc, ac);
+    if (!m_packed.empty()) {
+        PackedBlocks &packed = m_packed[scan];
+        packed.Rewind();
+        const int64_t blocks = int64_t(c.BlocksPerRow) * c.BlockRows;
+        for (int64_t b = 0; b < blocks; ++b) {
+            const uint8_t *p = packed.Next();
+            EncodePacked(p, predictor, dc, ac);
+            packed.Skip(p);
+        }
+        FlushBits();
+        return;
+    }
+    int mcusPerRow = 0, mcuRows = 0;
+    McuGrid(mcusPerRow, mcuRows);
+    Band band;
+    for (int m = 0; m < mcuRows; ++m) {
+        SampleBand(component, component, m, band);
+        for (int br = band.firstRow[0]; br < band.firstRow[0] + band.rows[0]; ++br)
+            for (int bc = 0; bc < c.BlocksPerRow; ++bc)
+                EncodeBlock(band.Block(c, 0, br, bc), predictor, dc, ac);
+    }
     FlushBits();
 }
 
-void cJpeg::WriteScanInterleaved(size_t first, size_t last)
+void cJpeg::WriteScanInterleaved(size_t scan, size_t first, size_t last)
 {
     WriteScanHeader(first, last);
     ResetBitWriter();
     int predictor[3] = {0, 0, 0};
     int mcusPerRow = 0, mcuRows = 0;
     McuGrid(mcusPerRow, mcuRows);
+    PackedBlocks *packed = m_packed.empty() ? nullptr : &m_packed[scan];
+    if (packed)
+        packed->Rewind();
+    Band band;
     for (int m = 0; m < mcuRows; ++m) {
+        if (!packed)
+            SampleBand(first, last, m, band);
         for (int n = 0; n < mcusPerRow; ++n) {
             for (size_t k = first; k <= last; ++k) {
                 const JpegComponent &c = m_comp[k];
@@ -382,12 +480,15 @@ void cJpeg::WriteScanInterleaved(size_t first, size_t last)
                     const int br = m * c.V + r;
                     for (int col = 0; col < c.H; ++col) {
                         const int bc = n * c.H + col;
-                        if (br < c.BlockRows && bc < c.BlocksPerRow)
-                            EncodeBlock(c.Coefficients.data() +
-                                            (size_t(br) * c.BlocksPerRow + bc) * 64,
-                                        predictor[k - first], dc, ac);
-                        else
+                        if (br >= c.BlockRows || bc >= c.BlocksPerRow) {
                             EncodeDummyBlock(dc, ac);
+                        } else if (packed) {
+                            const uint8_t *p = packed->Next();
+                            EncodePacked(p, predictor[k - first], dc, ac);
+                            packed->Skip(p);
+                        } else {
+                            EncodeBlock(band.Block(c, k - first, br, bc), predictor[k - first], dc, ac);
+                        }
                     }
                 }
             }
@@ -447,12 +548,31 @@ struct LocalBits
 void cJpeg::EncodeBlock(const int16_t *block, int &predictor, const JpegHuffmanTable &dc,
                         const JpegHuffmanTable &ac)
 {
+    uint8_t packed[PackedBlocks::kLongest];
+    PackBlock(block, AcMask(block), packed);
+    const uint8_t *p = packed;
+    EncodePacked(p, predictor, dc, ac);
+}
+
+void cJpeg::EncodePacked(const uint8_t *&p, int &predictor, const JpegHuffmanTable &dc,
+                         const JpegHuffmanTable &ac)
+{
     // A block codes to at most about 220 bytes, twice that with stuffing.
     EnsureRoom(512);
     LocalBits out{m_acc, m_accBits, m_out.data() + m_pos};
 
-    const int diff = block[0] - predictor;
-    predictor = block[0];
+    const int kind = p[0];
+    int16_t dcValue = 0;
+    std::memcpy(&dcValue, p + 1, sizeof dcValue);
+    uint64_t mask = 0;
+    if (kind == 0) {
+        p += 3;
+    } else {
+        std::memcpy(&mask, p + 3, sizeof mask);
+        p += 11;
+    }
+    const int diff = dcValue - predictor;
+    predictor = dcValue;
     int cat = Category(diff);
     int size = dc.Size[cat];
     if (size == 0)
@@ -460,7 +580,6 @@ void cJpeg::EncodeBlock(const int16_t *block, int &predictor, const JpegHuffmanT
     uint32_t extra = uint32_t(diff < 0 ? diff - 1 : diff) & ((uint32_t(1) << cat) - 1);
     out.Put((uint32_t(dc.Code[cat]) << cat) | extra, size + cat);
 
-    uint64_t mask = AcMask(block);
     int previous = 0;
     while (mask) {
         const int k = std::countr_zero(mask);
@@ -472,7 +591,15 @@ void cJpeg::EncodeBlock(const int16_t *block, int &predictor, const JpegHuffmanT
             out.Put(uint32_t(ac.Code[0xF0]), ac.Size[0xF0]);
             run -= 16;
         }
-        const int v = block[k];
+        int v;
+        if (kind == 1) {
+            v = int8_t(*p++);
+        } else {
+            int16_t wide;
+            std::memcpy(&wide, p, sizeof wide);
+            p += 2;
+            v = wide;
+        }
         cat = Category(v);
         const int symbol = (run << 4) + cat;
         size = ac.Size[symbol];

@@ -5,6 +5,7 @@
 // output, and decoding by independent readers (djpeg, Qt, file).
 #include "export/jpeg.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -663,7 +664,7 @@ TEST(JpegSampling, GreyColourAndInvalidFactors)
 
     // A failed call changes neither the factors nor the coefficients.
     cJpeg j = Sampled(MakePhoto(20, 12), 1, 2, 1, 1, 1, 1);
-    const auto coefficients = j.Components()[0].Coefficients;
+    const auto coefficients = j.Coefficients(0);
     for (Sampling s : {Sampling{0, 1, 0, 0, 0, 0}, Sampling{2, 2, 5, 1, 1, 1}, Sampling{1, 5, 1, 1, 1, 1},
                        Sampling{2, 2, 1, 1, 1, 0}, Sampling{2, 2, 0, 0, 0, 1}, Sampling{5, 1, 0, 0, 0, 0}}) {
         ExpectJpegError([&] { j.SetSamplingFrequencies(s.h1, s.v1, s.h2, s.v2, s.h3, s.v3); },
@@ -671,7 +672,7 @@ TEST(JpegSampling, GreyColourAndInvalidFactors)
         ASSERT_EQ(j.Components().size(), 3u);
         EXPECT_EQ(j.Components()[0].H, 1);
         EXPECT_EQ(j.Components()[0].V, 2);
-        EXPECT_EQ(j.Components()[0].Coefficients, coefficients);
+        EXPECT_EQ(j.Coefficients(0), coefficients);
     }
     QByteArray out;
     EXPECT_EQ(j.SaveToMemory(out), 0);
@@ -702,7 +703,7 @@ TEST(JpegSampling, ComponentSizesAndMargins)
             EXPECT_EQ(comp.Height, c.sizes[k][1]);
             EXPECT_EQ(comp.BlocksPerRow, c.sizes[k][2]);
             EXPECT_EQ(comp.BlockRows, c.sizes[k][3]);
-            EXPECT_EQ(comp.Coefficients.size(), size_t(comp.BlocksPerRow) * comp.BlockRows * 64);
+            EXPECT_EQ(j.Coefficients(k).size(), size_t(comp.BlocksPerRow) * comp.BlockRows * 64);
         }
     }
 }
@@ -742,10 +743,11 @@ TEST(JpegSampling, CoefficientsMatchPlainComputation)
             const std::vector<int16_t> ref =
                 ReferenceComponent(img, comp, int(k), grey, j.QuantTable(comp.Tq),
                                    divides ? hmax / comp.H : 0, divides ? vmax / comp.V : 0);
-            ASSERT_EQ(ref.size(), comp.Coefficients.size());
+            const JpegCoefficients coefficients = j.Coefficients(k);
+            ASSERT_EQ(ref.size(), coefficients.size());
             size_t mismatches = 0;
             for (size_t i = 0; i < ref.size(); ++i)
-                mismatches += ref[i] != comp.Coefficients[i];
+                mismatches += ref[i] != coefficients[i];
             EXPECT_EQ(mismatches, 0u) << c.w << "x" << c.h << " q" << c.quality << " component " << k;
         }
     }
@@ -770,15 +772,16 @@ TEST(JpegSampling, OddEdgeColourStaysInTheLastChromaSamples)
             ASSERT_EQ(comp.Width, column ? 9 : 8);
             ASSERT_EQ(comp.Height, column ? 8 : 9);
             ASSERT_EQ(comp.BlocksPerRow * comp.BlockRows, 2);
+            const JpegCoefficients coefficients = j.Coefficients(k);
             // Block 0 holds samples 0..7 of grey pixels only.
             for (int i = 0; i < 64; ++i)
-                EXPECT_EQ(comp.Coefficients[size_t(i)], 0) << "component " << k << " coefficient " << i;
+                EXPECT_EQ(coefficients[size_t(i)], 0) << "component " << k << " coefficient " << i;
             // Block 1 holds the red pixels alone, repeated over the block:
             // a flat block of the red's Cb or Cr.
             const float red = k == 1 ? 255 * -0.16874f : 255 * 0.5f;
-            EXPECT_EQ(comp.Coefficients[64], int16_t(std::nearbyint(red * 8)));
+            EXPECT_EQ(coefficients[64], int16_t(std::nearbyint(red * 8)));
             for (int i = 1; i < 64; ++i)
-                EXPECT_EQ(comp.Coefficients[size_t(64 + i)], 0) << "component " << k << " coefficient " << i;
+                EXPECT_EQ(coefficients[size_t(64 + i)], 0) << "component " << k << " coefficient " << i;
         }
     }
 }
@@ -800,7 +803,7 @@ TEST(JpegSampling, AreaFormatsAndFailures)
             j.SetSamplingFrequencies(factor, factor, 1, 1, 1, 1);
             ASSERT_EQ(j.SampleHDC(sources[i], area.width(), area.height(), area.x(), area.y()), 0);
             for (size_t k = 0; k < 3; ++k)
-                EXPECT_EQ(j.Components()[k].Coefficients, whole.Components()[k].Coefficients)
+                EXPECT_EQ(j.Coefficients(k), whole.Coefficients(k))
                     << "source " << i << " factor " << factor;
         }
     }
@@ -812,7 +815,7 @@ TEST(JpegSampling, AreaFormatsAndFailures)
         j.SetSamplingFrequencies(1, 1, 1, 1, 1, 1);
         ASSERT_EQ(j.SampleHDC(rgb16, area.width(), area.height(), area.x(), area.y()), 0);
         for (size_t k = 0; k < 3; ++k)
-            EXPECT_EQ(j.Components()[k].Coefficients, ref.Components()[k].Coefficients) << k;
+            EXPECT_EQ(j.Coefficients(k), ref.Coefficients(k)) << k;
     }
     // Parts of the area beyond the picture are black.
     {
@@ -826,7 +829,7 @@ TEST(JpegSampling, AreaFormatsAndFailures)
         j.SetSamplingFrequencies(2, 1, 1, 1, 1, 1);
         ASSERT_EQ(j.SampleHDC(big, 50, 30, 30, 20), 0);
         for (size_t k = 0; k < 3; ++k)
-            EXPECT_EQ(j.Components()[k].Coefficients, ref.Components()[k].Coefficients) << k;
+            EXPECT_EQ(j.Coefficients(k), ref.Coefficients(k)) << k;
     }
 
     // No working picture: result 1, and nothing to save afterwards.
@@ -982,8 +985,9 @@ TEST(JpegScans, CodedDataDecodesToTheCoefficients)
             const JpegComponent &comp = j.Components()[k];
             EXPECT_EQ(d.comps[k].Dh, comp.BlocksPerRow);
             EXPECT_EQ(d.comps[k].Dv, comp.BlockRows);
+            const JpegCoefficients coefficients = j.Coefficients(k);
             EXPECT_TRUE(std::equal(d.comps[k].coefficients.begin(), d.comps[k].coefficients.end(),
-                                   comp.Coefficients.begin(), comp.Coefficients.end()))
+                                   coefficients.begin(), coefficients.end()))
                 << "component " << k;
         }
         EXPECT_EQ(d.dummyBlocks, c.dummies);
@@ -1013,15 +1017,17 @@ TEST(JpegScans, StuffingAndFullBlocks)
     ASSERT_NE(sos, nullptr);
     EXPECT_GT(sos->scanData.count(char(0xFF)), 10);
     bool fullBlock = false;
-    for (const JpegComponent &c : j.Components())
-        for (size_t b = 0; b < c.Coefficients.size(); b += 64)
-            fullBlock = fullBlock || c.Coefficients[b + 63] != 0;
+    for (size_t k = 0; k < j.Components().size(); ++k) {
+        const JpegCoefficients coefficients = j.Coefficients(k);
+        for (size_t b = 0; b < coefficients.size(); b += 64)
+            fullBlock = fullBlock || coefficients[b + 63] != 0;
+    }
     EXPECT_TRUE(fullBlock);
     const Decoded d = Decode(jpeg);
     ASSERT_EQ(d.comps.size(), 3u);
     for (size_t k = 0; k < 3; ++k)
         EXPECT_TRUE(std::equal(d.comps[k].coefficients.begin(), d.comps[k].coefficients.end(),
-                               j.Components()[k].Coefficients.begin()));
+                               j.Coefficients(k).begin()));
     EXPECT_TRUE(d.stuffingOk);
     EXPECT_TRUE(d.paddingOk);
 
@@ -1033,7 +1039,7 @@ TEST(JpegScans, StuffingAndFullBlocks)
     const Decoded df = Decode(Encode(f));
     for (size_t k = 0; k < 3; ++k)
         EXPECT_TRUE(std::equal(df.comps[k].coefficients.begin(), df.comps[k].coefficients.end(),
-                               f.Components()[k].Coefficients.begin()));
+                               f.Coefficients(k).begin()));
     EXPECT_EQ(f.AcTable(0).HUFFVAL, std::vector<uint8_t>{0x00});
     EXPECT_EQ(f.AcTable(0).BITS[0], 1);
     EXPECT_TRUE(df.paddingOk);
@@ -1053,10 +1059,10 @@ TEST(JpegScans, DummyBlocksAlwaysHaveAnEobCode)
             noise.setPixel(x, y, s >> 8);
         }
     cJpeg j = Sampled(noise, 2, 2, 1, 1, 1, 1, 100);
-    const JpegComponent &y = j.Components()[0];
-    ASSERT_EQ(y.Coefficients.size(), 2u * 64);
-    ASSERT_NE(y.Coefficients[63], 0);
-    ASSERT_NE(y.Coefficients[127], 0);
+    const JpegCoefficients y = j.Coefficients(0);
+    ASSERT_EQ(y.size(), 2u * 64);
+    ASSERT_NE(y[63], 0);
+    ASSERT_NE(y[127], 0);
     const Decoded d = Decode(Encode(j));
     EXPECT_EQ(d.dummyBlocks, 2);
     EXPECT_EQ(d.badDummies, 0);
@@ -1221,6 +1227,171 @@ TEST(JpegSave, ResultCodesAndWholeFiles)
     // A later success clears the text.
     EXPECT_EQ(j.SaveFile(dir.filePath("d.jpg")), 0);
     EXPECT_TRUE(j.LastErrorText().isEmpty());
+}
+
+// ============================================================ byte identity
+
+namespace {
+
+// A diagram-like picture: white page, filled boxes with dark borders and
+// thin lines, so most blocks are flat and the coded data is full of long
+// zero runs, end-of-block codes and repeated DC values.
+QImage MakeDiagram(int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(qRgb(255, 255, 255));
+    for (int i = 0; i < 40; ++i) {
+        const int x0 = (i * 37) % std::max(1, w), y0 = (i * 53) % std::max(1, h);
+        const int bw = 5 + (i * 7) % 31, bh = 4 + (i * 11) % 23;
+        const QRgb fill = qRgb(40 + (i * 50) % 200, 90 + (i * 30) % 160, 200 - (i * 20) % 150);
+        for (int y = y0; y < std::min(h, y0 + bh); ++y)
+            for (int x = x0; x < std::min(w, x0 + bw); ++x) {
+                const bool border = y == y0 || x == x0 || y == y0 + bh - 1 || x == x0 + bw - 1;
+                img.setPixel(x, y, border ? qRgb(10, 10, 10) : fill);
+            }
+        for (int x = 0; x < w; ++x) // a thin line across
+            img.setPixel(x, (y0 + x / 3) % h, qRgb(0, 0, 128));
+    }
+    return img;
+}
+
+QImage MakeNoise(int w, int h, uint32_t seed)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    uint32_t s = seed;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            s = s * 1664525u + 1013904223u;
+            img.setPixel(x, y, s >> 8);
+        }
+    return img;
+}
+
+// Encodes every picture of the set with one sampling at several qualities
+// and returns the SHA-1 of all outputs (each with its length) in order.
+// packedLimit 0 makes the scans compute their coefficients again.
+QByteArray EncodingsDigest(const Sampling &s, const std::vector<QImage> &pictures, size_t packedLimit)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    for (const QImage &img : pictures)
+        for (int quality : {100, 75, 12}) {
+            cJpeg j;
+            j.SetSamplingFrequencies(s.h1, s.v1, s.h2, s.v2, s.h3, s.v3);
+            j.setQuality(quality);
+            j.setPackedLimit(packedLimit);
+            if (quality == 12)
+                j.setComment(QStringLiteral("banda"));
+            EXPECT_EQ(j.SampleHDC(img, img.width(), img.height(), 0, 0), 0);
+            const QByteArray out = Encode(j);
+            hash.addData(QByteArray::number(out.size()));
+            hash.addData(out);
+        }
+    return hash.result().toHex().left(20);
+}
+
+} // namespace
+
+// The coded files are the same bytes as the encoder wrote before it coded
+// the page band by band, whether the scans code the packed blocks or
+// compute the coefficients again. The digests were taken from that earlier
+// encoder: each covers a photo, a diagram and noise at sizes that are no
+// multiple of any MCU (one pixel, a few MCUs, many MCU rows), at three
+// qualities.
+TEST(JpegIdentity, FilesAreTheBytesOfTheWholePageEncoder)
+{
+    std::vector<QImage> pictures;
+    for (const QSize size : {QSize(1, 1), QSize(13, 7), QSize(45, 37), QSize(61, 203), QSize(203, 29)}) {
+        pictures.push_back(MakePhoto(size.width(), size.height(), 11));
+        pictures.push_back(MakeDiagram(size.width(), size.height()));
+    }
+    pictures.push_back(MakeNoise(37, 45, 3));
+    struct Case { Sampling s; const char *digest; };
+    const Case cases[] = {
+        // The export's choices: luminance factors with 1 x 1 chrominance.
+        {{1, 1, 1, 1, 1, 1}, "318666784d4b9296e0f0"}, {{1, 2, 1, 1, 1, 1}, "eb38f02540e7e79d3821"},
+        {{2, 1, 1, 1, 1, 1}, "e675e4ae37f3e9cb58dc"}, {{2, 2, 1, 1, 1, 1}, "ce71351591971db4d58e"},
+        {{1, 3, 1, 1, 1, 1}, "f562d3a3cbc736e2e51f"}, {{3, 1, 1, 1, 1, 1}, "c4263c066fa188e6b541"},
+        {{2, 3, 1, 1, 1, 1}, "1223df0d418a27ba18f3"}, {{3, 2, 1, 1, 1, 1}, "cc6a3db6cad475f453f6"},
+        {{3, 3, 1, 1, 1, 1}, "bb58ca34036f082d9fb4"}, {{1, 4, 1, 1, 1, 1}, "551dc45c1a1801a8d89c"},
+        {{4, 1, 1, 1, 1, 1}, "e819bbb89320edc5df73"}, {{2, 4, 1, 1, 1, 1}, "edc46686b57b13a37bf2"},
+        {{4, 2, 1, 1, 1, 1}, "606c7e623ed3c86a61aa"}, {{3, 4, 1, 1, 1, 1}, "3aa2b3fc0d829a0ba3e2"},
+        {{4, 3, 1, 1, 1, 1}, "e0612fc7fa47b74cc1a5"}, {{4, 4, 1, 1, 1, 1}, "0436a6226489a1f7b4e0"},
+        {{1, 1, 0, 0, 0, 0}, "9f1b3f822f1a8b9f56a4"},
+        // Other factors of the object: larger chrominance, one scan per
+        // component, factors that do not divide (a stretched component).
+        {{1, 1, 2, 2, 1, 1}, "20e10027194bc8d5ca99"}, {{1, 1, 4, 4, 1, 1}, "0d50accb64c3af135e80"},
+        {{4, 2, 2, 1, 1, 1}, "ad8b96465ffd5c684a4a"}, {{3, 3, 2, 2, 1, 1}, "f889263abdaa0077edf7"},
+        {{2, 2, 3, 1, 1, 2}, "a0ce48a6141756bf4194"},
+    };
+    for (const size_t limit : {cJpeg::kDefaultPackedLimit, size_t(0), size_t(1)}) {
+        for (const Case &c : cases) {
+            EXPECT_EQ(EncodingsDigest(c.s, pictures, limit).toStdString(), c.digest)
+                << c.s.h1 << c.s.v1 << " " << c.s.h2 << c.s.v2 << " " << c.s.h3 << c.s.v3 << " limit " << limit;
+        }
+    }
+}
+
+// The same for the area forms: another pixel format, an area inside a larger
+// picture, and an area partly outside it.
+TEST(JpegIdentity, AreasAndFormatsAreTheBytesOfTheWholePageEncoder)
+{
+    const QImage big = MakePhoto(150, 90, 5);
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    const QImage sources[] = {big, big.convertToFormat(QImage::Format_RGB888),
+                              big.convertToFormat(QImage::Format_ARGB32)};
+    const QRect areas[] = {QRect(0, 0, 150, 90), QRect(13, 6, 101, 67), QRect(70, 40, 97, 61)};
+    for (const QImage &src : sources)
+        for (const QRect &area : areas)
+            for (int factor : {1, 2, 4}) {
+                cJpeg j;
+                j.SetSamplingFrequencies(factor, factor, 1, 1, 1, 1);
+                j.setPackedLimit(factor == 2 ? 0 : cJpeg::kDefaultPackedLimit);
+                ASSERT_EQ(j.SampleHDC(src, area.width(), area.height(), area.x(), area.y()), 0);
+                const QByteArray out = Encode(j);
+                hash.addData(QByteArray::number(out.size()));
+                hash.addData(out);
+            }
+    EXPECT_EQ(hash.result().toHex().left(20).toStdString(), "d822da80309d6e11d0eb");
+}
+
+// Packed blocks that fill several chunks code to the same bytes as
+// coefficients computed again for the scans.
+TEST(JpegIdentity, PackedBlocksOverSeveralChunks)
+{
+    const QImage noise = MakeNoise(1100, 900, 17);
+    for (const Sampling s : {Sampling{1, 1, 1, 1, 1, 1}, Sampling{4, 4, 1, 1, 1, 1}}) {
+        cJpeg packed = Sampled(noise, s.h1, s.v1, s.h2, s.v2, s.h3, s.v3, 100);
+        cJpeg again = Sampled(noise, s.h1, s.v1, s.h2, s.v2, s.h3, s.v3, 100);
+        again.setPackedLimit(0);
+        const QByteArray out = Encode(packed);
+        // The coded data alone is larger than the first chunks of packed
+        // values (64 KB, then doubling) together.
+        EXPECT_GT(out.size(), 1 << 20);
+        EXPECT_EQ(out, Encode(again)) << s.h1 << "x" << s.v1;
+    }
+}
+
+// The object keeps the picture as it was when it was taken (a change made to
+// the caller's picture afterwards does not reach the file), and codes with
+// the quality in force when the file is written, the same as its tables.
+// Deviation: quantising when the picture is taken would code a quality
+// changed in between with tables that do not match the file's own.
+TEST(JpegIdentity, PictureAsTakenQualityAsWritten)
+{
+    QImage img = MakePhoto(70, 50, 2);
+    const QImage original = img.copy();
+    cJpeg j;
+    ASSERT_EQ(j.SampleHDC(img, img.width(), img.height(), 0, 0), 0);
+    img.fill(Qt::black);
+    cJpeg ref;
+    ASSERT_EQ(ref.SampleHDC(original, original.width(), original.height(), 0, 0), 0);
+    EXPECT_EQ(Encode(j), Encode(ref));
+
+    j.setQuality(30);
+    cJpeg before;
+    before.setQuality(30);
+    ASSERT_EQ(before.SampleHDC(original, original.width(), original.height(), 0, 0), 0);
+    EXPECT_EQ(Encode(j), Encode(before));
 }
 
 // ================================================== independent readers
