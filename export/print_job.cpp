@@ -147,7 +147,7 @@ template <class Out, class In> QList<Out> ListOf(const In *items, int count)
 class PrintRecording::Engine final : public QPaintEngine
 {
 public:
-    Engine() : QPaintEngine(AllFeatures) {}
+    explicit Engine(qint64 heldImageBytes) : QPaintEngine(AllFeatures), heldLimit(heldImageBytes) {}
 
     bool begin(QPaintDevice *) override
     {
@@ -250,23 +250,19 @@ public:
     size_t drawn = 0;
 
 private:
-    // Pictures are held as they are up to this many bytes of pixels (a
-    // picture drawn again counts once); beyond, their pixels are kept
-    // compressed.
-    static constexpr qint64 kHeldBytes = qint64(96) * 1024 * 1024;
-
     bool Hold(qint64 key, int width, int height, int depth)
     {
         if (held.contains(key))
             return true;
         const qint64 size = qint64(width) * height * std::max(depth, 8) / 8;
-        if (heldBytes + size > kHeldBytes)
+        if (heldBytes + size > heldLimit)
             return false;
         heldBytes += size;
         held.insert(key);
         return true;
     }
 
+    const qint64 heldLimit;
     QSet<qint64> held;
     qint64 heldBytes = 0;
 
@@ -277,8 +273,8 @@ private:
     }
 };
 
-PrintRecording::PrintRecording(const PrintMetrics &metrics)
-    : m_metrics(metrics), m_engine(std::make_unique<Engine>())
+PrintRecording::PrintRecording(const PrintMetrics &metrics, qint64 heldImageBytes)
+    : m_metrics(metrics), m_engine(std::make_unique<Engine>(heldImageBytes))
 {
 }
 

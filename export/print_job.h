@@ -48,10 +48,15 @@ PrintMetrics PrintMetricsOf(const QPaintDevice &device);
 // copied or encoded) and played back onto the printer's painter in the
 // same order, with the same painter state, so the printer receives what it
 // would have received had it been drawn on directly.
+// Bytes of pixels of the pictures a recording holds as they are given (a
+// picture drawn again counts once); it keeps the pixels of further ones
+// compressed.
+inline constexpr qint64 kHeldImageBytes = qint64(96) * 1024 * 1024;
+
 class PrintRecording : public QPaintDevice
 {
 public:
-    explicit PrintRecording(const PrintMetrics &metrics);
+    explicit PrintRecording(const PrintMetrics &metrics, qint64 heldImageBytes = kHeldImageBytes);
     ~PrintRecording() override;
     PrintRecording(const PrintRecording &) = delete;
     PrintRecording &operator=(const PrintRecording &) = delete;
