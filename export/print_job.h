@@ -15,10 +15,13 @@
 #include "model/document.h"
 #include "platform/notices.h"
 
-#include <QPicture>
+#include <QPaintDevice>
 #include <QString>
 
+#include <memory>
+
 class QPagedPaintDevice;
+class QPainter;
 
 namespace rf {
 
@@ -40,18 +43,42 @@ struct PrintMetrics
 PrintMetrics PrintMetricsOf(const QPaintDevice &device);
 
 // A recording of painter commands with a printer's page metrics, so that
-// what is drawn on it measures and scales as it would on the printer.
-class PrintRecording : public QPicture
+// what is drawn on it measures and scales as it would on the printer. The
+// commands are kept in memory as they were given (pictures shared, not
+// copied or encoded) and played back onto the printer's painter in the
+// same order, with the same painter state, so the printer receives what it
+// would have received had it been drawn on directly.
+// Bytes of pixels of the pictures a recording holds as they are given (a
+// picture drawn again counts once); it keeps the pixels of further ones
+// compressed.
+inline constexpr qint64 kHeldImageBytes = qint64(96) * 1024 * 1024;
+
+class PrintRecording : public QPaintDevice
 {
 public:
-    explicit PrintRecording(const PrintMetrics &metrics);
+    explicit PrintRecording(const PrintMetrics &metrics, qint64 heldImageBytes = kHeldImageBytes);
+    ~PrintRecording() override;
+    PrintRecording(const PrintRecording &) = delete;
+    PrintRecording &operator=(const PrintRecording &) = delete;
+
     const PrintMetrics &Metrics() const { return m_metrics; }
+    QPaintEngine *paintEngine() const override;
+
+    // True when nothing has been drawn (state changes alone do not count).
+    bool isEmpty() const;
+    // Plays the commands onto `painter`, in its current coordinates (one
+    // unit a device pixel of the recording). The painter's state is
+    // changed as the recording changed it.
+    void Play(QPainter &painter) const;
+
+    class Engine;
 
 protected:
     int metric(PaintDeviceMetric m) const override;
 
 private:
     PrintMetrics m_metrics;
+    std::unique_ptr<Engine> m_engine;
 };
 
 namespace detail {

@@ -595,6 +595,20 @@ void cAlphaDibSection::AlphaPaintPicture(QPainter &target, int32_t lDestLeft, in
                                          int32_t lDestWidth, int32_t lDestHeight, int32_t lSrcLeft,
                                          int32_t lSrcTop, uint8_t lConstantAlpha) const
 {
+    PaintOnPainter(target, lDestLeft, lDestTop, lDestWidth, lDestHeight, lSrcLeft, lSrcTop, lConstantAlpha,
+                   nullptr);
+}
+
+void cAlphaDibSection::AlphaPaintPictureReusing(QPainter &target, int32_t lDestLeft, int32_t lDestTop,
+                                                QImage &composed) const
+{
+    PaintOnPainter(target, lDestLeft, lDestTop, -1, -1, 0, 0, 255, &composed);
+}
+
+void cAlphaDibSection::PaintOnPainter(QPainter &target, int32_t lDestLeft, int32_t lDestTop, int32_t lDestWidth,
+                                      int32_t lDestHeight, int32_t lSrcLeft, int32_t lSrcTop,
+                                      uint8_t lConstantAlpha, QImage *composed) const
+{
     if (!target.isActive()) return;
     if (!BlendSource(Width(), Height(), lDestWidth, lDestHeight, lSrcLeft, lSrcTop)) return;
     // A painter drawing straight onto an image (the page) gets our own exact
@@ -611,19 +625,26 @@ void cAlphaDibSection::AlphaPaintPicture(QPainter &target, int32_t lDestLeft, in
             return;
         }
     }
-    QImage part(lDestWidth, lDestHeight, QImage::Format_ARGB32_Premultiplied);
-    const Grid src = SectionGrid(m_bits.data(), Width(), Height());
-    for (int32_t y = 0; y < lDestHeight; ++y) {
-        const uint32_t *s = src.row(lSrcTop + y) + lSrcLeft;
-        uint32_t *d = reinterpret_cast<uint32_t *>(part.scanLine(y));
-        for (int32_t x = 0; x < lDestWidth; ++x) {
-            // Qt needs colour within alpha; larger colour bytes are cut.
-            const uint32_t a = s[x] >> 24;
-            const uint32_t r = std::min((s[x] >> 16) & 0xFF, a);
-            const uint32_t g = std::min((s[x] >> 8) & 0xFF, a);
-            const uint32_t b = std::min(s[x] & 0xFF, a);
-            d[x] = (a << 24) | (r << 16) | (g << 8) | b;
+    QImage part;
+    if (composed && composed->size() == QSize(lDestWidth, lDestHeight)) {
+        part = *composed;
+    } else {
+        part = QImage(lDestWidth, lDestHeight, QImage::Format_ARGB32_Premultiplied);
+        const Grid src = SectionGrid(m_bits.data(), Width(), Height());
+        for (int32_t y = 0; y < lDestHeight; ++y) {
+            const uint32_t *s = src.row(lSrcTop + y) + lSrcLeft;
+            uint32_t *d = reinterpret_cast<uint32_t *>(part.scanLine(y));
+            for (int32_t x = 0; x < lDestWidth; ++x) {
+                // Qt needs colour within alpha; larger colour bytes are cut.
+                const uint32_t a = s[x] >> 24;
+                const uint32_t r = std::min((s[x] >> 16) & 0xFF, a);
+                const uint32_t g = std::min((s[x] >> 8) & 0xFF, a);
+                const uint32_t b = std::min(s[x] & 0xFF, a);
+                d[x] = (a << 24) | (r << 16) | (g << 8) | b;
+            }
         }
+        if (composed)
+            *composed = part;
     }
     target.save();
     target.setCompositionMode(QPainter::CompositionMode_SourceOver);

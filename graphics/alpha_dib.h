@@ -153,6 +153,12 @@ public:
     void AlphaPaintPicture(QPainter &target, int32_t lDestLeft = 0, int32_t lDestTop = 0,
                            int32_t lDestWidth = -1, int32_t lDestHeight = -1, int32_t lSrcLeft = 0,
                            int32_t lSrcTop = 0, uint8_t lConstantAlpha = 255) const;
+    // The whole section at full alpha on a painter, as above; where Qt
+    // composes it, the picture handed to Qt is made into `composed` when
+    // that does not hold it yet and handed over as it is on later calls, so
+    // that a section drawn many times reaches a printer as one picture.
+    // `composed` must be empty or come from this section's present pixels.
+    void AlphaPaintPictureReusing(QPainter &target, int32_t lDestLeft, int32_t lDestTop, QImage &composed) const;
 
     // The pixel memory (bottom-up rows); null for an empty section.
     uint8_t *DIBSectionBitsPtr() { return m_bits.empty() ? nullptr : m_bits.data(); }
@@ -208,6 +214,9 @@ public:
     QImage ToQImage(bool premultiplied = false) const;
 
 private:
+    void PaintOnPainter(QPainter &target, int32_t lDestLeft, int32_t lDestTop, int32_t lDestWidth,
+                        int32_t lDestHeight, int32_t lSrcLeft, int32_t lSrcTop, uint8_t lConstantAlpha,
+                        QImage *composed) const;
     bool CreateDIB(int32_t lWidth, int32_t lHeight);
     bool WriteBitmapFile(const uint8_t *bits, const QString &fileName) const;
     static QString ErrorSource();

@@ -206,7 +206,9 @@ std::shared_ptr<cAlphaDibSection> BuildAlphaShadow(const AlphaKey &k, bool &inco
     return result;
 }
 
-void PaintOnSurface(const cAlphaDibSection &dib, clsSurface &Disp, int32_t x, int32_t y)
+// `composed`, when given, keeps the picture handed to Qt for this shadow
+// (see cAlphaDibSection::AlphaPaintPictureReusing).
+void PaintOnSurface(const cAlphaDibSection &dib, clsSurface &Disp, int32_t x, int32_t y, QImage *composed = nullptr)
 {
     QPaintDevice *dev = Disp.hdc();
     if (dev && dev->devType() == QInternal::Image && !dev->paintingActive()) {
@@ -216,7 +218,10 @@ void PaintOnSurface(const cAlphaDibSection &dib, clsSurface &Disp, int32_t x, in
         }
     }
     SurfacePainter p(Disp);
-    dib.AlphaPaintPicture(*p, x, y, -1, -1, 0, 0, 255);
+    if (composed)
+        dib.AlphaPaintPictureReusing(*p, x, y, *composed);
+    else
+        dib.AlphaPaintPicture(*p, x, y, -1, -1, 0, 0, 255);
 }
 
 // Largest box, in pixels of its scratch picture, that gets an alpha shadow.
@@ -239,6 +244,17 @@ void AlphaShadows(const Document &doc, clsSurface &Disp, RedrawHost &hooks)
     const bool keep = f == 1;
     AlphaCache &cache = Cache();
     ++cache.run;
+    // The printer's shadows are shared for this run by the boxes that make
+    // the same one, with the picture handed to the printer: drawn again, it
+    // is the same picture, which the printer stores once.
+    struct RunShadow
+    {
+        std::shared_ptr<cAlphaDibSection> shadow;
+        QImage composed;
+    };
+    QHash<AlphaKey, RunShadow> runShadows;
+    qint64 runBytes = 0;
+    constexpr qint64 kRunBudget = qint64(64) * 1024 * 1024;
 
     const int32_t offX = std::clamp(Scaled(doc.ASHOffsetX, f), -kMaxShadowOffset, kMaxShadowOffset);
     const int32_t offY = std::clamp(Scaled(doc.ASHOffsetY, f), -kMaxShadowOffset, kMaxShadowOffset);
@@ -271,6 +287,14 @@ void AlphaShadows(const Document &doc, clsSurface &Disp, RedrawHost &hooks)
         k.opacity = doc.ASHOpacity;
         k.colour = doc.ASHColor;
 
+        const int32_t x = CLng(double(b.Left) / kTwipsPerPixel * f);
+        const int32_t y = CLng(double(b.Top) / kTwipsPerPixel * f);
+        if (!keep) {
+            if (auto it = runShadows.find(k); it != runShadows.end()) {
+                PaintOnSurface(*it->shadow, Disp, x, y, &it->composed);
+                continue;
+            }
+        }
         std::shared_ptr<cAlphaDibSection> shadow;
         if (keep) {
             auto it = cache.entries.find(k);
@@ -289,9 +313,16 @@ void AlphaShadows(const Document &doc, clsSurface &Disp, RedrawHost &hooks)
                 cache.entries.insert(k, AlphaEntry{shadow, cache.run});
                 cache.bytes += size;
             }
+            // Twice the size: the shadow and its picture for the printer.
+            if (!keep && !incomplete && runBytes + 2 * size <= kRunBudget) {
+                runBytes += 2 * size;
+                RunShadow &kept = runShadows[k];
+                kept.shadow = shadow;
+                PaintOnSurface(*shadow, Disp, x, y, &kept.composed);
+                continue;
+            }
         }
-        PaintOnSurface(*shadow, Disp, CLng(double(b.Left) / kTwipsPerPixel * f),
-                       CLng(double(b.Top) / kTwipsPerPixel * f));
+        PaintOnSurface(*shadow, Disp, x, y);
     }
     if (keep)
         cache.Sweep();
