@@ -110,7 +110,7 @@ const QFontMetricsF &clsCont::Metrics() const
         } else {
             QFont f = MakeFont(m_font, ppp, dev);
             m_metrics = std::make_shared<const FontCache>(
-                FontCache{f, QFontMetricsF(f, dev), dev->logicalDpiX(), dev->logicalDpiY()});
+                FontCache{f, QFontMetricsF(f, dev), dev->logicalDpiX(), dev->logicalDpiY(), {}});
             fonts.insert(key, m_metrics);
         }
     }
@@ -152,12 +152,29 @@ void clsCont::DPrint(const QString &sText)
     m_currentY = float(m_currentY + (bottom - top) * m_ty);
 }
 
+namespace {
+
+// Places of the advances kept per font (a power of two).
+constexpr size_t kKeptAdvances = 1024;
+
+} // namespace
+
 float clsCont::TextWidth(const QString &sText)
 {
     const QFontMetricsF &fm = Metrics();
     double w = 0;
     if (!sText.contains(QLatin1Char('\r')) && !sText.contains(QLatin1Char('\n'))) {
-        w = fm.horizontalAdvance(sText);
+        // The advance depends only on the font and the text.
+        auto &advances = m_metrics->advances;
+        if (advances.empty())
+            advances.resize(kKeptAdvances);
+        FontCache::Advance &slot = advances[qHash(sText) & (kKeptAdvances - 1)];
+        if (slot.known && slot.text == sText) {
+            w = slot.width;
+        } else {
+            w = fm.horizontalAdvance(sText);
+            slot = {sText, w, true};
+        }
     } else {
         for (const QString &line : SplitLines(sText))
             w = std::max(w, fm.horizontalAdvance(line));

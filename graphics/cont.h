@@ -12,6 +12,7 @@
 #include <QFontMetricsF>
 
 #include <memory>
+#include <vector>
 
 class QImage;
 
@@ -134,6 +135,18 @@ public:
         QFontMetricsF metrics;
         int dpiX;
         int dpiY;
+        // Advances of single-line texts lately measured with this font, in
+        // a fixed number of places chosen by the text's hash: fitting one
+        // caption measures every prefix of it, and the captions of a
+        // diagram share many of them ("Cuadro 1", "Cuadro 12"...), while
+        // most whole captions are measured once.
+        struct Advance
+        {
+            QString text;
+            double width = 0;
+            bool known = false;
+        };
+        mutable std::vector<Advance> advances;
     };
 
 private:

@@ -236,7 +236,17 @@ FitLayout LayoutText(clsSurface &Disp, const QString &text, float margin, float 
         }
     }
     FitLayout r;
-    const int best = SearchSize(Disp, text, aw, ah, n);
+    // With a start size given, the search only decides whether the smallest
+    // size passes the estimate; the search would stop there when it fails,
+    // and the exact fit sets its own sizes when it passes.
+    int best = 0;
+    if (fontSize == -1) {
+        best = SearchSize(Disp, text, aw, ah, n);
+    } else {
+        Disp.setFontSize(float(kMinFitSize));
+        if (EstimateHeight(Disp, text, aw, n) < ah)
+            best = kMinFitSize;
+    }
     if (best != 0)
         r = ExactFit(Disp, text, aw, ah, fontSize == -1 ? best : fontSize);
     if (!key.measure.isEmpty()) {
