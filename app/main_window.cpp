@@ -4,8 +4,6 @@
 #include "app/main_window.h"
 #include "app/canvas_timers.h"
 #include "windows/common_dialogs.h"
-#include "app/form_dialogs.h"
-#include "app/form_help.h"
 #include "app/form_services.h"
 #include "docfile/thumbnails.h"
 #include "pictures/picture_loader.h"
@@ -16,8 +14,6 @@
 #include "app/box_control.h"
 #include "app/box_edit_dialog.h"
 #include "app/command_surface.h"
-#include "app/form_print.h"
-#include "app/property_windows.h"
 #include "model/document_convert.h"
 #include "model/interaction.h"
 #include "platform/hourglass.h"
@@ -29,6 +25,7 @@
 #include "app/page_input.h"
 #include "app/page_widget.h"
 #include "app/ventanas.h"
+#include "app/window_host.h"
 #include "controls/file_list_box.h"
 #include "graphics/cont.h"
 #include "graphics/surface.h"
@@ -149,6 +146,7 @@ Form1::Form1(FormServices &formServices, QWidget *parent)
     m_redrawHost = std::make_unique<FormRedrawHost>(*this);
     m_flattenHost = std::make_unique<FormFlattenHost>(*this);
     m_loadHost = std::make_unique<FormLoadHost>(*this);
+    m_windowHost = MakeFormWindowHost(*this);
     rf::pictures::SetDocumentThumbnailReader(&rf::DocumentThumbnails());
     BuildControls();
     BuildMenus();
@@ -160,10 +158,7 @@ Form1::Form1(FormServices &formServices, QWidget *parent)
     tbdock_SizeChanged();
     // Menus, tool bar behaviour, dock strip and bars, canvas handlers.
     rf::InstallCommandSurface(*this);
-    rf::InstallDocumentWindows(*this);
-    rf::InstallPrintWindows(*this);
-    rf::InstallPropertyWindows(*this);
-    rf::InstallHelpWindows(*this);
+    InstallFormWindows();
 }
 
 Form1::~Form1()

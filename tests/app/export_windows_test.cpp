@@ -22,6 +22,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QScrollBar>
 #include <QStandardPaths>
@@ -249,6 +250,29 @@ TEST_F(ExportWindows, WebPageThatNothingOpensIsNamed)
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_messages->log().size() == 1; }));
     EXPECT_EQ(m_messages->log()[0].text, modIdioma::LeerMensaje(QStringLiteral("nofileopen"))
                                              .replace(QLatin1String("%1"), QDir::toNativeSeparators(page)));
+}
+
+// The named windows are registered again by every main window made; each
+// window is made for the main window that asks for it, also after a later
+// main window has gone.
+TEST_F(ExportWindows, NamedWindowsAreMadeForTheWindowThatAsks)
+{
+    auto a = Started();
+    auto b = Started();
+    const char *names[] = {"sv", "jp", "fGif", "ht", "ps", "pr", "op", "ad", "st"};
+    auto check = [&](Form1 &form, const char *name) {
+        QPointer<QWidget> w = rf::Ventanas::Load(form, QString::fromLatin1(name));
+        ASSERT_TRUE(w) << name;
+        EXPECT_EQ(w->parentWidget(), &form) << name;
+        delete w.data();
+    };
+    for (const char *n : names) {
+        check(*a, n);
+        check(*b, n);
+    }
+    b.reset();
+    for (const char *n : names)
+        check(*a, n);
 }
 
 TEST_F(ExportWindows, WebPageInChromiumShowsEachBoxWhereTheFlattenedPageHasIt)
