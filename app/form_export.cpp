@@ -222,7 +222,8 @@ QString Exportaciones::ExportarWordArchivo(bool guardar, const QString &GuardarR
 void Form1::GuardarJPG(const QVariant &Ruta, const QVariant &calidad, const QString &subSample,
                        const QVariant &grayScale, const QString &lComment)
 {
-    rf::Exportaciones(*m_doc, windowHost().Exports()).GuardarJPG(Ruta.toString(), qRound(calidad.toDouble()), subSample, grayScale.toDouble() != 0, lComment);
+    rf::Exportaciones(*m_doc, windowHost().Exports())
+        .GuardarJPG(Ruta.toString(), qRound(calidad.toDouble()), subSample, grayScale.toDouble() != 0, lComment);
 }
 
 bool Form1::GuardarGIF2Archivo(const QString &sRuta)

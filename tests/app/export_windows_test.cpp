@@ -306,8 +306,9 @@ TEST_F(ExportWindows, ExportsAskOnlyTheHostTheyWereGiven)
     exports.GuardarJPG(missing + QStringLiteral(".jpg"), 80, QStringLiteral("2x2"), false, QString());
     EXPECT_EQ(host.busy, (QList<bool>{true, false}));
     ASSERT_EQ(m_messages->log().size(), 1);
-    EXPECT_TRUE(m_messages->log()[0].text.startsWith(modIdioma::LeerMensaje(QStringLiteral("jpgerror"))
-                                                         .replace(QLatin1String("%1"), missing + QStringLiteral(".jpg"))));
+    const QString jpgError =
+        modIdioma::LeerMensaje(QStringLiteral("jpgerror")).replace(QLatin1String("%1"), missing + QStringLiteral(".jpg"));
+    EXPECT_TRUE(m_messages->log()[0].text.startsWith(jpgError));
     EXPECT_EQ(m_messages->log()[0].style, rf::MsgCritical);
 
     host.busy.clear();
