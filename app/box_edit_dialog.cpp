@@ -1,9 +1,8 @@
 #include "app/box_edit_dialog.h"
 #include "controls/help_button.h"
 
-#include "app/command_call.h"
+#include "app/box_edit_host.h"
 #include "platform/file_names.h"
-#include "app/main_window.h"
 #include "app/ventanas.h"
 #include "chrome/translate.h"
 #include "controls/char_map.h"
@@ -47,9 +46,9 @@ QPushButton *Button(const char *name, const QString &text, const QRect &r, QWidg
 
 // ------------------------------------------------------------------- dialog
 
-BoxEditDialog::BoxEditDialog(Form1 &form, int boxIndex)
-    : QDialog(&form, Qt::Tool | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint),
-      m_form(form), m_box(boxIndex)
+BoxEditDialog::BoxEditDialog(BoxEditHost &host, int boxIndex)
+    : QDialog(host.Window(), Qt::Tool | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint),
+      m_host(host), m_box(boxIndex)
 {
     setObjectName(QStringLiteral("tx"));
     setWindowTitle(QStringLiteral("Cuadro"));
@@ -139,7 +138,7 @@ BoxEditDialog::BoxEditDialog(Form1 &form, int boxIndex)
         p.drawRect(2, 3, 11, 10);
         return img;
     }())));
-    auto *hp1 = new hP(this, m_form.get_eMenu());
+    auto *hp1 = new hP(this, m_host.Doc().eMenu);
     hp1->setObjectName(QStringLiteral("hp1"));
     hp1->setGeometry(QRect(344, 208, 25, 25));
 
@@ -153,34 +152,35 @@ BoxEditDialog::BoxEditDialog(Form1 &form, int boxIndex)
     connect(hp1, &hP::Click, this, &BoxEditDialog::hp1_Click);
     connect(m_cLinkBtn, &QPushButton::clicked, this, &BoxEditDialog::cLinkBtn_Click);
 
-    m_form.doc().AddObserver(this);
-    if (QScreen *s = m_form.screen())
+    m_host.Doc().AddObserver(this);
+    if (QScreen *s = m_host.Window()->screen())
         move(s->availableGeometry().center() - rect().center());
     Load();
 }
 
 BoxEditDialog::~BoxEditDialog()
 {
-    m_form.doc().RemoveObserver(this);
+    m_host.Doc().RemoveObserver(this);
 }
 
-BoxEditDialog *BoxEditDialog::Abrir(Form1 &form)
+BoxEditDialog *BoxEditDialog::Abrir(BoxEditHost &host)
 {
     if (QWidget *old = rf::Ventanas::Find(QStringLiteral("tx"))) {
         old->close();
         delete old;
     }
-    auto *d = new BoxEditDialog(form, form.doc().cuadrosel());
+    rf::Document &doc = host.Doc();
+    auto *d = new BoxEditDialog(host, doc.cuadrosel());
     rf::Ventanas::Track(QStringLiteral("tx"), d);
     d->show();
     // Opened from a press on the main window: the dialog takes the keyboard,
     // or typed keys would reach the window's shortcuts.
     d->raise();
     d->activateWindow();
-    if (!form.doc().Box(d->BoxIndex()).UsePicture)
+    if (!doc.Box(d->BoxIndex()).UsePicture)
         d->Text1()->setFocus(Qt::ActiveWindowFocusReason);
     // The text field shows the box's alignment; justified shows as left.
-    const int al = form.doc().Box(d->BoxIndex()).Alignment;
+    const int al = doc.Box(d->BoxIndex()).Alignment;
     d->Text1()->document()->setDefaultTextOption(
         QTextOption(al == 2 ? Qt::AlignHCenter : (al == 1 ? Qt::AlignRight : Qt::AlignLeft)));
     return d;
@@ -199,10 +199,10 @@ int BoxEditDialog::SelectedTab() const
 void BoxEditDialog::Load()
 {
     modIdioma::TraducirFormulario(this, QStringLiteral("tx"));
-    modMisc::ApplyDialogLook(this, m_form.get_eMenu());
+    modMisc::ApplyDialogLook(this, m_host.Doc().eMenu);
     m_firstFocus = false;
 
-    const rf::Document &d = m_form.doc();
+    const rf::Document &d = m_host.Doc();
     if (!d.IsValidIndex(m_box))
         return;
     const rf::BoxData &b = d.Box(m_box);
@@ -229,7 +229,7 @@ void BoxEditDialog::Load()
     QFont f = m_text1->font();
     f.setFamily(b.FontName);
     m_text1->setFont(f);
-    m_form.setCustomPointerImage(Form1::ImagenPuntero::normalcur);
+    m_host.PunteroNormal();
 }
 
 void BoxEditDialog::ShowTab(int tab)
@@ -271,14 +271,14 @@ void BoxEditDialog::command1_Click()
 {
     const QString path = modImageOpenDlg::ShowImageFileDialog(
         this, modImageOpenDlg::ImageFileFilters(), modIdioma::LeerMensaje(QStringLiteral("m13")),
-        m_form.get_UltimaRuta());
+        m_host.Doc().UltimaRuta);
     if (path.isEmpty())
         return;
     m_text2->setText(path);
     const auto pic = globalImage::LoadImageFile(path);
     m_prev->setPicture(pic.image);
     m_prev->BestFit();
-    m_form.set_UltimaRuta(pobos::FolderOf(path));
+    m_host.Doc().UltimaRuta = pobos::FolderOf(path);
 }
 
 void BoxEditDialog::WheelMove(bool bDown)
@@ -291,7 +291,7 @@ void BoxEditDialog::WheelMove(bool bDown)
 
 bool BoxEditDialog::Accept()
 {
-    rf::Document &d = m_form.doc();
+    rf::Document &d = m_host.Doc();
     if (!d.IsValidIndex(m_box))
         return false;
     if (SelectedTab() == 1) {
@@ -335,7 +335,7 @@ void BoxEditDialog::Finish()
 {
     if (m_charMap)
         m_charMap->close();
-    rf::Comandos::Call(&m_form, QStringLiteral("RedibujarTodo"));
+    m_host.RedibujarTodo();
     m_closing = true;
     close();
 }
@@ -354,7 +354,7 @@ void BoxEditDialog::image2_Click()
 
 void BoxEditDialog::image3_Click()
 {
-    rf::Document &d = m_form.doc();
+    rf::Document &d = m_host.Doc();
     if (!d.IsValidIndex(m_box))
         return;
     d.SetBoxValue(m_box, rf::BoxProp::TRANSPARENT, !d.Box(m_box).TRANSPARENT);
@@ -363,7 +363,7 @@ void BoxEditDialog::image3_Click()
 
 void BoxEditDialog::p100_Click()
 {
-    rf::Document &d = m_form.doc();
+    rf::Document &d = m_host.Doc();
     if (!d.IsValidIndex(m_box))
         return;
     const InfoImage::ImageInfo info = InfoImage::ReadImageInfoOf(d.Box(m_box).PicArray);
@@ -378,7 +378,7 @@ void BoxEditDialog::p100_Click()
 
 void BoxEditDialog::cSimb_Click()
 {
-    const rf::Document &d = m_form.doc();
+    const rf::Document &d = m_host.Doc();
     const QString face = d.IsValidIndex(m_box) ? d.Box(m_box).FontName : QString();
     if (m_charMap)
         m_charMap->close();
@@ -389,7 +389,7 @@ void BoxEditDialog::cSimb_Click()
 
 void BoxEditDialog::hp1_Click()
 {
-    rf::Comandos::Call(&m_form, QStringLiteral("Ayuda"), {QStringLiteral("tx0"), false});
+    m_host.Ayuda(QStringLiteral("tx0"), false);
 }
 
 bool BoxEditDialog::eventFilter(QObject *watched, QEvent *event)

@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QPointer>
 
+class BoxEditHost;
 class Form1;
 class ctlTabs;
 class QCheckBox;
@@ -27,10 +28,12 @@ class BoxEditDialog : public QDialog, public rf::DocumentObserver
     Q_OBJECT
 
 public:
-    BoxEditDialog(Form1 &form, int boxIndex);
+    BoxEditDialog(BoxEditHost &host, int boxIndex);
     ~BoxEditDialog() override;
 
     // Closes an open box dialog, then opens one for the current box.
+    static BoxEditDialog *Abrir(BoxEditHost &host);
+    // The same for the window `form` (app/form_window_host.cpp).
     static BoxEditDialog *Abrir(Form1 &form);
 
     int BoxIndex() const { return m_box; }
@@ -78,7 +81,7 @@ private:
     bool Accept();
     void Finish();
 
-    Form1 &m_form;
+    BoxEditHost &m_host;
     int m_box;
     int m_linkType = -1;    // empty at load: counts as 0
     bool m_linkEdited[3] = {};  // the field holds a target (typed, chosen or the box's)

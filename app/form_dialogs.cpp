@@ -1,134 +1,80 @@
 #include "app/form_dialogs.h"
 
+#include "app/document_windows_host.h"
 #include "app/form_export.h"
 #include "app/main_window.h"
 #include "app/ventanas.h"
+#include "app/window_host.h"
 #include "model/idioma.h"
 #include "docfile/document_file.h"
 #include "windows/about_box.h"
 #include "windows/open_dialog.h"
 #include "windows/picture_selector.h"
-#include "windows/magnetic.h"
 #include "docfile/recent_files.h"
 #include "windows/save_dialog.h"
 #include "export/bitmap_export.h"
 #include "export/flatten.h"
 
-#include <QAction>
 #include <QMenu>
 
 namespace rf {
 
 namespace {
 
-QMenu *MenuOf(const Form1 &form, const char *name)
-{
-    QAction *a = form.MenuItem(QString::fromLatin1(name));
-    return a ? a->menu() : nullptr;
-}
-
 // The open dialog's side of the main window.
-class FormOpenHost final : public QObject, public OpenHost
+class DocumentOpenHost final : public QObject, public OpenHost
 {
 public:
-    explicit FormOpenHost(Form1 &form) : m_form(form) {}
+    DocumentOpenHost(Document &doc, DocumentWindowsHost &host) : m_doc(doc), m_host(host) {}
     LoadResult CargarEsquema(const QString &ruta, int opt) override
     {
-        return rf::CargarEsquema(m_form.doc(), ruta, opt, m_form.LoadHost());
+        return rf::CargarEsquema(m_doc, ruta, opt, m_host.Loading());
     }
     void NuevoReciente(const QString &ruta, const QString &miniatura) override
     {
         rf::NuevoReciente(ruta, miniatura);
-        m_form.ActualizarRecientes();
+        m_host.ActualizarRecientes();
     }
     void MostrarMenuMiniaturas(const QPoint &pos) override
     {
-        if (QMenu *m = MenuOf(m_form, "mThSize"))
+        if (QMenu *m = m_host.MenuMiniaturas())
             m->popup(pos);
     }
-    void Ayuda(const QString &tema, bool segunda) override { m_form.Ayuda(tema, segunda); }
+    void Ayuda(const QString &tema, bool segunda) override { m_host.Ayuda(tema, segunda); }
 
 private:
-    Form1 &m_form;
+    Document &m_doc;
+    DocumentWindowsHost &m_host;
 };
 
 // The picture selector's side of the main window.
-class FormPictureSelectorHost final : public QObject, public PictureSelectorHost
+class DocumentPictureSelectorHost final : public QObject, public PictureSelectorHost
 {
 public:
-    explicit FormPictureSelectorHost(Form1 &form) : m_form(form) {}
-    void NuevoCuadro() override { m_form.NuevoCuadro(0); }
-    void RedibujarTodo() override { m_form.RedibujarTodo(QVariant(), false, 0, false); }
-    void HourGlass(bool on) override { m_form.HourGlass(on); }
+    explicit DocumentPictureSelectorHost(DocumentWindowsHost &host) : m_host(host) {}
+    void NuevoCuadro() override { m_host.NuevoCuadro(); }
+    void RedibujarTodo() override { m_host.RedibujarTodo(); }
+    void HourGlass(bool on) override { m_host.HourGlass(on); }
     void MostrarMenuMiniaturas(const QPoint &pos) override
     {
-        if (QMenu *m = MenuOf(m_form, "mThSize")) {
+        if (QMenu *m = m_host.MenuMiniaturas()) {
             // The holder's title stays disabled in the menu bar; the
             // pop-up itself must take clicks.
             m->setEnabled(true);
             m->popup(pos);
         }
     }
-    void RegistrarMagnetico(QWidget *window) override { m_form.oMagnetic().AddWindow(window, &m_form); }
-    QWidget *MainWindow() override { return &m_form; }
+    void RegistrarMagnetico(QWidget *window) override { m_host.RegistrarMagnetico(window); }
+    QWidget *MainWindow() override { return m_host.Window(); }
 
 private:
-    Form1 &m_form;
+    DocumentWindowsHost &m_host;
 };
 
-} // namespace
-
-void InstallDocumentWindows(Form1 &form)
-{
-    InstallExportWindows(form);
-
-    Ventanas::Register(QStringLiteral("sv"), [](Form1 &f, QWidget *owner) -> QWidget * {
-        auto *sv = new SaveDialog(f.doc(), owner ? owner : &f);
-        sv->setAttribute(Qt::WA_DeleteOnClose);
-        sv->SetWriter(0, DocumentWriter(f.doc(), f.ThumbnailSource()));
-        sv->SetWriter(2, BitmapWriter(f.doc(), f.FlattenHost()));
-        sv->SetWriter(1, HtmlWriter(f));
-        sv->SetWriter(3, GifWriter(f));
-        sv->SetWriter(5, JpegWriter(f));
-        sv->setWindowTitle(modIdioma::LeerMensaje(QStringLiteral("m4")));
-        Form1 *fp = &f;
-        sv->Ayuda = [fp](const QString &tema, bool segunda) { fp->Ayuda(tema, segunda); };
-        return sv;
-    });
-
-    Ventanas::Register(QStringLiteral("op"), [](Form1 &f, QWidget *owner) -> QWidget * {
-        auto *host = new FormOpenHost(f);
-        auto *op = new OpenDialog(f.doc(), *host, owner ? owner : &f);
-        host->setParent(op);  // goes with the window
-        op->setAttribute(Qt::WA_DeleteOnClose);
-        return op;
-    });
-
-    // The picture selector: modeless; a second use of the menu item brings
-    // the open one forward.
-    Ventanas::Register(QStringLiteral("ms"), [](Form1 &f, QWidget *owner) -> QWidget * {
-        auto *host = new FormPictureSelectorHost(f);
-        auto *ms = new PictureSelector(f.doc(), *host, owner ? owner : &f);
-        host->setParent(ms);  // goes with the window
-        ms->setAttribute(Qt::WA_DeleteOnClose);
-        return ms;
-    });
-
-    // The About box: modeless; its hidden words call the window's members
-    // by name. A second use of the menu item brings the open one forward.
-    Ventanas::Register(QStringLiteral("ab"), [](Form1 &f, QWidget *owner) -> QWidget * {
-        return new AboutBox(&f, owner ? owner : &f);
-    });
-}
-
-} // namespace rf
-
-namespace {
-
 // The row of the File/Export table for a menu item.
-const rf::ExportMenuEntry *ExportEntry(const char *name)
+const ExportMenuEntry *ExportEntry(const char *name)
 {
-    for (const rf::ExportMenuEntry &e : rf::ExportMenuTable())
+    for (const ExportMenuEntry &e : ExportMenuTable())
         if (qstrcmp(e.name, name) == 0)
             return &e;
     return nullptr;
@@ -136,23 +82,74 @@ const rf::ExportMenuEntry *ExportEntry(const char *name)
 
 } // namespace
 
-// An export item of the File/Export table: the save window with the entry's
-// caption and Tipo, or the clipboard in the entry's mode.
-void Form1::Exportar(const char *item)
+void InstallDocumentWindows()
 {
-    const rf::ExportMenuEntry *e = ExportEntry(item);
+    InstallExportWindows();
+
+    Ventanas::Register(QStringLiteral("sv"), [](WindowHost &h, QWidget *owner) -> QWidget * {
+        DocumentWindowsHost &d = h.Documents();
+        Exportaciones exports(h.Doc(), h.Exports());
+        auto *sv = new SaveDialog(h.Doc(), owner ? owner : h.Window());
+        sv->setAttribute(Qt::WA_DeleteOnClose);
+        sv->SetWriter(0, DocumentWriter(h.Doc(), d.ThumbnailSource()));
+        sv->SetWriter(2, BitmapWriter(h.Doc(), d.Flatten()));
+        sv->SetWriter(1, exports.HtmlWriter());
+        sv->SetWriter(3, exports.GifWriter());
+        sv->SetWriter(5, exports.JpegWriter());
+        sv->setWindowTitle(modIdioma::LeerMensaje(QStringLiteral("m4")));
+        DocumentWindowsHost *dp = &d;
+        sv->Ayuda = [dp](const QString &tema, bool segunda) { dp->Ayuda(tema, segunda); };
+        return sv;
+    });
+
+    Ventanas::Register(QStringLiteral("op"), [](WindowHost &h, QWidget *owner) -> QWidget * {
+        auto *host = new DocumentOpenHost(h.Doc(), h.Documents());
+        auto *op = new OpenDialog(h.Doc(), *host, owner ? owner : h.Window());
+        host->setParent(op);  // goes with the window
+        op->setAttribute(Qt::WA_DeleteOnClose);
+        return op;
+    });
+
+    // The picture selector: modeless; a second use of the menu item brings
+    // the open one forward.
+    Ventanas::Register(QStringLiteral("ms"), [](WindowHost &h, QWidget *owner) -> QWidget * {
+        auto *host = new DocumentPictureSelectorHost(h.Documents());
+        auto *ms = new PictureSelector(h.Doc(), *host, owner ? owner : h.Window());
+        host->setParent(ms);  // goes with the window
+        ms->setAttribute(Qt::WA_DeleteOnClose);
+        return ms;
+    });
+
+    // The About box: modeless; its hidden words call the window's members
+    // by name. A second use of the menu item brings the open one forward.
+    Ventanas::Register(QStringLiteral("ab"), [](WindowHost &h, QWidget *owner) -> QWidget * {
+        return new AboutBox(h.Window(), owner ? owner : h.Window());
+    });
+}
+
+void Exportar(DocumentWindowsHost &host, const char *item)
+{
+    const ExportMenuEntry *e = ExportEntry(item);
     if (!e)
         return;
-    if (e->action == rf::ExportAction::Clipboard) {
-        GuardarBitmap(QString::fromLatin1(e->clipboardMode));
+    if (e->action == ExportAction::Clipboard) {
+        host.CopiarPortapapeles(QString::fromLatin1(e->clipboardMode));
         return;
     }
-    QWidget *sv = rf::Ventanas::Load(*this, QStringLiteral("sv"));
+    QWidget *sv = host.LoadWindow(QStringLiteral("sv"), nullptr);
     if (!sv)
         return;
     sv->setWindowTitle(modIdioma::LeerMensaje(QString::fromLatin1(e->captionKey)));
     sv->setProperty("Tipo", e->tipo);
-    rf::Ventanas::ShowWindow(sv, e->action == rf::ExportAction::SaveDialogModeless ? 0 : 1);
+    Ventanas::ShowWindow(sv, e->action == ExportAction::SaveDialogModeless ? 0 : 1);
+}
+
+} // namespace rf
+
+// An export item of the File/Export table (rf::Exportar).
+void Form1::Exportar(const char *item)
+{
+    rf::Exportar(windowHost().Documents(), item);
 }
 
 void Form1::mBMP_Click() { Exportar("mBMP"); }

@@ -1,13 +1,14 @@
 #include "app/form_export.h"
 
-#include "app/command_surface.h"
-#include "app/menus.h"
+#include "app/export_host.h"
 #include "app/main_window.h"
 #include "app/ventanas.h"
+#include "app/window_host.h"
 #include "export/gif_export.h"
 #include "export/html_export.h"
 #include "export/jpeg_export.h"
 #include "export/word_export.h"
+#include "model/document.h"
 #include "model/idioma.h"
 #include "platform/message_service.h"
 #include "platform/paths.h"
@@ -26,35 +27,37 @@ namespace rf {
 
 namespace {
 
-// The JPEG options window's side of the main window.
-class FormJpegOptionsHost final : public QObject, public JpegOptionsHost
+// The JPEG options window's side of the exports.
+class ExportJpegOptionsHost final : public QObject, public JpegOptionsHost
 {
 public:
-    explicit FormJpegOptionsHost(Form1 &form) : m_form(form) {}
+    explicit ExportJpegOptionsHost(Exportaciones exports, ExportHost &host) : m_exports(exports), m_host(host) {}
     void GuardarJPG(const QString &ruta, int calidad, const QString &sub, bool gris, const QString &com) override
     {
-        m_form.GuardarJPG(ruta, calidad, sub, gris, com);
+        m_exports.GuardarJPG(ruta, calidad, sub, gris, com);
     }
-    void Ayuda(const QString &tema, bool segunda) override { m_form.Ayuda(tema, segunda); }
+    void Ayuda(const QString &tema, bool segunda) override { m_host.Ayuda(tema, segunda); }
 
 private:
-    Form1 &m_form;
+    Exportaciones m_exports;
+    ExportHost &m_host;
 };
 
-// The web page options window's side of the main window.
-class FormHtmlOptionsHost final : public QObject, public HtmlOptionsHost
+// The web page options window's side of the exports.
+class ExportHtmlOptionsHost final : public QObject, public HtmlOptionsHost
 {
 public:
-    explicit FormHtmlOptionsHost(Form1 &form) : m_form(form) {}
-    bool GuardarHTML(const QString &ruta) override { return m_form.GuardarHTMLPagina(ruta); }
-    std::optional<uint32_t> ElegirColor() override { return WinChooseColor(255, m_form, &m_form); }
+    explicit ExportHtmlOptionsHost(Exportaciones exports, ExportHost &host) : m_exports(exports), m_host(host) {}
+    bool GuardarHTML(const QString &ruta) override { return m_exports.GuardarHTMLPagina(ruta); }
+    std::optional<uint32_t> ElegirColor() override { return m_host.ElegirColor(); }
     QString ElegirFuente(QWidget *o) override { return pobos::ShowFontDialog(o); }
-    void OpcionesGif(QWidget *o) override { Ventanas::Show(m_form, QStringLiteral("fGif"), 1, o); }
-    void Navegar(const QString &url) override { AbrirArchivoEscrito(m_form, QUrl(url).toLocalFile()); }
-    void Ayuda(const QString &tema, bool segunda) override { m_form.Ayuda(tema, segunda); }
+    void OpcionesGif(QWidget *o) override { m_host.ShowWindow(QStringLiteral("fGif"), 1, o); }
+    void Navegar(const QString &url) override { m_exports.AbrirArchivoEscrito(QUrl(url).toLocalFile()); }
+    void Ayuda(const QString &tema, bool segunda) override { m_host.Ayuda(tema, segunda); }
 
 private:
-    Form1 &m_form;
+    Exportaciones m_exports;
+    ExportHost &m_host;
 };
 
 void Avisar(const char *key, const QString &path, const QString &detail, QWidget *parent)
@@ -67,51 +70,47 @@ void Avisar(const char *key, const QString &path, const QString &detail, QWidget
 
 } // namespace
 
-void InstallExportWindows(Form1 &form)
+void InstallExportWindows()
 {
-    Q_UNUSED(form);
-    Ventanas::Register(QStringLiteral("jp"), [](Form1 &f, QWidget *owner) -> QWidget * {
-        auto *host = new FormJpegOptionsHost(f);
-        auto *jp = new JpegOptionsDialog(*host, f.doc().eMenu, owner ? owner : &f);
+    Ventanas::Register(QStringLiteral("jp"), [](WindowHost &h, QWidget *owner) -> QWidget * {
+        auto *host = new ExportJpegOptionsHost(Exportaciones(h.Doc(), h.Exports()), h.Exports());
+        auto *jp = new JpegOptionsDialog(*host, h.Doc().eMenu, owner ? owner : h.Window());
         host->setParent(jp);  // goes with the window
         jp->setAttribute(Qt::WA_DeleteOnClose);
         return jp;
     });
-    Ventanas::Register(QStringLiteral("fGif"), [](Form1 &f, QWidget *owner) -> QWidget * {
-        auto *g = new GifOptionsDialog(f.doc().eMenu, owner ? owner : &f);
+    Ventanas::Register(QStringLiteral("fGif"), [](WindowHost &h, QWidget *owner) -> QWidget * {
+        auto *g = new GifOptionsDialog(h.Doc().eMenu, owner ? owner : h.Window());
         g->setAttribute(Qt::WA_DeleteOnClose);
         return g;
     });
-    Ventanas::Register(QStringLiteral("ht"), [](Form1 &f, QWidget *owner) -> QWidget * {
-        auto *host = new FormHtmlOptionsHost(f);
-        auto *ht = new HtmlOptionsDialog(f.doc(), *host, owner ? owner : &f);
+    Ventanas::Register(QStringLiteral("ht"), [](WindowHost &h, QWidget *owner) -> QWidget * {
+        auto *host = new ExportHtmlOptionsHost(Exportaciones(h.Doc(), h.Exports()), h.Exports());
+        auto *ht = new HtmlOptionsDialog(h.Doc(), *host, owner ? owner : h.Window());
         host->setParent(ht);  // goes with the window
         ht->setAttribute(Qt::WA_DeleteOnClose);
         return ht;
     });
 }
 
-void AbrirArchivoEscrito(Form1 &form, const QString &path)
+void Exportaciones::AbrirArchivoEscrito(const QString &path)
 {
     const QString full = QFileInfo(path).absoluteFilePath();
-    QPointer<Form1> f(&form);
+    QPointer<QWidget> f(m_host.Window());
     auto nadaAbrio = [f, full] {
         if (!f)
             return;
         MsgBox(modIdioma::LeerMensaje(QStringLiteral("nofileopen")).replace(QLatin1String("%1"), QDir::toNativeSeparators(full)),
                MsgExclamation, modIdioma::LeerMensaje(QStringLiteral("c6")), f);
     };
-    if (MenuCommands *m = MenusOf(form))
-        m->Abrir(QUrl::fromLocalFile(full).toString(), nadaAbrio);
-    else
-        nadaAbrio();
+    m_host.AbrirEnEscritorio(QUrl::fromLocalFile(full).toString(), nadaAbrio);
 }
 
-SaveWriter HtmlWriter(Form1 &form)
+SaveWriter Exportaciones::HtmlWriter()
 {
-    Form1 *f = &form;
-    return [f](const QString &path, QWidget *parent) {
-        QWidget *ht = Ventanas::Load(*f, QStringLiteral("ht"), parent);
+    ExportHost *host = &m_host;
+    return [host](const QString &path, QWidget *parent) {
+        QWidget *ht = host->LoadWindow(QStringLiteral("ht"), parent);
         if (!ht)
             return SaveOutcome::Failed;
         ht->setProperty("QueryPath", path);
@@ -121,29 +120,99 @@ SaveWriter HtmlWriter(Form1 &form)
     };
 }
 
-SaveWriter GifWriter(Form1 &form)
+SaveWriter Exportaciones::GifWriter()
 {
-    Form1 *f = &form;
-    return [f](const QString &path, QWidget *parent) {
-        Ventanas::Show(*f, QStringLiteral("fGif"), 1, parent);
+    Exportaciones exports = *this;
+    return [exports](const QString &path, QWidget *parent) mutable {
+        exports.m_host.ShowWindow(QStringLiteral("fGif"), 1, parent);
         if (mGIFSaveEx::GifCancelled)
             return SaveOutcome::Cancelled;
-        return f->GuardarGIF2Archivo(path) ? SaveOutcome::Done : SaveOutcome::Failed;
+        return exports.GuardarGIF2Archivo(path) ? SaveOutcome::Done : SaveOutcome::Failed;
     };
 }
 
-SaveWriter JpegWriter(Form1 &form)
+SaveWriter Exportaciones::JpegWriter()
 {
-    Form1 *f = &form;
-    return [f](const QString &path, QWidget *) {
+    ExportHost *host = &m_host;
+    return [host](const QString &path, QWidget *) {
         // Owned by the main window: the save window closes right after.
-        QWidget *jp = Ventanas::Load(*f, QStringLiteral("jp"), f);
+        QWidget *jp = host->LoadWindow(QStringLiteral("jp"), host->Window());
         if (!jp)
             return SaveOutcome::Failed;
         Ventanas::ShowWindow(jp, 0);
         jp->setProperty("QueryPath", path);
         return SaveOutcome::Done;
     };
+}
+
+void Exportaciones::GuardarJPG(const QString &path, int calidad, const QString &subSample, bool grayScale,
+                               const QString &lComment)
+{
+    QString error;
+    m_host.HourGlass(true);
+    const bool ok = rf::GuardarJPG(m_doc, path, calidad, subSample, grayScale, lComment, m_host.Flatten(), &error);
+    m_host.HourGlass(false);
+    if (!ok)
+        Avisar("jpgerror", path, error, m_host.Window());
+}
+
+bool Exportaciones::GuardarGIF2Archivo(const QString &sRuta)
+{
+    QString error;
+    m_host.HourGlass(true);
+    const bool ok = rf::GuardarGIF2(m_doc, sRuta, m_host.Flatten(), &error);
+    m_host.HourGlass(false);
+    if (!ok) {
+        QString text = modIdioma::LeerMensaje(QStringLiteral("giferror"));
+        if (!error.isEmpty())
+            text += QLatin1Char('\n') + error;
+        MsgBox(text, MsgCritical, QStringLiteral("Error"), m_host.Window());
+    }
+    return ok;
+}
+
+bool Exportaciones::GuardarHTMLPagina(const QString &Ruta)
+{
+    QString error;
+    bool cancelled = false;
+    QWidget *window = m_host.Window();
+    // Files beside the page that a box picture would replace and that do
+    // not hold pictures are named in one question (default No).
+    auto confirm = [window](const QStringList &names) {
+        const QString text = modIdioma::LeerMensaje(QStringLiteral("htmlreplace"))
+                                 .replace(QLatin1String("%1"), names.join(QLatin1Char('\n')));
+        return MsgBox(text, MsgYesNo | MsgExclamation | MsgDefaultButton2,
+                      modIdioma::LeerMensaje(QStringLiteral("htmlreplacetitle")), window) == AnswerYes;
+    };
+    const bool ok = rf::GuardarHTML(m_doc, Ruta, [this](const QString &gif) { return GuardarGIF2Archivo(gif); },
+                                    &error, confirm, &cancelled);
+    if (!ok && !cancelled)
+        Avisar("htmlerror", Ruta, error, window);
+    return ok;
+}
+
+QString Exportaciones::ExportarWordArchivo(bool guardar, const QString &GuardarRuta)
+{
+    QString error;
+    const bool nuevo = !guardar || GuardarRuta.isEmpty();
+    const QString path = nuevo ? NuevoDocumentoWord(&error) : GuardarRuta;
+    if (path.isEmpty()) {
+        Avisar("worderror", Paths::dataFolder() + QLatin1Char('/') + QLatin1String(kCarpetaDocumentosWord), error,
+               m_host.Window());
+        return QString();
+    }
+    m_host.HourGlass(true);
+    const bool ok = ExportarDocumentoWord(m_doc, path, m_host.Flatten(), &error);
+    m_host.HourGlass(false);
+    if (!ok) {
+        // The empty file made for a new document goes with the failure.
+        if (nuevo)
+            QFile::remove(path);
+        Avisar("worderror", path, error, m_host.Window());
+        return QString();
+    }
+    AbrirArchivoEscrito(path);
+    return path;
 }
 
 } // namespace rf
@@ -153,29 +222,13 @@ SaveWriter JpegWriter(Form1 &form)
 void Form1::GuardarJPG(const QVariant &Ruta, const QVariant &calidad, const QString &subSample,
                        const QVariant &grayScale, const QString &lComment)
 {
-    const QString path = Ruta.toString();
-    QString error;
-    HourGlass(true);
-    const bool ok = rf::GuardarJPG(*m_doc, path, qRound(calidad.toDouble()), subSample, grayScale.toDouble() != 0,
-                                   lComment, FlattenHost(), &error);
-    HourGlass(false);
-    if (!ok)
-        rf::Avisar("jpgerror", path, error, this);
+    rf::Exportaciones(*m_doc, windowHost().Exports())
+        .GuardarJPG(Ruta.toString(), qRound(calidad.toDouble()), subSample, grayScale.toDouble() != 0, lComment);
 }
 
 bool Form1::GuardarGIF2Archivo(const QString &sRuta)
 {
-    QString error;
-    HourGlass(true);
-    const bool ok = rf::GuardarGIF2(*m_doc, sRuta, FlattenHost(), &error);
-    HourGlass(false);
-    if (!ok) {
-        QString text = modIdioma::LeerMensaje(QStringLiteral("giferror"));
-        if (!error.isEmpty())
-            text += QLatin1Char('\n') + error;
-        rf::MsgBox(text, rf::MsgCritical, QStringLiteral("Error"), this);
-    }
-    return ok;
+    return rf::Exportaciones(*m_doc, windowHost().Exports()).GuardarGIF2Archivo(sRuta);
 }
 
 void Form1::GuardarGIF2(const QString &sRuta)
@@ -185,21 +238,7 @@ void Form1::GuardarGIF2(const QString &sRuta)
 
 bool Form1::GuardarHTMLPagina(const QString &Ruta)
 {
-    QString error;
-    bool cancelled = false;
-    // Files beside the page that a box picture would replace and that do
-    // not hold pictures are named in one question (default No).
-    auto confirm = [this](const QStringList &names) {
-        const QString text = modIdioma::LeerMensaje(QStringLiteral("htmlreplace"))
-                                 .replace(QLatin1String("%1"), names.join(QLatin1Char('\n')));
-        return rf::MsgBox(text, rf::MsgYesNo | rf::MsgExclamation | rf::MsgDefaultButton2,
-                          modIdioma::LeerMensaje(QStringLiteral("htmlreplacetitle")), this) == rf::AnswerYes;
-    };
-    const bool ok = rf::GuardarHTML(*m_doc, Ruta, [this](const QString &gif) { return GuardarGIF2Archivo(gif); },
-                                    &error, confirm, &cancelled);
-    if (!ok && !cancelled)
-        rf::Avisar("htmlerror", Ruta, error, this);
-    return ok;
+    return rf::Exportaciones(*m_doc, windowHost().Exports()).GuardarHTMLPagina(Ruta);
 }
 
 void Form1::GuardarHTML(const QString &Ruta)
@@ -209,27 +248,7 @@ void Form1::GuardarHTML(const QString &Ruta)
 
 QString Form1::ExportarWordArchivo(bool guardar, const QString &GuardarRuta)
 {
-    QString error;
-    const bool nuevo = !guardar || GuardarRuta.isEmpty();
-    const QString path = nuevo ? rf::NuevoDocumentoWord(&error) : GuardarRuta;
-    if (path.isEmpty()) {
-        rf::Avisar("worderror",
-                   rf::Paths::dataFolder() + QLatin1Char('/') + QLatin1String(rf::kCarpetaDocumentosWord), error,
-                   this);
-        return QString();
-    }
-    HourGlass(true);
-    const bool ok = rf::ExportarDocumentoWord(*m_doc, path, FlattenHost(), &error);
-    HourGlass(false);
-    if (!ok) {
-        // The empty file made for a new document goes with the failure.
-        if (nuevo)
-            QFile::remove(path);
-        rf::Avisar("worderror", path, error, this);
-        return QString();
-    }
-    rf::AbrirArchivoEscrito(*this, path);
-    return path;
+    return rf::Exportaciones(*m_doc, windowHost().Exports()).ExportarWordArchivo(guardar, GuardarRuta);
 }
 
 void Form1::ExportarWord(bool guardar, const QString &GuardarRuta)

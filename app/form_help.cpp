@@ -2,8 +2,10 @@
 // chooser's side of the main window.
 #include "app/form_help.h"
 
+#include "app/help_host.h"
 #include "app/main_window.h"
 #include "app/ventanas.h"
+#include "app/window_host.h"
 #include "chrome/toolkit_translation.h"
 #include "chrome/translate.h"
 #include "controls/file_list_box.h"
@@ -24,22 +26,7 @@
 
 void Form1::Ayuda(const QString &Tema, bool SegundaLinea)
 {
-    // The section stays "help" afterwards.
-    modIdioma::SeccionActual = QStringLiteral("help");
-    // Modal over the dialog that asked, which stays open beneath it.
-    QWidget *owner = QApplication::activeModalWidget();
-    if (!owner)
-        owner = QApplication::activeWindow();
-    if (!owner)
-        owner = this;
-    auto *aa = new rf::HelpWindow(m_doc->eMenu, owner);
-    aa->setAttribute(Qt::WA_DeleteOnClose);
-    rf::Ventanas::Track(QStringLiteral("aa"), aa);
-    QString text = modIdioma::LeerTexto(Tema);
-    if (SegundaLinea)
-        text += modIdioma::LeerTexto(Tema + QLatin1Char('a'));
-    aa->texto()->setPlainText(text);
-    rf::Ventanas::ShowWindow(aa, 1);
+    rf::AyudaDialogo(*m_doc, windowHost().Help(), Tema, SegundaLinea);
 }
 
 QStringList Form1::ListarArchivos(const QString &folder, const QString &pattern)
@@ -62,18 +49,37 @@ void Form1::TraducirPrincipal()
 
 namespace rf {
 
-void InstallHelpWindows(Form1 &form)
+void InstallHelpWindows()
 {
-    Q_UNUSED(form);
-    Ventanas::Register(QStringLiteral("lG"), [](Form1 &f, QWidget *owner) -> QWidget * {
+    Ventanas::Register(QStringLiteral("lG"), [](WindowHost &h, QWidget *owner) -> QWidget * {
         // At the first start the main window is not shown yet: the chooser
         // then stands on its own.
-        if (!owner && f.isVisible())
-            owner = &f;
-        auto *lG = new LanguageChooser(f, f.doc().eMenu, owner);
+        if (!owner && h.Window()->isVisible())
+            owner = h.Window();
+        auto *lG = new LanguageChooser(h.Language(), h.Doc().eMenu, owner);
         lG->setAttribute(Qt::WA_DeleteOnClose);
         return lG;
     });
+}
+
+void AyudaDialogo(const Document &doc, HelpHost &host, const QString &Tema, bool SegundaLinea)
+{
+    // The section stays "help" afterwards.
+    modIdioma::SeccionActual = QStringLiteral("help");
+    // Modal over the dialog that asked, which stays open beneath it.
+    QWidget *owner = QApplication::activeModalWidget();
+    if (!owner)
+        owner = QApplication::activeWindow();
+    if (!owner)
+        owner = host.Window();
+    auto *aa = new HelpWindow(doc.eMenu, owner);
+    aa->setAttribute(Qt::WA_DeleteOnClose);
+    Ventanas::Track(QStringLiteral("aa"), aa);
+    QString text = modIdioma::LeerTexto(Tema);
+    if (SegundaLinea)
+        text += modIdioma::LeerTexto(Tema + QLatin1Char('a'));
+    aa->texto()->setPlainText(text);
+    Ventanas::ShowWindow(aa, 1);
 }
 
 QString ArchivoAyuda()
@@ -85,16 +91,17 @@ QString ArchivoAyuda()
     return Paths::programFile(QStringLiteral("help/") + page);
 }
 
-bool AbrirAyudaPrograma(Form1 &form)
+bool AbrirAyudaPrograma(HelpHost &host)
 {
     const QString page = ArchivoAyuda();
     // One help window for the run: asked again, it shows the page of the
     // language now running and comes to the front.
+    QWidget &form = *host.Window();
     auto *w = form.findChild<HelpPageWindow *>(QStringLiteral("ayudaPrograma"), Qt::FindDirectChildrenOnly);
     const bool nueva = !w;
     if (nueva) {
-        Form1 *f = &form;
-        w = new HelpPageWindow([f](const QUrl &url) { f->Navegar(url.toString()); }, &form);
+        HelpHost *h = &host;
+        w = new HelpPageWindow([h](const QUrl &url) { h->Navegar(url.toString()); }, &form);
     }
     if (!w->MostrarPagina(page)) {
         if (nueva)
@@ -119,6 +126,11 @@ bool AbrirAyudaPrograma(Form1 &form)
     w->raise();
     w->activateWindow();
     return true;
+}
+
+bool AbrirAyudaPrograma(Form1 &form)
+{
+    return AbrirAyudaPrograma(form.windowHost().Help());
 }
 
 } // namespace rf

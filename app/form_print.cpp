@@ -3,7 +3,9 @@
 #include "app/form_print.h"
 
 #include "app/main_window.h"
+#include "app/print_host.h"
 #include "app/ventanas.h"
+#include "app/window_host.h"
 #include "export/print_job.h"
 #include "graphics/print_surface.h"
 #include "model/idioma.h"
@@ -27,49 +29,49 @@ public:
     QPrinter printer;
 };
 
-// The print setup window's side of the main window: printing and help go to
-// the window, the printer list comes from the print system.
-class FormPrintSetupHost final : public QObject, public PrintSetupHost
+// The print setup window's side of printing: printing and help go to the
+// window, the printer list comes from the print system.
+class PrintSetupSide final : public QObject, public PrintSetupHost
 {
 public:
-    explicit FormPrintSetupHost(Form1 &form) : m_form(form) {}
+    PrintSetupSide(Document &doc, PrintHost &host) : m_doc(doc), m_host(host) {}
     void imprimir(int qqCalidad, int qqOrientacion, const QString &qqZoom, bool printback) override
     {
-        m_form.imprimir(qqCalidad, qqOrientacion, qqZoom, printback);
+        Impresion(m_doc, m_host).imprimir(qqCalidad, qqOrientacion, qqZoom, printback);
     }
-    void Ayuda(const QString &Tema, bool SegundaLinea) override { m_form.Ayuda(Tema, SegundaLinea); }
+    void Ayuda(const QString &Tema, bool SegundaLinea) override { m_host.Ayuda(Tema, SegundaLinea); }
     QStringList Impresoras() const override { return SystemPrinterNames(); }
 
 private:
-    Form1 &m_form;
+    Document &m_doc;
+    PrintHost &m_host;
 };
 
 } // namespace
 
-QPrinter &ImpresoraActual(Form1 &form)
+QPrinter &ImpresoraActual(QObject &window)
 {
-    auto *h = form.findChild<PrinterHolder *>(QStringLiteral("impresoraActual"), Qt::FindDirectChildrenOnly);
+    auto *h = window.findChild<PrinterHolder *>(QStringLiteral("impresoraActual"), Qt::FindDirectChildrenOnly);
     if (!h)
-        h = new PrinterHolder(&form);
+        h = new PrinterHolder(&window);
     return h->printer;
 }
 
-void InstallPrintWindows(Form1 &form)
+void InstallPrintWindows()
 {
-    Ventanas::Register(QStringLiteral("ps"), [](Form1 &f, QWidget *owner) -> QWidget * {
-        auto *host = new FormPrintSetupHost(f);
-        auto *ps = new PrintSetupDialog(f.doc(), ImpresoraActual(f), *host, owner ? owner : &f);
+    Ventanas::Register(QStringLiteral("ps"), [](WindowHost &h, QWidget *owner) -> QWidget * {
+        auto *host = new PrintSetupSide(h.Doc(), h.Printing());
+        auto *ps = new PrintSetupDialog(h.Doc(), h.Printing().Impresora(), *host, owner ? owner : h.Window());
         host->setParent(ps);  // goes with the window
         ps->setAttribute(Qt::WA_DeleteOnClose);
         return ps;
     });
-    Ventanas::Register(QStringLiteral("pr"), [](Form1 &f, QWidget *owner) -> QWidget * {
-        Form1 *fp = &f;
-        auto *pr = new PrintConfirmDialog([fp](bool d) { fp->set_doPrint(d); }, owner ? owner : &f);
+    Ventanas::Register(QStringLiteral("pr"), [](WindowHost &h, QWidget *owner) -> QWidget * {
+        Document *doc = &h.Doc();
+        auto *pr = new PrintConfirmDialog([doc](bool d) { doc->doPrint = d; }, owner ? owner : h.Window());
         pr->setAttribute(Qt::WA_DeleteOnClose);
         return pr;
     });
-    Q_UNUSED(form);
 }
 
 // ------------------------------------------------------------ cPrint by name
@@ -122,9 +124,13 @@ QObject *Form1::cPrintObject()
     return o ? o : new rf::PrintSurfaceObject(*this);
 }
 
-void Form1::imprimir(int qqCalidad, int qqOrientacion, const QString &qqZoom, bool printback)
+namespace rf {
+
+void Impresion::imprimir(int qqCalidad, int qqOrientacion, const QString &qqZoom, bool printback)
 {
-    QPrinter &printer = rf::ImpresoraActual(*this);
+    QPrinter &printer = m_host.Impresora();
+    std::unique_ptr<clsSurface> &trabajo = m_host.Trabajo();
+    QWidget *window = m_host.Window();
     if (printer.paintingActive())
         return;  // a job of this printer is still being played
     // The printer is fully configured before its job's surface is made.
@@ -136,7 +142,7 @@ void Form1::imprimir(int qqCalidad, int qqOrientacion, const QString &qqZoom, bo
     rf::PrintJobSurface *surface = job.get();
     int32_t quality = m_doc->isPFQual;
     surface->BindPrintQuality(&m_doc->isPF, &quality);
-    m_cPrint = std::move(job);
+    trabajo = std::move(job);
 
     const QString title = modIdioma::LeerMensaje(QStringLiteral("c6"));
     QString failure;
@@ -145,34 +151,34 @@ void Form1::imprimir(int qqCalidad, int qqOrientacion, const QString &qqZoom, bo
         rf::PrintOptions options;
         options.printback = printback;
         options.zoom = rf::FactorAmpliacion(qqZoom);
-        unreadable = rf::DibujarImpresion(*m_doc, *surface, options, RedrawHost(), FlattenHost());
+        unreadable = rf::DibujarImpresion(*m_doc, *surface, options, m_host.Redraw(), m_host.Flatten());
     } catch (const std::exception &e) {
         failure = QString::fromLocal8Bit(e.what());
     }
     surface->BindPrintQuality(nullptr, nullptr);
     m_doc->isPFQual = qint16(quality);
-    rf::TellNotices(unreadable, this);
+    rf::TellNotices(unreadable, window);
     if (!failure.isEmpty()) {
         surface->EndJob();
-        RedibujarTodo(nullptr, false, rf::kRedrawNoUndo, false);
+        m_host.RedibujarSinDeshacer();
         rf::MsgBox(modIdioma::LeerMensaje(QStringLiteral("printfail")) + QStringLiteral("\n\n") + failure,
-                   rf::MsgCritical, title, this);
+                   rf::MsgCritical, title, window);
         return;
     }
 
     m_doc->doPrint = false;
-    if (QWidget *pr = rf::Ventanas::Load(*this, QStringLiteral("pr"))) {
+    if (QWidget *pr = m_host.LoadWindow(QStringLiteral("pr"), nullptr)) {
         if (auto *confirm = qobject_cast<rf::PrintConfirmDialog *>(pr);
             confirm && printer.outputFormat() == QPrinter::PdfFormat)
             confirm->DestinoArchivo(printer.outputFileName());
         rf::Ventanas::ShowWindow(pr, 1);
     }
-    if (m_cPrint.get() != surface)
+    if (trabajo.get() != surface)
         return;  // the window let go of the job meanwhile (it is closing)
     surface->EndJob();
     // The page shows the document again (the flattening left it without
     // its background); no undo snapshot, as printing changes nothing.
-    RedibujarTodo(nullptr, false, rf::kRedrawNoUndo, false);
+    m_host.RedibujarSinDeshacer();
     if (!m_doc->doPrint)
         return;
     // A printer makes the copies itself; a PDF file gets one page a copy.
@@ -180,5 +186,12 @@ void Form1::imprimir(int qqCalidad, int qqOrientacion, const QString &qqZoom, bo
                           ? std::max(1, printer.copyCount())
                           : 1;
     if (!surface->Enviar(printer, pages))
-        rf::MsgBox(modIdioma::LeerMensaje(QStringLiteral("printfail")), rf::MsgCritical, title, this);
+        rf::MsgBox(modIdioma::LeerMensaje(QStringLiteral("printfail")), rf::MsgCritical, title, window);
+}
+
+} // namespace rf
+
+void Form1::imprimir(int qqCalidad, int qqOrientacion, const QString &qqZoom, bool printback)
+{
+    rf::Impresion(*m_doc, windowHost().Printing()).imprimir(qqCalidad, qqOrientacion, qqZoom, printback);
 }

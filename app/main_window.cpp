@@ -5,8 +5,6 @@
 #include "app/bar_host.h"  // the window owns its BarHost
 #include "app/canvas_timers.h"
 #include "windows/common_dialogs.h"
-#include "app/form_dialogs.h"
-#include "app/form_help.h"
 #include "docfile/thumbnails.h"
 #include "pictures/picture_loader.h"
 #include "docfile/document_file.h"
@@ -18,8 +16,6 @@
 #include "app/command_host.h"
 #include "app/command_surface.h"
 #include "app/dock_strip.h"
-#include "app/form_print.h"
-#include "app/property_windows.h"
 #include "model/document_convert.h"
 #include "model/interaction.h"
 #include "platform/hourglass.h"
@@ -32,6 +28,7 @@
 #include "app/page_input_host.h"
 #include "app/page_widget.h"
 #include "app/ventanas.h"
+#include "app/window_host.h"
 #include "controls/file_list_box.h"
 #include "graphics/cont.h"
 #include "graphics/surface.h"
@@ -152,6 +149,7 @@ Form1::Form1(FormServices &formServices, QWidget *parent)
     m_redrawHost = MakeFormRedrawHost(*this);
     m_flattenHost = MakeFormFlattenHost(*this);
     m_loadHost = MakeFormLoadHost(*this);
+    m_windowHost = MakeFormWindowHost(*this);
     rf::pictures::SetDocumentThumbnailReader(&rf::DocumentThumbnails());
     BuildControls();
     BuildMenus();
@@ -163,13 +161,10 @@ Form1::Form1(FormServices &formServices, QWidget *parent)
     // The dock strip reports its first size as soon as it exists.
     tbdock_SizeChanged();
     // The dock strip of the bars, then the menus, the tool bar's behaviour
-    // and the canvas handlers.
+    // and the canvas handlers, then the named windows.
     connect(new DockStrip(tbdock()), &DockStrip::SizeChanged, this, &Form1::tbdock_SizeChanged);
     rf::InstallCommandSurface(*this, MakeFormCommandHost(*this), MakeFormCommandHost(*this));
-    rf::InstallDocumentWindows(*this);
-    rf::InstallPrintWindows(*this);
-    rf::InstallPropertyWindows(*this);
-    rf::InstallHelpWindows(*this);
+    InstallFormWindows();
 }
 
 Form1::~Form1()

@@ -73,6 +73,24 @@ std::unique_ptr<rf::EditingHost> MakeFormEditingHost(Form1 &form);
 // The window's side of the page's mouse and keys (app/form_page_input.cpp).
 std::unique_ptr<PageInputHost> MakeFormPageInputHost(Form1 &form);
 
+// ---- the named windows and the dialogs (app/window_host.h) ----
+namespace rf {
+class WindowHost;
+}
+class FormWindowHost;
+// The window's side of the named windows and the dialogs
+// (app/form_window_host.cpp).
+std::unique_ptr<rf::WindowHost> MakeFormWindowHost(Form1 &form);
+// Registers the named windows of the dialogs, the exports, printing, the
+// property windows and the help; called when a main window is made.
+void InstallFormWindows();
+namespace rf::Ventanas {
+// The named windows (app/ventanas.h) of the window `form`.
+QWidget *Load(Form1 &form, const QString &name, QWidget *owner = nullptr);
+QWidget *Show(Form1 &form, const QString &name, int modal, QWidget *owner = nullptr);
+} // namespace rf::Ventanas
+// ---- end of the named windows and the dialogs ----
+
 // Services of other subsystems that the main window calls at fixed points of
 // its life; the window is built with them (app/window_services.h has the
 // window's own, plugins/plugin_host.h the plug-in host's).
@@ -685,6 +703,15 @@ private:
     int m_pageGrowth = 0;
     int m_mousePointer = PunteroDefault;
     ImagenPuntero m_customImage = ImagenPuntero::normalcur;
+
+    // ---- the named windows and the dialogs ----
+public:
+    // The window's side of the named windows and the dialogs.
+    rf::WindowHost &windowHost() { return *m_windowHost; }
+
+private:
+    friend class FormWindowHost;
+    std::unique_ptr<rf::WindowHost> m_windowHost;
 };
 
 #undef RF_DOC_VAR_ByName

@@ -1,19 +1,13 @@
 #pragma once
 // The property windows of the main window: advanced settings "ad", colour
 // picker "cl", shadow pad "sh", alpha shadow "ash", background presets
-// "gr", grid "gd", arrows "fl" and the program settings "st".
-class Form1;
+// "gr", grid "gd", arrows "fl" and the program settings "st". They ask the
+// window through rf::PropertyHost (windows/property_host.h).
 
 namespace rf {
 
-class PropertyHost;
-
-// What the property windows ask of the main window: `form`'s side, made on
-// first use and kept while the window lives.
-PropertyHost &PropertyHostOf(Form1 &form);
-
-// Registers the windows with the named windows; called once when the main
-// window is made.
-void InstallPropertyWindows(Form1 &form);
+// Registers the windows with the named windows; called when a main window
+// is made.
+void InstallPropertyWindows();
 
 } // namespace rf

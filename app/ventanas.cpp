@@ -1,6 +1,5 @@
 #include "app/ventanas.h"
 
-#include "app/main_window.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -84,14 +83,14 @@ void Track(const QString &name, QWidget *window)
         Windows().push_back({name, window});
 }
 
-QWidget *Load(Form1 &form, const QString &name, QWidget *owner)
+QWidget *Load(WindowHost &host, const QString &name, QWidget *owner)
 {
     if (QWidget *w = Find(name))
         return w;
     const auto it = Factories().constFind(Key(name));
     if (it == Factories().cend())
         return nullptr;
-    QWidget *w = (*it)(form, owner);
+    QWidget *w = (*it)(host, owner);
     Track(name, w);
     return w;
 }
@@ -135,9 +134,9 @@ void ShowWindow(QWidget *window, int modal)
     }
 }
 
-QWidget *Show(Form1 &form, const QString &name, int modal, QWidget *owner)
+QWidget *Show(WindowHost &host, const QString &name, int modal, QWidget *owner)
 {
-    QWidget *w = Load(form, name, owner);
+    QWidget *w = Load(host, name, owner);
     QPointer<QWidget> guard(w);
     ShowWindow(w, modal);
     return guard.data();

@@ -12,12 +12,16 @@
 #include <functional>
 
 class QWidget;
-class Form1;
+
+namespace rf {
+class WindowHost;
+}
 
 namespace rf::Ventanas {
 
-// Makes the window (not shown yet). Its objectName should be the name.
-using Factory = std::function<QWidget *(Form1 &form, QWidget *owner)>;
+// Makes the window (not shown yet) for the main window behind `host`
+// (app/window_host.h). Its objectName should be the name.
+using Factory = std::function<QWidget *(WindowHost &host, QWidget *owner)>;
 
 void Register(const QString &name, Factory factory);
 void Unregister(const QString &name);
@@ -32,13 +36,13 @@ void Track(const QString &name, QWidget *window);
 
 // The loaded window, or a new one from the factory (nullptr when there is
 // no factory). `owner` is the owner of a new window.
-QWidget *Load(Form1 &form, const QString &name, QWidget *owner = nullptr);
+QWidget *Load(WindowHost &host, const QString &name, QWidget *owner = nullptr);
 
 // Loads and shows the window: modal 1 waits until it closes (a QDialog
 // through exec, any other window through an event loop), modal 0 returns at
 // once. Returns the window (nullptr when there is none; after a modal show
 // it may be gone).
-QWidget *Show(Form1 &form, const QString &name, int modal, QWidget *owner = nullptr);
+QWidget *Show(WindowHost &host, const QString &name, int modal, QWidget *owner = nullptr);
 
 // Shows a window already made: modal as above.
 void ShowWindow(QWidget *window, int modal);

@@ -2,6 +2,8 @@
 #include "command_fixture.h"
 
 #include "app/box_edit_dialog.h"
+#include "app/box_edit_host.h"
+#include "app/window_host.h"
 #include "model/idioma.h"
 #include "controls/char_map.h"
 #include "controls/help_button.h"
@@ -31,22 +33,42 @@ QByteArray Encoded(int w, int h, const char *format, QColor c = Qt::red)
     return bytes;
 }
 
+// The window's side of the dialog, with the redraw and the help going to
+// the recording window, which notes the calls.
+class RecordingBoxHost final : public BoxEditHost
+{
+public:
+    explicit RecordingBoxHost(RecordingForm &form) : m_form(form), m_window(form.windowHost().BoxEdit()) {}
+    rf::Document &Doc() override { return m_window.Doc(); }
+    QWidget *Window() override { return m_window.Window(); }
+    void PunteroNormal() override { m_window.PunteroNormal(); }
+    void RedibujarTodo() override { m_form.RedibujarTodo(); }
+    void Ayuda(const QString &tema, bool segunda) override { m_form.Ayuda(tema, segunda); }
+
+private:
+    RecordingForm &m_form;
+    BoxEditHost &m_window;
+};
+
 } // namespace
 
 class BoxDialog : public CommandFixture
 {
 protected:
     std::unique_ptr<RecordingForm> f;
+    std::unique_ptr<RecordingBoxHost> host;
     QTemporaryDir dir;
 
     void SetUp() override
     {
         CommandFixture::SetUp();
         f = Start();
+        host = std::make_unique<RecordingBoxHost>(*f);
     }
     void TearDown() override
     {
         f.reset();
+        host.reset();
         CommandFixture::TearDown();
     }
     rf::Document &doc() { return f->doc(); }
@@ -54,7 +76,7 @@ protected:
     {
         doc().SetCuadrosel(box);
         f->calls.clear();
-        return BoxEditDialog::Abrir(*f);
+        return BoxEditDialog::Abrir(*host);
     }
     QString File(const QString &name, const QByteArray &bytes)
     {

@@ -308,7 +308,7 @@ protected:
     }
     void RegisterRecording(const QString &name)
     {
-        rf::Ventanas::Register(name, [this, name](Form1 &, QWidget *owner) -> QWidget * {
+        rf::Ventanas::Register(name, [this, name](rf::WindowHost &, QWidget *owner) -> QWidget * {
             auto *w = new TestWindow(name, owner);
             if (name == QLatin1String("ad")) {
                 auto *tabs = new ctlTabs(w);

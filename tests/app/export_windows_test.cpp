@@ -5,7 +5,10 @@
 // as it was.
 #include "form_fixture.h"
 
+#include "app/export_host.h"
+#include "app/form_export.h"
 #include "app/menus.h"
+#include "app/window_host.h"
 #include "app/ventanas.h"
 #include "export/flatten.h"
 #include "export/gif_export.h"
@@ -22,6 +25,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QScrollBar>
 #include <QStandardPaths>
@@ -249,6 +253,71 @@ TEST_F(ExportWindows, WebPageThatNothingOpensIsNamed)
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_messages->log().size() == 1; }));
     EXPECT_EQ(m_messages->log()[0].text, modIdioma::LeerMensaje(QStringLiteral("nofileopen"))
                                              .replace(QLatin1String("%1"), QDir::toNativeSeparators(page)));
+}
+
+// The named windows are registered again by every main window made; each
+// window is made for the main window that asks for it, also after a later
+// main window has gone.
+TEST_F(ExportWindows, NamedWindowsAreMadeForTheWindowThatAsks)
+{
+    auto a = Started();
+    auto b = Started();
+    const char *names[] = {"sv", "jp", "fGif", "ht", "ps", "pr", "op", "ad", "st"};
+    auto check = [&](Form1 &form, const char *name) {
+        QPointer<QWidget> w = rf::Ventanas::Load(form, QString::fromLatin1(name));
+        ASSERT_TRUE(w) << name;
+        EXPECT_EQ(w->parentWidget(), &form) << name;
+        delete w.data();
+    };
+    for (const char *n : names) {
+        check(*a, n);
+        check(*b, n);
+    }
+    b.reset();
+    for (const char *n : names)
+        check(*a, n);
+}
+
+// The exports made with a window of their own: what they ask goes to the
+// interface they were given (the busy pointer on and off around the work),
+// and a file that cannot be written is told, the GIF under "Error".
+TEST_F(ExportWindows, ExportsAskOnlyTheHostTheyWereGiven)
+{
+    auto f = Started();
+    Boxes(*f);
+    struct Host final : rf::ExportHost
+    {
+        explicit Host(rf::ExportHost &window) : m_window(window) {}
+        QWidget *Window() override { return &owner; }
+        const rf::FlattenHost &Flatten() override { return m_window.Flatten(); }
+        void HourGlass(bool on) override { busy << on; }
+        void Ayuda(const QString &, bool) override {}
+        std::optional<uint32_t> ElegirColor() override { return std::nullopt; }
+        QWidget *LoadWindow(const QString &, QWidget *) override { return nullptr; }
+        QWidget *ShowWindow(const QString &, int, QWidget *) override { return nullptr; }
+        void AbrirEnEscritorio(const QString &, std::function<void()> nadaAbrio) override { nadaAbrio(); }
+        QWidget owner;
+        QList<bool> busy;
+        rf::ExportHost &m_window;
+    } host(f->windowHost().Exports());
+    rf::Exportaciones exports(f->doc(), host);
+    const QString missing = m_dir.filePath(QStringLiteral("no/such/folder/x"));
+
+    exports.GuardarJPG(missing + QStringLiteral(".jpg"), 80, QStringLiteral("2x2"), false, QString());
+    EXPECT_EQ(host.busy, (QList<bool>{true, false}));
+    ASSERT_EQ(m_messages->log().size(), 1);
+    const QString jpgError =
+        modIdioma::LeerMensaje(QStringLiteral("jpgerror")).replace(QLatin1String("%1"), missing + QStringLiteral(".jpg"));
+    EXPECT_TRUE(m_messages->log()[0].text.startsWith(jpgError));
+    EXPECT_EQ(m_messages->log()[0].style, rf::MsgCritical);
+
+    host.busy.clear();
+    EXPECT_FALSE(exports.GuardarGIF2Archivo(missing + QStringLiteral(".gif")));
+    EXPECT_EQ(host.busy, (QList<bool>{true, false}));
+    ASSERT_EQ(m_messages->log().size(), 2);
+    EXPECT_TRUE(m_messages->log()[1].text.startsWith(modIdioma::LeerMensaje(QStringLiteral("giferror"))));
+    EXPECT_EQ(m_messages->log()[1].title, QStringLiteral("Error"));
+    EXPECT_FALSE(QFileInfo::exists(m_dir.filePath(QStringLiteral("no"))));
 }
 
 TEST_F(ExportWindows, WebPageInChromiumShowsEachBoxWhereTheFlattenedPageHasIt)
