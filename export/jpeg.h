@@ -226,9 +226,10 @@ private:
     void EncodePacked(const uint8_t *&p, int &predictor, const JpegHuffmanTable &dc,
                       const JpegHuffmanTable &ac);
     void EncodeDummyBlock(const JpegHuffmanTable &dc, const JpegHuffmanTable &ac);
-    // Counts the block's symbols; returns the mask of its nonzero AC values.
-    static uint64_t CountBlockSymbols(const int16_t *block, int &predictor, std::array<int64_t, 257> &dc,
-                                      std::array<int64_t, 257> &ac);
+    // Counts the block's symbols and, unless packed is null, writes the
+    // packed block there (see PackedBlocks); returns the end of it.
+    static uint8_t *CountBlockSymbols(const int16_t *block, int &predictor, std::array<int64_t, 257> &dc,
+                                      std::array<int64_t, 257> &ac, uint8_t *packed);
     int64_t DummyBlocks(size_t component) const;
     bool IsInterleaved(size_t component) const;
 
@@ -251,7 +252,9 @@ private:
         static constexpr size_t kFirstChunk = size_t(1) << 16; // bytes
         static constexpr size_t kLargestChunk = size_t(4) << 20;
         static constexpr size_t kLongest = 1 + 2 + 8 + 2 * 63;  // bytes of one block
-        void Append(const int16_t *block, uint64_t mask);
+        // Room for one more block (kLongest bytes), then its end.
+        uint8_t *Room();
+        void Added(const uint8_t *end);
         size_t Bytes() const { return m_bytes; }
         // Reading, from the first block on.
         void Rewind();

@@ -56,26 +56,19 @@ inline uint64_t AcMask(const int16_t *block)
     return mask & ~uint64_t(1);
 }
 
-// Writes the packed form of a block (see cJpeg::PackedBlocks) to out and
-// returns the end of it.
-inline uint8_t *PackBlock(const int16_t *block, uint64_t mask, uint8_t *out)
+// Writes the packed form (see cJpeg::PackedBlocks) of a block with DC value
+// dcValue, nonzero AC values at the bits of mask, those values values[0 ..
+// n - 1] to out and returns the end of it. narrow: every value fits a
+// signed byte.
+inline uint8_t *PackValues(int16_t dcValue, uint64_t mask, const int16_t *values, int n, bool narrow,
+                           uint8_t *out)
 {
-    const int16_t dcValue = block[0];
     std::memcpy(out + 1, &dcValue, sizeof dcValue);
     if (mask == 0) {
         out[0] = 0;
         return out + 3;
     }
     std::memcpy(out + 3, &mask, sizeof mask);
-    int16_t values[63];
-    int n = 0;
-    bool narrow = true;
-    while (mask) {
-        const int16_t v = block[std::countr_zero(mask)];
-        mask &= mask - 1;
-        values[n++] = v;
-        narrow = narrow && v >= -128 && v <= 127;
-    }
     uint8_t *p = out + 11;
     if (narrow) {
         out[0] = 1;
@@ -86,6 +79,19 @@ inline uint8_t *PackBlock(const int16_t *block, uint64_t mask, uint8_t *out)
     out[0] = 2;
     std::memcpy(p, values, size_t(n) * sizeof(int16_t));
     return p + 2 * n;
+}
+
+inline uint8_t *PackBlock(const int16_t *block, uint64_t mask, uint8_t *out)
+{
+    int16_t values[63];
+    int n = 0;
+    bool narrow = true;
+    for (uint64_t m = mask; m; m &= m - 1) {
+        const int16_t v = block[std::countr_zero(m)];
+        values[n++] = v;
+        narrow = narrow && v >= -128 && v <= 127;
+    }
+    return PackValues(block[0], mask, values, n, narrow, out);
 }
 
 } // namespace
@@ -252,13 +258,16 @@ int64_t cJpeg::DummyBlocks(size_t component) const
     return int64_t(mcusPerRow) * c.H * mcuRows * c.V - int64_t(c.BlocksPerRow) * c.BlockRows;
 }
 
-uint64_t cJpeg::CountBlockSymbols(const int16_t *block, int &predictor, std::array<int64_t, 257> &dc,
-                                  std::array<int64_t, 257> &ac)
+uint8_t *cJpeg::CountBlockSymbols(const int16_t *block, int &predictor, std::array<int64_t, 257> &dc,
+                                  std::array<int64_t, 257> &ac, uint8_t *packed)
 {
     ++dc[Category(block[0] - predictor)];
     predictor = block[0];
     const uint64_t nonzero = AcMask(block);
     uint64_t mask = nonzero;
+    int16_t values[63];
+    int n = 0;
+    bool narrow = true;
     int previous = 0;
     while (mask) {
         const int k = std::countr_zero(mask);
@@ -268,17 +277,20 @@ uint64_t cJpeg::CountBlockSymbols(const int16_t *block, int &predictor, std::arr
             ++ac[0xF0];
             run -= 16;
         }
-        ++ac[(run << 4) + Category(block[k])];
+        const int16_t v = block[k];
+        ++ac[(run << 4) + Category(v)];
         previous = k;
+        values[n++] = v;
+        narrow = narrow && v >= -128 && v <= 127;
     }
     if (previous != 63)
         ++ac[0x00];
-    return nonzero;
+    return packed ? PackValues(block[0], nonzero, values, n, narrow, packed) : nullptr;
 }
 
 // ----------------------------------------------------------- packed blocks
 
-void cJpeg::PackedBlocks::Append(const int16_t *block, uint64_t mask)
+uint8_t *cJpeg::PackedBlocks::Room()
 {
     if (m_chunks.empty() || m_used.back() + kLongest > m_chunks.back().size()) {
         const size_t size = m_chunks.empty() ? kFirstChunk : std::min(2 * m_chunks.back().size(), kLargestChunk);
@@ -286,8 +298,12 @@ void cJpeg::PackedBlocks::Append(const int16_t *block, uint64_t mask)
         m_used.push_back(0);
         m_bytes += size;
     }
-    uint8_t *const start = m_chunks.back().data() + m_used.back();
-    m_used.back() += size_t(PackBlock(block, mask, start) - start);
+    return m_chunks.back().data() + m_used.back();
+}
+
+void cJpeg::PackedBlocks::Added(const uint8_t *end)
+{
+    m_used.back() = size_t(end - m_chunks.back().data());
 }
 
 void cJpeg::PackedBlocks::Rewind()
@@ -334,10 +350,10 @@ int64_t cJpeg::OptimizeHuffmanTables()
             const ScanGroup &s = scans[si];
             PackedBlocks *packed = m_packed.empty() ? nullptr : &m_packed[si];
             auto count = [&](const int16_t *block, size_t k) {
-                const uint64_t mask = CountBlockSymbols(block, predictor[k], dcCounts[m_dcSel[k]],
-                                                        acCounts[m_acSel[k]]);
+                uint8_t *const end = CountBlockSymbols(block, predictor[k], dcCounts[m_dcSel[k]],
+                                                       acCounts[m_acSel[k]], packed ? packed->Room() : nullptr);
                 if (packed)
-                    packed->Append(block, mask);
+                    packed->Added(end);
             };
             if (s.first == s.last) {
                 const size_t k = s.first;
