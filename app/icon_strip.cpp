@@ -301,15 +301,19 @@ const QImage &Strip()
 QImage MenuStrip()
 {
     // Pixels at least half covered keep their own colour, solid; the rest
-    // become the transparent magenta (no pink fringe round letters).
-    const QImage src = Strip().convertToFormat(QImage::Format_ARGB32);
-    QImage img(kCell * kMenuCells, kCell, QImage::Format_RGB888);
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x) {
-            const QRgb c = src.pixel(x, y);
-            img.setPixel(x, y, qAlpha(c) >= 128 ? (c | 0xFF000000u) : kMask);
-        }
-    return img;
+    // become the transparent magenta (no pink fringe round letters). Made
+    // once: every main window shows it.
+    static const QImage menu = [] {
+        const QImage src = Strip().convertToFormat(QImage::Format_ARGB32);
+        QImage img(kCell * kMenuCells, kCell, QImage::Format_RGB888);
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QRgb c = src.pixel(x, y);
+                img.setPixel(x, y, qAlpha(c) >= 128 ? (c | 0xFF000000u) : kMask);
+            }
+        return img;
+    }();
+    return menu;
 }
 
 QImage Cell(int index)

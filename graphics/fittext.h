@@ -73,9 +73,11 @@ QStringList WrapText(clsSurface &Disp, const QString &text, double aw);
 FitLayout ExactFit(clsSurface &Disp, const QString &text, double aw, double ah, int startSize);
 
 // Size search, start size (the best size for fontSize -1, else fontSize)
-// and exact fit, without printing. ok false for an empty text (unless the
-// options allow it), margins larger than the area, no size passing the
-// estimate at 6 points, or the size falling below 1 point.
+// and exact fit, without printing. With a start size given, the search
+// only tries 6 points: whether it passes is all the fit takes from it.
+// ok false for an empty text (unless the options allow it), margins larger
+// than the area, no size passing the estimate at 6 points, or the size
+// falling below 1 point.
 FitLayout LayoutText(clsSurface &Disp, const QString &text, float margin, float width, float height,
                      int fontSize, const FitOptions &options = FitOptions());
 

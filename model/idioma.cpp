@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QThread>
 
 #include <algorithm>
@@ -172,14 +173,54 @@ QString CarpetaIdiomas()
     return rf::Paths::programFile(QStringLiteral("Idiomas"));
 }
 
+namespace {
+
+struct NombresGuardados
+{
+    int vivos = 0;
+    QHash<QString, QString> rutas;  // program folder, relative name -> path found
+};
+
+NombresGuardados &Guardados()
+{
+    thread_local NombresGuardados g;
+    return g;
+}
+
+QString ArchivoDelPrograma(const QString &relativo)
+{
+    NombresGuardados &g = Guardados();
+    if (g.vivos == 0)
+        return rf::Paths::programFile(relativo);
+    const QString clave = rf::Paths::programFolder() + QLatin1Char('\n') + relativo;
+    auto it = g.rutas.constFind(clave);
+    if (it == g.rutas.constEnd())
+        it = g.rutas.insert(clave, rf::Paths::programFile(relativo));
+    return *it;
+}
+
+} // namespace
+
+NombresFijos::NombresFijos()
+{
+    ++Guardados().vivos;
+}
+
+NombresFijos::~NombresFijos()
+{
+    NombresGuardados &g = Guardados();
+    if (--g.vivos == 0)
+        g.rutas.clear();
+}
+
 QString ArchivoActual()
 {
-    return rf::Paths::programFile(QStringLiteral("Idiomas/") + IdiomaActual);
+    return ArchivoDelPrograma(QStringLiteral("Idiomas/") + IdiomaActual);
 }
 
 QString ArchivoIngles()
 {
-    return rf::Paths::programFile(QStringLiteral("Idiomas/English.ini"));
+    return ArchivoDelPrograma(QStringLiteral("Idiomas/English.ini"));
 }
 
 bool ArchivoActualExiste()

@@ -32,6 +32,18 @@ QString CarpetaIdiomas();
 QString ArchivoActual();
 QString ArchivoIngles();
 
+// While one lives (in this thread), the names of the language files are
+// found once for each language and kept: a window's translation looks up
+// hundreds of texts. The files' contents are still read as they are now.
+class NombresFijos
+{
+public:
+    NombresFijos();
+    ~NombresFijos();
+    NombresFijos(const NombresFijos &) = delete;
+    NombresFijos &operator=(const NombresFijos &) = delete;
+};
+
 // True when the current language file is there. With IdiomaActual empty the
 // path names the language folder itself, which counts as present when it
 // holds at least one file (the translation then takes every text from

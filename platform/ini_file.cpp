@@ -223,10 +223,19 @@ constexpr int kCachedFiles = 16;
 
 std::shared_ptr<const Document> loadShared(const QString &path)
 {
-    const QString real = IniFile::resolveCase(path);
-    const FileStamp before = StampOf(real);
-    if (!before.valid)
-        return nullptr;
+    // A file found under the name as given is that file: one look at it
+    // both finds it and stamps it. Otherwise the name's letter case is
+    // resolved first.
+    QString real = path;
+    FileStamp before = StampOf(real);
+    if (!before.valid) {
+        real = IniFile::resolveCase(path);
+        if (real == path)
+            return nullptr;
+        before = StampOf(real);
+        if (!before.valid)
+            return nullptr;
+    }
     {
         std::lock_guard<std::mutex> g(CacheLock());
         const auto it = Cache().constFind(real);

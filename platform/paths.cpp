@@ -166,9 +166,14 @@ QString Paths::programFile(const QString &relative)
 {
     QString rel = relative;
     rel.replace(u'\\', u'/');
-    // Resolve each component's letter case in turn.
-    QString path = programFolder();
+    // A path that exists as written needs no letter case resolved.
+    const QString folder = programFolder();
     const QStringList parts = rel.split(u'/', Qt::SkipEmptyParts);
+    const QString whole = parts.isEmpty() ? folder : folder + QLatin1Char('/') + parts.join(QLatin1Char('/'));
+    if (QFileInfo::exists(whole))
+        return whole;
+    // Resolve each component's letter case in turn.
+    QString path = folder;
     for (const QString &part : parts)
         path = IniFile::resolveCase(path + QLatin1Char('/') + part);
     return path;

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace rf {
 
@@ -99,8 +100,13 @@ bool WriteWholeFileUnsynced(const QString &path, const QByteArray &bytes, QStrin
         return false;
     }
     f.close();
-    // rename(2) replaces an existing file in one step.
-    if (std::rename(QFile::encodeName(f.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {
+    // The old file goes first: a rename over an existing file makes the
+    // file system write the new one out to the disk at once (its guard
+    // for files replaced by rename), the very wait these scratch files do
+    // without. A reader still never sees half a file.
+    const QByteArray target = QFile::encodeName(path);
+    ::unlink(target.constData());
+    if (std::rename(QFile::encodeName(f.fileName()).constData(), target.constData()) != 0) {
         if (error)
             *error = QStringLiteral("The file could not be renamed to %1.").arg(path);
         return false;

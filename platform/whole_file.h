@@ -39,8 +39,9 @@ inline bool WriteWholeFile(const QString &path, const QByteArray &bytes, QString
 // The same without flushing to the disk first: for scratch files in a
 // private folder (undo snapshots) that need not survive a power cut, and
 // are written far too often to wait for the disk each time. The bytes still
-// go to a temporary file that is renamed over `path`, so a reader never
-// sees half a file.
+// go to a temporary file that takes the place of `path`, so a reader never
+// sees half a file; the old file is removed just before (should that last
+// step fail, the name is left free rather than holding the old bytes).
 bool WriteWholeFileUnsynced(const QString &path, const QByteArray &bytes, QString *error = nullptr);
 
 } // namespace rf

@@ -223,6 +223,35 @@ TEST_F(IdiomaTest, FileNamesMatchWithoutRegardToCase)
     EXPECT_EQ(LeerMensaje(QStringLiteral("soloingles")), QStringLiteral("Only in English"));
 }
 
+// While the names are kept, a language chosen meanwhile is found under its
+// own name, and an edited file is read as it is now; once the last keeper
+// ends, the files are found anew.
+TEST_F(IdiomaTest, KeptNamesFollowTheLanguageAndTheFilesContents)
+{
+    Ambos();
+    Copiar(QStringLiteral("prueba.ini"), QStringLiteral("otra.ini"));
+    {
+        const NombresFijos nombres;
+        EXPECT_EQ(LeerMensaje(1), QStringLiteral("Uno"));
+        {
+            const NombresFijos dentro;
+            EXPECT_EQ(ArchivoActual(), Idiomas() + QStringLiteral("prueba.ini"));
+        }
+        IdiomaActual = QStringLiteral("OTRA.INI");
+        EXPECT_EQ(ArchivoActual(), Idiomas() + QStringLiteral("otra.ini"));
+        QFile f(Idiomas() + QStringLiteral("otra.ini"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("[messages]\r\n1=Una vez editado\r\n");
+        f.close();
+        EXPECT_EQ(LeerMensaje(1), QStringLiteral("Una vez editado"));
+        // Kept: the file found first is still the one named.
+        ASSERT_TRUE(QFile::rename(Idiomas() + QStringLiteral("otra.ini"), Idiomas() + QStringLiteral("Otra.ini")));
+        EXPECT_EQ(ArchivoActual(), Idiomas() + QStringLiteral("otra.ini"));
+    }
+    EXPECT_EQ(ArchivoActual(), Idiomas() + QStringLiteral("Otra.ini"));
+    EXPECT_EQ(LeerMensaje(1), QStringLiteral("Una vez editado"));
+}
+
 TEST(IdiomaLineas, SectionAndKeyLines)
 {
     const Caso casos[] = {

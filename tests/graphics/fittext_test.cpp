@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 #include <numbers>
 
 using rf::modTextFit::CountString;
@@ -209,6 +210,66 @@ TEST(FitTextRun, LineBreakCountInEstimate)
     // The exact fit then shrinks both to two lines of 20 s <= 1000.
     EXPECT_EQ(LayoutText(s, crlf, 0, 1000, 1000, -1).size, 25);
     EXPECT_EQ(LayoutText(s, lf, 0, 1000, 1000, -1).size, 25);
+}
+
+// With a start size given, the layout is the one the whole search followed
+// by the exact fit gives, and leaves the surface at the same size, though
+// the search stops after 6 points.
+TEST(FitTextRun, FixedSizeLayoutIsThatOfTheWholeSearch)
+{
+    using rf::modTextFit::ExactFit;
+    using rf::modTextFit::SearchSize;
+    struct Case
+    {
+        const char *text;
+        float width, height;
+        int fontSize;
+    } cases[] = {
+        {"ABCDEFGHIJ", 400, 600, 12}, {"ABCDEFGHIJ", 400, 600, 9}, {"AB CD-EF GH", 500, 900, 30},
+        {"ABCDEFGHIJ", 100, 100, 50}, {"ab\r\ncd", 1000, 1000, 40}, {"A", 1e6f, 1e6f, 300},
+        {"ABCD IJ", 460, 460, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString text = QString::fromLatin1(c.text);
+        RecordingSurface whole;
+        rf::modTextFit::FitLayout expected;
+        if (SearchSize(whole, text, c.width, c.height, CountString(text, QStringLiteral("\r\n"))) != 0)
+            expected = ExactFit(whole, text, c.width, c.height, c.fontSize);
+        RecordingSurface s;
+        const rf::modTextFit::FitLayout got = LayoutText(s, text, 0, c.width, c.height, c.fontSize);
+        EXPECT_EQ(got.ok, expected.ok);
+        EXPECT_EQ(got.size, expected.size);
+        EXPECT_EQ(got.lines, expected.lines);
+        EXPECT_FLOAT_EQ(s.FontSize(), whole.FontSize());
+        EXPECT_EQ(s.CallStrings("FontSize").first(), "FontSize = 6");
+    }
+}
+
+// A page surface measures a text as often as it likes with the same result,
+// however many other texts and sizes it measured in between.
+TEST(FitTextRun, PageTextWidthsStayTheSame)
+{
+    QImage page(100, 100, QImage::Format_RGB32);
+    rf::clsCont cont(&page);
+    cont.setFontName(QStringLiteral("DejaVu Sans"));
+    cont.setFontSize(9);
+    const QStringList texts = {QStringLiteral("Cuadro"), QStringLiteral("Cuadro 1"), QStringLiteral("W"),
+                               QStringLiteral("Nuevo cuadro"), QString()};
+    std::vector<float> first;
+    for (const QString &t : texts)
+        first.push_back(cont.TextWidth(t));
+    EXPECT_GT(first.at(1), first.at(0));
+    for (int i = 0; i < 5000; ++i) {
+        cont.setFontSize(float(6 + i % 3));
+        cont.TextWidth(QStringLiteral("Cuadro %1").arg(i));
+    }
+    cont.setFontSize(9);
+    for (size_t i = 0; i < size_t(texts.size()); ++i)
+        EXPECT_EQ(cont.TextWidth(texts.at(qsizetype(i))), first.at(i)) << texts.at(qsizetype(i)).toStdString();
+    // Another size measures anew.
+    cont.setFontSize(18);
+    EXPECT_GT(cont.TextWidth(texts.at(0)), first.at(0));
 }
 
 struct FailCase
