@@ -503,7 +503,8 @@ QImage MakePage(int w, int h, int cols, int rows)
             const QRectF box(c * cw + cw * 0.15, r * ch + ch * 0.2, cw * 0.7, ch * 0.55);
             if (r > 0) {
                 p.setPen(QPen(Qt::black, 1));
-                p.drawLine(QPointF(box.center().x(), box.top()), QPointF(box.center().x(), box.top() - ch * 0.45));
+                const double x = box.center().x();
+                p.drawLine(QPointF(x, box.top()), QPointF(x, box.top() - ch * 0.45));
             }
             p.fillRect(box.translated(4, 4), QColor(160, 160, 160));
             p.setPen(QPen(QColor(0, 0, 128), 1.5));

@@ -182,8 +182,9 @@ private:
     // of the blocks are file-local functions of jpeg.cpp).
     void PrepareQuantMultipliers(int t);
     // The coefficients of the block rows firstRow .. firstRow + rows - 1 of
-    // the components first .. last, which share their size and factors, into
-    // out[0 .. last - first] (rows x BlocksPerRow blocks each).
+    // the components first .. last, which take their samples alike (the same
+    // m_source), into out[0 .. last - first] (rows x BlocksPerRow blocks
+    // each).
     void SampleRows(size_t first, size_t last, int firstRow, int rows, int16_t *const *out) const;
 
     // One MCU row of some components: for each its block rows
@@ -195,7 +196,8 @@ private:
         std::vector<int> rows;
         const int16_t *Block(const JpegComponent &c, size_t k, int blockRow, int blockColumn) const
         {
-            return coefficients[k].data() + (size_t(blockRow - firstRow[k]) * c.BlocksPerRow + blockColumn) * 64;
+            const size_t block = size_t(blockRow - firstRow[k]) * c.BlocksPerRow + blockColumn;
+            return coefficients[k].data() + block * 64;
         }
     };
     void SampleBand(size_t first, size_t last, int mcuRow, Band &band) const;

@@ -293,7 +293,8 @@ uint8_t *cJpeg::CountBlockSymbols(const int16_t *block, int &predictor, std::arr
 uint8_t *cJpeg::PackedBlocks::Room()
 {
     if (m_chunks.empty() || m_used.back() + kLongest > m_chunks.back().size()) {
-        const size_t size = m_chunks.empty() ? kFirstChunk : std::min(2 * m_chunks.back().size(), kLargestChunk);
+        const size_t size =
+            m_chunks.empty() ? kFirstChunk : std::min(2 * m_chunks.back().size(), kLargestChunk);
         m_chunks.emplace_back(size);
         m_used.push_back(0);
         m_bytes += size;
@@ -350,8 +351,9 @@ int64_t cJpeg::OptimizeHuffmanTables()
             const ScanGroup &s = scans[si];
             PackedBlocks *packed = m_packed.empty() ? nullptr : &m_packed[si];
             auto count = [&](const int16_t *block, size_t k) {
+                uint8_t *const room = packed ? packed->Room() : nullptr;
                 uint8_t *const end = CountBlockSymbols(block, predictor[k], dcCounts[m_dcSel[k]],
-                                                       acCounts[m_acSel[k]], packed ? packed->Room() : nullptr);
+                                                       acCounts[m_acSel[k]], room);
                 if (packed)
                     packed->Added(end);
             };

@@ -1326,7 +1326,8 @@ TEST(JpegIdentity, FilesAreTheBytesOfTheWholePageEncoder)
     for (const size_t limit : {cJpeg::kDefaultPackedLimit, size_t(0), size_t(1)}) {
         for (const Case &c : cases) {
             EXPECT_EQ(EncodingsDigest(c.s, pictures, limit).toStdString(), c.digest)
-                << c.s.h1 << c.s.v1 << " " << c.s.h2 << c.s.v2 << " " << c.s.h3 << c.s.v3 << " limit " << limit;
+                << c.s.h1 << c.s.v1 << " " << c.s.h2 << c.s.v2 << " " << c.s.h3 << c.s.v3 << " limit "
+                << limit;
         }
     }
 }
