@@ -52,6 +52,17 @@ private:
     Form1 &m_form;
 };
 
+// The save dialog's side of the main window.
+class FormSaveHost final : public QObject, public SaveHost
+{
+public:
+    explicit FormSaveHost(Form1 &form) : m_form(form) {}
+    void Ayuda(const QString &tema, bool segunda) override { m_form.Ayuda(tema, segunda); }
+
+private:
+    Form1 &m_form;
+};
+
 // The picture selector's side of the main window.
 class FormPictureSelectorHost final : public QObject, public PictureSelectorHost
 {
@@ -83,7 +94,9 @@ void InstallDocumentWindows(Form1 &form)
     InstallExportWindows(form);
 
     Ventanas::Register(QStringLiteral("sv"), [](Form1 &f, QWidget *owner) -> QWidget * {
-        auto *sv = new SaveDialog(f.doc(), owner ? owner : &f);
+        auto *host = new FormSaveHost(f);
+        auto *sv = new SaveDialog(f.doc(), *host, owner ? owner : &f);
+        host->setParent(sv);  // goes with the window
         sv->setAttribute(Qt::WA_DeleteOnClose);
         sv->SetWriter(0, DocumentWriter(f.doc(), f.ThumbnailSource()));
         sv->SetWriter(2, BitmapWriter(f.doc(), f.FlattenHost()));
@@ -91,8 +104,6 @@ void InstallDocumentWindows(Form1 &form)
         sv->SetWriter(3, GifWriter(f));
         sv->SetWriter(5, JpegWriter(f));
         sv->setWindowTitle(modIdioma::LeerMensaje(QStringLiteral("m4")));
-        Form1 *fp = &f;
-        sv->Ayuda = [fp](const QString &tema, bool segunda) { fp->Ayuda(tema, segunda); };
         return sv;
     });
 

@@ -109,23 +109,29 @@ bool ProgressThrottle::Due()
     return true;
 }
 
-FormLoadHost::FormLoadHost(Form1 &form) : m_form(form)
+FormLoadHost::FormLoadHost(Form1 &form) : m_form(form) {}
+
+void FormLoadHost::Mostrar(int max) const
 {
-    m_progreso.Mostrar = [this](int max) {
-        m_form.m_progreso->setRange(0, std::max(0, max));
-        m_form.m_progreso->setValue(0);
-        m_form.m_progreso->setVisible(true);
-        m_throttle.Start();
-    };
-    // The bar is brought up to date now and then, never by running the
-    // event loop inside the load.
-    m_progreso.Posicion = [this](int pos) {
-        if (!m_throttle.Due())
-            return;
-        m_form.m_progreso->setValue(pos);
-        m_form.m_progreso->repaint();
-    };
-    m_progreso.Ocultar = [this] { m_form.m_progreso->setVisible(false); };
+    m_form.m_progreso->setRange(0, std::max(0, max));
+    m_form.m_progreso->setValue(0);
+    m_form.m_progreso->setVisible(true);
+    m_throttle.Start();
+}
+
+// The bar is brought up to date now and then, never by running the event
+// loop inside the load.
+void FormLoadHost::Posicion(int pos) const
+{
+    if (!m_throttle.Due())
+        return;
+    m_form.m_progreso->setValue(pos);
+    m_form.m_progreso->repaint();
+}
+
+void FormLoadHost::Ocultar() const
+{
+    m_form.m_progreso->setVisible(false);
 }
 
 void FormLoadHost::RedibujarTodo(int NumOpt) const

@@ -3,6 +3,7 @@
 // full redraw's host, the flattened picture's host and the document loader's
 // host. Form1 creates one of each when it is built and hands them down.
 #include "docfile/document_file.h"
+#include "docfile/thumbnails.h"
 #include "export/flatten.h"
 #include "render/redraw.h"
 #include "windows/picture_wait_window.h"
@@ -23,6 +24,7 @@ public:
     void CrearUndo() override;
     int &PageGrown() override;
     rf::PictureWaitWindow &PictureWait() override { return m_pictureWait; }
+    const rf::pictures::DocumentThumbnailReader &DocumentThumbnails() override { return rf::DocumentThumbnails(); }
 
 private:
     Form1 &m_form;
@@ -62,17 +64,21 @@ private:
     qint64 m_last = 0;
 };
 
-class FormLoadHost final : public rf::LoadHost
+class FormLoadHost final : public rf::LoadHost, private rf::LoadProgress
 {
 public:
     explicit FormLoadHost(Form1 &form);
     void RedibujarTodo(int NumOpt) const override;
     void MoverPagina() const override;
-    const rf::LoadProgress *Progreso() const override { return &m_progreso; }
+    const rf::LoadProgress &Progreso() const override { return *this; }
     QWidget *MessageParent() const override;
 
 private:
+    // The window's progress bar.
+    void Mostrar(int max) const override;
+    void Posicion(int position) const override;
+    void Ocultar() const override;
+
     Form1 &m_form;
-    rf::LoadProgress m_progreso;
-    ProgressThrottle m_throttle{50};
+    mutable ProgressThrottle m_throttle{50};
 };

@@ -7,8 +7,6 @@
 #include "app/form_dialogs.h"
 #include "app/form_help.h"
 #include "app/form_services.h"
-#include "docfile/thumbnails.h"
-#include "pictures/picture_loader.h"
 #include "docfile/document_file.h"
 #include "export/flatten.h"
 #include "render/redraw.h"
@@ -141,7 +139,8 @@ Form1::Form1(FormServices &formServices, QWidget *parent)
 {
     setObjectName(QStringLiteral("Form1"));
     // Plug-ins reach the toolkit's widgets through the control face of plug-ins.
-    InstallByName();
+    m_controlFace = MakeControlFace();
+    m_controlFaceInstalled = std::make_unique<rf::DispatchFaceInstallation>(*m_controlFace);
     setWindowTitle(QStringLiteral("Ramifloxia 5"));
     resize(Px(9195), Px(7845));
     m_doc->AddObserver(this);
@@ -149,7 +148,6 @@ Form1::Form1(FormServices &formServices, QWidget *parent)
     m_redrawHost = std::make_unique<FormRedrawHost>(*this);
     m_flattenHost = std::make_unique<FormFlattenHost>(*this);
     m_loadHost = std::make_unique<FormLoadHost>(*this);
-    rf::pictures::SetDocumentThumbnailReader(&rf::DocumentThumbnails());
     BuildControls();
     BuildMenus();
     SyncContGeometry();  // the page's picture first: the boxes paint on it

@@ -58,6 +58,11 @@ class FormRedrawHost;
 class FormFlattenHost;
 class FormLoadHost;
 
+// The control face of plug-ins (app/control_face.cpp): the members plug-ins
+// call by name on the toolkit's widgets and on the window. Each window makes
+// one and keeps it installed in the dispatcher while it lives.
+std::unique_ptr<rf::DispatchFace> MakeControlFace();
+
 // Services of other subsystems that the main window calls at fixed points of
 // its life; the window is built with them (app/window_services.h has the
 // window's own, plugins/plugin_host.h the plug-in host's).
@@ -445,8 +450,6 @@ public:
     // (`DrawGradient`), answered through the control face.
     bool CallWide(const QString &name, const QVariantList &args, rf::CallKind kind, QVariant *result);
     bool HasWide(const QString &name) const;
-    // Puts the control face of plug-ins into the dispatcher (once per run).
-    static void InstallByName();
     Q_INVOKABLE void RedibujarFondo(int index, const QVariant &Disp = QVariant());
     Q_INVOKABLE void Grilla();
     Q_INVOKABLE float GetBorderW() const;
@@ -666,6 +669,11 @@ private:
     int m_pageGrowth = 0;
     int m_mousePointer = PunteroDefault;
     ImagenPuntero m_customImage = ImagenPuntero::normalcur;
+
+    // The control face of plug-ins, in the dispatcher while the window
+    // lives; made first thing in the constructor.
+    std::unique_ptr<rf::DispatchFace> m_controlFace;
+    std::unique_ptr<rf::DispatchFaceInstallation> m_controlFaceInstalled;
 };
 
 #undef RF_DOC_VAR_ByName
