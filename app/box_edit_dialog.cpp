@@ -275,7 +275,7 @@ void BoxEditDialog::command1_Click()
     if (path.isEmpty())
         return;
     m_text2->setText(path);
-    const auto pic = globalImage::LoadImageFile(path);
+    const auto pic = globalImage::LoadImageFile(path, rf::DocumentThumbnails());
     m_prev->setPicture(pic.image);
     m_prev->BestFit();
     m_host.Doc().UltimaRuta = pobos::FolderOf(path);

@@ -1027,12 +1027,6 @@ private:
 
 } // namespace
 
-void InstallControlFace()
-{
-    static ControlFace face;
-    Dispatch::setFace(&face);
-}
-
 // ---- ControlArray -----------------------------------------------------------
 
 ControlArray::ControlArray(QObject *owner, const QString &name)
@@ -1110,3 +1104,8 @@ QObject *ControlCollection::Item(const QVariant &Index) const
 }
 
 } // namespace rf
+
+std::unique_ptr<rf::DispatchFace> MakeControlFace()
+{
+    return std::make_unique<rf::ControlFace>();
+}

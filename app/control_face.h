@@ -18,8 +18,9 @@
 //
 // The dispatcher asks the face after an object's own members, so a member
 // that the program's class declares (the box's `Left` in twips, the link
-// list's `AddItem`) always comes first. InstallControlFace puts the face in
-// once; the main window calls it when it is made.
+// list's `AddItem`) always comes first. The main window makes the face
+// (MakeControlFace, declared beside the window) and keeps it installed while
+// it lives.
 #include "platform/dispatch.h"
 #include "platform/rounding.h"
 
@@ -29,8 +30,6 @@
 #include <QVariant>
 
 namespace rf {
-
-void InstallControlFace();
 
 // A control array reached by its name without an index: its elements are
 // the descendants of the owner named "name(i)".

@@ -498,11 +498,6 @@ int Form1::HTMLFontSize(double WinSize) const
     return rf::HTMLFontSize(WinSize);
 }
 
-void Form1::InstallByName()
-{
-    rf::InstallControlFace();
-}
-
 void Form1::DibujarIconosXP()
 {
     rf::menus::DibujarIconosXP(*this);

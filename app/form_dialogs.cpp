@@ -71,6 +71,17 @@ private:
     DocumentWindowsHost &m_host;
 };
 
+// The save dialog's side of the main window.
+class DocumentSaveHost final : public QObject, public SaveHost
+{
+public:
+    explicit DocumentSaveHost(DocumentWindowsHost &host) : m_host(host) {}
+    void Ayuda(const QString &tema, bool segunda) override { m_host.Ayuda(tema, segunda); }
+
+private:
+    DocumentWindowsHost &m_host;
+};
+
 // The row of the File/Export table for a menu item.
 const ExportMenuEntry *ExportEntry(const char *name)
 {
@@ -89,7 +100,9 @@ void InstallDocumentWindows()
     Ventanas::Register(QStringLiteral("sv"), [](WindowHost &h, QWidget *owner) -> QWidget * {
         DocumentWindowsHost &d = h.Documents();
         Exportaciones exports(h.Doc(), h.Exports());
-        auto *sv = new SaveDialog(h.Doc(), owner ? owner : h.Window());
+        auto *host = new DocumentSaveHost(d);
+        auto *sv = new SaveDialog(h.Doc(), *host, owner ? owner : h.Window());
+        host->setParent(sv);  // goes with the window
         sv->setAttribute(Qt::WA_DeleteOnClose);
         sv->SetWriter(0, DocumentWriter(h.Doc(), d.ThumbnailSource()));
         sv->SetWriter(2, BitmapWriter(h.Doc(), d.Flatten()));
@@ -97,8 +110,6 @@ void InstallDocumentWindows()
         sv->SetWriter(3, exports.GifWriter());
         sv->SetWriter(5, exports.JpegWriter());
         sv->setWindowTitle(modIdioma::LeerMensaje(QStringLiteral("m4")));
-        DocumentWindowsHost *dp = &d;
-        sv->Ayuda = [dp](const QString &tema, bool segunda) { dp->Ayuda(tema, segunda); };
         return sv;
     });
 

@@ -6,6 +6,7 @@
 #include "app/page_widget.h"
 #include "app/progress_throttle.h"
 #include "docfile/document_file.h"
+#include "docfile/thumbnails.h"
 #include "export/flatten.h"
 #include "graphics/cont.h"
 #include "render/redraw.h"
@@ -29,6 +30,7 @@ public:
     void CrearUndo() override;
     int &PageGrown() override;
     rf::PictureWaitWindow &PictureWait() override { return m_pictureWait; }
+    const rf::pictures::DocumentThumbnailReader &DocumentThumbnails() override { return rf::DocumentThumbnails(); }
 
 private:
     Form1 &m_form;
@@ -50,19 +52,23 @@ private:
     Form1 &m_form;
 };
 
-class FormLoadHost final : public rf::LoadHost
+class FormLoadHost final : public rf::LoadHost, private rf::LoadProgress
 {
 public:
     explicit FormLoadHost(Form1 &form);
     void RedibujarTodo(int NumOpt) const override;
     void MoverPagina() const override;
-    const rf::LoadProgress *Progreso() const override { return &m_progreso; }
+    const rf::LoadProgress &Progreso() const override { return *this; }
     QWidget *MessageParent() const override;
 
 private:
+    // The window's progress bar.
+    void Mostrar(int max) const override;
+    void Posicion(int position) const override;
+    void Ocultar() const override;
+
     Form1 &m_form;
-    rf::LoadProgress m_progreso;
-    ProgressThrottle m_throttle{50};
+    mutable ProgressThrottle m_throttle{50};
 };
 
 std::unique_ptr<rf::render::RedrawHost> MakeFormRedrawHost(Form1 &form)
@@ -154,23 +160,29 @@ void FormFlattenHost::RepaintReused(int NumOpt) const
 
 // ---- the document loader ----
 
-FormLoadHost::FormLoadHost(Form1 &form) : m_form(form)
+FormLoadHost::FormLoadHost(Form1 &form) : m_form(form) {}
+
+void FormLoadHost::Mostrar(int max) const
 {
-    m_progreso.Mostrar = [this](int max) {
-        m_form.m_progreso->setRange(0, std::max(0, max));
-        m_form.m_progreso->setValue(0);
-        m_form.m_progreso->setVisible(true);
-        m_throttle.Start();
-    };
-    // The bar is brought up to date now and then, never by running the
-    // event loop inside the load.
-    m_progreso.Posicion = [this](int pos) {
-        if (!m_throttle.Due())
-            return;
-        m_form.m_progreso->setValue(pos);
-        m_form.m_progreso->repaint();
-    };
-    m_progreso.Ocultar = [this] { m_form.m_progreso->setVisible(false); };
+    m_form.m_progreso->setRange(0, std::max(0, max));
+    m_form.m_progreso->setValue(0);
+    m_form.m_progreso->setVisible(true);
+    m_throttle.Start();
+}
+
+// The bar is brought up to date now and then, never by running the event
+// loop inside the load.
+void FormLoadHost::Posicion(int pos) const
+{
+    if (!m_throttle.Due())
+        return;
+    m_form.m_progreso->setValue(pos);
+    m_form.m_progreso->repaint();
+}
+
+void FormLoadHost::Ocultar() const
+{
+    m_form.m_progreso->setVisible(false);
 }
 
 void FormLoadHost::RedibujarTodo(int NumOpt) const

@@ -5,8 +5,6 @@
 #include "app/bar_host.h"  // the window owns its BarHost
 #include "app/canvas_timers.h"
 #include "windows/common_dialogs.h"
-#include "docfile/thumbnails.h"
-#include "pictures/picture_loader.h"
 #include "docfile/document_file.h"
 #include "export/flatten.h"
 #include "render/redraw.h"
@@ -141,7 +139,8 @@ Form1::Form1(FormServices &formServices, QWidget *parent)
 {
     setObjectName(QStringLiteral("Form1"));
     // Plug-ins reach the toolkit's widgets through the control face of plug-ins.
-    InstallByName();
+    m_controlFace = MakeControlFace();
+    m_controlFaceInstalled = std::make_unique<rf::DispatchFaceInstallation>(*m_controlFace);
     setWindowTitle(QStringLiteral("Ramifloxia 5"));
     resize(Px(9195), Px(7845));
     m_doc->AddObserver(this);
@@ -150,7 +149,6 @@ Form1::Form1(FormServices &formServices, QWidget *parent)
     m_flattenHost = MakeFormFlattenHost(*this);
     m_loadHost = MakeFormLoadHost(*this);
     m_windowHost = MakeFormWindowHost(*this);
-    rf::pictures::SetDocumentThumbnailReader(&rf::DocumentThumbnails());
     BuildControls();
     BuildMenus();
     SyncContGeometry();  // the page's picture first: the boxes paint on it

@@ -91,6 +91,11 @@ QWidget *Show(Form1 &form, const QString &name, int modal, QWidget *owner = null
 } // namespace rf::Ventanas
 // ---- end of the named windows and the dialogs ----
 
+// The control face of plug-ins (app/control_face.cpp): the members plug-ins
+// call by name on the toolkit's widgets and on the window. Each window makes
+// one and keeps it installed in the dispatcher while it lives.
+std::unique_ptr<rf::DispatchFace> MakeControlFace();
+
 // Services of other subsystems that the main window calls at fixed points of
 // its life; the window is built with them (app/window_services.h has the
 // window's own, plugins/plugin_host.h the plug-in host's).
@@ -480,8 +485,6 @@ public:
     // (`DrawGradient`), answered through the control face.
     bool CallWide(const QString &name, const QVariantList &args, rf::CallKind kind, QVariant *result);
     bool HasWide(const QString &name) const;
-    // Puts the control face of plug-ins into the dispatcher (once per run).
-    static void InstallByName();
     Q_INVOKABLE void RedibujarFondo(int index, const QVariant &Disp = QVariant());
     Q_INVOKABLE void Grilla();
     Q_INVOKABLE float GetBorderW() const;
@@ -712,6 +715,12 @@ public:
 private:
     friend class FormWindowHost;
     std::unique_ptr<rf::WindowHost> m_windowHost;
+
+private:
+    // The control face of plug-ins, in the dispatcher while the window
+    // lives; made first thing in the constructor.
+    std::unique_ptr<rf::DispatchFace> m_controlFace;
+    std::unique_ptr<rf::DispatchFaceInstallation> m_controlFaceInstalled;
 };
 
 #undef RF_DOC_VAR_ByName

@@ -598,7 +598,7 @@ bool CargarRBF(const PropertyBag &bag, Document &target, QString *error, const L
     out.SetContSize(w, h);
     out.ClearLinks();
     out.RemoveAllButBox0();
-    if (progress && progress->Mostrar)
+    if (progress)
         progress->Mostrar(std::max(lastBox, 0));
     for (int i = 0; i <= lastBox; ++i) {
         const QString key = QStringLiteral("box%1").arg(i);
@@ -622,10 +622,10 @@ bool CargarRBF(const PropertyBag &bag, Document &target, QString *error, const L
                 sk.append(QStringLiteral("%1 (%2)").arg(key, partial.join(QStringLiteral(", "))));
         }
         out.MutableBox(i).LetUpdate = true;
-        if (progress && progress->Posicion)
+        if (progress)
             progress->Posicion(i);
     }
-    if (progress && progress->Ocultar)
+    if (progress)
         progress->Ocultar();
     if (applied == 0) {
         if (error)
@@ -775,7 +775,7 @@ LoadResult Cargar(Document &doc, const QString &Ruta, int OptNum, const LoadHost
     // lack were reported when it was opened.
     const FontReportScope fontReports(/*silent=*/!setName);
     QStringList skipped;
-    const LoadResult r = LeerEsquema(Ruta, doc, &loaded, nullptr, hooks.Progreso(), &form, &skipped);
+    const LoadResult r = LeerEsquema(Ruta, doc, &loaded, nullptr, &hooks.Progreso(), &form, &skipped);
     if (r != LoadResult::Loaded) {
         AvisarCarga(r, Ruta, hooks.MessageParent());
         return r;
@@ -891,5 +891,6 @@ void AvisarBitmap(const QString &FileName, const QString &detail, QWidget *paren
 }
 
 LoadHost::~LoadHost() = default;
+LoadProgress::~LoadProgress() = default;
 
 }  // namespace rf

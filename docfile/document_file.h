@@ -80,12 +80,15 @@ bool GuardarEsquema(const Document &doc, const QString &FileName, bool SaveThumb
 
 // ---- reading -----------------------------------------------------------
 
-// Progress of a load while its boxes are read; every member optional.
-struct LoadProgress
+// Progress of a load while its boxes are read (the window's progress bar).
+class LoadProgress
 {
-    std::function<void(int max)> Mostrar;      // Min 0, Max, then visible
-    std::function<void(int position)> Posicion;
-    std::function<void()> Ocultar;
+public:
+    virtual ~LoadProgress();
+    // Min 0, Max `max`, then visible.
+    virtual void Mostrar(int max) const = 0;
+    virtual void Posicion(int position) const = 0;
+    virtual void Ocultar() const = 0;
 };
 
 // The container of a document file's bytes: the magic in the first line,
@@ -150,8 +153,8 @@ public:
     virtual void RedibujarTodo(int NumOpt) const = 0;
     // Moves the page to left 0 and the top of the page area.
     virtual void MoverPagina() const = 0;
-    // The progress bar shown while boxes are read; null for none.
-    virtual const LoadProgress *Progreso() const = 0;
+    // The progress bar shown while boxes are read.
+    virtual const LoadProgress &Progreso() const = 0;
     // Owner of the message boxes; null for none.
     virtual QWidget *MessageParent() const = 0;
 };

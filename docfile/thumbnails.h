@@ -54,7 +54,8 @@ QByteArray GetThumbnailArray(const Document &doc, int gtQual, const FlattenHost 
 QByteArray GetThumbnailBits(const QString &path);
 
 // The document files' thumbnail reader for picture loading (IsBinary and
-// GetThumbnailBits); the main window installs it at start.
+// GetThumbnailBits), which every picture-file load above this layer hands to
+// LoadImageFile.
 const pictures::DocumentThumbnailReader &DocumentThumbnails();
 // `GetStdThumbnail(path)`: the stored thumbnail as a picture; a null picture
 // when the document holds none or its bytes do not decode.

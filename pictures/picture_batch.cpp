@@ -79,12 +79,6 @@ int PictureDecodeThreads()
 
 PictureWaitHost::~PictureWaitHost() = default;
 
-void BlockingPictureWait::Wait(PictureBatch &batch)
-{
-    while (!batch.WaitFor(1000)) {
-    }
-}
-
 PictureBatch::PictureBatch(const QList<QByteArray> &pictures, int budgetMs, bool start)
     : m_shared(std::make_shared<Shared>()), m_budgetMs(budgetMs), m_previous(CurrentPictureBatch())
 {

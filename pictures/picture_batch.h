@@ -40,8 +40,7 @@ inline constexpr int kPictureBudgetMs = 15000;
 class PictureBatch;
 
 // What a batch asks of its owner while it waits. The main window's
-// implementation shows a progress window with a cancel button; owners
-// without a window use BlockingPictureWait.
+// implementation shows a progress window with a cancel button.
 class PictureWaitHost
 {
 public:
@@ -53,19 +52,6 @@ public:
     // picture read, the budget spent, or batch.Cancel() called). It may run
     // the event loop: nothing has been drawn yet.
     virtual void Wait(PictureBatch &batch) = 0;
-};
-
-// Waits without running events, for the budget given.
-class BlockingPictureWait : public PictureWaitHost
-{
-public:
-    explicit BlockingPictureWait(int budgetMs = kPictureBudgetMs) : m_budgetMs(budgetMs) {}
-    int BudgetMs() const override { return m_budgetMs; }
-    void setBudgetMs(int ms) { m_budgetMs = ms; }
-    void Wait(PictureBatch &batch) override;
-
-private:
-    int m_budgetMs;
 };
 
 struct PictureBatchResult

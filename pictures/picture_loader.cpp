@@ -22,8 +22,6 @@ namespace rf::pictures {
 
 namespace {
 
-const DocumentThumbnailReader *g_thumbnailReader = nullptr;
-
 QImage MakePlaceholder()
 {
     QImage img(16, 16, QImage::Format_ARGB32);
@@ -328,16 +326,6 @@ void SetCurrentPictureBatch(const PictureBatchView *batch)
     g_currentBatch = batch;
 }
 
-void SetDocumentThumbnailReader(const DocumentThumbnailReader *reader)
-{
-    g_thumbnailReader = reader;
-}
-
-const DocumentThumbnailReader *InstalledDocumentThumbnailReader()
-{
-    return g_thumbnailReader;
-}
-
 } // namespace rf::pictures
 
 namespace globalImage {
@@ -438,7 +426,7 @@ Picture LoadViaFreeImage(const QString &path)
     return p;
 }
 
-Picture LoadImageFile(const QString &rawPath)
+Picture LoadImageFile(const QString &rawPath, const DocumentThumbnailReader &documents)
 {
     const QString path = rawPath.trimmed();
 
@@ -471,14 +459,9 @@ Picture LoadImageFile(const QString &rawPath)
         return LoadViaFreeImage(path);
     }
     if (ext == QLatin1String("qzm")) {
-        // Without the document layer's reader a document gives the
-        // placeholder, as a file that is not a binary document does.
-        const DocumentThumbnailReader *reader = g_thumbnailReader;
-        if (!reader)
-            return PlaceholderResult();
         bool binary = false;
         try {
-            binary = reader->IsBinary(path);
+            binary = documents.IsBinary(path);
         } catch (const std::exception &) {
             binary = false;
         }
@@ -486,7 +469,7 @@ Picture LoadImageFile(const QString &rawPath)
             return PlaceholderResult();
         QByteArray jpeg;
         try {
-            jpeg = reader->GetThumbnailBits(path);
+            jpeg = documents.GetThumbnailBits(path);
         } catch (const std::exception &e) {
             return PlaceholderResult(kErrDocument, QString::fromLocal8Bit(e.what()));
         }

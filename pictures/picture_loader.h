@@ -10,8 +10,8 @@
 //     "dds", "cut", "lbm") are read by Qt where it can (png and the Netpbm
 //     and X types) and by FreeImage, loaded at run time, otherwise; without
 //     FreeImage those types give the placeholder picture;
-//   - "qzm" documents give their stored thumbnail (through the reader that
-//     the document-file layer installs);
+//   - "qzm" documents give their stored thumbnail (through the reader the
+//     caller hands in: the document-file layer implements it);
 //   - anything else gives the placeholder picture.
 //
 // No route shows a message or ends the program: failures come back in the
@@ -87,8 +87,8 @@ void SetCurrentPictureBatch(const PictureBatchView *batch);
 QImage PlaceholderPicture();
 
 // Reader of documents' stored thumbnails. The document-file layer (which
-// lies above this one) implements it and the main window installs it once
-// at start. IsBinary: the name ends in "qzm" (exact case) and the file is a
+// lies above this one) implements it (rf::DocumentThumbnails()); whoever
+// loads a picture file hands it to LoadImageFile. IsBinary: the name ends in "qzm" (exact case) and the file is a
 // document of the binary kind; false on any error. GetThumbnailBits: the
 // stored JPEG bytes, empty when the document has none; throws
 // std::exception when the document cannot be read.
@@ -99,11 +99,6 @@ public:
     virtual bool IsBinary(const QString &path) const = 0;
     virtual QByteArray GetThumbnailBits(const QString &path) const = 0;
 };
-// Installs the reader; null removes it, and a document then loads as the
-// placeholder picture. The reader must outlive its installation.
-void SetDocumentThumbnailReader(const DocumentThumbnailReader *reader);
-// The reader installed, null when there is none.
-const DocumentThumbnailReader *InstalledDocumentThumbnailReader();
 
 } // namespace rf::pictures
 
@@ -115,8 +110,9 @@ using rf::pictures::Picture;
 // With "imagesizefilter" of section "advanced" = "1" (the default) a file
 // larger than "imagesizefiltermb" megabytes (default "20"; not a number
 // counts as 0) gives the placeholder picture; a missing file then gives
-// error kErrFileNotFound.
-Picture LoadImageFile(const QString &path);
+// error kErrFileNotFound. A "qzm" document gives its stored thumbnail as
+// `documents` reads it.
+Picture LoadImageFile(const QString &path, const rf::pictures::DocumentThumbnailReader &documents);
 
 // A box's picture rebuilt from its picture bytes (the name is not looked
 // at). The type comes from the first bytes (DetectImageType): the common

@@ -4,7 +4,9 @@
 #include <QMetaProperty>
 #include <QQueue>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -278,7 +280,12 @@ std::optional<QByteArray> dynamicPropertyNamed(const QObject *object, const QStr
     return other;
 }
 
-DispatchFace *g_face = nullptr;
+// The faces installed, the latest last.
+std::vector<DispatchFace *> &InstalledFaces()
+{
+    static std::vector<DispatchFace *> faces;
+    return faces;
+}
 
 // Calls the first overload whose parameter count matches; nullopt when no
 // overload has that many parameters.
@@ -456,14 +463,23 @@ QVariant callScope(QObject *object, const QString &name, const QVariantList &arg
 
 } // namespace
 
-void Dispatch::setFace(DispatchFace *face)
+DispatchFaceInstallation::DispatchFaceInstallation(DispatchFace &face) : m_face(&face)
 {
-    g_face = face;
+    InstalledFaces().push_back(m_face);
+}
+
+DispatchFaceInstallation::~DispatchFaceInstallation()
+{
+    auto &faces = InstalledFaces();
+    const auto it = std::find(faces.rbegin(), faces.rend(), m_face);
+    if (it != faces.rend())
+        faces.erase(std::next(it).base());
 }
 
 DispatchFace *Dispatch::face()
 {
-    return g_face;
+    const auto &faces = InstalledFaces();
+    return faces.empty() ? nullptr : faces.back();
 }
 
 DispatchFace::~DispatchFace() = default;
@@ -481,9 +497,9 @@ QVariant Dispatch::call(QObject *object, const QString &name, const QVariantList
     QVariant r = callScope(object, name, args, kind, Scope::Own, &handled, &methodNamed);
     if (handled)
         return r;
-    if (g_face) {
+    if (DispatchFace *face = Dispatch::face()) {
         QVariant faceResult;
-        if (g_face->Call(object, name, args, kind, &faceResult))
+        if (face->Call(object, name, args, kind, &faceResult))
             return faceResult;
     }
     r = callScope(object, name, args, kind, Scope::Toolkit, &handled, &methodNamed);
@@ -542,7 +558,7 @@ bool Dispatch::hasMember(QObject *object, const QString &name)
     if (!object)
         return false;
     return !methodsNamed(object, name, Scope::Own).empty() || propertyNamed(object, name, Scope::Own)
-        || dynamicPropertyNamed(object, name) || (g_face && g_face->Has(object, name))
+        || dynamicPropertyNamed(object, name) || (face() && face()->Has(object, name))
         || !methodsNamed(object, name, Scope::Toolkit).empty()
         || propertyNamed(object, name, Scope::Toolkit) || findChild(object, name);
 }

@@ -73,7 +73,8 @@ enum class CallKind {
 
 // Members plug-ins expect that objects answer without declaring them: the control
 // face of the toolkit's widgets (Left, Top, Width, Height in twips, Caption,
-// Value, ListCount...), installed once by the layer that knows the widgets.
+// Value, ListCount...), made by the layer that knows the widgets and put in
+// by a DispatchFaceInstallation that the object needing it owns.
 // The dispatcher asks it after an object's own members and before the
 // toolkit's own members.
 class DispatchFace
@@ -90,12 +91,28 @@ public:
     virtual bool Has(QObject *object, const QString &name) const = 0;
 };
 
+// Puts a face into the dispatcher for as long as it lives. Every by-name
+// call goes through the one dispatcher of the process, so the face is the
+// process's; the object that needs it (the main window) owns the
+// installation, and the face leaves with it. Installations may overlap and
+// end in any order: the latest one still alive answers.
+class DispatchFaceInstallation
+{
+public:
+    explicit DispatchFaceInstallation(DispatchFace &face);
+    ~DispatchFaceInstallation();
+    DispatchFaceInstallation(const DispatchFaceInstallation &) = delete;
+    DispatchFaceInstallation &operator=(const DispatchFaceInstallation &) = delete;
+
+private:
+    DispatchFace *m_face;
+};
+
 class Dispatch
 {
 public:
-    // The face asked for members the objects do not declare; nullptr for
-    // none. The caller keeps it alive while it is installed.
-    static void setFace(DispatchFace *face);
+    // The face asked for members the objects do not declare; nullptr while
+    // no installation lives.
     static DispatchFace *face();
 
     // Calls `name` on `object`; the result is the method's return value (an

@@ -137,7 +137,7 @@ void PintarFondoPagina(const Document &doc, clsSurface &Screen, RedrawHost &hook
     if (kind == 1) {
         // Loaded from its file on every redraw; what cannot be loaded is
         // shown as the placeholder picture, stretched like any other.
-        const globalImage::Picture pic = globalImage::LoadImageFile(doc.ImgFondoRuta);
+        const globalImage::Picture pic = globalImage::LoadImageFile(doc.ImgFondoRuta, hooks.DocumentThumbnails());
         const QImage img = pic.isNull() ? pictures::PlaceholderPicture() : pic.image;
         const QRect target(0, 0, CLng(doc.ContWidth() / kTwipsPerPixel),
                            CLng(doc.ContHeight() / kTwipsPerPixel));

@@ -1,13 +1,17 @@
 #pragma once
 // What the full redraw asks of the window that owns the page: clearing it,
-// its back colour and size, the scroll bars, the log, the undo snapshot and
-// the wait for pictures. The main window implements it; the redraw's stages
+// its back colour and size, the scroll bars, the log, the undo snapshot,
+// the wait for pictures and the reader of documents' thumbnails. The main window implements it; the redraw's stages
 // take it without needing the rest of the redraw.
 #include "pictures/picture_batch.h"
 
 #include <QString>
 
 #include <cstdint>
+
+namespace rf::pictures {
+class DocumentThumbnailReader;
+}
 
 namespace rf::render {
 
@@ -36,6 +40,9 @@ public:
     // (the main window shows progress and a cancel button); its budget is
     // that of the whole document.
     virtual pictures::PictureWaitHost &PictureWait() = 0;
+    // Reads the thumbnail of a document chosen as the page's background
+    // picture (the document-file layer, above this one, implements it).
+    virtual const pictures::DocumentThumbnailReader &DocumentThumbnails() = 0;
     // Back colour of the scratch picture box, behind see-through parts of
     // pictures (the background picture and box pictures).
     int32_t PictempBackColor = 0xFFFFFF;

@@ -2,6 +2,7 @@
 #include "controls/help_button.h"
 
 #include "chrome/translate.h"
+#include "docfile/thumbnails.h"
 #include "controls/color_swatch.h"
 #include "controls/separator.h"
 #include "controls/tab_strip.h"
@@ -452,7 +453,7 @@ void AdvancedDialog::Form_Load()
     m_fondocolor->setColor(m_doc.fondocolor);
     if (fondo == 1 && !m_doc.ImgFondoRuta.isEmpty()) {
         m_imgfondo->setText(m_doc.ImgFondoRuta);
-        m_preview->setPicture(globalImage::LoadImageFile(m_doc.ImgFondoRuta).image);
+        m_preview->setPicture(globalImage::LoadImageFile(m_doc.ImgFondoRuta, rf::DocumentThumbnails()).image);
     }
 
     m_radiofacil->setValue(int(std::nearbyint(m_doc.radiofacil / 15.0)));
@@ -538,7 +539,7 @@ void AdvancedDialog::selimgfondo_Click()
     if (path.isEmpty())
         return;
     m_imgfondo->setText(path);
-    m_preview->setPicture(globalImage::LoadImageFile(path).image);
+    m_preview->setPicture(globalImage::LoadImageFile(path, rf::DocumentThumbnails()).image);
     tipofondo_Click(1);
     m_doc.ImgFondoRuta = path;
 }

@@ -1,6 +1,7 @@
 #include "windows/image_file_dialog.h"
 
 #include "chrome/translate.h"
+#include "docfile/thumbnails.h"
 #include "controls/pic_scroll.h"
 #include "model/idioma.h"
 #include "platform/file_names.h"
@@ -207,7 +208,7 @@ void ImageFileDialog::PreviewChosenImage(const QString &rawPath)
         return;
     m_pane->lblWait()->show();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    const globalImage::Picture pic = globalImage::LoadImageFile(path);
+    const globalImage::Picture pic = globalImage::LoadImageFile(path, rf::DocumentThumbnails());
     // A file that gives no picture at all (a document without a thumbnail)
     // shows the placeholder, like a refused one.
     m_pane->preview()->setPicture(pic.isNull() ? rf::pictures::PlaceholderPicture() : pic.image);

@@ -252,7 +252,7 @@ void PictureSelector::FillImageList()
     const QString base = AddSeparator(m_folder);
     for (int i = 0; i < flist.size(); ++i) {
         const QString &name = flist.at(i);
-        globalImage::Picture pic = globalImage::LoadImageFile(base + name);
+        globalImage::Picture pic = globalImage::LoadImageFile(base + name, rf::DocumentThumbnails());
         // A file that gives no picture (a diagram without a thumbnail)
         // stands as the placeholder, like a refused one.
         QImage image = pic.isNull() ? pictures::PlaceholderPicture() : pic.image;

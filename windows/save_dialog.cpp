@@ -169,9 +169,9 @@ SaveWriter BitmapWriter(Document &doc, const FlattenHost &hooks)
 
 // ---- SaveDialog -----------------------------------------------------------------
 
-SaveDialog::SaveDialog(Document &doc, QWidget *parent)
+SaveDialog::SaveDialog(Document &doc, SaveHost &host, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
-      m_doc(doc)
+      m_doc(doc), m_host(host)
 {
     setObjectName(QStringLiteral("sv"));
     setWindowTitle(QStringLiteral("Guardar esquema"));
@@ -341,8 +341,7 @@ void SaveDialog::image2_Click()
 
 void SaveDialog::hp1_Click()
 {
-    if (Ayuda)
-        Ayuda(QStringLiteral("sv1"), false);
+    m_host.Ayuda(QStringLiteral("sv1"), false);
 }
 
 }  // namespace rf

@@ -93,6 +93,15 @@ SaveWriter DocumentWriter(Document &doc, ThumbnailSource thumbnail);
 // `GuardarBitmap(path, cCont, 0, False)`; a failure is told with AvisarBitmap.
 SaveWriter BitmapWriter(Document &doc, const FlattenHost &hooks);
 
+// What the dialog asks of its owner.
+class SaveHost
+{
+public:
+    virtual ~SaveHost() = default;
+    // `Form1.Ayuda(Tema, SegundaLinea)`: the window's help.
+    virtual void Ayuda(const QString &Tema, bool SegundaLinea) = 0;
+};
+
 class SaveDialog : public QDialog
 {
     Q_OBJECT
@@ -101,7 +110,7 @@ class SaveDialog : public QDialog
 public:
     // The dialog reads and writes `doc.UltimaRuta`. Writers for Tipo 0 and 2
     // are not set here: the owner registers the ones it has.
-    explicit SaveDialog(Document &doc, QWidget *parent = nullptr);
+    SaveDialog(Document &doc, SaveHost &host, QWidget *parent = nullptr);
     ~SaveDialog() override;
 
     int Tipo() const { return m_tipo; }
@@ -115,9 +124,6 @@ public:
 
     void SetWriter(int tipo, SaveWriter writer);
     bool HasWriter(int tipo) const { return m_writers.contains(tipo); }
-
-    // The help of the window (`Form1.Ayuda`); nothing happens when unset.
-    std::function<void(const QString &Tema, bool SegundaLinea)> Ayuda;
 
     // ---- the window's steps (the controls call them; tests too) ----
     // Lists every file of Dir1's folder in File1.
@@ -145,6 +151,7 @@ public:
 
 private:
     Document &m_doc;
+    SaveHost &m_host;
     int m_tipo = 0;
     QMap<int, SaveWriter> m_writers;
     FolderView *m_dir1 = nullptr;

@@ -44,18 +44,42 @@ TEST_F(Services, ChosenColourReachesEverySelectedBoxWithOneUndoLevel)
 }
 
 // Guards: a document never showed as a picture, because the thumbnail
-// reader was installed only by tests.
+// reader was installed only by tests. A document chosen as the page's
+// background picture shows its thumbnail in the window's redraw.
 TEST_F(Services, ADocumentWithAThumbnailLoadsAsItsPicture)
 {
-    EXPECT_EQ(rf::pictures::InstalledDocumentThumbnailReader(), &rf::DocumentThumbnails());
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("with thumb.qzm"));
     Call("GuardarEsquema", {path, true});
     ASSERT_TRUE(QFile::exists(path));
-    const auto pic = globalImage::LoadImageFile(path);
+    const auto pic = globalImage::LoadImageFile(path, rf::DocumentThumbnails());
     EXPECT_FALSE(pic.placeholder);
     EXPECT_FALSE(pic.image.isNull());
     EXPECT_GT(pic.image.width(), 16);
+    // The placeholder, stretched over the page, would make its corner red.
+    rf::Document &doc = form->doc();
+    doc.ImgFondoRuta = path;
+    doc.FondoTipo = 1;
+    Call("RedibujarTodo");
+    const QImage page = form->cont()->Image();
+    EXPECT_NE(page.pixelColor(3, 3), QColor(255, 0, 0));
+}
+
+// Guards: the control face of plug-ins was put into the dispatcher by a free
+// install that any code could call or leave out. Each window holds it while
+// it lives: a toolkit widget answers its width in twips through it, also
+// when a second window came and the first went before it.
+TEST_F(Services, TheControlFaceLivesWithTheWindow)
+{
+    QWidget plain;
+    plain.resize(20, 10);
+    EXPECT_EQ(rf::Dispatch::call(&plain, QStringLiteral("Width")).toInt(), 300);
+    auto second = Started();
+    form.reset();
+    EXPECT_EQ(rf::Dispatch::call(&plain, QStringLiteral("Width")).toInt(), 300);
+    second.reset();
+    // No window: the toolkit's own width, in pixels.
+    EXPECT_EQ(rf::Dispatch::call(&plain, QStringLiteral("Width")).toInt(), 20);
 }
 
 TEST_F(Services, RedrawClearsToTheBackColourAndRecordsUndo)

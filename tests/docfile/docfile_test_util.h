@@ -88,9 +88,9 @@ public:
         LoadHooks h;
         h.OnRedibujarTodo = [this](int numOpt) { Redibujar(nullptr, false, numOpt, false); };
         h.OnMoverPagina = [this] { ++moves; };
-        h.progreso.Mostrar = [this](int max) { progressMax = max; };
-        h.progreso.Posicion = [this](int pos) { progressLast = pos; };
-        h.progreso.Ocultar = [this] { ++progressHidden; };
+        h.progreso.OnMostrar = [this](int max) { progressMax = max; };
+        h.progreso.OnPosicion = [this](int pos) { progressLast = pos; };
+        h.progreso.OnOcultar = [this] { ++progressHidden; };
         return h;
     }
 

@@ -12,6 +12,7 @@
 #include "platform/message_service.h"
 #include "render/redraw.h"
 #include "render/shapes.h"
+#include "tests/support/blocking_picture_wait.h"
 #include "tests/support/stand_in_decoder.h"
 #include "tests/support/redraw_hooks.h"
 #include "tests/support/flatten_hooks.h"

@@ -6,6 +6,7 @@
 #include "pictures/picture_batch.h"
 #include "pictures/picture_decoder.h"
 #include "pictures/picture_loader.h"
+#include "tests/support/blocking_picture_wait.h"
 #include "tests/support/stand_in_decoder.h"
 
 #include <QDir>

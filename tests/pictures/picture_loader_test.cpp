@@ -6,6 +6,7 @@
 #include "pictures/image_info.h"
 #include "pictures/picture_decoder.h"
 #include "pictures/picture_loader.h"
+#include "tests/support/no_documents.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -95,8 +96,9 @@ protected:
         setenv("RAMIFLOXIA_PROGRAM_DIR", m_oldProg.toLocal8Bit().constData(), 1);
         FreeImageRuntime::instance().setLibraryName(QString());
         rf::pictures::SetPictureDecoderProgram(QString());
-        rf::pictures::SetDocumentThumbnailReader(nullptr);
     }
+    // A picture file loaded where no file is a document.
+    Picture LoadFile(const QString &path) const { return globalImage::LoadImageFile(path, m_noDocuments); }
     QString Write(const QString &name, const QByteArray &bytes)
     {
         const QString path = m_files.filePath(name);
@@ -109,6 +111,7 @@ protected:
     QTemporaryDir m_prog;
     QTemporaryDir m_files;
     QString m_oldProg;
+    rf::test::NoDocumentThumbnails m_noDocuments;
 };
 
 } // namespace
@@ -222,7 +225,7 @@ TEST_F(PictureLoading, EveryQtTypeLoadsFromFileAndFromBytes)
     for (const Case &c : cases) {
         const QByteArray bytes = Encode(src, c.format, 95);
         const QString path = Write(QStringLiteral("pic.") + QLatin1String(c.ext), bytes);
-        const Picture fromFile = globalImage::LoadImageFile(path);
+        const Picture fromFile = LoadFile(path);
         EXPECT_EQ(fromFile.errorNumber, 0) << c.ext;
         EXPECT_FALSE(fromFile.placeholder) << c.ext;
         ASSERT_EQ(fromFile.image.size(), QSize(20, 10)) << c.ext;
@@ -235,7 +238,7 @@ TEST_F(PictureLoading, EveryQtTypeLoadsFromFileAndFromBytes)
     }
     // GIF, icon and cursor files made by ImageMagick.
     for (const char *name : {"sample.gif", "sample.ico", "sample.cur"}) {
-        const Picture p = globalImage::LoadImageFile(Fixture(QLatin1String(name)));
+        const Picture p = LoadFile(Fixture(QLatin1String(name)));
         EXPECT_FALSE(p.isNull()) << name;
         EXPECT_FALSE(p.placeholder) << name;
         ExpectTwoColours(p.image.convertToFormat(QImage::Format_RGB32), QLatin1String(name));
@@ -244,14 +247,14 @@ TEST_F(PictureLoading, EveryQtTypeLoadsFromFileAndFromBytes)
     }
     // A path with blanks around it is trimmed.
     const QString path = Write(QStringLiteral("blank.bmp"), Encode(src, "bmp"));
-    EXPECT_EQ(globalImage::LoadImageFile(QStringLiteral("  ") + path + QStringLiteral(" ")).image.size(), QSize(20, 10));
+    EXPECT_EQ(LoadFile(QStringLiteral("  ") + path + QStringLiteral(" ")).image.size(), QSize(20, 10));
 }
 
 TEST_F(PictureLoading, TypesOnlyFreeImageReads)
 {
     ASSERT_TRUE(InfoImage::FreeImageAvailable()) << "libfreeimage3 is installed by scripts/deps.sh";
     for (const char *name : {"sample.tga", "sample.pcx", "sample.tif"}) {
-        const Picture p = globalImage::LoadImageFile(Fixture(QLatin1String(name)));
+        const Picture p = LoadFile(Fixture(QLatin1String(name)));
         EXPECT_EQ(p.errorNumber, 0) << name;
         EXPECT_FALSE(p.placeholder) << name;
         ASSERT_EQ(p.image.size(), QSize(20, 10)) << name;
@@ -267,13 +270,13 @@ TEST_F(PictureLoading, WithoutFreeImageThoseTypesGiveThePlaceholder)
 {
     FreeImageRuntime::instance().setLibraryName(QStringLiteral("libno-such-freeimage.so.3"));
     EXPECT_FALSE(InfoImage::FreeImageAvailable());
-    EXPECT_TRUE(IsPlaceholder(globalImage::LoadImageFile(Fixture("sample.tga"))));
+    EXPECT_TRUE(IsPlaceholder(LoadFile(Fixture("sample.tga"))));
     const Picture b = globalImage::PictureFromPicArray(ReadAll(Fixture("sample.pcx")));
     EXPECT_TRUE(IsPlaceholder(b));
     EXPECT_EQ(b.errorNumber, rf::pictures::kErrDllNotLoaded);
     // Qt's own types are not touched by its absence.
     const QString path = Write(QStringLiteral("still.png"), Encode(TwoColours(), "png"));
-    EXPECT_EQ(globalImage::LoadImageFile(path).image.size(), QSize(20, 10));
+    EXPECT_EQ(LoadFile(path).image.size(), QSize(20, 10));
 }
 
 // The open-picture dialog's hint is shown only when the pictures that need
@@ -309,20 +312,20 @@ TEST_F(PictureLoading, DamagedBytesAndFiles)
 
     // Damaged files: a common type the readers refuse gets the second
     // chance, then the placeholder; a FreeImage type gets error 481.
-    EXPECT_TRUE(IsPlaceholder(globalImage::LoadImageFile(Write(QStringLiteral("bad.jpg"), QByteArray(64, '\x01')))));
-    const Picture badTga = globalImage::LoadImageFile(Write(QStringLiteral("bad.tga"), QByteArray(5, '\x01')));
+    EXPECT_TRUE(IsPlaceholder(LoadFile(Write(QStringLiteral("bad.jpg"), QByteArray(64, '\x01')))));
+    const Picture badTga = LoadFile(Write(QStringLiteral("bad.tga"), QByteArray(5, '\x01')));
     EXPECT_TRUE(IsPlaceholder(badTga));
     EXPECT_EQ(badTga.errorNumber, rf::pictures::kErrInvalidPicture);
     // A Targa header claiming 60000 x 60000 pixels over a few bytes is
     // refused before anything that size is allocated.
     QByteArray huge("\x00\x00\x02\x00\x00\x00\x00\x00\x00\x00\x00\x00\x60\xEA\x60\xEA\x18\x20", 18);
     huge += QByteArray(30, '\0');
-    const Picture hugeTga = globalImage::LoadImageFile(Write(QStringLiteral("huge.tga"), huge));
+    const Picture hugeTga = LoadFile(Write(QStringLiteral("huge.tga"), huge));
     EXPECT_TRUE(IsPlaceholder(hugeTga));
     EXPECT_EQ(hugeTga.errorNumber, rf::pictures::kErrInvalidPicture);
     // Unknown extension, no extension.
-    EXPECT_TRUE(IsPlaceholder(globalImage::LoadImageFile(Write(QStringLiteral("pic.xyz"), png))));
-    EXPECT_TRUE(IsPlaceholder(globalImage::LoadImageFile(Write(QStringLiteral("noext"), png))));
+    EXPECT_TRUE(IsPlaceholder(LoadFile(Write(QStringLiteral("pic.xyz"), png))));
+    EXPECT_TRUE(IsPlaceholder(LoadFile(Write(QStringLiteral("noext"), png))));
 }
 
 TEST_F(PictureLoading, SizeFilter)
@@ -332,23 +335,23 @@ TEST_F(PictureLoading, SizeFilter)
     const double mb = double(png.size()) / 1024 / 1024;
 
     // Default: on, 20 MB.
-    EXPECT_FALSE(globalImage::LoadImageFile(path).placeholder);
+    EXPECT_FALSE(LoadFile(path).placeholder);
     // A limit of exactly the file's size passes; anything smaller refuses.
     SS(QStringLiteral("advanced"), QStringLiteral("imagesizefiltermb"), QString::number(mb, 'g', 17));
-    EXPECT_FALSE(globalImage::LoadImageFile(path).placeholder);
+    EXPECT_FALSE(LoadFile(path).placeholder);
     SS(QStringLiteral("advanced"), QStringLiteral("imagesizefiltermb"), QString::number(mb * 0.999, 'g', 17));
-    EXPECT_TRUE(IsPlaceholder(globalImage::LoadImageFile(path)));
+    EXPECT_TRUE(IsPlaceholder(LoadFile(path)));
     // Not a number: 0, every non-empty file refused.
     SS(QStringLiteral("advanced"), QStringLiteral("imagesizefiltermb"), QStringLiteral("abc"));
-    EXPECT_TRUE(IsPlaceholder(globalImage::LoadImageFile(path)));
+    EXPECT_TRUE(IsPlaceholder(LoadFile(path)));
     // A missing file is an error while the filter is on...
-    const Picture missing = globalImage::LoadImageFile(m_files.filePath(QStringLiteral("gone.png")));
+    const Picture missing = LoadFile(m_files.filePath(QStringLiteral("gone.png")));
     EXPECT_EQ(missing.errorNumber, rf::pictures::kErrFileNotFound);
     EXPECT_TRUE(IsPlaceholder(missing));
     // ... and the filter off loads whatever the size.
     SS(QStringLiteral("advanced"), QStringLiteral("imagesizefilter"), QStringLiteral("0"));
-    EXPECT_FALSE(globalImage::LoadImageFile(path).placeholder);
-    EXPECT_TRUE(IsPlaceholder(globalImage::LoadImageFile(m_files.filePath(QStringLiteral("gone.png")))));
+    EXPECT_FALSE(LoadFile(path).placeholder);
+    EXPECT_TRUE(IsPlaceholder(LoadFile(m_files.filePath(QStringLiteral("gone.png")))));
 }
 
 TEST_F(PictureLoading, DocumentThumbnails)
@@ -374,15 +377,15 @@ TEST_F(PictureLoading, DocumentThumbnails)
     reader.broken = broken;
     reader.text = text;
     reader.jpeg = jpeg;
-    // Without a reader every document is the placeholder.
-    EXPECT_TRUE(IsPlaceholder(globalImage::LoadImageFile(good)));
-    rf::pictures::SetDocumentThumbnailReader(&reader);
-    ExpectTwoColours(globalImage::LoadImageFile(good).image, QStringLiteral("thumb"));
-    const Picture noThumb = globalImage::LoadImageFile(none);
+    // A reader for which no file is a document: every document is the
+    // placeholder.
+    EXPECT_TRUE(IsPlaceholder(LoadFile(good)));
+    ExpectTwoColours(globalImage::LoadImageFile(good, reader).image, QStringLiteral("thumb"));
+    const Picture noThumb = globalImage::LoadImageFile(none, reader);
     EXPECT_TRUE(noThumb.isNull());
     EXPECT_FALSE(noThumb.placeholder);
-    EXPECT_TRUE(IsPlaceholder(globalImage::LoadImageFile(text)));
-    const Picture bad = globalImage::LoadImageFile(broken);
+    EXPECT_TRUE(IsPlaceholder(globalImage::LoadImageFile(text, reader)));
+    const Picture bad = globalImage::LoadImageFile(broken, reader);
     EXPECT_EQ(bad.errorNumber, rf::pictures::kErrDocument);
     EXPECT_TRUE(IsPlaceholder(bad));
 }

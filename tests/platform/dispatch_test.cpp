@@ -1,10 +1,11 @@
 // Call by name: case-insensitive methods, properties and children, argument
 // conversion and the error numbers.
 #include "platform/dispatch.h"
-#include "tests/support/scoped_global.h"
 
 #include <QColor>
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using rf::CallKind;
 using rf::Dispatch;
@@ -261,8 +262,8 @@ TEST(DispatchOrder, SameCaseFirstThenOwnMembersThenFaceThenToolkit)
     EXPECT_EQ(t.window, QStringLiteral("b"));
 
     TwipsFace face;
-    const rf::test::ScopedRestore faceBack([old = Dispatch::face()] { Dispatch::setFace(old); });
-    Dispatch::setFace(&face);
+    std::optional<rf::DispatchFaceInstallation> installed;
+    installed.emplace(face);
     Box b;
     b.setObjectName(QStringLiteral("b"));
     // The face answers what the object lacks, before the toolkit.
@@ -272,9 +273,31 @@ TEST(DispatchOrder, SameCaseFirstThenOwnMembersThenFaceThenToolkit)
     // The object's own members come before the face.
     b.caption = QStringLiteral("own");
     EXPECT_EQ(Dispatch::call(&b, QStringLiteral("Caption")).toString(), QStringLiteral("own"));
-    Dispatch::setFace(nullptr);
+    installed.reset();
     EXPECT_EQ(Dispatch::call(&b, QStringLiteral("objectName")).toString(), QStringLiteral("b"));
     EXPECT_FALSE(Dispatch::hasMember(&b, QStringLiteral("Width")));
+}
+
+// Two windows alive at once each own an installation of their face, and
+// either may go first: the face of the one still alive keeps answering.
+TEST(DispatchOrder, FaceInstallationsOverlapAndEndInAnyOrder)
+{
+    TwipsFace first;
+    TwipsFace second;
+    EXPECT_EQ(Dispatch::face(), nullptr);
+    std::optional<rf::DispatchFaceInstallation> a(std::in_place, first);
+    EXPECT_EQ(Dispatch::face(), &first);
+    {
+        std::optional<rf::DispatchFaceInstallation> b(std::in_place, second);
+        EXPECT_EQ(Dispatch::face(), &second);
+        a.reset();
+        EXPECT_EQ(Dispatch::face(), &second);
+        a.emplace(first);
+        EXPECT_EQ(Dispatch::face(), &first);
+    }
+    EXPECT_EQ(Dispatch::face(), &first);
+    a.reset();
+    EXPECT_EQ(Dispatch::face(), nullptr);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 // the redraw on a page picture of their own. An empty member does nothing.
 #include "pictures/picture_batch.h"
 #include "render/redraw.h"
+#include "tests/support/blocking_picture_wait.h"
+#include "tests/support/no_documents.h"
 
 #include <functional>
 #include <memory>
@@ -52,8 +54,13 @@ struct RedrawHooks : RedrawHost
         if (OnCrearUndo)
             OnCrearUndo();
     }
+    // No file is a document here unless a test puts in a reader of its own.
+    std::shared_ptr<const pictures::DocumentThumbnailReader> Documents =
+        std::make_shared<test::NoDocumentThumbnails>();
+
     int &PageGrown() override { return OwnPageGrown; }
     pictures::PictureWaitHost &PictureWait() override { return *Waiter; }
+    const pictures::DocumentThumbnailReader &DocumentThumbnails() override { return *Documents; }
 };
 
 // Hooks bound to `page` (Cls, SetPageBackColor, FitPage).

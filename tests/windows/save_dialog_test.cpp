@@ -34,6 +34,12 @@ struct SaveFixture : ::testing::Test
     FakeWindow win{doc};
     // The window's flattening host outlives the dialogs it serves.
     FlattenHooks flatten = win.Flatten();
+    // The help topics asked for.
+    struct Help : rf::SaveHost
+    {
+        QStringList topics;
+        void Ayuda(const QString &Tema, bool) override { topics << Tema; }
+    } help;
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());
@@ -45,7 +51,7 @@ struct SaveFixture : ::testing::Test
     // A dialog with the writers the program has now.
     std::unique_ptr<SaveDialog> Dialog(int tipo)
     {
-        auto sv = std::make_unique<SaveDialog>(doc);
+        auto sv = std::make_unique<SaveDialog>(doc, help);
         sv->SetWriter(0, DocumentWriter(doc, win.Thumb()));
         sv->SetWriter(2, BitmapWriter(doc, flatten));
         sv->setTipo(tipo);
@@ -54,9 +60,17 @@ struct SaveFixture : ::testing::Test
     }
 };
 
+// Guards: the help button did nothing unless its owner had set a handler.
+TEST_F(SaveFixture, HelpButtonAsksTheOwnerForItsTopic)
+{
+    SaveDialog sv(doc, help);
+    sv.hp1_Click();
+    EXPECT_EQ(help.topics, QStringList{QStringLiteral("sv1")});
+}
+
 TEST_F(SaveFixture, TipoChoosesTheExtension)
 {
-    SaveDialog sv(doc);
+    SaveDialog sv(doc, help);
     EXPECT_EQ(sv.objectName(), QStringLiteral("sv"));
     EXPECT_EQ(sv.ext()->text(), QStringLiteral(".qzm"));
     const struct
@@ -87,7 +101,7 @@ TEST_F(SaveFixture, FolderListAndNamesTakenFromIt)
     WriteBytes(In(QStringLiteral("a.b.qzm")), "x");
     WriteBytes(In(QStringLiteral("ab")), "x");
     QDir(folder.path()).mkdir(QStringLiteral("sub"));
-    SaveDialog sv(doc);
+    SaveDialog sv(doc, help);
     ASSERT_EQ(sv.Dir1()->path(), QDir::cleanPath(folder.path()));
     QStringList listed;
     for (int i = 0; i < sv.File1()->count(); ++i)
@@ -122,7 +136,7 @@ TEST_F(SaveFixture, FolderListAndNamesTakenFromIt)
 TEST_F(SaveFixture, TheFolderTreeOpensAtTheCurrentFolder)
 {
     QDir(folder.path()).mkpath(QStringLiteral("a/b"));
-    SaveDialog sv(doc);
+    SaveDialog sv(doc, help);
     const QString deep = In(QStringLiteral("a/b"));
     ASSERT_TRUE(sv.Dir1()->setPath(deep));
     auto *model = qobject_cast<QFileSystemModel *>(sv.Dir1()->model());

@@ -1,0 +1,24 @@
+#pragma once
+// A picture wait without a window, for tests and benchmarks: waits without
+// running events, for the budget given.
+#include "pictures/picture_batch.h"
+
+namespace rf::pictures {
+
+class BlockingPictureWait : public PictureWaitHost
+{
+public:
+    explicit BlockingPictureWait(int budgetMs = kPictureBudgetMs) : m_budgetMs(budgetMs) {}
+    int BudgetMs() const override { return m_budgetMs; }
+    void setBudgetMs(int ms) { m_budgetMs = ms; }
+    void Wait(PictureBatch &batch) override
+    {
+        while (!batch.WaitFor(1000)) {
+        }
+    }
+
+private:
+    int m_budgetMs;
+};
+
+} // namespace rf::pictures
