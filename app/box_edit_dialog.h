@@ -33,8 +33,6 @@ public:
 
     // Closes an open box dialog, then opens one for the current box.
     static BoxEditDialog *Abrir(BoxEditHost &host);
-    // The same for the window `form` (app/form_window_host.cpp).
-    static BoxEditDialog *Abrir(Form1 &form);
 
     int BoxIndex() const { return m_box; }
     // 1 text, 2 picture.

@@ -9,7 +9,6 @@
 #include <memory>
 
 class CanvasHost;
-class Form1;
 
 namespace rf {
 class Document;
@@ -23,9 +22,8 @@ public:
     // The handlers over a window's side kept by the caller; `parent` owns
     // them.
     CanvasHandlers(QObject *parent, rf::Document &doc, CanvasHost &host);
-    // The handlers of the main window, over its side of them and a child
-    // of it (app/form_canvas_host.cpp).
-    explicit CanvasHandlers(Form1 &form);
+    // The same over a window's side they keep.
+    CanvasHandlers(QObject *parent, rf::Document &doc, std::unique_ptr<CanvasHost> host);
     ~CanvasHandlers() override;
     void Install();
 
@@ -48,8 +46,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    CanvasHandlers(QObject *parent, rf::Document &doc, std::unique_ptr<CanvasHost> host);
-
     std::unique_ptr<CanvasHost> m_ownHost;  // the main window's side, when it made them
     rf::Document &m_doc;
     CanvasHost &m_host;

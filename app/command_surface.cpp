@@ -1,5 +1,6 @@
 #include "app/command_surface.h"
 
+#include "app/canvas_host.h"
 #include "app/canvas_timers.h"
 #include "app/command_host.h"
 #include "app/menus.h"
@@ -24,13 +25,14 @@ CanvasHandlers *CanvasOf(const QObject &window)
     return window.findChild<CanvasHandlers *>(QString(), Qt::FindDirectChildrenOnly);
 }
 
-void InstallCommandSurface(Form1 &form, std::unique_ptr<CommandHost> menus, std::unique_ptr<CommandHost> toolbar)
+void InstallCommandSurface(Document &doc, std::unique_ptr<CommandHost> menus, std::unique_ptr<CommandHost> toolbar,
+                           std::unique_ptr<CanvasHost> canvas)
 {
-    if (MenusOf(*menus->Window()))
+    QWidget *window = menus->Window();
+    if (MenusOf(*window))
         return;
     ReplaceCommands(std::move(menus), std::move(toolbar));
-    auto *canvas = new CanvasHandlers(form);
-    canvas->Install();
+    (new CanvasHandlers(window, doc, std::move(canvas)))->Install();
 }
 
 void ReplaceCommands(std::unique_ptr<CommandHost> menus, std::unique_ptr<CommandHost> toolbar)

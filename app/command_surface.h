@@ -2,11 +2,12 @@
 // Puts the command surface into a main window: the menu tree, the tool
 // bar's behaviour and the canvas handlers. Call once, after the window is
 // made and before it is shown (its load translates the menus). The window
-// hands in its side of the menus and the tool bar (app/command_host.h).
+// hands in its side of the menus and the tool bar (app/command_host.h)
+// and of the canvas handlers (app/canvas_host.h).
 #include <memory>
 
 class CommandHost;
-class Form1;
+class CanvasHost;
 class MenuCommands;
 class MainToolbar;
 class CanvasHandlers;
@@ -14,7 +15,10 @@ class QObject;
 
 namespace rf {
 
-void InstallCommandSurface(Form1 &form, std::unique_ptr<CommandHost> menus, std::unique_ptr<CommandHost> toolbar);
+class Document;
+
+void InstallCommandSurface(Document &doc, std::unique_ptr<CommandHost> menus, std::unique_ptr<CommandHost> toolbar,
+                           std::unique_ptr<CanvasHost> canvas);
 
 // New menus and tool bar behaviour on the window of the hosts, in place of
 // those it had.

@@ -59,32 +59,3 @@ BarHost &Form1::barHost()
         m_barHost = MakeFormBarHost(*this);
     return *m_barHost;
 }
-
-namespace rf::Barras {
-
-DockStrip *DockOf(Form1 &form)
-{
-    return DockOf(form.barHost());
-}
-
-void SetupToolbars(Form1 &form)
-{
-    SetupToolbars(form.barHost());
-}
-
-void LoadToolbar(Form1 &form, const QString &id)
-{
-    LoadToolbar(form.barHost(), id);
-}
-
-void SaveToolbars(Form1 &form)
-{
-    SaveToolbars(form.barHost());
-}
-
-QWidget *BarWindowOf(Form1 &form, const QString &id)
-{
-    return BarWindowOf(form.barHost(), id);
-}
-
-} // namespace rf::Barras

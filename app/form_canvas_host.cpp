@@ -1,5 +1,5 @@
 // The main window's side of the handlers round the page
-// (app/canvas_host.h), and the handlers the main window makes over it.
+// (app/canvas_host.h).
 #include "app/canvas_host.h"
 #include "app/canvas_timers.h"
 #include "app/main_window.h"
@@ -41,7 +41,7 @@ private:
 
 } // namespace
 
-CanvasHandlers::CanvasHandlers(Form1 &form)
-    : CanvasHandlers(&form, form.doc(), std::make_unique<FormCanvasHost>(form))
+std::unique_ptr<CanvasHost> MakeFormCanvasHost(Form1 &form)
 {
+    return std::make_unique<FormCanvasHost>(form);
 }

@@ -7,6 +7,7 @@
 #include "app/toolbar.h"
 #include "app/toolbar_windows.h"
 #include "app/ventanas.h"
+#include "app/window_host.h"
 #include "controls/picture_list_box.h"
 #include "controls/tab_strip.h"
 #include "platform/dispatch.h"
@@ -87,14 +88,14 @@ public:
         return rf::Ventanas::HasFactory(name) || rf::Ventanas::IsLoaded(name);
     }
     QWidget *FindWindow(const QString &name) override { return rf::Ventanas::Find(name); }
-    QWidget *LoadWindow(const QString &name) override { return rf::Ventanas::Load(m_form, name); }
+    QWidget *LoadWindow(const QString &name) override { return rf::Ventanas::Load(m_form.windowHost(), name); }
     QWidget *ShowWindow(const QString &name, int modal, bool owned) override
     {
-        return rf::Ventanas::Show(m_form, name, modal, owned ? &m_form : nullptr);
+        return rf::Ventanas::Show(m_form.windowHost(), name, modal, owned ? &m_form : nullptr);
     }
-    bool HasToolbarDock() override { return rf::Barras::DockOf(m_form) != nullptr; }
-    void LoadToolbar(const QString &id) override { rf::Barras::LoadToolbar(m_form, id); }
-    void AbrirAyuda() override { rf::AbrirAyudaPrograma(m_form); }
+    bool HasToolbarDock() override { return rf::Barras::DockOf(m_form.barHost()) != nullptr; }
+    void LoadToolbar(const QString &id) override { rf::Barras::LoadToolbar(m_form.barHost(), id); }
+    void AbrirAyuda() override { rf::AbrirAyudaPrograma(m_form.windowHost().Help()); }
     bool AbrirEnEscritorio(const QUrl &url, const std::function<void()> &nadaAbrio) override
     {
         return m_form.services.AbrirEnEscritorio(url, nadaAbrio);
@@ -148,7 +149,3 @@ std::unique_ptr<CommandHost> MakeFormCommandHost(Form1 &form)
 {
     return std::make_unique<FormCommandHost>(form);
 }
-
-MenuCommands::MenuCommands(Form1 &form) : MenuCommands(MakeFormCommandHost(form)) {}
-
-MainToolbar::MainToolbar(Form1 &form) : MainToolbar(MakeFormCommandHost(form)) {}

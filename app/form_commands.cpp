@@ -33,7 +33,7 @@ qint32 Form1::Navegar(const QString &URL)
 
 void Form1::LoadToolbar(const QString &id)
 {
-    rf::Barras::LoadToolbar(*this, id);
+    rf::Barras::LoadToolbar(barHost(), id);
 }
 
 void Form1::DesplegarFuentes()

@@ -128,9 +128,4 @@ bool AbrirAyudaPrograma(HelpHost &host)
     return true;
 }
 
-bool AbrirAyudaPrograma(Form1 &form)
-{
-    return AbrirAyudaPrograma(form.windowHost().Help());
-}
-
 } // namespace rf

@@ -30,7 +30,5 @@ QString ArchivoAyuda();
 // missing or cannot be read, says so (message "nohelp", title "c6") and
 // returns false.
 bool AbrirAyudaPrograma(HelpHost &host);
-// The same for the window `form`.
-bool AbrirAyudaPrograma(Form1 &form);
 
 } // namespace rf

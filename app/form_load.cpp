@@ -219,7 +219,7 @@ void Form1::Form_Load()
     // 18: first run, or the window state of the last run
     if (rf::LeadingNumber(RegGet(QStringLiteral("FirstTime"), QStringLiteral("1"))) == 1) {
         // The language chooser, modal.
-        Servicio(this, [this] { rf::Ventanas::Show(*this, QStringLiteral("lG"), 1); });
+        Servicio(this, [this] { rf::Ventanas::Show(windowHost(), QStringLiteral("lG"), 1); });
         const int answer = rf::MsgBox(modIdioma::LeerMensaje(21), rf::MsgYesNo | rf::MsgInformation,
                                       modIdioma::LeerMensaje(QStringLiteral("c1")), this);
         if (answer == rf::AnswerYes)

@@ -3,6 +3,7 @@
 #include "app/main_window.h"
 #include "app/page_input_host.h"
 #include "app/ventanas.h"
+#include "app/window_host.h"
 #include "model/editing.h"
 #include "platform/dispatch.h"
 
@@ -49,7 +50,7 @@ public:
     bool MagnetOn() override { return m_form.m_magnetOn; }
     QList<int> &BandedBoxes() override { return m_form.m_bandedBoxes; }
     int &PageGrowth() override { return m_form.m_pageGrowth; }
-    void OpenBoxDialog() override { BoxEditDialog::Abrir(m_form); }
+    void OpenBoxDialog() override { BoxEditDialog::Abrir(m_form.windowHost().BoxEdit()); }
     void ShowBoxFont(int index) override
     {
         QWidget *ft = rf::Ventanas::Find(QStringLiteral("ft"));

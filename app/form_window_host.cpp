@@ -140,21 +140,3 @@ void InstallFormWindows()
     rf::InstallHelpWindows();
 }
 
-namespace rf::Ventanas {
-
-QWidget *Load(Form1 &form, const QString &name, QWidget *owner)
-{
-    return Load(form.windowHost(), name, owner);
-}
-
-QWidget *Show(Form1 &form, const QString &name, int modal, QWidget *owner)
-{
-    return Show(form.windowHost(), name, modal, owner);
-}
-
-} // namespace rf::Ventanas
-
-BoxEditDialog *BoxEditDialog::Abrir(Form1 &form)
-{
-    return Abrir(form.windowHost().BoxEdit());
-}

@@ -3,6 +3,7 @@
 // in redraw.cpp.
 #include "app/main_window.h"
 #include "app/bar_host.h"  // the window owns its BarHost
+#include "app/canvas_host.h"
 #include "app/canvas_timers.h"
 #include "windows/common_dialogs.h"
 #include "docfile/document_file.h"
@@ -161,7 +162,7 @@ Form1::Form1(FormServices &formServices, QWidget *parent)
     // The dock strip of the bars, then the menus, the tool bar's behaviour
     // and the canvas handlers, then the named windows.
     connect(new DockStrip(tbdock()), &DockStrip::SizeChanged, this, &Form1::tbdock_SizeChanged);
-    rf::InstallCommandSurface(*this, MakeFormCommandHost(*this), MakeFormCommandHost(*this));
+    rf::InstallCommandSurface(*m_doc, MakeFormCommandHost(*this), MakeFormCommandHost(*this), MakeFormCanvasHost(*this));
     InstallFormWindows();
 }
 

@@ -84,11 +84,6 @@ std::unique_ptr<rf::WindowHost> MakeFormWindowHost(Form1 &form);
 // Registers the named windows of the dialogs, the exports, printing, the
 // property windows and the help; called when a main window is made.
 void InstallFormWindows();
-namespace rf::Ventanas {
-// The named windows (app/ventanas.h) of the window `form`.
-QWidget *Load(Form1 &form, const QString &name, QWidget *owner = nullptr);
-QWidget *Show(Form1 &form, const QString &name, int modal, QWidget *owner = nullptr);
-} // namespace rf::Ventanas
 // ---- end of the named windows and the dialogs ----
 
 // The control face of plug-ins (app/control_face.cpp): the members plug-ins
@@ -727,16 +722,10 @@ private:
 #undef RF_DOC_VAR_ByNameOwn
 #undef RF_DOC_VAR_NotByName
 
-// ---- tool bar windows of a Form1 (app/toolbar_windows.h over the window's
-// BarHost; defined in app/form_bar_host.cpp) ----
-namespace rf::Barras {
-DockStrip *DockOf(Form1 &form);
-void SetupToolbars(Form1 &form);
-void LoadToolbar(Form1 &form, const QString &id);
-void SaveToolbars(Form1 &form);
-QWidget *BarWindowOf(Form1 &form, const QString &id);
-} // namespace rf::Barras
 // ---- the window's side of the menus and the main tool bar ----
 class CommandHost;
 // What the menus and the tool bar ask of `form` (app/form_command_host.cpp).
 std::unique_ptr<CommandHost> MakeFormCommandHost(Form1 &form);
+class CanvasHost;
+// What the handlers round the page ask of `form` (app/form_canvas_host.cpp).
+std::unique_ptr<CanvasHost> MakeFormCanvasHost(Form1 &form);

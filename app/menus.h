@@ -13,7 +13,6 @@
 #include <map>
 #include <memory>
 
-class Form1;
 class CommandHost;
 class QAction;
 class QMenu;
@@ -24,8 +23,6 @@ class MenuCommands : public QObject
 
 public:
     explicit MenuCommands(std::unique_ptr<CommandHost> host);
-    // The main window's menus (app/form_command_host.cpp).
-    explicit MenuCommands(Form1 &form);
     ~MenuCommands() override;
 
     // Fills the menu bar (the top-level menus the window made are reused).

@@ -11,7 +11,6 @@
 #include <memory>
 
 class CommandHost;
-class Form1;
 class FontColumnsPopup;
 class QMenu;
 class QToolButton;
@@ -22,8 +21,6 @@ class MainToolbar : public QObject
 
 public:
     explicit MainToolbar(std::unique_ptr<CommandHost> host);
-    // The main window's tool bar (app/form_command_host.cpp).
-    explicit MainToolbar(Form1 &form);
     ~MainToolbar() override;
 
     // Icons, the marker's picture, and the mouse handling of the buttons

@@ -24,7 +24,7 @@ void WindowServices::ActualizarRecientes(Form1 &form)
 
 void WindowServices::SetupToolbars(Form1 &form)
 {
-    rf::Barras::SetupToolbars(form);
+    rf::Barras::SetupToolbars(form.barHost());
     if (MenuCommands *m = rf::MenusOf(form))
         m->RefreshAvailability();
     if (MainToolbar *t = rf::ToolbarOf(form))
@@ -33,7 +33,7 @@ void WindowServices::SetupToolbars(Form1 &form)
 
 void WindowServices::SaveToolbars(Form1 &form)
 {
-    rf::Barras::SaveToolbars(form);
+    rf::Barras::SaveToolbars(form.barHost());
 }
 
 bool WindowServices::AbrirEnEscritorio(const QUrl &url, const std::function<void()> &nadaAbrio)

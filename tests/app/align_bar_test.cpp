@@ -59,9 +59,9 @@ TEST_F(AlignBarTest, StartsNarrowAndWidensForGood)
     auto f = Start();
     // A window too narrow for the whole bar: it starts narrow.
     f->resize(400, f->height());
-    rf::Barras::LoadToolbar(*f, QStringLiteral("al"));
-    auto *bar = qobject_cast<AlignBar *>(rf::Barras::BarWindowOf(*f, QStringLiteral("al")));
-    DockStrip *dock = rf::Barras::DockOf(*f);
+    rf::Barras::LoadToolbar(f->barHost(), QStringLiteral("al"));
+    auto *bar = qobject_cast<AlignBar *>(rf::Barras::BarWindowOf(f->barHost(), QStringLiteral("al")));
+    DockStrip *dock = rf::Barras::DockOf(f->barHost());
     ASSERT_TRUE(bar && dock);
     EXPECT_EQ(bar->width(), AlignBar::kNarrowWidth);
     EXPECT_EQ(bar->factor()->text(), QStringLiteral("1"));
@@ -80,8 +80,8 @@ TEST_F(AlignBarTest, StartsNarrowAndWidensForGood)
 TEST_F(AlignBarTest, HoverFrameSurroundsAButtonAndLeavesOverTheBackground)
 {
     auto f = Start();
-    rf::Barras::LoadToolbar(*f, QStringLiteral("al"));
-    auto *bar = qobject_cast<AlignBar *>(rf::Barras::BarWindowOf(*f, QStringLiteral("al")));
+    rf::Barras::LoadToolbar(f->barHost(), QStringLiteral("al"));
+    auto *bar = qobject_cast<AlignBar *>(rf::Barras::BarWindowOf(f->barHost(), QStringLiteral("al")));
     ASSERT_NE(bar, nullptr);
     bar->mas_Click();
     QTest::mouseMove(bar->alb(0), QPoint(4, 4));
@@ -97,8 +97,8 @@ TEST_F(AlignBarTest, HoverFrameSurroundsAButtonAndLeavesOverTheBackground)
 TEST_F(AlignBarTest, TooltipsComeFromSectionAl)
 {
     auto f = Start();
-    rf::Barras::LoadToolbar(*f, QStringLiteral("al"));
-    auto *bar = qobject_cast<AlignBar *>(rf::Barras::BarWindowOf(*f, QStringLiteral("al")));
+    rf::Barras::LoadToolbar(f->barHost(), QStringLiteral("al"));
+    auto *bar = qobject_cast<AlignBar *>(rf::Barras::BarWindowOf(f->barHost(), QStringLiteral("al")));
     ASSERT_NE(bar, nullptr);
     modIdioma::SeccionActual = QStringLiteral("al");
     EXPECT_EQ(bar->alb(2)->toolTip(), modIdioma::LeerTexto(QStringLiteral("4")));
@@ -122,8 +122,8 @@ TEST_F(AlignBarInTheWindow, ButtonsChangeTheSelectedBoxes)
         d.SetBoxValue(i, rf::BoxProp::BackColor, 0x404040);
         d.SetBoxValue(i, rf::BoxProp::BorderStyle, i == 1 ? 0 : 1);
     }
-    rf::Barras::LoadToolbar(*f, QStringLiteral("al"));
-    auto *bar = qobject_cast<AlignBar *>(rf::Barras::BarWindowOf(*f, QStringLiteral("al")));
+    rf::Barras::LoadToolbar(f->barHost(), QStringLiteral("al"));
+    auto *bar = qobject_cast<AlignBar *>(rf::Barras::BarWindowOf(f->barHost(), QStringLiteral("al")));
     ASSERT_NE(bar, nullptr);
     bar->mas_Click();
     for (int i = 0; i < 16; ++i)

@@ -588,7 +588,7 @@ TEST_F(ByName, EveryDialogNameResolves)
     QStringList missing;
     for (const Names &group : dialogs) {
         const QString name = QString::fromLatin1(group.control);
-        QWidget *w = rf::Ventanas::Load(*form, name);
+        QWidget *w = rf::Ventanas::Load(form->windowHost(), name);
         if (!w) {
             missing << name;
             continue;

@@ -202,10 +202,10 @@ TEST_F(Desktop, ToolWindowsJoinWithTheMainWindowAsParent)
     SetIni("misc", "magnetic", QStringLiteral("1"));
     auto f = Started();
     cMagneticWnd &m = f->oMagnetic();
-    rf::Barras::LoadToolbar(*f, QStringLiteral("ft"));
-    rf::Barras::LoadToolbar(*f, QStringLiteral("ptb"));
-    QWidget *ft = rf::Barras::BarWindowOf(*f, QStringLiteral("ft"));
-    QWidget *ptb = rf::Barras::BarWindowOf(*f, QStringLiteral("ptb"));
+    rf::Barras::LoadToolbar(f->barHost(), QStringLiteral("ft"));
+    rf::Barras::LoadToolbar(f->barHost(), QStringLiteral("ptb"));
+    QWidget *ft = rf::Barras::BarWindowOf(f->barHost(), QStringLiteral("ft"));
+    QWidget *ptb = rf::Barras::BarWindowOf(f->barHost(), QStringLiteral("ptb"));
     ASSERT_NE(ft, nullptr);
     ASSERT_NE(ptb, nullptr);
     EXPECT_EQ(m.WindowIndex(ft), 2);
@@ -218,7 +218,7 @@ TEST_F(Desktop, ToolWindowsJoinWithTheMainWindowAsParent)
     EXPECT_EQ(m.WindowIndex(ms), 4);
 
     // The floating font bar is glued to the main window it touches.
-    DockStrip *dock = rf::Barras::DockOf(*f);
+    DockStrip *dock = rf::Barras::DockOf(f->barHost());
     ASSERT_NE(dock, nullptr);
     dock->setIsDocked(QStringLiteral("ft"), false);
     QWidget *holder = dock->FloatingWindow(QStringLiteral("ft"));
@@ -236,8 +236,8 @@ TEST_F(Desktop, ToolWindowsJoinWithTheMainWindowAsParent)
 TEST_F(Desktop, ToolWindowsStayOutWhenTheSettingIsOff)
 {
     auto f = Started();
-    rf::Barras::LoadToolbar(*f, QStringLiteral("al"));
-    QWidget *al = rf::Barras::BarWindowOf(*f, QStringLiteral("al"));
+    rf::Barras::LoadToolbar(f->barHost(), QStringLiteral("al"));
+    QWidget *al = rf::Barras::BarWindowOf(f->barHost(), QStringLiteral("al"));
     ASSERT_NE(al, nullptr);
     EXPECT_EQ(f->oMagnetic().WindowIndex(al), 0);
     EXPECT_EQ(f->oMagnetic().Count(), 0);

@@ -193,26 +193,26 @@ using Bars = CommandFixture;
 TEST_F(Bars, FirstRunShowsNoBarAndEachMenuCommandDocksItOnTop)
 {
     auto f = Start();
-    DockStrip *dock = rf::Barras::DockOf(*f);
+    DockStrip *dock = rf::Barras::DockOf(f->barHost());
     ASSERT_NE(dock, nullptr);
     EXPECT_EQ(dock->RowCount(), 0);
     EXPECT_FALSE(f->tbdock()->isVisible());
     EXPECT_FLOAT_EQ(f->AlturaBarras(), float(f->toolbar()->height()) * 15);
-    rf::Barras::LoadToolbar(*f, QStringLiteral("ft"));
+    rf::Barras::LoadToolbar(f->barHost(), QStringLiteral("ft"));
     EXPECT_EQ(dock->RowCount(), 1);
     EXPECT_TRUE(f->tbdock()->isVisible());
     EXPECT_FLOAT_EQ(f->AlturaBarras(), float(f->toolbar()->height() + f->tbdock()->height()) * 15);
     EXPECT_TRUE(f->IsFormLoaded(QStringLiteral("ft")) || rf::Ventanas::IsLoaded(QStringLiteral("ft")));
-    rf::Barras::LoadToolbar(*f, QStringLiteral("al"));
+    rf::Barras::LoadToolbar(f->barHost(), QStringLiteral("al"));
     EXPECT_EQ(dock->GetRowByKey("al"), 1);
     EXPECT_EQ(dock->GetRowByKey("ft"), 2);
     // Choosing a bar that is shown already adds nothing.
     QWidget *ft = dock->Bar("ft");
-    rf::Barras::LoadToolbar(*f, QStringLiteral("ft"));
+    rf::Barras::LoadToolbar(f->barHost(), QStringLiteral("ft"));
     EXPECT_EQ(dock->RowCount(), 2);
     EXPECT_EQ(dock->Bar("ft"), ft);
     // An unknown key does nothing.
-    rf::Barras::LoadToolbar(*f, QStringLiteral("xx"));
+    rf::Barras::LoadToolbar(f->barHost(), QStringLiteral("xx"));
     EXPECT_FALSE(dock->OwnsKey("xx"));
     EXPECT_EQ(dock->RowCount(), 2);
 }
@@ -221,9 +221,9 @@ TEST_F(Bars, PlacesAreKeptFromOneStartToTheNext)
 {
     {
         auto f = Start();
-        DockStrip *dock = rf::Barras::DockOf(*f);
+        DockStrip *dock = rf::Barras::DockOf(f->barHost());
         for (const char *k : {"ft", "al", "ptb"})
-            rf::Barras::LoadToolbar(*f, QString::fromLatin1(k));
+            rf::Barras::LoadToolbar(f->barHost(), QString::fromLatin1(k));
         ASSERT_EQ(dock->RowCount(), 3);  // ptb, al, ft from the top
         dock->MoveBand("ft", 1, 1);      // beside ptb
         dock->setIsDocked("al", false);  // floating
@@ -246,7 +246,7 @@ TEST_F(Bars, PlacesAreKeptFromOneStartToTheNext)
         // Second start: ft finds no rows and takes a new top row, al comes
         // back floating, ptb joins the last row present.
         auto f = Start();
-        DockStrip *dock = rf::Barras::DockOf(*f);
+        DockStrip *dock = rf::Barras::DockOf(f->barHost());
         EXPECT_EQ(dock->RowCount(), 1);
         EXPECT_EQ(dock->GetRowByKey("ft"), 1);
         EXPECT_EQ(dock->GetRowByKey("ptb"), 1);
@@ -266,7 +266,7 @@ TEST_F(Bars, PlacesAreKeptFromOneStartToTheNext)
     rf::IniFile::write(Ini(), QStringLiteral("toolbars"), QStringLiteral("al:loaded"), QStringLiteral("0"));
     {
         auto f = Start();
-        EXPECT_FALSE(rf::Barras::DockOf(*f)->OwnsKey("ptb"));
+        EXPECT_FALSE(rf::Barras::DockOf(f->barHost())->OwnsKey("ptb"));
         f->SaveToolbars();
     }
     EXPECT_EQ(ini("ptb:loaded"), "0");
@@ -277,7 +277,7 @@ TEST_F(Bars, PlacesAreKeptFromOneStartToTheNext)
     rf::IniFile::write(Ini(), QStringLiteral("toolbars"), QStringLiteral("ptb:loaded"), QStringLiteral("1"));
     {
         auto f = Start();
-        DockStrip *dock = rf::Barras::DockOf(*f);
+        DockStrip *dock = rf::Barras::DockOf(f->barHost());
         EXPECT_EQ(dock->GetRowByKey("ptb"), 1);
         EXPECT_EQ(dock->GetRowByKey("ft"), 2);
     }
@@ -290,7 +290,7 @@ TEST_F(Bars, ABarRestoredAtStartShowsAboveTheToolBar)
     SetIni("toolbars", "ft:loaded", QStringLiteral("1"));
     auto f = Start();
     QCoreApplication::processEvents();
-    DockStrip *dock = rf::Barras::DockOf(*f);
+    DockStrip *dock = rf::Barras::DockOf(f->barHost());
     ASSERT_TRUE(dock->OwnsKey("ft"));
     QWidget *ft = dock->Bar("ft");
     ASSERT_NE(ft, nullptr);
@@ -303,7 +303,7 @@ TEST_F(Bars, ABarRestoredAtStartShowsAboveTheToolBar)
 
     // A bar somebody hid comes back with its menu command.
     ft->hide();
-    rf::Barras::LoadToolbar(*f, QStringLiteral("ft"));
+    rf::Barras::LoadToolbar(f->barHost(), QStringLiteral("ft"));
     EXPECT_TRUE(ft->isVisible());
     EXPECT_EQ(dock->RowCount(), 1);
 }
@@ -317,7 +317,7 @@ TEST_F(Bars, PictureOfTheMainWindowWithTheThreeBarsDocked)
     SetIni("toolbars", "ptb:row", QStringLiteral("-1"));  // a new bottom row
     auto f = Start();
     f->resize(820, 520);
-    DockStrip *dock = rf::Barras::DockOf(*f);
+    DockStrip *dock = rf::Barras::DockOf(f->barHost());
     ASSERT_EQ(dock->RowCount(), 2);
     EXPECT_EQ(dock->GetRowByKey("al"), 1);
     EXPECT_EQ(dock->GetRowByKey("ft"), 1);
@@ -338,9 +338,9 @@ TEST_F(Bars, TheAlignBarIsWholeWhereItsRowHasRoom)
 {
     auto f = Start();
     f->resize(1600, 900);
-    DockStrip *dock = rf::Barras::DockOf(*f);
-    rf::Barras::LoadToolbar(*f, QStringLiteral("ft"));
-    rf::Barras::LoadToolbar(*f, QStringLiteral("al"));
+    DockStrip *dock = rf::Barras::DockOf(f->barHost());
+    rf::Barras::LoadToolbar(f->barHost(), QStringLiteral("ft"));
+    rf::Barras::LoadToolbar(f->barHost(), QStringLiteral("al"));
     auto *al = qobject_cast<AlignBar *>(dock->Bar("al"));
     ASSERT_NE(al, nullptr);
     EXPECT_EQ(dock->GetRowByKey("al"), 1);  // the rows as they were docked
@@ -363,8 +363,8 @@ TEST_F(Bars, TheAlignBarIsWholeWhereItsRowHasRoom)
     // window is made wide enough.
     auto g = Start();
     g->resize(420, 600);
-    rf::Barras::LoadToolbar(*g, QStringLiteral("al"));
-    auto *narrow = qobject_cast<AlignBar *>(rf::Barras::DockOf(*g)->Bar("al"));
+    rf::Barras::LoadToolbar(g->barHost(), QStringLiteral("al"));
+    auto *narrow = qobject_cast<AlignBar *>(rf::Barras::DockOf(g->barHost())->Bar("al"));
     ASSERT_NE(narrow, nullptr);
     EXPECT_FALSE(narrow->Widened());
     EXPECT_FALSE(narrow->mas()->isHidden());

@@ -66,7 +66,7 @@ protected:
     {
         // The last save window closed itself; let it go as the event loop would.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        auto *sv = qobject_cast<rf::SaveDialog *>(rf::Ventanas::Load(f, QStringLiteral("sv")));
+        auto *sv = qobject_cast<rf::SaveDialog *>(rf::Ventanas::Load(f.windowHost(), QStringLiteral("sv")));
         EXPECT_TRUE(sv);
         if (!sv)
             return nullptr;
@@ -241,7 +241,7 @@ TEST_F(ExportWindows, WebPageThatNothingOpensIsNamed)
     OpenerGuard opener(m_services);
     opener.givesUp = true;
     const QString page = m_dir.filePath(QStringLiteral("web.html"));
-    auto *ht = qobject_cast<rf::HtmlOptionsDialog *>(rf::Ventanas::Load(*f, QStringLiteral("ht")));
+    auto *ht = qobject_cast<rf::HtmlOptionsDialog *>(rf::Ventanas::Load(f->windowHost(), QStringLiteral("ht")));
     ASSERT_TRUE(ht);
     ht->setProperty("QueryPath", page);
     ht->cOpenBrowser()->setChecked(true);
@@ -264,7 +264,7 @@ TEST_F(ExportWindows, NamedWindowsAreMadeForTheWindowThatAsks)
     auto b = Started();
     const char *names[] = {"sv", "jp", "fGif", "ht", "ps", "pr", "op", "ad", "st"};
     auto check = [&](Form1 &form, const char *name) {
-        QPointer<QWidget> w = rf::Ventanas::Load(form, QString::fromLatin1(name));
+        QPointer<QWidget> w = rf::Ventanas::Load(form.windowHost(), QString::fromLatin1(name));
         ASSERT_TRUE(w) << name;
         EXPECT_EQ(w->parentWidget(), &form) << name;
         delete w.data();

@@ -120,7 +120,7 @@ protected:
         QAction *menu = form->findChild<QAction *>(QStringLiteral("mFuente"));
         if (menu)
             menu->trigger();
-        ft = qobject_cast<FontBar *>(rf::Barras::BarWindowOf(*form, QStringLiteral("ft")));
+        ft = qobject_cast<FontBar *>(rf::Barras::BarWindowOf(form->barHost(), QStringLiteral("ft")));
         // Three boxes with blue text in 8 points; 0 and 2 are selected.
         rf::Document &d = form->doc();
         d.AddBoxFromBox0();

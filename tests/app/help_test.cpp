@@ -3,6 +3,7 @@
 // pages that F1 opens. Windows are made as the program makes them.
 #include "form_fixture.h"
 
+#include "app/window_host.h"
 #include "app/box_edit_dialog.h"
 #include "app/menus.h"
 #include "app/ventanas.h"
@@ -124,7 +125,7 @@ TEST_F(Help, EachDialogShowsTheHelpOfItsTopic)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.window);
-        QWidget *w = rf::Ventanas::Load(*f, QString::fromLatin1(c.window));
+        QWidget *w = rf::Ventanas::Load(f->windowHost(), QString::fromLatin1(c.window));
         ASSERT_NE(w, nullptr);
         w->show();
         const Seen seen = HelpOf([&] { Press(w); });
@@ -151,13 +152,13 @@ TEST_F(Help, EachDialogShowsTheHelpOfItsTopic)
 TEST_F(Help, TheBoxDialogAndThePagesOfTheAdvancedSettings)
 {
     auto f = Started();
-    BoxEditDialog *tx = BoxEditDialog::Abrir(*f);
+    BoxEditDialog *tx = BoxEditDialog::Abrir(f->windowHost().BoxEdit());
     Seen seen = HelpOf([&] { Press(tx); });
     EXPECT_EQ(seen.text, Shown(Topic(QStringLiteral("tx0"))));
     EXPECT_FALSE(seen.text.isEmpty());
     delete tx;
 
-    QWidget *ad = rf::Ventanas::Show(*f, QStringLiteral("ad"), 0);
+    QWidget *ad = rf::Ventanas::Show(f->windowHost(), QStringLiteral("ad"), 0);
     ASSERT_NE(ad, nullptr);
     auto *tabs = ad->findChild<ctlTabs *>(QStringLiteral("tabs"));
     ASSERT_NE(tabs, nullptr);

@@ -150,7 +150,7 @@ TEST_F(Menus_, CommandsWithoutTheirMemberOrWindowAreDisabledAndDoNothing)
     // A plain object without any of the members: every such item is off.
     {
         auto g = std::make_unique<Form1>(rf::test::WithoutPlugins());
-        MenuCommands bare(*g);
+        MenuCommands bare(MakeFormCommandHost(*g));
         EXPECT_TRUE(bare.Available(QStringLiteral("mNuevo")));
         EXPECT_EQ(bare.Available(QStringLiteral("mHTML")), rf::Comandos::HasMethod(g.get(), QStringLiteral("mHTML_Click")));
     }
@@ -479,8 +479,8 @@ TEST_F(Menus_, RecentItemsAndThumbnailSizes)
     EXPECT_EQ(f->calls, QStringList{"CargarEsquema(/docs/foto.qzm,0)"});
 
     // The picture lists of the open dialog and of the picture selector.
-    rf::Ventanas::Show(*f, QStringLiteral("op"), 0);
-    rf::Ventanas::Show(*f, QStringLiteral("ms"), 0);
+    rf::Ventanas::Show(f->windowHost(), QStringLiteral("op"), 0);
+    rf::Ventanas::Show(f->windowHost(), QStringLiteral("ms"), 0);
     auto list = [](QWidget *w, const char *name) {
         auto *o = new QObject(w);
         o->setObjectName(QString::fromLatin1(name));

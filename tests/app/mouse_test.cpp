@@ -480,8 +480,8 @@ TEST_F(Mouse, RightPressOpensAFreshBoxDialogAndInTheCornerAlsoResizes)
 
 TEST_F(Mouse, PressOnABoxShowsItsFontInTheFontBarWithoutApplyingIt)
 {
-    rf::Barras::LoadToolbar(*form, QStringLiteral("ft"));
-    auto *ft = qobject_cast<FontBar *>(rf::Barras::BarWindowOf(*form, QStringLiteral("ft")));
+    rf::Barras::LoadToolbar(form->barHost(), QStringLiteral("ft"));
+    auto *ft = qobject_cast<FontBar *>(rf::Barras::BarWindowOf(form->barHost(), QStringLiteral("ft")));
     ASSERT_NE(ft, nullptr);
     const int a = AddBox(3000, 3000);
     const int b = AddBox(6000, 3000);

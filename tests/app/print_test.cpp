@@ -181,7 +181,7 @@ TEST_F(Printing, MenuKeyAndToolButtonOpenTheSetupWindow)
 // PDF file.
 TEST_F(Printing, ProgramWindowListsThePrintSystemsPrinters)
 {
-    QPointer<QWidget> w = rf::Ventanas::Load(*m_form, QStringLiteral("ps"));
+    QPointer<QWidget> w = rf::Ventanas::Load(m_form->windowHost(), QStringLiteral("ps"));
     auto *ps = qobject_cast<rf::PrintSetupDialog *>(w.data());
     ASSERT_TRUE(ps);
     const QStringList system = rf::SystemPrinterNames();

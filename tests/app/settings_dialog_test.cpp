@@ -44,7 +44,7 @@ protected:
     // The window as the menu makes it, shown without waiting.
     rf::SettingsDialog *Open()
     {
-        st = qobject_cast<rf::SettingsDialog *>(rf::Ventanas::Load(*f, QStringLiteral("st")));
+        st = qobject_cast<rf::SettingsDialog *>(rf::Ventanas::Load(f->windowHost(), QStringLiteral("st")));
         if (st)
             st->show();
         return st;

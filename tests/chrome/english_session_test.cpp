@@ -6,6 +6,7 @@
 // design in every language.
 #include "tests/app/form_fixture.h"
 
+#include "app/window_host.h"
 #include "app/box_edit_dialog.h"
 #include "app/toolbar_windows.h"
 #include "app/ventanas.h"
@@ -214,7 +215,7 @@ QWidget *PorNombre(Form1 &f, const char *name)
     const QString n = QString::fromLatin1(name);
     if (!rf::Ventanas::HasFactory(n))
         return nullptr;
-    QWidget *w = rf::Ventanas::Load(f, n);
+    QWidget *w = rf::Ventanas::Load(f.windowHost(), n);
     if (w)
         w->show();
     return w;
@@ -222,7 +223,7 @@ QWidget *PorNombre(Form1 &f, const char *name)
 
 QWidget *Barra(Form1 &f, const char *id)
 {
-    rf::Barras::LoadToolbar(f, QString::fromLatin1(id));
+    rf::Barras::LoadToolbar(f.barHost(), QString::fromLatin1(id));
     return rf::Ventanas::Find(QString::fromLatin1(id));
 }
 
@@ -251,7 +252,7 @@ const std::vector<Apertura> &Aperturas()
         {"tx",
          [](Form1 &f) -> QWidget * {
              f.doc().SetCuadrosel(0);
-             return BoxEditDialog::Abrir(f);
+             return BoxEditDialog::Abrir(f.windowHost().BoxEdit());
          }},
         {"st", [](Form1 &f) { return PorNombre(f, "st"); }},
         {"jp", [](Form1 &f) { return PorNombre(f, "jp"); }},
@@ -271,7 +272,7 @@ const std::vector<Apertura> &Aperturas()
         {"ch",
          [](Form1 &f) -> QWidget * {
              f.doc().SetCuadrosel(0);
-             BoxEditDialog *tx = BoxEditDialog::Abrir(f);
+             BoxEditDialog *tx = BoxEditDialog::Abrir(f.windowHost().BoxEdit());
              tx->button(QStringLiteral("cSimb"))->click();
              return tx->CharMap();
          }},

@@ -31,10 +31,6 @@ namespace {
 
 const QString kRoot = QStringLiteral(RAMIFLOXIA_SOURCE_DIR);
 
-// Folders whose own circles are known and being taken apart; a circle that
-// reaches outside them still fails.
-const QStringList kCirclesBeingTakenApart = {QStringLiteral("app")};
-
 // Rows of the table that hold no library sources.
 const QStringList kNotSources = {QStringLiteral("resources"), QStringLiteral("tests"),
                                  QStringLiteral("bench")};
@@ -227,13 +223,8 @@ TEST(Layers, NoFilesIncludeEachOtherInACircle)
             visit(unit);
 
     QStringList found;
-    for (const QStringList &circle : circles) {
-        const bool known = std::all_of(circle.begin(), circle.end(), [](const QString &u) {
-            return kCirclesBeingTakenApart.contains(u.left(u.indexOf(u'/')));
-        });
-        if (!known)
-            found << circle.join(QStringLiteral(" <-> "));
-    }
+    for (const QStringList &circle : circles)
+        found << circle.join(QStringLiteral(" <-> "));
     EXPECT_TRUE(found.isEmpty()) << "files that include each other:\n  " << Joined(found);
 }
 
