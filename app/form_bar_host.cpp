@@ -4,9 +4,7 @@
 #include "app/main_window.h"
 #include "app/toolbar_windows.h"
 #include "app/ventanas.h"
-#include "platform/dispatch.h"
 
-#include <QDebug>
 
 namespace {
 
@@ -23,17 +21,11 @@ public:
     QWidget *DockHolder() override { return m_form.tbdock(); }
     void TrackWindow(const QString &name, QWidget *window) override { rf::Ventanas::Track(name, window); }
 
+    // A value that does not convert to the code's type gives false: the
+    // bar takes another value.
     bool AplicarPropiedad(qint32 Propiedad, const QVariant &valor) override
     {
-        // A value that does not convert to the code's type comes back as a
-        // conversion error: the bar takes another value.
-        try {
-            m_form.AplicarPropiedad(Propiedad, valor);
-            return true;
-        } catch (const rf::DispatchError &e) {
-            qWarning().noquote() << "command AplicarPropiedad failed:" << e.number << e.description;
-            return false;
-        }
+        return AplicarPropiedadOLog(m_form, Propiedad, valor);
     }
     void Alinear(bool WoH, bool ByCenter) override { m_form.Alinear(WoH, ByCenter); }
     void Igualar(bool WoH) override { m_form.Igualar(WoH); }

@@ -10,14 +10,12 @@
 #include "app/window_host.h"
 #include "controls/picture_list_box.h"
 #include "controls/tab_strip.h"
-#include "platform/dispatch.h"
 #include "windows/advanced_dialog.h"
 #include "windows/color_picker.h"
 #include "windows/open_dialog.h"
 #include "windows/picture_selector.h"
 #include "windows/save_dialog.h"
 
-#include <QDebug>
 #include <QMenuBar>
 
 #include <utility>
@@ -70,15 +68,7 @@ public:
     void SetMagnetOn(bool on) override { m_form.setMagnetOn(on); }
     bool AplicarPropiedad(qint32 Propiedad, const QVariant &valor) override
     {
-        // A value that does not convert is the window's error for its
-        // callers by name; here it is logged, never shown.
-        try {
-            m_form.AplicarPropiedad(Propiedad, valor);
-            return true;
-        } catch (const rf::DispatchError &e) {
-            qWarning().noquote() << "command AplicarPropiedad failed:" << e.number << e.description;
-            return false;
-        }
+        return AplicarPropiedadOLog(m_form, Propiedad, valor);
     }
     void WinApplyColor(int wacColor) override { m_form.WinApplyColor(wacColor); }
     void RedibujarTodo() override { m_form.RedibujarTodo(); }

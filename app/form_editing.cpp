@@ -14,6 +14,7 @@
 #include "platform/message_service.h"
 #include "platform/rounding.h"
 
+#include <QDebug>
 #include <QLabel>
 
 // ------------------------------------------------------------------- host
@@ -290,4 +291,15 @@ bool Form1::Pegar()
     if (error.IsSet())
         ClipboardFailed(*this, error);
     return pasted.has_value();
+}
+
+bool AplicarPropiedadOLog(Form1 &form, qint32 Propiedad, const QVariant &valor)
+{
+    try {
+        form.AplicarPropiedad(Propiedad, valor);
+        return true;
+    } catch (const rf::DispatchError &e) {
+        qWarning().noquote() << "command AplicarPropiedad failed:" << e.number << e.description;
+        return false;
+    }
 }

@@ -726,6 +726,10 @@ private:
 class CommandHost;
 // What the menus and the tool bar ask of `form` (app/form_command_host.cpp).
 std::unique_ptr<CommandHost> MakeFormCommandHost(Form1 &form);
+// `form.AplicarPropiedad` for the menus and the bars: a value that does not
+// convert is the window's error for its callers by name; here it is logged,
+// never shown, and gives false (app/form_editing.cpp).
+bool AplicarPropiedadOLog(Form1 &form, qint32 Propiedad, const QVariant &valor);
 class CanvasHost;
 // What the handlers round the page ask of `form` (app/form_canvas_host.cpp).
 std::unique_ptr<CanvasHost> MakeFormCanvasHost(Form1 &form);

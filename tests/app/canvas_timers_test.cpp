@@ -2,7 +2,7 @@
 // on the page.
 #include "command_fixture.h"
 
-#include "app/canvas_host.h"
+#include "app/form_canvas_host.h"
 #include "app/canvas_timers.h"
 #include "app/page_widget.h"
 #include "model/idioma.h"
@@ -18,30 +18,14 @@
 
 // The window's side of the handlers over the recording window: its new-box
 // command is the recording one.
-class RecordingCanvasHost final : public CanvasHost
+class RecordingCanvasHost final : public FormCanvasHost
 {
 public:
-    explicit RecordingCanvasHost(RecordingForm &form) : m_form(form) {}
-
-    QWidget *Page() override { return m_form.cont(); }
-    QWidget *ClientArea() override { return m_form.clientArea(); }
-    QLabel *SizeGrip() override { return m_form.sizeg(); }
-    QTimer *CursorCheckTimer() override { return m_form.timer(QStringLiteral("CursorCheck")); }
-    QScrollBar *HScroll() override { return m_form.hs(); }
-    QScrollBar *VScroll() override { return m_form.vs(); }
-    int MousePointer() override { return m_form.MousePointer(); }
-    void SetMousePointer(int pointer) override { m_form.setMousePointer(pointer); }
-    void SetWindowUnderPointer(qint32 handle) override { m_form.set_lhWnd(handle); }
-    bool ResizingPage() override { return m_form.RedimensionandoPagina(); }
-    void SetResizingPage(bool on) override { m_form.setRedimensionandoPagina(on); }
-    float BarsHeight() override { return m_form.AlturaBarras(); }
-    void MoveCont(float left, float top) override { m_form.MoveCont(left, top); }
-    void Redraw(int NumOpt) override { m_form.Form1::RedibujarTodo(nullptr, false, NumOpt, false); }
-    void PageResized() override { m_form.cont_Resize(); }
-    void NuevoCuadro(const QVariant &Opt) override { m_form.NuevoCuadro(Opt.toInt()); }
+    explicit RecordingCanvasHost(RecordingForm &form) : FormCanvasHost(form), m_rec(form) {}
+    void NuevoCuadro(const QVariant &Opt) override { m_rec.NuevoCuadro(Opt.toInt()); }
 
 private:
-    RecordingForm &m_form;
+    RecordingForm &m_rec;
 };
 
 class Canvas : public CommandFixture

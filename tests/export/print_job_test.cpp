@@ -9,8 +9,7 @@
 #include "platform/notices.h"
 #include "render/redraw.h"
 #include "render/shapes.h"
-#include "tests/support/flatten_hooks.h"
-#include "tests/support/redraw_hooks.h"
+#include "tests/support/flatten_window.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -243,28 +242,10 @@ Document Diagram(int shadowKind)
     return doc;
 }
 
-// The page, its screen surface and the redraw's host, and a flattening host
-// over them as the main window gives one.
-struct Window
+// The window's side of the print, its page drawn once.
+struct Window : test::FlattenWindow
 {
-    explicit Window(Document &d) : doc(d), page(d, 0xE0E0E0), cont(&page.Image()), hooks(HooksOf(page))
-    {
-        flatten.OnRedibujarTodo = [this](clsSurface *, bool g, int n, bool f) {
-            TellNotices(RedibujarTodo(doc, cont, hooks, g, n, f));
-        };
-        flatten.OnDibujarForma = [this](clsSurface &s, int shape, qint32 c, float x, float y, float w, float h) {
-            DibujarForma(doc, s, shape, c, x, y, w, h);
-        };
-        flatten.OnScreenSurface = [this]() -> clsSurface * { return &cont; };
-        flatten.OnPageImage = [this] { return page.Image(); };
-        TellNotices(RedibujarTodo(doc, cont, hooks, false, 0, false));
-    }
-
-    Document &doc;
-    PageImage page;
-    clsCont cont;
-    RedrawHooks hooks;
-    FlattenHooks flatten;
+    explicit Window(Document &d) : FlattenWindow(d) { Redraw(); }
 };
 
 void SetUpPdf(QPdfWriter &pdf)

@@ -14,8 +14,7 @@
 #include "render/shapes.h"
 #include "tests/support/blocking_picture_wait.h"
 #include "tests/support/stand_in_decoder.h"
-#include "tests/support/redraw_hooks.h"
-#include "tests/support/flatten_hooks.h"
+#include "tests/support/flatten_window.h"
 #include "tests/support/plain_page.h"
 
 #include <QFile>
@@ -108,30 +107,7 @@ protected:
     std::unique_ptr<ScopedMessageHandler> m_guard;
 };
 
-// The page, its screen surface and the redraw's host, and a flattening host
-// over them as the main window gives one.
-struct Window
-{
-    explicit Window(Document &d) : doc(d), page(d, 0xE0E0E0), cont(&page.Image()), hooks(HooksOf(page))
-    {
-        flatten.OnRedibujarTodo = [this](clsSurface *, bool g, int n, bool f) {
-            TellNotices(RedibujarTodo(doc, cont, hooks, g, n, f));
-        };
-        flatten.OnDibujarForma = [this](clsSurface &s, int shape, qint32 c, float x, float y, float w, float h) {
-            DibujarForma(doc, s, shape, c, x, y, w, h);
-        };
-        flatten.OnScreenSurface = [this]() -> clsSurface * { return &cont; };
-        flatten.OnPageImage = [this] { return page.Image(); };
-    }
-    // As the window does: the redraw, then its failures shown.
-    void Redraw(int numOpt = 0) { TellNotices(RedibujarTodo(doc, cont, hooks, false, numOpt, false)); }
-
-    Document &doc;
-    PageImage page;
-    clsCont cont;
-    RedrawHooks hooks;
-    FlattenHooks flatten;
-};
+using Window = test::FlattenWindow;
 
 } // namespace
 
