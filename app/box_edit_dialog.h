@@ -13,7 +13,6 @@
 #include <QPointer>
 
 class BoxEditHost;
-class Form1;
 class ctlTabs;
 class QCheckBox;
 class QFrame;

@@ -5,7 +5,6 @@
 // ask the main window through rf::HelpHost (app/help_host.h).
 #include <QString>
 
-class Form1;
 
 namespace rf {
 

@@ -76,8 +76,8 @@ void InstallPrintWindows()
 
 // ------------------------------------------------------------ cPrint by name
 
-PrintSurfaceObject::PrintSurfaceObject(Form1 &form)
-    : SurfaceObject(&form, QStringLiteral("cPrint"), [&form] { return form.cPrint(); })
+PrintSurfaceObject::PrintSurfaceObject(QObject *owner, std::function<clsSurface *()> surface)
+    : SurfaceObject(owner, QStringLiteral("cPrint"), std::move(surface))
 {
     SetDrawGate([this] {
         const clsPrint *s = Print();
@@ -121,7 +121,7 @@ QObject *Form1::cPrintObject()
     if (!m_cPrint)
         return nullptr;
     auto *o = findChild<rf::PrintSurfaceObject *>(QString(), Qt::FindDirectChildrenOnly);
-    return o ? o : new rf::PrintSurfaceObject(*this);
+    return o ? o : new rf::PrintSurfaceObject(this, [this] { return cPrint(); });
 }
 
 namespace rf {

@@ -8,7 +8,6 @@
 #include <QString>
 #include <QVariant>
 
-class Form1;
 class QPrinter;
 
 namespace rf {
@@ -53,7 +52,9 @@ class PrintSurfaceObject : public SurfaceObject
     Q_PROPERTY(float vb_x READ vb_x)
     Q_PROPERTY(float vb_y READ vb_y)
 public:
-    explicit PrintSurfaceObject(Form1 &form);
+    // `surface` gives the owner's current printer surface (nullptr before
+    // the first job).
+    PrintSurfaceObject(QObject *owner, std::function<clsSurface *()> surface);
 
     Q_INVOKABLE void UpdateUnits();
     float api_x() const;

@@ -1,6 +1,5 @@
 #include "app/menu_styles.h"
 
-#include "app/main_window.h"
 #include "controls/visual_styles.h"
 #include "graphics/surface.h"
 #include "model/common_color.h"
@@ -570,7 +569,7 @@ ctxHookMenu *XpMenu(const QObject &form)
     return form.findChild<ctxHookMenu *>(QStringLiteral("xpmenu"), Qt::FindDirectChildrenOnly);
 }
 
-ctxHookMenu *CrearMenuMejorado(Form1 &form)
+ctxHookMenu *CrearMenuMejorado(QMainWindow &form)
 {
     ctxHookMenu *xp = XpMenu(form);
     if (!xp)
@@ -585,7 +584,7 @@ ctxHookMenu *CrearMenuMejorado(Form1 &form)
     return xp;
 }
 
-QImage GetIcnPicture(Form1 &form, int hIndex)
+QImage GetIcnPicture(const QMainWindow &form, int hIndex)
 {
     QLabel *icn = Named(form, "icn");
     QLabel *pictemp = Named(form, "pictemp");
@@ -614,7 +613,7 @@ QImage GetIcnPicture(Form1 &form, int hIndex)
     return cell;
 }
 
-void DibujarIconosXP(Form1 &form)
+void DibujarIconosXP(QMainWindow &form)
 {
     ctxHookMenu *xp = XpMenu(form);
     if (!xp)
@@ -646,11 +645,12 @@ void DibujarIconosXP(Form1 &form)
         pictemp->resize(24, 24);
         pictemp->setPixmap(QPixmap::fromImage(sel));
     }
-    if (QLabel *marker = form.toolbar() ? Named(*form.toolbar(), "sel") : nullptr)
+    const QWidget *toolbar = form.findChild<QWidget *>(QStringLiteral("toolbar"));
+    if (QLabel *marker = toolbar ? Named(*toolbar, "sel") : nullptr)
         marker->setPixmap(QPixmap::fromImage(sel));
 }
 
-void DibujarIconosMenus(Form1 &form)
+void DibujarIconosMenus(QMainWindow &form)
 {
     ModMenu::MenuEdgeType = 0;
     ModMenu::MenuItemHeight = 16;

@@ -23,7 +23,6 @@
 #include <map>
 #include <vector>
 
-class Form1;
 class QAction;
 class QLabel;
 class QMainWindow;
@@ -156,14 +155,15 @@ private:
 namespace rf::menus {
 
 // Makes the enhanced component "xpmenu" with its start-up members.
-ctxHookMenu *CrearMenuMejorado(Form1 &form);
+ctxHookMenu *CrearMenuMejorado(QMainWindow &form);
 // The component, or nullptr when the enhanced style is off.
 ctxHookMenu *XpMenu(const QObject &form);
 
-// Form1's members of the same names.
-void DibujarIconosXP(Form1 &form);
-void DibujarIconosMenus(Form1 &form);
-QImage GetIcnPicture(Form1 &form, int hIndex);
+// The main window's members of the same names, over its menu bar, its icon
+// strip "icn", its scratch picture "pictemp" and its tool bar "toolbar".
+void DibujarIconosXP(QMainWindow &form);
+void DibujarIconosMenus(QMainWindow &form);
+QImage GetIcnPicture(const QMainWindow &form, int hIndex);
 
 // Every entry of `window`'s menu bar and of the menus under it, menu-bar
 // items included, in menu order.
