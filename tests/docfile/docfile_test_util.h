@@ -11,6 +11,7 @@
 #include "graphics/cont.h"
 #include "platform/message_service.h"
 #include "tests/support/flatten_hooks.h"
+#include "tests/support/png_bytes.h"
 #include "tests/support/load_hooks.h"
 
 #include <QBuffer>
@@ -115,11 +116,7 @@ inline QByteArray PngBytes(QColor c = Qt::red, QSize size = QSize(8, 6))
 {
     QImage img(size, QImage::Format_RGB32);
     img.fill(c);
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
-    return bytes;
+    return rf::test::PngBytes(img);
 }
 
 // Every stored document setting away from its default and from zero.

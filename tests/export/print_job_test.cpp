@@ -9,6 +9,7 @@
 #include "platform/notices.h"
 #include "render/redraw.h"
 #include "render/shapes.h"
+#include "tests/support/png_bytes.h"
 #include "tests/support/flatten_window.h"
 
 #include <QBuffer>
@@ -196,15 +197,6 @@ TEST(PrintRecordingPlayback, ANewPainterStartsANewRecording)
 
 // ------------------------------------------------------ whole printouts
 
-QByteArray PngOf(const QImage &img)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    img.save(&buffer, "PNG");
-    return bytes;
-}
-
 // Boxes of every shape with captions, linked, one showing a picture; a
 // gradient background preset.
 Document Diagram(int shadowKind)
@@ -234,7 +226,7 @@ Document Diagram(int shadowKind)
             photo.setPixel(x, y, qRgb(4 * x, 5 * y, 128));
     BoxData &pic = doc.MutableBox(5);
     pic.UsePicture = true;
-    pic.PicArray = PngOf(photo);
+    pic.PicArray = rf::test::PngBytes(photo);
     pic.PictureName = QStringLiteral("foto.png");
     for (int i = 1; i < 6; ++i)
         doc.Ligar(i < 3 ? 0 : i - 3, i);

@@ -8,6 +8,7 @@
 #include "platform/message_service.h"
 #include "render/redraw.h"
 #include "render/shapes.h"
+#include "tests/support/png_bytes.h"
 #include "tests/support/recording_surface.h"
 #include "tests/support/redraw_hooks.h"
 #include "tests/support/plain_page.h"
@@ -88,15 +89,6 @@ Document PlainDoc()
     b.UsePicture = false;
     b.TRANSPARENT = false;
     return doc;
-}
-
-QByteArray Png(const QImage &img)
-{
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "png");
-    return bytes;
 }
 
 // 20 x 10: left half red, right half blue.
@@ -512,7 +504,7 @@ TEST_F(PictureStage, OpaqueKeyedAndBrokenPictures)
     b0.Width = 600;
     b0.Height = 300;
     b0.UsePicture = true;
-    b0.PicArray = Png(TwoColours());
+    b0.PicArray = rf::test::PngBytes(TwoColours());
     b0.PictureName = QStringLiteral("foto.png");
     // Box 1: broken picture bytes.
     const int b1 = doc.AddBoxFromBox0();
@@ -531,7 +523,7 @@ TEST_F(PictureStage, OpaqueKeyedAndBrokenPictures)
     doc.MutableBox(b2).Left = 3000;
     doc.MutableBox(b2).Width = 300;
     doc.MutableBox(b2).Height = 300;
-    doc.MutableBox(b2).PicArray = Png(keyed);
+    doc.MutableBox(b2).PicArray = rf::test::PngBytes(keyed);
     doc.MutableBox(b2).PictureName = QStringLiteral("icono.GIF");
     // Box 3: no picture.
     const int b3 = doc.AddBoxFromBox0();
@@ -643,7 +635,7 @@ TEST_F(PictureStage, PrinterScalesEveryDestination)
     b.Width = 600;
     b.Height = 300;
     b.UsePicture = true;
-    b.PicArray = Png(TwoColours());
+    b.PicArray = rf::test::PngBytes(TwoColours());
     // Paper twice the page's size in each direction: api_x 2.
     QImage paper(2 * 569, 2 * 473, QImage::Format_RGB32);
     paper.fill(Qt::white);
@@ -670,7 +662,7 @@ TEST_F(PictureStage, VeryLargeBoxGetsItsPictureStretched)
     b.Width = 45000; // 3000 x 1500 pixels
     b.Height = 22500;
     b.UsePicture = true;
-    b.PicArray = Png(TwoColours());
+    b.PicArray = rf::test::PngBytes(TwoColours());
     Page p(doc);
     p.Redraw();
     EXPECT_EQ(p.At(10, 750), qRgb(255, 0, 0));

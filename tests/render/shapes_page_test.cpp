@@ -11,6 +11,7 @@
 #include "render/borders.h"
 #include "render/redraw.h"
 #include "render/shapes.h"
+#include "tests/support/png_bytes.h"
 #include "tests/support/redraw_hooks.h"
 
 #include <QBuffer>
@@ -47,15 +48,6 @@ private:
 constexpr float kW = 1500, kH = 750;
 float ColX(int c) { return 450 + c * 2100; }
 float RowY(int r) { return 450 + r * 1350; }
-
-QByteArray Png(const QImage &img)
-{
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "png");
-    return bytes;
-}
 
 } // namespace
 
@@ -111,7 +103,7 @@ TEST(ShapesPage, EveryShapeAndBorderStyle)
     for (int y = 4; y < 16; ++y)
         for (int x = 4; x < 16; ++x)
             keyed.setPixel(x, y, qRgb(200, 30, 30));
-    const QByteArray pictures[3] = {Png(pic), Png(keyed), QByteArray(64, '\x55')};
+    const QByteArray pictures[3] = {rf::test::PngBytes(pic), rf::test::PngBytes(keyed), QByteArray(64, '\x55')};
     const char *names[3] = {"degradado.png", "marca.gif", "dañada.tga"};
     for (int c = 0; c < 3; ++c) {
         const int i = doc.AddBoxFromBox0();
