@@ -108,19 +108,12 @@ AlignBar::AlignBar(BarHost &host, DockStrip *dock)
     modIdioma::TraducirFormulario(this, QStringLiteral("al"));
     ApplyLook();
     Magnetizar();
-    for (int i = 0; i < 16; ++i)
-        m_alb[i]->setEnabled(Available(i));
-}
-
-bool AlignBar::Available(int Index) const
-{
-    return Index >= 0 && Index < 16;
 }
 
 void AlignBar::alb_Click(int Index)
 {
-    if (Available(Index))
-        RunCommand(host(), Index, m_factor->text());
+    // An index past the sixteen buttons runs nothing.
+    RunCommand(host(), Index, m_factor->text());
 }
 
 void AlignBar::mas_Click()

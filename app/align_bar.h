@@ -28,8 +28,6 @@ public:
     // Runs the command of button i, once.
     Q_INVOKABLE void alb_Click(int Index);
     Q_INVOKABLE void mas_Click();
-    // True when button i has a command.
-    bool Available(int Index) const;
 
 protected:
     void mouseMoveEvent(QMouseEvent *event) override;
