@@ -3,6 +3,7 @@
 
 #include "model/settings.h"
 #include "model/idioma.h"
+#include "model/write_failure_text.h"
 #include "docfile/box_record.h"
 #include "docfile/legacy_text.h"
 #include "export/flatten.h"
@@ -84,7 +85,12 @@ bool SaveFile(const QString &FileName, const QByteArray &byteArray, QString *err
     QString name = FileName;
     while (name.contains(QLatin1String("\\\\")))
         name.replace(QLatin1String("\\\\"), QLatin1String("\\"));
-    return WriteWholeFile(name, byteArray, error);
+    WriteError why;
+    if (WriteWholeFile(name, byteArray, &why))
+        return true;
+    if (error)
+        *error = WriteFailureText(why);
+    return false;
 }
 
 QByteArray FirstLine(const QByteArray &bytes)

@@ -8,6 +8,7 @@
 #include "platform/message_service.h"
 #include "platform/instance.h"
 #include "platform/paths.h"
+#include "model/write_failure_text.h"
 #include "platform/whole_file.h"
 
 #include <QDateTime>
@@ -120,7 +121,10 @@ bool CrearUndo(Document &doc, QString *error)
     if (bytes.isEmpty())
         return false;
     // Snapshots are scratch files in the private folder: no flush to disk.
-    if (!WriteWholeFileUnsynced(UndoSnapshotPath(level), bytes, error)) {
+    WriteError why;
+    if (!WriteWholeFileUnsynced(UndoSnapshotPath(level), bytes, &why)) {
+        if (error)
+            *error = WriteFailureText(why);
         cache.remove(&doc);
         return false;
     }

@@ -1,5 +1,6 @@
 #include "export/bitmap_export.h"
 #include "platform/whole_file.h"
+#include "model/write_failure_text.h"
 
 #include <QFontMetricsF>
 #include <QSaveFile>

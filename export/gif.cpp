@@ -2,6 +2,7 @@
 
 #include "export/dib.h"
 #include "export/pal8bpp.h"
+#include "model/write_failure_text.h"
 #include "platform/cp1252.h"
 #include "platform/whole_file.h"
 
@@ -339,6 +340,17 @@ bool WriteFile(int32_t w, int32_t h, const RowSource &rows, const cPal8bpp &pale
     return true;
 }
 
+// Writes the coded picture whole; a failure in the words the user is told.
+bool WriteTold(const QString &path, const QByteArray &bytes, QString *error)
+{
+    WriteError why;
+    if (WriteWholeFile(path, bytes, &why))
+        return true;
+    if (error)
+        *error = WriteFailureText(why);
+    return false;
+}
+
 } // namespace
 
 void InitCodeMasks()
@@ -400,7 +412,7 @@ bool SaveGIF(const QString &path, const cDib &dib, const cPal8bpp &palette, int 
             error->clear(); // refused before any file was touched
         return false;
     }
-    return WriteWholeFile(path, bytes, error);
+    return WriteTold(path, bytes, error);
 }
 
 bool SaveGIF(const QString &path, int32_t w, int32_t h, const std::function<RowSource()> &makeRows,
@@ -413,7 +425,7 @@ bool SaveGIF(const QString &path, int32_t w, int32_t h, const std::function<RowS
             error->clear(); // refused before any file was touched
         return false;
     }
-    return WriteWholeFile(path, bytes, error);
+    return WriteTold(path, bytes, error);
 }
 
 } // namespace rf::mGIFSave

@@ -1,6 +1,7 @@
 #include "export/html_export.h"
 
 #include "pictures/picture_loader.h"
+#include "model/write_failure_text.h"
 #include "platform/whole_file.h"
 
 #include <QBuffer>
@@ -389,16 +390,16 @@ bool GuardarHTML(const Document &doc, const QString &Ruta,
     }
 
     for (const HtmlSideFile &f : page.pictures) {
-        QString why;
+        WriteError why;
         if (!WriteWholeFile(folder.filePath(f.name), f.bytes, &why))
-            return fail(folder.filePath(f.name), why);
+            return fail(folder.filePath(f.name), WriteFailureText(why));
     }
     // A failed GIF is told by the GIF export; the page still refers to it.
     if (!page.gifName.isEmpty() && guardarGif)
         guardarGif(folder.filePath(page.gifName));
-    QString why;
+    WriteError why;
     if (!WriteWholeFile(Ruta, page.html, &why))
-        return fail(Ruta, why);
+        return fail(Ruta, WriteFailureText(why));
     return true;
 }
 

@@ -1,6 +1,7 @@
 // cJpeg: configuration, from pixels to quantised coefficients, and the file
 // around the scans. The entropy-coding half lives in jpeg_huffman.cpp.
 #include "export/jpeg.h"
+#include "model/write_failure_text.h"
 #include "platform/whole_file.h"
 
 #include "platform/rounding.h"
@@ -1062,8 +1063,10 @@ int cJpeg::SaveFile(const QString &FileName)
     }
 
     // Written whole or not at all.
-    if (!rf::WriteWholeFile(FileName, reinterpret_cast<const char *>(bytes.data()), qint64(bytes.size()),
-                            &m_lastError))
+    rf::WriteError why;
+    if (!rf::WriteWholeFile(FileName, reinterpret_cast<const char *>(bytes.data()), qint64(bytes.size()), &why)) {
+        m_lastError = rf::WriteFailureText(why);
         return WriteFailed;
+    }
     return Done;
 }

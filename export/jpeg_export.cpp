@@ -2,6 +2,7 @@
 
 #include "export/flatten.h"
 #include "export/jpeg.h"
+#include "model/write_failure_text.h"
 #include "platform/whole_file.h"
 
 namespace rf {
@@ -56,7 +57,12 @@ bool GuardarJPG(const Document &doc, const QString &Ruta, int calidad, const QSt
     QByteArray data;
     if (!EncodeJpegPicture(hooks.PageImage(), calidad, subSample, grayScale, lComment, data, error))
         return false;
-    return WriteWholeFile(Ruta, data, error);
+    WriteError why;
+    if (WriteWholeFile(Ruta, data, &why))
+        return true;
+    if (error)
+        *error = WriteFailureText(why);
+    return false;
 }
 
 }  // namespace rf

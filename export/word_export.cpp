@@ -2,6 +2,7 @@
 
 #include "export/flatten.h"
 #include "platform/paths.h"
+#include "model/write_failure_text.h"
 #include "platform/whole_file.h"
 
 #include <QBuffer>
@@ -212,7 +213,10 @@ bool ExportarDocumentoWord(const Document &doc, const QString &Ruta, const Flatt
         if (error)
             *error = QStringLiteral("The page picture could not be encoded.");
     } else {
-        ok = WriteWholeFile(Ruta, odt, error);
+        WriteError why;
+        ok = WriteWholeFile(Ruta, odt, &why);
+        if (!ok && error)
+            *error = WriteFailureText(why);
     }
     hooks.RedibujarTodo(nullptr, false, kRedrawOrdinary, false);
     return ok;

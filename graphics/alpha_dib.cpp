@@ -2,6 +2,7 @@
 
 #include "graphics/raster.h"
 #include "platform/rounding.h"
+#include "model/write_failure_text.h"
 #include "platform/whole_file.h"
 
 #include <QCoreApplication>

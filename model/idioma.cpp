@@ -3,13 +3,10 @@
 #include "model/settings.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
-#include "platform/whole_file.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <QThread>
 
 #include <algorithm>
 
@@ -21,25 +18,6 @@ QString SeccionActual;
 namespace {
 
 const QString kMessages = QStringLiteral("messages");
-
-// A whole-file write that refuses its target (a device, a FIFO...) gives
-// the reason in the interface language. Looked up on the window's thread
-// only, and without touching SeccionActual: the lookups are not shared
-// between threads, and a writer may run between a caller's setting of the
-// section and its lookup.
-[[maybe_unused]] const bool kRefusalTextSet = [] {
-    rf::SetNotRegularFileText([] {
-        const QCoreApplication *app = QCoreApplication::instance();
-        if (!app || QThread::currentThread() != app->thread())
-            return QString();
-        const cini ini;
-        QString value = ini.Leer(kMessages, QStringLiteral("noregular"), ArchivoActual());
-        if (value.isEmpty())
-            value = ini.Leer(kMessages, QStringLiteral("noregular"), ArchivoIngles());
-        return ExpandirEscapes(value);
-    });
-    return true;
-}();
 
 // Calls f(line) for each line of `text`; f returns false to stop. A line
 // ends at CR LF, CR or LF (as the INI reader splits a file); a last line

@@ -6,7 +6,6 @@
 #include <QTemporaryFile>
 
 #include <cstdio>
-#include <mutex>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,27 +14,20 @@ namespace rf {
 
 namespace {
 
-struct RefusalState
-{
-    std::mutex lock;
-    RefusalText text;
-};
-
-// Made on first use, so a provider set while other files' statics are
-// being made is kept.
-RefusalState &Refusal()
-{
-    static RefusalState s;
-    return s;
-}
-
-bool Refused(const QString &path, QString *error)
+bool Refused(const QString &path, WriteError *error)
 {
     if (CheckWriteTarget(path) != WriteTarget::NotRegular)
         return false;
     if (error)
-        *error = NotRegularFileText();
+        *error = {WriteFailure::NotRegular, QString()};
     return true;
+}
+
+bool Failed(WriteError *error, const QString &systemText)
+{
+    if (error)
+        *error = {WriteFailure::System, systemText};
+    return false;
 }
 
 } // namespace
@@ -55,50 +47,26 @@ WriteTarget CheckWriteTarget(const QString &path)
     return WriteTarget::New;
 }
 
-RefusalText SetNotRegularFileText(RefusalText reason)
-{
-    RefusalState &s = Refusal();
-    std::lock_guard<std::mutex> guard(s.lock);
-    std::swap(s.text, reason);
-    return reason;
-}
-
-QString NotRegularFileText()
-{
-    RefusalText reason;
-    {
-        RefusalState &s = Refusal();
-        std::lock_guard<std::mutex> guard(s.lock);
-        reason = s.text;
-    }
-    QString text = reason ? reason() : QString();
-    if (text.isEmpty())
-        text = QStringLiteral("It is not a regular file; it was left as it is.");
-    return text;
-}
-
-bool WriteWholeFile(const QString &path, const char *data, qint64 size, QString *error)
+bool WriteWholeFile(const QString &path, const char *data, qint64 size, WriteError *error)
 {
     if (Refused(path, error))
         return false;
     QSaveFile f(path);
-    const bool ok = f.open(QIODevice::WriteOnly) && f.write(data, size) == size && f.commit();
-    if (!ok && error)
-        *error = f.errorString();
-    return ok;
+    if (!(f.open(QIODevice::WriteOnly) && f.write(data, size) == size && f.commit()))
+        return Failed(error, f.errorString());
+    if (error)
+        *error = {};
+    return true;
 }
 
-bool WriteWholeFileUnsynced(const QString &path, const QByteArray &bytes, QString *error)
+bool WriteWholeFileUnsynced(const QString &path, const QByteArray &bytes, WriteError *error)
 {
     if (Refused(path, error))
         return false;
     QTemporaryFile f(QFileInfo(path).absolutePath() + QStringLiteral("/.write-XXXXXX"));
     f.setAutoRemove(true);
-    if (!f.open() || f.write(bytes) != bytes.size() || !f.flush()) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
+    if (!f.open() || f.write(bytes) != bytes.size() || !f.flush())
+        return Failed(error, f.errorString());
     f.close();
     // The old file goes first: a rename over an existing file makes the
     // file system write the new one out to the disk at once (its guard
@@ -106,12 +74,11 @@ bool WriteWholeFileUnsynced(const QString &path, const QByteArray &bytes, QStrin
     // without. A reader still never sees half a file.
     const QByteArray target = QFile::encodeName(path);
     ::unlink(target.constData());
-    if (std::rename(QFile::encodeName(f.fileName()).constData(), target.constData()) != 0) {
-        if (error)
-            *error = QStringLiteral("The file could not be renamed to %1.").arg(path);
-        return false;
-    }
+    if (std::rename(QFile::encodeName(f.fileName()).constData(), target.constData()) != 0)
+        return Failed(error, QStringLiteral("The file could not be renamed to %1.").arg(path));
     f.setAutoRemove(false);
+    if (error)
+        *error = {};
     return true;
 }
 

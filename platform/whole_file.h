@@ -9,8 +9,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include <functional>
-
 namespace rf {
 
 // How a path stands as the target of a whole-file write.
@@ -21,17 +19,24 @@ enum class WriteTarget {
 };
 WriteTarget CheckWriteTarget(const QString &path);
 
-// The reason given in *error when a target is refused: the text of
-// `reason()` when one was set (the interface language sets it), otherwise
-// an English text. The previous provider comes back.
-using RefusalText = std::function<QString()>;
-RefusalText SetNotRegularFileText(RefusalText reason);
-QString NotRegularFileText();
+// Why a whole-file write failed. The writer says only what happened; the
+// caller that tells the user words it (a refused target in the interface
+// language, a failure of the system in the system's own words).
+enum class WriteFailure {
+    None,        // written
+    NotRegular,  // the target is not a regular file (CheckWriteTarget): left as it is
+    System,      // the system refused a step; `systemText` tells which
+};
+struct WriteError
+{
+    WriteFailure failure = WriteFailure::None;
+    QString systemText;  // the system's reason, for WriteFailure::System
+};
 
-// Writes `size` bytes at `data` to `path`; false with the system's reason in
-// *error when the file could not be written.
-bool WriteWholeFile(const QString &path, const char *data, qint64 size, QString *error = nullptr);
-inline bool WriteWholeFile(const QString &path, const QByteArray &bytes, QString *error = nullptr)
+// Writes `size` bytes at `data` to `path`; false, with the reason in *error,
+// when the file could not be written.
+bool WriteWholeFile(const QString &path, const char *data, qint64 size, WriteError *error = nullptr);
+inline bool WriteWholeFile(const QString &path, const QByteArray &bytes, WriteError *error = nullptr)
 {
     return WriteWholeFile(path, bytes.constData(), bytes.size(), error);
 }
@@ -42,6 +47,6 @@ inline bool WriteWholeFile(const QString &path, const QByteArray &bytes, QString
 // go to a temporary file that takes the place of `path`, so a reader never
 // sees half a file; the old file is removed just before (should that last
 // step fail, the name is left free rather than holding the old bytes).
-bool WriteWholeFileUnsynced(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+bool WriteWholeFileUnsynced(const QString &path, const QByteArray &bytes, WriteError *error = nullptr);
 
 } // namespace rf

@@ -5,6 +5,7 @@
 #include "model/idioma.h"
 #include "platform/message_service.h"
 #include "platform/user_settings.h"
+#include "model/write_failure_text.h"
 #include "platform/whole_file.h"
 #include "windows/common_dialogs.h"
 #include "windows/dialog_parts.h"

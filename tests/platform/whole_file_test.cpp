@@ -2,6 +2,9 @@
 // file) or to a new name: a FIFO, a device, a folder or a link that leads
 // nowhere is refused and left as it is.
 #include "platform/whole_file.h"
+#include "model/idioma.h"
+#include "model/write_failure_text.h"
+#include "tests/support/scoped_global.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,15 +36,32 @@ bool IsLink(const QString &path)
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
-// Puts the refusal text back as it was.
+// The interface language for the length of a test: a program folder of its
+// own whose language file holds `text` as the refusal text ("noregular" of
+// "messages"), or no such key when `text` is empty. The language, the
+// program folder and the section are put back as they were.
 class RefusalTextGuard
 {
 public:
-    explicit RefusalTextGuard(rf::RefusalText text) : m_old(rf::SetNotRegularFileText(std::move(text))) {}
-    ~RefusalTextGuard() { rf::SetNotRegularFileText(std::move(m_old)); }
+    explicit RefusalTextGuard(const QString &text)
+        : m_program(rf::test::ScopedEnv("RAMIFLOXIA_PROGRAM_DIR", QFile::encodeName(m_dir.path()))),
+          m_language(rf::test::ScopedReplace(modIdioma::IdiomaActual, QStringLiteral("prueba.ini"))),
+          m_section(rf::test::ScopedReplace(modIdioma::SeccionActual, modIdioma::SeccionActual))
+    {
+        QDir().mkpath(m_dir.filePath(QStringLiteral("Idiomas")));
+        QFile f(m_dir.filePath(QStringLiteral("Idiomas/prueba.ini")));
+        if (f.open(QIODevice::WriteOnly)) {
+            f.write("[messages]\r\n");
+            if (!text.isEmpty())
+                f.write("noregular=" + text.toLatin1() + "\r\n");
+        }
+    }
 
 private:
-    rf::RefusalText m_old;
+    QTemporaryDir m_dir;
+    rf::test::ScopedRestore m_program;
+    rf::test::ScopedRestore m_language;
+    rf::test::ScopedRestore m_section;
 };
 
 } // namespace
@@ -85,12 +105,15 @@ TEST(WholeFile, OnlyRegularFilesOrNewNamesAreWritten)
         SCOPED_TRACE(c.path.toStdString());
         EXPECT_EQ(rf::CheckWriteTarget(c.path), c.kind);
         for (const bool synced : {true, false}) {
-            QString error;
+            rf::WriteError error;
             const bool ok = synced ? rf::WriteWholeFile(c.path, QByteArrayLiteral("nuevo"), &error)
                                    : rf::WriteWholeFileUnsynced(c.path, QByteArrayLiteral("nuevo"), &error);
             EXPECT_EQ(ok, c.kind != rf::WriteTarget::NotRegular);
             if (!ok) {
-                EXPECT_EQ(error, rf::NotRegularFileText());
+                EXPECT_EQ(error.failure, rf::WriteFailure::NotRegular);
+                EXPECT_EQ(rf::WriteFailureText(error), rf::NotRegularFileText());
+            } else {
+                EXPECT_EQ(error.failure, rf::WriteFailure::None);
             }
         }
     }
@@ -114,16 +137,37 @@ TEST(WholeFile, TheRefusalIsToldInTheTextTheLanguageSets)
     QTemporaryDir dir;
     const QString fifo = dir.filePath(QStringLiteral("tuberia"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    QString error;
+    rf::WriteError error;
     {
-        RefusalTextGuard guard([] { return QStringLiteral("no es un archivo normal"); });
+        RefusalTextGuard guard(QStringLiteral("no es un archivo normal"));
         EXPECT_FALSE(rf::WriteWholeFile(fifo, QByteArrayLiteral("x"), &error));
-        EXPECT_EQ(error, QStringLiteral("no es un archivo normal"));
+        EXPECT_EQ(rf::WriteFailureText(error), QStringLiteral("no es un archivo normal"));
     }
     {
         // Without a text of its own the reason is still given.
-        RefusalTextGuard guard({});
+        RefusalTextGuard guard{QString()};
         EXPECT_FALSE(rf::WriteWholeFile(fifo, QByteArrayLiteral("x"), &error));
-        EXPECT_FALSE(error.isEmpty());
+        EXPECT_FALSE(rf::WriteFailureText(error).isEmpty());
     }
+}
+
+// Any other failure is told in the system's own words, never as a refused
+// target.
+TEST(WholeFile, AFailureOfTheSystemIsToldInItsOwnWords)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("no/existe/nuevo.qzm"));
+    ASSERT_EQ(rf::CheckWriteTarget(path), rf::WriteTarget::New);
+    for (const bool synced : {true, false}) {
+        SCOPED_TRACE(synced);
+        rf::WriteError error;
+        const bool ok = synced ? rf::WriteWholeFile(path, QByteArrayLiteral("nuevo"), &error)
+                               : rf::WriteWholeFileUnsynced(path, QByteArrayLiteral("nuevo"), &error);
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(error.failure, rf::WriteFailure::System);
+        EXPECT_FALSE(error.systemText.isEmpty());
+        EXPECT_EQ(rf::WriteFailureText(error), error.systemText);
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("no"))));
 }

@@ -1,0 +1,22 @@
+#pragma once
+// The words the user is told when a whole-file write fails: a refused
+// target (a device, a FIFO, a folder, a link that leads nowhere) in the
+// interface language, any other failure in the system's own words.
+#include "platform/whole_file.h"
+
+#include <QString>
+
+namespace rf {
+
+// Key "noregular" of section "messages" of the current language file, or of
+// "English.ini" when the current file leaves it empty; an English text of
+// our own when neither has it. Looked up without touching
+// modIdioma::SeccionActual, and on the window's thread only (the language
+// lookups are not shared between threads: elsewhere the English text).
+QString NotRegularFileText();
+
+// The text for `error`: NotRegularFileText() for a refused target, the
+// system's text for a failure of the system, empty when nothing failed.
+QString WriteFailureText(const WriteError &error);
+
+} // namespace rf
