@@ -1,4 +1,4 @@
-// libs: docfile
+// libs: docfile testmessages
 // Saving and loading a 1000-box diagram of the document defaults, with and
 // without box pictures, and the cost of one undo snapshot (after an edit,
 // and with nothing changed, which still adds a level).
@@ -8,7 +8,7 @@
 #include "model/document.h"
 #include "docfile/document_file.h"
 #include "docfile/undo.h"
-#include "platform/message_service.h"
+#include "tests/support/scripted_messages.h"
 
 #include <QBuffer>
 #include <QGuiApplication>

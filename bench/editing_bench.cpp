@@ -1,4 +1,4 @@
-// libs: model platform
+// libs: model platform testmessages
 // Editing commands on a large diagram (2000 boxes): applying a property to
 // every selected box, deleting a box near the front (every later box moves
 // down one index), deleting a selection, and the model part of one mouse
@@ -6,7 +6,7 @@
 #include "model/editing.h"
 #include "model/interaction.h"
 
-#include "platform/message_service.h"
+#include "tests/support/scripted_messages.h"
 
 #include <QCoreApplication>
 

@@ -1,4 +1,4 @@
-// libs: app
+// libs: app testmessages
 // Opening a document named on the command line, as the program starts with
 // one: the main window is made and shown, loads the document, grows the
 // page, makes a box control per box, redraws, records the undo snapshot and
@@ -13,7 +13,7 @@
 #include "app/main_window.h"
 #include "docfile/document_file.h"
 #include "model/document.h"
-#include "platform/message_service.h"
+#include "tests/support/scripted_messages.h"
 #include "platform/user_settings.h"
 
 #include <QApplication>

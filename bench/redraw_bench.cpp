@@ -1,4 +1,4 @@
-// libs: docfile export render pictures graphics chrome model platform
+// libs: docfile export render pictures graphics chrome model platform testmessages
 // The full redraw as the program makes it: the document defaults (alpha
 // shadows, borders, direct lines), boxes of the default size on a grid,
 // each linked to the box above it, the page grown to fit them, and the undo
@@ -13,7 +13,7 @@
 #include "docfile/undo.h"
 #include "graphics/cont.h"
 #include "model/document.h"
-#include "platform/message_service.h"
+#include "tests/support/scripted_messages.h"
 #include "platform/rounding.h"
 #include "render/redraw.h"
 #include "render/shapes.h"

@@ -1,4 +1,4 @@
-// libs: plugins app
+// libs: plugins app testmessages
 // The program as the user meets it: the main window is made by the same
 // start-up function `main()` calls (with the plug-in host), a document is
 // named on its command line, and real key and mouse events go through the
@@ -29,7 +29,7 @@
 #include "model/document.h"
 #include "model/interaction.h"
 #include "platform/rounding.h"
-#include "platform/message_service.h"
+#include "tests/support/scripted_messages.h"
 #include "platform/user_settings.h"
 #include "plugins/plugin_host.h"
 #include "windows/print_confirm.h"

@@ -4,7 +4,7 @@
 // test of the main window.
 #include "app/main_window.h"
 #include "platform/ini_file.h"
-#include "platform/message_service.h"
+#include "tests/support/scripted_messages.h"
 #include "platform/paths.h"
 #include "platform/user_settings.h"
 #include "tests/support/window_services.h"

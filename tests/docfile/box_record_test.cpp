@@ -1,6 +1,6 @@
 #include "docfile/box_record.h"
 #include "docfile/property_bag.h"
-#include "platform/message_service.h"
+#include "tests/support/scripted_messages.h"
 
 #include <QFontDatabase>
 

@@ -9,7 +9,7 @@
 #include "docfile/undo.h"
 #include "export/flatten.h"
 #include "graphics/cont.h"
-#include "platform/message_service.h"
+#include "tests/support/scripted_messages.h"
 #include "tests/support/flatten_hooks.h"
 #include "tests/support/png_bytes.h"
 #include "tests/support/load_hooks.h"

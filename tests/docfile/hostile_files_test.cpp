@@ -6,7 +6,7 @@
 #include "docfile/undo.h"
 #include "export/flatten.h"
 #include "model/document.h"
-#include "platform/message_service.h"
+#include "tests/support/scripted_messages.h"
 #include "platform/paths.h"
 #include "tests/support/load_hooks.h"
 

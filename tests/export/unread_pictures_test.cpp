@@ -9,7 +9,7 @@
 #include "pictures/picture_batch.h"
 #include "pictures/picture_decoder.h"
 #include "pictures/picture_loader.h"
-#include "platform/message_service.h"
+#include "tests/support/scripted_messages.h"
 #include "render/redraw.h"
 #include "render/shapes.h"
 #include "tests/support/blocking_picture_wait.h"

@@ -1,11 +1,11 @@
-// libs: docfile
+// libs: docfile testmessages
 // Document files come from anywhere: reading any bytes as a document (as far
 // as they can be read) must refuse them cleanly or give a diagram whose
 // links all name existing boxes, and a diagram that was read must write
 // back and read again to the same, with nothing skipped.
 #include "model/document.h"
 #include "docfile/document_file.h"
-#include "platform/message_service.h"
+#include "tests/support/scripted_messages.h"
 
 #include <QGuiApplication>
 

@@ -6,7 +6,10 @@
 //    counted as one unit);
 //  - each library's link list names exactly what its files include: the
 //    folders and the Qt modules beyond Core and Gui, PUBLIC for what a header
-//    includes and PRIVATE for what only sources include, in the table's order.
+//    includes and PRIVATE for what only sources include, in the table's order;
+//  - each library of tests/support/CMakeLists.txt (stand-ins the tests,
+//    benchmarks and fuzz targets share) links exactly the folders its files
+//    include, so a test of a low folder can link it without the ones above.
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -328,6 +331,71 @@ TEST(Layers, EachLinkListNamesWhatItsFilesInclude)
             << folder.toStdString() << "/CMakeLists.txt: PRIVATE (what only the sources include)";
     }
     EXPECT_GE(checked, 10);
+}
+
+// `add_library(<name> STATIC files...)` and `target_link_libraries(<name>
+// PUBLIC|PRIVATE items...)` of a CMakeLists without its comments: the files
+// and the linked items of each library.
+struct SupportLibrary
+{
+    QStringList files;
+    QStringList linked;
+};
+
+std::map<QString, SupportLibrary> ReadSupportLibraries(const QString &cmakeLists)
+{
+    QString text = ReadText(cmakeLists);
+    static const QRegularExpression comment(QStringLiteral("#[^\n]*"));
+    text.remove(comment);
+    static const QRegularExpression call(QStringLiteral(R"((add_library|target_link_libraries)\(([^)]*)\))"));
+    std::map<QString, SupportLibrary> out;
+    auto it = call.globalMatch(text);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        const QStringList args = m.captured(2).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        if (args.isEmpty())
+            continue;
+        for (const QString &a : args.mid(1)) {
+            if (a == QLatin1String("STATIC") || a == QLatin1String("PUBLIC") || a == QLatin1String("PRIVATE"))
+                continue;
+            if (m.captured(1) == QLatin1String("add_library"))
+                out[args[0]].files << a;
+            else
+                out[args[0]].linked << a;
+        }
+    }
+    return out;
+}
+
+TEST(Layers, EachTestSupportLibraryLinksTheFoldersItsFilesInclude)
+{
+    const QStringList table = TableOrder();
+    ASSERT_FALSE(table.isEmpty());
+    const std::map<QString, SupportLibrary> libraries =
+        ReadSupportLibraries(kRoot + QStringLiteral("/tests/support/CMakeLists.txt"));
+    ASSERT_FALSE(libraries.empty()) << "no library found in tests/support/CMakeLists.txt";
+    for (const auto &[name, library] : libraries) {
+        ASSERT_FALSE(library.files.isEmpty()) << name.toStdString() << " has no files";
+        QSet<QString> included;
+        for (const QString &file : library.files) {
+            const QString path = kRoot + QStringLiteral("/tests/support/") + file;
+            ASSERT_TRUE(QFileInfo::exists(path)) << name.toStdString() << ": " << file.toStdString();
+            for (const Include &inc : IncludesOf(path)) {
+                const QString folder = inc.angle ? QString() : FolderOfInclude(inc.target, table);
+                if (!folder.isEmpty() && SourceFolders(table).contains(folder))
+                    included.insert(folder);
+            }
+        }
+        QStringList expected(included.begin(), included.end());
+        std::sort(expected.begin(), expected.end(),
+                  [&table](const QString &a, const QString &b) { return table.indexOf(a) < table.indexOf(b); });
+        QStringList linked;
+        for (const QString &item : library.linked)
+            if (item.startsWith(QLatin1String("ramifloxia_")))
+                linked << item.mid(int(qstrlen("ramifloxia_")));
+        EXPECT_EQ(linked.join(u' ').toStdString(), expected.join(u' ').toStdString())
+            << name.toStdString() << ": the folders linked, against those its files include";
+    }
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 
 #include "model/arrange.h"
 #include "platform/ini_file.h"
-#include "platform/message_service.h"
+#include "tests/support/scripted_messages.h"
 
 #include <QCoreApplication>
 #include <QTimer>

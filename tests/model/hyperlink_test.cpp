@@ -1,6 +1,6 @@
 #include "model/hyperlink.h"
 
-#include "platform/message_service.h"
+#include "tests/support/scripted_messages.h"
 #include "platform/paths.h"
 
 #include <QDir>

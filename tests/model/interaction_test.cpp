@@ -1,6 +1,6 @@
 #include "model/interaction.h"
 
-#include "platform/message_service.h"
+#include "tests/support/scripted_messages.h"
 
 #include <gtest/gtest.h>
 

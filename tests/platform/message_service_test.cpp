@@ -1,6 +1,6 @@
 // The injectable message service: scripted answers, the log, and the
 // button results plug-ins read.
-#include "platform/message_service.h"
+#include "tests/support/scripted_messages.h"
 
 #include <QApplication>
 #include <QColorDialog>

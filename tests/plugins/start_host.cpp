@@ -5,7 +5,7 @@
 // per line, before it ends. Its folders come from the environment
 // (RAMIFLOXIA_PROGRAM_DIR, XDG_*), as the test that starts it set them.
 #include "app/main_window.h"
-#include "platform/message_service.h"
+#include "tests/support/scripted_messages.h"
 #include "plugins/plugin_host.h"
 
 #include <QApplication>

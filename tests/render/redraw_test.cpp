@@ -5,7 +5,7 @@
 #include "graphics/cont.h"
 #include "graphics/print_surface.h"
 #include "pictures/picture_loader.h"
-#include "platform/message_service.h"
+#include "tests/support/scripted_messages.h"
 #include "render/redraw.h"
 #include "render/shapes.h"
 #include "tests/support/png_bytes.h"

@@ -6,7 +6,7 @@
 #include "graphics/tdraw.h"
 #include "graphics/raster.h"
 #include "pictures/picture_loader.h"
-#include "platform/message_service.h"
+#include "tests/support/scripted_messages.h"
 #include "platform/rounding.h"
 #include "render/borders.h"
 #include "render/redraw.h"

@@ -3,7 +3,7 @@
 // at a temporary folder, scripts the message service and empties the
 // remembered custom colours.
 #include "model/common_color.h"
-#include "platform/message_service.h"
+#include "tests/support/scripted_messages.h"
 
 #include <QFile>
 #include <QTemporaryDir>

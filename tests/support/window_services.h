@@ -5,6 +5,18 @@
 
 #include <functional>
 
+// No plug-in host: no plug-ins are read and plug-in menu entries are not
+// added.
+class WindowWithoutPlugins : public WindowServices
+{
+public:
+    void ComprobarPlugins(Form1 &) override {}
+    void ComprobarPlugins2(Form1 &) override {}
+    void AddPluginMenu(Form1 &, qint32, const QString &, const QString &, const QVariant &) override {}
+    void AddExportMenu(Form1 &, qint32, const QString &, const QString &) override {}
+    void AddHelpMenu(Form1 &, qint32, const QString &, const QString &) override {}
+};
+
 namespace rf::test {
 
 // Without plug-ins; addresses and programs go to the system unless the test

@@ -4,7 +4,7 @@
 #include "model/settings.h"
 #include "windows/common_dialogs.h"
 #include "platform/ini_file.h"
-#include "platform/message_service.h"
+#include "tests/support/scripted_messages.h"
 #include "platform/paths.h"
 #include "tests/support/settings_fixture.h"
 

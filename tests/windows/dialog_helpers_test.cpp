@@ -2,7 +2,7 @@
 // service, the enhanced dialog look and top-most windows.
 #include "windows/common_dialogs.h"
 #include "controls/visual_styles.h"
-#include "platform/message_service.h"
+#include "tests/support/scripted_messages.h"
 
 #include <QDialog>
 #include <QFont>

@@ -8,7 +8,7 @@
 #include "pictures/image_info.h"
 #include "pictures/picture_decoder.h"
 #include "pictures/picture_loader.h"
-#include "platform/message_service.h"
+#include "tests/support/scripted_messages.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -5,7 +5,7 @@
 #include "controls/updown_box.h"
 #include "model/document.h"
 #include "model/idioma.h"
-#include "platform/message_service.h"
+#include "tests/support/scripted_messages.h"
 #include "windows/advanced_dialog.h"
 #include "windows/arrow_dialog.h"
 #include "windows/background_dialog.h"
