@@ -96,7 +96,7 @@ protected:
     }
 
     // The window "ps" as the program makes it, with no system printer.
-    std::unique_ptr<rf::PrintSetupDialog> Setup(QStringList printers = {})
+    std::unique_ptr<rf::PrintSetupDialog> SetupWindow(QStringList printers = {})
     {
         m_hosts.push_back(std::make_unique<SetupHost>(*m_form, std::move(printers)));
         return std::make_unique<rf::PrintSetupDialog>(m_form->doc(), rf::ImpresoraActual(*m_form), *m_hosts.back());
@@ -140,7 +140,7 @@ protected:
     QString PrintPdf(const QString &name, const std::function<void(rf::PrintSetupDialog &)> &prepare = {},
                      bool send = true)
     {
-        auto ps = Setup();
+        auto ps = SetupWindow();
         m_messages->clear();
         // Landscape, which a wide page takes without a question.
         Child<QRadioButton>(*ps, QStringLiteral("hor(1)"))->click();
@@ -196,7 +196,7 @@ TEST_F(Printing, ProgramWindowListsThePrintSystemsPrinters)
 // "no printers" message, and the PDF file is offered.
 TEST_F(Printing, NoPrinterOffersThePdfFileWithoutAMessage)
 {
-    auto ps = Setup();
+    auto ps = SetupWindow();
     EXPECT_TRUE(m_messages->log().isEmpty());
     auto *list = Child<QComboBox>(*ps, QStringLiteral("cPrinter"));
     ASSERT_EQ(list->count(), 1);
@@ -256,7 +256,7 @@ TEST_F(Printing, RemembersItsChoicesAndFindsThePrinterByName)
     // The list has changed since: the name wins over the index.
     rf::UserSettings::set(QStringLiteral("Main"), QStringLiteral("PrintDevice"), QStringLiteral("0"));
     rf::UserSettings::set(QStringLiteral("Main"), QStringLiteral("PrintDeviceName"), QStringLiteral("Planta 2"));
-    auto ps = Setup({QStringLiteral("Oficina"), QStringLiteral("Planta 2")});
+    auto ps = SetupWindow({QStringLiteral("Oficina"), QStringLiteral("Planta 2")});
     EXPECT_TRUE(m_messages->log().isEmpty());
     EXPECT_EQ(Child<QComboBox>(*ps, QStringLiteral("cPrinter"))->currentIndex(), 1);
     EXPECT_TRUE(Child<QRadioButton>(*ps, QStringLiteral("hor(0)"))->isChecked());
@@ -278,7 +278,7 @@ TEST_F(Printing, RemembersItsChoicesAndFindsThePrinterByName)
 TEST_F(Printing, AnIndexBeyondTheListIsIgnored)
 {
     rf::UserSettings::set(QStringLiteral("Main"), QStringLiteral("PrintDevice"), QStringLiteral("7"));
-    auto ps = Setup({QStringLiteral("Oficina")});
+    auto ps = SetupWindow({QStringLiteral("Oficina")});
     EXPECT_EQ(Child<QComboBox>(*ps, QStringLiteral("cPrinter"))->currentIndex(), 0);
     // A printer chosen resets the paper to A4.
     auto *paper = Child<QComboBox>(*ps, QStringLiteral("tPapersize"));
@@ -290,7 +290,7 @@ TEST_F(Printing, AnIndexBeyondTheListIsIgnored)
 
 TEST_F(Printing, AdvancedPanelWidensTheWindowToItsTag)
 {
-    auto ps = Setup();
+    auto ps = SetupWindow();
     const int before = ps->width();
     ps->cAdvCfg_Click();
     EXPECT_GT(ps->width(), before);
@@ -300,7 +300,7 @@ TEST_F(Printing, AdvancedPanelWidensTheWindowToItsTag)
 TEST_F(Printing, OrientationWarningNoKeepsTheWindowOpenAndPrintsNothing)
 {
     // The page is wider than tall; portrait asks first.
-    auto ps = Setup();
+    auto ps = SetupWindow();
     m_messages->clear();
     Child<QRadioButton>(*ps, QStringLiteral("hor(0)"))->click();
     m_messages->answerMessage(rf::AnswerNo);
@@ -328,7 +328,7 @@ TEST_F(Printing, OrientationWarningNoKeepsTheWindowOpenAndPrintsNothing)
 TEST_F(Printing, APdfIsNeverWrittenIntoAFifo)
 {
     m_form->doc().SetContSize(7095, 7095);
-    auto ps = Setup();
+    auto ps = SetupWindow();
     const QString fifo = m_out.filePath(QStringLiteral("tuberia.pdf"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     m_messages->clear();
