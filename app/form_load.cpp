@@ -34,6 +34,10 @@
 
 #include <exception>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 const QString kMain = QStringLiteral("Main");
@@ -406,24 +410,67 @@ void Form1::Unload()
 
 // ----------------------------------------------------------------- the log
 
+namespace {
+
+// The log's path, found at the first line after the log was emptied and
+// kept until it is emptied again: finding it looks at the folders and the
+// letter case of the name on disk, and the start-up writes a line at each
+// stage. Found again when the folders it comes from are named otherwise.
+struct KeptLogPath
+{
+    bool valid = false;
+    QString from;
+    QString path;
+};
+
+KeptLogPath &KeptLog()
+{
+    static KeptLogPath kept;
+    return kept;
+}
+
+QString LogFolders()
+{
+    return rf::Paths::programFolder() + QLatin1Char('\n') + qEnvironmentVariable("XDG_STATE_HOME")
+           + QLatin1Char('\n') + qEnvironmentVariable("HOME");
+}
+
+} // namespace
+
 void Form1::Logd(const QString &sData, bool Cls)
 {
     // A log that cannot be written never stops the stage that logs.
-    const QString path = LogPath();
+    KeptLogPath &kept = KeptLog();
     if (Cls) {
-        QFile::remove(path);
+        kept.valid = false;
+        QFile::remove(LogPath());
         return;
     }
+    const QString from = LogFolders();
+    if (!kept.valid || kept.from != from) {
+        kept.path = LogPath();
+        kept.from = from;
+        kept.valid = true;
+    }
+    const QString &path = kept.path;
     // Appended to a regular file or a new one only: a FIFO or a device in
     // its place would hold the window or take the text elsewhere.
     if (rf::CheckWriteTarget(path) == rf::WriteTarget::NotRegular)
         return;
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+    const QByteArray line = sData.toUtf8() + "\r\n";
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
         return;
-    f.write(sData.toUtf8());
-    f.write("\r\n");
-    f.close();
+    qsizetype done = 0;
+    while (done < line.size()) {
+        const ssize_t n = ::write(fd, line.constData() + done, size_t(line.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    ::close(fd);
 }
 
 // --------------------------------------------- services of other subsystems
