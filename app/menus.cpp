@@ -380,8 +380,9 @@ bool MenuCommands::Available(const QString &name) const
 void MenuCommands::RefreshAvailability()
 {
     for (const QString &name : m_order) {
-        QAction *a = m_items.at(Lower(name));
-        if (a->isSeparator() || a->menu() || m_fixedDisabled.count(Lower(name)))
+        const QString key = Lower(name);
+        QAction *a = m_items.at(key);
+        if (a->isSeparator() || a->menu() || m_fixedDisabled.count(key))
             continue;
         if (name == QLatin1String("mPantallaCompleta"))
             continue;
