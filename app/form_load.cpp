@@ -36,6 +36,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -416,16 +417,35 @@ namespace {
 // kept until it is emptied again: finding it looks at the folders and the
 // letter case of the name on disk, and the start-up writes a line at each
 // stage. Found again when the folders it comes from are named otherwise.
-struct KeptLogPath
+// The file stays open between lines while the path still names that same
+// regular file; a file removed, replaced or turned into something else in
+// the meantime is looked at anew, as at the first line.
+struct KeptLog
 {
     bool valid = false;
     QString from;
     QString path;
+    QByteArray native;
+    int fd = -1;
+    dev_t device = 0;
+    ino_t inode = 0;
+
+    void Close()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+    void Forget()
+    {
+        Close();
+        valid = false;
+    }
 };
 
-KeptLogPath &KeptLog()
+KeptLog &TheLog()
 {
-    static KeptLogPath kept;
+    static KeptLog kept;
     return kept;
 }
 
@@ -435,42 +455,69 @@ QString LogFolders()
            + QLatin1Char('\n') + qEnvironmentVariable("HOME");
 }
 
+void WriteAll(int fd, const QByteArray &bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        done += n;
+    }
+}
+
 } // namespace
 
 void Form1::Logd(const QString &sData, bool Cls)
 {
     // A log that cannot be written never stops the stage that logs.
-    KeptLogPath &kept = KeptLog();
+    KeptLog &log = TheLog();
     if (Cls) {
-        kept.valid = false;
+        log.Forget();
         QFile::remove(LogPath());
         return;
     }
     const QString from = LogFolders();
-    if (!kept.valid || kept.from != from) {
-        kept.path = LogPath();
-        kept.from = from;
-        kept.valid = true;
+    if (!log.valid || log.from != from) {
+        log.Close();
+        log.path = LogPath();
+        log.native = QFile::encodeName(log.path);
+        log.from = from;
+        log.valid = true;
     }
-    const QString &path = kept.path;
+    const QByteArray line = sData.toUtf8() + "\r\n";
     // Appended to a regular file or a new one only: a FIFO or a device in
     // its place would hold the window or take the text elsewhere.
-    if (rf::CheckWriteTarget(path) == rf::WriteTarget::NotRegular)
+    struct stat st {};
+    if (::stat(log.native.constData(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) {
+            log.Close();
+            return;
+        }
+        if (log.fd >= 0 && st.st_dev == log.device && st.st_ino == log.inode) {
+            WriteAll(log.fd, line);
+            return;
+        }
+    } else if (::lstat(log.native.constData(), &st) == 0) {
+        // A link that leads nowhere: what it would make is not the user's.
+        log.Close();
         return;
-    const QByteArray line = sData.toUtf8() + "\r\n";
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    }
+    log.Close();
+    const int fd = ::open(log.native.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd < 0)
         return;
-    qsizetype done = 0;
-    while (done < line.size()) {
-        const ssize_t n = ::write(fd, line.constData() + done, size_t(line.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += n;
+    // What was opened is checked again: it may have changed since the look.
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return;
     }
-    ::close(fd);
+    log.fd = fd;
+    log.device = st.st_dev;
+    log.inode = st.st_ino;
+    WriteAll(fd, line);
 }
 
 // --------------------------------------------- services of other subsystems
