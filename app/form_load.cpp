@@ -15,7 +15,6 @@
 #include "chrome/toolkit_translation.h"
 #include "chrome/translate.h"
 #include "graphics/cont.h"
-#include "platform/whole_file.h"
 #include "platform/message_service.h"
 #include "platform/instance.h"
 #include "platform/paths.h"
