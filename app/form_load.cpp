@@ -15,7 +15,6 @@
 #include "chrome/toolkit_translation.h"
 #include "chrome/translate.h"
 #include "graphics/cont.h"
-#include "platform/whole_file.h"
 #include "platform/message_service.h"
 #include "platform/instance.h"
 #include "platform/paths.h"
@@ -33,6 +32,11 @@
 #include <QTimer>
 
 #include <exception>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -406,24 +410,113 @@ void Form1::Unload()
 
 // ----------------------------------------------------------------- the log
 
+namespace {
+
+// The log's path, found at the first line after the log was emptied and
+// kept until it is emptied again: finding it looks at the folders and the
+// letter case of the name on disk, and the start-up writes a line at each
+// stage. Found again when the folders it comes from are named otherwise.
+// The file stays open between lines while the path still names that same
+// regular file; a file removed, replaced or turned into something else in
+// the meantime is looked at anew, as at the first line.
+struct KeptLog
+{
+    bool valid = false;
+    QString from;
+    QString path;
+    QByteArray native;
+    int fd = -1;
+    dev_t device = 0;
+    ino_t inode = 0;
+
+    void Close()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+    void Forget()
+    {
+        Close();
+        valid = false;
+    }
+};
+
+KeptLog &TheLog()
+{
+    static KeptLog kept;
+    return kept;
+}
+
+QString LogFolders()
+{
+    return rf::Paths::programFolder() + QLatin1Char('\n') + qEnvironmentVariable("XDG_STATE_HOME")
+           + QLatin1Char('\n') + qEnvironmentVariable("HOME");
+}
+
+void WriteAll(int fd, const QByteArray &bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        done += n;
+    }
+}
+
+} // namespace
+
 void Form1::Logd(const QString &sData, bool Cls)
 {
     // A log that cannot be written never stops the stage that logs.
-    const QString path = LogPath();
+    KeptLog &log = TheLog();
     if (Cls) {
-        QFile::remove(path);
+        log.Forget();
+        QFile::remove(LogPath());
         return;
     }
+    const QString from = LogFolders();
+    if (!log.valid || log.from != from) {
+        log.Close();
+        log.path = LogPath();
+        log.native = QFile::encodeName(log.path);
+        log.from = from;
+        log.valid = true;
+    }
+    const QByteArray line = sData.toUtf8() + "\r\n";
     // Appended to a regular file or a new one only: a FIFO or a device in
     // its place would hold the window or take the text elsewhere.
-    if (rf::CheckWriteTarget(path) == rf::WriteTarget::NotRegular)
+    struct stat st {};
+    if (::stat(log.native.constData(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) {
+            log.Close();
+            return;
+        }
+        if (log.fd >= 0 && st.st_dev == log.device && st.st_ino == log.inode) {
+            WriteAll(log.fd, line);
+            return;
+        }
+    } else if (::lstat(log.native.constData(), &st) == 0) {
+        // A link that leads nowhere: what it would make is not the user's.
+        log.Close();
         return;
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+    }
+    log.Close();
+    const int fd = ::open(log.native.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (fd < 0)
         return;
-    f.write(sData.toUtf8());
-    f.write("\r\n");
-    f.close();
+    // What was opened is checked again: it may have changed since the look.
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return;
+    }
+    log.fd = fd;
+    log.device = st.st_dev;
+    log.inode = st.st_ino;
+    WriteAll(fd, line);
 }
 
 // --------------------------------------------- services of other subsystems

@@ -18,6 +18,8 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include <cstring>
+
 namespace {
 
 enum Flag : unsigned {
@@ -180,9 +182,41 @@ constexpr TopMenu kTop[] = {
 // command, so it stays disabled.
 const char *const kExportItems[] = {"mHTML", "mBMP", "mCLP", "mCLPWMF", "mGIF", "mJPG", "mExportarWord"};
 
+// The key of a name in the item and menu tables. The names are ASCII:
+// lowered here without the general case tables, which the start-up would
+// otherwise go through a few hundred times; any other name goes through them.
 QString Lower(const QString &s)
 {
-    return s.toLower();
+    bool upper = false;
+    for (const QChar c : s) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80)
+            return s.toLower();
+        upper = upper || (u >= u'A' && u <= u'Z');
+    }
+    if (!upper)
+        return s;
+    QString lower = s;
+    for (QChar &c : lower)
+        if (c.unicode() >= u'A' && c.unicode() <= u'Z')
+            c = QChar(char16_t(c.unicode() + (u'a' - u'A')));
+    return lower;
+}
+
+// The shortcut of a row: "Ctrl+<letter>" and "F<n>" made directly (the same
+// sequences as their text), anything else read from its text.
+QKeySequence KeyOf(const char *key)
+{
+    const size_t n = std::strlen(key);
+    if (n == 6 && std::strncmp(key, "Ctrl+", 5) == 0 && key[5] >= 'A' && key[5] <= 'Z')
+        return QKeySequence(QKeyCombination(Qt::ControlModifier, Qt::Key(Qt::Key_A + (key[5] - 'A'))));
+    if ((n == 2 || n == 3) && key[0] == 'F' && key[1] >= '1' && key[1] <= '9'
+        && (n == 2 || (key[2] >= '0' && key[2] <= '9'))) {
+        const int f = n == 2 ? key[1] - '0' : (key[1] - '0') * 10 + (key[2] - '0');
+        if (f <= 35)
+            return QKeySequence(Qt::Key(Qt::Key_F1 + (f - 1)));
+    }
+    return QKeySequence(QString::fromLatin1(key));
 }
 
 } // namespace
@@ -300,7 +334,7 @@ void MenuCommands::Install()
         // pictures come from the menu style chosen at start-up.
         a->setProperty("Tag", r.icon > 0 ? QString::number(r.icon) : QString());
         if (r.key[0])
-            a->setShortcut(QKeySequence(QString::fromLatin1(r.key)));
+            a->setShortcut(KeyOf(r.key));
         a->setVisible(!(r.flags & kHidden));
         if (r.flags & kDisabled) {
             m_fixedDisabled[Lower(name)] = true;
@@ -346,8 +380,9 @@ bool MenuCommands::Available(const QString &name) const
 void MenuCommands::RefreshAvailability()
 {
     for (const QString &name : m_order) {
-        QAction *a = m_items.at(Lower(name));
-        if (a->isSeparator() || a->menu() || m_fixedDisabled.count(Lower(name)))
+        const QString key = Lower(name);
+        QAction *a = m_items.at(key);
+        if (a->isSeparator() || a->menu() || m_fixedDisabled.count(key))
             continue;
         if (name == QLatin1String("mPantallaCompleta"))
             continue;

@@ -1,9 +1,12 @@
 #include "chrome/translate.h"
 
+#include "model/idioma.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -19,15 +22,48 @@ namespace modIdioma {
 
 namespace {
 
-QObject *BuscarObjeto(QObject *root, const char *target)
+// The objects of a window by name, for the rows of one translation pass:
+// each name finds what root->findChild would find (the first match among an
+// object's own children, else the first found under each child in turn),
+// from one walk of the tree instead of one for each row.
+class IndiceObjetos
 {
-    if (target == nullptr)
-        return root;
-    const QString name = QString::fromUtf8(target);
-    if (root->objectName() == name)
-        return root;
-    return root->findChild<QObject *>(name);
-}
+public:
+    explicit IndiceObjetos(QObject *root) : m_root(root) {}
+
+    QObject *Buscar(const char *target)
+    {
+        if (target == nullptr)
+            return m_root;
+        const QString name = QString::fromUtf8(target);
+        if (m_root->objectName() == name)
+            return m_root;
+        if (name.isEmpty())
+            return m_root->findChild<QObject *>(name);
+        if (!m_hecho) {
+            Recorrer(m_root);
+            m_hecho = true;
+        }
+        return m_nombres.value(name, nullptr);
+    }
+
+private:
+    void Recorrer(QObject *parent)
+    {
+        const QObjectList &children = parent->children();
+        for (QObject *child : children) {
+            const QString name = child->objectName();
+            if (!name.isEmpty() && !m_nombres.contains(name))
+                m_nombres.insert(name, child);
+        }
+        for (QObject *child : children)
+            Recorrer(child);
+    }
+
+    QObject *m_root;
+    bool m_hecho = false;
+    QHash<QString, QObject *> m_nombres;
+};
 
 void EscribirCaption(QObject *o, const QString &text, bool esVentana)
 {
@@ -81,9 +117,12 @@ void TraducirObjetos(QObject *root, const QString &section, std::span<const Fila
         return;
     // Lists this run has emptied: each is emptied once, before its first item.
     std::vector<QComboBox *> vaciadas;
+    // Writing the texts adds, removes and renames no named object.
+    IndiceObjetos objetos(root);
+    const TextosFijos textos;
     for (const FilaTraduccion &row : rows) {
-        const QString text = QString::fromUtf8(row.prefijo) + LeerTexto(QString::fromUtf8(row.key));
-        QObject *o = BuscarObjeto(root, row.target);
+        const QString text = QString::fromUtf8(row.prefijo) + textos.Leer(QString::fromUtf8(row.key));
+        QObject *o = objetos.Buscar(row.target);
         if (o == nullptr)
             continue;
         switch (row.destino) {

@@ -9,6 +9,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <optional>
 
 namespace modIdioma {
 
@@ -228,6 +229,33 @@ QString LeerTexto(const QString &key)
     QString value = ini.Leer(SeccionActual, key, ArchivoActual());
     if (value.isEmpty())
         value = ini.Leer(SeccionActual, key, ArchivoIngles());
+    return ExpandirEscapes(value);
+}
+
+struct TextosFijos::Archivos
+{
+    rf::IniContents actual;
+    // Read at the first text the current file leaves empty.
+    mutable std::optional<rf::IniContents> ingles;
+};
+
+TextosFijos::TextosFijos()
+    : m_archivos(std::make_unique<Archivos>(Archivos{rf::IniFile::contents(ArchivoActual()), std::nullopt}))
+{
+}
+
+TextosFijos::~TextosFijos() = default;
+
+QString TextosFijos::Leer(const QString &key) const
+{
+    // As cini::Leer: an absent key reads the empty text.
+    const QString vacio(QLatin1String(""));
+    QString value = m_archivos->actual.read(SeccionActual, key, vacio);
+    if (value.isEmpty()) {
+        if (!m_archivos->ingles)
+            m_archivos->ingles = rf::IniFile::contents(ArchivoIngles());
+        value = m_archivos->ingles->read(SeccionActual, key, vacio);
+    }
     return ExpandirEscapes(value);
 }
 

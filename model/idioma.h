@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <memory>
 #include <span>
 
 namespace modIdioma {
@@ -57,6 +58,25 @@ bool ArchivoActualExiste();
 // nothing is found. A number is looked up as its decimal text.
 QString LeerTexto(const QString &key);
 QString LeerTexto(int key);
+
+// The language files as they are when one is made, for a pass that looks
+// up many texts at once (a window's translation): Leer(key) answers as
+// LeerTexto(key) does (section SeccionActual at the call, the fallback to
+// "English.ini", escapes expanded) while the files stay as they were, and
+// does not look at the files again for each text.
+class TextosFijos
+{
+public:
+    TextosFijos();
+    ~TextosFijos();
+    TextosFijos(const TextosFijos &) = delete;
+    TextosFijos &operator=(const TextosFijos &) = delete;
+    QString Leer(const QString &key) const;
+
+private:
+    struct Archivos;
+    std::unique_ptr<Archivos> m_archivos;
+};
 
 // SeccionActual := "messages", then LeerTexto(key).
 QString LeerMensaje(const QString &key);

@@ -198,13 +198,22 @@ bool sameName(const QString &a, const QString &b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+} // namespace
+
+struct IniContents::Parsed
+{
+    Document doc;
+};
+
+namespace {
+
 // Parsed files kept between lookups while they stay the same on disk
 // (FileStamp: device, inode, size and times to the nanosecond), so a lookup
 // neither reads nor parses the file again.
 struct Cached
 {
     FileStamp stamp;
-    std::shared_ptr<const Document> doc;
+    std::shared_ptr<const IniContents::Parsed> parsed;
 };
 
 std::mutex &CacheLock()
@@ -221,7 +230,7 @@ QHash<QString, Cached> &Cache()
 
 constexpr int kCachedFiles = 16;
 
-std::shared_ptr<const Document> loadShared(const QString &path)
+std::shared_ptr<const IniContents::Parsed> loadParsed(const QString &path)
 {
     // A file found under the name as given is that file: one look at it
     // both finds it and stamps it. Otherwise the name's letter case is
@@ -240,20 +249,29 @@ std::shared_ptr<const Document> loadShared(const QString &path)
         std::lock_guard<std::mutex> g(CacheLock());
         const auto it = Cache().constFind(real);
         if (it != Cache().constEnd() && it->stamp == before)
-            return it->doc;
+            return it->parsed;
     }
     QFile f(real);
     if (!f.open(QIODevice::ReadOnly))
         return nullptr;
-    auto doc = std::make_shared<const Document>(parse(f.readAll()));
+    auto parsed = std::make_shared<const IniContents::Parsed>(IniContents::Parsed{parse(f.readAll())});
     // Kept only when the file did not change while it was read.
     if (StampOf(real) == before) {
         std::lock_guard<std::mutex> g(CacheLock());
         if (Cache().size() >= kCachedFiles)
             Cache().clear();
-        Cache().insert(real, Cached{before, doc});
+        Cache().insert(real, Cached{before, parsed});
     }
-    return doc;
+    return parsed;
+}
+
+std::shared_ptr<const Document> loadShared(const QString &path)
+{
+    auto parsed = loadParsed(path);
+    if (!parsed)
+        return nullptr;
+    const Document *doc = &parsed->doc;
+    return std::shared_ptr<const Document>(std::move(parsed), doc);
 }
 
 void forget(const QString &path)
@@ -379,14 +397,17 @@ QStringList IniFile::keysFromBytes(const QByteArray &contents, const QString &se
     return IniContents(contents).keys(section);
 }
 
-struct IniContents::Parsed
-{
-    Document doc;
-};
-
 IniContents::IniContents(const QByteArray &contents)
     : m_parsed(std::make_shared<const Parsed>(Parsed{parse(contents)}))
 {
+}
+
+IniContents::IniContents(std::shared_ptr<const Parsed> parsed) : m_parsed(std::move(parsed)) {}
+
+IniContents IniFile::contents(const QString &path)
+{
+    auto parsed = loadParsed(path);
+    return parsed ? IniContents(std::move(parsed)) : IniContents(QByteArray());
 }
 
 IniContents::~IniContents() = default;

@@ -38,6 +38,8 @@ struct FileStamp
 };
 FileStamp StampOf(const QString &path);
 
+class IniContents;
+
 class IniFile
 {
 public:
@@ -65,6 +67,12 @@ public:
     // rules of their own; empty when the file cannot be read.
     static QStringList lines(const QString &path);
 
+    // The file's contents as they are now, parsed (kept parsed as read()
+    // keeps them), for many lookups without a look at the file for each:
+    // the same answers as read() on the file at this moment; no section
+    // when it cannot be read.
+    static IniContents contents(const QString &path);
+
     // The same lookups on a file's contents in memory (the parsing is the
     // one of the file lookups).
     static QString readFromBytes(const QByteArray &contents, const QString &section, const QString &key,
@@ -91,6 +99,8 @@ public:
     struct Parsed;
 
 private:
+    friend class IniFile;
+    explicit IniContents(std::shared_ptr<const Parsed> parsed);
     std::shared_ptr<const Parsed> m_parsed;
 };
 

@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLockFile>
 #include <QSysInfo>
@@ -35,6 +36,8 @@
 #include <QTimer>
 
 #include <stdexcept>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -139,6 +142,38 @@ TEST_F(Startup, ALogThatCannotBeWrittenStopsNothing)
         f->RedibujarTodo();
         EXPECT_EQ(f->doc().NivelUndo, 2);
     }
+}
+
+// Between lines the log is looked at again: a log removed is made anew, one
+// replaced by a FIFO (or by a link that leads nowhere) takes no line and
+// holds nothing, and a new file in its place gets the next lines.
+TEST_F(Startup, LaterLinesFollowWhatTheLogPathNamesNow)
+{
+    auto f = Started();
+    const QString path = Form1::LogPath();
+    ASSERT_FALSE(LogLines().isEmpty());
+
+    ASSERT_TRUE(QFile::remove(path));
+    f->Logd(QStringLiteral("after removal"));
+    EXPECT_EQ(LogLines(), QStringList{QStringLiteral("after removal")});
+
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    f->Logd(QStringLiteral("into a fifo"));  // returns: nothing reads the FIFO
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::link(path + QStringLiteral(".missing"), path));
+    f->Logd(QStringLiteral("through a dangling link"));
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".missing")));
+    ASSERT_TRUE(QFile::remove(path));
+
+    {
+        QFile fresh(path);
+        ASSERT_TRUE(fresh.open(QIODevice::WriteOnly));
+        fresh.write("fresh\r\n");
+    }
+    f->Logd(QStringLiteral("next"));
+    f->Logd(QStringLiteral("and next"));
+    EXPECT_EQ(LogLines(), (QStringList{QStringLiteral("fresh"), QStringLiteral("next"), QStringLiteral("and next")}));
 }
 
 TEST_F(Startup, WindowShowsThePageWithBox0AndItsControls)

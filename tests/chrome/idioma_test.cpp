@@ -119,13 +119,41 @@ TEST_F(IdiomaTest, KeyedLookupFollowsTheIniRulesAndFallsBackToEnglish)
         // Windows-1252 bytes decode to their characters.
         {"messages", "euro", "€ 5 — café"},
     };
+    // A translation pass's fixed texts answer alike.
+    const TextosFijos fijos;
     for (const Caso &c : casos) {
         SeccionActual = U(c.section);
         EXPECT_EQ(LeerTexto(U(c.key)), U(c.expected)) << c.section << "/" << c.key;
+        EXPECT_EQ(fijos.Leer(U(c.key)), U(c.expected)) << c.section << "/" << c.key;
     }
     // Values are returned whole, however long.
     SeccionActual = QStringLiteral("messages");
     EXPECT_EQ(LeerTexto(QStringLiteral("larga")), larga);
+    EXPECT_EQ(fijos.Leer(QStringLiteral("larga")), larga);
+}
+
+// Fixed texts read the files as they were when made (a file edited later is
+// read anew only by a later one), and a missing current file or folder
+// leaves the English texts, or none.
+TEST_F(IdiomaTest, FixedTextsKeepTheFilesAsTheyWereWhenMade)
+{
+    Ambos();
+    SeccionActual = QStringLiteral("messages");
+    const TextosFijos antes;
+    QFile f(Idiomas() + QStringLiteral("prueba.ini"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("[messages]\r\n1=Editado\r\n");
+    f.close();
+    EXPECT_EQ(antes.Leer(QStringLiteral("1")), QStringLiteral("Uno"));
+    EXPECT_EQ(TextosFijos().Leer(QStringLiteral("1")), QStringLiteral("Editado"));
+    EXPECT_EQ(LeerTexto(QStringLiteral("1")), QStringLiteral("Editado"));
+
+    IdiomaActual = QStringLiteral("borrado.ini");
+    EXPECT_EQ(TextosFijos().Leer(QStringLiteral("soloingles")), QStringLiteral("Only in English"));
+    IdiomaActual.clear();
+    EXPECT_EQ(TextosFijos().Leer(QStringLiteral("soloingles")), QStringLiteral("Only in English"));
+    ASSERT_TRUE(QDir(Idiomas()).removeRecursively());
+    EXPECT_EQ(TextosFijos().Leer(QStringLiteral("soloingles")), QString());
 }
 
 TEST_F(IdiomaTest, NumericKeysAndTheMessageSection)
@@ -465,6 +493,57 @@ TEST_F(IdiomaTest, TraducirObjetosWritesCaptionsAndToolTipsByName)
     // A key missing from both files empties the target.
     EXPECT_EQ(v.sel->toolTip(), QString());
     EXPECT_EQ(v.win.windowTitle(), U("Título"));
+}
+
+// A name carried by several objects reaches the one findChild finds: a
+// child of the window before anything deeper, else the first found under
+// each child in turn, at any depth; the window itself before all.
+TEST_F(IdiomaTest, TraducirObjetosReachesTheFirstObjectOfAName)
+{
+    Ambos();
+    QWidget win;
+    win.setObjectName(QStringLiteral("Form1"));
+    auto hijo = [](QWidget *parent, const char *name) {
+        auto *w = new QWidget(parent);
+        w->setObjectName(QString::fromLatin1(name));
+        return w;
+    };
+    // win: a(b(c(directo, hondo)), profundo), b2(profundo(x), hondo), directo,
+    // Form1
+    QWidget *a = hijo(&win, "a");
+    QWidget *b = hijo(a, "b");
+    QWidget *c = hijo(b, "c");
+    QWidget *directoHondo = hijo(c, "directo");
+    QWidget *hondo = hijo(c, "hondo");
+    QWidget *profundoEnA = hijo(a, "profundo");
+    QWidget *b2 = hijo(&win, "b2");
+    QWidget *profundoEnB2 = hijo(b2, "profundo");
+    QWidget *x = hijo(profundoEnB2, "x");
+    QWidget *hondoEnB2 = hijo(b2, "hondo");
+    QWidget *directo = hijo(&win, "directo");
+    QWidget *otroForm = hijo(&win, "Form1");
+    const QWidget *todos[] = {&win, a, b, c, directoHondo, hondo, profundoEnA, b2, profundoEnB2, x, hondoEnB2,
+                             directo, otroForm};
+    struct Caso
+    {
+        const char *name;
+        QWidget *expected;
+    };
+    const Caso casos[] = {
+        {"directo", directo}, {"hondo", hondo}, {"profundo", profundoEnA},
+        {"x", x},             {"Form1", &win},  {"c", c},
+    };
+    for (const Caso &caso : casos) {
+        win.setWindowTitle(QString());
+        for (QWidget *w : win.findChildren<QWidget *>())
+            w->setWindowTitle(QString());
+        // Each row looks its name up: the second finds the same object.
+        const FilaTraduccion filas[] = {{"t", caso.name, Destino::Caption}, {"t", caso.name, Destino::Caption}};
+        TraducirObjetos(&win, QStringLiteral("main"), filas);
+        for (const QWidget *w : todos)
+            EXPECT_EQ(w->windowTitle() == U("Título"), w == caso.expected)
+                << caso.name << " / " << w->objectName().toStdString();
+    }
 }
 
 TEST_F(IdiomaTest, TraducirObjetosWithoutTheCurrentFileChangesNothing)

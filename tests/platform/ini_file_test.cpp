@@ -117,6 +117,30 @@ TEST_F(IniFileTest, ContentsInMemoryAnswerAsTheFile)
     EXPECT_EQ(ini.read(QStringLiteral("a"), QStringLiteral("X")), QStringLiteral("1"));
 }
 
+// A file's contents taken at once answer as the file did at that moment,
+// whatever happens to it later; a file that is not there has no sections.
+TEST_F(IniFileTest, ContentsOfAFileAnswerAsTheFileAtThatMoment)
+{
+    put("[A]\r\nx=1\r\n", QStringLiteral("Mixed.INI"));
+    const rf::IniContents ini = IniFile::contents(path(QStringLiteral("mixed.ini")));
+    EXPECT_EQ(ini.read(QStringLiteral("a"), QStringLiteral("X")), QStringLiteral("1"));
+    EXPECT_EQ(ini.sections(), QStringList{QStringLiteral("A")});
+    // Written anew (through the letter case it was found by).
+    ASSERT_TRUE(IniFile::write(path(QStringLiteral("MIXED.ini")), QStringLiteral("A"), QStringLiteral("x"),
+                               QStringLiteral("2")));
+    EXPECT_EQ(ini.read(QStringLiteral("A"), QStringLiteral("x")), QStringLiteral("1"));
+    EXPECT_EQ(IniFile::contents(path(QStringLiteral("Mixed.INI"))).read(QStringLiteral("A"), QStringLiteral("x")),
+              QStringLiteral("2"));
+    ASSERT_TRUE(QFile::remove(path(QStringLiteral("Mixed.INI"))));
+    EXPECT_EQ(ini.read(QStringLiteral("A"), QStringLiteral("x")), QStringLiteral("1"));
+    const rf::IniContents gone = IniFile::contents(path(QStringLiteral("Mixed.INI")));
+    EXPECT_TRUE(gone.sections().isEmpty());
+    EXPECT_EQ(gone.read(QStringLiteral("A"), QStringLiteral("x"), QStringLiteral("d")), QStringLiteral("d"));
+    // A folder in the file's place reads as no file.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("dir.ini")));
+    EXPECT_TRUE(IniFile::contents(path(QStringLiteral("dir.ini"))).sections().isEmpty());
+}
+
 TEST_F(IniFileTest, LongValuesComeBackWhole)
 {
     const QString value = QString(300, u'x') + QStringLiteral("/end");
