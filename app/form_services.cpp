@@ -73,9 +73,10 @@ private:
 
     Form1 &m_form;
     rf::PictureWaitWindow m_pictureWait;
-    // What the last whole redraw drew from, when nothing it drew after a
-    // box's turn (a later box's shape, the grid dots, the paper limits) lies
-    // under that box.
+    // What the last whole redraw drew from, when it drew no grid dots and
+    // no paper limits. It is kept only when, besides, no box lies at
+    // another's place: nothing it drew after a box's turn lies under that
+    // box then.
     std::optional<Drawn> m_drawn;
 };
 
@@ -258,7 +259,8 @@ bool FormRedrawHost::RedrawKept(bool SinCuadricula, int NumOpt, bool SinFondo)
     // box's turn over its place, that is the page as it stands now, so the
     // boxes' own repaint (without their shapes, which the page holds) gives
     // them what a redraw would.
-    const bool same = m_drawn && m_drawn == Now(SinCuadricula, NumOpt, SinFondo);
+    const bool same =
+        m_drawn && m_drawn == Now(SinCuadricula, NumOpt, SinFondo) && BoxesApart(*m_form.m_doc);
     m_drawn.reset();
     if (!same)
         return false;
@@ -270,14 +272,15 @@ bool FormRedrawHost::RedrawKept(bool SinCuadricula, int NumOpt, bool SinFondo)
 void FormRedrawHost::PageRedrawn(bool SinCuadricula, int NumOpt, bool SinFondo, bool drewAll)
 {
     m_drawn.reset();
-    if (!drewAll)
+    // A flattening (for an export or a print) has the boxes painted over
+    // it next, and a live drag's redraw is followed by one at another
+    // place: neither is worth keeping.
+    if (!drewAll || SinCuadricula || NumOpt == rf::kRedrawDragLive)
         return;
     const rf::Document &doc = *m_form.m_doc;
-    if (!SinCuadricula && ((doc.Grid && doc.GridP) || doc.dibujarlimites))
+    if ((doc.Grid && doc.GridP) || doc.dibujarlimites)
         return;
     m_drawn = Now(SinCuadricula, NumOpt, SinFondo);
-    if (m_drawn && !BoxesApart(doc))
-        m_drawn.reset();
 }
 
 // ---- the flattened picture ----
