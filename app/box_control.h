@@ -238,6 +238,9 @@ public:
 
     // ---- operations ----
     Q_INVOKABLE void UpdateCtl();
+    // UpdateCtl on a page that holds the box's shape already: the face and
+    // the decorations only.
+    void UpdateFace();
     Q_INVOKABLE void TransparentBack();
     Q_INVOKABLE void errCtl();
     Q_INVOKABLE void VisibleDraggers(bool vdValue);
@@ -347,6 +350,7 @@ private:
     void PlaceDraggers();
     // Draws the face when a repaint is pending, at the box's current size.
     void FlushFace();
+    void DoUpdateCtl(bool shapeOnPage);
     void DrawShapeOnPage();
     void CopyPageUnder();
     // The box's Visible on the page.

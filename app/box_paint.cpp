@@ -125,6 +125,16 @@ void qzmBox::PlaceDraggers()
 
 void qzmBox::UpdateCtl()
 {
+    DoUpdateCtl(!m_host->PageShapesLater());
+}
+
+void qzmBox::UpdateFace()
+{
+    DoUpdateCtl(false);
+}
+
+void qzmBox::DoUpdateCtl(bool shapeOnPage)
+{
     const rf::Document &d = doc();
     if (!d.IsValidIndex(m_index) || !d.Box(m_index).LetUpdate)
         return;
@@ -143,7 +153,7 @@ void qzmBox::UpdateCtl()
     // replaced; otherwise when it is next shown or read (FlushFace). Every
     // full redraw repaints every box, and on a big diagram most of them are
     // out of sight; opening one repaints each box more than once.
-    if (!m_host->PageShapesLater())
+    if (shapeOnPage)
         DrawShapeOnPage();
     m_faceStale = true;
     if (!m_host->DrawFacesLater() && isVisible() && m_host->PageViewRect().intersects(geometry()))

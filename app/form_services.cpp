@@ -3,20 +3,28 @@
 // host. Form1 makes one of each through the factories declared in
 // app/main_window.h when it is built and hands them down.
 #include "app/main_window.h"
+#include "app/box_control.h"
 #include "app/page_widget.h"
 #include "app/progress_throttle.h"
 #include "docfile/document_file.h"
 #include "docfile/thumbnails.h"
 #include "export/flatten.h"
 #include "graphics/cont.h"
+#include "model/settings.h"
+#include "platform/rounding.h"
 #include "render/redraw.h"
 #include "render/shapes.h"
 #include "windows/picture_wait_window.h"
 
+#include <QHash>
 #include <QProgressBar>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 class FormRedrawHost final : public rf::render::RedrawHost
 {
@@ -31,10 +39,45 @@ public:
     int &PageGrown() override;
     rf::PictureWaitWindow &PictureWait() override { return m_pictureWait; }
     const rf::pictures::DocumentThumbnailReader &DocumentThumbnails() override { return rf::DocumentThumbnails(); }
+    bool RedrawKept(bool SinCuadricula, int NumOpt, bool SinFondo) override;
+    void PageRedrawn(bool SinCuadricula, int NumOpt, bool SinFondo, bool drewAll) override;
 
 private:
+    // Everything a redraw's pixels (the page's and the faces') come from,
+    // beside the drawing code itself.
+    struct Drawn
+    {
+        bool forPrint = false;
+        bool sinCuadricula = false;
+        bool sinFondo = false;
+        quint64 revision = 0;
+        rf::DocumentSettings settings;
+        QString imgTransparent;
+        qint64 pageKey = 0;
+        qint32 pageBack = 0;
+        QSize pageSize;
+        // The screen surface's drawing state.
+        int drawStyle = 0, drawWidth = 0, fillStyle = 0;
+        int32_t fillColor = 0, foreColor = 0, surfaceBack = 0;
+        float currentX = 0, currentY = 0, fontSize = 0;
+        QString fontName;
+        bool fontBold = false, fontItalic = false, fontUnderline = false, fontStrikethru = false;
+        bool fontTransparent = false, useGdip = false;
+        bool operator==(const Drawn &) const = default;
+    };
+    // The state now, or nothing where a redraw cannot be kept: a picture
+    // background (read from its file), a box showing a picture (decoded
+    // apart, maybe later), faces drawn later (a document being opened), a
+    // redraw within another.
+    std::optional<Drawn> Now(bool SinCuadricula, int NumOpt, bool SinFondo) const;
+
     Form1 &m_form;
     rf::PictureWaitWindow m_pictureWait;
+    // What the last whole redraw drew from, when it drew no grid dots and
+    // no paper limits. It is kept only when, besides, no box lies at
+    // another's place: nothing it drew after a box's turn lies under that
+    // box then.
+    std::optional<Drawn> m_drawn;
 };
 
 class FormFlattenHost final : public rf::FlattenHost
@@ -126,6 +169,118 @@ void FormRedrawHost::CrearUndo()
 int &FormRedrawHost::PageGrown()
 {
     return m_form.m_pageGrowth;
+}
+
+std::optional<FormRedrawHost::Drawn> FormRedrawHost::Now(bool SinCuadricula, int NumOpt, bool SinFondo) const
+{
+    const rf::Document &doc = *m_form.m_doc;
+    rf::clsCont *surface = m_form.cCont();
+    if ((doc.FondoTipo != 0 && doc.FondoTipo != 99) || m_form.m_redrawing != 1 || m_form.DrawFacesLater() || !surface
+        || int(m_form.m_cuadro.size()) != doc.Count())
+        return std::nullopt;
+    for (int i = 0; i < doc.Count(); ++i) {
+        if (doc.Box(i).UsePicture)
+            return std::nullopt;
+    }
+    Drawn d;
+    // Which boxes are in sight, and how a redraw ends (a drag's end, no
+    // undo snapshot), do not change what is drawn.
+    d.forPrint = NumOpt == rf::kRedrawForPrint;
+    d.sinCuadricula = SinCuadricula;
+    d.sinFondo = SinFondo;
+    d.revision = doc.Revision();
+    d.settings = rf::render::DrawingSettings(doc);
+    d.imgTransparent = ::GS(QStringLiteral("misc"), QStringLiteral("imgtransparent"), QString()).toString();
+    const PageWidget &page = *m_form.m_cont;
+    d.pageKey = page.Image().cacheKey();
+    d.pageBack = page.BackColor();
+    d.pageSize = page.Image().size();
+    d.drawStyle = surface->DrawStyle();
+    d.drawWidth = surface->DrawWidth();
+    d.fillStyle = surface->FillStyle();
+    d.fillColor = surface->FillColor();
+    d.foreColor = surface->ForeColor();
+    d.surfaceBack = surface->BackColor();
+    d.currentX = surface->CurrentX();
+    d.currentY = surface->CurrentY();
+    d.fontSize = surface->FontSize();
+    d.fontName = surface->FontName();
+    d.fontBold = surface->FontBold();
+    d.fontItalic = surface->FontItalic();
+    d.fontUnderline = surface->FontUnderline();
+    d.fontStrikethru = surface->FontStrikethru();
+    d.fontTransparent = surface->FontTransparent();
+    d.useGdip = surface->UseGDIP();
+    return d;
+}
+
+namespace {
+
+// No two boxes' shapes come near each other: pixel rectangles with two
+// pixels to spare on each side (a shape's edge may pass its box by one),
+// sorted into cells of a coarse grid.
+bool BoxesApart(const rf::Document &doc)
+{
+    constexpr int kCell = 128;
+    constexpr float kTw = rf::kTwipsPerPixel;
+    QHash<quint64, std::vector<QRect>> cells;
+    for (int i = 0; i < doc.Count(); ++i) {
+        const rf::BoxData &b = doc.Box(i);
+        const double l = std::floor(b.Left / kTw) - 2, t = std::floor(b.Top / kTw) - 2;
+        const double r = std::ceil((b.Left + b.Width) / kTw) + 2, bt = std::ceil((b.Top + b.Height) / kTw) + 2;
+        // Far outside any page, reversed, or over very many cells: not
+        // worth the check.
+        if (!(l >= -1e6 && r <= 1e6 && t >= -1e6 && bt <= 1e6) || r < l || bt < t
+            || (r - l) * (bt - t) > 4096.0 * kCell * kCell)
+            return false;
+        const QRect rect{QPoint(int(l), int(t)), QPoint(int(r), int(bt))};
+        const int top = int(std::floor(t / kCell)), bottom = int(std::floor(bt / kCell));
+        const int left = int(std::floor(l / kCell)), right = int(std::floor(r / kCell));
+        for (int cy = top; cy <= bottom; ++cy) {
+            for (int cx = left; cx <= right; ++cx) {
+                std::vector<QRect> &cell = cells[(quint64(quint32(cy)) << 32) | quint32(cx)];
+                for (const QRect &o : cell) {
+                    if (o.intersects(rect))
+                        return false;
+                }
+                cell.push_back(rect);
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool FormRedrawHost::RedrawKept(bool SinCuadricula, int NumOpt, bool SinFondo)
+{
+    // The same state draws the same page again. The faces are drawn from
+    // the page as it stands at each box's turn; with nothing drawn after a
+    // box's turn over its place, that is the page as it stands now, so the
+    // boxes' own repaint (without their shapes, which the page holds) gives
+    // them what a redraw would.
+    const bool same =
+        m_drawn && m_drawn == Now(SinCuadricula, NumOpt, SinFondo) && BoxesApart(*m_form.m_doc);
+    m_drawn.reset();
+    if (!same)
+        return false;
+    for (qzmBox *b : m_form.m_cuadro)
+        b->UpdateFace();
+    return true;
+}
+
+void FormRedrawHost::PageRedrawn(bool SinCuadricula, int NumOpt, bool SinFondo, bool drewAll)
+{
+    m_drawn.reset();
+    // A flattening (for an export or a print) has the boxes painted over
+    // it next, and a live drag's redraw is followed by one at another
+    // place: neither is worth keeping.
+    if (!drewAll || SinCuadricula || NumOpt == rf::kRedrawDragLive)
+        return;
+    const rf::Document &doc = *m_form.m_doc;
+    if ((doc.Grid && doc.GridP) || doc.dibujarlimites)
+        return;
+    m_drawn = Now(SinCuadricula, NumOpt, SinFondo);
 }
 
 // ---- the flattened picture ----

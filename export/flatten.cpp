@@ -3,6 +3,7 @@
 #include "export/bitmap_export.h"
 #include "graphics/fittext.h"
 #include "graphics/surface.h"
+#include "render/redraw.h"
 
 #include <QClipboard>
 #include <QDateTime>
@@ -74,33 +75,7 @@ bool PonerImagenPortapapeles(const QImage &image, QString *error)
 
 namespace {
 
-// The settings a flattening draws with: the state of the run (undo level,
-// paths, flags of the windows) left out.
-DocumentSettings DrawingSettings(const DocumentSettings &s)
-{
-    DocumentSettings d = s;
-    const DocumentSettings none;
-    d.HTitulo = none.HTitulo;
-    d.HFuente = none.HFuente;
-    d.HTamano = none.HTamano;
-    d.HTituloColor = none.HTituloColor;
-    d.HFondoColor = none.HFondoColor;
-    d.HFormatH = none.HFormatH;
-    d.idioma = none.idioma;
-    d.NombreActual = none.NombreActual;
-    d.NivelUndo = none.NivelUndo;
-    d.UltimaRuta = none.UltimaRuta;
-    d.ThOperation = none.ThOperation;
-    d.lhWnd = none.lhWnd;
-    d.LsSp = none.LsSp;
-    d.eMenu = none.eMenu;
-    d.eMenuCustomFont = none.eMenuCustomFont;
-    d.doPrint = none.doPrint;
-    d.isPF = none.isPF;
-    d.isPFQual = none.isPFQual;
-    d.VersionActual = none.VersionActual;
-    return d;
-}
+using render::DrawingSettings;
 
 // The last flattening of a document's screen page and what it was drawn
 // from.

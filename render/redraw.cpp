@@ -60,6 +60,32 @@ std::vector<int> GridPixels(double limit, double step)
 
 } // namespace
 
+DocumentSettings DrawingSettings(const DocumentSettings &s)
+{
+    DocumentSettings d = s;
+    const DocumentSettings none;
+    d.HTitulo = none.HTitulo;
+    d.HFuente = none.HFuente;
+    d.HTamano = none.HTamano;
+    d.HTituloColor = none.HTituloColor;
+    d.HFondoColor = none.HFondoColor;
+    d.HFormatH = none.HFormatH;
+    d.idioma = none.idioma;
+    d.NombreActual = none.NombreActual;
+    d.NivelUndo = none.NivelUndo;
+    d.UltimaRuta = none.UltimaRuta;
+    d.ThOperation = none.ThOperation;
+    d.lhWnd = none.lhWnd;
+    d.LsSp = none.LsSp;
+    d.eMenu = none.eMenu;
+    d.eMenuCustomFont = none.eMenuCustomFont;
+    d.doPrint = none.doPrint;
+    d.isPF = none.isPF;
+    d.isPFQual = none.isPFQual;
+    d.VersionActual = none.VersionActual;
+    return d;
+}
+
 void ComprobarEspacio(Document &doc, int &PageGrown)
 {
     // The growth is worked out box by box on the page size as it would be
@@ -181,6 +207,18 @@ Notices RedibujarTodo(Document &doc, clsSurface &Screen, RedrawHost &hooks, bool
     if (NumOpt != kRedrawDragLive)
         hooks.ComprobarScrolls(NumOpt == kRedrawDragEnd ? 1 : 0);
 
+    // Only a colour background can be kept: the other kinds cleared the
+    // page above.
+    if (coloured && hooks.RedrawKept(SinCuadricula, NumOpt, SinFondo)) {
+        for (const char *line :
+             {"redraw_before", "redraw_shadows", "redraw_lines", "redraw_arrows", "redraw_borders", "redraw_images"})
+            Log(hooks, line);
+        if (NumOpt != kRedrawNoUndo)
+            hooks.CrearUndo();
+        hooks.PageRedrawn(SinCuadricula, NumOpt, SinFondo, true);
+        return {};
+    }
+
     PintarFondoPagina(doc, Screen, hooks);
     if (doc.FondoTipo != 99 && !SinFondo) {
         const double sel = doc.SelGradient;
@@ -208,6 +246,7 @@ Notices RedibujarTodo(Document &doc, clsSurface &Screen, RedrawHost &hooks, bool
     }
     if (NumOpt != kRedrawNoUndo)
         hooks.CrearUndo();
+    hooks.PageRedrawn(SinCuadricula, NumOpt, SinFondo, failures.isEmpty());
     return failures;
 }
 
@@ -250,5 +289,12 @@ void PageImage::Fit()
 }
 
 RedrawHost::~RedrawHost() = default;
+
+bool RedrawHost::RedrawKept(bool, int, bool)
+{
+    return false;
+}
+
+void RedrawHost::PageRedrawn(bool, int, bool, bool) {}
 
 } // namespace rf::render

@@ -59,6 +59,10 @@ std::unique_ptr<pictures::PictureBatch> DecodeDocumentPictures(const Document &d
 Notices RedibujarTodo(Document &doc, clsSurface &Screen, RedrawHost &hooks, bool SinCuadricula = false,
                       int NumOpt = kRedrawOrdinary, bool SinFondo = false);
 
+// The settings the page is drawn with: the state of the run (undo level,
+// paths, flags of the windows) left out.
+DocumentSettings DrawingSettings(const DocumentSettings &s);
+
 // Grows the page so that every box fits with 240 twips to spare, never
 // shrinking it; PageGrown becomes 1 for growth in height, 2 in width, 3
 // when it was 1 and the width grows too.

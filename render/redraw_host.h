@@ -43,6 +43,15 @@ public:
     // Reads the thumbnail of a document chosen as the page's background
     // picture (the document-file layer, above this one, implements it).
     virtual const pictures::DocumentThumbnailReader &DocumentThumbnails() = 0;
+    // Called by every redraw with a colour background once the page has its
+    // size and the scroll bars are set, before anything is drawn. True when
+    // the page holds what this redraw would draw (nothing it draws from has
+    // changed since the last one) and the host has done the redraw's part
+    // on the boxes' faces itself: the redraw then draws nothing and does
+    // its other steps.
+    virtual bool RedrawKept(bool SinCuadricula, int NumOpt, bool SinFondo);
+    // A redraw is over; `drewAll`: nothing failed (every picture drawn).
+    virtual void PageRedrawn(bool SinCuadricula, int NumOpt, bool SinFondo, bool drewAll);
     // Back colour of the scratch picture box, behind see-through parts of
     // pictures (the background picture and box pictures).
     int32_t PictempBackColor = 0xFFFFFF;

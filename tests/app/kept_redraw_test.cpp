@@ -1,0 +1,151 @@
+// A redraw from the very state the last one drew from keeps the page as it
+// is: the page, the faces and what the window shows are those a full
+// redraw gives, whatever happened in between.
+#include "form_fixture.h"
+
+#include "app/box_control.h"
+#include "app/canvas_timers.h"
+#include "app/page_widget.h"
+#include "graphics/cont.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+class KeptRedraw : public StartedFormFixture
+{
+protected:
+    // Boxes well apart with captions and links, one see-through, one far to
+    // the right so that the page scrolls; no grid dots, no paper limits.
+    void BuildDiagram(bool overlapping)
+    {
+        form->timer(QStringLiteral("TimerFlash"))->stop();
+        rf::Document &d = form->doc();
+        d.GridP = false;
+        d.dibujarlimites = false;
+        for (int i = 0; i < 4; ++i)
+            form->NuevoCuadro(99);
+        ASSERT_EQ(d.Count(), 5);
+        const float lefts[] = {300, 3000, 6000, overlapping ? 6600.0f : 9000.0f, 40000};
+        for (int i = 0; i < 5; ++i) {
+            qzmBox *b = form->cuadro(i);
+            b->setCaption(QStringLiteral("Cuadro %1").arg(i));
+            b->setShape(qint16(i % 3));
+            b->Move(lefts[i], 600 + 300 * i, 2100, 900);
+        }
+        form->cuadro(2)->setTRANSPARENT(true);
+        form->Ligar(0, 1);
+        form->Ligar(1, 2);
+        form->Ligar(2, 3);
+        d.QuitarSele();
+        form->RedibujarTodo(nullptr, false, 0, false);
+        QApplication::processEvents();
+    }
+
+    struct Shown
+    {
+        QImage page;
+        QImage window;
+        std::vector<QImage> faces;
+    };
+
+    Shown Take()
+    {
+        QApplication::processEvents();
+        Shown s;
+        s.page = form->cont()->Image().copy();
+        s.window = form->cont()->grab().toImage();
+        for (int i = 0; i < form->doc().Count(); ++i)
+            s.faces.push_back(form->cuadro(i)->Composed());
+        return s;
+    }
+
+    // The same redraw from scratch: a page touched since is drawn anew.
+    Shown FullRedraw()
+    {
+        form->cont()->Image().setPixel(0, 0, 0xFF123456);
+        form->RedibujarTodo(nullptr, false, 0, false);
+        return Take();
+    }
+
+    void ExpectSame(const Shown &got, const Shown &want, const char *what)
+    {
+        EXPECT_TRUE(got.page == want.page) << what;
+        EXPECT_TRUE(got.window == want.window) << what;
+        ASSERT_EQ(got.faces.size(), want.faces.size()) << what;
+        for (size_t i = 0; i < want.faces.size(); ++i)
+            EXPECT_TRUE(got.faces[i] == want.faces[i]) << what << ": face " << i;
+    }
+};
+
+} // namespace
+
+TEST_F(KeptRedraw, AnUnchangedDiagramKeepsThePageAndStillRecordsAnUndoLevel)
+{
+    BuildDiagram(false);
+    const qint64 key = form->cont()->Image().cacheKey();
+    const int level = form->doc().NivelUndo;
+    form->RedibujarTodo(nullptr, false, 0, false);
+    EXPECT_EQ(form->cont()->Image().cacheKey(), key) << "the page was drawn again";
+    EXPECT_EQ(form->doc().NivelUndo, level + 1);
+    const Shown kept = Take();
+    ExpectSame(kept, FullRedraw(), "unchanged");
+}
+
+TEST_F(KeptRedraw, WhateverHappenedInBetweenTheRedrawShowsWhatAFullRedrawShows)
+{
+    struct Case
+    {
+        const char *what;
+        bool overlapping;
+        std::function<void(Form1 &)> between;
+    };
+    const Case cases[] = {
+        {"nothing", false, [](Form1 &) {}},
+        {"page scrolled", false,
+         [](Form1 &f) {
+             auto *hs = f.findChild<QScrollBar *>(QStringLiteral("hs"));
+             ASSERT_NE(hs, nullptr);
+             ASSERT_GT(hs->maximum(), 0);
+             hs->setValue(hs->maximum());
+         }},
+        {"page scrolled and back", false,
+         [](Form1 &f) {
+             auto *hs = f.findChild<QScrollBar *>(QStringLiteral("hs"));
+             ASSERT_NE(hs, nullptr);
+             hs->setValue(hs->maximum());
+             QApplication::processEvents();
+             hs->setValue(0);
+         }},
+        {"line drawn on the page", false,
+         [](Form1 &f) { f.cCont()->DLine(0, 0, 6000, 3000, 0xFF, QString()); }},
+        {"line drawn on a face", false,
+         [](Form1 &f) { f.cuadro(1)->Surface().DLine(0, 0, 900, 600, 0xFF, QString()); }},
+        {"pen width of the page", false, [](Form1 &f) { f.cCont()->setDrawWidth(4); }},
+        {"box selected", false, [](Form1 &f) { f.cuadro(3)->setBorderStyle(1); }},
+        {"page colour", false, [](Form1 &f) { f.doc().fondocolor = 0x80C0FF; }},
+        {"grid dots shown", false,
+         [](Form1 &f) {
+             f.doc().Grid = true;
+             f.doc().GridP = true;
+         }},
+        {"overlapping boxes", true, [](Form1 &) {}},
+        {"overlapping boxes scrolled", true,
+         [](Form1 &f) { f.findChild<QScrollBar *>(QStringLiteral("hs"))->setValue(200); }},
+    };
+    for (const Case &c : cases) {
+        form.reset();
+        form = Started();
+        BuildDiagram(c.overlapping);
+        c.between(*form);
+        form->RedibujarTodo(nullptr, false, 0, false);
+        const Shown got = Take();
+        ExpectSame(got, FullRedraw(), c.what);
+    }
+}
