@@ -290,11 +290,4 @@ void PageImage::Fit()
 
 RedrawHost::~RedrawHost() = default;
 
-bool RedrawHost::RedrawKept(bool, int, bool)
-{
-    return false;
-}
-
-void RedrawHost::PageRedrawn(bool, int, bool, bool) {}
-
 } // namespace rf::render

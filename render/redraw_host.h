@@ -49,9 +49,9 @@ public:
     // changed since the last one) and the host has done the redraw's part
     // on the boxes' faces itself: the redraw then draws nothing and does
     // its other steps.
-    virtual bool RedrawKept(bool SinCuadricula, int NumOpt, bool SinFondo);
+    virtual bool RedrawKept(bool SinCuadricula, int NumOpt, bool SinFondo) = 0;
     // A redraw is over; `drewAll`: nothing failed (every picture drawn).
-    virtual void PageRedrawn(bool SinCuadricula, int NumOpt, bool SinFondo, bool drewAll);
+    virtual void PageRedrawn(bool SinCuadricula, int NumOpt, bool SinFondo, bool drewAll) = 0;
     // Back colour of the scratch picture box, behind see-through parts of
     // pictures (the background picture and box pictures).
     int32_t PictempBackColor = 0xFFFFFF;

@@ -54,6 +54,9 @@ struct RedrawHooks : RedrawHost
         if (OnCrearUndo)
             OnCrearUndo();
     }
+    // Every redraw draws the page in full.
+    bool RedrawKept(bool, int, bool) override { return false; }
+    void PageRedrawn(bool, int, bool, bool) override {}
     // No file is a document here unless a test puts in a reader of its own.
     std::shared_ptr<const pictures::DocumentThumbnailReader> Documents =
         std::make_shared<test::NoDocumentThumbnails>();
