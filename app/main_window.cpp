@@ -28,6 +28,8 @@
 #include "app/page_widget.h"
 #include "app/ventanas.h"
 #include "app/window_host.h"
+#include "app/window_controls.h"
+#include "app/window_controls_host.h"
 #include "controls/file_list_box.h"
 #include "graphics/cont.h"
 #include "graphics/surface.h"
@@ -59,32 +61,6 @@ int Px(double twips)
 {
     return rf::CInt(twips / kTw);
 }
-
-// Design positions (twips) of the tool buttons, by index.
-constexpr int kToolLeft[18] = {120,  480,  840,  2160, 2520, 4200, 4560, 4920, 5760,
-                               6120, 6480, 6960, 1320, 1680, 3720, 3000, 3360, 5280};
-
-// Design tool tips, replaced at start from the language file.
-const char *const kToolTip[18] = {
-    "Crear un nuevo esquema",
-    "Abrir un esquema guardado",
-    "Guardar el esquema",
-    "Crear un nuevo cuadro / Autoredimensión",
-    "Ligar el cuadro seleccionado con...",
-    "Alineación izquierda del cuadro",
-    "Alineación centrada del cuadro",
-    "Alineación derecha del texto",
-    "Activar / desactivar sombra en los cuadros",
-    "Color para el cuadro seleccionado / Estructura de fondo",
-    "Fuente para el cuadro seleccionado",
-    "Salir del programa",
-    "Imprimir el esquema en la impresora predeterminada",
-    "Exportar el esquema a otros formatos estándar",
-    "Deshace la última operación",
-    "Copia los cuadros seleccionados",
-    "Pega los cuadros seleccionados",
-    "Justificación del texto",
-};
 
 // What a box asks of the window (app/box_control.h).
 class FormBoxHost final : public BoxHost
@@ -187,206 +163,35 @@ Form1::~Form1()
 
 void Form1::BuildControls()
 {
-    m_client = new QWidget(this);
-    m_client->setObjectName(QStringLiteral("Form1Client"));
-    m_client->setAutoFillBackground(true);
-    QPalette pal = m_client->palette();
-    pal.setColor(QPalette::Window, rf::OleColorToQColor(qint32(0x8000000Cu)));  // workspace
-    m_client->setPalette(pal);
-    m_client->setMouseTracking(true);
-    m_client->installEventFilter(this);
-    setCentralWidget(m_client);
-
-    // The page first, so that the bars and scroll bars lie over it.
-    m_cont = new PageWidget(m_client);
-    m_cont->setBackColor(0xE0E0E0);
-    m_cont->Cls();
-    connect(m_cont, &PageWidget::Resized, this, [this] { cont_Resize(); });
-
-    m_lista = new LinkList(*m_doc, m_cont);
-
-    m_sizeg = new QLabel(m_cont);
-    m_sizeg->setObjectName(QStringLiteral("sizeg"));
-    m_sizeg->resize(Px(240), Px(240));
-    m_sizeg->setCursor(Qt::SizeFDiagCursor);
-    m_sizeg->setToolTip(QStringLiteral("Arrastrar para redimensionar el documento"));
-    m_sizeg->setFrameShape(QFrame::NoFrame);
-    {
-        // A small diagonal grip drawn once.
-        QPixmap grip(Px(240), Px(240));
-        grip.fill(Qt::transparent);
-        QPainter p(&grip);
-        p.setPen(QPen(QColor(128, 128, 128), 1));
-        for (int k = 4; k < grip.width(); k += 4)
-            p.drawLine(grip.width() - 1, k, k, grip.height() - 1);
-        p.end();
-        m_sizeg->setPixmap(grip);
-    }
-    for (int i = 0; i < 2; ++i) {
-        auto *line = new QFrame(m_cont);
-        line->setObjectName(QStringLiteral("mgline(%1)").arg(i));
-        line->setFrameShape(QFrame::VLine);
-        line->hide();
-    }
-    auto *sele = new QFrame(m_cont);
-    sele->setObjectName(QStringLiteral("sele"));
-    sele->setFrameShape(QFrame::Box);
-    sele->hide();
-    for (const char *n : {"normalcur", "resicon", "selicon"}) {
-        auto *img = new QLabel(m_cont);
-        img->setObjectName(QString::fromLatin1(n));
-        img->resize(Px(480), Px(480));
-        img->hide();
-    }
-
-    m_tbdock = new QWidget(m_client);
-    m_tbdock->setObjectName(QStringLiteral("tbdock"));
-    m_tbdock->resize(width(), Px(30));
-    m_tbdock->hide();
-
-    m_toolbar = new QWidget(m_client);
-    m_toolbar->setObjectName(QStringLiteral("toolbar"));
-    m_toolbar->setAutoFillBackground(true);
-    {
-        QPalette p = m_toolbar->palette();
-        p.setColor(QPalette::Window, rf::OleColorToQColor(rf::kSysButtonFace));
-        m_toolbar->setPalette(p);
-    }
-    m_toolbar->resize(width(), Px(480));
-    for (int i = 0; i < 18; ++i) {
-        auto *b = new QToolButton(m_toolbar);
-        b->setObjectName(QStringLiteral("tool(%1)").arg(i));
-        b->setAutoRaise(true);
-        b->setGeometry(Px(kToolLeft[i]), Px(120), Px(240), Px(240));
-        b->setToolTip(QString::fromUtf8(kToolTip[i]));
-        b->setIconSize(QSize(16, 16));
-        m_tool.push_back(b);
-    }
-    m_cuadrosel = new QLineEdit(QStringLiteral("0"), m_toolbar);
-    m_cuadrosel->setObjectName(QStringLiteral("cuadrosel"));
-    m_cuadrosel->setGeometry(Px(7680), Px(120), Px(375), Px(285));
-    m_cuadrosel->setAlignment(Qt::AlignCenter);
-    m_cuadrosel->setReadOnly(true);
-    m_cuadrosel->setFrame(false);
-    m_cuadrosel->setFont(QFont(QStringLiteral("Tahoma"), 8));
-    m_cuadrosel->setToolTip(QStringLiteral("Cuadro seleccionado"));
-    {
-        QPalette p = m_cuadrosel->palette();
-        p.setColor(QPalette::Base, rf::OleColorToQColor(rf::kSysButtonFace));
-        m_cuadrosel->setPalette(p);
-    }
-    // Written by name: only the index of an existing box is taken.
-    connect(m_cuadrosel, &QLineEdit::textChanged, this, [this](const QString &t) {
-        const double v = rf::LeadingNumber(t);
-        const int idx = rf::CInt(v);
-        if (t.trimmed() != QString::number(m_doc->cuadrosel())) {
-            if (!m_doc->SetCuadrosel(idx) || QString::number(idx) != t.trimmed()) {
-                const QSignalBlocker block(m_cuadrosel);
-                m_cuadrosel->setText(m_doc->cuadroselText());
-            }
-        }
-    });
-    m_progreso = new QProgressBar(m_toolbar);
-    m_progreso->setObjectName(QStringLiteral("progreso"));
-    m_progreso->setGeometry(Px(8400), Px(120), Px(495), Px(255));
-    m_progreso->setMinimum(1);
-    m_progreso->setTextVisible(false);
-    m_progreso->hide();
-    m_sep = new QFrame(m_toolbar);
-    m_sep->setObjectName(QStringLiteral("sep"));
-    m_sep->setFrameShape(QFrame::HLine);
-    m_sep->setStyleSheet(QStringLiteral("background: #808080; border: none;"));
-    m_sep->setGeometry(0, Px(465), Px(1680), 1);
-    m_sep2 = new QFrame(m_toolbar);
-    m_sep2->setObjectName(QStringLiteral("sep2"));
-    m_sep2->setFrameShape(QFrame::HLine);
-    m_sep2->setStyleSheet(QStringLiteral("background: #FFFFFF; border: none;"));
-    m_sep2->setGeometry(0, 0, Px(1680), 1);
-    m_sel = new QLabel(m_toolbar);
-    m_sel->setObjectName(QStringLiteral("sel"));
-    m_sel->setGeometry(Px(-500), 0, Px(360), Px(360));
-    m_sel->lower();
-
-    m_vs = new QScrollBar(Qt::Vertical, m_client);
-    m_vs->setObjectName(QStringLiteral("vs"));
-    m_vs->resize(Px(255), 100);
-    m_vs->setMaximum(0);
-    m_vs->setSingleStep(60);
-    m_vs->setPageStep(120);
-    connect(m_vs, &QScrollBar::valueChanged, this, [this] { vs_Change(); });
-    m_hs = new QScrollBar(Qt::Horizontal, m_client);
-    m_hs->setObjectName(QStringLiteral("hs"));
-    m_hs->resize(100, Px(255));
-    m_hs->setMaximum(0);
-    m_hs->setSingleStep(120);
-    m_hs->setPageStep(120);
-    connect(m_hs, &QScrollBar::valueChanged, this, [this] { hs_Change(); });
-
-    m_cdragger = new QSizeGrip(m_client);
-    m_cdragger->setObjectName(QStringLiteral("cdragger"));
-    m_cdragger->resize(Px(270), Px(270));
-
-    m_icn = new QLabel(m_client);
-    m_icn->setObjectName(QStringLiteral("icn"));
-    m_icn->resize(Px(12960), Px(240));
-    m_icn->setPixmap(QPixmap::fromImage(rf::IconStrip::MenuStrip()));
-    m_icn->hide();
-    m_file = new FileListBox(m_client);
-    m_file->setObjectName(QStringLiteral("file"));
-    m_file->hide();
-    m_pictemp = new QLabel(m_client);
-    m_pictemp->setObjectName(QStringLiteral("pictemp"));
-    m_pictemp->hide();
-
-    auto makeTimer = [this](const char *name, int ms, void (Form1::*slot)()) {
-        auto *t = new QTimer(this);
-        t->setObjectName(QString::fromLatin1(name));
-        t->setInterval(ms);
-        if (slot)
-            connect(t, &QTimer::timeout, this, slot);
-        return t;
-    };
-    m_timerFlash = makeTimer("TimerFlash", 700, &Form1::TimerFlash_Timer);
-    m_docDrag = makeTimer("DocDrag", 250, nullptr);
-    m_cursorCheck = makeTimer("CursorCheck", 200, &Form1::CursorCheck_Timer);
-    m_copiaSeguridad = makeTimer("CopiaSeguridad", 60000, &Form1::CopiaSeguridad_Timer);
+    m_controlsHost = MakeFormControlsHost(*this);
+    const WindowControls c = BuildWindowControls(*this, *m_doc, *this, *m_controlsHost);
+    m_client = c.client;
+    m_tbdock = c.tbdock;
+    m_toolbar = c.toolbar;
+    m_tool = c.tool;
+    m_cuadrosel = c.cuadrosel;
+    m_progreso = c.progreso;
+    m_sep = c.sep;
+    m_sep2 = c.sep2;
+    m_sel = c.sel;
+    m_icn = c.icn;
+    m_file = c.file;
+    m_pictemp = c.pictemp;
+    m_vs = c.vs;
+    m_hs = c.hs;
+    m_cdragger = c.cdragger;
+    m_cont = c.cont;
+    m_lista = c.lista;
+    m_sizeg = c.sizeg;
+    m_timerFlash = c.timerFlash;
+    m_docDrag = c.docDrag;
+    m_cursorCheck = c.cursorCheck;
+    m_copiaSeguridad = c.copiaSeguridad;
 }
 
 void Form1::BuildMenus()
 {
-    QMenuBar *bar = menuBar();
-    auto addMenu = [bar](const char *name, const QString &caption) {
-        QMenu *m = bar->addMenu(caption);
-        m->setObjectName(QString::fromLatin1(name));
-        m->menuAction()->setObjectName(QString::fromLatin1(name));
-        return m;
-    };
-    m_mFont = addMenu("mFont", QString());
-    m_mFont->menuAction()->setVisible(false);
-    m_mFont->setEnabled(false);
-    auto *detFont = m_mFont->addAction(QString());
-    detFont->setObjectName(QStringLiteral("mDetFont(0)"));
-    QMenu *seleOpt = addMenu("mSeleOpt", QStringLiteral("seleopt"));
-    seleOpt->menuAction()->setVisible(false);
-    QMenu *thSize = addMenu("mThSize", QString());
-    thSize->setEnabled(false);
-    thSize->menuAction()->setVisible(false);
-    QMenu *archivo = addMenu("mArchivo", QStringLiteral("  &Archivo  "));
-    QAction *full = archivo->addAction(QStringLiteral("Pantalla completa"));
-    full->setObjectName(QStringLiteral("mPantallaCompleta"));
-    full->setCheckable(true);
-    full->setShortcut(QKeySequence(Qt::Key_F11));
-    // The command toggles the mark itself.
-    connect(full, &QAction::triggered, this, [this, full] {
-        full->setChecked(!full->isChecked());
-        mPantallaCompleta_Click();
-    });
-    addMenu("mEsquema", QStringLiteral("  &Esquema  "));
-    addMenu("mFormato", QStringLiteral("  &Formato  "));
-    addMenu("mAjustes", QStringLiteral("  A&justes  "));
-    addMenu("mSombras", QStringLiteral("  &Sombras  "));
-    addMenu("mFondo", QStringLiteral("  &Fondo  "));
-    addMenu("mAyuda", QStringLiteral("  &Ayuda  "));
+    m_mFont = BuildWindowMenus(*this, *m_controlsHost);
 }
 
 QTimer *Form1::timer(const QString &name) const
@@ -693,22 +498,7 @@ void Form1::CentrarBotones()
 
 void Form1::ObtenerFuentes()
 {
-    const QStringList families = QFontDatabase::families();
-    if (!m_mFont)
-        return;
-    for (int i = 0; i < families.size(); ++i) {
-        QAction *item = nullptr;
-        if (i == 0) {
-            item = m_mFont->findChild<QAction *>(QStringLiteral("mDetFont(0)"));
-        }
-        if (!item) {
-            item = m_mFont->addAction(QString());
-            item->setObjectName(QStringLiteral("mDetFont(%1)").arg(i));
-        }
-        item->setVisible(true);
-        item->setText(families[i]);
-        item->setEnabled(true);
-    }
+    ::ObtenerFuentes(m_mFont);
 }
 
 bool Form1::eventFilter(QObject *watched, QEvent *event)

@@ -81,6 +81,12 @@ class FormWindowHost;
 // The window's side of the named windows and the dialogs
 // (app/form_window_host.cpp).
 std::unique_ptr<rf::WindowHost> MakeFormWindowHost(Form1 &form);
+// ---- the window's parts: its controls (app/window_controls.h), their layout
+// (app/window_layout.h) and the faces of the boxes (app/box_faces.h) ----
+class WindowControlsHost;
+// What the controls report to the window (app/form_window_parts.cpp).
+std::unique_ptr<WindowControlsHost> MakeFormControlsHost(Form1 &form);
+// ---- end of the window's parts ----
 // Registers the named windows of the dialogs, the exports, printing, the
 // property windows and the help; called when a main window is made.
 void InstallFormWindows();
@@ -661,6 +667,7 @@ private:
     std::unique_ptr<rf::clsSurface> m_cPrint;
     cMagneticWnd *m_oMagnetic = nullptr;
     std::unique_ptr<BarHost> m_barHost;
+    std::unique_ptr<WindowControlsHost> m_controlsHost;
 
     QWidget *m_client = nullptr;
     QWidget *m_tbdock = nullptr;

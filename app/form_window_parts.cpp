@@ -1,0 +1,31 @@
+// The window's side of the objects that make its controls.
+#include "app/main_window.h"
+#include "app/window_controls_host.h"
+
+namespace {
+
+// What the controls report to the window.
+class FormControlsHost final : public WindowControlsHost
+{
+public:
+    explicit FormControlsHost(Form1 &form) : m_form(form) {}
+
+    void cont_Resize() override { m_form.cont_Resize(); }
+    void vs_Change() override { m_form.vs_Change(); }
+    void hs_Change() override { m_form.hs_Change(); }
+    void mPantallaCompleta_Click() override { m_form.mPantallaCompleta_Click(); }
+    void TimerFlash_Timer() override { m_form.TimerFlash_Timer(); }
+    void CursorCheck_Timer() override { m_form.CursorCheck_Timer(); }
+    void CopiaSeguridad_Timer() override { m_form.CopiaSeguridad_Timer(); }
+
+private:
+    Form1 &m_form;
+};
+
+} // namespace
+
+std::unique_ptr<WindowControlsHost> MakeFormControlsHost(Form1 &form)
+{
+    return std::make_unique<FormControlsHost>(form);
+}
+
