@@ -240,36 +240,12 @@ void Form1::setCuadroselText(const QString &text)
 
 void Form1::setMousePointer(int v)
 {
-    m_mousePointer = v;
-    ApplyPointer();
+    m_pointer.setMousePointer(v);
 }
 
 void Form1::setCustomPointerImage(ImagenPuntero i)
 {
-    m_customImage = i;
-    ApplyPointer();
-}
-
-void Form1::ApplyPointer()
-{
-    switch (m_mousePointer) {
-    case PunteroHourglass:
-        setCursor(Qt::WaitCursor);
-        break;
-    case PunteroSizeAll:
-        setCursor(Qt::SizeAllCursor);
-        break;
-    case PunteroCustom:
-        switch (m_customImage) {
-        case ImagenPuntero::normalcur: setCursor(Qt::ArrowCursor); break;
-        case ImagenPuntero::resicon: setCursor(Qt::SizeFDiagCursor); break;
-        case ImagenPuntero::selicon: setCursor(Qt::CrossCursor); break;
-        }
-        break;
-    default:
-        unsetCursor();
-        break;
-    }
+    m_pointer.setCustomPointerImage(i);
 }
 
 // ------------------------------------------------------------------- layout
@@ -414,10 +390,7 @@ void Form1::Form_MouseMove(int Button, int Shift, float X, float Y)
 {
     Q_UNUSED(Button);
     Q_UNUSED(Shift);
-    if (X > ClientWidth() - 60 && Y > ClientHeight() - 60)
-        setCustomPointerImage(ImagenPuntero::resicon);
-    else
-        setCustomPointerImage(ImagenPuntero::normalcur);
+    m_pointer.Form_MouseMove(X, Y, ClientWidth(), ClientHeight());
 }
 
 void Form1::Form_DblClick()
@@ -484,8 +457,7 @@ void Form1::TimerFlash_Timer()
 
 void Form1::CursorCheck_Timer()
 {
-    // The pointer check (which window is under the pointer) belongs to the
-    // canvas handlers; until they are in, the pointer stays as last set.
+    m_pointer.CursorCheck_Timer();
 }
 
 void Form1::CentrarBotones()

@@ -15,6 +15,7 @@
 #include "platform/notices.h"
 #include "windows/common_dialogs.h"
 #include "windows/language_chooser.h"
+#include "app/window_pointer.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -215,10 +216,10 @@ class Form1 : public QMainWindow, public rf::DocumentObserver, public BoxColorTa
     Q_PROPERTY(int MousePointer READ MousePointer WRITE setMousePointer)
 
 public:
-    // Application pointer values.
-    enum Puntero { PunteroDefault = 0, PunteroHourglass = 11, PunteroSizeAll = 15, PunteroCustom = 99 };
-    // Custom pointer images.
-    enum class ImagenPuntero { normalcur, resicon, selicon };
+    // Application pointer values and custom pointer images (app/window_pointer.h).
+    using Puntero = WindowPointer::Puntero;
+    using enum WindowPointer::Puntero;
+    using ImagenPuntero = WindowPointer::ImagenPuntero;
 
     explicit Form1(FormServices &services, QWidget *parent = nullptr);
     ~Form1() override;
@@ -275,9 +276,9 @@ public:
     void setRedimensionandoPagina(bool v) { m_redimensionandoPagina = v; }
     int PageGrowth() const { return m_pageGrowth; }
     void setPageGrowth(int v) { m_pageGrowth = v; }
-    int MousePointer() const { return m_mousePointer; }
+    int MousePointer() const { return m_pointer.MousePointer(); }
     void setMousePointer(int v);
-    ImagenPuntero CustomPointerImage() const { return m_customImage; }
+    ImagenPuntero CustomPointerImage() const { return m_pointer.CustomPointerImage(); }
     void setCustomPointerImage(ImagenPuntero i);
     bool Loaded() const { return m_loaded; }
 
@@ -649,7 +650,6 @@ private:
     void BuildMenus();
     void SyncBoxes();
     void SyncContGeometry();
-    void ApplyPointer();
     void Unload();
 
     // What the renderer asks of the window during a full redraw.
@@ -706,8 +706,7 @@ private:
     int m_redrawing = 0;              // full redraws under way
     bool m_sizegRaiseLater = false;   // boxes added while the diagram is replaced
     int m_pageGrowth = 0;
-    int m_mousePointer = PunteroDefault;
-    ImagenPuntero m_customImage = ImagenPuntero::normalcur;
+    WindowPointer m_pointer{*this};
 
     // ---- the named windows and the dialogs ----
 public:
