@@ -1,6 +1,8 @@
-// The window's side of the objects that make its controls.
+// The window's side of the objects that make its controls and lay them out.
 #include "app/main_window.h"
 #include "app/window_controls_host.h"
+#include "app/window_layout_host.h"
+#include "app/page_input.h"
 
 namespace {
 
@@ -22,10 +24,32 @@ private:
     Form1 &m_form;
 };
 
+// What the layout asks of the window.
+class FormLayoutHost final : public WindowLayoutHost
+{
+public:
+    explicit FormLayoutHost(Form1 &form) : m_form(form) {}
+
+    void ClearPageShadow() override
+    {
+        if (PageInput *in = m_form.pageInput())
+            in->ClearPageShadow();
+    }
+    QAction *MenuItem(const QString &name) override { return m_form.MenuItem(name); }
+
+private:
+    Form1 &m_form;
+};
+
 } // namespace
 
 std::unique_ptr<WindowControlsHost> MakeFormControlsHost(Form1 &form)
 {
     return std::make_unique<FormControlsHost>(form);
+}
+
+std::unique_ptr<WindowLayoutHost> MakeFormLayoutHost(Form1 &form)
+{
+    return std::make_unique<FormLayoutHost>(form);
 }
 

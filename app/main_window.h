@@ -15,6 +15,7 @@
 #include "platform/notices.h"
 #include "windows/common_dialogs.h"
 #include "windows/language_chooser.h"
+#include "app/window_layout.h"
 #include "app/window_pointer.h"
 
 #include <QMainWindow>
@@ -87,6 +88,9 @@ std::unique_ptr<rf::WindowHost> MakeFormWindowHost(Form1 &form);
 class WindowControlsHost;
 // What the controls report to the window (app/form_window_parts.cpp).
 std::unique_ptr<WindowControlsHost> MakeFormControlsHost(Form1 &form);
+class WindowLayoutHost;
+// What the layout asks of the window (app/form_window_parts.cpp).
+std::unique_ptr<WindowLayoutHost> MakeFormLayoutHost(Form1 &form);
 // ---- end of the window's parts ----
 // Registers the named windows of the dialogs, the exports, printing, the
 // property windows and the help; called when a main window is made.
@@ -262,18 +266,18 @@ public:
     QString commandLine() const { return m_commandLine; }
 
     // Position of the page in the client area, twips.
-    float ContLeft() const { return m_contLeft; }
-    float ContTop() const { return m_contTop; }
+    float ContLeft() const { return m_layout->ContLeft(); }
+    float ContTop() const { return m_layout->ContTop(); }
     void MoveCont(float left, float top);
 
     // Client area in twips.
     float ClientWidth() const;
     float ClientHeight() const;
 
-    float AlturaBarras() const { return m_alturaBarras; }
+    float AlturaBarras() const { return m_layout->AlturaBarras(); }
     bool Saliendo() const { return m_saliendo; }
-    bool RedimensionandoPagina() const { return m_redimensionandoPagina; }
-    void setRedimensionandoPagina(bool v) { m_redimensionandoPagina = v; }
+    bool RedimensionandoPagina() const { return m_layout->RedimensionandoPagina(); }
+    void setRedimensionandoPagina(bool v) { m_layout->setRedimensionandoPagina(v); }
     int PageGrowth() const { return m_pageGrowth; }
     void setPageGrowth(int v) { m_pageGrowth = v; }
     int MousePointer() const { return m_pointer.MousePointer(); }
@@ -668,6 +672,8 @@ private:
     cMagneticWnd *m_oMagnetic = nullptr;
     std::unique_ptr<BarHost> m_barHost;
     std::unique_ptr<WindowControlsHost> m_controlsHost;
+    std::unique_ptr<WindowLayoutHost> m_layoutHost;
+    std::unique_ptr<WindowLayout> m_layout;
 
     QWidget *m_client = nullptr;
     QWidget *m_tbdock = nullptr;
@@ -695,10 +701,6 @@ private:
     QPointer<QMenu> m_mFont;
 
     QString m_commandLine;
-    float m_contLeft = 0;
-    float m_contTop = 0;
-    float m_alturaBarras = 0;
-    bool m_redimensionandoPagina = false;
     bool m_saliendo = false;
     bool m_loaded = false;
     bool m_unloading = false;
