@@ -1,8 +1,13 @@
-// The window's side of the objects that make its controls and lay them out.
+// The window's side of the objects that make its controls, lay them out and
+// keep the faces of the boxes.
 #include "app/main_window.h"
 #include "app/window_controls_host.h"
 #include "app/window_layout_host.h"
 #include "app/page_input.h"
+#include "app/box_control.h"
+#include "app/box_faces_host.h"
+#include "app/page_widget.h"
+#include "graphics/cont.h"
 
 namespace {
 
@@ -41,6 +46,66 @@ private:
     Form1 &m_form;
 };
 
+// What a box asks of the window (app/box_control.h).
+class FormBoxHost final : public BoxHost
+{
+public:
+    explicit FormBoxHost(Form1 &form) : m_form(form) {}
+
+    rf::Document &Doc() override { return m_form.doc(); }
+    QWidget *Window() override { return &m_form; }
+    PageWidget *Page() override { return m_form.cont(); }
+    rf::clsCont *PageSurface() override { return m_form.cont() ? m_form.cCont() : nullptr; }
+    bool DrawFacesLater() override { return m_form.DrawFacesLater(); }
+    bool PageShapesLater() override { return m_form.PageShapesLater(); }
+    QRect PageViewRect() override { return m_form.PageViewRect(); }
+    void DibujarFormaEnPagina(int sForma, qint32 sColor, float sx, float sy, float sWidth, float sHeight) override
+    {
+        m_form.DibujarForma(*m_form.cCont(), sForma, sColor, sx, sy, sWidth, sHeight);
+    }
+    void BoxMouseDown(int index, int Button, int Shift, float X, float Y) override
+    {
+        if (PageInput *in = m_form.pageInput())
+            in->BoxMouseDown(index, Button, Shift, X, Y);
+    }
+    void BoxMouseMove(int index, int Button, int Shift, float X, float Y) override
+    {
+        if (PageInput *in = m_form.pageInput())
+            in->BoxMouseMove(index, Button, Shift, X, Y);
+    }
+    void BoxMouseUp(int index, int Button, int Shift, float X, float Y) override
+    {
+        if (PageInput *in = m_form.pageInput())
+            in->BoxMouseUp(index, Button, Shift, X, Y);
+    }
+    void BoxKeyDown(int index, int KeyCode, int Shift) override
+    {
+        if (PageInput *in = m_form.pageInput())
+            in->BoxKeyDown(index, KeyCode, Shift);
+    }
+    void BoxDblClick(int index) override
+    {
+        if (PageInput *in = m_form.pageInput())
+            in->BoxDblClick(index);
+    }
+
+private:
+    Form1 &m_form;
+};
+
+// What the faces of the boxes ask of the window: each face gets a host of
+// its own.
+class FormBoxFacesHost final : public BoxFacesHost
+{
+public:
+    explicit FormBoxFacesHost(Form1 &form) : m_form(form) {}
+
+    std::unique_ptr<BoxHost> MakeBoxHost() override { return std::make_unique<FormBoxHost>(m_form); }
+
+private:
+    Form1 &m_form;
+};
+
 } // namespace
 
 std::unique_ptr<WindowControlsHost> MakeFormControlsHost(Form1 &form)
@@ -53,3 +118,7 @@ std::unique_ptr<WindowLayoutHost> MakeFormLayoutHost(Form1 &form)
     return std::make_unique<FormLayoutHost>(form);
 }
 
+std::unique_ptr<BoxFacesHost> MakeFormBoxFacesHost(Form1 &form)
+{
+    return std::make_unique<FormBoxFacesHost>(form);
+}

@@ -1,6 +1,7 @@
-// Form1: the main window's controls, layout, scrolling and the faces of the
-// document's boxes. Start-up and exit are in form_load.cpp, the full redraw
-// in redraw.cpp.
+// Form1: the main window. It builds its parts (the controls, their layout,
+// the pointer and the faces of the boxes, each an object of its own) and
+// answers by name for them. Start-up and exit are in form_load.cpp, the full
+// redraw in redraw.cpp.
 #include "app/main_window.h"
 #include "app/bar_host.h"  // the window owns its BarHost
 #include "app/canvas_host.h"
@@ -15,11 +16,9 @@
 #include "app/command_host.h"
 #include "app/command_surface.h"
 #include "app/dock_strip.h"
-#include "model/document_convert.h"
 #include "model/interaction.h"
 #include "platform/hourglass.h"
 #include "model/settings.h"
-#include "app/icon_strip.h"
 #include "app/link_list.h"
 #include "app/canvas_shape.h"
 #include "model/editing.h"
@@ -31,7 +30,8 @@
 #include "app/window_controls.h"
 #include "app/window_controls_host.h"
 #include "app/window_layout_host.h"
-#include "controls/file_list_box.h"
+#include "app/box_faces.h"
+#include "app/box_faces_host.h"
 #include "graphics/cont.h"
 #include "graphics/surface.h"
 #include "platform/rounding.h"
@@ -39,19 +39,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFontDatabase>
-#include <QFrame>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QProgressBar>
-#include <QScrollBar>
-#include <QSizeGrip>
 #include <QTimer>
-#include <QToolButton>
 
 namespace {
 
@@ -62,53 +54,6 @@ int Px(double twips)
 {
     return rf::CInt(twips / kTw);
 }
-
-// What a box asks of the window (app/box_control.h).
-class FormBoxHost final : public BoxHost
-{
-public:
-    explicit FormBoxHost(Form1 &form) : m_form(form) {}
-
-    rf::Document &Doc() override { return m_form.doc(); }
-    QWidget *Window() override { return &m_form; }
-    PageWidget *Page() override { return m_form.cont(); }
-    rf::clsCont *PageSurface() override { return m_form.cont() ? m_form.cCont() : nullptr; }
-    bool DrawFacesLater() override { return m_form.DrawFacesLater(); }
-    bool PageShapesLater() override { return m_form.PageShapesLater(); }
-    QRect PageViewRect() override { return m_form.PageViewRect(); }
-    void DibujarFormaEnPagina(int sForma, qint32 sColor, float sx, float sy, float sWidth, float sHeight) override
-    {
-        m_form.DibujarForma(*m_form.cCont(), sForma, sColor, sx, sy, sWidth, sHeight);
-    }
-    void BoxMouseDown(int index, int Button, int Shift, float X, float Y) override
-    {
-        if (PageInput *in = m_form.pageInput())
-            in->BoxMouseDown(index, Button, Shift, X, Y);
-    }
-    void BoxMouseMove(int index, int Button, int Shift, float X, float Y) override
-    {
-        if (PageInput *in = m_form.pageInput())
-            in->BoxMouseMove(index, Button, Shift, X, Y);
-    }
-    void BoxMouseUp(int index, int Button, int Shift, float X, float Y) override
-    {
-        if (PageInput *in = m_form.pageInput())
-            in->BoxMouseUp(index, Button, Shift, X, Y);
-    }
-    void BoxKeyDown(int index, int KeyCode, int Shift) override
-    {
-        if (PageInput *in = m_form.pageInput())
-            in->BoxKeyDown(index, KeyCode, Shift);
-    }
-    void BoxDblClick(int index) override
-    {
-        if (PageInput *in = m_form.pageInput())
-            in->BoxDblClick(index);
-    }
-
-private:
-    Form1 &m_form;
-};
 
 } // namespace
 
@@ -190,6 +135,8 @@ void Form1::BuildControls()
     m_copiaSeguridad = c.copiaSeguridad;
     m_layoutHost = MakeFormLayoutHost(*this);
     m_layout = std::make_unique<WindowLayout>(*this, *m_doc, c, *m_layoutHost);
+    m_facesHost = MakeFormBoxFacesHost(*this);
+    m_faces = std::make_unique<BoxFaces>(*m_doc, *m_facesHost, m_cont, m_sizeg);
 }
 
 void Form1::BuildMenus()
@@ -205,12 +152,7 @@ QTimer *Form1::timer(const QString &name) const
     return nullptr;
 }
 
-qzmBox *Form1::cuadro(int index) const
-{
-    if (index < 0 || index >= int(m_cuadro.size()))
-        return nullptr;
-    return m_cuadro[size_t(index)];
-}
+qzmBox *Form1::cuadro(int index) const { return m_faces->cuadro(index); }
 
 rf::clsCont *Form1::cCont()
 {
@@ -234,15 +176,8 @@ void Form1::setCuadroselText(const QString &text)
 
 // ------------------------------------------------------------------ pointer
 
-void Form1::setMousePointer(int v)
-{
-    m_pointer.setMousePointer(v);
-}
-
-void Form1::setCustomPointerImage(ImagenPuntero i)
-{
-    m_pointer.setCustomPointerImage(i);
-}
+void Form1::setMousePointer(int v) { m_pointer.setMousePointer(v); }
+void Form1::setCustomPointerImage(ImagenPuntero i) { m_pointer.setCustomPointerImage(i); }
 
 // ------------------------------------------------------------------- layout
 
@@ -288,20 +223,9 @@ QAction *Form1::MenuItem(const QString &name) const
 }
 
 void Form1::mPantallaCompleta_Click() { m_layout->mPantallaCompleta_Click(); }
-
 void Form1::tbdock_SizeChanged() { m_layout->tbdock_SizeChanged(); }
-
-void Form1::TimerFlash_Timer()
-{
-    for (qzmBox *b : m_cuadro)
-        b->ToogleRm();
-}
-
-void Form1::CursorCheck_Timer()
-{
-    m_pointer.CursorCheck_Timer();
-}
-
+void Form1::TimerFlash_Timer() { m_faces->TimerFlash_Timer(); }
+void Form1::CursorCheck_Timer() { m_pointer.CursorCheck_Timer(); }
 void Form1::CentrarBotones() { m_layout->CentrarBotones(); }
 
 void Form1::ObtenerFuentes()
@@ -412,77 +336,14 @@ void Form1::LetUpdateCuadros(bool bValor)
     m_doc->LetUpdateCuadros(bValor);
 }
 
-void Form1::SyncBoxes()
-{
-    while (int(m_cuadro.size()) > m_doc->Count()) {
-        delete m_cuadro.back();
-        m_cuadro.pop_back();
-    }
-    while (int(m_cuadro.size()) < m_doc->Count()) {
-        auto *b = new qzmBox(std::make_unique<FormBoxHost>(*this), int(m_cuadro.size()), m_cont);
-        m_cuadro.push_back(b);
-    }
-    for (qzmBox *b : m_cuadro)
-        b->RefreshAll();
-    m_sizeg->raise();
-}
-
-void Form1::BoxPropertyChanged(int index, rf::BoxProp prop)
-{
-    if (qzmBox *b = cuadro(index))
-        b->OnPropertyChanged(prop);
-}
-
-void Form1::BoxReplaced(int index)
-{
-    if (qzmBox *b = cuadro(index))
-        b->RefreshAll();
-}
-
-void Form1::BoxUpdateRequested(int index)
-{
-    if (qzmBox *b = cuadro(index))
-        b->UpdateCtl();
-}
-
-void Form1::FacesLater(bool later)
-{
-    m_facesLater += later ? 1 : -1;
-    if (m_facesLater == 0 && m_sizegRaiseLater) {
-        m_sizegRaiseLater = false;
-        m_sizeg->raise();
-    }
-}
-
+void Form1::SyncBoxes() { m_faces->SyncBoxes(); }
+void Form1::BoxPropertyChanged(int index, rf::BoxProp prop) { m_faces->BoxPropertyChanged(index, prop); }
+void Form1::BoxReplaced(int index) { m_faces->BoxReplaced(index); }
+void Form1::BoxUpdateRequested(int index) { m_faces->BoxUpdateRequested(index); }
+void Form1::FacesLater(bool later) { m_faces->FacesLater(later); }
 QRect Form1::PageViewRect() const { return m_layout->PageViewRect(); }
-
-void Form1::BoxAdded(int index)
-{
-    if (index != int(m_cuadro.size())) {
-        SyncBoxes();
-        return;
-    }
-    auto *b = new qzmBox(std::make_unique<FormBoxHost>(*this), index, m_cont);
-    m_cuadro.push_back(b);
-    b->RefreshAll();
-    // The grip stays the page's last child. Raising it costs a pass over
-    // every child of the page: while a whole diagram comes in it is raised
-    // once at the end, which leaves the same order.
-    if (m_facesLater > 0)
-        m_sizegRaiseLater = true;
-    else
-        m_sizeg->raise();
-}
-
-void Form1::BoxRemoved(int index)
-{
-    if (index != int(m_cuadro.size()) - 1) {
-        SyncBoxes();
-        return;
-    }
-    delete m_cuadro.back();
-    m_cuadro.pop_back();
-}
+void Form1::BoxAdded(int index) { m_faces->BoxAdded(index); }
+void Form1::BoxRemoved(int index) { m_faces->BoxRemoved(index); }
 
 void Form1::LinksChanged()
 {

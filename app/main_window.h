@@ -15,6 +15,7 @@
 #include "platform/notices.h"
 #include "windows/common_dialogs.h"
 #include "windows/language_chooser.h"
+#include "app/box_faces.h"
 #include "app/window_layout.h"
 #include "app/window_pointer.h"
 
@@ -91,6 +92,9 @@ std::unique_ptr<WindowControlsHost> MakeFormControlsHost(Form1 &form);
 class WindowLayoutHost;
 // What the layout asks of the window (app/form_window_parts.cpp).
 std::unique_ptr<WindowLayoutHost> MakeFormLayoutHost(Form1 &form);
+class BoxFacesHost;
+// What the faces of the boxes ask of the window (app/form_window_parts.cpp).
+std::unique_ptr<BoxFacesHost> MakeFormBoxFacesHost(Form1 &form);
 // ---- end of the window's parts ----
 // Registers the named windows of the dialogs, the exports, printing, the
 // property windows and the help; called when a main window is made.
@@ -247,7 +251,7 @@ public:
     PageWidget *cont() const { return m_cont; }
     // Box `index` of `cuadro`, or nullptr.
     qzmBox *cuadro(int index) const;
-    int CuadroCount() const { return int(m_cuadro.size()); }
+    int CuadroCount() const { return m_faces->Count(); }
     QScrollBar *vs() const { return m_vs; }
     QScrollBar *hs() const { return m_hs; }
     QWidget *toolbar() const { return m_toolbar; }
@@ -541,11 +545,11 @@ public:
     void FacesLater(bool later) override;
     // True while the diagram is being replaced: the boxes draw their faces
     // when they are shown.
-    bool DrawFacesLater() const { return m_facesLater > 0; }
+    bool DrawFacesLater() const { return m_faces->DrawFacesLater(); }
     // True while the diagram is being replaced and its closing full redraw
     // has not begun: the boxes leave the page alone, since that redraw
     // clears it and paints every box's shape again.
-    bool PageShapesLater() const { return m_facesLater > 0 && m_redrawing == 0; }
+    bool PageShapesLater() const { return m_faces->DrawFacesLater() && m_redrawing == 0; }
     // The part of the page the window shows, in the page's pixels (empty
     // while the window is hidden).
     QRect PageViewRect() const;
@@ -674,6 +678,8 @@ private:
     std::unique_ptr<WindowControlsHost> m_controlsHost;
     std::unique_ptr<WindowLayoutHost> m_layoutHost;
     std::unique_ptr<WindowLayout> m_layout;
+    std::unique_ptr<BoxFacesHost> m_facesHost;
+    std::unique_ptr<BoxFaces> m_faces;
 
     QWidget *m_client = nullptr;
     QWidget *m_tbdock = nullptr;
@@ -693,7 +699,6 @@ private:
     PageWidget *m_cont = nullptr;
     LinkList *m_lista = nullptr;
     QLabel *m_sizeg = nullptr;
-    std::vector<qzmBox *> m_cuadro;
     QTimer *m_timerFlash = nullptr;
     QTimer *m_docDrag = nullptr;
     QTimer *m_cursorCheck = nullptr;
@@ -704,9 +709,7 @@ private:
     bool m_saliendo = false;
     bool m_loaded = false;
     bool m_unloading = false;
-    int m_facesLater = 0;
     int m_redrawing = 0;              // full redraws under way
-    bool m_sizegRaiseLater = false;   // boxes added while the diagram is replaced
     int m_pageGrowth = 0;
     WindowPointer m_pointer{*this};
 
