@@ -1,6 +1,7 @@
-// Form1: the main window's controls, layout, scrolling and the faces of the
-// document's boxes. Start-up and exit are in form_load.cpp, the full redraw
-// in redraw.cpp.
+// Form1: the main window. It builds its parts (the controls, their layout,
+// the pointer and the faces of the boxes, each an object of its own) and
+// answers by name for them. Start-up and exit are in form_load.cpp, the full
+// redraw in redraw.cpp.
 #include "app/main_window.h"
 #include "app/bar_host.h"  // the window owns its BarHost
 #include "app/canvas_host.h"
@@ -15,11 +16,9 @@
 #include "app/command_host.h"
 #include "app/command_surface.h"
 #include "app/dock_strip.h"
-#include "model/document_convert.h"
 #include "model/interaction.h"
 #include "platform/hourglass.h"
 #include "model/settings.h"
-#include "app/icon_strip.h"
 #include "app/link_list.h"
 #include "app/canvas_shape.h"
 #include "model/editing.h"
@@ -28,7 +27,11 @@
 #include "app/page_widget.h"
 #include "app/ventanas.h"
 #include "app/window_host.h"
-#include "controls/file_list_box.h"
+#include "app/window_controls.h"
+#include "app/window_controls_host.h"
+#include "app/window_layout_host.h"
+#include "app/box_faces.h"
+#include "app/box_faces_host.h"
 #include "graphics/cont.h"
 #include "graphics/surface.h"
 #include "platform/rounding.h"
@@ -36,19 +39,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFontDatabase>
-#include <QFrame>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QProgressBar>
-#include <QScrollBar>
-#include <QSizeGrip>
 #include <QTimer>
-#include <QToolButton>
 
 namespace {
 
@@ -59,79 +54,6 @@ int Px(double twips)
 {
     return rf::CInt(twips / kTw);
 }
-
-// Design positions (twips) of the tool buttons, by index.
-constexpr int kToolLeft[18] = {120,  480,  840,  2160, 2520, 4200, 4560, 4920, 5760,
-                               6120, 6480, 6960, 1320, 1680, 3720, 3000, 3360, 5280};
-
-// Design tool tips, replaced at start from the language file.
-const char *const kToolTip[18] = {
-    "Crear un nuevo esquema",
-    "Abrir un esquema guardado",
-    "Guardar el esquema",
-    "Crear un nuevo cuadro / Autoredimensión",
-    "Ligar el cuadro seleccionado con...",
-    "Alineación izquierda del cuadro",
-    "Alineación centrada del cuadro",
-    "Alineación derecha del texto",
-    "Activar / desactivar sombra en los cuadros",
-    "Color para el cuadro seleccionado / Estructura de fondo",
-    "Fuente para el cuadro seleccionado",
-    "Salir del programa",
-    "Imprimir el esquema en la impresora predeterminada",
-    "Exportar el esquema a otros formatos estándar",
-    "Deshace la última operación",
-    "Copia los cuadros seleccionados",
-    "Pega los cuadros seleccionados",
-    "Justificación del texto",
-};
-
-// What a box asks of the window (app/box_control.h).
-class FormBoxHost final : public BoxHost
-{
-public:
-    explicit FormBoxHost(Form1 &form) : m_form(form) {}
-
-    rf::Document &Doc() override { return m_form.doc(); }
-    QWidget *Window() override { return &m_form; }
-    PageWidget *Page() override { return m_form.cont(); }
-    rf::clsCont *PageSurface() override { return m_form.cont() ? m_form.cCont() : nullptr; }
-    bool DrawFacesLater() override { return m_form.DrawFacesLater(); }
-    bool PageShapesLater() override { return m_form.PageShapesLater(); }
-    QRect PageViewRect() override { return m_form.PageViewRect(); }
-    void DibujarFormaEnPagina(int sForma, qint32 sColor, float sx, float sy, float sWidth, float sHeight) override
-    {
-        m_form.DibujarForma(*m_form.cCont(), sForma, sColor, sx, sy, sWidth, sHeight);
-    }
-    void BoxMouseDown(int index, int Button, int Shift, float X, float Y) override
-    {
-        if (PageInput *in = m_form.pageInput())
-            in->BoxMouseDown(index, Button, Shift, X, Y);
-    }
-    void BoxMouseMove(int index, int Button, int Shift, float X, float Y) override
-    {
-        if (PageInput *in = m_form.pageInput())
-            in->BoxMouseMove(index, Button, Shift, X, Y);
-    }
-    void BoxMouseUp(int index, int Button, int Shift, float X, float Y) override
-    {
-        if (PageInput *in = m_form.pageInput())
-            in->BoxMouseUp(index, Button, Shift, X, Y);
-    }
-    void BoxKeyDown(int index, int KeyCode, int Shift) override
-    {
-        if (PageInput *in = m_form.pageInput())
-            in->BoxKeyDown(index, KeyCode, Shift);
-    }
-    void BoxDblClick(int index) override
-    {
-        if (PageInput *in = m_form.pageInput())
-            in->BoxDblClick(index);
-    }
-
-private:
-    Form1 &m_form;
-};
 
 } // namespace
 
@@ -187,206 +109,39 @@ Form1::~Form1()
 
 void Form1::BuildControls()
 {
-    m_client = new QWidget(this);
-    m_client->setObjectName(QStringLiteral("Form1Client"));
-    m_client->setAutoFillBackground(true);
-    QPalette pal = m_client->palette();
-    pal.setColor(QPalette::Window, rf::OleColorToQColor(qint32(0x8000000Cu)));  // workspace
-    m_client->setPalette(pal);
-    m_client->setMouseTracking(true);
-    m_client->installEventFilter(this);
-    setCentralWidget(m_client);
-
-    // The page first, so that the bars and scroll bars lie over it.
-    m_cont = new PageWidget(m_client);
-    m_cont->setBackColor(0xE0E0E0);
-    m_cont->Cls();
-    connect(m_cont, &PageWidget::Resized, this, [this] { cont_Resize(); });
-
-    m_lista = new LinkList(*m_doc, m_cont);
-
-    m_sizeg = new QLabel(m_cont);
-    m_sizeg->setObjectName(QStringLiteral("sizeg"));
-    m_sizeg->resize(Px(240), Px(240));
-    m_sizeg->setCursor(Qt::SizeFDiagCursor);
-    m_sizeg->setToolTip(QStringLiteral("Arrastrar para redimensionar el documento"));
-    m_sizeg->setFrameShape(QFrame::NoFrame);
-    {
-        // A small diagonal grip drawn once.
-        QPixmap grip(Px(240), Px(240));
-        grip.fill(Qt::transparent);
-        QPainter p(&grip);
-        p.setPen(QPen(QColor(128, 128, 128), 1));
-        for (int k = 4; k < grip.width(); k += 4)
-            p.drawLine(grip.width() - 1, k, k, grip.height() - 1);
-        p.end();
-        m_sizeg->setPixmap(grip);
-    }
-    for (int i = 0; i < 2; ++i) {
-        auto *line = new QFrame(m_cont);
-        line->setObjectName(QStringLiteral("mgline(%1)").arg(i));
-        line->setFrameShape(QFrame::VLine);
-        line->hide();
-    }
-    auto *sele = new QFrame(m_cont);
-    sele->setObjectName(QStringLiteral("sele"));
-    sele->setFrameShape(QFrame::Box);
-    sele->hide();
-    for (const char *n : {"normalcur", "resicon", "selicon"}) {
-        auto *img = new QLabel(m_cont);
-        img->setObjectName(QString::fromLatin1(n));
-        img->resize(Px(480), Px(480));
-        img->hide();
-    }
-
-    m_tbdock = new QWidget(m_client);
-    m_tbdock->setObjectName(QStringLiteral("tbdock"));
-    m_tbdock->resize(width(), Px(30));
-    m_tbdock->hide();
-
-    m_toolbar = new QWidget(m_client);
-    m_toolbar->setObjectName(QStringLiteral("toolbar"));
-    m_toolbar->setAutoFillBackground(true);
-    {
-        QPalette p = m_toolbar->palette();
-        p.setColor(QPalette::Window, rf::OleColorToQColor(rf::kSysButtonFace));
-        m_toolbar->setPalette(p);
-    }
-    m_toolbar->resize(width(), Px(480));
-    for (int i = 0; i < 18; ++i) {
-        auto *b = new QToolButton(m_toolbar);
-        b->setObjectName(QStringLiteral("tool(%1)").arg(i));
-        b->setAutoRaise(true);
-        b->setGeometry(Px(kToolLeft[i]), Px(120), Px(240), Px(240));
-        b->setToolTip(QString::fromUtf8(kToolTip[i]));
-        b->setIconSize(QSize(16, 16));
-        m_tool.push_back(b);
-    }
-    m_cuadrosel = new QLineEdit(QStringLiteral("0"), m_toolbar);
-    m_cuadrosel->setObjectName(QStringLiteral("cuadrosel"));
-    m_cuadrosel->setGeometry(Px(7680), Px(120), Px(375), Px(285));
-    m_cuadrosel->setAlignment(Qt::AlignCenter);
-    m_cuadrosel->setReadOnly(true);
-    m_cuadrosel->setFrame(false);
-    m_cuadrosel->setFont(QFont(QStringLiteral("Tahoma"), 8));
-    m_cuadrosel->setToolTip(QStringLiteral("Cuadro seleccionado"));
-    {
-        QPalette p = m_cuadrosel->palette();
-        p.setColor(QPalette::Base, rf::OleColorToQColor(rf::kSysButtonFace));
-        m_cuadrosel->setPalette(p);
-    }
-    // Written by name: only the index of an existing box is taken.
-    connect(m_cuadrosel, &QLineEdit::textChanged, this, [this](const QString &t) {
-        const double v = rf::LeadingNumber(t);
-        const int idx = rf::CInt(v);
-        if (t.trimmed() != QString::number(m_doc->cuadrosel())) {
-            if (!m_doc->SetCuadrosel(idx) || QString::number(idx) != t.trimmed()) {
-                const QSignalBlocker block(m_cuadrosel);
-                m_cuadrosel->setText(m_doc->cuadroselText());
-            }
-        }
-    });
-    m_progreso = new QProgressBar(m_toolbar);
-    m_progreso->setObjectName(QStringLiteral("progreso"));
-    m_progreso->setGeometry(Px(8400), Px(120), Px(495), Px(255));
-    m_progreso->setMinimum(1);
-    m_progreso->setTextVisible(false);
-    m_progreso->hide();
-    m_sep = new QFrame(m_toolbar);
-    m_sep->setObjectName(QStringLiteral("sep"));
-    m_sep->setFrameShape(QFrame::HLine);
-    m_sep->setStyleSheet(QStringLiteral("background: #808080; border: none;"));
-    m_sep->setGeometry(0, Px(465), Px(1680), 1);
-    m_sep2 = new QFrame(m_toolbar);
-    m_sep2->setObjectName(QStringLiteral("sep2"));
-    m_sep2->setFrameShape(QFrame::HLine);
-    m_sep2->setStyleSheet(QStringLiteral("background: #FFFFFF; border: none;"));
-    m_sep2->setGeometry(0, 0, Px(1680), 1);
-    m_sel = new QLabel(m_toolbar);
-    m_sel->setObjectName(QStringLiteral("sel"));
-    m_sel->setGeometry(Px(-500), 0, Px(360), Px(360));
-    m_sel->lower();
-
-    m_vs = new QScrollBar(Qt::Vertical, m_client);
-    m_vs->setObjectName(QStringLiteral("vs"));
-    m_vs->resize(Px(255), 100);
-    m_vs->setMaximum(0);
-    m_vs->setSingleStep(60);
-    m_vs->setPageStep(120);
-    connect(m_vs, &QScrollBar::valueChanged, this, [this] { vs_Change(); });
-    m_hs = new QScrollBar(Qt::Horizontal, m_client);
-    m_hs->setObjectName(QStringLiteral("hs"));
-    m_hs->resize(100, Px(255));
-    m_hs->setMaximum(0);
-    m_hs->setSingleStep(120);
-    m_hs->setPageStep(120);
-    connect(m_hs, &QScrollBar::valueChanged, this, [this] { hs_Change(); });
-
-    m_cdragger = new QSizeGrip(m_client);
-    m_cdragger->setObjectName(QStringLiteral("cdragger"));
-    m_cdragger->resize(Px(270), Px(270));
-
-    m_icn = new QLabel(m_client);
-    m_icn->setObjectName(QStringLiteral("icn"));
-    m_icn->resize(Px(12960), Px(240));
-    m_icn->setPixmap(QPixmap::fromImage(rf::IconStrip::MenuStrip()));
-    m_icn->hide();
-    m_file = new FileListBox(m_client);
-    m_file->setObjectName(QStringLiteral("file"));
-    m_file->hide();
-    m_pictemp = new QLabel(m_client);
-    m_pictemp->setObjectName(QStringLiteral("pictemp"));
-    m_pictemp->hide();
-
-    auto makeTimer = [this](const char *name, int ms, void (Form1::*slot)()) {
-        auto *t = new QTimer(this);
-        t->setObjectName(QString::fromLatin1(name));
-        t->setInterval(ms);
-        if (slot)
-            connect(t, &QTimer::timeout, this, slot);
-        return t;
-    };
-    m_timerFlash = makeTimer("TimerFlash", 700, &Form1::TimerFlash_Timer);
-    m_docDrag = makeTimer("DocDrag", 250, nullptr);
-    m_cursorCheck = makeTimer("CursorCheck", 200, &Form1::CursorCheck_Timer);
-    m_copiaSeguridad = makeTimer("CopiaSeguridad", 60000, &Form1::CopiaSeguridad_Timer);
+    m_controlsHost = MakeFormControlsHost(*this);
+    const WindowControls c = BuildWindowControls(*this, *m_doc, *this, *m_controlsHost);
+    m_client = c.client;
+    m_tbdock = c.tbdock;
+    m_toolbar = c.toolbar;
+    m_tool = c.tool;
+    m_cuadrosel = c.cuadrosel;
+    m_progreso = c.progreso;
+    m_sep = c.sep;
+    m_sep2 = c.sep2;
+    m_sel = c.sel;
+    m_icn = c.icn;
+    m_file = c.file;
+    m_pictemp = c.pictemp;
+    m_vs = c.vs;
+    m_hs = c.hs;
+    m_cdragger = c.cdragger;
+    m_cont = c.cont;
+    m_lista = c.lista;
+    m_sizeg = c.sizeg;
+    m_timerFlash = c.timerFlash;
+    m_docDrag = c.docDrag;
+    m_cursorCheck = c.cursorCheck;
+    m_copiaSeguridad = c.copiaSeguridad;
+    m_layoutHost = MakeFormLayoutHost(*this);
+    m_layout = std::make_unique<WindowLayout>(*this, *m_doc, c, *m_layoutHost);
+    m_facesHost = MakeFormBoxFacesHost(*this);
+    m_faces = std::make_unique<BoxFaces>(*m_doc, *m_facesHost, m_cont, m_sizeg);
 }
 
 void Form1::BuildMenus()
 {
-    QMenuBar *bar = menuBar();
-    auto addMenu = [bar](const char *name, const QString &caption) {
-        QMenu *m = bar->addMenu(caption);
-        m->setObjectName(QString::fromLatin1(name));
-        m->menuAction()->setObjectName(QString::fromLatin1(name));
-        return m;
-    };
-    m_mFont = addMenu("mFont", QString());
-    m_mFont->menuAction()->setVisible(false);
-    m_mFont->setEnabled(false);
-    auto *detFont = m_mFont->addAction(QString());
-    detFont->setObjectName(QStringLiteral("mDetFont(0)"));
-    QMenu *seleOpt = addMenu("mSeleOpt", QStringLiteral("seleopt"));
-    seleOpt->menuAction()->setVisible(false);
-    QMenu *thSize = addMenu("mThSize", QString());
-    thSize->setEnabled(false);
-    thSize->menuAction()->setVisible(false);
-    QMenu *archivo = addMenu("mArchivo", QStringLiteral("  &Archivo  "));
-    QAction *full = archivo->addAction(QStringLiteral("Pantalla completa"));
-    full->setObjectName(QStringLiteral("mPantallaCompleta"));
-    full->setCheckable(true);
-    full->setShortcut(QKeySequence(Qt::Key_F11));
-    // The command toggles the mark itself.
-    connect(full, &QAction::triggered, this, [this, full] {
-        full->setChecked(!full->isChecked());
-        mPantallaCompleta_Click();
-    });
-    addMenu("mEsquema", QStringLiteral("  &Esquema  "));
-    addMenu("mFormato", QStringLiteral("  &Formato  "));
-    addMenu("mAjustes", QStringLiteral("  A&justes  "));
-    addMenu("mSombras", QStringLiteral("  &Sombras  "));
-    addMenu("mFondo", QStringLiteral("  &Fondo  "));
-    addMenu("mAyuda", QStringLiteral("  &Ayuda  "));
+    m_mFont = BuildWindowMenus(*this, *m_controlsHost);
 }
 
 QTimer *Form1::timer(const QString &name) const
@@ -397,12 +152,7 @@ QTimer *Form1::timer(const QString &name) const
     return nullptr;
 }
 
-qzmBox *Form1::cuadro(int index) const
-{
-    if (index < 0 || index >= int(m_cuadro.size()))
-        return nullptr;
-    return m_cuadro[size_t(index)];
-}
+qzmBox *Form1::cuadro(int index) const { return m_faces->cuadro(index); }
 
 rf::clsCont *Form1::cCont()
 {
@@ -411,15 +161,8 @@ rf::clsCont *Form1::cCont()
     return m_cCont.get();
 }
 
-float Form1::ClientWidth() const
-{
-    return float(m_client->width()) * kTw;
-}
-
-float Form1::ClientHeight() const
-{
-    return float(m_client->height()) * kTw;
-}
+float Form1::ClientWidth() const { return m_layout->ClientWidth(); }
+float Form1::ClientHeight() const { return m_layout->ClientHeight(); }
 
 QString Form1::cuadroselText() const
 {
@@ -433,186 +176,37 @@ void Form1::setCuadroselText(const QString &text)
 
 // ------------------------------------------------------------------ pointer
 
-void Form1::setMousePointer(int v)
-{
-    m_mousePointer = v;
-    ApplyPointer();
-}
-
-void Form1::setCustomPointerImage(ImagenPuntero i)
-{
-    m_customImage = i;
-    ApplyPointer();
-}
-
-void Form1::ApplyPointer()
-{
-    switch (m_mousePointer) {
-    case PunteroHourglass:
-        setCursor(Qt::WaitCursor);
-        break;
-    case PunteroSizeAll:
-        setCursor(Qt::SizeAllCursor);
-        break;
-    case PunteroCustom:
-        switch (m_customImage) {
-        case ImagenPuntero::normalcur: setCursor(Qt::ArrowCursor); break;
-        case ImagenPuntero::resicon: setCursor(Qt::SizeFDiagCursor); break;
-        case ImagenPuntero::selicon: setCursor(Qt::CrossCursor); break;
-        }
-        break;
-    default:
-        unsetCursor();
-        break;
-    }
-}
+void Form1::setMousePointer(int v) { m_pointer.setMousePointer(v); }
+void Form1::setCustomPointerImage(ImagenPuntero i) { m_pointer.setCustomPointerImage(i); }
 
 // ------------------------------------------------------------------- layout
 
-void Form1::Form_Resize()
-{
-    ResizeInterface();
-    ComprobarScrolls(0);
-}
-
-void Form1::ResizeInterface()
-{
-    const float W = ClientWidth();
-    const float H = ClientHeight();
-    // Aligned controls follow the window's width.
-    // Whether the strip is meant to show, also while the window itself is
-    // still hidden (bars restored at start are laid out before the window
-    // shows): the tool bar goes under the strip either way.
-    const int dockH = m_tbdock->isHidden() ? 0 : m_tbdock->height();
-    m_tbdock->setGeometry(0, 0, m_client->width(), m_tbdock->height());
-    m_toolbar->setGeometry(0, dockH, m_client->width(), m_toolbar->height());
-
-    const float vsW = float(m_vs->width()) * kTw;
-    const float hsH = float(m_hs->height()) * kTw;
-    // Each statement on its own: one that cannot be done is skipped.
-    m_vs->move(m_vs->x(), Px(m_alturaBarras));
-    m_vs->move(Px(W - vsW), m_vs->y());
-    if (H - hsH - m_alturaBarras >= 0)
-        m_vs->resize(m_vs->width(), Px(H - hsH - m_alturaBarras));
-    if (H - hsH >= 0)
-        m_hs->move(0, Px(H - hsH));
-    if (W - vsW >= 0)
-        m_hs->resize(Px(W - vsW), m_hs->height());
-    m_sep->resize(Px(W), m_sep->height());
-    m_sep2->resize(Px(W), m_sep2->height());
-    const float progW = float(m_toolbar->width()) * kTw - float(m_progreso->x()) * kTw - 120;
-    if (progW >= 0)
-        m_progreso->resize(Px(progW), m_progreso->height());
-    m_cdragger->move(m_client->width() - m_cdragger->width(), m_client->height() - m_cdragger->height());
-
-    m_tbdock->raise();
-    m_toolbar->raise();
-    m_vs->raise();
-    m_hs->raise();
-    m_cdragger->raise();
-}
-
-void Form1::ComprobarScrolls(int flags)
-{
-    const float W = ClientWidth();
-    const float H = ClientHeight();
-    const float vsW = float(m_vs->width()) * kTw;
-    const float hsH = float(m_hs->height()) * kTw;
-    const float pageW = m_doc->ContWidth();
-    const float pageH = m_doc->ContHeight();
-
-    // A bar whose page fits has nothing to scroll: it goes back to 0 with
-    // the page, or a position kept from a smaller window (or read from a
-    // stale maximum) would leave the page out of sight with no bar to
-    // bring it back.
-    if (float(H - m_alturaBarras - hsH) >= pageH) {
-        m_vs->setEnabled(false);
-        m_vs->setMaximum(0);
-    } else {
-        m_vs->setMaximum(rf::CInt((pageH - H + hsH + m_alturaBarras) / kTw));
-        m_vs->setEnabled(true);
-        if (flags != 1)
-            vs_Change();
-    }
-    if (float(W - vsW) >= pageW) {
-        m_hs->setEnabled(false);
-        m_hs->setMaximum(0);
-    } else {
-        m_hs->setMaximum(rf::CInt((pageW - W + vsW) / kTw));
-        m_hs->setEnabled(true);
-        if (flags != 1)
-            hs_Change();
-    }
-}
-
-void Form1::vs_Change()
-{
-    const int y = rf::CInt(m_alturaBarras / kTw - float(m_vs->value()));
-    const int x = Px(m_contLeft);
-    m_contLeft = float(x) * kTw;
-    m_contTop = float(y) * kTw;
-    SyncContGeometry();
-}
+void Form1::Form_Resize() { m_layout->Form_Resize(); }
+void Form1::ResizeInterface() { m_layout->ResizeInterface(); }
+void Form1::ComprobarScrolls(int flags) { m_layout->ComprobarScrolls(flags); }
+void Form1::vs_Change() { m_layout->vs_Change(); }
 
 void Form1::vs_Scroll()
 {
     vs_Change();
 }
 
-void Form1::hs_Change()
-{
-    const int x = -m_hs->value();
-    const int y = Px(m_contTop);
-    m_contLeft = float(x) * kTw;
-    m_contTop = float(y) * kTw;
-    SyncContGeometry();
-}
+void Form1::hs_Change() { m_layout->hs_Change(); }
 
 void Form1::hs_Scroll()
 {
     hs_Change();
 }
 
-void Form1::MoveCont(float left, float top)
-{
-    m_contLeft = left;
-    m_contTop = top;
-    SyncContGeometry();
-}
-
-void Form1::SyncContGeometry()
-{
-    const QRect want(Px(m_contLeft), Px(m_contTop), Px(m_doc->ContWidth()), Px(m_doc->ContHeight()));
-    if (m_cont->geometry() != want) {
-        const bool resized = m_cont->size() != want.size();
-        // A drop shadow painted beside the page no longer lies behind it.
-        if (m_input)
-            m_input->ClearPageShadow();
-        m_cont->setGeometry(want);
-        if (resized) {
-            m_cont->FitImage();
-            cont_Resize();
-        }
-        m_cont->update();
-    }
-}
-
-void Form1::cont_Resize()
-{
-    if (m_redimensionandoPagina)
-        return;
-    m_sizeg->move(m_cont->width() - m_sizeg->width(), m_cont->height() - m_sizeg->height());
-    m_sizeg->raise();
-}
+void Form1::MoveCont(float left, float top) { m_layout->MoveCont(left, top); }
+void Form1::SyncContGeometry() { m_layout->SyncContGeometry(); }
+void Form1::cont_Resize() { m_layout->cont_Resize(); }
 
 void Form1::Form_MouseMove(int Button, int Shift, float X, float Y)
 {
     Q_UNUSED(Button);
     Q_UNUSED(Shift);
-    if (X > ClientWidth() - 60 && Y > ClientHeight() - 60)
-        setCustomPointerImage(ImagenPuntero::resicon);
-    else
-        setCustomPointerImage(ImagenPuntero::normalcur);
+    m_pointer.Form_MouseMove(X, Y, ClientWidth(), ClientHeight());
 }
 
 void Form1::Form_DblClick()
@@ -628,87 +222,15 @@ QAction *Form1::MenuItem(const QString &name) const
     return nullptr;
 }
 
-void Form1::mPantallaCompleta_Click()
-{
-    QAction *item = MenuItem(QStringLiteral("mPantallaCompleta"));
-    const bool checked = item ? item->isChecked() : bool(windowState() & Qt::WindowMaximized);
-    if (checked) {
-        if (item)
-            item->setChecked(false);
-        setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
-        m_toolbar->show();
-    } else {
-        if (item)
-            item->setChecked(true);
-        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
-        m_toolbar->hide();
-    }
-    // The bar area changed height: the page and the scroll bars follow.
-    tbdock_SizeChanged();
-    ComprobarScrolls(0);
-}
-
-static int DockRowCount(QWidget *tbdock)
-{
-    // The dock strip holds no rows of bars until bars are docked into it.
-    const QVariant rows = tbdock->property("RowCount");
-    return rows.isValid() ? rows.toInt() : 0;
-}
-
-void Form1::tbdock_SizeChanged()
-{
-    // The tool bar counts while it shows; in full screen it is hidden and
-    // the page moves up into its place.
-    const int toolbarH = m_toolbar->isHidden() ? 0 : m_toolbar->height();
-    if (DockRowCount(m_tbdock) != 0) {
-        m_alturaBarras = float(m_tbdock->height() + toolbarH) * kTw;
-        m_tbdock->show();
-    } else {
-        m_alturaBarras = float(toolbarH) * kTw;
-        m_tbdock->hide();
-    }
-    vs_Change();
-    ResizeInterface();
-}
-
-void Form1::TimerFlash_Timer()
-{
-    for (qzmBox *b : m_cuadro)
-        b->ToogleRm();
-}
-
-void Form1::CursorCheck_Timer()
-{
-    // The pointer check (which window is under the pointer) belongs to the
-    // canvas handlers; until they are in, the pointer stays as last set.
-}
-
-void Form1::CentrarBotones()
-{
-    for (QToolButton *b : m_tool) {
-        const float top = float(m_toolbar->height()) * kTw / 2 - float(b->height()) * kTw / 2;
-        b->move(b->x(), Px(top));
-    }
-}
+void Form1::mPantallaCompleta_Click() { m_layout->mPantallaCompleta_Click(); }
+void Form1::tbdock_SizeChanged() { m_layout->tbdock_SizeChanged(); }
+void Form1::TimerFlash_Timer() { m_faces->TimerFlash_Timer(); }
+void Form1::CursorCheck_Timer() { m_pointer.CursorCheck_Timer(); }
+void Form1::CentrarBotones() { m_layout->CentrarBotones(); }
 
 void Form1::ObtenerFuentes()
 {
-    const QStringList families = QFontDatabase::families();
-    if (!m_mFont)
-        return;
-    for (int i = 0; i < families.size(); ++i) {
-        QAction *item = nullptr;
-        if (i == 0) {
-            item = m_mFont->findChild<QAction *>(QStringLiteral("mDetFont(0)"));
-        }
-        if (!item) {
-            item = m_mFont->addAction(QString());
-            item->setObjectName(QStringLiteral("mDetFont(%1)").arg(i));
-        }
-        item->setVisible(true);
-        item->setText(families[i]);
-        item->setEnabled(true);
-    }
+    ::ObtenerFuentes(m_mFont);
 }
 
 bool Form1::eventFilter(QObject *watched, QEvent *event)
@@ -814,82 +336,14 @@ void Form1::LetUpdateCuadros(bool bValor)
     m_doc->LetUpdateCuadros(bValor);
 }
 
-void Form1::SyncBoxes()
-{
-    while (int(m_cuadro.size()) > m_doc->Count()) {
-        delete m_cuadro.back();
-        m_cuadro.pop_back();
-    }
-    while (int(m_cuadro.size()) < m_doc->Count()) {
-        auto *b = new qzmBox(std::make_unique<FormBoxHost>(*this), int(m_cuadro.size()), m_cont);
-        m_cuadro.push_back(b);
-    }
-    for (qzmBox *b : m_cuadro)
-        b->RefreshAll();
-    m_sizeg->raise();
-}
-
-void Form1::BoxPropertyChanged(int index, rf::BoxProp prop)
-{
-    if (qzmBox *b = cuadro(index))
-        b->OnPropertyChanged(prop);
-}
-
-void Form1::BoxReplaced(int index)
-{
-    if (qzmBox *b = cuadro(index))
-        b->RefreshAll();
-}
-
-void Form1::BoxUpdateRequested(int index)
-{
-    if (qzmBox *b = cuadro(index))
-        b->UpdateCtl();
-}
-
-void Form1::FacesLater(bool later)
-{
-    m_facesLater += later ? 1 : -1;
-    if (m_facesLater == 0 && m_sizegRaiseLater) {
-        m_sizegRaiseLater = false;
-        m_sizeg->raise();
-    }
-}
-
-QRect Form1::PageViewRect() const
-{
-    if (!m_cont || !m_client || !m_client->isVisible())
-        return QRect();
-    return QRect(m_cont->mapFrom(m_client, QPoint(0, 0)), m_client->size()).intersected(m_cont->rect());
-}
-
-void Form1::BoxAdded(int index)
-{
-    if (index != int(m_cuadro.size())) {
-        SyncBoxes();
-        return;
-    }
-    auto *b = new qzmBox(std::make_unique<FormBoxHost>(*this), index, m_cont);
-    m_cuadro.push_back(b);
-    b->RefreshAll();
-    // The grip stays the page's last child. Raising it costs a pass over
-    // every child of the page: while a whole diagram comes in it is raised
-    // once at the end, which leaves the same order.
-    if (m_facesLater > 0)
-        m_sizegRaiseLater = true;
-    else
-        m_sizeg->raise();
-}
-
-void Form1::BoxRemoved(int index)
-{
-    if (index != int(m_cuadro.size()) - 1) {
-        SyncBoxes();
-        return;
-    }
-    delete m_cuadro.back();
-    m_cuadro.pop_back();
-}
+void Form1::SyncBoxes() { m_faces->SyncBoxes(); }
+void Form1::BoxPropertyChanged(int index, rf::BoxProp prop) { m_faces->BoxPropertyChanged(index, prop); }
+void Form1::BoxReplaced(int index) { m_faces->BoxReplaced(index); }
+void Form1::BoxUpdateRequested(int index) { m_faces->BoxUpdateRequested(index); }
+void Form1::FacesLater(bool later) { m_faces->FacesLater(later); }
+QRect Form1::PageViewRect() const { return m_layout->PageViewRect(); }
+void Form1::BoxAdded(int index) { m_faces->BoxAdded(index); }
+void Form1::BoxRemoved(int index) { m_faces->BoxRemoved(index); }
 
 void Form1::LinksChanged()
 {

@@ -15,6 +15,9 @@
 #include "platform/notices.h"
 #include "windows/common_dialogs.h"
 #include "windows/language_chooser.h"
+#include "app/box_faces.h"
+#include "app/window_layout.h"
+#include "app/window_pointer.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -81,6 +84,18 @@ class FormWindowHost;
 // The window's side of the named windows and the dialogs
 // (app/form_window_host.cpp).
 std::unique_ptr<rf::WindowHost> MakeFormWindowHost(Form1 &form);
+// ---- the window's parts: its controls (app/window_controls.h), their layout
+// (app/window_layout.h) and the faces of the boxes (app/box_faces.h) ----
+class WindowControlsHost;
+// What the controls report to the window (app/form_window_parts.cpp).
+std::unique_ptr<WindowControlsHost> MakeFormControlsHost(Form1 &form);
+class WindowLayoutHost;
+// What the layout asks of the window (app/form_window_parts.cpp).
+std::unique_ptr<WindowLayoutHost> MakeFormLayoutHost(Form1 &form);
+class BoxFacesHost;
+// What the faces of the boxes ask of the window (app/form_window_parts.cpp).
+std::unique_ptr<BoxFacesHost> MakeFormBoxFacesHost(Form1 &form);
+// ---- end of the window's parts ----
 // Registers the named windows of the dialogs, the exports, printing, the
 // property windows and the help; called when a main window is made.
 void InstallFormWindows();
@@ -209,10 +224,10 @@ class Form1 : public QMainWindow, public rf::DocumentObserver, public BoxColorTa
     Q_PROPERTY(int MousePointer READ MousePointer WRITE setMousePointer)
 
 public:
-    // Application pointer values.
-    enum Puntero { PunteroDefault = 0, PunteroHourglass = 11, PunteroSizeAll = 15, PunteroCustom = 99 };
-    // Custom pointer images.
-    enum class ImagenPuntero { normalcur, resicon, selicon };
+    // Application pointer values and custom pointer images (app/window_pointer.h).
+    using Puntero = WindowPointer::Puntero;
+    using enum WindowPointer::Puntero;
+    using ImagenPuntero = WindowPointer::ImagenPuntero;
 
     explicit Form1(FormServices &services, QWidget *parent = nullptr);
     ~Form1() override;
@@ -236,7 +251,7 @@ public:
     PageWidget *cont() const { return m_cont; }
     // Box `index` of `cuadro`, or nullptr.
     qzmBox *cuadro(int index) const;
-    int CuadroCount() const { return int(m_cuadro.size()); }
+    int CuadroCount() const { return m_faces->Count(); }
     QScrollBar *vs() const { return m_vs; }
     QScrollBar *hs() const { return m_hs; }
     QWidget *toolbar() const { return m_toolbar; }
@@ -255,23 +270,23 @@ public:
     QString commandLine() const { return m_commandLine; }
 
     // Position of the page in the client area, twips.
-    float ContLeft() const { return m_contLeft; }
-    float ContTop() const { return m_contTop; }
+    float ContLeft() const { return m_layout->ContLeft(); }
+    float ContTop() const { return m_layout->ContTop(); }
     void MoveCont(float left, float top);
 
     // Client area in twips.
     float ClientWidth() const;
     float ClientHeight() const;
 
-    float AlturaBarras() const { return m_alturaBarras; }
+    float AlturaBarras() const { return m_layout->AlturaBarras(); }
     bool Saliendo() const { return m_saliendo; }
-    bool RedimensionandoPagina() const { return m_redimensionandoPagina; }
-    void setRedimensionandoPagina(bool v) { m_redimensionandoPagina = v; }
+    bool RedimensionandoPagina() const { return m_layout->RedimensionandoPagina(); }
+    void setRedimensionandoPagina(bool v) { m_layout->setRedimensionandoPagina(v); }
     int PageGrowth() const { return m_pageGrowth; }
     void setPageGrowth(int v) { m_pageGrowth = v; }
-    int MousePointer() const { return m_mousePointer; }
+    int MousePointer() const { return m_pointer.MousePointer(); }
     void setMousePointer(int v);
-    ImagenPuntero CustomPointerImage() const { return m_customImage; }
+    ImagenPuntero CustomPointerImage() const { return m_pointer.CustomPointerImage(); }
     void setCustomPointerImage(ImagenPuntero i);
     bool Loaded() const { return m_loaded; }
 
@@ -530,11 +545,11 @@ public:
     void FacesLater(bool later) override;
     // True while the diagram is being replaced: the boxes draw their faces
     // when they are shown.
-    bool DrawFacesLater() const { return m_facesLater > 0; }
+    bool DrawFacesLater() const { return m_faces->DrawFacesLater(); }
     // True while the diagram is being replaced and its closing full redraw
     // has not begun: the boxes leave the page alone, since that redraw
     // clears it and paints every box's shape again.
-    bool PageShapesLater() const { return m_facesLater > 0 && m_redrawing == 0; }
+    bool PageShapesLater() const { return m_faces->DrawFacesLater() && m_redrawing == 0; }
     // The part of the page the window shows, in the page's pixels (empty
     // while the window is hidden).
     QRect PageViewRect() const;
@@ -643,7 +658,6 @@ private:
     void BuildMenus();
     void SyncBoxes();
     void SyncContGeometry();
-    void ApplyPointer();
     void Unload();
 
     // What the renderer asks of the window during a full redraw.
@@ -661,6 +675,11 @@ private:
     std::unique_ptr<rf::clsSurface> m_cPrint;
     cMagneticWnd *m_oMagnetic = nullptr;
     std::unique_ptr<BarHost> m_barHost;
+    std::unique_ptr<WindowControlsHost> m_controlsHost;
+    std::unique_ptr<WindowLayoutHost> m_layoutHost;
+    std::unique_ptr<WindowLayout> m_layout;
+    std::unique_ptr<BoxFacesHost> m_facesHost;
+    std::unique_ptr<BoxFaces> m_faces;
 
     QWidget *m_client = nullptr;
     QWidget *m_tbdock = nullptr;
@@ -680,7 +699,6 @@ private:
     PageWidget *m_cont = nullptr;
     LinkList *m_lista = nullptr;
     QLabel *m_sizeg = nullptr;
-    std::vector<qzmBox *> m_cuadro;
     QTimer *m_timerFlash = nullptr;
     QTimer *m_docDrag = nullptr;
     QTimer *m_cursorCheck = nullptr;
@@ -688,19 +706,12 @@ private:
     QPointer<QMenu> m_mFont;
 
     QString m_commandLine;
-    float m_contLeft = 0;
-    float m_contTop = 0;
-    float m_alturaBarras = 0;
-    bool m_redimensionandoPagina = false;
     bool m_saliendo = false;
     bool m_loaded = false;
     bool m_unloading = false;
-    int m_facesLater = 0;
     int m_redrawing = 0;              // full redraws under way
-    bool m_sizegRaiseLater = false;   // boxes added while the diagram is replaced
     int m_pageGrowth = 0;
-    int m_mousePointer = PunteroDefault;
-    ImagenPuntero m_customImage = ImagenPuntero::normalcur;
+    WindowPointer m_pointer{*this};
 
     // ---- the named windows and the dialogs ----
 public:

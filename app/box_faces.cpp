@@ -1,0 +1,94 @@
+// The faces of the document's boxes.
+#include "app/box_faces.h"
+#include "app/box_faces_host.h"
+#include "app/box_control.h"
+
+#include <QLabel>
+
+BoxFaces::BoxFaces(const rf::Document &doc, BoxFacesHost &host, BoxPage *page, QLabel *sizeg)
+    : m_doc(&doc), m_host(host), m_cont(page), m_sizeg(sizeg)
+{
+}
+
+qzmBox *BoxFaces::cuadro(int index) const
+{
+    if (index < 0 || index >= int(m_cuadro.size()))
+        return nullptr;
+    return m_cuadro[size_t(index)];
+}
+
+void BoxFaces::TimerFlash_Timer()
+{
+    for (qzmBox *b : m_cuadro)
+        b->ToogleRm();
+}
+
+void BoxFaces::SyncBoxes()
+{
+    while (int(m_cuadro.size()) > m_doc->Count()) {
+        delete m_cuadro.back();
+        m_cuadro.pop_back();
+    }
+    while (int(m_cuadro.size()) < m_doc->Count()) {
+        auto *b = new qzmBox(m_host.MakeBoxHost(), int(m_cuadro.size()), m_cont);
+        m_cuadro.push_back(b);
+    }
+    for (qzmBox *b : m_cuadro)
+        b->RefreshAll();
+    m_sizeg->raise();
+}
+
+void BoxFaces::BoxPropertyChanged(int index, rf::BoxProp prop)
+{
+    if (qzmBox *b = cuadro(index))
+        b->OnPropertyChanged(prop);
+}
+
+void BoxFaces::BoxReplaced(int index)
+{
+    if (qzmBox *b = cuadro(index))
+        b->RefreshAll();
+}
+
+void BoxFaces::BoxUpdateRequested(int index)
+{
+    if (qzmBox *b = cuadro(index))
+        b->UpdateCtl();
+}
+
+void BoxFaces::FacesLater(bool later)
+{
+    m_facesLater += later ? 1 : -1;
+    if (m_facesLater == 0 && m_sizegRaiseLater) {
+        m_sizegRaiseLater = false;
+        m_sizeg->raise();
+    }
+}
+
+void BoxFaces::BoxAdded(int index)
+{
+    if (index != int(m_cuadro.size())) {
+        SyncBoxes();
+        return;
+    }
+    auto *b = new qzmBox(m_host.MakeBoxHost(), index, m_cont);
+    m_cuadro.push_back(b);
+    b->RefreshAll();
+    // The grip stays the page's last child. Raising it costs a pass over
+    // every child of the page: while a whole diagram comes in it is raised
+    // once at the end, which leaves the same order.
+    if (m_facesLater > 0)
+        m_sizegRaiseLater = true;
+    else
+        m_sizeg->raise();
+}
+
+void BoxFaces::BoxRemoved(int index)
+{
+    if (index != int(m_cuadro.size()) - 1) {
+        SyncBoxes();
+        return;
+    }
+    delete m_cuadro.back();
+    m_cuadro.pop_back();
+}

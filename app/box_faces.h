@@ -1,0 +1,48 @@
+#pragma once
+// The faces of the document's boxes: one `qzmBox` per box of the document
+// (`cuadro`), on the page, kept in step with the document's boxes; the page's
+// resize grip stays the page's last child above them.
+#include "model/document.h"
+
+#include <vector>
+
+class BoxFacesHost;
+class BoxPage;
+class QLabel;
+class qzmBox;
+
+class BoxFaces
+{
+public:
+    // The faces go on `page`; `sizeg` is the page's resize grip.
+    BoxFaces(const rf::Document &doc, BoxFacesHost &host, BoxPage *page, QLabel *sizeg);
+
+    // Face `index`, or nullptr.
+    qzmBox *cuadro(int index) const;
+    int Count() const { return int(m_cuadro.size()); }
+    // Makes or drops faces until there is one per box, and refreshes all.
+    void SyncBoxes();
+
+    // What the document reports of its boxes.
+    void BoxPropertyChanged(int index, rf::BoxProp prop);
+    void BoxReplaced(int index);
+    void BoxUpdateRequested(int index);
+    void BoxAdded(int index);
+    void BoxRemoved(int index);
+    void FacesLater(bool later);
+    // True while the diagram is being replaced: the boxes draw their faces
+    // when they are shown.
+    bool DrawFacesLater() const { return m_facesLater > 0; }
+
+    // The flash of the boxes' marks.
+    void TimerFlash_Timer();
+
+private:
+    const rf::Document *m_doc;
+    BoxFacesHost &m_host;
+    BoxPage *m_cont;
+    QLabel *m_sizeg;
+    std::vector<qzmBox *> m_cuadro;
+    int m_facesLater = 0;
+    bool m_sizegRaiseLater = false;  // boxes added while the diagram is replaced
+};
