@@ -176,7 +176,7 @@ std::optional<FormRedrawHost::Drawn> FormRedrawHost::Now(bool SinCuadricula, int
     const rf::Document &doc = *m_form.m_doc;
     rf::clsCont *surface = m_form.cCont();
     if ((doc.FondoTipo != 0 && doc.FondoTipo != 99) || m_form.m_redrawing != 1 || m_form.DrawFacesLater() || !surface
-        || int(m_form.m_cuadro.size()) != doc.Count())
+        || m_form.CuadroCount() != doc.Count())
         return std::nullopt;
     for (int i = 0; i < doc.Count(); ++i) {
         if (doc.Box(i).UsePicture)
@@ -264,8 +264,8 @@ bool FormRedrawHost::RedrawKept(bool SinCuadricula, int NumOpt, bool SinFondo)
     m_drawn.reset();
     if (!same)
         return false;
-    for (qzmBox *b : m_form.m_cuadro)
-        b->UpdateFace();
+    for (int i = 0; i < m_form.CuadroCount(); ++i)
+        m_form.cuadro(i)->UpdateFace();
     return true;
 }
 
