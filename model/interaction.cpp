@@ -203,7 +203,12 @@ void CuadroKeyEvent(Document &doc, EditingHost &host, int KeyCode)
             }
         }
     }
-    host.RedibujarTodo(kRedrawOrdinary);
+    // Every key redraws. A modifier pressed on its own (Shift, Ctrl, Alt)
+    // changes nothing, so it records no undo level: Ctrl+Z typed on the page
+    // would otherwise record the present state with its Ctrl and then step
+    // back to that very state, and the keyboard's undo would never undo.
+    const bool modifierAlone = KeyCode == 16 || KeyCode == 17 || KeyCode == 18;
+    host.RedibujarTodo(modifierAlone ? kRedrawNoUndo : kRedrawOrdinary);
 }
 
 }  // namespace rf

@@ -272,6 +272,31 @@ TEST_F(PageFaces, TheKeysGoToTheBoxLastPressedOrGivenTheFocus)
     QTest::keyClick(page, Qt::Key_Left);
 }
 
+// Ctrl+Z typed on the page: the Ctrl key reaches the box first, and the
+// undo that follows steps back over the last edit. (A modifier alone
+// records no undo level; see the keys' tests in the model.)
+TEST_F(PageFaces, CtrlZTypedOnABoxStepsBackOverTheLastEdit)
+{
+    BuildDiagram();
+    PageWidget *page = form->cont();
+    qzmBox *b = form->cuadro(2);
+    QTest::mouseClick(page, Qt::LeftButton, {}, b->geometry().center());
+    ASSERT_EQ(page->FocusBox(), b);
+    const float left = form->doc().Box(2).Left;
+    QTest::keyClick(page, Qt::Key_Right);
+    ASSERT_EQ(form->doc().Box(2).Left, left + 45);
+    const int level = form->doc().NivelUndo;
+    QSignalSpy down(b, &qzmBox::KeyDown);
+    QTest::keyPress(page, Qt::Key_Control);
+    ASSERT_EQ(down.size(), 1);
+    EXPECT_EQ(down[0][0].toInt(), 17);
+    EXPECT_EQ(form->doc().NivelUndo, level);
+    form->MenuItem(QStringLiteral("mDeshacer"))->trigger();
+    QTest::keyRelease(page, Qt::Key_Control);
+    EXPECT_EQ(form->doc().Box(2).Left, left);
+    EXPECT_EQ(form->doc().NivelUndo, level - 1);
+}
+
 TEST_F(PageFaces, ThePageShowsTheToolTipOfTheBoxUnderThePointer)
 {
     BuildDiagram();

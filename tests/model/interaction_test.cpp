@@ -273,6 +273,20 @@ TEST(Keys, ArrowsMoveSelectedBoxesAndEveryKeyRedraws)
     EXPECT_EQ(h2.redraws.size(), 2);  // the delete command's, then the key's
 }
 
+// A modifier alone still redraws, but without an undo level, so that the
+// Ctrl of Ctrl+Z does not record the state the undo then steps back to.
+// (The described key handling records a level for every key; this departs
+// from it for Shift, Ctrl and Alt only.)
+TEST(Keys, AModifierAloneRedrawsWithoutAnUndoLevel)
+{
+    Document doc = MakeDoc({{1000, 1000, 500, 500, true}});
+    TestHost host;
+    for (int key : {16, 17, 18, 65, 37, 45, 91})
+        CuadroKeyEvent(doc, host, key);
+    EXPECT_EQ(host.redraws, (QList<int>{kRedrawNoUndo, kRedrawNoUndo, kRedrawNoUndo, kRedrawOrdinary,
+                                        kRedrawOrdinary, kRedrawOrdinary, kRedrawOrdinary}));
+}
+
 TEST(EasyMode, CircleAroundTheBoxCentre)
 {
     Document doc = MakeDoc({{1000, 2000, 600, 400, true}});
