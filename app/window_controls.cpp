@@ -19,6 +19,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPalette>
 #include <QPainter>
 #include <QProgressBar>
 #include <QScrollBar>
@@ -61,6 +62,17 @@ const char *const kToolTip[18] = {
     "Pega los cuadros seleccionados",
     "Justificación del texto",
 };
+
+// A one-pixel edge line of the tool bar: a plain fill of its own palette, no frame drawn.
+// A style sheet would paint the same pixels but makes the widget carry a style of its own.
+void FillLine(QFrame *line, const QColor &colour)
+{
+    line->setFrameShape(QFrame::NoFrame);
+    QPalette pal = line->palette();
+    pal.setColor(QPalette::Window, colour);
+    line->setPalette(pal);
+    line->setAutoFillBackground(true);
+}
 
 } // namespace
 
@@ -175,13 +187,11 @@ WindowControls BuildWindowControls(QMainWindow &window, rf::Document &doc, QObje
     c.progreso->hide();
     c.sep = new QFrame(c.toolbar);
     c.sep->setObjectName(QStringLiteral("sep"));
-    c.sep->setFrameShape(QFrame::HLine);
-    c.sep->setStyleSheet(QStringLiteral("background: #808080; border: none;"));
+    FillLine(c.sep, QColor(0x80, 0x80, 0x80));
     c.sep->setGeometry(0, Px(465), Px(1680), 1);
     c.sep2 = new QFrame(c.toolbar);
     c.sep2->setObjectName(QStringLiteral("sep2"));
-    c.sep2->setFrameShape(QFrame::HLine);
-    c.sep2->setStyleSheet(QStringLiteral("background: #FFFFFF; border: none;"));
+    FillLine(c.sep2, QColor(0xFF, 0xFF, 0xFF));
     c.sep2->setGeometry(0, 0, Px(1680), 1);
     c.sel = new QLabel(c.toolbar);
     c.sel->setObjectName(QStringLiteral("sel"));

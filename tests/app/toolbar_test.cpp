@@ -8,6 +8,8 @@
 #include "model/idioma.h"
 
 #include <QAction>
+#include <QFrame>
+#include <QImage>
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
@@ -248,3 +250,31 @@ TEST_F(Toolbar, FontListInColumnsWithPreviewAppliesTheChosenFace)
 }
 
 #include "moc_command_fixture.cpp"
+
+TEST_F(Toolbar, EdgeLinesAreGreyUnderTheButtonsAndWhiteAtTheTopAcrossTheWholeBar)
+{
+    auto f = Start();
+    f->show();
+    QWidget *bar = f->toolbar();
+    auto *sep = bar->findChild<QFrame *>(QStringLiteral("sep"));
+    auto *sep2 = bar->findChild<QFrame *>(QStringLiteral("sep2"));
+    ASSERT_NE(sep, nullptr);
+    ASSERT_NE(sep2, nullptr);
+    struct Case
+    {
+        QFrame *line;
+        QRgb colour;
+    };
+    for (const Case &c : {Case{sep, qRgb(0x80, 0x80, 0x80)}, Case{sep2, qRgb(0xFF, 0xFF, 0xFF)}}) {
+        SCOPED_TRACE(c.line->objectName().toStdString());
+        EXPECT_EQ(c.line->height(), 1);
+        const QImage img = bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const int y = c.line->y();
+        const int right = std::min(img.width(), c.line->x() + c.line->width());
+        ASSERT_GT(right, 0);
+        int wrong = 0;
+        for (int x = std::max(0, c.line->x()); x < right; ++x)
+            wrong += img.pixel(x, y) != c.colour;
+        EXPECT_EQ(wrong, 0);
+    }
+}
