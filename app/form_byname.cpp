@@ -221,7 +221,7 @@ bool Form1::CallWide(const QString &name, const QVariantList &args, rf::CallKind
     int16_t moreR = i16(10), moreG = i16(11), moreB = i16(12);
     rf::render::DrawGradient(*theObj, i16(1), i16(2), i16(3), i16(4), i16(5), i32(6), i32(7), i16(8),
                              i16(9), moreR, moreG, moreB);
-    m_cont->update();
+    m_ui.cont->update();
     *result = QVariant();
     return true;
 }
@@ -229,13 +229,13 @@ bool Form1::CallWide(const QString &name, const QVariantList &args, rf::CallKind
 void Form1::RedibujarFondo(int index, const QVariant &Disp)
 {
     rf::render::RedibujarFondo(index, *Resolve(*this, Disp));
-    m_cont->update();
+    m_ui.cont->update();
 }
 
 void Form1::Grilla()
 {
     rf::render::Grilla(*m_doc, *cCont());
-    m_cont->update();
+    m_ui.cont->update();
 }
 
 float Form1::GetBorderW() const
@@ -251,31 +251,31 @@ double Form1::Pi2() const
 void Form1::RedibujarBorde(const QVariant &Disp)
 {
     rf::render::RedibujarBorde(*m_doc, *Resolve(*this, Disp));
-    m_cont->update();
+    m_ui.cont->update();
 }
 
 void Form1::RedibujarSombras(const QVariant &Disp)
 {
     rf::render::RedibujarSombras(*m_doc, *Resolve(*this, Disp), RedrawHost());
-    m_cont->update();
+    m_ui.cont->update();
 }
 
 void Form1::RedibujarLineas(const QVariant &Disp)
 {
     rf::render::RedibujarLineas(*m_doc, *Resolve(*this, Disp), RedrawHost());
-    m_cont->update();
+    m_ui.cont->update();
 }
 
 void Form1::RedibujarFlechas(const QVariant &Disp)
 {
     rf::render::RedibujarFlechas(*m_doc, *Resolve(*this, Disp), RedrawHost());
-    m_cont->update();
+    m_ui.cont->update();
 }
 
 void Form1::Flecha(const QVariant &Disp, double x1, double y1, double x2, double y2)
 {
     rf::render::Flecha(*m_doc, *Resolve(*this, Disp), x1, y1, x2, y2);
-    m_cont->update();
+    m_ui.cont->update();
 }
 
 void Form1::DropShadow(const QVariant &Control, const QVariant &Formu, const QVariant &Unused)
@@ -283,7 +283,7 @@ void Form1::DropShadow(const QVariant &Control, const QVariant &Formu, const QVa
     Q_UNUSED(Unused);
     const int index = BoxIndex(*m_doc, Control, "DropShadow");
     rf::render::DropShadow(*m_doc, index, *Resolve(*this, Formu));
-    m_cont->update();
+    m_ui.cont->update();
 }
 
 void Form1::DrawRect(const QVariant &Disp, double l, double t, double w, double h, qint32 Color,
@@ -291,7 +291,7 @@ void Form1::DrawRect(const QVariant &Disp, double l, double t, double w, double 
 {
     Q_UNUSED(alpha);  // the fill is opaque; the value is accepted and not used
     rf::render::DrawRect(*m_doc, *Resolve(*this, Disp), l, t, w, h, Color);
-    m_cont->update();
+    m_ui.cont->update();
 }
 
 void Form1::ShCorreccion()
@@ -308,7 +308,7 @@ void Form1::PintarFondoCuadro(const QVariant &i, const QVariant &Disp)
 {
     const int index = BoxIndex(*m_doc, i, "PintarFondoCuadro");
     rf::render::PintarFondoCuadro(*m_doc, index, *Resolve(*this, Disp));
-    m_cont->update();
+    m_ui.cont->update();
 }
 
 float Form1::GetRR(float sWidth, float sHeight) const
@@ -328,7 +328,7 @@ void Form1::DibujarForma(const QVariant &Disp, qint16 sForma, qint32 sColor, flo
                          float sHeight)
 {
     rf::render::DibujarForma(*m_doc, *Resolve(*this, Disp), sForma, sColor, sx, sy, sWidth, sHeight);
-    m_cont->update();
+    m_ui.cont->update();
 }
 
 void Form1::RedibujarImagenes(const QVariant &Disp, bool ForPrint)
@@ -338,7 +338,7 @@ void Form1::RedibujarImagenes(const QVariant &Disp, bool ForPrint)
     const bool printer = surface.ClassName() == QLatin1String("clsPrint");
     const auto batch = rf::render::DecodeDocumentPictures(*m_doc, RedrawHost(), !printer);
     const rf::Notices failures = rf::render::RedibujarImagenes(*m_doc, surface, ForPrint, RedrawHost());
-    m_cont->update();
+    m_ui.cont->update();
     rf::TellNotices(failures, this);
 }
 

@@ -33,10 +33,10 @@ QStringList Form1::ListarArchivos(const QString &folder, const QString &pattern)
 {
     // The hidden file list reads the folder's files that match, by name; it
     // keeps that folder and pattern afterwards.
-    m_file->setFolder(folder, pattern);
+    m_ui.file->setFolder(folder, pattern);
     QStringList names;
-    for (int i = 0; i < m_file->count(); ++i)
-        names << m_file->item(i)->text();
+    for (int i = 0; i < m_ui.file->count(); ++i)
+        names << m_ui.file->item(i)->text();
     return names;
 }
 

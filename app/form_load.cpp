@@ -170,9 +170,9 @@ void Form1::Form_Load()
         return;
     m_loaded = true;
     // The timers run from load until the window unloads.
-    m_timerFlash->start();
-    m_cursorCheck->start();
-    m_copiaSeguridad->start();
+    m_ui.timerFlash->start();
+    m_ui.cursorCheck->start();
+    m_ui.copiaSeguridad->start();
 
     // 1-2
     Logd(QString(), true);
@@ -399,10 +399,10 @@ void Form1::SalirWS()
 
 void Form1::Unload()
 {
-    m_timerFlash->stop();
-    m_cursorCheck->stop();
-    m_copiaSeguridad->stop();
-    m_docDrag->stop();
+    m_ui.timerFlash->stop();
+    m_ui.cursorCheck->stop();
+    m_ui.copiaSeguridad->stop();
+    m_ui.docDrag->stop();
     m_unloading = true;
     // From inside a close request this is the close that is going on.
     close();

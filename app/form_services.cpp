@@ -135,20 +135,20 @@ FormRedrawHost::FormRedrawHost(Form1 &form) : m_form(form), m_pictureWait(&form)
 
 void FormRedrawHost::Cls()
 {
-    m_form.m_cont->Cls();
+    m_form.m_ui.cont->Cls();
 }
 
 void FormRedrawHost::SetPageBackColor(int32_t colour)
 {
     // A new back colour clears the page to it (the page's own setter clears
     // it): once, the page being tens of megapixels on a big diagram.
-    m_form.m_cont->setBackColor(colour);
+    m_form.m_ui.cont->setBackColor(colour);
 }
 
 void FormRedrawHost::FitPage()
 {
     m_form.SyncContGeometry();
-    m_form.m_cont->FitImage();
+    m_form.m_ui.cont->FitImage();
 }
 
 void FormRedrawHost::ComprobarScrolls(int flags)
@@ -191,7 +191,7 @@ std::optional<FormRedrawHost::Drawn> FormRedrawHost::Now(bool SinCuadricula, int
     d.revision = doc.Revision();
     d.settings = rf::render::DrawingSettings(doc);
     d.imgTransparent = ::GS(QStringLiteral("misc"), QStringLiteral("imgtransparent"), QString()).toString();
-    const PageWidget &page = *m_form.m_cont;
+    const PageWidget &page = *m_form.m_ui.cont;
     d.pageKey = page.Image().cacheKey();
     d.pageBack = page.BackColor();
     d.pageSize = page.Image().size();
@@ -303,7 +303,7 @@ rf::clsSurface *FormFlattenHost::ScreenSurface() const
 
 QImage FormFlattenHost::PageImage() const
 {
-    return m_form.m_cont->Image();
+    return m_form.m_ui.cont->Image();
 }
 
 void FormFlattenHost::RepaintReused(int NumOpt) const
@@ -319,9 +319,9 @@ FormLoadHost::FormLoadHost(Form1 &form) : m_form(form) {}
 
 void FormLoadHost::Mostrar(int max) const
 {
-    m_form.m_progreso->setRange(0, std::max(0, max));
-    m_form.m_progreso->setValue(0);
-    m_form.m_progreso->setVisible(true);
+    m_form.m_ui.progreso->setRange(0, std::max(0, max));
+    m_form.m_ui.progreso->setValue(0);
+    m_form.m_ui.progreso->setVisible(true);
     m_throttle.Start();
 }
 
@@ -331,13 +331,13 @@ void FormLoadHost::Posicion(int pos) const
 {
     if (!m_throttle.Due())
         return;
-    m_form.m_progreso->setValue(pos);
-    m_form.m_progreso->repaint();
+    m_form.m_ui.progreso->setValue(pos);
+    m_form.m_ui.progreso->repaint();
 }
 
 void FormLoadHost::Ocultar() const
 {
-    m_form.m_progreso->setVisible(false);
+    m_form.m_ui.progreso->setVisible(false);
 }
 
 void FormLoadHost::RedibujarTodo(int NumOpt) const

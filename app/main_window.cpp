@@ -78,7 +78,7 @@ Form1::Form1(FormServices &formServices, QWidget *parent)
     SyncBoxes();
     // The page's mouse and keys, and the band and guide lines on it.
     m_inputHost = MakeFormPageInputHost(*this);
-    m_input = new PageInput(*m_doc, *m_inputHost, m_cont, m_docDrag);
+    m_input = new PageInput(*m_doc, *m_inputHost, m_ui.cont, m_ui.docDrag);
     // The dock strip reports its first size as soon as it exists.
     tbdock_SizeChanged();
     // The dock strip of the bars, then the menus, the tool bar's behaviour
@@ -93,8 +93,8 @@ Form1::~Form1()
     // The event filters and hooks that call back into this window go before
     // anything else: the child widgets destroyed after this body still send
     // events, and this window is no longer whole by then.
-    if (m_client)
-        m_client->removeEventFilter(this);
+    if (m_ui.client)
+        m_ui.client->removeEventFilter(this);
     delete m_input;
     m_input = nullptr;
     qDeleteAll(findChildren<CanvasHandlers *>(QString(), Qt::FindDirectChildrenOnly));
@@ -110,33 +110,11 @@ Form1::~Form1()
 void Form1::BuildControls()
 {
     m_controlsHost = MakeFormControlsHost(*this);
-    const WindowControls c = BuildWindowControls(*this, *m_doc, *this, *m_controlsHost);
-    m_client = c.client;
-    m_tbdock = c.tbdock;
-    m_toolbar = c.toolbar;
-    m_tool = c.tool;
-    m_cuadrosel = c.cuadrosel;
-    m_progreso = c.progreso;
-    m_sep = c.sep;
-    m_sep2 = c.sep2;
-    m_sel = c.sel;
-    m_icn = c.icn;
-    m_file = c.file;
-    m_pictemp = c.pictemp;
-    m_vs = c.vs;
-    m_hs = c.hs;
-    m_cdragger = c.cdragger;
-    m_cont = c.cont;
-    m_lista = c.lista;
-    m_sizeg = c.sizeg;
-    m_timerFlash = c.timerFlash;
-    m_docDrag = c.docDrag;
-    m_cursorCheck = c.cursorCheck;
-    m_copiaSeguridad = c.copiaSeguridad;
+    m_ui = BuildWindowControls(*this, *m_doc, *this, *m_controlsHost);
     m_layoutHost = MakeFormLayoutHost(*this);
-    m_layout = std::make_unique<WindowLayout>(*this, *m_doc, c, *m_layoutHost);
+    m_layout = std::make_unique<WindowLayout>(*this, *m_doc, m_ui, *m_layoutHost);
     m_facesHost = MakeFormBoxFacesHost(*this);
-    m_faces = std::make_unique<BoxFaces>(*m_doc, *m_facesHost, m_cont, m_sizeg);
+    m_faces = std::make_unique<BoxFaces>(*m_doc, *m_facesHost, m_ui.cont, m_ui.sizeg);
 }
 
 void Form1::BuildMenus()
@@ -146,7 +124,7 @@ void Form1::BuildMenus()
 
 QTimer *Form1::timer(const QString &name) const
 {
-    for (QTimer *t : {m_timerFlash, m_docDrag, m_cursorCheck, m_copiaSeguridad})
+    for (QTimer *t : {m_ui.timerFlash, m_ui.docDrag, m_ui.cursorCheck, m_ui.copiaSeguridad})
         if (t->objectName().compare(name, Qt::CaseInsensitive) == 0)
             return t;
     return nullptr;
@@ -157,7 +135,7 @@ qzmBox *Form1::cuadro(int index) const { return m_faces->cuadro(index); }
 rf::clsCont *Form1::cCont()
 {
     if (!m_cCont)
-        m_cCont = std::make_unique<rf::clsCont>(&m_cont->Image());
+        m_cCont = std::make_unique<rf::clsCont>(&m_ui.cont->Image());
     return m_cCont.get();
 }
 
@@ -166,12 +144,12 @@ float Form1::ClientHeight() const { return m_layout->ClientHeight(); }
 
 QString Form1::cuadroselText() const
 {
-    return m_cuadrosel->text();
+    return m_ui.cuadrosel->text();
 }
 
 void Form1::setCuadroselText(const QString &text)
 {
-    m_cuadrosel->setText(text);
+    m_ui.cuadrosel->setText(text);
 }
 
 // ------------------------------------------------------------------ pointer
@@ -235,7 +213,7 @@ void Form1::ObtenerFuentes()
 
 bool Form1::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_client) {
+    if (watched == m_ui.client) {
         switch (event->type()) {
         case QEvent::Resize:
             Form_Resize();
@@ -250,9 +228,9 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
             // A double click that a bar left unhandled comes up to here; it
             // is on the bar's own area, not on the window's surface.
             auto *me = static_cast<QMouseEvent *>(event);
-            QWidget *hit = m_client->childAt(me->position().toPoint());
+            QWidget *hit = m_ui.client->childAt(me->position().toPoint());
             const auto within = [hit](QWidget *area) { return hit == area || area->isAncestorOf(hit); };
-            if (hit && (within(m_toolbar) || within(m_tbdock)))
+            if (hit && (within(m_ui.toolbar) || within(m_ui.tbdock)))
                 return true;
             Form_DblClick();
             return true;
@@ -347,7 +325,7 @@ void Form1::BoxRemoved(int index) { m_faces->BoxRemoved(index); }
 
 void Form1::LinksChanged()
 {
-    m_lista->Refresh();
+    m_ui.lista->Refresh();
 }
 
 void Form1::PageSizeChanged()
@@ -357,8 +335,8 @@ void Form1::PageSizeChanged()
 
 void Form1::CurrentBoxChanged(int index)
 {
-    const QSignalBlocker block(m_cuadrosel);
-    m_cuadrosel->setText(QString::number(index));
+    const QSignalBlocker block(m_ui.cuadrosel);
+    m_ui.cuadrosel->setText(QString::number(index));
 }
 
 bool Form1::IsFormLoaded(const QString &name) const

@@ -18,6 +18,7 @@
 #include "app/box_faces.h"
 #include "app/window_layout.h"
 #include "app/window_pointer.h"
+#include "app/window_controls.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -248,18 +249,18 @@ public:
     FormServices &services;
 
     // ---- controls ----
-    PageWidget *cont() const { return m_cont; }
+    PageWidget *cont() const { return m_ui.cont; }
     // Box `index` of `cuadro`, or nullptr.
     qzmBox *cuadro(int index) const;
     int CuadroCount() const { return m_faces->Count(); }
-    QScrollBar *vs() const { return m_vs; }
-    QScrollBar *hs() const { return m_hs; }
-    QWidget *toolbar() const { return m_toolbar; }
-    QWidget *tbdock() const { return m_tbdock; }
-    QLineEdit *cuadroselBox() const { return m_cuadrosel; }
-    QLabel *sizeg() const { return m_sizeg; }
+    QScrollBar *vs() const { return m_ui.vs; }
+    QScrollBar *hs() const { return m_ui.hs; }
+    QWidget *toolbar() const { return m_ui.toolbar; }
+    QWidget *tbdock() const { return m_ui.tbdock; }
+    QLineEdit *cuadroselBox() const { return m_ui.cuadrosel; }
+    QLabel *sizeg() const { return m_ui.sizeg; }
     QTimer *timer(const QString &name) const;
-    QWidget *clientArea() const { return m_client; }
+    QWidget *clientArea() const { return m_ui.client; }
 
     // The screen surface over the page, made on first use.
     rf::clsCont *cCont();
@@ -681,28 +682,8 @@ private:
     std::unique_ptr<BoxFacesHost> m_facesHost;
     std::unique_ptr<BoxFaces> m_faces;
 
-    QWidget *m_client = nullptr;
-    QWidget *m_tbdock = nullptr;
-    QWidget *m_toolbar = nullptr;
-    std::vector<QToolButton *> m_tool;
-    QLineEdit *m_cuadrosel = nullptr;
-    QProgressBar *m_progreso = nullptr;
-    QFrame *m_sep = nullptr;
-    QFrame *m_sep2 = nullptr;
-    QLabel *m_sel = nullptr;
-    QLabel *m_icn = nullptr;
-    FileListBox *m_file = nullptr;
-    QLabel *m_pictemp = nullptr;
-    QScrollBar *m_vs = nullptr;
-    QScrollBar *m_hs = nullptr;
-    QSizeGrip *m_cdragger = nullptr;
-    PageWidget *m_cont = nullptr;
-    LinkList *m_lista = nullptr;
-    QLabel *m_sizeg = nullptr;
-    QTimer *m_timerFlash = nullptr;
-    QTimer *m_docDrag = nullptr;
-    QTimer *m_cursorCheck = nullptr;
-    QTimer *m_copiaSeguridad = nullptr;
+    // The controls, made by BuildControls.
+    WindowControls m_ui;
     QPointer<QMenu> m_mFont;
 
     QString m_commandLine;

@@ -47,7 +47,7 @@ rf::Notices Form1::RedibujarSinAvisar(bool SinCuadricula, int NumOpt, bool SinFo
         ~Redrawing() { --count; }
     } redrawing(m_redrawing);
     rf::Notices failures = rf::render::RedibujarTodo(*m_doc, *cCont(), RedrawHost(), SinCuadricula, NumOpt, SinFondo);
-    m_cont->update();
+    m_ui.cont->update();
     return failures;
 }
 
