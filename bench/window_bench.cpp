@@ -332,9 +332,8 @@ void BM_Window_SelectAllDelete(benchmark::State &state)
         Drain();
         state.PauseTiming();
         left = w.form().doc().Count();
-        // The deletion may have taken more than one undo level. The menu
-        // item, not its keys: with the page holding the keys, the Ctrl key
-        // alone redraws and records a level of its own, as every key does.
+        // The deletion may have taken more than one undo level: the menu
+        // item steps back until every box is there again.
         for (int k = 0; k < 10 && w.form().doc().Count() != n; ++k) {
             undo->trigger();
             Drain();
