@@ -22,7 +22,6 @@ public:
     void hs_Change() override { m_form.hs_Change(); }
     void mPantallaCompleta_Click() override { m_form.mPantallaCompleta_Click(); }
     void TimerFlash_Timer() override { m_form.TimerFlash_Timer(); }
-    void CursorCheck_Timer() override { m_form.CursorCheck_Timer(); }
     void CopiaSeguridad_Timer() override { m_form.CopiaSeguridad_Timer(); }
 
 private:

@@ -49,12 +49,6 @@ namespace {
 
 constexpr float kTw = rf::kTwipsPerPixel;
 
-// Twips to whole pixels, halves to even.
-int Px(double twips)
-{
-    return rf::CInt(twips / kTw);
-}
-
 } // namespace
 
 Form1::Form1(FormServices &formServices, QWidget *parent)
@@ -65,7 +59,7 @@ Form1::Form1(FormServices &formServices, QWidget *parent)
     m_controlFace = MakeControlFace();
     m_controlFaceInstalled = std::make_unique<rf::DispatchFaceInstallation>(*m_controlFace);
     setWindowTitle(QStringLiteral("Ramifloxia 5"));
-    resize(Px(9195), Px(7845));
+    resize(rf::TwipsToPixels(9195), rf::TwipsToPixels(7845));
     m_doc->AddObserver(this);
     // The services the lower layers ask of the window, handed down once.
     m_redrawHost = MakeFormRedrawHost(*this);
@@ -203,7 +197,11 @@ QAction *Form1::MenuItem(const QString &name) const
 void Form1::mPantallaCompleta_Click() { m_layout->mPantallaCompleta_Click(); }
 void Form1::tbdock_SizeChanged() { m_layout->tbdock_SizeChanged(); }
 void Form1::TimerFlash_Timer() { m_faces->TimerFlash_Timer(); }
-void Form1::CursorCheck_Timer() { m_pointer.CursorCheck_Timer(); }
+void Form1::CursorCheck_Timer()
+{
+    if (CanvasHandlers *canvas = CanvasOf(*this))
+        canvas->CursorCheck_Timer();
+}
 void Form1::CentrarBotones() { m_layout->CentrarBotones(); }
 
 void Form1::ObtenerFuentes()

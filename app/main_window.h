@@ -319,6 +319,7 @@ public:
     Q_INVOKABLE void mPantallaCompleta_Click();
     Q_INVOKABLE void CopiaSeguridad_Timer();
     Q_INVOKABLE void TimerFlash_Timer();
+    // The pointer check of the canvas handlers, which run it on the timer.
     Q_INVOKABLE void CursorCheck_Timer();
     Q_INVOKABLE void tbdock_SizeChanged();
     Q_INVOKABLE void WinSize(bool Save);

@@ -11,6 +11,5 @@ public:
     virtual void hs_Change() = 0;
     virtual void mPantallaCompleta_Click() = 0;
     virtual void TimerFlash_Timer() = 0;
-    virtual void CursorCheck_Timer() = 0;
     virtual void CopiaSeguridad_Timer() = 0;
 };

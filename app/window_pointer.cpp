@@ -44,9 +44,3 @@ void WindowPointer::Form_MouseMove(float X, float Y, float W, float H)
     else
         setCustomPointerImage(ImagenPuntero::normalcur);
 }
-
-void WindowPointer::CursorCheck_Timer()
-{
-    // The pointer check (which window is under the pointer) belongs to the
-    // canvas handlers; until they are in, the pointer stays as last set.
-}

@@ -21,7 +21,6 @@ public:
     // The pointer over the client area (X, Y twips in a client area of
     // W x H twips): the resize picture in its bottom-right corner.
     void Form_MouseMove(float X, float Y, float W, float H);
-    void CursorCheck_Timer();
 
 private:
     void ApplyPointer();
