@@ -7,15 +7,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-int Px(double twips)
-{
-    return rf::CInt(twips / rf::kTwipsPerPixel);
-}
-
-} // namespace
-
 CanvasShape::CanvasShape(Kind kind, const QString &name, QWidget *page) : QWidget(page), m_kind(kind)
 {
     setObjectName(name);
@@ -102,10 +93,10 @@ void CanvasShape::Place()
 {
     QRect r;
     if (m_kind == LineControl) {
-        const int x1 = Px(m_x1), y1 = Px(m_y1), x2 = Px(m_x2), y2 = Px(m_y2);
+        const int x1 = rf::TwipsToPixels(m_x1), y1 = rf::TwipsToPixels(m_y1), x2 = rf::TwipsToPixels(m_x2), y2 = rf::TwipsToPixels(m_y2);
         r = QRect(QPoint(std::min(x1, x2), std::min(y1, y2)), QPoint(std::max(x1, x2), std::max(y1, y2)));
     } else {
-        r = QRect(Px(m_left), Px(m_top), std::max(0, Px(m_width)) + 1, std::max(0, Px(m_height)) + 1);
+        r = QRect(rf::TwipsToPixels(m_left), rf::TwipsToPixels(m_top), std::max(0, rf::TwipsToPixels(m_width)) + 1, std::max(0, rf::TwipsToPixels(m_height)) + 1);
     }
     setGeometry(r);
     update();
@@ -120,8 +111,8 @@ void CanvasShape::paintEvent(QPaintEvent *)
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
     if (m_kind == LineControl) {
-        const QPoint a(Px(m_x1) - x(), Px(m_y1) - y());
-        const QPoint b(Px(m_x2) - x(), Px(m_y2) - y());
+        const QPoint a(rf::TwipsToPixels(m_x1) - x(), rf::TwipsToPixels(m_y1) - y());
+        const QPoint b(rf::TwipsToPixels(m_x2) - x(), rf::TwipsToPixels(m_y2) - y());
         p.drawLine(a, b);
         return;
     }

@@ -29,14 +29,6 @@
 
 namespace {
 
-constexpr float kTw = rf::kTwipsPerPixel;
-
-// Twips to whole pixels, halves to even.
-int Px(double twips)
-{
-    return rf::CInt(twips / kTw);
-}
-
 // Design positions (twips) of the tool buttons, by index.
 constexpr int kToolLeft[18] = {120,  480,  840,  2160, 2520, 4200, 4560, 4920, 5760,
                                6120, 6480, 6960, 1320, 1680, 3720, 3000, 3360, 5280};
@@ -100,13 +92,13 @@ WindowControls BuildWindowControls(QMainWindow &window, rf::Document &doc, QObje
 
     c.sizeg = new QLabel(c.cont);
     c.sizeg->setObjectName(QStringLiteral("sizeg"));
-    c.sizeg->resize(Px(240), Px(240));
+    c.sizeg->resize(rf::TwipsToPixels(240), rf::TwipsToPixels(240));
     c.sizeg->setCursor(Qt::SizeFDiagCursor);
     c.sizeg->setToolTip(QStringLiteral("Arrastrar para redimensionar el documento"));
     c.sizeg->setFrameShape(QFrame::NoFrame);
     {
         // A small diagonal grip drawn once.
-        QPixmap grip(Px(240), Px(240));
+        QPixmap grip(rf::TwipsToPixels(240), rf::TwipsToPixels(240));
         grip.fill(Qt::transparent);
         QPainter p(&grip);
         p.setPen(QPen(QColor(128, 128, 128), 1));
@@ -128,13 +120,13 @@ WindowControls BuildWindowControls(QMainWindow &window, rf::Document &doc, QObje
     for (const char *n : {"normalcur", "resicon", "selicon"}) {
         auto *img = new QLabel(c.cont);
         img->setObjectName(QString::fromLatin1(n));
-        img->resize(Px(480), Px(480));
+        img->resize(rf::TwipsToPixels(480), rf::TwipsToPixels(480));
         img->hide();
     }
 
     c.tbdock = new QWidget(c.client);
     c.tbdock->setObjectName(QStringLiteral("tbdock"));
-    c.tbdock->resize(window.width(), Px(30));
+    c.tbdock->resize(window.width(), rf::TwipsToPixels(30));
     c.tbdock->hide();
 
     c.toolbar = new QWidget(c.client);
@@ -145,19 +137,19 @@ WindowControls BuildWindowControls(QMainWindow &window, rf::Document &doc, QObje
         p.setColor(QPalette::Window, rf::OleColorToQColor(rf::kSysButtonFace));
         c.toolbar->setPalette(p);
     }
-    c.toolbar->resize(window.width(), Px(480));
+    c.toolbar->resize(window.width(), rf::TwipsToPixels(480));
     for (int i = 0; i < 18; ++i) {
         auto *b = new QToolButton(c.toolbar);
         b->setObjectName(QStringLiteral("tool(%1)").arg(i));
         b->setAutoRaise(true);
-        b->setGeometry(Px(kToolLeft[i]), Px(120), Px(240), Px(240));
+        b->setGeometry(rf::TwipsToPixels(kToolLeft[i]), rf::TwipsToPixels(120), rf::TwipsToPixels(240), rf::TwipsToPixels(240));
         b->setToolTip(QString::fromUtf8(kToolTip[i]));
         b->setIconSize(QSize(16, 16));
         c.tool.push_back(b);
     }
     c.cuadrosel = new QLineEdit(QStringLiteral("0"), c.toolbar);
     c.cuadrosel->setObjectName(QStringLiteral("cuadrosel"));
-    c.cuadrosel->setGeometry(Px(7680), Px(120), Px(375), Px(285));
+    c.cuadrosel->setGeometry(rf::TwipsToPixels(7680), rf::TwipsToPixels(120), rf::TwipsToPixels(375), rf::TwipsToPixels(285));
     c.cuadrosel->setAlignment(Qt::AlignCenter);
     c.cuadrosel->setReadOnly(true);
     c.cuadrosel->setFrame(false);
@@ -181,33 +173,33 @@ WindowControls BuildWindowControls(QMainWindow &window, rf::Document &doc, QObje
     });
     c.progreso = new QProgressBar(c.toolbar);
     c.progreso->setObjectName(QStringLiteral("progreso"));
-    c.progreso->setGeometry(Px(8400), Px(120), Px(495), Px(255));
+    c.progreso->setGeometry(rf::TwipsToPixels(8400), rf::TwipsToPixels(120), rf::TwipsToPixels(495), rf::TwipsToPixels(255));
     c.progreso->setMinimum(1);
     c.progreso->setTextVisible(false);
     c.progreso->hide();
     c.sep = new QFrame(c.toolbar);
     c.sep->setObjectName(QStringLiteral("sep"));
     FillLine(c.sep, QColor(0x80, 0x80, 0x80));
-    c.sep->setGeometry(0, Px(465), Px(1680), 1);
+    c.sep->setGeometry(0, rf::TwipsToPixels(465), rf::TwipsToPixels(1680), 1);
     c.sep2 = new QFrame(c.toolbar);
     c.sep2->setObjectName(QStringLiteral("sep2"));
     FillLine(c.sep2, QColor(0xFF, 0xFF, 0xFF));
-    c.sep2->setGeometry(0, 0, Px(1680), 1);
+    c.sep2->setGeometry(0, 0, rf::TwipsToPixels(1680), 1);
     c.sel = new QLabel(c.toolbar);
     c.sel->setObjectName(QStringLiteral("sel"));
-    c.sel->setGeometry(Px(-500), 0, Px(360), Px(360));
+    c.sel->setGeometry(rf::TwipsToPixels(-500), 0, rf::TwipsToPixels(360), rf::TwipsToPixels(360));
     c.sel->lower();
 
     c.vs = new QScrollBar(Qt::Vertical, c.client);
     c.vs->setObjectName(QStringLiteral("vs"));
-    c.vs->resize(Px(255), 100);
+    c.vs->resize(rf::TwipsToPixels(255), 100);
     c.vs->setMaximum(0);
     c.vs->setSingleStep(60);
     c.vs->setPageStep(120);
     QObject::connect(c.vs, &QScrollBar::valueChanged, &window, [&host] { host.vs_Change(); });
     c.hs = new QScrollBar(Qt::Horizontal, c.client);
     c.hs->setObjectName(QStringLiteral("hs"));
-    c.hs->resize(100, Px(255));
+    c.hs->resize(100, rf::TwipsToPixels(255));
     c.hs->setMaximum(0);
     c.hs->setSingleStep(120);
     c.hs->setPageStep(120);
@@ -215,11 +207,11 @@ WindowControls BuildWindowControls(QMainWindow &window, rf::Document &doc, QObje
 
     c.cdragger = new QSizeGrip(c.client);
     c.cdragger->setObjectName(QStringLiteral("cdragger"));
-    c.cdragger->resize(Px(270), Px(270));
+    c.cdragger->resize(rf::TwipsToPixels(270), rf::TwipsToPixels(270));
 
     c.icn = new QLabel(c.client);
     c.icn->setObjectName(QStringLiteral("icn"));
-    c.icn->resize(Px(12960), Px(240));
+    c.icn->resize(rf::TwipsToPixels(12960), rf::TwipsToPixels(240));
     c.icn->setPixmap(QPixmap::fromImage(rf::IconStrip::MenuStrip()));
     c.icn->hide();
     c.file = new FileListBox(c.client);
@@ -239,7 +231,8 @@ WindowControls BuildWindowControls(QMainWindow &window, rf::Document &doc, QObje
     };
     c.timerFlash = makeTimer("TimerFlash", 700, &WindowControlsHost::TimerFlash_Timer);
     c.docDrag = makeTimer("DocDrag", 250, nullptr);
-    c.cursorCheck = makeTimer("CursorCheck", 200, &WindowControlsHost::CursorCheck_Timer);
+    // The canvas handlers run the pointer check on this timer.
+    c.cursorCheck = makeTimer("CursorCheck", 200, nullptr);
     c.copiaSeguridad = makeTimer("CopiaSeguridad", 60000, &WindowControlsHost::CopiaSeguridad_Timer);
     return c;
 }

@@ -20,20 +20,11 @@ namespace {
 
 constexpr float kTw = rf::kTwipsPerPixel;
 
-// Twips to whole pixels, halves to even.
-int Px(double twips)
-{
-    return rf::CInt(twips / kTw);
-}
-
 } // namespace
 
 WindowLayout::WindowLayout(QWidget &window, const rf::Document &doc, const WindowControls &controls,
                            WindowLayoutHost &host)
-    : m_window(window), m_doc(&doc), m_host(host), m_client(controls.client), m_tbdock(controls.tbdock),
-      m_toolbar(controls.toolbar), m_tool(controls.tool), m_progreso(controls.progreso), m_sep(controls.sep),
-      m_sep2(controls.sep2), m_vs(controls.vs), m_hs(controls.hs), m_cdragger(controls.cdragger),
-      m_cont(controls.cont), m_sizeg(controls.sizeg)
+    : m_window(window), m_doc(&doc), m_host(host), m_ui(controls)
 {
 }
 
@@ -54,12 +45,12 @@ QAction *WindowLayout::MenuItem(const QString &name)
 
 float WindowLayout::ClientWidth() const
 {
-    return float(m_client->width()) * kTw;
+    return float(m_ui.client->width()) * kTw;
 }
 
 float WindowLayout::ClientHeight() const
 {
-    return float(m_client->height()) * kTw;
+    return float(m_ui.client->height()) * kTw;
 }
 
 void WindowLayout::Form_Resize()
@@ -76,41 +67,41 @@ void WindowLayout::ResizeInterface()
     // Whether the strip is meant to show, also while the window itself is
     // still hidden (bars restored at start are laid out before the window
     // shows): the tool bar goes under the strip either way.
-    const int dockH = m_tbdock->isHidden() ? 0 : m_tbdock->height();
-    m_tbdock->setGeometry(0, 0, m_client->width(), m_tbdock->height());
-    m_toolbar->setGeometry(0, dockH, m_client->width(), m_toolbar->height());
+    const int dockH = m_ui.tbdock->isHidden() ? 0 : m_ui.tbdock->height();
+    m_ui.tbdock->setGeometry(0, 0, m_ui.client->width(), m_ui.tbdock->height());
+    m_ui.toolbar->setGeometry(0, dockH, m_ui.client->width(), m_ui.toolbar->height());
 
-    const float vsW = float(m_vs->width()) * kTw;
-    const float hsH = float(m_hs->height()) * kTw;
+    const float vsW = float(m_ui.vs->width()) * kTw;
+    const float hsH = float(m_ui.hs->height()) * kTw;
     // Each statement on its own: one that cannot be done is skipped.
-    m_vs->move(m_vs->x(), Px(m_alturaBarras));
-    m_vs->move(Px(W - vsW), m_vs->y());
+    m_ui.vs->move(m_ui.vs->x(), rf::TwipsToPixels(m_alturaBarras));
+    m_ui.vs->move(rf::TwipsToPixels(W - vsW), m_ui.vs->y());
     if (H - hsH - m_alturaBarras >= 0)
-        m_vs->resize(m_vs->width(), Px(H - hsH - m_alturaBarras));
+        m_ui.vs->resize(m_ui.vs->width(), rf::TwipsToPixels(H - hsH - m_alturaBarras));
     if (H - hsH >= 0)
-        m_hs->move(0, Px(H - hsH));
+        m_ui.hs->move(0, rf::TwipsToPixels(H - hsH));
     if (W - vsW >= 0)
-        m_hs->resize(Px(W - vsW), m_hs->height());
-    m_sep->resize(Px(W), m_sep->height());
-    m_sep2->resize(Px(W), m_sep2->height());
-    const float progW = float(m_toolbar->width()) * kTw - float(m_progreso->x()) * kTw - 120;
+        m_ui.hs->resize(rf::TwipsToPixels(W - vsW), m_ui.hs->height());
+    m_ui.sep->resize(rf::TwipsToPixels(W), m_ui.sep->height());
+    m_ui.sep2->resize(rf::TwipsToPixels(W), m_ui.sep2->height());
+    const float progW = float(m_ui.toolbar->width()) * kTw - float(m_ui.progreso->x()) * kTw - 120;
     if (progW >= 0)
-        m_progreso->resize(Px(progW), m_progreso->height());
-    m_cdragger->move(m_client->width() - m_cdragger->width(), m_client->height() - m_cdragger->height());
+        m_ui.progreso->resize(rf::TwipsToPixels(progW), m_ui.progreso->height());
+    m_ui.cdragger->move(m_ui.client->width() - m_ui.cdragger->width(), m_ui.client->height() - m_ui.cdragger->height());
 
-    m_tbdock->raise();
-    m_toolbar->raise();
-    m_vs->raise();
-    m_hs->raise();
-    m_cdragger->raise();
+    m_ui.tbdock->raise();
+    m_ui.toolbar->raise();
+    m_ui.vs->raise();
+    m_ui.hs->raise();
+    m_ui.cdragger->raise();
 }
 
 void WindowLayout::ComprobarScrolls(int flags)
 {
     const float W = ClientWidth();
     const float H = ClientHeight();
-    const float vsW = float(m_vs->width()) * kTw;
-    const float hsH = float(m_hs->height()) * kTw;
+    const float vsW = float(m_ui.vs->width()) * kTw;
+    const float hsH = float(m_ui.hs->height()) * kTw;
     const float pageW = m_doc->ContWidth();
     const float pageH = m_doc->ContHeight();
 
@@ -119,20 +110,20 @@ void WindowLayout::ComprobarScrolls(int flags)
     // stale maximum) would leave the page out of sight with no bar to
     // bring it back.
     if (float(H - m_alturaBarras - hsH) >= pageH) {
-        m_vs->setEnabled(false);
-        m_vs->setMaximum(0);
+        m_ui.vs->setEnabled(false);
+        m_ui.vs->setMaximum(0);
     } else {
-        m_vs->setMaximum(rf::CInt((pageH - H + hsH + m_alturaBarras) / kTw));
-        m_vs->setEnabled(true);
+        m_ui.vs->setMaximum(rf::CInt((pageH - H + hsH + m_alturaBarras) / kTw));
+        m_ui.vs->setEnabled(true);
         if (flags != 1)
             vs_Change();
     }
     if (float(W - vsW) >= pageW) {
-        m_hs->setEnabled(false);
-        m_hs->setMaximum(0);
+        m_ui.hs->setEnabled(false);
+        m_ui.hs->setMaximum(0);
     } else {
-        m_hs->setMaximum(rf::CInt((pageW - W + vsW) / kTw));
-        m_hs->setEnabled(true);
+        m_ui.hs->setMaximum(rf::CInt((pageW - W + vsW) / kTw));
+        m_ui.hs->setEnabled(true);
         if (flags != 1)
             hs_Change();
     }
@@ -140,8 +131,8 @@ void WindowLayout::ComprobarScrolls(int flags)
 
 void WindowLayout::vs_Change()
 {
-    const int y = rf::CInt(m_alturaBarras / kTw - float(m_vs->value()));
-    const int x = Px(m_contLeft);
+    const int y = rf::CInt(m_alturaBarras / kTw - float(m_ui.vs->value()));
+    const int x = rf::TwipsToPixels(m_contLeft);
     m_contLeft = float(x) * kTw;
     m_contTop = float(y) * kTw;
     SyncContGeometry();
@@ -149,8 +140,8 @@ void WindowLayout::vs_Change()
 
 void WindowLayout::hs_Change()
 {
-    const int x = -m_hs->value();
-    const int y = Px(m_contTop);
+    const int x = -m_ui.hs->value();
+    const int y = rf::TwipsToPixels(m_contTop);
     m_contLeft = float(x) * kTw;
     m_contTop = float(y) * kTw;
     SyncContGeometry();
@@ -165,17 +156,17 @@ void WindowLayout::MoveCont(float left, float top)
 
 void WindowLayout::SyncContGeometry()
 {
-    const QRect want(Px(m_contLeft), Px(m_contTop), Px(m_doc->ContWidth()), Px(m_doc->ContHeight()));
-    if (m_cont->geometry() != want) {
-        const bool resized = m_cont->size() != want.size();
+    const QRect want(rf::TwipsToPixels(m_contLeft), rf::TwipsToPixels(m_contTop), rf::TwipsToPixels(m_doc->ContWidth()), rf::TwipsToPixels(m_doc->ContHeight()));
+    if (m_ui.cont->geometry() != want) {
+        const bool resized = m_ui.cont->size() != want.size();
         // A drop shadow painted beside the page no longer lies behind it.
         m_host.ClearPageShadow();
-        m_cont->setGeometry(want);
+        m_ui.cont->setGeometry(want);
         if (resized) {
-            m_cont->FitImage();
+            m_ui.cont->FitImage();
             cont_Resize();
         }
-        m_cont->update();
+        m_ui.cont->update();
     }
 }
 
@@ -183,8 +174,8 @@ void WindowLayout::cont_Resize()
 {
     if (m_redimensionandoPagina)
         return;
-    m_sizeg->move(m_cont->width() - m_sizeg->width(), m_cont->height() - m_sizeg->height());
-    m_sizeg->raise();
+    m_ui.sizeg->move(m_ui.cont->width() - m_ui.sizeg->width(), m_ui.cont->height() - m_ui.sizeg->height());
+    m_ui.sizeg->raise();
 }
 
 void WindowLayout::mPantallaCompleta_Click()
@@ -195,12 +186,12 @@ void WindowLayout::mPantallaCompleta_Click()
         if (item)
             item->setChecked(false);
         setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
-        m_toolbar->show();
+        m_ui.toolbar->show();
     } else {
         if (item)
             item->setChecked(true);
         setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
-        m_toolbar->hide();
+        m_ui.toolbar->hide();
     }
     // The bar area changed height: the page and the scroll bars follow.
     tbdock_SizeChanged();
@@ -218,13 +209,13 @@ void WindowLayout::tbdock_SizeChanged()
 {
     // The tool bar counts while it shows; in full screen it is hidden and
     // the page moves up into its place.
-    const int toolbarH = m_toolbar->isHidden() ? 0 : m_toolbar->height();
-    if (DockRowCount(m_tbdock) != 0) {
-        m_alturaBarras = float(m_tbdock->height() + toolbarH) * kTw;
-        m_tbdock->show();
+    const int toolbarH = m_ui.toolbar->isHidden() ? 0 : m_ui.toolbar->height();
+    if (DockRowCount(m_ui.tbdock) != 0) {
+        m_alturaBarras = float(m_ui.tbdock->height() + toolbarH) * kTw;
+        m_ui.tbdock->show();
     } else {
         m_alturaBarras = float(toolbarH) * kTw;
-        m_tbdock->hide();
+        m_ui.tbdock->hide();
     }
     vs_Change();
     ResizeInterface();
@@ -232,15 +223,15 @@ void WindowLayout::tbdock_SizeChanged()
 
 void WindowLayout::CentrarBotones()
 {
-    for (QToolButton *b : m_tool) {
-        const float top = float(m_toolbar->height()) * kTw / 2 - float(b->height()) * kTw / 2;
-        b->move(b->x(), Px(top));
+    for (QToolButton *b : m_ui.tool) {
+        const float top = float(m_ui.toolbar->height()) * kTw / 2 - float(b->height()) * kTw / 2;
+        b->move(b->x(), rf::TwipsToPixels(top));
     }
 }
 
 QRect WindowLayout::PageViewRect() const
 {
-    if (!m_cont || !m_client || !m_client->isVisible())
+    if (!m_ui.cont || !m_ui.client || !m_ui.client->isVisible())
         return QRect();
-    return QRect(m_cont->mapFrom(m_client, QPoint(0, 0)), m_client->size()).intersected(m_cont->rect());
+    return QRect(m_ui.cont->mapFrom(m_ui.client, QPoint(0, 0)), m_ui.client->size()).intersected(m_ui.cont->rect());
 }

@@ -5,18 +5,9 @@
 #include <QRect>
 #include <Qt>
 
-#include <vector>
-
 class QAction;
-class QFrame;
-class QLabel;
-class QProgressBar;
-class QScrollBar;
-class QSizeGrip;
 class QString;
-class QToolButton;
 class QWidget;
-class PageWidget;
 class WindowLayoutHost;
 struct WindowControls;
 
@@ -27,7 +18,8 @@ class Document;
 class WindowLayout
 {
 public:
-    // `window` is the main window; `controls` its controls; `doc` gives
+    // `window` is the main window; `controls` its controls (kept by
+    // reference: the window holds them for its whole life); `doc` gives
     // the page's size.
     WindowLayout(QWidget &window, const rf::Document &doc, const WindowControls &controls, WindowLayoutHost &host);
 
@@ -67,18 +59,8 @@ private:
     QWidget &m_window;
     const rf::Document *m_doc;
     WindowLayoutHost &m_host;
-    QWidget *m_client;
-    QWidget *m_tbdock;
-    QWidget *m_toolbar;
-    std::vector<QToolButton *> m_tool;
-    QProgressBar *m_progreso;
-    QFrame *m_sep;
-    QFrame *m_sep2;
-    QScrollBar *m_vs;
-    QScrollBar *m_hs;
-    QSizeGrip *m_cdragger;
-    PageWidget *m_cont;
-    QLabel *m_sizeg;
+    // The window's controls, which outlive the layout.
+    const WindowControls &m_ui;
 
     float m_contLeft = 0;
     float m_contTop = 0;

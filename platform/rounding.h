@@ -40,4 +40,7 @@ inline int32_t IDiv(double a, double b)
 
 constexpr int kTwipsPerPixel = 15;
 
+// Twips to whole pixels, halves to even.
+inline int TwipsToPixels(double twips) { return CInt(twips / kTwipsPerPixel); }
+
 } // namespace rf
