@@ -85,12 +85,7 @@ bool SaveFile(const QString &FileName, const QByteArray &byteArray, QString *err
     QString name = FileName;
     while (name.contains(QLatin1String("\\\\")))
         name.replace(QLatin1String("\\\\"), QLatin1String("\\"));
-    WriteError why;
-    if (WriteWholeFile(name, byteArray, &why))
-        return true;
-    if (error)
-        *error = WriteFailureText(why);
-    return false;
+    return WriteWholeFileTold(name, byteArray, error);
 }
 
 QByteArray FirstLine(const QByteArray &bytes)

@@ -340,17 +340,6 @@ bool WriteFile(int32_t w, int32_t h, const RowSource &rows, const cPal8bpp &pale
     return true;
 }
 
-// Writes the coded picture whole; a failure in the words the user is told.
-bool WriteTold(const QString &path, const QByteArray &bytes, QString *error)
-{
-    WriteError why;
-    if (WriteWholeFile(path, bytes, &why))
-        return true;
-    if (error)
-        *error = WriteFailureText(why);
-    return false;
-}
-
 } // namespace
 
 void InitCodeMasks()
@@ -412,7 +401,7 @@ bool SaveGIF(const QString &path, const cDib &dib, const cPal8bpp &palette, int 
             error->clear(); // refused before any file was touched
         return false;
     }
-    return WriteTold(path, bytes, error);
+    return WriteWholeFileTold(path, bytes, error);
 }
 
 bool SaveGIF(const QString &path, int32_t w, int32_t h, const std::function<RowSource()> &makeRows,
@@ -425,7 +414,7 @@ bool SaveGIF(const QString &path, int32_t w, int32_t h, const std::function<RowS
             error->clear(); // refused before any file was touched
         return false;
     }
-    return WriteTold(path, bytes, error);
+    return WriteWholeFileTold(path, bytes, error);
 }
 
 } // namespace rf::mGIFSave

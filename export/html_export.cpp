@@ -390,16 +390,16 @@ bool GuardarHTML(const Document &doc, const QString &Ruta,
     }
 
     for (const HtmlSideFile &f : page.pictures) {
-        WriteError why;
-        if (!WriteWholeFile(folder.filePath(f.name), f.bytes, &why))
-            return fail(folder.filePath(f.name), WriteFailureText(why));
+        QString why;
+        if (!WriteWholeFileTold(folder.filePath(f.name), f.bytes, &why))
+            return fail(folder.filePath(f.name), why);
     }
     // A failed GIF is told by the GIF export; the page still refers to it.
     if (!page.gifName.isEmpty() && guardarGif)
         guardarGif(folder.filePath(page.gifName));
-    WriteError why;
-    if (!WriteWholeFile(Ruta, page.html, &why))
-        return fail(Ruta, WriteFailureText(why));
+    QString why;
+    if (!WriteWholeFileTold(Ruta, page.html, &why))
+        return fail(Ruta, why);
     return true;
 }
 

@@ -1063,10 +1063,9 @@ int cJpeg::SaveFile(const QString &FileName)
     }
 
     // Written whole or not at all.
-    rf::WriteError why;
-    if (!rf::WriteWholeFile(FileName, reinterpret_cast<const char *>(bytes.data()), qint64(bytes.size()), &why)) {
-        m_lastError = rf::WriteFailureText(why);
+    const QByteArray coded =
+        QByteArray::fromRawData(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()));
+    if (!rf::WriteWholeFileTold(FileName, coded, &m_lastError))
         return WriteFailed;
-    }
     return Done;
 }

@@ -57,12 +57,7 @@ bool GuardarJPG(const Document &doc, const QString &Ruta, int calidad, const QSt
     QByteArray data;
     if (!EncodeJpegPicture(hooks.PageImage(), calidad, subSample, grayScale, lComment, data, error))
         return false;
-    WriteError why;
-    if (WriteWholeFile(Ruta, data, &why))
-        return true;
-    if (error)
-        *error = WriteFailureText(why);
-    return false;
+    return WriteWholeFileTold(Ruta, data, error);
 }
 
 }  // namespace rf

@@ -213,10 +213,7 @@ bool ExportarDocumentoWord(const Document &doc, const QString &Ruta, const Flatt
         if (error)
             *error = QStringLiteral("The page picture could not be encoded.");
     } else {
-        WriteError why;
-        ok = WriteWholeFile(Ruta, odt, &why);
-        if (!ok && error)
-            *error = WriteFailureText(why);
+        ok = WriteWholeFileTold(Ruta, odt, error);
     }
     hooks.RedibujarTodo(nullptr, false, kRedrawOrdinary, false);
     return ok;

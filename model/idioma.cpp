@@ -225,10 +225,15 @@ QString ExpandirEscapes(QString value)
 
 QString LeerTexto(const QString &key)
 {
+    return LeerTextoEn(SeccionActual, key);
+}
+
+QString LeerTextoEn(const QString &section, const QString &key)
+{
     const cini ini;
-    QString value = ini.Leer(SeccionActual, key, ArchivoActual());
+    QString value = ini.Leer(section, key, ArchivoActual());
     if (value.isEmpty())
-        value = ini.Leer(SeccionActual, key, ArchivoIngles());
+        value = ini.Leer(section, key, ArchivoIngles());
     return ExpandirEscapes(value);
 }
 

@@ -58,6 +58,8 @@ bool ArchivoActualExiste();
 // nothing is found. A number is looked up as its decimal text.
 QString LeerTexto(const QString &key);
 QString LeerTexto(int key);
+// The same in the section given, leaving SeccionActual as it is.
+QString LeerTextoEn(const QString &section, const QString &key);
 
 // The language files as they are when one is made, for a pass that looks
 // up many texts at once (a window's translation): Leer(key) answers as

@@ -1,7 +1,6 @@
 #include "model/write_failure_text.h"
 
 #include "model/idioma.h"
-#include "model/settings.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -14,18 +13,21 @@ QString NotRegularFileText()
     // The section is named here rather than set in SeccionActual: a write
     // may be told between a caller's setting of the section and its lookup.
     const QCoreApplication *app = QCoreApplication::instance();
-    if (app && QThread::currentThread() == app->thread()) {
-        const QString section = QStringLiteral("messages");
-        const QString key = QStringLiteral("noregular");
-        const cini ini;
-        text = ini.Leer(section, key, modIdioma::ArchivoActual());
-        if (text.isEmpty())
-            text = ini.Leer(section, key, modIdioma::ArchivoIngles());
-        text = modIdioma::ExpandirEscapes(text);
-    }
+    if (app && QThread::currentThread() == app->thread())
+        text = modIdioma::LeerTextoEn(QStringLiteral("messages"), QStringLiteral("noregular"));
     if (text.isEmpty())
         text = QStringLiteral("It is not a regular file; it was left as it is.");
     return text;
+}
+
+bool WriteWholeFileTold(const QString &path, const QByteArray &bytes, QString *error)
+{
+    WriteError why;
+    if (WriteWholeFile(path, bytes, &why))
+        return true;
+    if (error)
+        *error = WriteFailureText(why);
+    return false;
 }
 
 QString WriteFailureText(const WriteError &error)

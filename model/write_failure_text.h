@@ -19,4 +19,8 @@ QString NotRegularFileText();
 // system's text for a failure of the system, empty when nothing failed.
 QString WriteFailureText(const WriteError &error);
 
+// WriteWholeFile with its failure, if any, in the words of WriteFailureText
+// in *error.
+bool WriteWholeFileTold(const QString &path, const QByteArray &bytes, QString *error);
+
 } // namespace rf
