@@ -23,16 +23,21 @@ void BoxFaces::TimerFlash_Timer()
         b->ToogleRm();
 }
 
+qzmBox *BoxFaces::AddFace()
+{
+    auto *b = new qzmBox(m_host.MakeBoxHost(), int(m_cuadro.size()), m_cont);
+    m_cuadro.push_back(b);
+    return b;
+}
+
 void BoxFaces::SyncBoxes()
 {
     while (int(m_cuadro.size()) > m_doc->Count()) {
         delete m_cuadro.back();
         m_cuadro.pop_back();
     }
-    while (int(m_cuadro.size()) < m_doc->Count()) {
-        auto *b = new qzmBox(m_host.MakeBoxHost(), int(m_cuadro.size()), m_cont);
-        m_cuadro.push_back(b);
-    }
+    while (int(m_cuadro.size()) < m_doc->Count())
+        AddFace();
     for (qzmBox *b : m_cuadro)
         b->RefreshAll();
     m_sizeg->raise();
@@ -71,9 +76,7 @@ void BoxFaces::BoxAdded(int index)
         SyncBoxes();
         return;
     }
-    auto *b = new qzmBox(m_host.MakeBoxHost(), index, m_cont);
-    m_cuadro.push_back(b);
-    b->RefreshAll();
+    AddFace()->RefreshAll();
     // The grip stays the page's last child. Raising it costs a pass over
     // every child of the page: while a whole diagram comes in it is raised
     // once at the end, which leaves the same order.

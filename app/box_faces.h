@@ -38,6 +38,9 @@ public:
     void TimerFlash_Timer();
 
 private:
+    // A face for the box after the last one that has one.
+    qzmBox *AddFace();
+
     const rf::Document *m_doc;
     BoxFacesHost &m_host;
     BoxPage *m_cont;
