@@ -423,8 +423,7 @@ struct KeptLog
 {
     bool valid = false;
     QString from;
-    QString path;
-    QByteArray native;
+    QByteArray native;  // the path, as the system names it
     int fd = -1;
     dev_t device = 0;
     ino_t inode = 0;
@@ -481,8 +480,7 @@ void Form1::Logd(const QString &sData, bool Cls)
     const QString from = LogFolders();
     if (!log.valid || log.from != from) {
         log.Close();
-        log.path = LogPath();
-        log.native = QFile::encodeName(log.path);
+        log.native = QFile::encodeName(LogPath());
         log.from = from;
         log.valid = true;
     }
