@@ -149,3 +149,48 @@ TEST_F(KeptRedraw, WhateverHappenedInBetweenTheRedrawShowsWhatAFullRedrawShows)
         ExpectSame(got, FullRedraw(), c.what);
     }
 }
+
+// Boxes packed a few pixels apart, as a large diagram packs them to fit the
+// page, then touching and overlapping by a pixel: every shape, shadows,
+// links, places between whole pixels, and boxes drawn before the ones to
+// their left and above. Four pixels apart the redraw is kept; at every
+// spacing it shows what a full redraw shows.
+TEST_F(KeptRedraw, BoxesAFewPixelsApartAreKeptAndShowWhatAFullRedrawShows)
+{
+    for (const float gap : {60.0f, 30.0f, 0.0f, -15.0f}) {
+        form.reset();
+        form = Started();
+        form->timer(QStringLiteral("TimerFlash"))->stop();
+        rf::Document &d = form->doc();
+        d.GridP = false;
+        d.dibujarlimites = false;
+        d.DoSh = true;
+        constexpr int kColumns = 4, kRows = 3, kCount = kColumns * kRows;
+        for (int i = 1; i < kCount; ++i)
+            form->NuevoCuadro(99);
+        ASSERT_EQ(d.Count(), kCount);
+        for (int i = 0; i < kCount; ++i) {
+            // The last box is at the top left, the first at the bottom right.
+            const int at = kCount - 1 - i;
+            qzmBox *b = form->cuadro(i);
+            b->setCaption(QStringLiteral("Cuadro %1").arg(i));
+            b->setShape(qint16(i % 4));
+            b->setShadow(i % 2 == 0);
+            b->Move(307 + (at % kColumns) * (1350 + gap), 607 + (at / kColumns) * (600 + gap), 1350, 600);
+        }
+        for (int i = 1; i < kCount; ++i)
+            form->Ligar(i >= kColumns ? i - kColumns : i - 1, i);
+        d.QuitarSele();
+        form->RedibujarTodo(nullptr, false, 0, false);
+        QApplication::processEvents();
+
+        const qint64 key = form->cont()->Image().cacheKey();
+        form->RedibujarTodo(nullptr, false, 0, false);
+        if (gap == 60.0f) {
+            EXPECT_EQ(form->cont()->Image().cacheKey(), key) << "the page was drawn again";
+        }
+        const Shown kept = Take();
+        const QString what = QStringLiteral("%1 twips apart").arg(gap);
+        ExpectSame(kept, FullRedraw(), qPrintable(what));
+    }
+}
