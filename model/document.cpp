@@ -82,7 +82,7 @@ public:
     }
     QString Leer(const QString &section, const QString &key) override
     {
-        return cini().Leer(section, key, SettingsFilePath());
+        return LeerAjuste(section, key);
     }
 };
 

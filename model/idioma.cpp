@@ -331,8 +331,7 @@ int NumKeys(const QString &path, const QString &section)
 
 void CargarIdioma()
 {
-    IdiomaActual = cini().Leer(QStringLiteral("Main"), QStringLiteral("Language"),
-                               SettingsFilePath());
+    IdiomaActual = LeerAjuste(QStringLiteral("Main"), QStringLiteral("Language"));
 }
 
 } // namespace modIdioma

@@ -76,6 +76,13 @@ QString SettingsFilePath()
     return rf::Paths::writableProgramFile(QLatin1String(kSettingsFile), rf::ProgramFileKind::Settings);
 }
 
+QString LeerAjuste(const QString &section, const QString &key)
+{
+    return rf::IniFile::read(
+        rf::Paths::findWritableProgramFile(QLatin1String(kSettingsFile), rf::ProgramFileKind::Settings), section,
+        key, QString(QLatin1String("")));
+}
+
 QString DeliveredSettingsPath()
 {
     return rf::Paths::programFile(QStringLiteral("ramifloxia.default.ini"));
@@ -105,7 +112,7 @@ bool InstalarAjustesIniciales()
 
 QVariant GS(const QString &gsSection, const QString &gsKey, const QVariant &gsDefault)
 {
-    const QString value = cini().Leer(gsSection, gsKey, SettingsFilePath());
+    const QString value = LeerAjuste(gsSection, gsKey);
     if (value.isEmpty())
         return gsDefault;
     return value;

@@ -31,6 +31,9 @@ QString SettingText(const QVariant &value);
 
 // Full path of the settings file (where GS reads and SS writes).
 QString SettingsFilePath();
+// One key of the settings file as cini().Leer(section, key,
+// SettingsFilePath()) reads it, with one look at the file for both.
+QString LeerAjuste(const QString &section, const QString &key);
 
 // The settings delivered with the program: "ramifloxia.default.ini" in the
 // program folder.

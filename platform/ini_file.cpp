@@ -20,13 +20,10 @@ namespace rf {
 
 namespace {
 
-// The stamp of a file system entry of the given type (S_IFREG, S_IFDIR).
-FileStamp StampOfType(const QString &path, mode_t type)
+// The stamp of what `sb` describes.
+FileStamp StampOfStat(const struct stat &sb)
 {
     FileStamp st;
-    struct stat sb;
-    if (::stat(QFile::encodeName(path).constData(), &sb) != 0 || (sb.st_mode & S_IFMT) != type)
-        return st;
     st.valid = true;
     st.device = quint64(sb.st_dev);
     st.inode = quint64(sb.st_ino);
@@ -36,11 +33,25 @@ FileStamp StampOfType(const QString &path, mode_t type)
     return st;
 }
 
+// The stamp of a file system entry of the given type (S_IFREG, S_IFDIR).
+FileStamp StampOfType(const QString &path, mode_t type)
+{
+    struct stat sb;
+    if (::stat(QFile::encodeName(path).constData(), &sb) != 0 || (sb.st_mode & S_IFMT) != type)
+        return FileStamp();
+    return StampOfStat(sb);
+}
+
 } // namespace
 
 FileStamp StampOf(const QString &path)
 {
     return StampOfType(path, S_IFREG);
+}
+
+FileStamp StampOfFolder(const QString &path)
+{
+    return StampOfType(path, S_IFDIR);
 }
 
 namespace {
@@ -230,21 +241,10 @@ QHash<QString, Cached> &Cache()
 
 constexpr int kCachedFiles = 16;
 
-std::shared_ptr<const IniContents::Parsed> loadParsed(const QString &path)
+// The parsed contents of the regular file at `real` whose stamp was just
+// taken as `before`.
+std::shared_ptr<const IniContents::Parsed> loadStamped(const QString &real, const FileStamp &before)
 {
-    // A file found under the name as given is that file: one look at it
-    // both finds it and stamps it. Otherwise the name's letter case is
-    // resolved first.
-    QString real = path;
-    FileStamp before = StampOf(real);
-    if (!before.valid) {
-        real = IniFile::resolveCase(path);
-        if (real == path)
-            return nullptr;
-        before = StampOf(real);
-        if (!before.valid)
-            return nullptr;
-    }
     {
         std::lock_guard<std::mutex> g(CacheLock());
         const auto it = Cache().constFind(real);
@@ -263,6 +263,24 @@ std::shared_ptr<const IniContents::Parsed> loadParsed(const QString &path)
         Cache().insert(real, Cached{before, parsed});
     }
     return parsed;
+}
+
+std::shared_ptr<const IniContents::Parsed> loadParsed(const QString &path)
+{
+    // A file found under the name as given is that file: one look at it
+    // both finds it and stamps it. Otherwise the name's letter case is
+    // resolved first.
+    QString real = path;
+    FileStamp before = StampOf(real);
+    if (!before.valid) {
+        real = IniFile::resolveCase(path);
+        if (real == path)
+            return nullptr;
+        before = StampOf(real);
+        if (!before.valid)
+            return nullptr;
+    }
+    return loadStamped(real, before);
 }
 
 std::shared_ptr<const Document> loadShared(const QString &path)
@@ -320,7 +338,8 @@ QStringList keysOf(const Document &d, const QString &section);
 // The names in a folder, kept while the folder stays the same: a missing
 // settings file is otherwise looked for by listing its folder at every
 // lookup.
-QStringList FolderEntries(const QString &folder)
+// `known`, when given, is the folder's stamp as the caller has just taken it.
+QStringList FolderEntries(const QString &folder, const FileStamp *known = nullptr)
 {
     struct Kept
     {
@@ -330,7 +349,7 @@ QStringList FolderEntries(const QString &folder)
     static QHash<QString, Kept> kept;
     static std::mutex lock;
     // A file added, removed or renamed in the folder changes its times.
-    const FileStamp stamp = StampOfType(folder, S_IFDIR);
+    const FileStamp stamp = known ? *known : StampOfType(folder, S_IFDIR);
     if (!stamp.valid)
         return {};
     {
@@ -366,6 +385,37 @@ QString IniFile::resolveCase(const QString &path)
         if (sameName(e, name))
             return dir.filePath(e);
     return path;
+}
+
+FoundFile IniFile::find(const QString &folder, const QString &name, const FileStamp *folderStamp)
+{
+    FoundFile found;
+    found.path = folder + QLatin1Char('/') + name;
+    // Whatever exists under the name as given is the file, as for
+    // resolveCase; its stamp comes from the same look.
+    struct stat sb;
+    if (::stat(QFile::encodeName(found.path).constData(), &sb) == 0) {
+        if (S_ISREG(sb.st_mode))
+            found.stamp = StampOfStat(sb);
+        return found;
+    }
+    for (const QString &e : FolderEntries(folder, folderStamp))
+        if (sameName(e, name)) {
+            found.path = folder + QLatin1Char('/') + e;
+            found.stamp = StampOf(found.path);
+            break;
+        }
+    return found;
+}
+
+QString IniFile::read(const FoundFile &file, const QString &section, const QString &key, const QString &def)
+{
+    if (section.isEmpty() || key.isEmpty() || !file.stamp.valid)
+        return def;
+    const auto parsed = loadStamped(file.path, file.stamp);
+    if (!parsed)
+        return def;
+    return lookup(parsed->doc, section, key, def);
 }
 
 QString IniFile::read(const QString &path, const QString &section, const QString &key,

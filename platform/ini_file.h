@@ -37,6 +37,17 @@ struct FileStamp
     bool operator==(const FileStamp &) const = default;
 };
 FileStamp StampOf(const QString &path);
+// The same for a folder: valid only when `path` is a folder (a link to one
+// followed).
+FileStamp StampOfFolder(const QString &path);
+
+// A file looked up by name without regard to letter case (as resolveCase
+// does), with its stamp from the same look at it.
+struct FoundFile
+{
+    QString path;    // as resolveCase gives it
+    FileStamp stamp; // valid when `path` names a regular file
+};
 
 class IniContents;
 
@@ -46,6 +57,11 @@ public:
     // Value of `key` in `section` of the file at `path`, or `def` when the
     // file, section or key is absent or the value is empty.
     static QString read(const QString &path, const QString &section, const QString &key,
+                        const QString &def = QString());
+    // The same for a file find() gave back: its name and its stamp are not
+    // looked up again (the contents kept parsed are used while the file
+    // has that stamp).
+    static QString read(const FoundFile &file, const QString &section, const QString &key,
                         const QString &def = QString());
 
     // Sets `key` of `section` to `value` (creating file, section and key as
@@ -83,6 +99,14 @@ public:
     // The path as it exists on disk: the given one when it exists or when no
     // other letter case of its file name exists in the folder.
     static QString resolveCase(const QString &path);
+    // resolveCase(folder + "/" + name) for a plain file name (no folder
+    // separator), with the file's stamp. One look at the file tells both
+    // whether it exists as named and what it looks like; only when it does
+    // not is the folder's listing consulted. `folderStamp`, when given, is
+    // the folder's stamp as the caller has just taken it, so that the
+    // folder is not looked at a second time to tell whether its kept
+    // listing still holds.
+    static FoundFile find(const QString &folder, const QString &name, const FileStamp *folderStamp = nullptr);
 };
 
 // A file's contents in memory parsed once, for many lookups: the same

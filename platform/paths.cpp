@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QDateTime>
 #include <QLockFile>
@@ -151,15 +152,19 @@ bool Paths::isWritableFolder(const QString &folder)
 
 QString Paths::writableProgramFile(const QString &name, ProgramFileKind kind)
 {
+    return findWritableProgramFile(name, kind).path;
+}
+
+FoundFile Paths::findWritableProgramFile(const QString &name, ProgramFileKind kind)
+{
     const QString program = programFolder();
-    QString folder;
-    if (isWritableFolder(program))
-        folder = program;
-    else if (kind == ProgramFileKind::Settings)
-        folder = configFolder();
-    else
-        folder = stateFolder();
-    return IniFile::resolveCase(folder + QLatin1Char('/') + name);
+    // One look at the program folder tells whether it is a folder (as
+    // isWritableFolder asks) and gives the stamp that tells whether its
+    // kept listing, for the letter case of the name, still holds.
+    const FileStamp programStamp = StampOfFolder(program);
+    if (programStamp.valid && ::access(QFile::encodeName(program).constData(), W_OK) == 0)
+        return IniFile::find(program, name, &programStamp);
+    return IniFile::find(kind == ProgramFileKind::Settings ? configFolder() : stateFolder(), name);
 }
 
 QString Paths::programFile(const QString &relative)

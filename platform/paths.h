@@ -30,6 +30,8 @@
 //   differs only in letter case is used ("Ramifloxia.ini" = "ramifloxia.ini").
 //
 // All folders are returned without a trailing separator.
+#include "platform/ini_file.h"
+
 #include <QString>
 
 namespace rf {
@@ -49,6 +51,9 @@ public:
     static QString systemTempFolder();
 
     static QString writableProgramFile(const QString &name, ProgramFileKind kind);
+    // The same file with its stamp, from the same looks at the folder and
+    // the file (for a reader of the file that goes on at once).
+    static FoundFile findWritableProgramFile(const QString &name, ProgramFileKind kind);
 
     // programFolder()/relative, with an existing file or folder of another
     // letter case found in its place (language files are looked up this way).

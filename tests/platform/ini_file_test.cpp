@@ -264,6 +264,73 @@ TEST_F(IniFileTest, FileNameLetterCaseDoesNotMatter)
     EXPECT_EQ(bytes(QStringLiteral("Ramifloxia.ini")), QByteArray("[Main]\nk=w\n"));
 }
 
+TEST_F(IniFileTest, FindAnswersAsResolveCaseAndReadWithOneLook)
+{
+    // What stands in the folder under the name looked for, and what find()
+    // must give: the path resolveCase gives, a stamp only for a regular
+    // file, and the value read() gives through that path.
+    put("[Main]\nk=exact\n", QStringLiteral("exact.ini"));
+    put("[Main]\nk=other case\n", QStringLiteral("Variant.INI"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.ini")));
+    ASSERT_EQ(::symlink("nowhere.ini", QFile::encodeName(path(QStringLiteral("dangling.ini"))).constData()), 0);
+    put("[Main]\nk=through link\n", QStringLiteral("target.ini"));
+    ASSERT_EQ(::symlink("target.ini", QFile::encodeName(path(QStringLiteral("link.ini"))).constData()), 0);
+    struct Case
+    {
+        const char *name;
+        const char *found;
+        bool stamped;
+        const char *value;
+    };
+    const Case cases[] = {
+        {"exact.ini", "exact.ini", true, "exact"},
+        {"variant.ini", "Variant.INI", true, "other case"},
+        {"missing.ini", "missing.ini", false, "def"},
+        {"folder.ini", "folder.ini", false, "def"},
+        {"FOLDER.ini", "folder.ini", false, "def"},
+        {"dangling.ini", "dangling.ini", false, "def"},
+        {"link.ini", "link.ini", true, "through link"},
+    };
+    for (const Case &c : cases) {
+        const QString name = QString::fromUtf8(c.name);
+        SCOPED_TRACE(c.name);
+        const rf::FoundFile f = IniFile::find(dir.path(), name);
+        EXPECT_EQ(f.path, IniFile::resolveCase(path(name)));
+        EXPECT_EQ(f.path, path(QString::fromUtf8(c.found)));
+        EXPECT_EQ(f.stamp.valid, c.stamped);
+        EXPECT_EQ(IniFile::read(f, QStringLiteral("Main"), QStringLiteral("k"), QStringLiteral("def")),
+                  QString::fromUtf8(c.value));
+        EXPECT_EQ(IniFile::read(path(name), QStringLiteral("Main"), QStringLiteral("k"), QStringLiteral("def")),
+                  QString::fromUtf8(c.value));
+        // A folder stamp handed in as just taken gives the same answer.
+        const rf::FileStamp folder = rf::StampOfFolder(dir.path());
+        ASSERT_TRUE(folder.valid);
+        EXPECT_EQ(IniFile::find(dir.path(), name, &folder).path, f.path);
+    }
+    EXPECT_FALSE(rf::StampOfFolder(path(QStringLiteral("exact.ini"))).valid);
+}
+
+TEST_F(IniFileTest, FindSeesAFileMadeJustAfterItsFolderWasListed)
+{
+    // The folder's listing is kept while the folder's stamp holds; a file
+    // made within the same tick of the clock can leave that stamp as it
+    // was, so a file that exists under its own name is found by looking at
+    // it, never by the kept listing.
+    EXPECT_FALSE(IniFile::find(dir.path(), QStringLiteral("late.ini")).stamp.valid);
+    put("[Main]\nk=1\n", QStringLiteral("late.ini"));
+    const rf::FoundFile f = IniFile::find(dir.path(), QStringLiteral("late.ini"));
+    EXPECT_TRUE(f.stamp.valid);
+    EXPECT_EQ(IniFile::read(f, QStringLiteral("Main"), QStringLiteral("k")), QStringLiteral("1"));
+    // Rewritten: the new stamp reads the new contents, not the kept ones.
+    ASSERT_TRUE(IniFile::write(path(QStringLiteral("late.ini")), QStringLiteral("Main"), QStringLiteral("k"),
+                               QStringLiteral("2")));
+    EXPECT_EQ(IniFile::read(IniFile::find(dir.path(), QStringLiteral("late.ini")), QStringLiteral("Main"),
+                            QStringLiteral("k")),
+              QStringLiteral("2"));
+    // A stamp of before the rewrite does not bring the old contents back.
+    EXPECT_EQ(IniFile::read(f, QStringLiteral("Main"), QStringLiteral("k")), QStringLiteral("2"));
+}
+
 TEST_F(IniFileTest, WritesThatWouldDamageTheFileAreRefusedOrFlattened)
 {
     put("[Main]\nk=v\n");

@@ -1,4 +1,5 @@
 // Paths service and per-user settings.
+#include "platform/ini_file.h"
 #include "platform/paths.h"
 #include "platform/user_settings.h"
 
@@ -7,6 +8,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 using rf::Paths;
 using rf::ProgramFileKind;
@@ -81,6 +84,53 @@ TEST(Paths, WritableProgramFileRule)
         EXPECT_EQ(Paths::writableProgramFile(QStringLiteral("preview.cache"), ProgramFileKind::Cache),
                   Paths::stateFolder() + QStringLiteral("/preview.cache"));
     }
+}
+
+TEST(Paths, FoundWritableProgramFileIsTheSameFileWithItsStamp)
+{
+    QTemporaryDir dir;
+    QFile settings(dir.filePath(QStringLiteral("RAMIFLOXIA.ini")));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("[Main]\nk=v\n");
+    settings.close();
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("read-only")));
+    QFile::setPermissions(dir.filePath(QStringLiteral("read-only")), QFile::ReadOwner | QFile::ExeOwner);
+    const bool rootIgnoresModes = ::geteuid() == 0;
+    // Program folder, name, kind, and whether a regular file is found.
+    struct Case
+    {
+        const char *program;
+        const char *name;
+        ProgramFileKind kind;
+        bool regular;
+    };
+    const Case cases[] = {
+        {"", "ramifloxia.ini", ProgramFileKind::Settings, true},
+        {"", "ramifloxia.log", ProgramFileKind::Log, false},
+        {"missing", "ramifloxia.ini", ProgramFileKind::Settings, false},
+        {"missing", "ramifloxia.log", ProgramFileKind::Log, false},
+        {"RAMIFLOXIA.ini", "ramifloxia.ini", ProgramFileKind::Settings, false},
+        {"read-only", "Miniaturas", ProgramFileKind::Cache, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.program) + " " + c.name);
+        ProgramDir p(dir.filePath(QString::fromUtf8(c.program)));
+        const QString name = QString::fromUtf8(c.name);
+        const rf::FoundFile f = Paths::findWritableProgramFile(name, c.kind);
+        EXPECT_EQ(f.path, Paths::writableProgramFile(name, c.kind));
+        EXPECT_EQ(f.stamp.valid, c.regular);
+        EXPECT_EQ(f.stamp, rf::StampOf(f.path));
+        const QString program = Paths::programFolder();
+        const QString folder = Paths::isWritableFolder(program) ? program
+                               : c.kind == ProgramFileKind::Settings ? Paths::configFolder()
+                                                                      : Paths::stateFolder();
+        EXPECT_EQ(f.path, rf::IniFile::resolveCase(folder + QLatin1Char('/') + name));
+        if (!rootIgnoresModes && QString::fromUtf8(c.program) == QLatin1String("read-only")) {
+            EXPECT_TRUE(f.path.startsWith(Paths::stateFolder()));
+        }
+    }
+    QFile::setPermissions(dir.filePath(QStringLiteral("read-only")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 TEST(Paths, ProgramFileResolvesEachComponentCase)
