@@ -190,14 +190,20 @@ QString KeepBackupAside(const QString &from)
 QStringList KeepEndedInstancesBackups()
 {
     const QDir data(Paths::dataFolder());
+    // One listing serves the copies here and the locks claimEnded looks
+    // for; the copies' names "CopiaSeguridad-*.qzm" never start with a dot,
+    // so listing hidden files too adds none of them.
+    const QStringList files = data.entryList(QDir::Files | QDir::Hidden);
     QStringList names;
-    for (const QString &file : data.entryList({QStringLiteral("CopiaSeguridad-*.qzm")}, QDir::Files)) {
+    for (const QString &file : files) {
+        if (!Instance::nameHasForm(file, QLatin1StringView("CopiaSeguridad-"), QLatin1StringView(".qzm")))
+            continue;
         const QString n = file.mid(15, file.size() - 15 - 4);
         if (Instance::isInstanceName(n))
             names << n;
     }
     QStringList kept;
-    Instance::claimEnded(names, [&](const QString &name) {
+    Instance::claimEnded(names, files, [&](const QString &name) {
         const QString copy = data.filePath(QStringLiteral("CopiaSeguridad-") + name + QStringLiteral(".qzm"));
         const QString to = KeepBackupAside(copy);
         if (!to.isEmpty())

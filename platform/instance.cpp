@@ -112,11 +112,26 @@ bool Instance::isInstanceName(const QString &text)
     return form.match(text).hasMatch();
 }
 
+bool Instance::nameHasForm(const QString &file, QLatin1StringView prefix, QLatin1StringView suffix)
+{
+    return file.size() >= prefix.size() + suffix.size() && file.startsWith(prefix, Qt::CaseInsensitive)
+           && file.endsWith(suffix, Qt::CaseInsensitive);
+}
+
 void Instance::claimEnded(const QStringList &more, const std::function<void(const QString &name)> &ended)
 {
+    claimEnded(more, QDir(Paths::dataFolder()).entryList(QDir::Files | QDir::Hidden), ended);
+}
+
+void Instance::claimEnded(const QStringList &more, const QStringList &dataFolderFiles,
+                          const std::function<void(const QString &name)> &ended)
+{
     QStringList names = more;
-    const QDir data(Paths::dataFolder());
-    for (const QString &file : data.entryList({QStringLiteral("ramifloxia-*.lock")}, QDir::Files | QDir::Hidden)) {
+    // The locks "ramifloxia-*.lock", matched by hand: a name filter would
+    // make a pattern matcher at every call.
+    for (const QString &file : dataFolderFiles) {
+        if (!nameHasForm(file, QLatin1StringView("ramifloxia-"), QLatin1StringView(".lock")))
+            continue;
         const QString n = file.mid(11, file.size() - 11 - 5);
         names << n;
     }

@@ -39,6 +39,14 @@ public:
     // names. While `ended` runs, this process holds that instance's lock, so
     // no other start claims it as well; the lock is removed afterwards.
     static void claimEnded(const QStringList &more, const std::function<void(const QString &name)> &ended);
+    // The same, with the names of the data folder's files as the caller has
+    // just listed them (QDir::Files | QDir::Hidden), for a caller that looks
+    // in that folder for names of its own too: the folder is listed once.
+    static void claimEnded(const QStringList &more, const QStringList &dataFolderFiles,
+                           const std::function<void(const QString &name)> &ended);
+    // True when `file` has the form prefix*suffix, letter case aside (the
+    // match of a QDir name filter of that form).
+    static bool nameHasForm(const QString &file, QLatin1StringView prefix, QLatin1StringView suffix);
 };
 
 } // namespace rf

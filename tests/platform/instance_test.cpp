@@ -77,6 +77,35 @@ TEST(Instance, AFurtherInstanceHasANameOfItsOwnAndEndedOnesAreClaimedOnce)
     first.unlock();
 }
 
+TEST(Instance, NameFormsMatchAsTheFolderNameFilterDoes)
+{
+    // The forms the start looks for among the data folder's files, matched
+    // by hand, against QDir's own name filter on the same files.
+    QTemporaryDir dir;
+    const char *const files[] = {
+        "CopiaSeguridad-12-0123456789abcdef.qzm", "copiaseguridad-x.QZM", "CopiaSeguridad-.qzm",
+        "CopiaSeguridad.qzm", "CopiaSeguridad-1.qzm.bak", "xCopiaSeguridad-1.qzm", "ramifloxia-1.lock",
+        "RAMIFLOXIA-2.LOCK", "ramifloxia-.lock", "ramifloxia.lock", "ramifloxia-1.lockx", "Ramifloxia-a b.lock",
+    };
+    for (const char *f : files) {
+        QFile file(dir.filePath(QString::fromUtf8(f)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const QDir d(dir.path());
+    const QStringList all = d.entryList(QDir::Files | QDir::Hidden);
+    const std::pair<const char *, const char *> forms[] = {{"CopiaSeguridad-", ".qzm"}, {"ramifloxia-", ".lock"}};
+    for (const auto &[prefix, suffix] : forms) {
+        SCOPED_TRACE(prefix);
+        QStringList byHand;
+        for (const QString &f : all)
+            if (Instance::nameHasForm(f, QLatin1StringView(prefix), QLatin1StringView(suffix)))
+                byHand << f;
+        EXPECT_EQ(byHand, d.entryList({QLatin1String(prefix) + QLatin1Char('*') + QLatin1String(suffix)},
+                                      QDir::Files | QDir::Hidden));
+        EXPECT_GE(byHand.size(), 3);
+    }
+}
+
 TEST(Instance, FoldersOfInstancesThatAreGoneAreRemoved)
 {
     // The sweep gets a folder of its own: other programs' instance folders
