@@ -1,5 +1,7 @@
 #include "platform/user_settings.h"
 
+#include "platform/ini_file.h"
+
 #include <QSettings>
 
 #include <memory>
@@ -14,11 +16,42 @@ namespace {
 // disk (sync() compares its size and time first), so a value another
 // process sets is still seen at the next call. QSettings is not to be
 // shared between threads without a lock.
+//
+// sync() looks at each file the settings are read from (this user's file
+// of the application and of the organization, and the system's two, read as
+// fallbacks) and turns their times into dates on every call. The stamps of
+// those files (FileStamp: inode, size, times to the nanosecond) are kept
+// instead, taken before each sync(): sync() runs when one of them changed,
+// which it does whenever Qt's own look (size and time) would read a file
+// again; with none changed, sync() would have nothing to read or write (every
+// change made here is synced at once).
 struct Store
 {
     std::mutex lock;
     std::unique_ptr<QSettings> settings;
+    QStringList files;
+    QList<FileStamp> stamps;
 };
+
+QList<FileStamp> StampsOf(const QStringList &files)
+{
+    QList<FileStamp> out;
+    out.reserve(files.size());
+    for (const QString &f : files)
+        out.append(StampOf(f));
+    return out;
+}
+
+// The files a QSettings of the application reads, its own first: Qt reads
+// the organization's file and the system's files beneath it.
+QStringList FilesRead(const QSettings &own)
+{
+    const QString org = QLatin1String(UserSettings::kOrganization);
+    const QString app = QLatin1String(UserSettings::kApplication);
+    return {own.fileName(), QSettings(QSettings::IniFormat, QSettings::UserScope, org).fileName(),
+            QSettings(QSettings::IniFormat, QSettings::SystemScope, org, app).fileName(),
+            QSettings(QSettings::IniFormat, QSettings::SystemScope, org).fileName()};
+}
 
 // Kept to the very end of the process: destroyed among the other statics
 // at exit it could outlive Qt's own record of settings files. Every change
@@ -34,12 +67,21 @@ Store &Shared()
 QSettings &Current()
 {
     Store &s = Shared();
-    if (!s.settings)
+    if (!s.settings) {
         s.settings = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
                                                  QLatin1String(UserSettings::kOrganization),
                                                  QLatin1String(UserSettings::kApplication));
-    else
+        s.files = FilesRead(*s.settings);
+        s.stamps = StampsOf(s.files);
+        // Anything changed between the reading and the stamps is read now.
         s.settings->sync();
+        return *s.settings;
+    }
+    QList<FileStamp> now = StampsOf(s.files);
+    if (now != s.stamps) {
+        s.stamps = std::move(now);
+        s.settings->sync();
+    }
     return *s.settings;
 }
 

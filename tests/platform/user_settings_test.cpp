@@ -144,3 +144,27 @@ TEST(UserSettings, AValueIsWrittenOnlyWhenTheFileHoldsAnotherOne)
     EXPECT_TRUE(text.contains("Otro=x")) << text.constData();
     EXPECT_EQ(rf::UserSettings::get(QStringLiteral("Main"), QStringLiteral("Running")), QStringLiteral("1"));
 }
+
+// Values come from the organization's file too, beneath the application's
+// own; a change made to that file by another process is seen at the next
+// lookup, as one to the application's own file is.
+TEST(UserSettings, AChangeToTheOrganizationsFileIsSeen)
+{
+    const QString own = rf::UserSettings::fileName();
+    const QString orgFile = QFileInfo(own).absolutePath() + QStringLiteral(".ini");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(own).absolutePath()));
+    const auto put = [&orgFile](const QByteArray &text) {
+        QFile f(orgFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    };
+    put("[Org]\nShared=uno\n");
+    EXPECT_EQ(rf::UserSettings::get(QStringLiteral("Org"), QStringLiteral("Shared")), QStringLiteral("uno"));
+    EXPECT_EQ(rf::UserSettings::get(QStringLiteral("Org"), QStringLiteral("Shared")), QStringLiteral("uno"));
+    // Another length, so that the change shows whatever the clock's grain.
+    put("[Org]\nShared=otro valor\n");
+    EXPECT_EQ(rf::UserSettings::get(QStringLiteral("Org"), QStringLiteral("Shared")), QStringLiteral("otro valor"));
+    QFile::remove(orgFile);
+    EXPECT_EQ(rf::UserSettings::get(QStringLiteral("Org"), QStringLiteral("Shared"), QStringLiteral("none")),
+              QStringLiteral("none"));
+}
