@@ -265,21 +265,23 @@ std::shared_ptr<const IniContents::Parsed> loadStamped(const QString &real, cons
     return parsed;
 }
 
+QString otherCaseOf(const QString &path);
+
 std::shared_ptr<const IniContents::Parsed> loadParsed(const QString &path)
 {
     // A file found under the name as given is that file: one look at it
-    // both finds it and stamps it. Otherwise the name's letter case is
-    // resolved first.
-    QString real = path;
-    FileStamp before = StampOf(real);
-    if (!before.valid) {
-        real = IniFile::resolveCase(path);
-        if (real == path)
-            return nullptr;
-        before = StampOf(real);
-        if (!before.valid)
-            return nullptr;
-    }
+    // both finds it and stamps it. Something else under that name (a
+    // folder) is no file to read. Only when nothing is there is the name's
+    // letter case resolved (as resolveCase does, without looking again).
+    struct stat sb;
+    if (::stat(QFile::encodeName(path).constData(), &sb) == 0)
+        return S_ISREG(sb.st_mode) ? loadStamped(path, StampOfStat(sb)) : nullptr;
+    const QString real = otherCaseOf(path);
+    if (real == path)
+        return nullptr;
+    const FileStamp before = StampOf(real);
+    if (!before.valid)
+        return nullptr;
     return loadStamped(real, before);
 }
 
@@ -372,11 +374,13 @@ QStringList FolderEntries(const QString &folder, const FileStamp *known = nullpt
 
 } // namespace
 
-QString IniFile::resolveCase(const QString &path)
+namespace {
+
+// The name of an existing entry of the path's folder that differs from the
+// path's file name only in letter case, or the path itself.
+QString otherCaseOf(const QString &path)
 {
-    QFileInfo fi(path);
-    if (fi.exists())
-        return path;
+    const QFileInfo fi(path);
     const QDir dir = fi.dir();
     const QString name = fi.fileName();
     if (name.isEmpty())
@@ -385,6 +389,15 @@ QString IniFile::resolveCase(const QString &path)
         if (sameName(e, name))
             return dir.filePath(e);
     return path;
+}
+
+} // namespace
+
+QString IniFile::resolveCase(const QString &path)
+{
+    if (QFileInfo::exists(path))
+        return path;
+    return otherCaseOf(path);
 }
 
 FoundFile IniFile::find(const QString &folder, const QString &name, const FileStamp *folderStamp)
