@@ -4,6 +4,7 @@
 #include "model/settings.h"
 #include "docfile/thumbnails.h"
 #include "platform/cp1252.h"
+#include "platform/ini_file.h"
 
 
 namespace rf {
@@ -79,10 +80,12 @@ RecentFileEntry ParseRecentEntry(const QString &value)
 QList<RecentFileEntry> LeerRecientes()
 {
     QList<RecentFileEntry> out;
-    const cini ini;
-    const QString file = SettingsFile();
+    // The file as it is now, looked up and parsed once for every entry: the
+    // answers of cini::Leer on it, without a look at the file for each.
+    const IniContents file = IniFile::contents(SettingsFile());
     for (int i = 0; i < kRecentCount; ++i)
-        out.append(ParseRecentEntry(ini.Leer(QString::fromLatin1(kRecentSection), QString::number(i), file)));
+        out.append(ParseRecentEntry(
+            file.read(QString::fromLatin1(kRecentSection), QString::number(i), QString(QLatin1String("")))));
     return out;
 }
 
