@@ -48,10 +48,26 @@ QString stripTrailing(QString p)
 QString Paths::programFolder()
 {
     const QString env = qEnvironmentVariable("RAMIFLOXIA_PROGRAM_DIR");
-    if (!env.isEmpty())
-        return stripTrailing(QDir::cleanPath(QDir(env).absolutePath()));
-    if (QCoreApplication::instance())
-        return stripTrailing(QCoreApplication::applicationDirPath());
+    if (!env.isEmpty()) {
+        // An absolute name stands for the same folder at every call, so the
+        // last one is kept with its answer; a relative one depends on the
+        // current folder and is made absolute each time.
+        thread_local QString lastName, lastFolder;
+        if (env == lastName)
+            return lastFolder;
+        const QString folder = stripTrailing(QDir::cleanPath(QDir(env).absolutePath()));
+        if (QDir::isAbsolutePath(env)) {
+            lastName = env;
+            lastFolder = folder;
+        }
+        return folder;
+    }
+    if (QCoreApplication::instance()) {
+        // The executable's folder: Qt finds the executable once and keeps
+        // its path for the run, so the folder is found once too.
+        static const QString folder = stripTrailing(QCoreApplication::applicationDirPath());
+        return folder;
+    }
     return stripTrailing(QDir::currentPath());
 }
 

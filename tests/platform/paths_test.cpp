@@ -49,6 +49,33 @@ TEST(Paths, ProgramFolderHonoursTheEnvironment)
     EXPECT_EQ(Paths::programFolder(), dir.path());
 }
 
+TEST(Paths, ProgramFolderFollowsEveryChangeOfTheEnvironmentAndOfTheCurrentFolder)
+{
+    QTemporaryDir a, b;
+    const QString cwd = QDir::currentPath();
+    struct Restore
+    {
+        QString cwd;
+        ~Restore() { QDir::setCurrent(cwd); }
+    } restore{cwd};
+    {
+        ProgramDir p(a.path());
+        EXPECT_EQ(Paths::programFolder(), a.path());
+        ProgramDir q(b.path() + QStringLiteral("//"));
+        EXPECT_EQ(Paths::programFolder(), b.path());
+        ProgramDir r(a.path());
+        EXPECT_EQ(Paths::programFolder(), a.path());
+    }
+    {
+        // A relative name is taken from the current folder of each call.
+        ProgramDir p(QStringLiteral("sub"));
+        ASSERT_TRUE(QDir::setCurrent(a.path()));
+        EXPECT_EQ(Paths::programFolder(), a.path() + QStringLiteral("/sub"));
+        ASSERT_TRUE(QDir::setCurrent(b.path()));
+        EXPECT_EQ(Paths::programFolder(), b.path() + QStringLiteral("/sub"));
+    }
+}
+
 TEST(Paths, InstanceTempFolderIsPrivateAndStable)
 {
     const QString t = Paths::instanceTempFolder();
