@@ -7,6 +7,7 @@
 #include <atomic>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 
 namespace rf {
@@ -84,6 +85,27 @@ public:
     {
         return LeerAjuste(section, key);
     }
+};
+
+// The program's settings file looked up and parsed at the first lookup and
+// kept for the rest of a run of lookups with nothing written in between:
+// each answer is the one GS and cini would give at that moment.
+class SettingsFileAsItIs : public SettingsSource {
+public:
+    QVariant GS(const QString &section, const QString &key, const QVariant &def) override
+    {
+        const QString value = Leer(section, key);
+        return value.isEmpty() ? def : QVariant(value);
+    }
+    QString Leer(const QString &section, const QString &key) override
+    {
+        if (!file_)
+            file_.emplace(AjustesActuales());
+        return file_->read(section, key, QString(QLatin1String("")));
+    }
+
+private:
+    std::optional<IniContents> file_;
 };
 
 constexpr qint32 RGB(int r, int g, int b) { return r | (g << 8) | (b << 16); }
@@ -945,7 +967,12 @@ void Document::ResetDefault(SettingsSource &settings)
     NotifyBoxReplaced(0);
 }
 
-void Document::ResetDefault() { ResetDefault(ProgramSettings()); }
+void Document::ResetDefault()
+{
+    // Its lookups follow one another with nothing written in between.
+    SettingsFileAsItIs settings;
+    ResetDefault(settings);
+}
 
 void Document::NuevoEsquema(SettingsSource &settings)
 {
@@ -965,7 +992,11 @@ void Document::RecuperarINI(SettingsSource &settings)
     AltoPapel = settings.Leer(section, QStringLiteral("paperheight"));
 }
 
-void Document::RecuperarINI() { RecuperarINI(ProgramSettings()); }
+void Document::RecuperarINI()
+{
+    SettingsFileAsItIs settings;
+    RecuperarINI(settings);
+}
 
 SettingsSource &Document::ProgramSettings()
 {

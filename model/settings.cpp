@@ -83,6 +83,12 @@ QString LeerAjuste(const QString &section, const QString &key)
         key, QString(QLatin1String("")));
 }
 
+rf::IniContents AjustesActuales()
+{
+    return rf::IniFile::contents(
+        rf::Paths::findWritableProgramFile(QLatin1String(kSettingsFile), rf::ProgramFileKind::Settings));
+}
+
 QString DeliveredSettingsPath()
 {
     return rf::Paths::programFile(QStringLiteral("ramifloxia.default.ini"));

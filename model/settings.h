@@ -5,6 +5,8 @@
 // The settings file lives in the program folder when that folder is
 // writable, else in the per-user config folder (rf::Paths::writableProgramFile);
 // "Ramifloxia.ini" and "ramifloxia.ini" name the same file.
+#include "platform/ini_file.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -34,6 +36,10 @@ QString SettingsFilePath();
 // One key of the settings file as cini().Leer(section, key,
 // SettingsFilePath()) reads it, with one look at the file for both.
 QString LeerAjuste(const QString &section, const QString &key);
+// The settings file as it is now, looked up and parsed once, for a run of
+// lookups with nothing written in between: each read("") answers as
+// LeerAjuste (and so GS) would at this moment.
+rf::IniContents AjustesActuales();
 
 // The settings delivered with the program: "ramifloxia.default.ini" in the
 // program folder.

@@ -473,6 +473,12 @@ IniContents IniFile::contents(const QString &path)
     return parsed ? IniContents(std::move(parsed)) : IniContents(QByteArray());
 }
 
+IniContents IniFile::contents(const FoundFile &file)
+{
+    auto parsed = file.stamp.valid ? loadStamped(file.path, file.stamp) : nullptr;
+    return parsed ? IniContents(std::move(parsed)) : IniContents(QByteArray());
+}
+
 IniContents::~IniContents() = default;
 
 QString IniContents::read(const QString &section, const QString &key, const QString &def) const

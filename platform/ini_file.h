@@ -88,6 +88,9 @@ public:
     // the same answers as read() on the file at this moment; no section
     // when it cannot be read.
     static IniContents contents(const QString &path);
+    // The same for a file find() gave back (its name and stamp are not
+    // looked up again).
+    static IniContents contents(const FoundFile &file);
 
     // The same lookups on a file's contents in memory (the parsing is the
     // one of the file lookups).

@@ -1,5 +1,6 @@
 // Settings file access (GS, SS, cini) and the hexadecimal custom colour table.
 #include "model/common_color.h"
+#include "model/document.h"
 #include "model/settings.h"
 #include "platform/ini_file.h"
 #include "platform/message_service.h"
@@ -85,6 +86,59 @@ TEST_F(SettingsTest, CiniReadsAndWritesAnyFile)
     // A file that cannot be written is left alone, silently.
     cini().Grabar(programDir.filePath(QStringLiteral("no/folder.ini")), QStringLiteral("a"), QStringLiteral("b"), 1);
     EXPECT_FALSE(QFile::exists(programDir.filePath(QStringLiteral("no/folder.ini"))));
+}
+
+TEST_F(SettingsTest, ANewDocumentsDefaultsReadTheFileOnceAsEachLookupWould)
+{
+    // What the settings file holds (and under which name), against the
+    // lookup of each key in turn through the program's settings.
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {nullptr, {}},
+        {"ramifloxia.ini",
+         "[defaults]\ndefcaption=Hola\ndeffont=Courier\ndeffontsize=14\ndeftrans=1\ndefalign=2\n"
+         "defwidth=2000\ndefheight=700.5\ndeftop=300\ndefleft=400\n"
+         "[paperlimits]\ndrawpaperlimits=1\npaperwidth=11906\npaperheight=16838\n"},
+        {"RAMIFLOXIA.INI", "[Defaults]\nDefCaption=  \"Otro\"  \ndeffontsize=x\ndefwidth=\n"},
+        {"ramifloxia.ini", "[defaults]\ndefcaption=\ndeffont=   \n[paperlimits]\npaperwidth=\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name ? c.name : "none");
+        for (const QString &f : QDir(programDir.path()).entryList(QDir::Files))
+            QFile::remove(programDir.filePath(f));
+        if (c.name)
+            putIni(c.bytes, QString::fromLatin1(c.name));
+        rf::Document once, each;
+        once.ResetDefault();
+        once.RecuperarINI();
+        each.ResetDefault(rf::Document::ProgramSettings());
+        each.RecuperarINI(rf::Document::ProgramSettings());
+        const rf::BoxData &a = once.Box(0), &b = each.Box(0);
+        EXPECT_EQ(a.Caption, b.Caption);
+        EXPECT_EQ(a.FontName, b.FontName);
+        EXPECT_EQ(a.FontSize, b.FontSize);
+        EXPECT_EQ(a.TRANSPARENT, b.TRANSPARENT);
+        EXPECT_EQ(a.Alignment, b.Alignment);
+        EXPECT_EQ(a.Width, b.Width);
+        EXPECT_EQ(a.Height, b.Height);
+        EXPECT_EQ(a.Top, b.Top);
+        EXPECT_EQ(a.Left, b.Left);
+        EXPECT_EQ(once.dibujarlimites, each.dibujarlimites);
+        EXPECT_EQ(once.AnchoPapel, each.AnchoPapel);
+        EXPECT_EQ(once.AltoPapel, each.AltoPapel);
+    }
+    // The file is read anew at the next reset: a change is seen.
+    putIni("[defaults]\ndefcaption=Primero\n");
+    rf::Document doc;
+    doc.ResetDefault();
+    EXPECT_EQ(doc.Box(0).Caption, QStringLiteral("Primero"));
+    SS(QStringLiteral("defaults"), QStringLiteral("defcaption"), QStringLiteral("Segundo texto"));
+    doc.ResetDefault();
+    EXPECT_EQ(doc.Box(0).Caption, QStringLiteral("Segundo texto"));
 }
 
 TEST(SettingText, NumbersTruthValuesAndTexts)
