@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 class CommandHost;
 class QAction;
@@ -79,4 +80,15 @@ private:
     std::map<QString, QMenu *> m_menus;          // by name, lower case
     std::map<QString, bool> m_fixedDisabled;     // items disabled at design
     QStringList m_order;
+    // The items whose availability follows their command, in menu order,
+    // each with its command (nullptr for none): the availability pass walks
+    // these without looking names up.
+    struct Refreshed
+    {
+        QAction *item;
+        const Command *command;
+    };
+    std::vector<Refreshed> m_refreshed;
+    QAction *m_grid = nullptr;  // "mActivarCuadricula", off while the magnet is on
+    QAction *m_magnet = nullptr;
 };
