@@ -293,16 +293,23 @@ void MenuCommands::Install()
     // submenus of a tree installed before go (new menus in place of the
     // window's first ones).
     QAction *existingFull = m_host->Window()->findChild<QAction *>(QStringLiteral("mPantallaCompleta"));
+    // An item of the tree belongs to the menu bar (see below), so a submenu
+    // that goes takes its items with it here.
+    std::function<void(QMenu *)> clear = [&](QMenu *menu) {
+        for (QAction *a : menu->actions())
+            if (a != existingFull) {
+                menu->removeAction(a);
+                if (QMenu *sub = a->menu(); sub && sub->parent() == menu) {
+                    clear(sub);
+                    delete sub;
+                } else if (a->parent() == menu || a->parent() == bar) {
+                    delete a;
+                }
+            }
+    };
     for (auto &[name, menu] : m_menus)
         if (name != QLatin1String("mfont"))
-            for (QAction *a : menu->actions())
-                if (a != existingFull) {
-                    menu->removeAction(a);
-                    if (QMenu *sub = a->menu(); sub && sub->parent() == menu)
-                        delete sub;
-                    else if (a->parent() == menu)
-                        delete a;
-                }
+            clear(menu);
     if (existingFull)
         if (auto *owner = qobject_cast<QMenu *>(existingFull->parent()))
             owner->removeAction(existingFull);
@@ -329,12 +336,20 @@ void MenuCommands::Install()
             parent->addMenu(sub);
             m_menus[key] = sub;
         } else if (r.flags & kSeparator) {
-            a = parent->addSeparator();
+            // As the menu's own separator, but belonging to the bar (see below).
+            a = new QAction(bar);
+            a->setSeparator(true);
+            parent->addAction(a);
         } else if (name == QLatin1String("mPantallaCompleta") && existingFull) {
             a = existingFull;
             parent->addAction(a);
         } else {
-            a = new QAction(QString::fromUtf8(r.caption), parent);
+            // An item belongs to the menu bar and shows in its menu. A menu
+            // wires each item it shows to signals of its own (the menu's
+            // "triggered" and "hovered" for that item) unless the item
+            // belongs to a menu bar; this tree's commands run from the
+            // item's own signal, so that wiring, costly at start, is left out.
+            a = new QAction(QString::fromUtf8(r.caption), bar);
             parent->addAction(a);
             if (r.flags & kCheckable)
                 a->setCheckable(true);
