@@ -281,16 +281,17 @@ void ObtenerFuentes(QMenu *mFont)
     if (!mFont)
         return;
     for (int i = 0; i < families.size(); ++i) {
-        QAction *item = nullptr;
         if (i == 0) {
-            item = mFont->findChild<QAction *>(QStringLiteral("mDetFont(0)"));
+            if (QAction *first = mFont->findChild<QAction *>(QStringLiteral("mDetFont(0)"))) {
+                first->setVisible(true);
+                first->setText(families[i]);
+                first->setEnabled(true);
+                continue;
+            }
         }
-        if (!item) {
-            item = mFont->addAction(QString());
-            item->setObjectName(QStringLiteral("mDetFont(%1)").arg(i));
-        }
-        item->setVisible(true);
-        item->setText(families[i]);
-        item->setEnabled(true);
+        // A new item is made with its text, shown and enabled.
+        auto *item = new QAction(families[i], mFont);
+        item->setObjectName(QLatin1String("mDetFont(") + QString::number(i) + QLatin1Char(')'));
+        mFont->addAction(item);
     }
 }
