@@ -337,7 +337,7 @@ void MenuCommands::Install()
             m_menus[key] = sub;
         } else if (r.flags & kSeparator) {
             // As the menu's own separator, but belonging to the bar (see below).
-            a = new QAction(bar);
+            a = new MenuItemAction(bar);
             a->setSeparator(true);
             parent->addAction(a);
         } else if (name == QLatin1String("mPantallaCompleta") && existingFull) {
@@ -349,7 +349,7 @@ void MenuCommands::Install()
             // "triggered" and "hovered" for that item) unless the item
             // belongs to a menu bar; this tree's commands run from the
             // item's own signal, so that wiring, costly at start, is left out.
-            a = new QAction(QString::fromUtf8(r.caption), bar);
+            a = new MenuItemAction(QString::fromUtf8(r.caption), bar);
             parent->addAction(a);
             if (r.flags & kCheckable)
                 a->setCheckable(true);

@@ -14,9 +14,30 @@
 #include <memory>
 #include <vector>
 
+#include <QAction>
+#include <QVariant>
+
 class CommandHost;
-class QAction;
 class QMenu;
+
+// An item (or separator) of the menu tree. Its "Tag" (the icon number, or
+// the document of a recent-file entry) is a declared property holding any
+// value: read and written by name as a property added at run time would be,
+// but setting it at start sends no property change event to the item.
+class MenuItemAction : public QAction
+{
+    Q_OBJECT
+    Q_PROPERTY(QVariant Tag READ Tag WRITE setTag)
+
+public:
+    using QAction::QAction;
+
+    QVariant Tag() const { return m_tag; }
+    void setTag(const QVariant &tag) { m_tag = tag; }
+
+private:
+    QVariant m_tag;
+};
 
 class MenuCommands : public QObject
 {

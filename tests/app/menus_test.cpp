@@ -502,6 +502,32 @@ TEST_F(Menus_, AReplacedTreeKeepsOneItemOfEachNameWhichItsMenuAndShortcutRun)
     EXPECT_TRUE(f->calls.contains(QStringLiteral("NuevoCuadro(0)"))) << f->calls.join(' ').toStdString();
 }
 
+// An item's Tag reached by name keeps whatever value is written, and reads
+// "" on an item without an icon, whether the item is one of the tree's own or
+// a submenu's title.
+TEST_F(Menus_, ItemTagsReadAndWriteByNameAsAnyValue)
+{
+    auto f = Start();
+    struct Case
+    {
+        const char *item;
+        QString start;
+    };
+    for (const Case &c : {Case{"mNuevo", QStringLiteral("1")}, Case{"mDesligarCuadro", QString()},
+                          Case{"mSep1", QString()}, Case{"mExportar", QStringLiteral("5")}}) {
+        SCOPED_TRACE(c.item);
+        QObject *item = f->MenuItem(QString::fromLatin1(c.item));
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(rf::Dispatch::get(item, QStringLiteral("tag")).toString(), c.start);
+        EXPECT_TRUE(rf::Comandos::HasProperty(item, QStringLiteral("Tag")));
+        rf::Dispatch::set(item, QStringLiteral("Tag"), 42);
+        EXPECT_EQ(item->property("Tag").metaType(), QMetaType::fromType<int>());
+        EXPECT_EQ(rf::Dispatch::get(item, QStringLiteral("Tag")).toInt(), 42);
+        rf::Dispatch::set(item, QStringLiteral("Tag"), QStringLiteral("c:/a.qzm"));
+        EXPECT_EQ(item->property("Tag").toString(), QStringLiteral("c:/a.qzm"));
+    }
+}
+
 TEST_F(Menus_, RecentItemsAndThumbnailSizes)
 {
     Windows({"op", "ms"});
