@@ -204,6 +204,16 @@ TEST_F(Toolbar, FontMenuListsEveryFamilyInOrderByIndexedName)
         EXPECT_TRUE(items[i]->isEnabled()) << i;
         EXPECT_EQ(f->MenuItem(QStringLiteral("mDetFont(%1)").arg(i)), items[i]);
     }
+    // Choosing an item, the first or any after it, applies its face once.
+    QList<QAction *> chosen;
+    QObject::connect(fonts, &QMenu::triggered, fonts, [&chosen](QAction *a) { chosen << a; });
+    for (const int i : {0, int(families.size()) - 1, int(families.size()) / 2}) {
+        f->calls.clear();
+        chosen.clear();
+        items[i]->trigger();
+        EXPECT_EQ(f->calls, QStringList{QStringLiteral("AplicarPropiedad(13,%1)").arg(families[i])}) << i;
+        EXPECT_EQ(chosen, QList<QAction *>{items[i]}) << i;
+    }
 }
 
 TEST_F(Toolbar, FontListInColumnsWithPreviewAppliesTheChosenFace)
