@@ -386,11 +386,13 @@ void InitMenuIcons(QMainWindow &form)
     if (MenuIconStrip && !MenuIconStrip->pixmap().isNull()) {
         QImage strip = MenuIconStrip->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
         const QRgb back = Ole(MenuBackColor).rgb();
-        for (int y = 0; y < strip.height(); ++y) {
+        const int width = strip.width();
+        const int height = strip.height();
+        for (int y = 0; y < height; ++y) {
             auto *line = reinterpret_cast<QRgb *>(strip.scanLine(y));
-            for (int x = 0; x < strip.width(); ++x)
-                if ((line[x] & 0xFFFFFFu) == 0xFF00FFu)
-                    line[x] = back;
+            for (QRgb *p = line, *end = line + width; p != end; ++p)
+                if ((*p & 0xFFFFFFu) == 0xFF00FFu)
+                    *p = back;
         }
         MenuIconStrip->setPixmap(QPixmap::fromImage(strip));
     }

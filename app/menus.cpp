@@ -260,7 +260,9 @@ QString MenuCommands::BaseName(const QString &name, int *index) const
 void MenuCommands::Install()
 {
     QMenuBar *bar = m_host->MenuBar();
-    // The menus the window made already are reused, in the bar's order.
+    // The menus the window made already are reused, in the bar's order; a
+    // bar that holds them in that order already is left as it is.
+    QList<QAction *> order;
     for (const TopMenu &t : kTop) {
         const QString name = QString::fromLatin1(t.name);
         QMenu *menu = bar->findChild<QMenu *>(name, Qt::FindDirectChildrenOnly);
@@ -269,10 +271,14 @@ void MenuCommands::Install()
             menu->setObjectName(name);
             menu->menuAction()->setObjectName(name);
         }
-        bar->removeAction(menu->menuAction());
-        bar->addAction(menu->menuAction());
+        order << menu->menuAction();
         m_menus[Lower(name)] = menu;
     }
+    if (bar->actions() != order)
+        for (QAction *top : order) {
+            bar->removeAction(top);
+            bar->addAction(top);
+        }
     m_menus[QStringLiteral("mfont")]->menuAction()->setVisible(false);
     m_menus[QStringLiteral("mfont")]->setEnabled(false);
     m_menus[QStringLiteral("mseleopt")]->menuAction()->setVisible(false);
@@ -287,37 +293,63 @@ void MenuCommands::Install()
     // submenus of a tree installed before go (new menus in place of the
     // window's first ones).
     QAction *existingFull = m_host->Window()->findChild<QAction *>(QStringLiteral("mPantallaCompleta"));
+    // An item of the tree belongs to the menu bar (see below), so a submenu
+    // that goes takes its items with it here.
+    std::function<void(QMenu *)> clear = [&](QMenu *menu) {
+        for (QAction *a : menu->actions())
+            if (a != existingFull) {
+                menu->removeAction(a);
+                if (QMenu *sub = a->menu(); sub && sub->parent() == menu) {
+                    clear(sub);
+                    delete sub;
+                } else if (a->parent() == menu || a->parent() == bar) {
+                    delete a;
+                }
+            }
+    };
     for (auto &[name, menu] : m_menus)
         if (name != QLatin1String("mfont"))
-            for (QAction *a : menu->actions())
-                if (a != existingFull) {
-                    menu->removeAction(a);
-                    if (QMenu *sub = a->menu(); sub && sub->parent() == menu)
-                        delete sub;
-                    else if (a->parent() == menu)
-                        delete a;
-                }
+            clear(menu);
     if (existingFull)
         if (auto *owner = qobject_cast<QMenu *>(existingFull->parent()))
             owner->removeAction(existingFull);
 
+    m_items.clear();
+    m_order.clear();
+    m_fixedDisabled.clear();
+    m_refreshed.clear();
+    const char *parentName = nullptr;
+    QMenu *parent = nullptr;
     for (const Row &r : kTree) {
         const QString name = QString::fromUtf8(r.name);
-        QMenu *parent = m_menus.at(Lower(QString::fromLatin1(r.parent)));
+        const QString key = Lower(name);
+        // The rows of one menu follow one another: its name is looked up once.
+        if (!parentName || std::strcmp(parentName, r.parent) != 0) {
+            parentName = r.parent;
+            parent = m_menus.at(Lower(QString::fromLatin1(r.parent)));
+        }
         QAction *a = nullptr;
         if (r.flags & kSubmenu) {
             auto *sub = new QMenu(QString::fromUtf8(r.caption), parent);
             sub->setObjectName(name);
             a = sub->menuAction();
             parent->addMenu(sub);
-            m_menus[Lower(name)] = sub;
+            m_menus[key] = sub;
         } else if (r.flags & kSeparator) {
-            a = parent->addSeparator();
+            // As the menu's own separator, but belonging to the bar (see below).
+            a = new MenuItemAction(bar);
+            a->setSeparator(true);
+            parent->addAction(a);
         } else if (name == QLatin1String("mPantallaCompleta") && existingFull) {
             a = existingFull;
             parent->addAction(a);
         } else {
-            a = new QAction(QString::fromUtf8(r.caption), parent);
+            // An item belongs to the menu bar and shows in its menu. A menu
+            // wires each item it shows to signals of its own (the menu's
+            // "triggered" and "hovered" for that item) unless the item
+            // belongs to a menu bar; this tree's commands run from the
+            // item's own signal, so that wiring, costly at start, is left out.
+            a = new MenuItemAction(QString::fromUtf8(r.caption), bar);
             parent->addAction(a);
             if (r.flags & kCheckable)
                 a->setCheckable(true);
@@ -337,12 +369,18 @@ void MenuCommands::Install()
             a->setShortcut(KeyOf(r.key));
         a->setVisible(!(r.flags & kHidden));
         if (r.flags & kDisabled) {
-            m_fixedDisabled[Lower(name)] = true;
+            m_fixedDisabled[key] = true;
             a->setEnabled(false);
+        } else if (!(r.flags & (kSubmenu | kSeparator)) && name != QLatin1String("mPantallaCompleta")) {
+            int index = -1;
+            const auto command = m_commands.find(Lower(BaseName(name, &index)));
+            m_refreshed.push_back({a, command != m_commands.end() ? &command->second : nullptr});
         }
-        m_items[Lower(name)] = a;
+        m_items[key] = a;
         m_order << name;
     }
+    m_grid = Item(QStringLiteral("mActivarCuadricula"));
+    m_magnet = Item(QStringLiteral("mIman"));
     for (auto &[name, menu] : m_menus)
         connect(menu, &QMenu::aboutToShow, this, &MenuCommands::RefreshAvailability);
     RefreshAvailability();
@@ -379,18 +417,13 @@ bool MenuCommands::Available(const QString &name) const
 
 void MenuCommands::RefreshAvailability()
 {
-    for (const QString &name : m_order) {
-        const QString key = Lower(name);
-        QAction *a = m_items.at(key);
-        if (a->isSeparator() || a->menu() || m_fixedDisabled.count(key))
-            continue;
-        if (name == QLatin1String("mPantallaCompleta"))
-            continue;
-        bool on = Available(name);
+    const bool magnetOn = m_magnet && m_magnet->isChecked();
+    for (const Refreshed &r : m_refreshed) {
+        bool on = r.command && (!r.command->available || r.command->available());
         // The grid switch is off while the magnet is on.
-        if (name == QLatin1String("mActivarCuadricula") && Item(QStringLiteral("mIman"))->isChecked())
+        if (r.item == m_grid && magnetOn)
             on = false;
-        a->setEnabled(on);
+        r.item->setEnabled(on);
     }
 }
 

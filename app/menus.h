@@ -12,10 +12,32 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
+
+#include <QAction>
+#include <QVariant>
 
 class CommandHost;
-class QAction;
 class QMenu;
+
+// An item (or separator) of the menu tree. Its "Tag" (the icon number, or
+// the document of a recent-file entry) is a declared property holding any
+// value: read and written by name as a property added at run time would be,
+// but setting it at start sends no property change event to the item.
+class MenuItemAction : public QAction
+{
+    Q_OBJECT
+    Q_PROPERTY(QVariant Tag READ Tag WRITE setTag)
+
+public:
+    using QAction::QAction;
+
+    QVariant Tag() const { return m_tag; }
+    void setTag(const QVariant &tag) { m_tag = tag; }
+
+private:
+    QVariant m_tag;
+};
 
 class MenuCommands : public QObject
 {
@@ -79,4 +101,15 @@ private:
     std::map<QString, QMenu *> m_menus;          // by name, lower case
     std::map<QString, bool> m_fixedDisabled;     // items disabled at design
     QStringList m_order;
+    // The items whose availability follows their command, in menu order,
+    // each with its command (nullptr for none): the availability pass walks
+    // these without looking names up.
+    struct Refreshed
+    {
+        QAction *item;
+        const Command *command;
+    };
+    std::vector<Refreshed> m_refreshed;
+    QAction *m_grid = nullptr;  // "mActivarCuadricula", off while the magnet is on
+    QAction *m_magnet = nullptr;
 };

@@ -76,11 +76,17 @@ MainToolbar::~MainToolbar() = default;
 
 QToolButton *MainToolbar::tool(int i) const
 {
+    if (i >= 0 && i < int(m_tools.size()) && m_tools[size_t(i)])
+        return m_tools[size_t(i)];
     return m_host->ToolStrip()->findChild<QToolButton *>(QStringLiteral("tool(%1)").arg(i));
 }
 
 void MainToolbar::Install()
 {
+    // The buttons are looked up by name once; a button that goes is looked
+    // up again.
+    for (int i = 0; i < int(m_tools.size()); ++i)
+        m_tools[size_t(i)] = m_host->ToolStrip()->findChild<QToolButton *>(QStringLiteral("tool(%1)").arg(i));
     for (int i = 0; i < 18; ++i) {
         QToolButton *b = tool(i);
         if (!b)

@@ -5,8 +5,10 @@
 // font list, which with the enhanced menu style is laid out in columns and
 // shows every name in its own face.
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -49,4 +51,5 @@ private:
 
     std::unique_ptr<CommandHost> m_host;
     FontColumnsPopup *m_popup = nullptr;
+    std::array<QPointer<QToolButton>, 18> m_tools;
 };

@@ -280,17 +280,25 @@ void ObtenerFuentes(QMenu *mFont)
     const QStringList families = QFontDatabase::families();
     if (!mFont)
         return;
+    // A new item belongs to the menu bar and shows in the font menu: a menu
+    // wires every item it shows to signals of its own unless the item belongs
+    // to a menu bar, which with hundreds of installed families is costly at
+    // start. The font menu still tells which of its items was chosen.
+    auto *bar = qobject_cast<QMenuBar *>(mFont->parent());
     for (int i = 0; i < families.size(); ++i) {
-        QAction *item = nullptr;
         if (i == 0) {
-            item = mFont->findChild<QAction *>(QStringLiteral("mDetFont(0)"));
+            if (QAction *first = mFont->findChild<QAction *>(QStringLiteral("mDetFont(0)"))) {
+                first->setVisible(true);
+                first->setText(families[i]);
+                first->setEnabled(true);
+                continue;
+            }
         }
-        if (!item) {
-            item = mFont->addAction(QString());
-            item->setObjectName(QStringLiteral("mDetFont(%1)").arg(i));
-        }
-        item->setVisible(true);
-        item->setText(families[i]);
-        item->setEnabled(true);
+        // A new item is made with its text, shown and enabled.
+        auto *item = new QAction(families[i], bar ? static_cast<QObject *>(bar) : mFont);
+        item->setObjectName(QLatin1String("mDetFont(") + QString::number(i) + QLatin1Char(')'));
+        if (bar)
+            QObject::connect(item, &QAction::triggered, mFont, [mFont, item] { emit mFont->triggered(item); });
+        mFont->addAction(item);
     }
 }

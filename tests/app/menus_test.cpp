@@ -458,6 +458,76 @@ TEST_F(Menus_, ImanTogglesAndDisablesTheGridSwitchOnly)
     EXPECT_TRUE(grid->isChecked());
 }
 
+// The fixture puts a second tree in place of the window's first one: none of
+// the first tree's items may stay behind (a stale item of the same name would
+// be the one found by name), and an item still runs its command when chosen
+// in its open menu and by its shortcut.
+TEST_F(Menus_, AReplacedTreeKeepsOneItemOfEachNameWhichItsMenuAndShortcutRun)
+{
+    auto f = Start();
+    MenuCommands &m = Menus(*f);
+    QMap<QString, int> named;
+    for (QAction *a : f->menuBar()->findChildren<QAction *>())
+        if (!a->objectName().isEmpty())
+            ++named[a->objectName().toLower()];
+    for (const QString &name : m.ItemNames()) {
+        if (m.Item(name)->isSeparator())
+            continue;
+        EXPECT_EQ(named.value(name.toLower()), 1) << qPrintable(name);
+        EXPECT_EQ(f->MenuItem(name), m.Item(name)) << qPrintable(name);
+    }
+
+    struct Case
+    {
+        const char *menu;
+        const char *item;
+        const char *call;
+    };
+    for (const Case &c : {Case{"mEsquema", "mNuevoCuadro", "NuevoCuadro(0)"},
+                          Case{"mTipoFormaCuadro", "mFormaCuadro(2)", "CambiarFormaCuadros(2)"}}) {
+        f->calls.clear();
+        QMenu *menu = m.Menu(QString::fromLatin1(c.menu));
+        QAction *item = m.Item(QString::fromLatin1(c.item));
+        menu->popup(f->mapToGlobal(QPoint(40, 40)));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu)) << c.item;
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+        EXPECT_TRUE(f->calls.contains(QString::fromLatin1(c.call))) << c.item << " " << f->calls.join(' ').toStdString();
+        menu->hide();
+    }
+
+    f->calls.clear();
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+    QTest::keyClick(f.get(), Qt::Key_B, Qt::ControlModifier);
+    EXPECT_TRUE(f->calls.contains(QStringLiteral("NuevoCuadro(0)"))) << f->calls.join(' ').toStdString();
+}
+
+// An item's Tag reached by name keeps whatever value is written, and reads
+// "" on an item without an icon, whether the item is one of the tree's own or
+// a submenu's title.
+TEST_F(Menus_, ItemTagsReadAndWriteByNameAsAnyValue)
+{
+    auto f = Start();
+    struct Case
+    {
+        const char *item;
+        QString start;
+    };
+    for (const Case &c : {Case{"mNuevo", QStringLiteral("1")}, Case{"mDesligarCuadro", QString()},
+                          Case{"mSep1", QString()}, Case{"mExportar", QStringLiteral("5")}}) {
+        SCOPED_TRACE(c.item);
+        QObject *item = f->MenuItem(QString::fromLatin1(c.item));
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(rf::Dispatch::get(item, QStringLiteral("tag")).toString(), c.start);
+        EXPECT_TRUE(rf::Comandos::HasProperty(item, QStringLiteral("Tag")));
+        rf::Dispatch::set(item, QStringLiteral("Tag"), 42);
+        EXPECT_EQ(item->property("Tag").metaType(), QMetaType::fromType<int>());
+        EXPECT_EQ(rf::Dispatch::get(item, QStringLiteral("Tag")).toInt(), 42);
+        rf::Dispatch::set(item, QStringLiteral("Tag"), QStringLiteral("c:/a.qzm"));
+        EXPECT_EQ(item->property("Tag").toString(), QStringLiteral("c:/a.qzm"));
+    }
+}
+
 TEST_F(Menus_, RecentItemsAndThumbnailSizes)
 {
     Windows({"op", "ms"});

@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QApplication>
 #include <QLabel>
+#include <QFontDatabase>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -183,6 +184,36 @@ TEST_F(Toolbar, MarkerFollowsTheButtonsAndParksOverTheBareStrip)
                      Qt::NoModifier);
     QApplication::sendEvent(sel, &move);
     EXPECT_EQ(sel->pos(), QPoint(10, -33));
+}
+
+// The font menu lists every installed family in the font database's order,
+// item i named "mDetFont(i)", shown and enabled.
+TEST_F(Toolbar, FontMenuListsEveryFamilyInOrderByIndexedName)
+{
+    auto f = Start();
+    QMenu *fonts = f->menuBar()->findChild<QMenu *>(QStringLiteral("mFont"));
+    ASSERT_NE(fonts, nullptr);
+    const QStringList families = QFontDatabase::families();
+    ASSERT_FALSE(families.isEmpty());
+    const QList<QAction *> items = fonts->actions();
+    ASSERT_EQ(items.size(), families.size());
+    for (int i = 0; i < families.size(); ++i) {
+        EXPECT_EQ(items[i]->objectName(), QStringLiteral("mDetFont(%1)").arg(i));
+        EXPECT_EQ(items[i]->text(), families[i]);
+        EXPECT_TRUE(items[i]->isVisible()) << i;
+        EXPECT_TRUE(items[i]->isEnabled()) << i;
+        EXPECT_EQ(f->MenuItem(QStringLiteral("mDetFont(%1)").arg(i)), items[i]);
+    }
+    // Choosing an item, the first or any after it, applies its face once.
+    QList<QAction *> chosen;
+    QObject::connect(fonts, &QMenu::triggered, fonts, [&chosen](QAction *a) { chosen << a; });
+    for (const int i : {0, int(families.size()) - 1, int(families.size()) / 2}) {
+        f->calls.clear();
+        chosen.clear();
+        items[i]->trigger();
+        EXPECT_EQ(f->calls, QStringList{QStringLiteral("AplicarPropiedad(13,%1)").arg(families[i])}) << i;
+        EXPECT_EQ(chosen, QList<QAction *>{items[i]}) << i;
+    }
 }
 
 TEST_F(Toolbar, FontListInColumnsWithPreviewAppliesTheChosenFace)
