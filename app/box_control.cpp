@@ -15,8 +15,8 @@
 
 using rf::BoxProp;
 
-qzmBox::qzmBox(std::unique_ptr<BoxHost> host, int index, BoxPage *page)
-    : QObject(page ? page->Widget() : nullptr), m_host(std::move(host)), m_page(page), m_index(index)
+qzmBox::qzmBox(std::unique_ptr<BoxHost> host, int index, BoxPage *page, QObject *owner)
+    : QObject(owner ? owner : page ? page->Widget() : nullptr), m_host(std::move(host)), m_page(page), m_index(index)
 {
     setObjectName(QStringLiteral("cuadro(%1)").arg(index));
     if (m_page)

@@ -138,7 +138,8 @@ public:
     // `host` is the window that owns the document and the page; `index` is
     // the position in `cuadro`. The box belongs to the page and comes on top
     // of its window order.
-    qzmBox(std::unique_ptr<BoxHost> host, int index, BoxPage *page);
+    // `owner`, when given, holds the box in place of the page's widget.
+    qzmBox(std::unique_ptr<BoxHost> host, int index, BoxPage *page, QObject *owner = nullptr);
     ~qzmBox() override;
 
     int Index() const { return m_index; }

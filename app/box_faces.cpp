@@ -2,6 +2,7 @@
 #include "app/box_faces.h"
 #include "app/box_faces_host.h"
 #include "app/box_control.h"
+#include "app/box_page.h"
 
 #include <QLabel>
 
@@ -23,19 +24,37 @@ void BoxFaces::TimerFlash_Timer()
         b->ToogleRm();
 }
 
+namespace {
+
+constexpr size_t kFacesPerGroup = 256;
+
+} // namespace
+
 qzmBox *BoxFaces::AddFace()
 {
-    auto *b = new qzmBox(m_host.MakeBoxHost(), int(m_cuadro.size()), m_cont);
+    const size_t group = m_cuadro.size() / kFacesPerGroup;
+    if (group == m_groups.size())
+        m_groups.push_back(new QObject(m_cont ? m_cont->Widget() : nullptr));
+    auto *b = new qzmBox(m_host.MakeBoxHost(), int(m_cuadro.size()), m_cont, m_groups[group]);
     m_cuadro.push_back(b);
     return b;
 }
 
+void BoxFaces::RemoveLastFace()
+{
+    delete m_cuadro.back();
+    m_cuadro.pop_back();
+    // A group emptied goes with its last face.
+    if (m_groups.size() > (m_cuadro.size() + kFacesPerGroup - 1) / kFacesPerGroup) {
+        delete m_groups.back();
+        m_groups.pop_back();
+    }
+}
+
 void BoxFaces::SyncBoxes()
 {
-    while (int(m_cuadro.size()) > m_doc->Count()) {
-        delete m_cuadro.back();
-        m_cuadro.pop_back();
-    }
+    while (int(m_cuadro.size()) > m_doc->Count())
+        RemoveLastFace();
     while (int(m_cuadro.size()) < m_doc->Count())
         AddFace();
     for (qzmBox *b : m_cuadro)
@@ -92,6 +111,5 @@ void BoxFaces::BoxRemoved(int index)
         SyncBoxes();
         return;
     }
-    delete m_cuadro.back();
-    m_cuadro.pop_back();
+    RemoveLastFace();
 }

@@ -40,12 +40,19 @@ public:
 private:
     // A face for the box after the last one that has one.
     qzmBox *AddFace();
+    // Drops the last face.
+    void RemoveLastFace();
 
     const rf::Document *m_doc;
     BoxFacesHost &m_host;
     BoxPage *m_cont;
     QLabel *m_sizeg;
     std::vector<qzmBox *> m_cuadro;
+    // The unnamed objects under the page that hold the faces, kFacesPerGroup
+    // each in order: an object leaving its parent looks for itself in the
+    // parent's list of children, which for one list of every face made
+    // removing n faces cost n * n.
+    std::vector<QObject *> m_groups;
     int m_facesLater = 0;
     bool m_sizegRaiseLater = false;  // boxes added while the diagram is replaced
 };

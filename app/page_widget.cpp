@@ -27,7 +27,7 @@ PageWidget::PageWidget(QWidget *parent) : QWidget(parent)
 
 PageWidget::~PageWidget()
 {
-    // The boxes are children of the page and go after this body: they must
+    // The boxes are held under the page and go after this body: they must
     // not reach back into it.
     for (qzmBox *b : m_boxes)
         b->ForgetPage();

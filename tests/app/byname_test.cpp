@@ -378,6 +378,45 @@ TEST_F(ByName, TheBoxArrayWithoutIndex)
     EXPECT_EQ(form->cont()->BoxOrder().front(), form->cuadro(0));
 }
 
+// Many boxes, made, removed from the middle and from the end, and made
+// again: each is still found by name as "cuadro(i)", and the window's
+// controls list them in index order.
+TEST_F(ByName, ManyBoxesStayFoundByNameAndInOrder)
+{
+    rf::Document &d = form->doc();
+    auto check = [&](const char *when) {
+        for (int i : {0, 1, 255, 256, 257, 511, 512, d.UBound()}) {
+            if (i > d.UBound())
+                continue;
+            EXPECT_EQ(Ctl("cuadro", {i}), static_cast<QObject *>(form->cuadro(i))) << when << ": box " << i;
+        }
+        QObject *controls = F("Controls").value<QObject *>();
+        ASSERT_NE(controls, nullptr);
+        const int count = Call(controls, QStringLiteral("Count")).toInt();
+        int next = 0;
+        for (int k = 0; k < count; ++k) {
+            QObject *o = Call(controls, QStringLiteral("Item"), {k}).value<QObject *>();
+            if (o && o->objectName().startsWith(QLatin1String("cuadro("))) {
+                EXPECT_EQ(o, static_cast<QObject *>(form->cuadro(next))) << when << ": control " << k;
+                ++next;
+            }
+        }
+        EXPECT_EQ(next, d.Count()) << when;
+    };
+    for (int i = 0; i < 600; ++i)
+        F("NuevoCuadro", {99});
+    ASSERT_EQ(d.Count(), 601);
+    check("made");
+    ASSERT_EQ(d.RemoveBox(300), rf::RemoveResult::Removed);
+    ASSERT_EQ(d.RemoveBox(d.UBound()), rf::RemoveResult::Removed);
+    check("two removed");
+    d.RemoveAllButBox0();
+    check("all but box 0 removed");
+    for (int i = 0; i < 300; ++i)
+        F("NuevoCuadro", {99});
+    check("made again");
+}
+
 // Guards: the plug-in commands "draw" and "callbyname" found none of the
 // page's drawing members.
 TEST_F(ByName, PageDrawingMembers)

@@ -186,7 +186,7 @@ TEST_F(Startup, WindowShowsThePageWithBox0AndItsControls)
     EXPECT_TRUE(cont->isVisible());
     auto *box = qobject_cast<qzmBox *>(rf::Dispatch::findChild(f.get(), QStringLiteral("cuadro"), 0));
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->parent(), cont);
+    EXPECT_TRUE(cont->findChildren<qzmBox *>().contains(box)) << "box 0 is not held under the page";
     EXPECT_EQ(cont->BoxOrder().front(), box);
     EXPECT_TRUE(box->isVisible());
     for (const char *name : {"lista", "cuadrosel", "file", "vs", "hs", "toolbar", "tool(0)", "tool(17)",
