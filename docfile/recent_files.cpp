@@ -82,7 +82,7 @@ QList<RecentFileEntry> LeerRecientes()
     QList<RecentFileEntry> out;
     // The file as it is now, looked up and parsed once for every entry: the
     // answers of cini::Leer on it, without a look at the file for each.
-    const IniContents file = IniFile::contents(SettingsFile());
+    const IniContents file = AjustesActuales();
     for (int i = 0; i < kRecentCount; ++i)
         out.append(ParseRecentEntry(
             file.read(QString::fromLatin1(kRecentSection), QString::number(i), QString(QLatin1String("")))));

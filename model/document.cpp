@@ -74,13 +74,10 @@ int StorageIndex(const QList<StorageItem> &items, const QString &key)
     return -1;
 }
 
-// The program's settings file through GS and cini.
+// The program's settings file, looked at afresh for each key as GS and cini
+// read it.
 class ProgramSettingsSource : public SettingsSource {
 public:
-    QVariant GS(const QString &section, const QString &key, const QVariant &def) override
-    {
-        return ::GS(section, key, def);
-    }
     QString Leer(const QString &section, const QString &key) override
     {
         return LeerAjuste(section, key);
@@ -92,11 +89,6 @@ public:
 // each answer is the one GS and cini would give at that moment.
 class SettingsFileAsItIs : public SettingsSource {
 public:
-    QVariant GS(const QString &section, const QString &key, const QVariant &def) override
-    {
-        const QString value = Leer(section, key);
-        return value.isEmpty() ? def : QVariant(value);
-    }
     QString Leer(const QString &section, const QString &key) override
     {
         if (!file_)
@@ -216,6 +208,12 @@ void DocumentObserver::PageSizeChanged() {}
 void DocumentObserver::CurrentBoxChanged(int) {}
 
 SettingsSource::~SettingsSource() = default;
+
+QVariant SettingsSource::GS(const QString &section, const QString &key, const QVariant &def)
+{
+    const QString value = Leer(section, key);
+    return value.isEmpty() ? def : QVariant(value);
+}
 
 // ------------------------------------------------------------- Document
 

@@ -232,8 +232,9 @@ public:
 class SettingsSource {
 public:
     virtual ~SettingsSource();
-    // GS: the text of the key, or `def` when absent or empty.
-    virtual QVariant GS(const QString &section, const QString &key, const QVariant &def) = 0;
+    // GS: the text of the key (as Leer reads it), or `def` when absent or
+    // empty.
+    QVariant GS(const QString &section, const QString &key, const QVariant &def);
     // cini.Leer on the settings file "Ramifloxia.ini": "" when absent.
     virtual QString Leer(const QString &section, const QString &key) = 0;
 };

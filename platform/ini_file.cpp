@@ -265,24 +265,13 @@ std::shared_ptr<const IniContents::Parsed> loadStamped(const QString &real, cons
     return parsed;
 }
 
-QString otherCaseOf(const QString &path);
+FoundFile findAt(const QString &path, const QString &folder, const QString &name, const FileStamp *folderStamp);
 
 std::shared_ptr<const IniContents::Parsed> loadParsed(const QString &path)
 {
-    // A file found under the name as given is that file: one look at it
-    // both finds it and stamps it. Something else under that name (a
-    // folder) is no file to read. Only when nothing is there is the name's
-    // letter case resolved (as resolveCase does, without looking again).
-    struct stat sb;
-    if (::stat(QFile::encodeName(path).constData(), &sb) == 0)
-        return S_ISREG(sb.st_mode) ? loadStamped(path, StampOfStat(sb)) : nullptr;
-    const QString real = otherCaseOf(path);
-    if (real == path)
-        return nullptr;
-    const FileStamp before = StampOf(real);
-    if (!before.valid)
-        return nullptr;
-    return loadStamped(real, before);
+    const QFileInfo fi(path);
+    const FoundFile file = findAt(path, fi.path(), fi.fileName(), nullptr);
+    return file.stamp.valid ? loadStamped(file.path, file.stamp) : nullptr;
 }
 
 std::shared_ptr<const Document> loadShared(const QString &path)
@@ -391,6 +380,32 @@ QString otherCaseOf(const QString &path)
     return path;
 }
 
+// The file `path`, named `name` in `folder`, found as resolveCase finds it,
+// with its stamp. Whatever exists under the name as given is the file, and
+// one look at it both finds it and stamps it (something else there, a
+// folder, is no file to read); only when nothing is there is the folder's
+// listing consulted for the name in another letter case.
+FoundFile findAt(const QString &path, const QString &folder, const QString &name, const FileStamp *folderStamp)
+{
+    FoundFile found;
+    found.path = path;
+    struct stat sb;
+    if (::stat(QFile::encodeName(path).constData(), &sb) == 0) {
+        if (S_ISREG(sb.st_mode))
+            found.stamp = StampOfStat(sb);
+        return found;
+    }
+    if (name.isEmpty())
+        return found;
+    for (const QString &e : FolderEntries(folder, folderStamp))
+        if (sameName(e, name)) {
+            found.path = folder + QLatin1Char('/') + e;
+            found.stamp = StampOf(found.path);
+            break;
+        }
+    return found;
+}
+
 } // namespace
 
 QString IniFile::resolveCase(const QString &path)
@@ -402,23 +417,7 @@ QString IniFile::resolveCase(const QString &path)
 
 FoundFile IniFile::find(const QString &folder, const QString &name, const FileStamp *folderStamp)
 {
-    FoundFile found;
-    found.path = folder + QLatin1Char('/') + name;
-    // Whatever exists under the name as given is the file, as for
-    // resolveCase; its stamp comes from the same look.
-    struct stat sb;
-    if (::stat(QFile::encodeName(found.path).constData(), &sb) == 0) {
-        if (S_ISREG(sb.st_mode))
-            found.stamp = StampOfStat(sb);
-        return found;
-    }
-    for (const QString &e : FolderEntries(folder, folderStamp))
-        if (sameName(e, name)) {
-            found.path = folder + QLatin1Char('/') + e;
-            found.stamp = StampOf(found.path);
-            break;
-        }
-    return found;
+    return findAt(folder + QLatin1Char('/') + name, folder, name, folderStamp);
 }
 
 QString IniFile::read(const FoundFile &file, const QString &section, const QString &key, const QString &def)
