@@ -316,7 +316,6 @@ void MenuCommands::Install()
 
     m_items.clear();
     m_order.clear();
-    m_fixedDisabled.clear();
     m_refreshed.clear();
     const char *parentName = nullptr;
     QMenu *parent = nullptr;
@@ -369,7 +368,6 @@ void MenuCommands::Install()
             a->setShortcut(KeyOf(r.key));
         a->setVisible(!(r.flags & kHidden));
         if (r.flags & kDisabled) {
-            m_fixedDisabled[key] = true;
             a->setEnabled(false);
         } else if (!(r.flags & (kSubmenu | kSeparator)) && name != QLatin1String("mPantallaCompleta")) {
             int index = -1;
@@ -410,16 +408,14 @@ bool MenuCommands::Available(const QString &name) const
 {
     int index = -1;
     const auto it = m_commands.find(Lower(BaseName(name, &index)));
-    if (it == m_commands.end())
-        return false;
-    return !it->second.available || it->second.available();
+    return it != m_commands.end() && it->second.Available();
 }
 
 void MenuCommands::RefreshAvailability()
 {
     const bool magnetOn = m_magnet && m_magnet->isChecked();
     for (const Refreshed &r : m_refreshed) {
-        bool on = r.command && (!r.command->available || r.command->available());
+        bool on = r.command && r.command->Available();
         // The grid switch is off while the magnet is on.
         if (r.item == m_grid && magnetOn)
             on = false;
@@ -439,7 +435,7 @@ void MenuCommands::Run(const QString &name)
 {
     int index = -1;
     const auto it = m_commands.find(Lower(BaseName(name, &index)));
-    if (it == m_commands.end() || !Available(name))
+    if (it == m_commands.end() || !it->second.Available())
         return;
     it->second.run(index);
 }

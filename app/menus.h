@@ -87,6 +87,8 @@ private:
     {
         std::function<void(int index)> run;
         std::function<bool()> available;
+        // True unless its availability says no.
+        bool Available() const { return !available || available(); }
     };
     void DefineCommands();
     void Run(const QString &name);
@@ -99,7 +101,6 @@ private:
     std::map<QString, Command> m_commands;       // by base name, lower case
     std::map<QString, QAction *> m_items;        // by name, lower case
     std::map<QString, QMenu *> m_menus;          // by name, lower case
-    std::map<QString, bool> m_fixedDisabled;     // items disabled at design
     QStringList m_order;
     // The items whose availability follows their command, in menu order,
     // each with its command (nullptr for none): the availability pass walks
