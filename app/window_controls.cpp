@@ -5,6 +5,7 @@
 #include "app/icon_strip.h"
 #include "app/link_list.h"
 #include "app/page_widget.h"
+#include "controls/banded_scroll_bar.h"
 #include "controls/file_list_box.h"
 #include "graphics/surface.h"
 #include "model/document.h"
@@ -196,6 +197,7 @@ WindowControls BuildWindowControls(QMainWindow &window, rf::Document &doc, QObje
     c.vs->setMaximum(0);
     c.vs->setSingleStep(60);
     c.vs->setPageStep(120);
+    rf::BandedScrollBarStyle::Install(c.vs);
     QObject::connect(c.vs, &QScrollBar::valueChanged, &window, [&host] { host.vs_Change(); });
     c.hs = new QScrollBar(Qt::Horizontal, c.client);
     c.hs->setObjectName(QStringLiteral("hs"));

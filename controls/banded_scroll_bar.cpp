@@ -1,0 +1,91 @@
+#include "controls/banded_scroll_bar.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyleFactory>
+#include <QStyleOptionSlider>
+
+#include <algorithm>
+
+namespace rf {
+
+BandedScrollBarStyle::BandedScrollBarStyle(QStyle *base)
+    : QProxyStyle(base),
+      m_fusion(baseStyle()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0)
+{
+}
+
+bool BandedScrollBarStyle::DrawsInBands(const QStyleOptionComplex *option, const QPainter *painter) const
+{
+    if (!m_fusion || !option || !painter || !painter->isActive())
+        return false;
+    // Bands are whole rows (see the header); a bar shorter than this has no
+    // fill tall enough for the thread pool.
+    if (option->rect.height() < kBandRows + 2 * kMarginRows)
+        return false;
+    // The groove is what covers the whole bar; without it, or with a see-
+    // through button colour or a bar that fades, what lies under the bar
+    // would show and a band would not know it.
+    if (!(option->subControls & SC_ScrollBarGroove) || option->palette.button().color().alpha() != 255
+        || styleHint(SH_ScrollBar_Transient, option, nullptr))
+        return false;
+    if (painter->opacity() != 1.0 || painter->compositionMode() != QPainter::CompositionMode_SourceOver
+        || !painter->worldTransform().isIdentity() || painter->device()->devicePixelRatio() != 1.0)
+        return false;
+    QPaintEngine *engine = painter->paintEngine();
+    return engine && engine->type() == QPaintEngine::Raster && engine->paintDevice()
+           && engine->paintDevice()->devType() == QInternal::Image;
+}
+
+void BandedScrollBarStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex *option,
+                                              QPainter *painter, const QWidget *widget) const
+{
+    if (control != CC_ScrollBar || !DrawsInBands(option, painter)) {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        return;
+    }
+    const QRect bar = option->rect;
+    // Bands in the target's own pixel format, so that every blend is done
+    // as it would be on the target.
+    const QImage::Format format =
+        static_cast<const QImage *>(painter->paintEngine()->paintDevice())->format();
+    for (int y = bar.top(); y <= bar.bottom(); y += kBandRows) {
+        // The band's image reaches kMarginRows beyond its own rows, but
+        // never beyond the bar: there the image ends the drawing as the
+        // bar's own clip does when it is drawn at once.
+        const int from = std::max(bar.top(), y - kMarginRows);
+        const int to = std::min(bar.bottom() + 1, y + kBandRows + kMarginRows);
+        QImage band(bar.width(), to - from, format);
+        {
+            band.fill(Qt::transparent);
+            QPainter p(&band);
+            p.setRenderHints(painter->renderHints());
+            p.setPen(painter->pen());
+            p.setBrush(painter->brush());
+            p.setFont(painter->font());
+            p.setBackground(painter->background());
+            p.setBackgroundMode(painter->backgroundMode());
+            p.setLayoutDirection(painter->layoutDirection());
+            p.setBrushOrigin(painter->brushOrigin());
+            p.translate(-bar.left(), -from);
+            QProxyStyle::drawComplexControl(control, option, &p, widget);
+        }
+        const int rows = std::min(y + kBandRows, bar.bottom() + 1) - y;
+        painter->drawImage(QPoint(bar.left(), y), band, QRect(0, y - from, bar.width(), rows));
+    }
+}
+
+void BandedScrollBarStyle::Install(QScrollBar *bar)
+{
+    QStyle *base = QStyleFactory::create(QApplication::style()->name());
+    if (!base)
+        return;
+    auto *style = new BandedScrollBarStyle(base);
+    style->setParent(bar);
+    bar->setStyle(style);
+}
+
+} // namespace rf

@@ -1,0 +1,52 @@
+#pragma once
+// A tall scroll bar painted in short bands.
+//
+// Qt's raster painter hands every fill of a hundred rows or more to its GUI
+// thread pool and waits for the pool's threads; a vertical scroll bar as
+// tall as the window makes several such fills (its groove, its slider and
+// their outlines) at each paint, and waking those threads costs far more
+// than the fills. Painted through BandedScrollBarStyle the bar is drawn by
+// the same style into images of a few dozen rows, each a little taller than
+// the rows it gives, and those rows are copied to the bar. A band holds
+// whole rows, so every span the painter fills is the one it fills when the
+// bar is drawn at once, started at the same pixel: the pixels are the
+// style's own. (Bands across a row would cut spans, and gradients and lines
+// then come out a shade different; a wide bar is drawn as it is.)
+//
+// Bands are used only where that holds: a Fusion style (whose groove covers
+// the whole bar with an opaque fill, so nothing under the bar shows
+// through), a painter on an image of scale 1 with no transform, full
+// opacity and plain drawing. Anything else is drawn by the style as it is.
+#include <QProxyStyle>
+
+class QScrollBar;
+
+namespace rf {
+
+class BandedScrollBarStyle : public QProxyStyle
+{
+public:
+    // Rows of the bar given by one band.
+    static constexpr int kBandRows = 64;
+    // Rows drawn above and below a band's own rows and then dropped.
+    static constexpr int kMarginRows = 8;
+
+    // `base`: the style the bar is drawn with; the proxy takes it.
+    explicit BandedScrollBarStyle(QStyle *base);
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option,
+                            QPainter *painter, const QWidget *widget = nullptr) const override;
+
+    // Whether drawComplexControl draws this scroll bar in bands.
+    bool DrawsInBands(const QStyleOptionComplex *option, const QPainter *painter) const;
+
+    // Gives `bar` a style of this kind over a new copy of the application's
+    // style, owned by the bar. Leaves the bar as it is when that style
+    // cannot be made.
+    static void Install(QScrollBar *bar);
+
+private:
+    bool m_fusion = false;
+};
+
+} // namespace rf
