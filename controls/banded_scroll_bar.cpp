@@ -35,9 +35,15 @@ bool BandedScrollBarStyle::DrawsInBands(const QStyleOptionComplex *option, const
     if (painter->opacity() != 1.0 || painter->compositionMode() != QPainter::CompositionMode_SourceOver
         || !painter->worldTransform().isIdentity() || painter->device()->devicePixelRatio() != 1.0)
         return false;
+    // The bands are images of the target's own format, which must be one
+    // Qt's painter draws on.
     QPaintEngine *engine = painter->paintEngine();
-    return engine && engine->type() == QPaintEngine::Raster && engine->paintDevice()
-           && engine->paintDevice()->devType() == QInternal::Image;
+    if (!engine || engine->type() != QPaintEngine::Raster || !engine->paintDevice()
+        || engine->paintDevice()->devType() != QInternal::Image)
+        return false;
+    const QImage::Format format = static_cast<const QImage *>(engine->paintDevice())->format();
+    return format != QImage::Format_Invalid && format != QImage::Format_Mono && format != QImage::Format_MonoLSB
+           && format != QImage::Format_Indexed8;
 }
 
 void BandedScrollBarStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex *option,
