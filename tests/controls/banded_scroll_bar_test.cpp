@@ -9,7 +9,6 @@
 #include <QStyleFactory>
 #include <QStyleOptionSlider>
 #include <QTest>
-#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -58,44 +57,49 @@ TEST(BandedScrollBar, EveryLookOfABarMatchesTheStyleDrawingItAtOnce)
     const QImage::Format formats[] = {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32};
 
     int inBands = 0;
-    for (const Qt::Orientation orientation : {Qt::Vertical, Qt::Horizontal})
-    for (const QImage::Format format : formats)
-        for (const int length : lengths)
-            for (const int maximum : maxima)
-                for (const int value : {0, maximum / 3, maximum})
-                    for (const Look &look : looks) {
-                        QScrollBar &bar = orientation == Qt::Vertical ? vertical : horizontal;
-                        QStyleOptionSlider opt;
-                        opt.initFrom(&bar);
-                        opt.orientation = orientation;
-                        opt.rect = orientation == Qt::Vertical ? QRect(0, 0, 17, length) : QRect(0, 0, length, 17);
-                        opt.minimum = 0;
-                        opt.maximum = maximum;
-                        opt.sliderPosition = opt.sliderValue = value;
-                        opt.singleStep = 60;
-                        opt.pageStep = 120;
-                        opt.subControls = QStyle::SC_All;
-                        opt.state = look.state | (orientation == Qt::Horizontal ? QStyle::State_Horizontal
-                                                                                : QStyle::State_None);
-                        opt.activeSubControls = look.active;
+    // Draws the bar once by the style and once through the bands, each on
+    // an image that ends where the bar does, as the painter of a paint event
+    // ends there (the bar inside a larger window is the last test's).
+    const auto check = [&](Qt::Orientation orientation, QImage::Format format, int length, int maximum, int value,
+                           const Look &look) {
+        QScrollBar &bar = orientation == Qt::Vertical ? vertical : horizontal;
+        QStyleOptionSlider opt;
+        opt.initFrom(&bar);
+        opt.orientation = orientation;
+        opt.rect = orientation == Qt::Vertical ? QRect(0, 0, 17, length) : QRect(0, 0, length, 17);
+        opt.minimum = 0;
+        opt.maximum = maximum;
+        opt.sliderPosition = opt.sliderValue = value;
+        opt.singleStep = 60;
+        opt.pageStep = 120;
+        opt.subControls = QStyle::SC_All;
+        opt.state = look.state | (orientation == Qt::Horizontal ? QStyle::State_Horizontal : QStyle::State_None);
+        opt.activeSubControls = look.active;
 
-                        // The image ends where the bar does, as the painter
-                        // of a paint event ends there; the bar inside a
-                        // larger window is the last test's.
-                        QImage expected = Canvas(opt.rect.size(), format);
-                        QImage actual = Canvas(opt.rect.size(), format);
-                        {
-                            QPainter p(&expected);
-                            plain->drawComplexControl(QStyle::CC_ScrollBar, &opt, &p, &bar);
-                        }
-                        {
-                            QPainter p(&actual);
-                            inBands += banded.DrawsInBands(&opt, &p);
-                            banded.drawComplexControl(QStyle::CC_ScrollBar, &opt, &p, &bar);
-                        }
-                        ASSERT_EQ(actual, expected) << look.name << ", " << (orientation == Qt::Vertical ? "vertical " : "horizontal ") << length << " px, maximum " << maximum
-                                                    << ", value " << value << ", format " << int(format);
-                    }
+        QImage expected = Canvas(opt.rect.size(), format);
+        QImage actual = Canvas(opt.rect.size(), format);
+        {
+            QPainter p(&expected);
+            plain->drawComplexControl(QStyle::CC_ScrollBar, &opt, &p, &bar);
+        }
+        {
+            QPainter p(&actual);
+            inBands += banded.DrawsInBands(&opt, &p);
+            banded.drawComplexControl(QStyle::CC_ScrollBar, &opt, &p, &bar);
+        }
+        return actual == expected;
+    };
+    // A wide bar is drawn by the style as it is; it is here to show that.
+    for (const Qt::Orientation orientation : {Qt::Vertical, Qt::Horizontal})
+        for (const QImage::Format format : formats)
+            for (const int length : lengths)
+                for (const int maximum : maxima)
+                    for (const int value : {0, maximum / 3, maximum})
+                        for (const Look &look : looks)
+                            ASSERT_TRUE(check(orientation, format, length, maximum, value, look))
+                                << look.name << ", " << (orientation == Qt::Vertical ? "vertical " : "horizontal ")
+                                << length << " px, maximum " << maximum << ", value " << value << ", format "
+                                << int(format);
     // The long bars did go through the bands.
     EXPECT_GT(inBands, 0);
 }
