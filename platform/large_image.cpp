@@ -28,7 +28,10 @@ QImage NewLargeImage(QSize size, QImage::Format format)
     // Rows 32-bit aligned, as QImage lays them out.
     const qint64 bpl = ((qint64(size.width()) * depth + 31) / 32) * 4;
     const qint64 bytes = bpl * size.height();
-    if (bytes < qint64(kLargePage) * 4 || bytes > qint64(INT32_MAX) * 4)
+    // From a quarter of a large page up: the window's first page picture
+    // (about 1 MB) then takes one fault instead of a few hundred, at the
+    // cost of the rest of its large page.
+    if (bytes < qint64(kLargePage) / 4 || bytes > qint64(INT32_MAX) * 4)
         return QImage(size, format);
     const std::size_t rounded = (std::size_t(bytes) + kLargePage - 1) / kLargePage * kLargePage;
     void *p = std::aligned_alloc(kLargePage, rounded);

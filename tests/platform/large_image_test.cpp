@@ -8,7 +8,7 @@
 
 TEST(LargeImage, BehavesAsAnOrdinaryPictureOfItsSize)
 {
-    const QSize sizes[] = {{1, 1}, {100, 30}, {4093, 1537}, {1, 3000000}};
+    const QSize sizes[] = {{1, 1}, {100, 30}, {569, 473}, {4093, 1537}, {1, 3000000}};
     for (const QSize &size : sizes) {
         QImage img = rf::NewLargeImage(size, QImage::Format_RGB32);
         ASSERT_FALSE(img.isNull()) << size.width() << "x" << size.height();
