@@ -1,7 +1,7 @@
 #pragma once
-// Pictures of half a megabyte or more (the page, up to that of a big diagram) in
-// memory the system may back with large pages: filling a fresh picture
-// otherwise takes one page fault per 4 KiB.
+// Pictures of half a megabyte or more (the page, up to that of a big
+// diagram) in memory the system may back with large pages: filling a fresh
+// picture otherwise takes one page fault per 4 KiB.
 #include <QImage>
 #include <QSize>
 
