@@ -370,9 +370,7 @@ void MenuCommands::Install()
         if (r.flags & kDisabled) {
             a->setEnabled(false);
         } else if (!(r.flags & (kSubmenu | kSeparator)) && name != QLatin1String("mPantallaCompleta")) {
-            int index = -1;
-            const auto command = m_commands.find(Lower(BaseName(name, &index)));
-            m_refreshed.push_back({a, command != m_commands.end() ? &command->second : nullptr});
+            m_refreshed.push_back({a, CommandOf(name)});
         }
         m_items[key] = a;
         m_order << name;
@@ -404,11 +402,16 @@ QStringList MenuCommands::ItemNames() const
     return m_order;
 }
 
+const MenuCommands::Command *MenuCommands::CommandOf(const QString &name, int *index) const
+{
+    const auto it = m_commands.find(Lower(BaseName(name, index)));
+    return it != m_commands.end() ? &it->second : nullptr;
+}
+
 bool MenuCommands::Available(const QString &name) const
 {
-    int index = -1;
-    const auto it = m_commands.find(Lower(BaseName(name, &index)));
-    return it != m_commands.end() && it->second.Available();
+    const Command *command = CommandOf(name);
+    return command && command->Available();
 }
 
 void MenuCommands::RefreshAvailability()
@@ -434,10 +437,10 @@ void MenuCommands::Click(const QString &item)
 void MenuCommands::Run(const QString &name)
 {
     int index = -1;
-    const auto it = m_commands.find(Lower(BaseName(name, &index)));
-    if (it == m_commands.end() || !it->second.Available())
+    const Command *command = CommandOf(name, &index);
+    if (!command || !command->Available())
         return;
-    it->second.run(index);
+    command->run(index);
 }
 
 bool MenuCommands::WindowAvailable(const QString &window) const

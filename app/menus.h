@@ -93,6 +93,9 @@ private:
     void DefineCommands();
     void Run(const QString &name);
     QString BaseName(const QString &name, int *index) const;
+    // The command of an item name (its base name, the index in brackets
+    // given back in `index`), or nullptr.
+    const Command *CommandOf(const QString &name, int *index = nullptr) const;
     bool WindowAvailable(const QString &window) const;
     void ShowWindow(const QString &window, int modal, bool ownedByForm);
     void Redraw();

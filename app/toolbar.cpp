@@ -74,21 +74,24 @@ MainToolbar::MainToolbar(std::unique_ptr<CommandHost> host) : QObject(host->Wind
 
 MainToolbar::~MainToolbar() = default;
 
+QToolButton *MainToolbar::FindTool(int i) const
+{
+    return m_host->ToolStrip()->findChild<QToolButton *>(QStringLiteral("tool(%1)").arg(i));
+}
+
 QToolButton *MainToolbar::tool(int i) const
 {
     if (i >= 0 && i < int(m_tools.size()) && m_tools[size_t(i)])
         return m_tools[size_t(i)];
-    return m_host->ToolStrip()->findChild<QToolButton *>(QStringLiteral("tool(%1)").arg(i));
+    return FindTool(i);
 }
 
 void MainToolbar::Install()
 {
     // The buttons are looked up by name once; a button that goes is looked
     // up again.
-    for (int i = 0; i < int(m_tools.size()); ++i)
-        m_tools[size_t(i)] = m_host->ToolStrip()->findChild<QToolButton *>(QStringLiteral("tool(%1)").arg(i));
-    for (int i = 0; i < 18; ++i) {
-        QToolButton *b = tool(i);
+    for (int i = 0; i < int(m_tools.size()); ++i) {
+        QToolButton *b = m_tools[size_t(i)] = FindTool(i);
         if (!b)
             continue;
         b->setIcon(rf::IconStrip::Icon(kToolIcon[i]));

@@ -46,6 +46,8 @@ protected:
 
 private:
     QToolButton *tool(int i) const;
+    // The button "tool(i)" of the strip, looked up by name.
+    QToolButton *FindTool(int i) const;
     void ArmarLigadura();
     void Colour(bool left);
 

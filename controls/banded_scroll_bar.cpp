@@ -12,6 +12,25 @@
 
 namespace rf {
 
+namespace {
+
+// The pixel format of the image the painter draws on, when Qt's raster
+// painter draws on it and bands can be images of that format; otherwise
+// Format_Invalid.
+QImage::Format BandFormat(const QPainter *painter)
+{
+    QPaintEngine *engine = painter->paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster || !engine->paintDevice()
+        || engine->paintDevice()->devType() != QInternal::Image)
+        return QImage::Format_Invalid;
+    const QImage::Format format = static_cast<const QImage *>(engine->paintDevice())->format();
+    if (format == QImage::Format_Mono || format == QImage::Format_MonoLSB || format == QImage::Format_Indexed8)
+        return QImage::Format_Invalid;
+    return format;
+}
+
+} // namespace
+
 BandedScrollBarStyle::BandedScrollBarStyle(QStyle *base)
     : QProxyStyle(base),
       m_fusion(baseStyle()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0)
@@ -37,13 +56,7 @@ bool BandedScrollBarStyle::DrawsInBands(const QStyleOptionComplex *option, const
         return false;
     // The bands are images of the target's own format, which must be one
     // Qt's painter draws on.
-    QPaintEngine *engine = painter->paintEngine();
-    if (!engine || engine->type() != QPaintEngine::Raster || !engine->paintDevice()
-        || engine->paintDevice()->devType() != QInternal::Image)
-        return false;
-    const QImage::Format format = static_cast<const QImage *>(engine->paintDevice())->format();
-    return format != QImage::Format_Invalid && format != QImage::Format_Mono && format != QImage::Format_MonoLSB
-           && format != QImage::Format_Indexed8;
+    return BandFormat(painter) != QImage::Format_Invalid;
 }
 
 void BandedScrollBarStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex *option,
@@ -56,8 +69,7 @@ void BandedScrollBarStyle::drawComplexControl(ComplexControl control, const QSty
     const QRect bar = option->rect;
     // Bands in the target's own pixel format, so that every blend is done
     // as it would be on the target.
-    const QImage::Format format =
-        static_cast<const QImage *>(painter->paintEngine()->paintDevice())->format();
+    const QImage::Format format = BandFormat(painter);
     for (int y = bar.top(); y <= bar.bottom(); y += kBandRows) {
         // The band's image reaches kMarginRows beyond its own rows, but
         // never beyond the bar: there the image ends the drawing as the

@@ -14,6 +14,12 @@ namespace {
 
 constexpr const char *kSettingsFile = "ramifloxia.ini";
 
+// The settings file as it is now, with its stamp.
+rf::FoundFile FoundSettingsFile()
+{
+    return rf::Paths::findWritableProgramFile(QLatin1String(kSettingsFile), rf::ProgramFileKind::Settings);
+}
+
 int hexDigit(QChar c)
 {
     const char16_t u = c.unicode();
@@ -73,20 +79,17 @@ void cini::Grabar(const QString &ArchivoIni, const QString &Seccion, const QStri
 
 QString SettingsFilePath()
 {
-    return rf::Paths::writableProgramFile(QLatin1String(kSettingsFile), rf::ProgramFileKind::Settings);
+    return FoundSettingsFile().path;
 }
 
 QString LeerAjuste(const QString &section, const QString &key)
 {
-    return rf::IniFile::read(
-        rf::Paths::findWritableProgramFile(QLatin1String(kSettingsFile), rf::ProgramFileKind::Settings), section,
-        key, QString(QLatin1String("")));
+    return rf::IniFile::read(FoundSettingsFile(), section, key, QString(QLatin1String("")));
 }
 
 rf::IniContents AjustesActuales()
 {
-    return rf::IniFile::contents(
-        rf::Paths::findWritableProgramFile(QLatin1String(kSettingsFile), rf::ProgramFileKind::Settings));
+    return rf::IniFile::contents(FoundSettingsFile());
 }
 
 QString DeliveredSettingsPath()

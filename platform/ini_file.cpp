@@ -241,10 +241,14 @@ QHash<QString, Cached> &Cache()
 
 constexpr int kCachedFiles = 16;
 
-// The parsed contents of the regular file at `real` whose stamp was just
-// taken as `before`.
-std::shared_ptr<const IniContents::Parsed> loadStamped(const QString &real, const FileStamp &before)
+// The parsed contents of a file just found (nothing when it is no regular
+// file).
+std::shared_ptr<const IniContents::Parsed> loadFound(const FoundFile &file)
 {
+    if (!file.stamp.valid)
+        return nullptr;
+    const QString &real = file.path;
+    const FileStamp &before = file.stamp;
     {
         std::lock_guard<std::mutex> g(CacheLock());
         const auto it = Cache().constFind(real);
@@ -267,11 +271,16 @@ std::shared_ptr<const IniContents::Parsed> loadStamped(const QString &real, cons
 
 FoundFile findAt(const QString &path, const QString &folder, const QString &name, const FileStamp *folderStamp);
 
-std::shared_ptr<const IniContents::Parsed> loadParsed(const QString &path)
+// The file a path names, found as resolveCase finds it, with its stamp.
+FoundFile findPath(const QString &path)
 {
     const QFileInfo fi(path);
-    const FoundFile file = findAt(path, fi.path(), fi.fileName(), nullptr);
-    return file.stamp.valid ? loadStamped(file.path, file.stamp) : nullptr;
+    return findAt(path, fi.path(), fi.fileName(), nullptr);
+}
+
+std::shared_ptr<const IniContents::Parsed> loadParsed(const QString &path)
+{
+    return loadFound(findPath(path));
 }
 
 std::shared_ptr<const Document> loadShared(const QString &path)
@@ -422,9 +431,9 @@ FoundFile IniFile::find(const QString &folder, const QString &name, const FileSt
 
 QString IniFile::read(const FoundFile &file, const QString &section, const QString &key, const QString &def)
 {
-    if (section.isEmpty() || key.isEmpty() || !file.stamp.valid)
+    if (section.isEmpty() || key.isEmpty())
         return def;
-    const auto parsed = loadStamped(file.path, file.stamp);
+    const auto parsed = loadFound(file);
     if (!parsed)
         return def;
     return lookup(parsed->doc, section, key, def);
@@ -433,12 +442,10 @@ QString IniFile::read(const FoundFile &file, const QString &section, const QStri
 QString IniFile::read(const QString &path, const QString &section, const QString &key,
                       const QString &def)
 {
+    // No key asked for: the file is not looked at.
     if (section.isEmpty() || key.isEmpty())
         return def;
-    const auto doc = loadShared(path);
-    if (!doc)
-        return def;
-    return lookup(*doc, section, key, def);
+    return read(findPath(path), section, key, def);
 }
 
 QString IniFile::readFromBytes(const QByteArray &contents, const QString &section, const QString &key,
@@ -468,13 +475,12 @@ IniContents::IniContents(std::shared_ptr<const Parsed> parsed) : m_parsed(std::m
 
 IniContents IniFile::contents(const QString &path)
 {
-    auto parsed = loadParsed(path);
-    return parsed ? IniContents(std::move(parsed)) : IniContents(QByteArray());
+    return contents(findPath(path));
 }
 
 IniContents IniFile::contents(const FoundFile &file)
 {
-    auto parsed = file.stamp.valid ? loadStamped(file.path, file.stamp) : nullptr;
+    auto parsed = loadFound(file);
     return parsed ? IniContents(std::move(parsed)) : IniContents(QByteArray());
 }
 
