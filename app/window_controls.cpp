@@ -205,6 +205,7 @@ WindowControls BuildWindowControls(QMainWindow &window, rf::Document &doc, QObje
     c.hs->setMaximum(0);
     c.hs->setSingleStep(120);
     c.hs->setPageStep(120);
+    rf::BandedScrollBarStyle::Install(c.hs);
     QObject::connect(c.hs, &QScrollBar::valueChanged, &window, [&host] { host.hs_Change(); });
 
     c.cdragger = new QSizeGrip(c.client);

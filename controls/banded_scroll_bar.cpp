@@ -41,10 +41,6 @@ bool BandedScrollBarStyle::DrawsInBands(const QStyleOptionComplex *option, const
 {
     if (!m_fusion || !option || !painter || !painter->isActive())
         return false;
-    // Bands are whole rows (see the header); a bar shorter than this has no
-    // fill tall enough for the thread pool.
-    if (option->rect.height() < kBandRows + 2 * kMarginRows)
-        return false;
     // The groove is what covers the whole bar; without it, or with a see-
     // through button colour or a bar that fades, what lies under the bar
     // would show and a band would not know it.
@@ -80,6 +76,12 @@ void BandedScrollBarStyle::drawComplexControl(ComplexControl control, const QSty
         {
             band.fill(Qt::transparent);
             QPainter p(&band);
+            // With a clip rectangle of its own the painter writes the pixels
+            // of a line or an outline straight into the image; without one
+            // it passes each pixel as a span to its fill functions, which
+            // hand a line of a hundred pixels or more to the thread pool.
+            // The clip is the whole image, so nothing is cut.
+            p.setClipRect(band.rect());
             p.setRenderHints(painter->renderHints());
             p.setPen(painter->pen());
             p.setBrush(painter->brush());

@@ -1,17 +1,21 @@
 #pragma once
-// A tall scroll bar painted in short bands.
+// A scroll bar painted in short bands, without Qt's painting threads.
 //
-// Qt's raster painter hands every fill of a hundred rows or more to its GUI
-// thread pool and waits for the pool's threads; a vertical scroll bar as
-// tall as the window makes several such fills (its groove, its slider and
-// their outlines) at each paint, and waking those threads costs far more
-// than the fills. Painted through BandedScrollBarStyle the bar is drawn by
-// the same style into images of a few dozen rows, each a little taller than
-// the rows it gives, and those rows are copied to the bar. A band holds
-// whole rows, so every span the painter fills is the one it fills when the
-// bar is drawn at once, started at the same pixel: the pixels are the
-// style's own. (Bands across a row would cut spans, and gradients and lines
-// then come out a shade different; a wide bar is drawn as it is.)
+// Qt's raster painter hands every fill of a hundred rows or more, and every
+// line or outline of a hundred pixels or more drawn in a see-through pen, to
+// its GUI thread pool and waits for the pool's threads; a scroll bar as long
+// as the window makes several such fills and lines (its groove, its slider
+// and their outlines) at each paint, and waking those threads costs far
+// more than the drawing. Painted through BandedScrollBarStyle the bar is
+// drawn by the same style into images of a few dozen rows, each a little
+// taller than the rows it gives, and those rows are copied to the bar; a
+// wide bar is low enough to be one band. The painter of a band is clipped
+// to the whole band, which makes it write the pixels of a line straight
+// into the image instead of going through the pool. A band holds whole
+// rows, so every span the painter fills is the one it fills when the bar is
+// drawn at once, started at the same pixel: the pixels are the style's own.
+// (Bands across a row would cut spans, and gradients and lines then come out
+// a shade different.)
 //
 // Bands are used only where that holds: a Fusion style (whose groove covers
 // the whole bar with an opaque fill, so nothing under the bar shows

@@ -1,5 +1,5 @@
-// A tall scroll bar drawn in bands gives the same pixels as the style drawing
-// it in one go.
+// A scroll bar drawn in bands gives the same pixels as the style drawing it
+// in one go.
 #include "controls/banded_scroll_bar.h"
 
 #include <QApplication>
@@ -56,7 +56,7 @@ TEST(BandedScrollBar, EveryLookOfABarMatchesTheStyleDrawingItAtOnce)
     const int maxima[] = {0, 100, 20000};
     const QImage::Format formats[] = {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32};
 
-    int inBands = 0;
+    int cases = 0, inBands = 0;
     // Draws the bar once by the style and once through the bands, each on
     // an image that ends where the bar does, as the painter of a paint event
     // ends there (the bar inside a larger window is the last test's).
@@ -84,12 +84,12 @@ TEST(BandedScrollBar, EveryLookOfABarMatchesTheStyleDrawingItAtOnce)
         }
         {
             QPainter p(&actual);
+            ++cases;
             inBands += banded.DrawsInBands(&opt, &p);
             banded.drawComplexControl(QStyle::CC_ScrollBar, &opt, &p, &bar);
         }
         return actual == expected;
     };
-    // A wide bar is drawn by the style as it is; it is here to show that.
     for (const Qt::Orientation orientation : {Qt::Vertical, Qt::Horizontal})
         for (const QImage::Format format : formats)
             for (const int length : lengths)
@@ -100,8 +100,8 @@ TEST(BandedScrollBar, EveryLookOfABarMatchesTheStyleDrawingItAtOnce)
                                 << look.name << ", " << (orientation == Qt::Vertical ? "vertical " : "horizontal ")
                                 << length << " px, maximum " << maximum << ", value " << value << ", format "
                                 << int(format);
-    // The long bars did go through the bands.
-    EXPECT_GT(inBands, 0);
+    // Every bar, long or short, upright or wide, went through the bands.
+    EXPECT_EQ(inBands, cases);
 }
 
 TEST(BandedScrollBar, DrawsAsTheStyleWhereBandsCouldNotKnowThePixels)
@@ -137,9 +137,6 @@ TEST(BandedScrollBar, DrawsAsTheStyleWhereBandsCouldNotKnowThePixels)
         QStyleOptionSlider noGroove = opt;
         noGroove.subControls = QStyle::SC_ScrollBarSlider;
         EXPECT_FALSE(banded.DrawsInBands(&noGroove, &p)) << "no groove";
-        QStyleOptionSlider wide = opt;
-        wide.rect = QRect(0, 0, 700, 17);
-        EXPECT_FALSE(banded.DrawsInBands(&wide, &p)) << "wide and low: bands would cut its rows";
         QStyleOptionSlider seeThrough = opt;
         QColor clear = seeThrough.palette.button().color();
         clear.setAlpha(128);
