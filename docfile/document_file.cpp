@@ -326,7 +326,11 @@ namespace {
 
 // The magic line and the frame: false with the reason when they are not
 // there; otherwise the framed bytes (all that is there when the file is
-// shorter than its frame says, *cut then true).
+// shorter than its frame says, *cut then true). The framed bytes are not
+// copied: they are a view into `fileBytes`, valid while it is, and nothing
+// that reads them keeps them (a container copies out each value it reads).
+// A document's content is nearly all of its file, and copying it cost as
+// much as reading the file again.
 bool FramedBytes(const QByteArray &fileBytes, QByteArray *framed, bool *cut, QString *error)
 {
     const qsizetype cr = fileBytes.indexOf('\r');
@@ -356,7 +360,8 @@ bool FramedBytes(const QByteArray &fileBytes, QByteArray *framed, bool *cut, QSt
     *cut = qint64(n) > qint64(fileBytes.size() - pos);
     if (*cut && error)
         *error = QStringLiteral("The file is shorter than the content it announces.");
-    *framed = fileBytes.mid(pos, qsizetype(n));
+    const qsizetype size = std::min<qint64>(qint64(n), fileBytes.size() - pos);
+    *framed = QByteArray::fromRawData(fileBytes.constData() + pos, size);
     return true;
 }
 
