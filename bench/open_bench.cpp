@@ -99,11 +99,11 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // Per-user folders of a temporary home, and a program folder of our own
-    // holding the language files.
+    // filled as an install fills it.
     QTemporaryDir home;
     bench::UseTemporaryHome(home);
     QTemporaryDir prog;
-    bench::UseProgramFolderWithLanguages(prog);
+    bench::UseProgramFolderAsInstalled(prog);
 
     QApplication app(argc, argv);
     rf::UserSettings::set(QStringLiteral("Main"), QStringLiteral("FirstTime"), QStringLiteral("0"));

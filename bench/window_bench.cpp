@@ -540,11 +540,11 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
     // Per-user folders of a temporary home, and a program folder of our own
-    // holding the language files.
+    // filled as an install fills it.
     QTemporaryDir home;
     bench::UseTemporaryHome(home);
     QTemporaryDir prog;
-    bench::UseProgramFolderWithLanguages(prog);
+    bench::UseProgramFolderAsInstalled(prog);
 
     RamifloxiaApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ramifloxia"));

@@ -66,13 +66,16 @@ void BandedScrollBarStyle::drawComplexControl(ComplexControl control, const QSty
     // Bands in the target's own pixel format, so that every blend is done
     // as it would be on the target.
     const QImage::Format format = BandFormat(painter);
+    // One image serves every band of its size, and with it one paint engine.
+    QImage band;
     for (int y = bar.top(); y <= bar.bottom(); y += kBandRows) {
         // The band's image reaches kMarginRows beyond its own rows, but
         // never beyond the bar: there the image ends the drawing as the
         // bar's own clip does when it is drawn at once.
         const int from = std::max(bar.top(), y - kMarginRows);
         const int to = std::min(bar.bottom() + 1, y + kBandRows + kMarginRows);
-        QImage band(bar.width(), to - from, format);
+        if (band.size() != QSize(bar.width(), to - from))
+            band = QImage(bar.width(), to - from, format);
         {
             band.fill(Qt::transparent);
             QPainter p(&band);

@@ -1,9 +1,12 @@
 #include "plugins/start_guard.h"
 
-#include "platform/user_settings.h"
+#include "platform/paths.h"
+#include "platform/whole_file.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -14,10 +17,14 @@ namespace rf::plugins {
 
 namespace {
 
-// The per-user settings section of the marks, one key per library file name:
+// The marks, one small file per library file name in MarkFolder():
 //   "iniciando;<process id>;<file size>;<file time>"  being started
 //   "omitido;<file size>;<file time>"                 skipped at the last start
-const QString kSection = QStringLiteral("PluginStart");
+// A mark is written without waiting for the disk. It has to outlast a crash
+// of this process, which it does as soon as it is written; waiting for the
+// disk as well (twice for every library at every start) made the start
+// several times slower. A mark lost to a power cut only means that the
+// library is tried again.
 const QString kStarting = QStringLiteral("iniciando");
 const QString kSkipped = QStringLiteral("omitido");
 
@@ -34,6 +41,30 @@ QString FileStamp(const QString &path)
            + QString::number(fi.lastModified().toMSecsSinceEpoch());
 }
 
+QString MarkPath(const QString &key)
+{
+    return StartGuard::MarkFolder() + QLatin1Char('/') + key;
+}
+
+// The mark of `key`, or an empty text when there is none.
+QString ReadMark(const QString &key)
+{
+    const QString path = MarkPath(key);
+    // A mark is a few dozen bytes in a regular file.
+    if (!QFileInfo(path).isFile())
+        return QString();
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(f.read(256)).trimmed();
+}
+
+void WriteMark(const QString &key, const QString &mark)
+{
+    QDir().mkpath(StartGuard::MarkFolder());
+    WriteWholeFileUnsynced(MarkPath(key), mark.toUtf8());
+}
+
 bool ProcessRuns(qint64 pid)
 {
     if (pid <= 0 || pid == QCoreApplication::applicationPid())
@@ -43,10 +74,15 @@ bool ProcessRuns(qint64 pid)
 
 } // namespace
 
+QString StartGuard::MarkFolder()
+{
+    return Paths::stateFolder() + QStringLiteral("/plugin-start");
+}
+
 bool StartGuard::SkipAtStart(const QString &path)
 {
     const QString key = KeyOf(path);
-    const QStringList mark = UserSettings::get(kSection, key).split(QLatin1Char(';'));
+    const QStringList mark = ReadMark(key).split(QLatin1Char(';'));
     if (mark.size() != 4 || mark[0] != kStarting)
         return false;
     // Another instance starting it right now is no crash.
@@ -55,20 +91,19 @@ bool StartGuard::SkipAtStart(const QString &path)
     const QString stamp = FileStamp(path);
     if (mark[2] + QLatin1Char(';') + mark[3] != stamp)
         return false;
-    UserSettings::set(kSection, key, kSkipped + QLatin1Char(';') + stamp);
+    WriteMark(key, kSkipped + QLatin1Char(';') + stamp);
     return true;
 }
 
 StartGuard::StartGuard(const QString &path) : m_key(KeyOf(path))
 {
-    UserSettings::set(kSection, m_key,
-                      kStarting + QLatin1Char(';') + QString::number(QCoreApplication::applicationPid())
-                          + QLatin1Char(';') + FileStamp(path));
+    WriteMark(m_key, kStarting + QLatin1Char(';') + QString::number(QCoreApplication::applicationPid())
+                         + QLatin1Char(';') + FileStamp(path));
 }
 
 StartGuard::~StartGuard()
 {
-    UserSettings::remove(kSection, m_key);
+    QFile::remove(MarkPath(m_key));
 }
 
 } // namespace rf::plugins

@@ -2,11 +2,11 @@
 // Keeps a plug-in library that brings the program down at start from doing so
 // at every start. Before the host calls into a library at start (its loading,
 // the creation of its object, its `Main`) it marks the library as being
-// started in the per-user settings, and clears the mark when the call has
-// returned, however it returned. A mark found at the next start means that a
-// run ended inside the library: that start skips the library once and says
-// so; the start after it, or any start after the file has changed, tries it
-// again.
+// started in a small file of the user's state folder, and clears the mark when
+// the call has returned, however it returned. A mark found at the next start
+// means that a run ended inside the library: that start skips the library
+// once and says so; the start after it, or any start after the file has
+// changed, tries it again.
 #include <QString>
 
 namespace rf::plugins {
@@ -19,13 +19,15 @@ public:
     // Then records that it was skipped, so that the next start tries it again.
     static bool SkipAtStart(const QString &path);
 
-    // Marks the library at `path` as being started (written through to the
-    // settings file before the call into the library); the destructor clears
-    // the mark.
+    // Marks the library at `path` as being started (written before the call
+    // into the library); the destructor clears the mark.
     explicit StartGuard(const QString &path);
     ~StartGuard();
     StartGuard(const StartGuard &) = delete;
     StartGuard &operator=(const StartGuard &) = delete;
+
+    // The folder of the marks, one file per library file name.
+    static QString MarkFolder();
 
 private:
     QString m_key;

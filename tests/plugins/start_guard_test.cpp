@@ -6,6 +6,7 @@
 #include "plugin_fixture.h"
 
 #include "platform/ini_file.h"
+#include "plugins/start_guard.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -49,9 +50,11 @@ protected:
     void SetUp() override
     {
         PluginFixture::SetUp();
-        for (const QString &k : rf::UserSettings::keys(QStringLiteral("PluginStart")))
-            rf::UserSettings::remove(QStringLiteral("PluginStart"), k);
+        QDir(rf::plugins::StartGuard::MarkFolder()).removeRecursively();
     }
+
+    // The libraries marked as being started or as skipped.
+    static QStringList Marks() { return QDir(rf::plugins::StartGuard::MarkFolder()).entryList(QDir::Files); }
 
     QString Falla() const { return Plugins() + QLatin1Char('/') + QLatin1String(kFalla); }
 
@@ -129,7 +132,7 @@ TEST_F(PluginStart, WhatALibraryThrowsInCreationOrMainStopsAtTheHost)
         EXPECT_EQ(rf::Dispatch::get(objects.last().value<QObject *>(), QStringLiteral("Numero")).toInt(), c.objects);
         EXPECT_NE(f->MenuItem(QStringLiteral("mEPlug(1)")), nullptr) << c.mode;
         // Nothing is left marked as being started.
-        EXPECT_TRUE(rf::UserSettings::keys(QStringLiteral("PluginStart")).isEmpty()) << c.mode;
+        EXPECT_TRUE(Marks().isEmpty()) << c.mode;
         for (const auto &r : m_messages->log())
             ADD_FAILURE() << c.mode << ": unexpected message: " << r.text.toStdString();
         m_messages->clear();
@@ -174,5 +177,5 @@ TEST_F(PluginStart, ALibraryThatCrashesTheStartIsLeftOutOnceAndNamed)
     r = StartInChild(nullptr);
     ASSERT_FALSE(r.crashed);
     EXPECT_FALSE(r.messages.contains(SkippedMessage()));
-    EXPECT_TRUE(rf::UserSettings::keys(QStringLiteral("PluginStart")).isEmpty());
+    EXPECT_TRUE(Marks().isEmpty());
 }
