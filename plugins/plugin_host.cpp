@@ -20,6 +20,8 @@
 #include <QMenu>
 #include <QPixmap>
 
+#include <algorithm>
+
 namespace rf::plugins {
 
 namespace {
@@ -158,8 +160,17 @@ void PluginHost::ComprobarPlugins()
     const QDir dir(PluginFolder());
     if (!dir.exists())
         return;
-    const QStringList files =
-        dir.entryList({QStringLiteral("*.qzp")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    // The control files, "*.qzp" in any letter case, in the order of their
+    // names without regard to case. Picked from the plain listing: a name
+    // filter would build a pattern matcher at every start.
+    QStringList files;
+    for (const QString &name : dir.entryList(QDir::Files))
+        if (name.endsWith(QLatin1String(".qzp"), Qt::CaseInsensitive))
+            files << name;
+    std::sort(files.begin(), files.end(), [](const QString &a, const QString &b) {
+        const int c = a.compare(b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    });
     for (const QString &name : files) {
         const QString path = dir.filePath(name);
         QString tag;

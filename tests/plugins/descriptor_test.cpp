@@ -92,6 +92,22 @@ TEST_F(DescriptorTest, EachDescriptorGetsAnEntryBeforeThePluginLibraries)
     EXPECT_TRUE(Windows().isEmpty());  // runatstart is "0"
 }
 
+TEST_F(DescriptorTest, DescriptorsInAnyLetterCaseComeInTheOrderOfTheirNames)
+{
+    // Named so that an order by letter case ("B" before "a") or by the
+    // listing would differ; a file of another kind is no descriptor.
+    Write(QStringLiteral("b.qzp"), Descriptor("segundo", "0", "0", 0, 0, 10, 10));
+    Write(QStringLiteral("C.QZP"), Descriptor("tercero", "0", "0", 0, 0, 10, 10));
+    Write(QStringLiteral("a.Qzp"), Descriptor("primero", "0", "0", 0, 0, 10, 10));
+    Write(QStringLiteral("d.qzp.txt"), Descriptor("ninguno", "0", "0", 0, 0, 10, 10));
+    auto f = StartedWithPlugins();
+    QStringList names;
+    for (int i = 1; QAction *a = f->MenuItem(QStringLiteral("mCPlug(%1)").arg(i)); ++i)
+        names << a->text();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Muestra primero"), QStringLiteral("Muestra segundo"),
+                                  QStringLiteral("Muestra tercero")}));
+}
+
 TEST_F(DescriptorTest, RunAtStartOpensTheWindowAtTheDescriptorsPlaceTopmost)
 {
     Put("libqzmcontrol.so");
