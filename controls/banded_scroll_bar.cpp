@@ -9,6 +9,8 @@
 #include <QStyleOptionSlider>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace rf {
 
@@ -39,7 +41,7 @@ BandedScrollBarStyle::BandedScrollBarStyle(QStyle *base)
 
 bool BandedScrollBarStyle::DrawsInBands(const QStyleOptionComplex *option, const QPainter *painter) const
 {
-    if (!m_fusion || !option || !painter || !painter->isActive())
+    if (!m_fusion || !qstyleoption_cast<const QStyleOptionSlider *>(option) || !painter || !painter->isActive())
         return false;
     // The groove is what covers the whole bar; without it, or with a see-
     // through button colour or a bar that fades, what lies under the bar
@@ -66,6 +68,15 @@ void BandedScrollBarStyle::drawComplexControl(ComplexControl control, const QSty
     // Bands in the target's own pixel format, so that every blend is done
     // as it would be on the target.
     const QImage::Format format = BandFormat(painter);
+    // The parts of the bar besides the groove, each where it draws (with two
+    // pixels to spare for an outline just outside it). A part drawn on a
+    // band it does not reach would leave no pixel there.
+    const QStyleOptionSlider &whole = *qstyleoption_cast<const QStyleOptionSlider *>(option);
+    std::vector<std::pair<SubControl, QRect>> parts;
+    for (const SubControl sc : {SC_ScrollBarAddLine, SC_ScrollBarSubLine, SC_ScrollBarAddPage, SC_ScrollBarSubPage,
+                                SC_ScrollBarFirst, SC_ScrollBarLast, SC_ScrollBarSlider})
+        if (whole.subControls & sc)
+            parts.emplace_back(sc, subControlRect(control, &whole, sc, widget).adjusted(-2, -2, 2, 2));
     // One image serves every band of its size, and with it one paint engine.
     QImage band;
     for (int y = bar.top(); y <= bar.bottom(); y += kBandRows) {
@@ -94,7 +105,14 @@ void BandedScrollBarStyle::drawComplexControl(ComplexControl control, const QSty
             p.setLayoutDirection(painter->layoutDirection());
             p.setBrushOrigin(painter->brushOrigin());
             p.translate(-bar.left(), -from);
-            QProxyStyle::drawComplexControl(control, option, &p, widget);
+            // Only the parts that reach this band's image are drawn on it;
+            // the groove always does.
+            QStyleOptionSlider inBand = whole;
+            const QRect image(bar.left(), from, bar.width(), to - from);
+            for (const auto &[sc, rect] : parts)
+                if (!rect.intersects(image))
+                    inBand.subControls &= ~sc;
+            QProxyStyle::drawComplexControl(control, &inBand, &p, widget);
         }
         const int rows = std::min(y + kBandRows, bar.bottom() + 1) - y;
         painter->drawImage(QPoint(bar.left(), y), band, QRect(0, y - from, bar.width(), rows));

@@ -9,13 +9,14 @@
 // more than the drawing. Painted through BandedScrollBarStyle the bar is
 // drawn by the same style into images of a few dozen rows, each a little
 // taller than the rows it gives, and those rows are copied to the bar; a
-// wide bar is low enough to be one band. The painter of a band is clipped
-// to the whole band, which makes it write the pixels of a line straight
-// into the image instead of going through the pool. A band holds whole
-// rows, so every span the painter fills is the one it fills when the bar is
-// drawn at once, started at the same pixel: the pixels are the style's own.
-// (Bands across a row would cut spans, and gradients and lines then come out
-// a shade different.)
+// wide bar is low enough to be one band. A band is drawn with the groove and
+// only those other parts of the bar (arrows, slider) that reach it. The
+// painter of a band is clipped to the whole band, which makes it write the
+// pixels of a line straight into the image instead of going through the
+// pool. A band holds whole rows, so every span the painter fills is the one
+// it fills when the bar is drawn at once, started at the same pixel: the
+// pixels are the style's own. (Bands across a row would cut spans, and
+// gradients and lines then come out a shade different.)
 //
 // Bands are used only where that holds: a Fusion style (whose groove covers
 // the whole bar with an opaque fill, so nothing under the bar shows
