@@ -20,6 +20,7 @@
 #include "platform/paths.h"
 #include "platform/rounding.h"
 #include "platform/user_settings.h"
+#include "platform/whole_file.h"
 #include "windows/magnetic.h"
 
 #include <QApplication>
@@ -453,19 +454,6 @@ QString LogFolders()
            + QLatin1Char('\n') + qEnvironmentVariable("HOME");
 }
 
-void WriteAll(int fd, const QByteArray &bytes)
-{
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
-        done += n;
-    }
-}
-
 } // namespace
 
 void Form1::Logd(const QString &sData, bool Cls)
@@ -494,7 +482,7 @@ void Form1::Logd(const QString &sData, bool Cls)
             return;
         }
         if (log.fd >= 0 && st.st_dev == log.device && st.st_ino == log.inode) {
-            WriteAll(log.fd, line);
+            rf::WriteToDescriptor(log.fd, line.constData(), line.size());
             return;
         }
     } else if (::lstat(log.native.constData(), &st) == 0) {
@@ -514,7 +502,7 @@ void Form1::Logd(const QString &sData, bool Cls)
     log.fd = fd;
     log.device = st.st_dev;
     log.inode = st.st_ino;
-    WriteAll(fd, line);
+    rf::WriteToDescriptor(fd, line.constData(), line.size());
 }
 
 // --------------------------------------------- services of other subsystems

@@ -3,10 +3,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QTemporaryFile>
-
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +23,12 @@ bool Refused(const QString &path, WriteError *error)
     if (error)
         *error = {WriteFailure::NotRegular, QString()};
     return true;
+}
+
+// The system's own words for an error number.
+QString SystemText(int errorNumber)
+{
+    return QString::fromLocal8Bit(std::strerror(errorNumber));
 }
 
 bool Failed(WriteError *error, const QString &systemText)
@@ -59,24 +67,47 @@ bool WriteWholeFile(const QString &path, const char *data, qint64 size, WriteErr
     return true;
 }
 
+bool WriteToDescriptor(int fd, const char *data, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(size));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
 bool WriteWholeFileUnsynced(const QString &path, const QByteArray &bytes, WriteError *error)
 {
     if (Refused(path, error))
         return false;
-    QTemporaryFile f(QFileInfo(path).absolutePath() + QStringLiteral("/.write-XXXXXX"));
-    f.setAutoRemove(true);
-    if (!f.open() || f.write(bytes) != bytes.size() || !f.flush())
-        return Failed(error, f.errorString());
-    f.close();
+    // The temporary file beside the target is named and made in one step
+    // (mode 0600, as a temporary file is).
+    QByteArray temp = QFile::encodeName(QFileInfo(path).absolutePath() + QStringLiteral("/.write-XXXXXX"));
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0)
+        return Failed(error, SystemText(errno));
+    const bool written = WriteToDescriptor(fd, bytes.constData(), bytes.size());
+    const int writeError = errno;
+    if (::close(fd) != 0 || !written) {
+        const int why = written ? errno : writeError;
+        ::unlink(temp.constData());
+        return Failed(error, SystemText(why));
+    }
     // The old file goes first: a rename over an existing file makes the
     // file system write the new one out to the disk at once (its guard
     // for files replaced by rename), the very wait these scratch files do
     // without. A reader still never sees half a file.
     const QByteArray target = QFile::encodeName(path);
     ::unlink(target.constData());
-    if (std::rename(QFile::encodeName(f.fileName()).constData(), target.constData()) != 0)
+    if (std::rename(temp.constData(), target.constData()) != 0) {
+        ::unlink(temp.constData());
         return Failed(error, QStringLiteral("The file could not be renamed to %1.").arg(path));
-    f.setAutoRemove(false);
+    }
     if (error)
         *error = {};
     return true;

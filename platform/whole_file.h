@@ -49,4 +49,9 @@ inline bool WriteWholeFile(const QString &path, const QByteArray &bytes, WriteEr
 // step fail, the name is left free rather than holding the old bytes).
 bool WriteWholeFileUnsynced(const QString &path, const QByteArray &bytes, WriteError *error = nullptr);
 
+// Writes all `size` bytes at `data` to the open descriptor `fd`, going on
+// after an interrupted or partial write; false when the system refuses one
+// (errno then tells why).
+bool WriteToDescriptor(int fd, const char *data, qint64 size);
+
 } // namespace rf
