@@ -482,7 +482,7 @@ void Form1::Logd(const QString &sData, bool Cls)
             return;
         }
         if (log.fd >= 0 && st.st_dev == log.device && st.st_ino == log.inode) {
-            rf::WriteToDescriptor(log.fd, line.constData(), line.size());
+            rf::WriteToDescriptor(log.fd, line);
             return;
         }
     } else if (::lstat(log.native.constData(), &st) == 0) {
@@ -502,7 +502,7 @@ void Form1::Logd(const QString &sData, bool Cls)
     log.fd = fd;
     log.device = st.st_dev;
     log.inode = st.st_ino;
-    rf::WriteToDescriptor(fd, line.constData(), line.size());
+    rf::WriteToDescriptor(fd, line);
 }
 
 // --------------------------------------------- services of other subsystems

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -91,9 +92,11 @@ bool WriteWholeFileUnsynced(const QString &path, const QByteArray &bytes, WriteE
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)
         return Failed(error, SystemText(errno));
-    const bool written = WriteToDescriptor(fd, bytes.constData(), bytes.size());
+    const bool written = WriteToDescriptor(fd, bytes);
+    // The first failure is the one told: the write's, else the close's.
     const int writeError = errno;
-    if (::close(fd) != 0 || !written) {
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed) {
         const int why = written ? errno : writeError;
         ::unlink(temp.constData());
         return Failed(error, SystemText(why));

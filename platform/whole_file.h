@@ -53,5 +53,9 @@ bool WriteWholeFileUnsynced(const QString &path, const QByteArray &bytes, WriteE
 // after an interrupted or partial write; false when the system refuses one
 // (errno then tells why).
 bool WriteToDescriptor(int fd, const char *data, qint64 size);
+inline bool WriteToDescriptor(int fd, const QByteArray &bytes)
+{
+    return WriteToDescriptor(fd, bytes.constData(), bytes.size());
+}
 
 } // namespace rf

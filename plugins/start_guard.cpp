@@ -28,11 +28,6 @@ namespace {
 const QString kStarting = QStringLiteral("iniciando");
 const QString kSkipped = QStringLiteral("omitido");
 
-QString KeyOf(const QString &path)
-{
-    return QFileInfo(path).fileName();
-}
-
 // What tells a changed file from the one that was being started.
 QString FileStamp(const QString &path)
 {
@@ -41,28 +36,28 @@ QString FileStamp(const QString &path)
            + QString::number(fi.lastModified().toMSecsSinceEpoch());
 }
 
-QString MarkPath(const QString &key)
+// The mark of the library at `library`: a file named as the library.
+QString MarkPath(const QString &library)
 {
-    return StartGuard::MarkFolder() + QLatin1Char('/') + key;
+    return StartGuard::MarkFolder() + QLatin1Char('/') + QFileInfo(library).fileName();
 }
 
-// The mark of `key`, or an empty text when there is none.
-QString ReadMark(const QString &key)
+// What the mark at `mark` holds, or an empty text when there is none.
+QString ReadMark(const QString &mark)
 {
-    const QString path = MarkPath(key);
     // A mark is a few dozen bytes in a regular file.
-    if (!QFileInfo(path).isFile())
+    if (!QFileInfo(mark).isFile())
         return QString();
-    QFile f(path);
+    QFile f(mark);
     if (!f.open(QIODevice::ReadOnly))
         return QString();
     return QString::fromUtf8(f.read(256)).trimmed();
 }
 
-void WriteMark(const QString &key, const QString &mark)
+void WriteMark(const QString &mark, const QString &text)
 {
-    QDir().mkpath(StartGuard::MarkFolder());
-    WriteWholeFileUnsynced(MarkPath(key), mark.toUtf8());
+    QDir().mkpath(QFileInfo(mark).path());
+    WriteWholeFileUnsynced(mark, text.toUtf8());
 }
 
 bool ProcessRuns(qint64 pid)
@@ -81,8 +76,8 @@ QString StartGuard::MarkFolder()
 
 bool StartGuard::SkipAtStart(const QString &path)
 {
-    const QString key = KeyOf(path);
-    const QStringList mark = ReadMark(key).split(QLatin1Char(';'));
+    const QString markPath = MarkPath(path);
+    const QStringList mark = ReadMark(markPath).split(QLatin1Char(';'));
     if (mark.size() != 4 || mark[0] != kStarting)
         return false;
     // Another instance starting it right now is no crash.
@@ -91,19 +86,19 @@ bool StartGuard::SkipAtStart(const QString &path)
     const QString stamp = FileStamp(path);
     if (mark[2] + QLatin1Char(';') + mark[3] != stamp)
         return false;
-    WriteMark(key, kSkipped + QLatin1Char(';') + stamp);
+    WriteMark(markPath, kSkipped + QLatin1Char(';') + stamp);
     return true;
 }
 
-StartGuard::StartGuard(const QString &path) : m_key(KeyOf(path))
+StartGuard::StartGuard(const QString &path) : m_mark(MarkPath(path))
 {
-    WriteMark(m_key, kStarting + QLatin1Char(';') + QString::number(QCoreApplication::applicationPid())
+    WriteMark(m_mark, kStarting + QLatin1Char(';') + QString::number(QCoreApplication::applicationPid())
                          + QLatin1Char(';') + FileStamp(path));
 }
 
 StartGuard::~StartGuard()
 {
-    QFile::remove(MarkPath(m_key));
+    QFile::remove(m_mark);
 }
 
 } // namespace rf::plugins

@@ -30,7 +30,7 @@ public:
     static QString MarkFolder();
 
 private:
-    QString m_key;
+    QString m_mark;  // the path of this library's mark
 };
 
 } // namespace rf::plugins
