@@ -5,6 +5,7 @@
 #include "app/page_widget.h"
 #include "graphics/cont.h"
 #include "graphics/surface.h"
+#include "controls/item_list.h"
 #include "model/common_color.h"
 
 #include <QAbstractButton>
@@ -130,7 +131,7 @@ bool IsWindow(QObject *o)
 
 bool IsListLike(QObject *o)
 {
-    return Is<QComboBox>(o) || Is<QListWidget>(o);
+    return Is<QComboBox>(o) || Is<QListWidget>(o) || Is<rf::ItemList>(o);
 }
 
 bool HasValue(QObject *o)
@@ -239,6 +240,8 @@ QString TextOf(QObject *o)
         return c->currentText();
     if (auto *l = qobject_cast<QListWidget *>(o))
         return l->currentItem() ? l->currentItem()->text() : QString();
+    if (auto *l = qobject_cast<rf::ItemList *>(o))
+        return l->text(l->currentRow());
     return QString();
 }
 
@@ -303,6 +306,8 @@ int ListCountOf(QObject *o)
 {
     if (auto *c = qobject_cast<QComboBox *>(o))
         return c->count();
+    if (auto *l = qobject_cast<rf::ItemList *>(o))
+        return l->count();
     return static_cast<QListWidget *>(o)->count();
 }
 
@@ -817,6 +822,7 @@ std::vector<Member> BuildMembers()
         "ListIndex", IsListLike,
         [](QObject *o) -> QVariant {
             if (auto *c = qobject_cast<QComboBox *>(o)) return c->currentIndex();
+            if (auto *l = qobject_cast<rf::ItemList *>(o)) return l->currentRow();
             return static_cast<QListWidget *>(o)->currentRow();
         },
         [](QObject *o, const QVariant &v) {
@@ -824,6 +830,7 @@ std::vector<Member> BuildMembers()
             if (i < -1 || i >= ListCountOf(o))
                 throw Err(380, "Invalid property value", QStringLiteral("ListIndex"));
             if (auto *c = qobject_cast<QComboBox *>(o)) c->setCurrentIndex(i);
+            else if (auto *l = qobject_cast<rf::ItemList *>(o)) l->setCurrentRow(i);
             else static_cast<QListWidget *>(o)->setCurrentRow(i);
         }));
     // List(i) reads item i; List(i, text) replaces it.
@@ -835,11 +842,13 @@ std::vector<Member> BuildMembers()
                 if (i < 0 || i >= ListCountOf(o))
                     return QString();
                 if (auto *c = qobject_cast<QComboBox *>(o)) return c->itemText(i);
+                if (auto *l = qobject_cast<rf::ItemList *>(o)) return l->text(i);
                 return static_cast<QListWidget *>(o)->item(i)->text();
             }
             CheckListIndex(o, i, "List");
             const QString text = Conv<QString>(a[1]);
             if (auto *c = qobject_cast<QComboBox *>(o)) c->setItemText(i, text);
+            else if (auto *l = qobject_cast<rf::ItemList *>(o)) l->setText(i, text);
             else static_cast<QListWidget *>(o)->item(i)->setText(text);
             return QVariant();
         },
@@ -855,6 +864,7 @@ std::vector<Member> BuildMembers()
                     throw Err(5, "Invalid procedure call or argument", QStringLiteral("AddItem"));
             }
             if (auto *c = qobject_cast<QComboBox *>(o)) c->insertItem(at, text);
+            else if (auto *l = qobject_cast<rf::ItemList *>(o)) l->insertItem(at, text);
             else static_cast<QListWidget *>(o)->insertItem(at, text);
             return QVariant();
         },
@@ -866,6 +876,7 @@ std::vector<Member> BuildMembers()
             if (i < 0 || i >= ListCountOf(o))
                 throw Err(5, "Invalid procedure call or argument", QStringLiteral("RemoveItem"));
             if (auto *c = qobject_cast<QComboBox *>(o)) c->removeItem(i);
+            else if (auto *l = qobject_cast<rf::ItemList *>(o)) l->removeItem(i);
             else delete static_cast<QListWidget *>(o)->takeItem(i);
             return QVariant();
         },
@@ -874,6 +885,7 @@ std::vector<Member> BuildMembers()
         "Clear", IsListLike,
         [](QObject *o, const QVariantList &) -> QVariant {
             if (auto *c = qobject_cast<QComboBox *>(o)) c->clear();
+            else if (auto *l = qobject_cast<rf::ItemList *>(o)) l->clear();
             else static_cast<QListWidget *>(o)->clear();
             return QVariant();
         },

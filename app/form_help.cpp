@@ -34,10 +34,7 @@ QStringList Form1::ListarArchivos(const QString &folder, const QString &pattern)
     // The hidden file list reads the folder's files that match, by name; it
     // keeps that folder and pattern afterwards.
     m_ui.file->setFolder(folder, pattern);
-    QStringList names;
-    for (int i = 0; i < m_ui.file->count(); ++i)
-        names << m_ui.file->item(i)->text();
-    return names;
+    return m_ui.file->items();
 }
 
 void Form1::TraducirPrincipal()

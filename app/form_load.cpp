@@ -28,7 +28,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QListWidget>
 #include <QScreen>
 #include <QTimer>
 
@@ -435,11 +434,6 @@ struct KeptLog
             ::close(fd);
         fd = -1;
     }
-    void Forget()
-    {
-        Close();
-        valid = false;
-    }
 };
 
 KeptLog &TheLog()
@@ -460,12 +454,19 @@ void Form1::Logd(const QString &sData, bool Cls)
 {
     // A log that cannot be written never stops the stage that logs.
     KeptLog &log = TheLog();
+    const QString from = LogFolders();
     if (Cls) {
-        log.Forget();
-        QFile::remove(LogPath());
+        // The path found here serves the next line too: once the file is
+        // gone, that line makes it under the usual name in the same folder.
+        log.Close();
+        const QString path = LogPath();
+        log.native = QFile::encodeName(path);
+        if (::unlink(log.native.constData()) == 0 || errno == ENOENT)
+            log.native = QFile::encodeName(QFileInfo(path).path() + QStringLiteral("/ramifloxia.log"));
+        log.from = from;
+        log.valid = true;
         return;
     }
-    const QString from = LogFolders();
     if (!log.valid || log.from != from) {
         log.Close();
         log.native = QFile::encodeName(LogPath());

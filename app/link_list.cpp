@@ -2,7 +2,7 @@
 
 #include "model/document.h"
 
-LinkList::LinkList(rf::Document &doc, QWidget *parent) : QListWidget(parent), m_doc(doc)
+LinkList::LinkList(rf::Document &doc, QWidget *parent) : rf::ItemList(parent), m_doc(doc)
 {
     setObjectName(QStringLiteral("lista"));
     hide();
@@ -42,6 +42,6 @@ QString LinkList::List(int Index) const
 
 void LinkList::Refresh()
 {
-    QListWidget::clear();
+    ItemList::clear();
     addItems(m_doc.lista());
 }

@@ -1,13 +1,13 @@
 #pragma once
 // The hidden list `lista` on the page: it shows the document's links as
 // items "parent,child" and, reached by name, changes them in the document.
-#include <QListWidget>
+#include "controls/item_list.h"
 
 namespace rf {
 class Document;
 }
 
-class LinkList : public QListWidget
+class LinkList : public rf::ItemList
 {
     Q_OBJECT
     Q_PROPERTY(int ListCount READ ListCount)

@@ -2,7 +2,7 @@
 
 #include <QDir>
 
-FileListBox::FileListBox(QWidget *parent) : QListWidget(parent) {}
+FileListBox::FileListBox(QWidget *parent) : rf::ItemList(parent) {}
 
 void FileListBox::setPath(const QString &path)
 {

@@ -4,10 +4,11 @@
 // empty list; setting `Path` or `Pattern` reads the folder again. `ListCount`
 // and `List(i)` are the list's own (the list box members of the control
 // face).
-#include <QListWidget>
+#include "controls/item_list.h"
+
 #include <QString>
 
-class FileListBox : public QListWidget
+class FileListBox : public rf::ItemList
 {
     Q_OBJECT
     Q_PROPERTY(QString Path READ Path WRITE setPath)

@@ -10,8 +10,10 @@
 #include <QLockFile>
 #include <QTemporaryDir>
 
+#include <dirent.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -125,11 +127,19 @@ int Paths::removeStaleInstanceFolders()
 int Paths::removeStaleInstanceFolders(const QString &folder)
 {
     const QString own = instanceTempFolder();
-    const QDir temp(folder);
     int removed = 0;
-    const QFileInfoList entries = temp.entryInfoList({QLatin1String(kInstancePrefix) + QLatin1Char('*'),
-                                                      QLatin1String(kScannerPrefix) + QLatin1Char('*')},
-                                                     QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    // The shared temporary folder may hold thousands of entries: only the
+    // names are read, and only the folders named as ours are looked at.
+    QFileInfoList entries;
+    if (DIR *dir = ::opendir(QFile::encodeName(folder).constData())) {
+        while (const dirent *e = ::readdir(dir)) {
+            const char *name = e->d_name;
+            if (std::strncmp(name, kInstancePrefix, std::strlen(kInstancePrefix)) == 0
+                || std::strncmp(name, kScannerPrefix, std::strlen(kScannerPrefix)) == 0)
+                entries << QFileInfo(folder + QLatin1Char('/') + QFile::decodeName(name));
+        }
+        ::closedir(dir);
+    }
     for (const QFileInfo &fi : entries) {
         // Only real folders of this user; never one reached through a link.
         if (fi.isSymLink() || !fi.isDir() || fi.ownerId() != uint(getuid()))

@@ -4,7 +4,6 @@
 #include "platform/whole_file.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +11,8 @@
 
 #include <cerrno>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace rf::plugins {
 
@@ -31,9 +32,13 @@ const QString kSkipped = QStringLiteral("omitido");
 // What tells a changed file from the one that was being started.
 QString FileStamp(const QString &path)
 {
-    const QFileInfo fi(path);
-    return QString::number(fi.size()) + QLatin1Char(';')
-           + QString::number(fi.lastModified().toMSecsSinceEpoch());
+    // The size and the time of the last change in milliseconds, as the
+    // system gives them.
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return QStringLiteral("0;0");
+    const qint64 ms = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+    return QString::number(qint64(st.st_size)) + QLatin1Char(';') + QString::number(ms);
 }
 
 // The mark of the library at `library`: a file named as the library.
@@ -56,8 +61,12 @@ QString ReadMark(const QString &mark)
 
 void WriteMark(const QString &mark, const QString &text)
 {
+    // The folder is made when the mark cannot be written without it.
+    const QByteArray bytes = text.toUtf8();
+    if (WriteWholeFileUnsynced(mark, bytes))
+        return;
     QDir().mkpath(QFileInfo(mark).path());
-    WriteWholeFileUnsynced(mark, text.toUtf8());
+    WriteWholeFileUnsynced(mark, bytes);
 }
 
 bool ProcessRuns(qint64 pid)
@@ -98,7 +107,7 @@ StartGuard::StartGuard(const QString &path) : m_mark(MarkPath(path))
 
 StartGuard::~StartGuard()
 {
-    QFile::remove(m_mark);
+    ::unlink(QFile::encodeName(m_mark).constData());
 }
 
 } // namespace rf::plugins

@@ -108,6 +108,27 @@ TEST_F(Startup, LogListsTheStagesInOrderAndAPreviousLogIsGone)
     EXPECT_EQ(LogLines().mid(expected.size()), kRedrawLines);
 }
 
+// A log left under another letter case is the one emptied, and the new
+// lines go to the usual name beside it.
+TEST_F(Startup, APreviousLogInAnotherLetterCaseIsEmptiedAndTheLinesGoToTheUsualName)
+{
+    const QString folder = QFileInfo(Form1::LogPath()).path();
+    const QString upper = folder + QStringLiteral("/RAMIFLOXIA.LOG");
+    {
+        QFile old(upper);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("stale line\r\n");
+    }
+    auto f = Started();
+    EXPECT_FALSE(QFileInfo::exists(upper));
+    const QString usual = folder + QStringLiteral("/ramifloxia.log");
+    ASSERT_TRUE(QFileInfo::exists(usual));
+    EXPECT_EQ(Form1::LogPath(), usual);
+    const QStringList lines = LogLines();
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.first(), QStringLiteral("appstart"));
+}
+
 TEST_F(Startup, LogGoesToTheStateFolderWhenTheProgramFolderIsNotWritable)
 {
     // A program folder that cannot be created or written, whatever the rights.

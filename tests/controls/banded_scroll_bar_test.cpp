@@ -152,6 +152,79 @@ TEST(BandedScrollBar, DrawsAsTheStyleWhereBandsCouldNotKnowThePixels)
     }
 }
 
+// Marks every `stripe`-th row of a bar's groove, as a style with a pattern
+// along the bar would.
+void Stripes(const QRect &bar, int stripe, QPainter &painter)
+{
+    if (stripe > 0)
+        for (int y = bar.top() + stripe; y < bar.bottom(); y += stripe)
+            painter.fillRect(QRect(bar.left() + 3, y, 4, 1), Qt::red);
+}
+
+// Bands drawn through Fusion with the stripes, counted.
+class CountingBands : public BandedScrollBarStyle
+{
+public:
+    explicit CountingBands(int stripe)
+        : BandedScrollBarStyle(QStyleFactory::create(QStringLiteral("Fusion"))), m_stripe(stripe)
+    {
+    }
+    mutable int drawings = 0;
+
+protected:
+    void DrawBand(const QStyleOptionSlider &option, QPainter &painter, const QWidget *widget) const override
+    {
+        ++drawings;
+        BandedScrollBarStyle::DrawBand(option, painter, widget);
+        Stripes(option.rect, m_stripe, painter);
+    }
+
+private:
+    int m_stripe;
+};
+
+// Bands in the middle of a long bar, under the same parts, take the pixels
+// of the first of them, but only when the style draws that one with all its
+// rows alike.
+TEST(BandedScrollBar, MiddleBandsAreDrawnOnceWhenTheStyleDrawsThemAlike)
+{
+    std::unique_ptr<QStyle> plain(QStyleFactory::create(QStringLiteral("Fusion")));
+    ASSERT_TRUE(plain);
+    QScrollBar bar(Qt::Vertical);
+    for (const int maximum : {0, 20000})
+        for (const int stripe : {0, 50}) {
+            QStyleOptionSlider opt;
+            opt.initFrom(&bar);
+            opt.orientation = Qt::Vertical;
+            opt.rect = QRect(0, 0, 17, 700);
+            opt.maximum = maximum;
+            opt.sliderPosition = opt.sliderValue = maximum / 3;
+            opt.pageStep = 120;
+            opt.subControls = QStyle::SC_All;
+            opt.state = QStyle::State_Enabled;
+
+            QImage expected = Canvas(opt.rect.size(), QImage::Format_RGB32);
+            {
+                QPainter p(&expected);
+                plain->drawComplexControl(QStyle::CC_ScrollBar, &opt, &p, &bar);
+                Stripes(opt.rect, stripe, p);
+            }
+            CountingBands banded(stripe);
+            QImage actual = Canvas(opt.rect.size(), QImage::Format_RGB32);
+            {
+                QPainter p(&actual);
+                ASSERT_TRUE(banded.DrawsInBands(&opt, &p));
+                banded.drawComplexControl(QStyle::CC_ScrollBar, &opt, &p, &bar);
+            }
+            EXPECT_EQ(actual, expected) << "maximum " << maximum << ", stripe " << stripe;
+            const int bands = (700 + BandedScrollBarStyle::kBandRows - 1) / BandedScrollBarStyle::kBandRows;
+            if (stripe > 0)
+                EXPECT_EQ(banded.drawings, bands) << "a stripe in every band: each is drawn";
+            else
+                EXPECT_LT(banded.drawings, bands) << "maximum " << maximum;
+        }
+}
+
 // The bar as the window shows it: QScrollBars with the style installed,
 // painted inside a parent, against plain ones, through scrolling and
 // resizing.
