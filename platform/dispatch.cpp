@@ -1,5 +1,6 @@
 #include "platform/dispatch.h"
 
+#include <QHash>
 #include <QMetaMethod>
 #include <QMetaProperty>
 #include <QQueue>
@@ -8,6 +9,9 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <map>
+#include <mutex>
+#include <tuple>
 #include <vector>
 
 namespace rf {
@@ -222,14 +226,23 @@ bool inScope(int index, int toolkitCount, Scope scope)
     return scope == Scope::Own ? index >= toolkitCount : index < toolkitCount;
 }
 
-// The callable methods named `name` in that scope, most derived class first,
-// those whose name has the same case first.
-std::vector<QMetaMethod> methodsNamed(const QObject *object, const QString &name, Scope scope)
+// The public methods and slots of a class in one scope, by name in folded
+// case, each name's in the order of their indices from the last (the most
+// derived class first). A class's methods are fixed for the run (plug-in
+// libraries stay loaded to its end), so it is listed once: a plug-in's
+// calls by name would otherwise go through every method of the window at
+// each call.
+using MethodsByName = QHash<QString, std::vector<int>>;
+
+const MethodsByName &methodsByName(const QMetaObject *mo, int toolkitCount, Scope scope)
 {
-    std::vector<QMetaMethod> exact, other;
-    const QMetaObject *mo = object->metaObject();
-    const QMetaObject *base = toolkitBase(object);
-    const int toolkitCount = base ? base->methodCount() : 0;
+    static std::mutex lock;
+    static std::map<std::tuple<const QMetaObject *, int, Scope>, MethodsByName> lists;
+    std::lock_guard<std::mutex> guard(lock);
+    const auto key = std::make_tuple(mo, toolkitCount, scope);
+    if (const auto it = lists.find(key); it != lists.end())
+        return it->second;
+    MethodsByName &byName = lists[key];
     for (int i = mo->methodCount() - 1; i >= 0; --i) {
         if (!inScope(i, toolkitCount, scope))
             continue;
@@ -238,10 +251,28 @@ std::vector<QMetaMethod> methodsNamed(const QObject *object, const QString &name
             continue;
         if (m.access() != QMetaMethod::Public)
             continue;
-        const QString n = QString::fromLatin1(m.name());
-        if (n == name)
+        byName[QString::fromLatin1(m.name()).toCaseFolded()].push_back(i);
+    }
+    return byName;
+}
+
+// The callable methods named `name` in that scope, most derived class first,
+// those whose name has the same case first.
+std::vector<QMetaMethod> methodsNamed(const QObject *object, const QString &name, Scope scope)
+{
+    std::vector<QMetaMethod> exact, other;
+    const QMetaObject *mo = object->metaObject();
+    const QMetaObject *base = toolkitBase(object);
+    const int toolkitCount = base ? base->methodCount() : 0;
+    const MethodsByName &byName = methodsByName(mo, toolkitCount, scope);
+    const auto it = byName.constFind(name.toCaseFolded());
+    if (it == byName.constEnd())
+        return exact;
+    for (const int i : *it) {
+        const QMetaMethod m = mo->method(i);
+        if (QLatin1StringView(m.name()) == name)
             exact.push_back(m);
-        else if (sameName(n, name))
+        else
             other.push_back(m);
     }
     exact.insert(exact.end(), other.begin(), other.end());
