@@ -15,6 +15,7 @@
 #include "app/box_edit_dialog.h"
 #include "app/command_host.h"
 #include "app/command_surface.h"
+#include "app/menus.h"
 #include "app/dock_strip.h"
 #include "model/interaction.h"
 #include "platform/hourglass.h"
@@ -188,6 +189,11 @@ void Form1::Form_DblClick()
 
 QAction *Form1::MenuItem(const QString &name) const
 {
+    // The items of the menu tree are kept by name; items added later (the
+    // fonts, the plug-ins' entries) are looked for in the menu bar.
+    if (MenuCommands *commands = rf::MenusOf(*this))
+        if (QAction *a = commands->Item(name))
+            return a;
     for (QAction *a : menuBar()->findChildren<QAction *>())
         if (a->objectName().compare(name, Qt::CaseInsensitive) == 0)
             return a;

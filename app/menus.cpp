@@ -308,7 +308,7 @@ void MenuCommands::Install()
             }
     };
     for (auto &[name, menu] : m_menus)
-        if (name != QLatin1String("mfont"))
+        if (menu && name != QLatin1String("mfont"))
             clear(menu);
     if (existingFull)
         if (auto *owner = qobject_cast<QMenu *>(existingFull->parent()))
@@ -378,23 +378,26 @@ void MenuCommands::Install()
     m_grid = Item(QStringLiteral("mActivarCuadricula"));
     m_magnet = Item(QStringLiteral("mIman"));
     for (auto &[name, menu] : m_menus)
-        connect(menu, &QMenu::aboutToShow, this, &MenuCommands::RefreshAvailability);
+        if (menu)
+            connect(menu, &QMenu::aboutToShow, this, &MenuCommands::RefreshAvailability);
     RefreshAvailability();
 }
 
 QAction *MenuCommands::Item(const QString &name) const
 {
-    const auto it = m_items.find(Lower(name));
+    // An entry whose item or menu is gone names nothing.
+    const QString key = Lower(name);
+    const auto it = m_items.find(key);
     if (it != m_items.end())
         return it->second;
-    const auto m = m_menus.find(Lower(name));
-    return m != m_menus.end() ? m->second->menuAction() : nullptr;
+    const auto m = m_menus.find(key);
+    return m != m_menus.end() && m->second ? m->second->menuAction() : nullptr;
 }
 
 QMenu *MenuCommands::Menu(const QString &name) const
 {
     const auto m = m_menus.find(Lower(name));
-    return m != m_menus.end() ? m->second : nullptr;
+    return m != m_menus.end() ? m->second.data() : nullptr;
 }
 
 QStringList MenuCommands::ItemNames() const

@@ -6,6 +6,7 @@
 // through CommandHost (app/command_host.h); while the window a command shows
 // is not there, its item stays disabled.
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 
@@ -102,8 +103,8 @@ private:
 
     std::unique_ptr<CommandHost> m_host;
     std::map<QString, Command> m_commands;       // by base name, lower case
-    std::map<QString, QAction *> m_items;        // by name, lower case
-    std::map<QString, QMenu *> m_menus;          // by name, lower case
+    std::map<QString, QPointer<QAction>> m_items;  // by name, lower case
+    std::map<QString, QPointer<QMenu>> m_menus;    // by name, lower case
     QStringList m_order;
     // The items whose availability follows their command, in menu order,
     // each with its command (nullptr for none): the availability pass walks

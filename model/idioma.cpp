@@ -216,6 +216,9 @@ bool ArchivoActualExiste()
 
 QString ExpandirEscapes(QString value)
 {
+    // Every escape holds a slash or a tilde; most texts have neither.
+    if (!value.contains(QLatin1Char('/')) && !value.contains(QLatin1Char('~')))
+        return value;
     value.replace(QStringLiteral("///"), QStringLiteral("\n"));
     value.replace(QStringLiteral("//"), QStringLiteral("\r\n"));
     value.replace(QLatin1Char('~'), QLatin1Char(' '));

@@ -458,6 +458,25 @@ TEST_F(Menus_, ImanTogglesAndDisablesTheGridSwitchOnly)
     EXPECT_TRUE(grid->isChecked());
 }
 
+// Items are found by name in any letter case: those of the tree, and those
+// added to the menu bar later; an item that is gone names nothing.
+TEST_F(Menus_, AnItemFoundByNameIsOneThatIsThere)
+{
+    auto f = Start();
+    MenuCommands &m = Menus(*f);
+    EXPECT_EQ(f->MenuItem(QStringLiteral("MNUEVO")), m.Item(QStringLiteral("mNuevo")));
+    auto *added = new QAction(QStringLiteral("later"), f->menuBar());
+    added->setObjectName(QStringLiteral("mCPlug(5)"));
+    m.Menu(QStringLiteral("mPlugins"))->addAction(added);
+    EXPECT_EQ(f->MenuItem(QStringLiteral("mcplug(5)")), added);
+    delete m.Item(QStringLiteral("mSalir"));
+    EXPECT_EQ(m.Item(QStringLiteral("mSalir")), nullptr);
+    EXPECT_EQ(f->MenuItem(QStringLiteral("mSalir")), nullptr);
+    delete m.Menu(QStringLiteral("mExportar"));
+    EXPECT_EQ(m.Menu(QStringLiteral("mExportar")), nullptr);
+    EXPECT_EQ(f->MenuItem(QStringLiteral("mExportar")), nullptr);
+}
+
 // The fixture puts a second tree in place of the window's first one: none of
 // the first tree's items may stay behind (a stale item of the same name would
 // be the one found by name), and an item still runs its command when chosen
