@@ -136,11 +136,14 @@ void OfferToDeleteOlderBackups(const QStringList &keptNow, QWidget *parent)
                    rf::MsgExclamation, modIdioma::LeerMensaje(QStringLiteral("c8")), parent);
 }
 
+// The log's usual name; one of another letter case is found and used too.
+const QString kLogName = QStringLiteral("ramifloxia.log");
+
 } // namespace
 
 QString Form1::LogPath()
 {
-    return rf::Paths::writableProgramFile(QStringLiteral("ramifloxia.log"), rf::ProgramFileKind::Log);
+    return rf::Paths::writableProgramFile(kLogName, rf::ProgramFileKind::Log);
 }
 
 // ------------------------------------------------------------------ start-up
@@ -462,7 +465,7 @@ void Form1::Logd(const QString &sData, bool Cls)
         const QString path = LogPath();
         log.native = QFile::encodeName(path);
         if (::unlink(log.native.constData()) == 0 || errno == ENOENT)
-            log.native = QFile::encodeName(QFileInfo(path).path() + QStringLiteral("/ramifloxia.log"));
+            log.native = QFile::encodeName(QFileInfo(path).path() + QLatin1Char('/') + kLogName);
         log.from = from;
         log.valid = true;
         return;

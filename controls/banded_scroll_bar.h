@@ -13,10 +13,13 @@
 // only those other parts of the bar (arrows, slider) that reach it, on an
 // image of its size kept from paint to paint. The painter of a band is
 // clipped to the whole band, which makes it write the pixels of a line
-// straight into the image instead of going through the pool. A band holds whole rows, so every span the painter fills is the one
-// it fills when the bar is drawn at once, started at the same pixel: the
-// pixels are the style's own. (Bands across a row would cut spans, and
-// gradients and lines then come out a shade different.)
+// straight into the image instead of going through the pool. A band holds
+// whole rows, so every span the painter fills is the one it fills when the
+// bar is drawn at once, started at the same pixel: the pixels are the
+// style's own. (Bands across a row would cut spans, and gradients and lines
+// then come out a shade different.) A band in the middle of the parts that
+// reach it, drawn with all its rows alike, gives its pixels to the later
+// such bands under the same parts.
 //
 // Bands are used only where that holds: a Fusion style (whose groove covers
 // the whole bar with an opaque fill, so nothing under the bar shows

@@ -11,7 +11,6 @@
 #include <limits>
 #include <map>
 #include <mutex>
-#include <tuple>
 #include <vector>
 
 namespace rf {
@@ -211,49 +210,61 @@ bool isToolkitClass(const QMetaObject *mo)
     return n[0] == 'Q' && n[1] >= 'A' && n[1] <= 'Z';
 }
 
-// The most derived toolkit class of `object`: members with an index below
-// its counts are the toolkit's.
-const QMetaObject *toolkitBase(const QObject *object)
+// The most derived toolkit class of `mo`: members with an index below its
+// counts are the toolkit's.
+const QMetaObject *toolkitBase(const QMetaObject *mo)
 {
-    for (const QMetaObject *mo = object->metaObject(); mo; mo = mo->superClass())
+    for (; mo; mo = mo->superClass())
         if (isToolkitClass(mo))
             return mo;
     return nullptr;
 }
 
-bool inScope(int index, int toolkitCount, Scope scope)
+// The members of a class that a lookup by name takes, by name in folded
+// case, for each scope; each name's indices run from the last (the most
+// derived class first). A class's members are fixed for the run (plug-in
+// libraries stay loaded to its end), so each class is listed once: a plug-
+// in's calls by name would otherwise go through every member of the window
+// at each call.
+struct NamedMembers
 {
-    return scope == Scope::Own ? index >= toolkitCount : index < toolkitCount;
-}
+    using ByName = QHash<QString, std::vector<int>>;
+    ByName methods[2];     // public methods and slots, by Scope
+    ByName properties[2];  // by Scope
 
-// The public methods and slots of a class in one scope, by name in folded
-// case, each name's in the order of their indices from the last (the most
-// derived class first). A class's methods are fixed for the run (plug-in
-// libraries stay loaded to its end), so it is listed once: a plug-in's
-// calls by name would otherwise go through every method of the window at
-// each call.
-using MethodsByName = QHash<QString, std::vector<int>>;
+    explicit NamedMembers(const QMetaObject *mo)
+    {
+        const QMetaObject *base = toolkitBase(mo);
+        const auto scopeOf = [](int index, int toolkitCount) {
+            return int(index < toolkitCount ? Scope::Toolkit : Scope::Own);
+        };
+        const int toolkitMethods = base ? base->methodCount() : 0;
+        for (int i = mo->methodCount() - 1; i >= 0; --i) {
+            const QMetaMethod m = mo->method(i);
+            if ((m.methodType() == QMetaMethod::Method || m.methodType() == QMetaMethod::Slot)
+                && m.access() == QMetaMethod::Public)
+                methods[scopeOf(i, toolkitMethods)][QString::fromLatin1(m.name()).toCaseFolded()].push_back(i);
+        }
+        const int toolkitProperties = base ? base->propertyCount() : 0;
+        for (int i = mo->propertyCount() - 1; i >= 0; --i)
+            properties[scopeOf(i, toolkitProperties)][QString::fromLatin1(mo->property(i).name()).toCaseFolded()]
+                .push_back(i);
+    }
+};
 
-const MethodsByName &methodsByName(const QMetaObject *mo, int toolkitCount, Scope scope)
+const NamedMembers &namedMembers(const QMetaObject *mo)
 {
     static std::mutex lock;
-    static std::map<std::tuple<const QMetaObject *, int, Scope>, MethodsByName> lists;
+    static std::map<const QMetaObject *, NamedMembers> classes;
     std::lock_guard<std::mutex> guard(lock);
-    const auto key = std::make_tuple(mo, toolkitCount, scope);
-    if (const auto it = lists.find(key); it != lists.end())
-        return it->second;
-    MethodsByName &byName = lists[key];
-    for (int i = mo->methodCount() - 1; i >= 0; --i) {
-        if (!inScope(i, toolkitCount, scope))
-            continue;
-        const QMetaMethod m = mo->method(i);
-        if (m.methodType() != QMetaMethod::Method && m.methodType() != QMetaMethod::Slot)
-            continue;
-        if (m.access() != QMetaMethod::Public)
-            continue;
-        byName[QString::fromLatin1(m.name()).toCaseFolded()].push_back(i);
-    }
-    return byName;
+    return classes.try_emplace(mo, mo).first->second;
+}
+
+// The indices of `list` for `name` in any letter case, none when there are none.
+const std::vector<int> *indicesNamed(const NamedMembers::ByName &list, const QString &name)
+{
+    const auto it = list.constFind(name.toCaseFolded());
+    return it == list.constEnd() ? nullptr : &*it;
 }
 
 // The callable methods named `name` in that scope, most derived class first,
@@ -262,40 +273,27 @@ std::vector<QMetaMethod> methodsNamed(const QObject *object, const QString &name
 {
     std::vector<QMetaMethod> exact, other;
     const QMetaObject *mo = object->metaObject();
-    const QMetaObject *base = toolkitBase(object);
-    const int toolkitCount = base ? base->methodCount() : 0;
-    const MethodsByName &byName = methodsByName(mo, toolkitCount, scope);
-    const auto it = byName.constFind(name.toCaseFolded());
-    if (it == byName.constEnd())
-        return exact;
-    for (const int i : *it) {
-        const QMetaMethod m = mo->method(i);
-        if (QLatin1StringView(m.name()) == name)
-            exact.push_back(m);
-        else
-            other.push_back(m);
-    }
+    if (const std::vector<int> *indices = indicesNamed(namedMembers(mo).methods[int(scope)], name))
+        for (const int i : *indices) {
+            const QMetaMethod m = mo->method(i);
+            (QLatin1StringView(m.name()) == name ? exact : other).push_back(m);
+        }
     exact.insert(exact.end(), other.begin(), other.end());
     return exact;
 }
 
+// The property named `name` in that scope, most derived class first: the
+// first of the same case, else the first in any case.
 std::optional<QMetaProperty> propertyNamed(const QObject *object, const QString &name, Scope scope)
 {
     const QMetaObject *mo = object->metaObject();
-    const QMetaObject *base = toolkitBase(object);
-    const int toolkitCount = base ? base->propertyCount() : 0;
-    std::optional<QMetaProperty> other;
-    for (int i = mo->propertyCount() - 1; i >= 0; --i) {
-        if (!inScope(i, toolkitCount, scope))
-            continue;
-        const QMetaProperty p = mo->property(i);
-        const QString n = QString::fromLatin1(p.name());
-        if (n == name)
-            return p;
-        if (!other && sameName(n, name))
-            other = p;
-    }
-    return other;
+    const std::vector<int> *indices = indicesNamed(namedMembers(mo).properties[int(scope)], name);
+    if (!indices)
+        return std::nullopt;
+    for (const int i : *indices)
+        if (QLatin1StringView(mo->property(i).name()) == name)
+            return mo->property(i);
+    return mo->property(indices->front());
 }
 
 std::optional<QByteArray> dynamicPropertyNamed(const QObject *object, const QString &name)

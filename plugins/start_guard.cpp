@@ -1,5 +1,6 @@
 #include "plugins/start_guard.h"
 
+#include "platform/ini_file.h"
 #include "platform/paths.h"
 #include "platform/whole_file.h"
 
@@ -11,7 +12,6 @@
 
 #include <cerrno>
 #include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace rf::plugins {
@@ -29,16 +29,14 @@ namespace {
 const QString kStarting = QStringLiteral("iniciando");
 const QString kSkipped = QStringLiteral("omitido");
 
-// What tells a changed file from the one that was being started.
-QString FileStamp(const QString &path)
+// What tells a changed file from the one that was being started: its size
+// and the time of its last change in milliseconds.
+QString StampText(const QString &path)
 {
-    // The size and the time of the last change in milliseconds, as the
-    // system gives them.
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+    const FileStamp st = StampOf(path);
+    if (!st.valid)
         return QStringLiteral("0;0");
-    const qint64 ms = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
-    return QString::number(qint64(st.st_size)) + QLatin1Char(';') + QString::number(ms);
+    return QString::number(st.size) + QLatin1Char(';') + QString::number(st.mtimeNs / 1000000);
 }
 
 // The mark of the library at `library`: a file named as the library.
@@ -92,7 +90,7 @@ bool StartGuard::SkipAtStart(const QString &path)
     // Another instance starting it right now is no crash.
     if (ProcessRuns(mark[1].toLongLong()))
         return false;
-    const QString stamp = FileStamp(path);
+    const QString stamp = StampText(path);
     if (mark[2] + QLatin1Char(';') + mark[3] != stamp)
         return false;
     WriteMark(markPath, kSkipped + QLatin1Char(';') + stamp);
@@ -102,7 +100,7 @@ bool StartGuard::SkipAtStart(const QString &path)
 StartGuard::StartGuard(const QString &path) : m_mark(MarkPath(path))
 {
     WriteMark(m_mark, kStarting + QLatin1Char(';') + QString::number(QCoreApplication::applicationPid())
-                         + QLatin1Char(';') + FileStamp(path));
+                         + QLatin1Char(';') + StampText(path));
 }
 
 StartGuard::~StartGuard()
