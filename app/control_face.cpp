@@ -228,6 +228,67 @@ void SetValue(QObject *o, const QVariant &v)
     }
 }
 
+// The list box members' view of the three kinds of list reached by name: a
+// combo box, a list view (the windows' visible lists) and the program's
+// plain list of texts (the hidden ones). The kind is told once here.
+class ListBox
+{
+public:
+    explicit ListBox(QObject *o)
+        : m_combo(qobject_cast<QComboBox *>(o)), m_items(qobject_cast<rf::ItemList *>(o)),
+          m_view(m_combo || m_items ? nullptr : qobject_cast<QListWidget *>(o))
+    {
+    }
+
+    int count() const { return m_combo ? m_combo->count() : m_items ? m_items->count() : m_view->count(); }
+    int row() const
+    {
+        return m_combo ? m_combo->currentIndex() : m_items ? m_items->currentRow() : m_view->currentRow();
+    }
+    void setRow(int i)
+    {
+        if (m_combo) m_combo->setCurrentIndex(i);
+        else if (m_items) m_items->setCurrentRow(i);
+        else m_view->setCurrentRow(i);
+    }
+    // "" for a row that is not there.
+    QString text(int i) const
+    {
+        if (i < 0 || i >= count())
+            return QString();
+        return m_combo ? m_combo->itemText(i) : m_items ? m_items->text(i) : m_view->item(i)->text();
+    }
+    void setText(int i, const QString &text)
+    {
+        if (m_combo) m_combo->setItemText(i, text);
+        else if (m_items) m_items->setText(i, text);
+        else m_view->item(i)->setText(text);
+    }
+    void insert(int at, const QString &text)
+    {
+        if (m_combo) m_combo->insertItem(at, text);
+        else if (m_items) m_items->insertItem(at, text);
+        else m_view->insertItem(at, text);
+    }
+    void remove(int i)
+    {
+        if (m_combo) m_combo->removeItem(i);
+        else if (m_items) m_items->removeItem(i);
+        else delete m_view->takeItem(i);
+    }
+    void clear()
+    {
+        if (m_combo) m_combo->clear();
+        else if (m_items) m_items->clear();
+        else m_view->clear();
+    }
+
+private:
+    QComboBox *m_combo;
+    rf::ItemList *m_items;
+    QListWidget *m_view;
+};
+
 QString TextOf(QObject *o)
 {
     if (auto *e = qobject_cast<QLineEdit *>(o))
@@ -238,10 +299,10 @@ QString TextOf(QObject *o)
         return t->toPlainText();
     if (auto *c = qobject_cast<QComboBox *>(o))
         return c->currentText();
-    if (auto *l = qobject_cast<QListWidget *>(o))
-        return l->currentItem() ? l->currentItem()->text() : QString();
-    if (auto *l = qobject_cast<rf::ItemList *>(o))
-        return l->text(l->currentRow());
+    if (IsListLike(o)) {
+        const ListBox list(o);
+        return list.text(list.row());
+    }
     return QString();
 }
 
@@ -302,18 +363,9 @@ void SetCaption(QObject *o, const QVariant &v)
 
 // ---- list members ------------------------------------------------------------
 
-int ListCountOf(QObject *o)
-{
-    if (auto *c = qobject_cast<QComboBox *>(o))
-        return c->count();
-    if (auto *l = qobject_cast<rf::ItemList *>(o))
-        return l->count();
-    return static_cast<QListWidget *>(o)->count();
-}
-
 void CheckListIndex(QObject *o, int i, const char *member)
 {
-    if (i < 0 || i >= ListCountOf(o))
+    if (i < 0 || i >= ListBox(o).count())
         throw Err(381, "Invalid property array index", QString::fromLatin1(member));
 }
 
@@ -817,39 +869,27 @@ std::vector<Member> BuildMembers()
 
     // Lists.
     t.push_back(Prop(
-        "ListCount", IsListLike, [](QObject *o) -> QVariant { return ListCountOf(o); }));
+        "ListCount", IsListLike, [](QObject *o) -> QVariant { return ListBox(o).count(); }));
     t.push_back(Prop(
         "ListIndex", IsListLike,
-        [](QObject *o) -> QVariant {
-            if (auto *c = qobject_cast<QComboBox *>(o)) return c->currentIndex();
-            if (auto *l = qobject_cast<rf::ItemList *>(o)) return l->currentRow();
-            return static_cast<QListWidget *>(o)->currentRow();
-        },
+        [](QObject *o) -> QVariant { return ListBox(o).row(); },
         [](QObject *o, const QVariant &v) {
             const int i = Conv<int>(v);
-            if (i < -1 || i >= ListCountOf(o))
+            ListBox list(o);
+            if (i < -1 || i >= list.count())
                 throw Err(380, "Invalid property value", QStringLiteral("ListIndex"));
-            if (auto *c = qobject_cast<QComboBox *>(o)) c->setCurrentIndex(i);
-            else if (auto *l = qobject_cast<rf::ItemList *>(o)) l->setCurrentRow(i);
-            else static_cast<QListWidget *>(o)->setCurrentRow(i);
+            list.setRow(i);
         }));
     // List(i) reads item i; List(i, text) replaces it.
     t.push_back(Method(
         "List", IsListLike,
         [](QObject *o, const QVariantList &a) -> QVariant {
             const int i = Conv<int>(a[0]);
-            if (a.size() == 1) {
-                if (i < 0 || i >= ListCountOf(o))
-                    return QString();
-                if (auto *c = qobject_cast<QComboBox *>(o)) return c->itemText(i);
-                if (auto *l = qobject_cast<rf::ItemList *>(o)) return l->text(i);
-                return static_cast<QListWidget *>(o)->item(i)->text();
-            }
+            ListBox list(o);
+            if (a.size() == 1)
+                return list.text(i);
             CheckListIndex(o, i, "List");
-            const QString text = Conv<QString>(a[1]);
-            if (auto *c = qobject_cast<QComboBox *>(o)) c->setItemText(i, text);
-            else if (auto *l = qobject_cast<rf::ItemList *>(o)) l->setText(i, text);
-            else static_cast<QListWidget *>(o)->item(i)->setText(text);
+            list.setText(i, Conv<QString>(a[1]));
             return QVariant();
         },
         1, 2));
@@ -857,15 +897,14 @@ std::vector<Member> BuildMembers()
         "AddItem", IsListLike,
         [](QObject *o, const QVariantList &a) -> QVariant {
             const QString text = Conv<QString>(a[0]);
-            int at = ListCountOf(o);
+            ListBox list(o);
+            int at = list.count();
             if (a.size() == 2) {
                 at = Conv<int>(a[1]);
-                if (at < 0 || at > ListCountOf(o))
+                if (at < 0 || at > list.count())
                     throw Err(5, "Invalid procedure call or argument", QStringLiteral("AddItem"));
             }
-            if (auto *c = qobject_cast<QComboBox *>(o)) c->insertItem(at, text);
-            else if (auto *l = qobject_cast<rf::ItemList *>(o)) l->insertItem(at, text);
-            else static_cast<QListWidget *>(o)->insertItem(at, text);
+            list.insert(at, text);
             return QVariant();
         },
         1, 2));
@@ -873,20 +912,17 @@ std::vector<Member> BuildMembers()
         "RemoveItem", IsListLike,
         [](QObject *o, const QVariantList &a) -> QVariant {
             const int i = Conv<int>(a[0]);
-            if (i < 0 || i >= ListCountOf(o))
+            ListBox list(o);
+            if (i < 0 || i >= list.count())
                 throw Err(5, "Invalid procedure call or argument", QStringLiteral("RemoveItem"));
-            if (auto *c = qobject_cast<QComboBox *>(o)) c->removeItem(i);
-            else if (auto *l = qobject_cast<rf::ItemList *>(o)) l->removeItem(i);
-            else delete static_cast<QListWidget *>(o)->takeItem(i);
+            list.remove(i);
             return QVariant();
         },
         1, 1));
     t.push_back(Method(
         "Clear", IsListLike,
         [](QObject *o, const QVariantList &) -> QVariant {
-            if (auto *c = qobject_cast<QComboBox *>(o)) c->clear();
-            else if (auto *l = qobject_cast<rf::ItemList *>(o)) l->clear();
-            else static_cast<QListWidget *>(o)->clear();
+            ListBox(o).clear();
             return QVariant();
         },
         0, 0));

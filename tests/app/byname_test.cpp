@@ -7,6 +7,7 @@
 #include "app/box_control.h"
 #include "app/page_widget.h"
 #include "app/ventanas.h"
+#include "controls/item_list.h"
 #include "docfile/box_record.h"
 #include "docfile/recent_files.h"
 #include "graphics/cont.h"
@@ -16,11 +17,13 @@
 #include "render/borders.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QFontDatabase>
 #include <QImage>
 #include <QLayout>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPixmap>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -52,6 +55,34 @@ protected:
         return c.red() | (c.green() << 8) | (c.blue() << 16);
     }
 };
+
+// The list members answer alike on the three kinds of list plug-ins reach:
+// a combo box, a list view and the program's plain list of texts.
+TEST_F(ByName, ListMembersAnswerAlikeOnEveryKindOfList)
+{
+    QComboBox combo;
+    QListWidget view;
+    rf::ItemList plain;
+    for (QObject *list : {static_cast<QObject *>(&combo), static_cast<QObject *>(&view),
+                          static_cast<QObject *>(&plain)}) {
+        const char *kind = list->metaObject()->className();
+        Call(list, QStringLiteral("AddItem"), {QStringLiteral("b")});
+        Call(list, QStringLiteral("AddItem"), {QStringLiteral("c")});
+        Call(list, QStringLiteral("AddItem"), {QStringLiteral("a"), 0});
+        EXPECT_EQ(Call(list, QStringLiteral("ListCount")).toInt(), 3) << kind;
+        Call(list, QStringLiteral("ListIndex"), {1});
+        EXPECT_EQ(Call(list, QStringLiteral("ListIndex")).toInt(), 1) << kind;
+        EXPECT_EQ(Call(list, QStringLiteral("Text"), {}, rf::CallKind::Get).toString(), QStringLiteral("b")) << kind;
+        Call(list, QStringLiteral("List"), {2, QStringLiteral("z")});
+        EXPECT_EQ(Call(list, QStringLiteral("List"), {2}).toString(), QStringLiteral("z")) << kind;
+        EXPECT_EQ(Call(list, QStringLiteral("List"), {3}).toString(), QString()) << kind;
+        Call(list, QStringLiteral("RemoveItem"), {0});
+        EXPECT_EQ(Call(list, QStringLiteral("List"), {0}).toString(), QStringLiteral("b")) << kind;
+        EXPECT_THROW(Call(list, QStringLiteral("RemoveItem"), {5}), rf::DispatchError) << kind;
+        Call(list, QStringLiteral("Clear"));
+        EXPECT_EQ(Call(list, QStringLiteral("ListCount")).toInt(), 0) << kind;
+    }
+}
 
 // ---------------------------------------------------------------------------
 // One representative of each group, called by name, with its real effect.
