@@ -216,10 +216,12 @@ std::optional<FormRedrawHost::Drawn> FormRedrawHost::Now(bool SinCuadricula, int
 
 namespace {
 
-// No box's shape reaches another box's face: pixel rectangles with one
-// pixel to spare on each side (a shape's edge may pass its box by one, a
-// face ends within its box), sorted into cells of a coarse grid. Large
-// diagrams pack their boxes a few pixels apart, so no more is asked.
+// No box's shape reaches another box's face. A face lies within the whole
+// pixels its box touches, and a shape's edge passes them by one pixel at
+// most, so two boxes are apart when those whole-pixel bounds, taken with
+// their last row and column, do not meet: a pixel between them is enough.
+// The bounds are sorted into cells of a coarse grid. Large diagrams pack
+// their boxes a few pixels apart, so no more is asked.
 bool BoxesApart(const rf::Document &doc)
 {
     constexpr int kCell = 128;
@@ -227,8 +229,8 @@ bool BoxesApart(const rf::Document &doc)
     QHash<quint64, std::vector<QRect>> cells;
     for (int i = 0; i < doc.Count(); ++i) {
         const rf::BoxData &b = doc.Box(i);
-        const double l = std::floor(b.Left / kTw) - 1, t = std::floor(b.Top / kTw) - 1;
-        const double r = std::ceil((b.Left + b.Width) / kTw) + 1, bt = std::ceil((b.Top + b.Height) / kTw) + 1;
+        const double l = std::floor(b.Left / kTw), t = std::floor(b.Top / kTw);
+        const double r = std::ceil((b.Left + b.Width) / kTw), bt = std::ceil((b.Top + b.Height) / kTw);
         // Far outside any page, reversed, or over very many cells: not
         // worth the check.
         if (!(l >= -1e6 && r <= 1e6 && t >= -1e6 && bt <= 1e6) || r < l || bt < t

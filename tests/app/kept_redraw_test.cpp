@@ -152,12 +152,23 @@ TEST_F(KeptRedraw, WhateverHappenedInBetweenTheRedrawShowsWhatAFullRedrawShows)
 
 // Boxes packed a few pixels apart, as a large diagram packs them to fit the
 // page, then touching and overlapping by a pixel: every shape, shadows,
-// links, places between whole pixels, and boxes drawn before the ones to
-// their left and above. Four pixels apart the redraw is kept; at every
-// spacing it shows what a full redraw shows.
+// links, places on whole pixels and between them, and boxes drawn before
+// the ones to their left and above. At every spacing the redraw shows what
+// a full redraw shows; it is kept wherever a whole pixel lies between the
+// pixels the boxes touch.
 TEST_F(KeptRedraw, BoxesAFewPixelsApartAreKeptAndShowWhatAFullRedrawShows)
 {
-    for (const float gap : {60.0f, 30.0f, 0.0f, -15.0f}) {
+    struct Case
+    {
+        float origin;  // twips; 300 is a whole pixel, 307 is not
+        float gap;     // twips between neighbours
+        bool kept;
+    };
+    const Case cases[] = {
+        {307, 60, true}, {307, 30, true}, {307, 15, false}, {307, 0, false}, {307, -15, false},
+        {300, 30, true}, {300, 15, true}, {300, 0, false},
+    };
+    for (const Case &c : cases) {
         form.reset();
         form = Started();
         form->timer(QStringLiteral("TimerFlash"))->stop();
@@ -176,7 +187,8 @@ TEST_F(KeptRedraw, BoxesAFewPixelsApartAreKeptAndShowWhatAFullRedrawShows)
             b->setCaption(QStringLiteral("Cuadro %1").arg(i));
             b->setShape(qint16(i % 4));
             b->setShadow(i % 2 == 0);
-            b->Move(307 + (at % kColumns) * (1350 + gap), 607 + (at / kColumns) * (600 + gap), 1350, 600);
+            b->Move(c.origin + (at % kColumns) * (1350 + c.gap), c.origin + 300 + (at / kColumns) * (600 + c.gap),
+                    1350, 600);
         }
         for (int i = 1; i < kCount; ++i)
             form->Ligar(i >= kColumns ? i - kColumns : i - 1, i);
@@ -184,13 +196,11 @@ TEST_F(KeptRedraw, BoxesAFewPixelsApartAreKeptAndShowWhatAFullRedrawShows)
         form->RedibujarTodo(nullptr, false, 0, false);
         QApplication::processEvents();
 
+        const QString what = QStringLiteral("%1 twips apart from %2").arg(c.gap).arg(c.origin);
         const qint64 key = form->cont()->Image().cacheKey();
         form->RedibujarTodo(nullptr, false, 0, false);
-        if (gap == 60.0f) {
-            EXPECT_EQ(form->cont()->Image().cacheKey(), key) << "the page was drawn again";
-        }
+        EXPECT_EQ(form->cont()->Image().cacheKey() == key, c.kept) << qPrintable(what);
         const Shown kept = Take();
-        const QString what = QStringLiteral("%1 twips apart").arg(gap);
         ExpectSame(kept, FullRedraw(), qPrintable(what));
     }
 }
