@@ -216,12 +216,12 @@ std::optional<FormRedrawHost::Drawn> FormRedrawHost::Now(bool SinCuadricula, int
 
 namespace {
 
-// No box's shape reaches another box's face. A face lies within the whole
-// pixels its box touches, and a shape's edge passes them by one pixel at
-// most, so two boxes are apart when those whole-pixel bounds, taken with
-// their last row and column, do not meet: a pixel between them is enough.
-// The bounds are sorted into cells of a coarse grid. Large diagrams pack
-// their boxes a few pixels apart, so no more is asked.
+// No box's shape reaches another box's face. A box's face and its shape
+// both lie within the pixel columns floor(left) to ceil(right), both
+// included, and the rows floor(top) to ceil(bottom), so two boxes whose
+// bounds of that kind do not meet are apart: one pixel between them is
+// enough. The bounds are sorted into cells of a coarse grid. Large diagrams
+// pack their boxes a few pixels apart, so no more is asked.
 bool BoxesApart(const rf::Document &doc)
 {
     constexpr int kCell = 128;

@@ -154,8 +154,8 @@ TEST_F(KeptRedraw, WhateverHappenedInBetweenTheRedrawShowsWhatAFullRedrawShows)
 // page, then touching and overlapping by a pixel: every shape, shadows,
 // links, places on whole pixels and between them, and boxes drawn before
 // the ones to their left and above. At every spacing the redraw shows what
-// a full redraw shows; it is kept wherever a whole pixel lies between the
-// pixels the boxes touch.
+// a full redraw shows; it is kept wherever a whole pixel lies between
+// boxes rounded out to whole pixels.
 TEST_F(KeptRedraw, BoxesAFewPixelsApartAreKeptAndShowWhatAFullRedrawShows)
 {
     struct Case

@@ -1,9 +1,10 @@
-// A box's shape paints only the whole pixels its box touches, its last row
-// and column included: the window keeps a redraw of an unchanged diagram
-// when no two boxes' whole-pixel bounds meet, and that is only sound when
-// no shape reaches past them. Every shape, with and without anti-aliasing,
-// on places and sizes between whole pixels (half twips too) and with a few
-// corner radii.
+// A box's shape paints only the pixels its box touches and at most one more
+// column and row past its right and bottom edges (columns floor(left) to
+// ceil(right), rows floor(top) to ceil(bottom)): the window keeps a redraw
+// of an unchanged diagram when no two boxes' bounds of that kind meet, and
+// that is only sound when no shape reaches past them. Every shape, with and
+// without anti-aliasing, on places and sizes between whole pixels (half
+// twips too) and with a few corner radii.
 #include "graphics/cont.h"
 #include "render/shapes.h"
 
@@ -27,7 +28,7 @@ QRect PaintedBounds(const QImage &img)
 
 } // namespace
 
-TEST(ShapeBounds, EveryShapeStaysWithinTheWholePixelsItsBoxTouches)
+TEST(ShapeBounds, EveryShapeStaysWithinItsRoundedOutBoxAndOnePixelMore)
 {
     constexpr float kTw = 15;
     for (const bool smooth : {false, true}) {
