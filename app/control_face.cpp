@@ -241,6 +241,7 @@ public:
     }
 
     int count() const { return m_combo ? m_combo->count() : m_items ? m_items->count() : m_view->count(); }
+    bool has(int i) const { return i >= 0 && i < count(); }
     int row() const
     {
         return m_combo ? m_combo->currentIndex() : m_items ? m_items->currentRow() : m_view->currentRow();
@@ -254,7 +255,7 @@ public:
     // "" for a row that is not there.
     QString text(int i) const
     {
-        if (i < 0 || i >= count())
+        if (!has(i))
             return QString();
         return m_combo ? m_combo->itemText(i) : m_items ? m_items->text(i) : m_view->item(i)->text();
     }
@@ -359,14 +360,6 @@ void SetCaption(QObject *o, const QVariant &v)
         g->setTitle(t);
     else if (QWidget *w = W(o))
         w->setWindowTitle(t);
-}
-
-// ---- list members ------------------------------------------------------------
-
-void CheckListIndex(QObject *o, int i, const char *member)
-{
-    if (i < 0 || i >= ListBox(o).count())
-        throw Err(381, "Invalid property array index", QString::fromLatin1(member));
 }
 
 // ---- the page's drawing --------------------------------------------------
@@ -888,7 +881,8 @@ std::vector<Member> BuildMembers()
             ListBox list(o);
             if (a.size() == 1)
                 return list.text(i);
-            CheckListIndex(o, i, "List");
+            if (!list.has(i))
+                throw Err(381, "Invalid property array index", QStringLiteral("List"));
             list.setText(i, Conv<QString>(a[1]));
             return QVariant();
         },
@@ -913,7 +907,7 @@ std::vector<Member> BuildMembers()
         [](QObject *o, const QVariantList &a) -> QVariant {
             const int i = Conv<int>(a[0]);
             ListBox list(o);
-            if (i < 0 || i >= list.count())
+            if (!list.has(i))
                 throw Err(5, "Invalid procedure call or argument", QStringLiteral("RemoveItem"));
             list.remove(i);
             return QVariant();

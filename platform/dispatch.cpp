@@ -291,8 +291,8 @@ std::optional<QMetaProperty> propertyNamed(const QObject *object, const QString 
     if (!indices)
         return std::nullopt;
     for (const int i : *indices)
-        if (QLatin1StringView(mo->property(i).name()) == name)
-            return mo->property(i);
+        if (const QMetaProperty p = mo->property(i); QLatin1StringView(p.name()) == name)
+            return p;
     return mo->property(indices->front());
 }
 
