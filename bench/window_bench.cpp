@@ -14,6 +14,11 @@
 // Beside the rows, a bare Qt main window with a menu bar and a tool bar is
 // started and repainted in the same run, as the reference.
 //
+// Start-up is timed two ways: again and again in this process (the rows
+// StartNoDocument and BareWindow_StartToFirstPaint), and as a user meets it,
+// each start the first window of a process of its own (the row
+// StartInNewProcess, which starts both windows in turn).
+//
 // The export rows give the process's peak memory during the export as the
 // counter peak_MB (the peak is reset before each export).
 //
@@ -43,6 +48,8 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPrinter>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -51,10 +58,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -533,6 +542,98 @@ void BM_BareWindow_Repaint(benchmark::State &state)
 }
 BENCHMARK(BM_BareWindow_Repaint)->Unit(benchmark::kMillisecond);
 
+// ---- a start in a process of its own -------------------------------------
+//
+// A user's start is the first window of a new process: Qt's font database,
+// style and platform window are made for it, as are the program's own first
+// loads. Each iteration of these rows starts this benchmark program again in
+// a mode that makes one window, the program's (as main() does) or the bare
+// one, runs the event queue until it is empty and prints the time taken
+// from the application object made to that point. The process's own start
+// and end, the same for both windows, are left out. Each such process has a
+// temporary home and program folder of its own, made before it is timed.
+
+constexpr char kStartOneVariable[] = "WINDOW_BENCH_START_ONE";
+
+// In the child: one start of `which` ("window" or "bare"), timed. Returns
+// the process's exit code.
+int StartOne(const QByteArray &which)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    const auto elapsed = [&t0] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    };
+    double seconds = 0;
+    if (which == "window") {
+        auto w = std::make_unique<Window>(QString());
+        seconds = elapsed();
+        if (w->form().doc().Count() < 1)
+            return 2;
+    } else if (which == "bare") {
+        auto w = BareWindow();
+        w->show();
+        Drain();
+        seconds = elapsed();
+    } else {
+        return 2;
+    }
+    std::printf("start_seconds %.9f\n", seconds);
+    return 0;
+}
+
+// One start of `which` in a process of its own, in seconds; a negative
+// figure when it failed.
+double StartInNewProcess(const char *which)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kStartOneVariable), QString::fromLatin1(which));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    const bool ended = child.waitForFinished(120000);
+    const QByteArray out = child.readAllStandardOutput();
+    const qsizetype at = out.indexOf("start_seconds ");
+    if (!ended || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0 || at < 0) {
+        // What the child said goes to the output only when it failed: each
+        // start would otherwise repeat Qt's notes about the set-up.
+        std::fputs(child.readAllStandardError().constData(), stderr);
+        return -1;
+    }
+    return out.mid(at + 14).trimmed().toDouble();
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Each iteration starts the program's window and then the bare one, each in
+// a process of its own, so that both meet the machine in the same state; the
+// iteration's time is the program's start. The counters give the medians of
+// both, in milliseconds, and their ratio.
+void BM_StartInNewProcess(benchmark::State &state)
+{
+    std::vector<double> window, bare;
+    for (auto _ : state) {
+        const double w = StartInNewProcess("window");
+        const double b = StartInNewProcess("bare");
+        if (w < 0 || b < 0) {
+            state.SkipWithError("a start in a process of its own failed");
+            break;
+        }
+        window.push_back(w);
+        bare.push_back(b);
+        state.SetIterationTime(w);
+    }
+    const double w = Median(window) * 1000, b = Median(bare) * 1000;
+    state.counters["window_ms"] = w;
+    state.counters["bare_ms"] = b;
+    state.counters["ratio"] = b > 0 ? w / b : 0;
+}
+BENCHMARK(BM_StartInNewProcess)->UseManualTime()->MinTime(2)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -554,6 +655,11 @@ int main(int argc, char **argv)
     rf::UserSettings::set(QStringLiteral("Main"), QStringLiteral("FirstTime"), QStringLiteral("0"));
     g_messages = std::make_shared<rf::ScriptedMessages>();
     rf::MessageService::install(g_messages);
+    if (const QByteArray which = qgetenv(kStartOneVariable); !which.isEmpty()) {
+        const int code = StartOne(which);
+        app.removeEventFilter(&counter);
+        return code;
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
