@@ -2,6 +2,7 @@
 
 #include "pictures/picture_decoder.h"
 
+#include <QCoreApplication>
 #include <QRunnable>
 #include <QThread>
 #include <QThreadPool>
@@ -48,6 +49,19 @@ QImage Kept(const QImage &image)
     return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
+// The jobs handed to the threads and not yet let go of by them.
+struct Started
+{
+    std::mutex mutex;
+    std::vector<std::weak_ptr<PictureBatch::Job>> jobs;
+};
+
+Started &StartedJobs()
+{
+    static Started started;
+    return started;
+}
+
 QThreadPool &Pool()
 {
     static QThreadPool pool;
@@ -55,6 +69,7 @@ QThreadPool &Pool()
         pool.setMaxThreadCount(PictureDecodeThreads());
         // Idle threads go soon: the pool is busy only around a redraw.
         pool.setExpiryTimeout(5000);
+        qAddPostRoutine(EndPictureThreads);
         return true;
     }();
     Q_UNUSED(sized);
@@ -62,6 +77,24 @@ QThreadPool &Pool()
 }
 
 } // namespace
+
+// Run as the application object goes, before Qt's own objects do. A
+// stopped job may still be ending its helper, with Qt objects of its
+// thread; left running past that point it would meet the application's
+// teardown (a damaged heap at exit).
+void EndPictureThreads()
+{
+    Pool().clear();
+    {
+        Started &started = StartedJobs();
+        std::lock_guard<std::mutex> lock(started.mutex);
+        for (const auto &weak : started.jobs)
+            if (const auto job = weak.lock())
+                job->stop.store(true);
+        started.jobs.clear();
+    }
+    Pool().waitForDone();
+}
 
 std::unique_ptr<PictureBatch> LeaveUnread(const QList<QByteArray> &pictures)
 {
@@ -105,6 +138,13 @@ PictureBatch::PictureBatch(const QList<QByteArray> &pictures, int budgetMs, bool
     // Read here, on the window's thread: the helper's path is looked up
     // there.
     const DecodeControl base = DecodeControl::Current();
+    Started &started = StartedJobs();
+    {
+        std::lock_guard<std::mutex> lock(started.mutex);
+        std::erase_if(started.jobs, [](const auto &weak) { return weak.expired(); });
+        for (const auto &job : m_jobs)
+            started.jobs.push_back(job);
+    }
     for (const auto &job : m_jobs) {
         std::shared_ptr<Shared> shared = m_shared;
         Pool().start([job, shared, base] {

@@ -119,4 +119,10 @@ std::unique_ptr<PictureBatch> LeaveUnread(const QList<QByteArray> &pictures);
 // Threads decoding at most at once.
 int PictureDecodeThreads();
 
+// Drops the work still queued, stops the work under way (its helpers are
+// ended) and waits for the threads. Run by itself as the application
+// object goes, once a batch has started work; the threads serve later
+// batches again.
+void EndPictureThreads();
+
 } // namespace rf::pictures

@@ -179,6 +179,36 @@ TEST_F(Batch, CancelKillsTheHelpersAndKeepsNothing)
         30000));
 }
 
+// What runs as the application object goes: the work under way stops, its
+// helpers end, and the threads are done when it returns (a thread still
+// ending its helper at exit met the application's teardown). The threads
+// then serve a later batch.
+TEST_F(Batch, EndingThePictureThreadsStopsTheWorkAndWaitsForIt)
+{
+    SetPictureDecoderProgram(Script("hang", "echo $$ > '" + Dir() + "/pid.'$$; exec sleep 600"));
+    const QDir dir(m_dir.path());
+    {
+        PictureBatch batch(Pictures(2), 0, true);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dir.entryList({QStringLiteral("pid.*")}).size() == 2; }, 30000));
+        EndPictureThreads();
+        EXPECT_EQ(batch.Done(), batch.Total());
+        const PictureBatchResult r = batch.Collect();
+        EXPECT_EQ(r.decoded, 0);
+        EXPECT_EQ(r.skipped, 2);
+    }
+    for (const QString &name : dir.entryList({QStringLiteral("pid.*")})) {
+        const pid_t pid = pid_t(name.mid(4).toInt());
+        EXPECT_TRUE(pid > 0 && ::kill(pid, 0) != 0) << "helper " << pid << " still runs";
+    }
+
+    SetPictureDecoderProgram(
+        Script("green", "cat >/dev/null; printf 'RFPX\\001\\000\\000\\000\\001\\000\\000\\000\\000\\377\\000\\377'"));
+    BlockingPictureWait wait(600000);
+    const auto batch = DecodePictures(Pictures(1), wait);
+    ASSERT_TRUE(batch);
+    EXPECT_TRUE(globalImage::IsPictureCached(NotForQt(0)));
+}
+
 // Outside a batch a picture is decoded when asked for, as always; a batch
 // is not started while another is current.
 TEST_F(Batch, WithoutABatchPicturesDecodeWhenAskedFor)
