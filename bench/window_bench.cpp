@@ -555,29 +555,26 @@ BENCHMARK(BM_BareWindow_Repaint)->Unit(benchmark::kMillisecond);
 
 constexpr char kStartOneVariable[] = "WINDOW_BENCH_START_ONE";
 
-// In the child: one start of `which` ("window" or "bare"), timed. Returns
-// the process's exit code.
+// In the child: one start of `which` ("window" or "bare"), timed; its
+// seconds are the child's only output. Returns the process's exit code.
 int StartOne(const QByteArray &which)
 {
-    const auto t0 = std::chrono::steady_clock::now();
-    const auto elapsed = [&t0] {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    };
-    double seconds = 0;
-    if (which == "window") {
-        auto w = std::make_unique<Window>(QString());
-        seconds = elapsed();
-        if (w->form().doc().Count() < 1)
-            return 2;
-    } else if (which == "bare") {
-        auto w = BareWindow();
-        w->show();
-        Drain();
-        seconds = elapsed();
-    } else {
+    if (which != "window" && which != "bare")
         return 2;
-    }
-    std::printf("start_seconds %.9f\n", seconds);
+    std::unique_ptr<Window> window;
+    std::unique_ptr<QMainWindow> bare;
+    const double seconds = Seconds([&] {
+        if (which == "window") {
+            window = std::make_unique<Window>(QString());
+        } else {
+            bare = BareWindow();
+            bare->show();
+            Drain();
+        }
+    });
+    if (window && window->form().doc().Count() < 1)
+        return 2;
+    std::printf("%.9f\n", seconds);
     return 0;
 }
 
@@ -591,15 +588,15 @@ double StartInNewProcess(const char *which)
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), {});
     const bool ended = child.waitForFinished(120000);
-    const QByteArray out = child.readAllStandardOutput();
-    const qsizetype at = out.indexOf("start_seconds ");
-    if (!ended || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0 || at < 0) {
+    bool read = false;
+    const double seconds = child.readAllStandardOutput().trimmed().toDouble(&read);
+    if (!ended || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0 || !read) {
         // What the child said goes to the output only when it failed: each
         // start would otherwise repeat Qt's notes about the set-up.
         std::fputs(child.readAllStandardError().constData(), stderr);
         return -1;
     }
-    return out.mid(at + 14).trimmed().toDouble();
+    return seconds;
 }
 
 double Median(std::vector<double> v)
@@ -655,14 +652,14 @@ int main(int argc, char **argv)
     rf::UserSettings::set(QStringLiteral("Main"), QStringLiteral("FirstTime"), QStringLiteral("0"));
     g_messages = std::make_shared<rf::ScriptedMessages>();
     rf::MessageService::install(g_messages);
+    int code = 0;
     if (const QByteArray which = qgetenv(kStartOneVariable); !which.isEmpty()) {
-        const int code = StartOne(which);
-        app.removeEventFilter(&counter);
-        return code;
+        code = StartOne(which);
+    } else {
+        benchmark::Initialize(&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     app.removeEventFilter(&counter);
-    return 0;
+    return code;
 }

@@ -40,6 +40,17 @@ QByteArray NotForQt(int n)
     return b;
 }
 
+// Whether a helper that wrote its pid file ("pid.<pid>") in `dir` still runs.
+bool AnyHelperRuns(const QDir &dir)
+{
+    for (const QString &name : dir.entryList({QStringLiteral("pid.*")})) {
+        const pid_t pid = pid_t(name.mid(4).toInt());
+        if (pid > 0 && ::kill(pid, 0) == 0)
+            return true;
+    }
+    return false;
+}
+
 QList<QByteArray> Pictures(int count)
 {
     QList<QByteArray> l;
@@ -167,16 +178,7 @@ TEST_F(Batch, CancelKillsTheHelpersAndKeepsNothing)
     EXPECT_FALSE(globalImage::IsPictureCached(NotForQt(0)));
     EXPECT_FALSE(globalImage::IsPictureCached(NotForQt(1)));
     // Every helper that started is gone.
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            for (const QString &name : dir.entryList({QStringLiteral("pid.*")})) {
-                const pid_t pid = pid_t(name.mid(4).toInt());
-                if (pid > 0 && ::kill(pid, 0) == 0)
-                    return false;
-            }
-            return true;
-        },
-        30000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !AnyHelperRuns(dir); }, 30000));
 }
 
 // What runs as the application object goes: the work under way stops, its
@@ -196,10 +198,7 @@ TEST_F(Batch, EndingThePictureThreadsStopsTheWorkAndWaitsForIt)
         EXPECT_EQ(r.decoded, 0);
         EXPECT_EQ(r.skipped, 2);
     }
-    for (const QString &name : dir.entryList({QStringLiteral("pid.*")})) {
-        const pid_t pid = pid_t(name.mid(4).toInt());
-        EXPECT_TRUE(pid > 0 && ::kill(pid, 0) != 0) << "helper " << pid << " still runs";
-    }
+    EXPECT_FALSE(AnyHelperRuns(dir));
 
     SetPictureDecoderProgram(
         Script("green", "cat >/dev/null; printf 'RFPX\\001\\000\\000\\000\\001\\000\\000\\000\\000\\377\\000\\377'"));
