@@ -2,6 +2,35 @@
 
 set(RAMIFLOXIA_WARNINGS -Wall -Wextra)
 
+# Links every program with lld where the compiler can use it: the tests link
+# all the libraries into each of their many programs, and lld does that
+# several times faster than the default linker.
+macro(ramifloxia_fast_linker)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX "-fuse-ld=lld" RAMIFLOXIA_HAVE_LLD)
+  if(RAMIFLOXIA_HAVE_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endmacro()
+
+# Headers nearly every source includes, precompiled once per library (and
+# once for all the test programs): parsing them was the larger part of
+# compiling most files. A library gets the widget headers only when it links
+# Qt::Widgets, so a precompiled header never reaches past a folder's layer.
+option(RAMIFLOXIA_PCH "Precompile the common headers" ON)
+set(RAMIFLOXIA_PCH_CORE
+  <algorithm> <cmath> <cstdint> <cstring> <functional> <map> <memory>
+  <optional> <vector>
+  <QtCore/QByteArray> <QtCore/QDir> <QtCore/QFile> <QtCore/QFileInfo>
+  <QtCore/QHash> <QtCore/QList> <QtCore/QMap> <QtCore/QObject>
+  <QtCore/QPointer> <QtCore/QString> <QtCore/QStringList> <QtCore/QVariant>
+  <QtGui/QColor> <QtGui/QFont> <QtGui/QImage> <QtGui/QPainter>)
+set(RAMIFLOXIA_PCH_WIDGETS ${RAMIFLOXIA_PCH_CORE}
+  <QtWidgets/QApplication> <QtWidgets/QCheckBox> <QtWidgets/QComboBox>
+  <QtWidgets/QDialog> <QtWidgets/QLabel> <QtWidgets/QLineEdit>
+  <QtWidgets/QMainWindow> <QtWidgets/QMenu> <QtWidgets/QPushButton>
+  <QtWidgets/QWidget>)
+
 # ramifloxia_library(<name> <folder> [PUBLIC item...] [PRIVATE item...])
 # One static library per folder, sources found by glob so that parallel work
 # in one folder does not fight over a source list.
@@ -41,6 +70,13 @@ function(ramifloxia_library name folder)
       target_link_libraries(ramifloxia_${name} ${scope} ${libs})
     endif()
   endforeach()
+  if(RAMIFLOXIA_PCH)
+    if("Qt::Widgets" IN_LIST RL_PUBLIC OR "Qt::Widgets" IN_LIST RL_PRIVATE)
+      target_precompile_headers(ramifloxia_${name} PRIVATE ${RAMIFLOXIA_PCH_WIDGETS})
+    else()
+      target_precompile_headers(ramifloxia_${name} PRIVATE ${RAMIFLOXIA_PCH_CORE})
+    endif()
+  endif()
 endfunction()
 
 function(ramifloxia_copy_resources)

@@ -11,7 +11,7 @@ pkgs=(
   libgif-dev giflib-tools
   chromium unzip
   fonts-dejavu-core fonts-liberation ghostscript poppler-utils
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev lld
   libsane1 sane-utils
   shared-mime-info desktop-file-utils xdg-utils libfile-mimeinfo-perl
 )

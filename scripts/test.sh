@@ -7,7 +7,9 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Optimised as the benchmarks need it, without debug information: the tests
+# need none, and it made up most of the compile and link time.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" >/dev/null
 cmake --build build -j "$jobs"
 (cd build && ctest -j "$jobs" --output-on-failure)
 
@@ -20,16 +22,19 @@ cmake --build build-fuzz -j "$jobs"
 # sanitizer's bookkeeping otherwise takes most of each run.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-malloc_context_size=0:max_malloc_fill_size=0:quarantine_size_mb=16}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
-for f in build-fuzz/tests/fuzz/*_fuzz; do
-  [ -x "$f" ] || continue
+# The fuzz targets run side by side, one a processor.
+fuzz_one() {
+  local f=$1 name run
   name=$(basename "$f")
   run="build-fuzz/corpus/$name"
   mkdir -p "$run"
   [ -d "tests/fuzz/corpus/$name" ] && cp -r "tests/fuzz/corpus/$name/." "$run/"
   echo "fuzzing $name for ${FUZZ_SECONDS:-20}s"
   "$f" -max_total_time="${FUZZ_SECONDS:-20}" -rss_limit_mb=2048 "$run" >"build-fuzz/$name.log" 2>&1 \
-    || { tail -50 "build-fuzz/$name.log"; exit 1; }
-done
+    || { echo "$name found a fault:"; tail -50 "build-fuzz/$name.log"; return 1; }
+}
+export -f fuzz_one
+ls build-fuzz/tests/fuzz/*_fuzz | xargs -P "$jobs" -I{} bash -c 'fuzz_one "$1"' _ {}
 
 # The tests under the sanitizers. Leaks are not looked for here: the
 # toolkit's own caches stay allocated at exit.
