@@ -64,6 +64,10 @@ public:
     // the closing redraw paints every shape on the page, so a box leaves
     // its shape for it.
     virtual bool PageShapesLater() = 0;
+    // True when the page may be drawn over at box `index`'s place before
+    // its face is drawn: grid dots or paper limits come after the boxes in
+    // a redraw, and another box's shape or picture may be painted there.
+    virtual bool PageChangesUnder(int index) = 0;
     // Paints a box shape on the page's surface.
     virtual void DibujarFormaEnPagina(int sForma, qint32 sColor, float sx, float sy, float sWidth,
                                       float sHeight) = 0;
@@ -354,6 +358,9 @@ private:
     void DoUpdateCtl(bool shapeOnPage);
     void DrawShapeOnPage();
     void CopyPageUnder();
+    // A repaint's fill and copy of the page, drawn now for a face drawn
+    // later: the face then shows the page as it was at the repaint.
+    void TakePageUnder();
     // The box's Visible on the page.
     void SetShown(bool v);
 
@@ -369,6 +376,7 @@ private:
     std::array<Decoration, 8> m_dragger;
     int m_paintCount = 0;
     bool m_faceStale = false;
+    bool m_pageTaken = false;  // the pending face holds its fill and page copy
     bool m_pressed = false;
 
     // The last caption layout and what it was made from: a box repaints
