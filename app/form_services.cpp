@@ -18,6 +18,8 @@
 #include "windows/picture_wait_window.h"
 
 #include <QProgressBar>
+#include <QScrollBar>
+#include <QSignalBlocker>
 
 #include <algorithm>
 #include <memory>
@@ -307,8 +309,14 @@ void FormLoadHost::RedibujarTodo(int NumOpt) const
 
 void FormLoadHost::MoverPagina() const
 {
-    m_form.MoveCont(0, m_form.AlturaBarras());
-}
+    // The bars go to 0 with the page: a bar left where it was would take
+    // the page back there at the next redraw. A growth of the page before
+    // the load (or by its redraw) is not scrolled to at the next box
+    // mouse-up either: the loaded diagram shows its top-left corner.
+    for (QScrollBar *bar : {m_form.m_ui.hs, m_form.m_ui.vs}) {
+        const QSignalBlocker quiet(bar);
+        bar->setValue(0);
+    }
     m_form.m_pageGrowth = 0;
     m_form.MoveCont(0, m_form.AlturaBarras());
 }
