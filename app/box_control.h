@@ -258,8 +258,13 @@ public:
     Q_INVOKABLE void SetPictureArray(const QByteArray &NewVal);
     Q_INVOKABLE void ToogleRm();
     Q_INVOKABLE int StringCount(const QString &Expression, const QString &item) const;
-    // The standard window method: position and, optionally, size in twips.
+    // The window method of a control, `Move Left[, Top[, Width[, Height]]]`
+    // in twips: the same as setting Left, Top, Width and Height in that
+    // order, the ones given; the box repaints when its size changes, the
+    // page is not redrawn.
+    Q_INVOKABLE void Move(float Left);
     Q_INVOKABLE void Move(float Left, float Top);
+    Q_INVOKABLE void Move(float Left, float Top, float Width);
     Q_INVOKABLE void Move(float Left, float Top, float Width, float Height);
     // The window members of a control: 0 to the front of the page's boxes,
     // any other value to the back; repaint the face; take the keys.
@@ -363,6 +368,8 @@ private:
     void TakePageUnder();
     // The box's Visible on the page.
     void SetShown(bool v);
+    // Move with the first `count` of Left, Top, Width and Height.
+    void MoveFirst(int count, float Left, float Top, float Width, float Height);
 
     std::unique_ptr<BoxHost> m_host;
     BoxPage *m_page;
