@@ -289,22 +289,39 @@ int qzmBox::StringCount(const QString &Expression, const QString &item) const
     return n;
 }
 
+void qzmBox::Move(float Left)
+{
+    MoveFirst(1, Left, 0, 0, 0);
+}
+
 void qzmBox::Move(float Left, float Top)
 {
-    rf::BoxData &b = doc().MutableBox(m_index);
-    b.Left = Left;
-    b.Top = Top;
-    doc().NotifyBoxChanged(m_index, BoxProp::Top);
+    MoveFirst(2, Left, Top, 0, 0);
+}
+
+void qzmBox::Move(float Left, float Top, float Width)
+{
+    MoveFirst(3, Left, Top, Width, 0);
 }
 
 void qzmBox::Move(float Left, float Top, float Width, float Height)
 {
+    MoveFirst(4, Left, Top, Width, Height);
+}
+
+void qzmBox::MoveFirst(int count, float Left, float Top, float Width, float Height)
+{
+    // All at once: the face follows the place and size once, and repaints
+    // once when the size changed.
     rf::BoxData &b = doc().MutableBox(m_index);
     b.Left = Left;
-    b.Top = Top;
-    b.Width = Width;
-    b.Height = Height;
-    doc().NotifyBoxChanged(m_index, BoxProp::Height);
+    if (count > 1)
+        b.Top = Top;
+    if (count > 2)
+        b.Width = Width;
+    if (count > 3)
+        b.Height = Height;
+    doc().NotifyBoxChanged(m_index, BoxProp::Left);
 }
 
 void qzmBox::ZOrder(int Position)

@@ -64,6 +64,10 @@ public:
     // the closing redraw paints every shape on the page, so a box leaves
     // its shape for it.
     virtual bool PageShapesLater() = 0;
+    // True when the page may be drawn over at box `index`'s place before
+    // its face is drawn: grid dots or paper limits come after the boxes in
+    // a redraw, and another box's shape or picture may be painted there.
+    virtual bool PageChangesUnder(int index) = 0;
     // Paints a box shape on the page's surface.
     virtual void DibujarFormaEnPagina(int sForma, qint32 sColor, float sx, float sy, float sWidth,
                                       float sHeight) = 0;
@@ -254,8 +258,13 @@ public:
     Q_INVOKABLE void SetPictureArray(const QByteArray &NewVal);
     Q_INVOKABLE void ToogleRm();
     Q_INVOKABLE int StringCount(const QString &Expression, const QString &item) const;
-    // The standard window method: position and, optionally, size in twips.
+    // The window method of a control, `Move Left[, Top[, Width[, Height]]]`
+    // in twips: the same as setting Left, Top, Width and Height in that
+    // order, the ones given; the box repaints when its size changes, the
+    // page is not redrawn.
+    Q_INVOKABLE void Move(float Left);
     Q_INVOKABLE void Move(float Left, float Top);
+    Q_INVOKABLE void Move(float Left, float Top, float Width);
     Q_INVOKABLE void Move(float Left, float Top, float Width, float Height);
     // The window members of a control: 0 to the front of the page's boxes,
     // any other value to the back; repaint the face; take the keys.
@@ -354,8 +363,13 @@ private:
     void DoUpdateCtl(bool shapeOnPage);
     void DrawShapeOnPage();
     void CopyPageUnder();
+    // A repaint's fill and copy of the page, drawn now for a face drawn
+    // later: the face then shows the page as it was at the repaint.
+    void TakePageUnder();
     // The box's Visible on the page.
     void SetShown(bool v);
+    // Move with the first `count` of Left, Top, Width and Height.
+    void MoveFirst(int count, float Left, float Top, float Width, float Height);
 
     std::unique_ptr<BoxHost> m_host;
     BoxPage *m_page;
@@ -369,6 +383,7 @@ private:
     std::array<Decoration, 8> m_dragger;
     int m_paintCount = 0;
     bool m_faceStale = false;
+    bool m_pageTaken = false;  // the pending face holds its fill and page copy
     bool m_pressed = false;
 
     // The last caption layout and what it was made from: a box repaints

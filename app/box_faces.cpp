@@ -2,6 +2,7 @@
 #include "app/box_faces.h"
 #include "app/box_faces_host.h"
 #include "app/box_control.h"
+#include "app/box_overlaps.h"
 #include "app/box_page.h"
 
 #include <QLabel>
@@ -51,8 +52,20 @@ void BoxFaces::RemoveLastFace()
     }
 }
 
+bool BoxFaces::PageChangesUnder(int index)
+{
+    if ((m_doc->Grid && m_doc->GridP) || m_doc->dibujarlimites)
+        return true;
+    if (m_meetingStale || int(m_meeting.size()) != m_doc->Count()) {
+        m_meeting = BoxesMeetingOthers(*m_doc);
+        m_meetingStale = false;
+    }
+    return index < 0 || index >= int(m_meeting.size()) || m_meeting[size_t(index)];
+}
+
 void BoxFaces::SyncBoxes()
 {
+    m_meetingStale = true;
     while (int(m_cuadro.size()) > m_doc->Count())
         RemoveLastFace();
     while (int(m_cuadro.size()) < m_doc->Count())
@@ -64,12 +77,16 @@ void BoxFaces::SyncBoxes()
 
 void BoxFaces::BoxPropertyChanged(int index, rf::BoxProp prop)
 {
+    if (prop == rf::BoxProp::Left || prop == rf::BoxProp::Top || prop == rf::BoxProp::Width
+        || prop == rf::BoxProp::Height)
+        m_meetingStale = true;
     if (qzmBox *b = cuadro(index))
         b->OnPropertyChanged(prop);
 }
 
 void BoxFaces::BoxReplaced(int index)
 {
+    m_meetingStale = true;
     if (qzmBox *b = cuadro(index))
         b->RefreshAll();
 }
@@ -91,6 +108,7 @@ void BoxFaces::FacesLater(bool later)
 
 void BoxFaces::BoxAdded(int index)
 {
+    m_meetingStale = true;
     if (index != int(m_cuadro.size())) {
         SyncBoxes();
         return;
@@ -107,6 +125,7 @@ void BoxFaces::BoxAdded(int index)
 
 void BoxFaces::BoxRemoved(int index)
 {
+    m_meetingStale = true;
     if (index != int(m_cuadro.size()) - 1) {
         SyncBoxes();
         return;

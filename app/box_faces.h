@@ -34,6 +34,11 @@ public:
     // when they are shown.
     bool DrawFacesLater() const { return m_facesLater > 0; }
 
+    // True when the page may be drawn over at box `index`'s place after
+    // the box's turn in a redraw: grid dots or paper limits are drawn, or
+    // another box lies there.
+    bool PageChangesUnder(int index);
+
     // The flash of the boxes' marks.
     void TimerFlash_Timer();
 
@@ -53,6 +58,10 @@ private:
     // parent's list of children, which for one list of every face made
     // removing n faces cost n * n.
     std::vector<QObject *> m_groups;
+    // Which boxes lie at another's place; made again when asked after a
+    // box moved, changed its size, came or went.
+    std::vector<bool> m_meeting;
+    bool m_meetingStale = true;
     int m_facesLater = 0;
     bool m_sizegRaiseLater = false;  // boxes added while the diagram is replaced
 };

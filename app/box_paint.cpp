@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -57,6 +58,13 @@ bool AllWhite(const QImage &img)
         }
     }
     return true;
+}
+
+// A plain opaque rectangle shows its own fill: its face copies nothing of
+// the page.
+bool PlainRectangle(const rf::BoxData &b)
+{
+    return !b.TRANSPARENT && b.BackStyle != 0 && b.Shape <= 0 && !b.UsePicture;
 }
 
 } // namespace
@@ -153,11 +161,19 @@ void qzmBox::DoUpdateCtl(bool shapeOnPage)
     // replaced; otherwise when it is next shown or read (FlushFace). Every
     // full redraw repaints every box, and on a big diagram most of them are
     // out of sight; opening one repaints each box more than once.
+    // A face drawn later is the face of this repaint: when the page may
+    // change under the box before then (grid dots, paper limits, another
+    // box's shape), its fill and the page under it are taken now. While a
+    // whole diagram comes in outside a redraw, the closing redraw repaints
+    // the box anyway.
     if (shapeOnPage)
         DrawShapeOnPage();
     m_faceStale = true;
+    m_pageTaken = false;
     if (!m_host->DrawFacesLater() && isVisible() && m_host->PageViewRect().intersects(geometry()))
         FlushFace();
+    else if (!m_host->PageShapesLater() && m_host->PageChangesUnder(m_index))
+        TakePageUnder();
 
     const float sw = ScaleWidth();
     const float sh = ScaleHeight();
@@ -178,14 +194,29 @@ void qzmBox::FlushFace()
     if (!m_faceStale)
         return;
     m_faceStale = false;
+    const bool taken = std::exchange(m_pageTaken, false);
     const rf::Document &d = doc();
     if (!d.IsValidIndex(m_index))
         return;
     // Clear and fill with the back colour, then the page under the box and
     // the caption.
+    if (!taken) {
+        m_image.fill(rf::OleColorToQColor(d.Box(m_index).BackColor));
+        CopyPageUnder();
+    }
+    DrawCaption();
+}
+
+void qzmBox::TakePageUnder()
+{
+    const rf::Document &d = doc();
+    // A plain opaque rectangle copies nothing of the page.
+    if (!d.IsValidIndex(m_index) || PlainRectangle(d.Box(m_index)))
+        return;
+    EnsureFaceImage();
     m_image.fill(rf::OleColorToQColor(d.Box(m_index).BackColor));
     CopyPageUnder();
-    DrawCaption();
+    m_pageTaken = true;
 }
 
 void qzmBox::TransparentBack()
@@ -215,8 +246,7 @@ void qzmBox::CopyPageUnder()
     const rf::BoxData &b = doc().Box(m_index);
     // The page under the box, unless the box is a plain opaque rectangle.
     try {
-        const bool plain = !b.TRANSPARENT && b.BackStyle != 0 && b.Shape <= 0 && !b.UsePicture;
-        if (!plain && m_host->Page()) {
+        if (!PlainRectangle(b) && m_host->Page()) {
             const QImage &page = m_host->Page()->Image();
             const int w = rf::CInt(ScaleWidth() / kTw);
             const int h = rf::CInt(ScaleHeight() / kTw);

@@ -4,6 +4,7 @@
 // app/main_window.h when it is built and hands them down.
 #include "app/main_window.h"
 #include "app/box_control.h"
+#include "app/box_overlaps.h"
 #include "app/page_widget.h"
 #include "app/progress_throttle.h"
 #include "docfile/document_file.h"
@@ -16,15 +17,14 @@
 #include "render/shapes.h"
 #include "windows/picture_wait_window.h"
 
-#include <QHash>
 #include <QProgressBar>
+#include <QScrollBar>
+#include <QSignalBlocker>
 
 #include <algorithm>
-#include <cmath>
 #include <memory>
 #include <optional>
 #include <utility>
-#include <vector>
 
 class FormRedrawHost final : public rf::render::RedrawHost
 {
@@ -214,47 +214,6 @@ std::optional<FormRedrawHost::Drawn> FormRedrawHost::Now(bool SinCuadricula, int
     return d;
 }
 
-namespace {
-
-// No box's shape reaches another box's face. A box's face and its shape
-// both lie within the pixel columns floor(left) to ceil(right), both
-// included, and the rows floor(top) to ceil(bottom), so two boxes whose
-// bounds of that kind do not meet are apart: one pixel between them is
-// enough. The bounds are sorted into cells of a coarse grid. Large diagrams
-// pack their boxes a few pixels apart, so no more is asked.
-bool BoxesApart(const rf::Document &doc)
-{
-    constexpr int kCell = 128;
-    constexpr float kTw = rf::kTwipsPerPixel;
-    QHash<quint64, std::vector<QRect>> cells;
-    for (int i = 0; i < doc.Count(); ++i) {
-        const rf::BoxData &b = doc.Box(i);
-        const double l = std::floor(b.Left / kTw), t = std::floor(b.Top / kTw);
-        const double r = std::ceil((b.Left + b.Width) / kTw), bt = std::ceil((b.Top + b.Height) / kTw);
-        // Far outside any page, reversed, or over very many cells: not
-        // worth the check.
-        if (!(l >= -1e6 && r <= 1e6 && t >= -1e6 && bt <= 1e6) || r < l || bt < t
-            || (r - l) * (bt - t) > 4096.0 * kCell * kCell)
-            return false;
-        const QRect rect{QPoint(int(l), int(t)), QPoint(int(r), int(bt))};
-        const int top = int(std::floor(t / kCell)), bottom = int(std::floor(bt / kCell));
-        const int left = int(std::floor(l / kCell)), right = int(std::floor(r / kCell));
-        for (int cy = top; cy <= bottom; ++cy) {
-            for (int cx = left; cx <= right; ++cx) {
-                std::vector<QRect> &cell = cells[(quint64(quint32(cy)) << 32) | quint32(cx)];
-                for (const QRect &o : cell) {
-                    if (o.intersects(rect))
-                        return false;
-                }
-                cell.push_back(rect);
-            }
-        }
-    }
-    return true;
-}
-
-} // namespace
-
 bool FormRedrawHost::RedrawKept(bool SinCuadricula, int NumOpt, bool SinFondo)
 {
     // The same state draws the same page again. The faces are drawn from
@@ -350,6 +309,15 @@ void FormLoadHost::RedibujarTodo(int NumOpt) const
 
 void FormLoadHost::MoverPagina() const
 {
+    // The bars go to 0 with the page: a bar left where it was would take
+    // the page back there at the next redraw. A growth of the page before
+    // the load (or by its redraw) is not scrolled to at the next box
+    // mouse-up either: the loaded diagram shows its top-left corner.
+    for (QScrollBar *bar : {m_form.m_ui.hs, m_form.m_ui.vs}) {
+        const QSignalBlocker quiet(bar);
+        bar->setValue(0);
+    }
+    m_form.m_pageGrowth = 0;
     m_form.MoveCont(0, m_form.AlturaBarras());
 }
 

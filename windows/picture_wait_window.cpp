@@ -39,10 +39,16 @@ void PictureWaitWindow::Wait(pictures::PictureBatch &batch)
         }
         dialog.setValue(batch.Done());
     });
-    QObject::connect(&dialog, &QProgressDialog::canceled, &loop, [&] {
+    // The cancel button, the window's close button and the Escape key all
+    // end the waiting at once. (Escape rejects the window without the
+    // `canceled` signal: the waiting would go on unseen until every
+    // picture was read.)
+    const auto cancel = [&] {
         batch.Cancel();
         loop.quit();
-    });
+    };
+    QObject::connect(&dialog, &QProgressDialog::canceled, &loop, cancel);
+    QObject::connect(&dialog, &QDialog::rejected, &loop, cancel);
     m_dialog = &dialog;
     dialog.show();
     tick.start();

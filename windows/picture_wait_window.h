@@ -1,8 +1,10 @@
 #pragma once
 // The main window's waiting for the pictures of a redraw: a progress window
 // ("12c") with a cancel button ("12d"), shown when the pictures take longer
-// than a moment. Cancelling stops the waiting: the redraw then goes on
-// without the pictures not read yet, and the next redraw tries them again.
+// than a moment. Cancelling (the button, the Escape key or closing the
+// window) stops the waiting at once: the redraw, also an export's or a
+// print's, then goes on without the pictures not read yet, and the next
+// redraw tries them again.
 #include "pictures/picture_batch.h"
 
 #include <QPointer>

@@ -274,8 +274,10 @@ void SaveDialog::Dir1_Change()
 
 void SaveDialog::File1_Click(const QString &name)
 {
-    // The stem: everything before the last dot, so "a.b.qzm" gives "a.b"
-    // and a name without extension stays whole.
+    // The stem: everything before the last dot, so "informe.html" gives
+    // "informe" (saved again as "informe.html", not "informe..html") and
+    // "a.b.qzm" gives "a.b". A name without a dot, or whose only dot leads
+    // it (".perfil"), stays whole: its stem would be empty.
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     m_text1->setText(dot > 0 ? name.left(dot) : name);
 }

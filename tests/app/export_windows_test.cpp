@@ -1,8 +1,8 @@
 // The exports as the running window serves them: the save window hands each
 // Tipo to its option window and exporter, the web page is rendered by a
 // headless chromium and compared with the flattened page, the word-processor
-// document is opened with the desktop's handler, and the clipboard is left
-// as it was.
+// document is opened with the desktop's handler, the clipboard is left as
+// it was, and the Escape key ends an export's wait for its pictures.
 #include "form_fixture.h"
 
 #include "app/export_host.h"
@@ -13,11 +13,16 @@
 #include "export/flatten.h"
 #include "export/gif_export.h"
 #include "model/idioma.h"
+#include "pictures/picture_decoder.h"
+#include "pictures/picture_loader.h"
+#include "tests/support/scoped_global.h"
+#include "tests/support/stand_in_decoder.h"
 #include "windows/gif_options.h"
 #include "windows/html_options.h"
 #include "windows/jpeg_options.h"
 #include "windows/save_dialog.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -26,6 +31,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QProcess>
 #include <QScrollBar>
 #include <QStandardPaths>
@@ -365,4 +371,62 @@ TEST_F(ExportWindows, WebPageInChromiumShowsEachBoxWhereTheFlattenedPageHasIt)
         const QColor box((b.BackColor) & 0xFF, (b.BackColor >> 8) & 0xFF, (b.BackColor >> 16) & 0xFF);
         EXPECT_EQ(seen.rgb() & 0xFFFFFF, box.rgb() & 0xFFFFFF);
     }
+}
+
+// The Escape key in an export's picture wait ends the waiting at once, as
+// its cancel button does: the export goes on without the picture not read
+// yet, as the page does (neither the picture nor the placeholder), and a
+// later redraw reads it. (Escape hid the wait window while the waiting went
+// on unseen, and the picture went into the export once it was read.)
+TEST_F(ExportWindows, EscapeInAnExportsPictureWaitLeavesTheUnreadPictureOut)
+{
+    // A helper that answers a green picture after a few seconds.
+    const QString helper = rf::test::StandInHelper(
+        m_dir, "lento", "cat >/dev/null; sleep 5; printf 'RFPX\\001\\000\\000\\000\\001\\000\\000\\000\\000\\377\\000\\377'");
+    ASSERT_FALSE(helper.isEmpty());
+    rf::pictures::SetPictureDecoderProgram(helper);
+    globalImage::ClearPictureCache();
+    const rf::test::ScopedRestore restore([] {
+        rf::pictures::SetPictureDecoderProgram(QString());
+        globalImage::ClearPictureCache();
+    });
+    auto f = Started();
+    rf::BoxData &b = f->doc().MutableBox(0);
+    b.UsePicture = true;
+    b.PicArray = QByteArray("8BPS") + QByteArray(60, '\x01');  // no Qt reader takes it
+    b.PictureName = QStringLiteral("foto.psd");
+    b.Left = 600;
+    b.Top = 600;
+    b.Width = 1500;
+    b.Height = 1500;
+    f->doc().NotifyBoxReplaced(0);
+
+    int escapes = 0;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&escapes] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *wait = qobject_cast<QProgressDialog *>(w); wait && wait->isVisible()) {
+                ++escapes;
+                QTest::keyClick(wait, Qt::Key_Escape);
+            }
+        }
+    });
+    poll.start();
+    rf::SaveDialog *sv = Sv(*f, 2, m_dir.path(), QStringLiteral("foto"));
+    ASSERT_TRUE(sv);
+    EXPECT_TRUE(sv->image1_Click());
+    poll.stop();
+    EXPECT_GE(escapes, 1);
+    const QImage bmp(m_dir.filePath(QStringLiteral("foto.bmp")));
+    ASSERT_FALSE(bmp.isNull());
+    int green = 0, red = 0;
+    for (int y = 40; y < 140; ++y) {
+        for (int x = 40; x < 140; ++x) {
+            green += bmp.pixel(x, y) == qRgb(0, 255, 0);
+            red += bmp.pixel(x, y) == qRgb(255, 0, 0);
+        }
+    }
+    EXPECT_EQ(green, 0);
+    EXPECT_EQ(red, 0);
 }

@@ -14,6 +14,7 @@
 #include "app/canvas_timers.h"
 #include "app/command_surface.h"
 #include "app/page_widget.h"
+#include "docfile/document_file.h"
 #include "platform/dispatch.h"
 
 #include <QApplication>
@@ -24,6 +25,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
@@ -351,4 +353,54 @@ TEST_F(PageFaces, ABoxIsNoWindowAndAnswersTheWindowMembersByName)
     rf::Dispatch::set(b, QStringLiteral("Visible"), false);
     EXPECT_FALSE(b->isVisible());
     EXPECT_NE(form->cont()->BoxAt(b->geometry().center()), b);
+}
+
+// Move by name takes one to four arguments in twips, as the window method of
+// a control does: Left, then Top, Width and Height, the ones given, without
+// a redraw of the page; the document saved afterwards holds them.
+TEST_F(PageFaces, MoveByNameTakesOneToFourArgumentsAndTheDocumentKeepsThem)
+{
+    BuildDiagram();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct
+    {
+        QVariantList args;
+        float left, top, width, height;
+    } cases[] = {
+        {{1230}, 1230, 900, 2100, 1500},
+        {{1350, 450}, 1350, 450, 2100, 1500},
+        {{1500, 600, 2400}, 1500, 600, 2400, 1500},
+        {{1650, 750, 2700, 1800}, 1650, 750, 2700, 1800},
+        {{QStringLiteral("1800"), 2.5 * 360}, 1800, 900, 2700, 1800},  // converted as by name
+    };
+    qzmBox *b = form->cuadro(1);
+    for (const auto &c : cases) {
+        const QString what = QStringLiteral("%1 arguments").arg(c.args.size());
+        const int level = form->doc().NivelUndo;
+        const int paints = b->PaintCount();
+        const bool resized = c.args.size() > 2;
+        rf::Dispatch::call(b, QStringLiteral("Move"), c.args);
+        EXPECT_EQ(form->doc().NivelUndo, level) << qPrintable(what) << ": no redraw";
+        EXPECT_EQ(b->PaintCount() > paints, resized) << qPrintable(what) << ": a new size repaints the box";
+        EXPECT_EQ(b->geometry(), QRect(qRound(c.left / 15), qRound(c.top / 15), qRound(c.width / 15),
+                                       qRound(c.height / 15)))
+            << qPrintable(what);
+        const QString path = dir.filePath(QStringLiteral("mover.qzm"));
+        form->GuardarEsquema(path, false);
+        rf::Document read;
+        ASSERT_EQ(rf::LeerEsquema(path, form->doc(), &read), rf::LoadResult::Loaded) << qPrintable(what);
+        const rf::BoxData &r = read.Box(1);
+        EXPECT_EQ(r.Left, c.left) << qPrintable(what);
+        EXPECT_EQ(r.Top, c.top) << qPrintable(what);
+        EXPECT_EQ(r.Width, c.width) << qPrintable(what);
+        EXPECT_EQ(r.Height, c.height) << qPrintable(what);
+    }
+    // Five arguments are one too many.
+    try {
+        rf::Dispatch::call(b, QStringLiteral("Move"), {1, 2, 3, 4, 5});
+        ADD_FAILURE() << "five arguments taken";
+    } catch (const rf::DispatchError &e) {
+        EXPECT_EQ(e.number, 450);
+    }
 }

@@ -1,20 +1,25 @@
 // What the page shows in the window as the program builds it: the page is
 // cleared to the new back colour before anything is drawn on it, the page's
 // drop shadow goes when the page moves, the tool bar's hover frame goes
-// when the pointer leaves the bar, and the box dialog opens with the focus.
+// when the pointer leaves the bar, the box dialog opens with the focus, and
+// a load shows the page's top-left corner with the scroll bars at 0.
 #include "form_fixture.h"
 
 #include "app/box_control.h"
 #include "app/box_edit_dialog.h"
 #include "app/page_widget.h"
 #include "app/ventanas.h"
+#include "platform/rounding.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+
+#include <functional>
 
 namespace {
 
@@ -105,4 +110,59 @@ TEST_F(PageView, TheBoxDialogOpensWithTheFocusInItsCaptionField)
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Hola"));
     EXPECT_TRUE(tx->Text1()->toPlainText().endsWith(QStringLiteral("Hola")));
     delete tx;
+}
+
+// After a load the page shows its top-left corner and both scroll bars read
+// 0: bars left where they were would take the page back there at the next
+// redraw, so the first arrow key would scroll the view away from the box
+// it moves.
+TEST_F(PageView, ALoadShowsThePagesTopLeftWithBothBarsAtZero)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    form->resize(800, 600);
+    QApplication::processEvents();
+    // A page much larger than the window: a box far to the right and down.
+    form->NuevoCuadro(99);
+    form->cuadro(0)->Move(600, 600);
+    form->cuadro(1)->Move(60000, 45000);
+    form->RedibujarTodo(nullptr, false, 0, false);
+    const QString path = dir.filePath(QStringLiteral("grande.qzm"));
+    form->GuardarEsquema(path, false);
+    auto *hs = form->findChild<QScrollBar *>(QStringLiteral("hs"));
+    auto *vs = form->findChild<QScrollBar *>(QStringLiteral("vs"));
+    ASSERT_TRUE(hs && vs);
+    const struct
+    {
+        const char *what;
+        std::function<void(Form1 &)> load;
+    } cases[] = {
+        {"open", [&path](Form1 &f) { f.CargarEsquema(path, 0); }},
+        {"undo", [](Form1 &f) { f.Undo(); }},
+    };
+    for (const auto &c : cases) {
+        // A change to undo, then the view scrolled to the far corner.
+        const float left = form->doc().Box(0).Left;
+        form->cuadro(0)->Move(900, 600);
+        form->RedibujarTodo(nullptr, false, 0, false);
+        ASSERT_GT(hs->maximum(), 0);
+        ASSERT_GT(vs->maximum(), 0);
+        hs->setValue(hs->maximum());
+        vs->setValue(vs->maximum());
+        c.load(*form);
+        ASSERT_EQ(form->doc().Box(0).Left, left) << c.what;
+        EXPECT_EQ(hs->value(), 0) << c.what;
+        EXPECT_EQ(vs->value(), 0) << c.what;
+        const QPoint topLeft(0, rf::TwipsToPixels(form->AlturaBarras()));
+        EXPECT_EQ(page->pos(), topLeft) << c.what;
+        // One arrow key moves the box and leaves the view where it is.
+        qzmBox *b = form->cuadro(0);
+        QTest::mouseClick(page, Qt::LeftButton, {}, b->geometry().center());
+        ASSERT_EQ(page->FocusBox(), b) << c.what;
+        QTest::keyClick(page, Qt::Key_Right);
+        EXPECT_EQ(form->doc().Box(0).Left, left + 45) << c.what;
+        EXPECT_EQ(page->pos(), topLeft) << c.what;
+        EXPECT_EQ(hs->value(), 0) << c.what;
+        EXPECT_EQ(vs->value(), 0) << c.what;
+    }
 }

@@ -1,6 +1,6 @@
 // The main window's waiting for pictures: a progress window appears when the
-// pictures take longer than a moment, and its cancel button ends the
-// waiting with the pictures left unread.
+// pictures take longer than a moment, and its cancel button (or Escape, or
+// closing it) ends the waiting with the pictures left unread.
 #include "pictures/picture_batch.h"
 #include "pictures/picture_decoder.h"
 #include "pictures/picture_loader.h"
@@ -78,6 +78,43 @@ TEST_F(PictureWait, CancelEndsTheWaitingWithThePicturesUnread)
     EXPECT_TRUE(batch->Cancelled());
     EXPECT_EQ(wait.ProgressWindow(), nullptr);
     EXPECT_TRUE(globalImage::PictureFromPicArray(NotForQt(0)).skipped);
+}
+
+// The Escape key and the window's close button cancel as the button does.
+// (Escape rejects the window without its cancel signal: the waiting went on
+// unseen until the pictures were read, and they were drawn after all.)
+TEST_F(PictureWait, EscapeAndClosingTheWindowEndTheWaitingToo)
+{
+    const struct
+    {
+        const char *what;
+        void (*cancel)(QProgressDialog &);
+    } ways[] = {
+        {"Escape", [](QProgressDialog &d) { QTest::keyClick(&d, Qt::Key_Escape); }},
+        {"close", [](QProgressDialog &d) { d.close(); }},
+    };
+    for (const auto &way : ways) {
+        globalImage::ClearPictureCache();
+        QWidget owner;
+        PictureWaitWindow wait(&owner);
+        bool done = false;
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QProgressDialog *dialog = wait.ProgressWindow();
+            if (!dialog || done || !dialog->isVisible())
+                return;
+            done = true;
+            way.cancel(*dialog);
+        });
+        poll.start();
+        const auto batch = pictures::DecodePictures({NotForQt(0)}, wait, false);
+        ASSERT_TRUE(batch);
+        EXPECT_TRUE(done) << way.what;
+        EXPECT_TRUE(batch->Cancelled()) << way.what;
+        EXPECT_EQ(wait.ProgressWindow(), nullptr) << way.what;
+        EXPECT_TRUE(globalImage::PictureFromPicArray(NotForQt(0)).skipped) << way.what;
+    }
 }
 
 // The budget ends the waiting on its own, the window closing with it.

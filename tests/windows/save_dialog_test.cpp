@@ -108,15 +108,27 @@ TEST_F(SaveFixture, FolderListAndNamesTakenFromIt)
         listed << sv.File1()->item(i)->text();
     EXPECT_EQ(listed, (QStringList{"a.b.qzm", "ab", "b.qzm", "informe.html"}));
 
+    // A clicked name is cut at its last dot, whatever the length of the
+    // extension. (Removing the last four characters, as for a three-letter
+    // extension, would give "informe." and then "informe..html".)
     const struct
     {
         const char *clicked;
         const char *name;
-    } names[] = {{"informe.html", "informe"}, {"a.b.qzm", "a.b"}, {"ab", "ab"}, {"x.y", "x"}};
+    } names[] = {{"informe.html", "informe"}, {"a.b.qzm", "a.b"}, {"ab", "ab"},   {"x.y", "x"},
+                 {"foto.jpeg", "foto"},       {"plan.qzm", "plan"}, {".perfil", ".perfil"}};
     for (const auto &n : names) {
         sv.File1_Click(QString::fromLatin1(n.clicked));
         EXPECT_EQ(sv.Text1()->text(), QString::fromLatin1(n.name)) << n.clicked;
     }
+    // Clicked in the list for a web page, the name saves as the same file.
+    sv.setTipo(1);
+    const QList<QListWidgetItem *> informe = sv.File1()->findItems(QStringLiteral("informe.html"), Qt::MatchExactly);
+    ASSERT_EQ(informe.size(), 1);
+    emit sv.File1()->itemClicked(informe.first());
+    EXPECT_EQ(sv.Text1()->text(), QStringLiteral("informe"));
+    EXPECT_EQ(sv.TargetPath(), In(QStringLiteral("informe.html")));
+    sv.setTipo(0);
 
     EXPECT_EQ(AddSeparator(QStringLiteral("/")), QStringLiteral("/"));
     EXPECT_EQ(AddSeparator(QStringLiteral("/docs")), QStringLiteral("/docs/"));
