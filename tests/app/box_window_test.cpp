@@ -8,8 +8,8 @@
 #include "app/page_widget.h"
 #include "app/ventanas.h"
 #include "model/idioma.h"
+#include "tests/support/png_bytes.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QLineEdit>
 #include <QPointer>
@@ -22,11 +22,7 @@ QByteArray Bmp(int w, int h)
 {
     QImage img(w, h, QImage::Format_RGB32);
     img.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "BMP");
-    return bytes;
+    return rf::test::EncodedBytes(img, "BMP");
 }
 
 class BoxWindow : public StartedFormFixture
