@@ -68,6 +68,17 @@ void Avisar(const char *key, const QString &path, const QString &detail, QWidget
     MsgBox(text, MsgCritical, modIdioma::LeerMensaje(QStringLiteral("c6")), parent);
 }
 
+// The word-processor export wrote nothing: message 11, titled as an error,
+// followed by the file it tried and the reason.
+void AvisarWordSinEscribir(const QString &path, const QString &detail, QWidget *parent)
+{
+    QString text = modIdioma::LeerMensaje(11) + QLatin1Char('\n')
+                   + modIdioma::LeerMensaje(QStringLiteral("worderror")).replace(QLatin1String("%1"), path);
+    if (!detail.isEmpty())
+        text += QLatin1Char('\n') + detail;
+    MsgBox(text, MsgCritical, modIdioma::LeerMensaje(QStringLiteral("c6")), parent);
+}
+
 } // namespace
 
 void InstallExportWindows()
@@ -97,11 +108,12 @@ void Exportaciones::AbrirArchivoEscrito(const QString &path)
 {
     const QString full = QFileInfo(path).absoluteFilePath();
     QPointer<QWidget> f(m_host.Window());
+    // The file is there: a notice that says where, not an error.
     auto nadaAbrio = [f, full] {
         if (!f)
             return;
         MsgBox(modIdioma::LeerMensaje(QStringLiteral("nofileopen")).replace(QLatin1String("%1"), QDir::toNativeSeparators(full)),
-               MsgExclamation, modIdioma::LeerMensaje(QStringLiteral("c6")), f);
+               MsgInformation, modIdioma::LeerMensaje(QStringLiteral("nofileopentitle")), f);
     };
     m_host.AbrirEnEscritorio(QUrl::fromLocalFile(full).toString(), nadaAbrio);
 }
@@ -197,8 +209,8 @@ QString Exportaciones::ExportarWordArchivo(bool guardar, const QString &GuardarR
     const bool nuevo = !guardar || GuardarRuta.isEmpty();
     const QString path = nuevo ? NuevoDocumentoWord(&error) : GuardarRuta;
     if (path.isEmpty()) {
-        Avisar("worderror", Paths::dataFolder() + QLatin1Char('/') + QLatin1String(kCarpetaDocumentosWord), error,
-               m_host.Window());
+        AvisarWordSinEscribir(Paths::dataFolder() + QLatin1Char('/') + QLatin1String(kCarpetaDocumentosWord), error,
+                              m_host.Window());
         return QString();
     }
     m_host.HourGlass(true);
@@ -208,7 +220,7 @@ QString Exportaciones::ExportarWordArchivo(bool guardar, const QString &GuardarR
         // The empty file made for a new document goes with the failure.
         if (nuevo)
             QFile::remove(path);
-        Avisar("worderror", path, error, m_host.Window());
+        AvisarWordSinEscribir(path, error, m_host.Window());
         return QString();
     }
     AbrirArchivoEscrito(path);

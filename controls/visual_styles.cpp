@@ -232,13 +232,22 @@ void ApplyEnhancedButtonLook(QPushButton *button)
     const QColor shadow = rf::OleColorToQColor(qint32(0x80000010u));
     const QColor grey = rf::OleColorToQColor(qint32(0x80000011u));
     const QColor text = rf::OleColorToQColor(qint32(0x80000012u));
-    button->setStyleSheet(
-        QStringLiteral("QPushButton { background-color: %1; color: %2; border: 1px solid %3; padding: 2px 6px; }"
-                       "QPushButton:hover, QPushButton:focus { background-color: %4; border: 1px solid %5; }"
-                       "QPushButton:pressed, QPushButton:checked { background-color: %6; border: 1px solid %5; }"
-                       "QPushButton:disabled { color: %7; border: 1px solid %3; background-color: %1; }")
+    auto sheet = [&](int sidePadding) {
+        return QStringLiteral("QPushButton { background-color: %1; color: %2; border: 1px solid %3; padding: 2px %8px; }"
+                              "QPushButton:hover, QPushButton:focus { background-color: %4; border: 1px solid %5; }"
+                              "QPushButton:pressed, QPushButton:checked { background-color: %6; border: 1px solid %5; }"
+                              "QPushButton:disabled { color: %7; border: 1px solid %3; background-color: %1; }")
             .arg(face.name(), text.name(), shadow.name(), sel.name(), hl.name(), sel.darker(115).name(),
-                 grey.name()));
+                 grey.name(), QString::number(sidePadding));
+    };
+    button->setStyleSheet(sheet(6));
+    // A narrow button keeps its whole caption: the room beside the text
+    // shrinks first.
+    if (!button->text().isEmpty() && button->width() > 0) {
+        button->ensurePolished();
+        if (button->sizeHint().width() > button->width())
+            button->setStyleSheet(sheet(1));
+    }
 }
 
 } // namespace mdXpThemeSupport

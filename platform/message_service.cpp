@@ -1,5 +1,7 @@
 #include "platform/message_service.h"
 
+#include "platform/file_windows.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
@@ -121,29 +123,51 @@ QString DefaultMessageHandler::inputBox(QWidget *parent, const QString &prompt,
     return ok ? (text.isNull() ? QLatin1String("") : text) : QString();
 }
 
+namespace {
+
+// A file window as the toolkit's own functions make it, with the program's
+// type names and columns; the chosen paths, none when cancelled.
+QStringList AskFiles(QWidget *parent, const FileRequest &r, const QString &start, QFileDialog::FileMode mode,
+                     QFileDialog::AcceptMode accept)
+{
+    QFileDialog dialog(parent, r.title, start, r.filter);
+    dialog.setFileMode(mode);
+    dialog.setAcceptMode(accept);
+    if (mode == QFileDialog::Directory)
+        dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    if (!r.selectedFilter.isEmpty())
+        dialog.selectNameFilter(r.selectedFilter);
+    PrepararVentanaArchivos(&dialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
+}
+
+QString StartOf(const FileRequest &r)
+{
+    return r.fileName.isEmpty() ? r.folder : r.folder + QLatin1Char('/') + r.fileName;
+}
+
+} // namespace
+
 QString DefaultMessageHandler::openFile(QWidget *parent, const FileRequest &r)
 {
-    QString selected = r.selectedFilter;
-    const QString start = r.fileName.isEmpty() ? r.folder : r.folder + QLatin1Char('/') + r.fileName;
-    return QFileDialog::getOpenFileName(parent, r.title, start, r.filter, &selected);
+    return AskFiles(parent, r, StartOf(r), QFileDialog::ExistingFile, QFileDialog::AcceptOpen).value(0);
 }
 
 QStringList DefaultMessageHandler::openFiles(QWidget *parent, const FileRequest &r)
 {
-    QString selected = r.selectedFilter;
-    return QFileDialog::getOpenFileNames(parent, r.title, r.folder, r.filter, &selected);
+    return AskFiles(parent, r, r.folder, QFileDialog::ExistingFiles, QFileDialog::AcceptOpen);
 }
 
 QString DefaultMessageHandler::saveFile(QWidget *parent, const FileRequest &r)
 {
-    QString selected = r.selectedFilter;
-    const QString start = r.fileName.isEmpty() ? r.folder : r.folder + QLatin1Char('/') + r.fileName;
-    return QFileDialog::getSaveFileName(parent, r.title, start, r.filter, &selected);
+    return AskFiles(parent, r, StartOf(r), QFileDialog::AnyFile, QFileDialog::AcceptSave).value(0);
 }
 
 QString DefaultMessageHandler::chooseFolder(QWidget *parent, const FileRequest &r)
 {
-    return QFileDialog::getExistingDirectory(parent, r.title, r.folder);
+    return AskFiles(parent, r, r.folder, QFileDialog::Directory, QFileDialog::AcceptOpen).value(0);
 }
 
 ColorAnswer DefaultMessageHandler::chooseColor(QWidget *parent, const ColorRequest &r)

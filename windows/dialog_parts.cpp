@@ -4,7 +4,9 @@
 
 #include "controls/help_button.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -68,6 +70,26 @@ void FitToText(QWidget *w)
         else
             p->resize(p->width() + grow, p->height());
     }
+}
+
+int FitTitle(QWidget *window)
+{
+    if (!window || !window->isWindow())
+        return 0;
+    // The frame draws the title in a bold face of about the program's size
+    // and keeps room for its icon and buttons.
+    constexpr int kFrameRoom = 112;
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    const int need = QFontMetrics(bold).horizontalAdvance(window->windowTitle()) + kFrameRoom;
+    const int grow = need - window->width();
+    if (grow <= 0)
+        return 0;
+    if (window->minimumWidth() == window->maximumWidth())
+        window->setFixedWidth(need);
+    else
+        window->resize(need, window->height());
+    return grow;
 }
 
 QCheckBox *Check(QWidget *parent, const char *name, const QString &text, const QRect &r)

@@ -37,6 +37,11 @@ hP *HelpButton(QWidget *parent, const QRect &r, bool enabled, bool eMenu = false
 // parent's bottom edge. Call after the text is translated.
 void FitToText(QWidget *w);
 
+// A window grows wider where needed so that its frame shows the whole
+// title (the title in bold with room for the frame's icon and buttons); the
+// pixels it grew by. Call after the title is translated.
+int FitTitle(QWidget *window);
+
 // Brings the frame of tab `tab` (1-based) to the front and hides the
 // others, which would show through; false for a tab with no frame.
 bool ShowTabFrame(std::span<QFrame *const> frames, int tab);

@@ -75,11 +75,14 @@ GifOptionsDialog::GifOptionsDialog(bool eMenu, QWidget *parent)
     modIdioma::TraducirFormulario(this, QStringLiteral("fgif"));
     dlg::FitToText(m_transparent);
     dlg::FitToText(m_interlaced);
-    // The two frames keep one width when the second widened for its text.
+    // The two frames keep one width when the second widened for its text,
+    // and fill a window widened for its title.
     {
-        const int w = std::max(frame1->width(), frame2->width());
+        dlg::FitTitle(this);
+        const int w = std::max({frame1->width(), frame2->width(), width() - 2 * frame1->x()});
         frame1->resize(w, frame1->height());
         frame2->resize(w, frame2->height());
+        m_comment->resize(w - 2 * m_comment->x(), m_comment->height());
     }
     m_dither[1]->setChecked(true);
     oDither_Click(1);

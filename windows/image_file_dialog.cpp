@@ -5,6 +5,7 @@
 #include "controls/pic_scroll.h"
 #include "model/idioma.h"
 #include "platform/file_names.h"
+#include "platform/file_windows.h"
 #include "model/settings.h"
 #include "pictures/image_info.h"
 #include "pictures/picture_loader.h"
@@ -151,6 +152,7 @@ ImageFileDialog::ImageFileDialog(QWidget *owner, const QString &filter, const QS
         selectNameFilter(filters.first());
     if (!initialFolder.isEmpty() && QFileInfo(initialFolder).isDir())
         setDirectory(initialFolder);
+    rf::PrepararVentanaArchivos(this);
     m_pane = new fDialogEx(this);
     LayoutPreviewPane();
     if (auto *edit = findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))

@@ -87,7 +87,8 @@ JpegOptionsDialog::JpegOptionsDialog(JpegOptionsHost &host, bool eMenu, QWidget 
 
     // Load.
     modIdioma::TraducirFormulario(this, QStringLiteral("jp"));
-    FitToText(findChild<QLabel *>(QStringLiteral("Label1")));
+    for (const char *name : {"Label1", "Label3"})
+        FitToText(findChild<QLabel *>(QString::fromLatin1(name)));
     modMisc::ApplyDialogLook(this, m_eMenu);
     m_cbo->setCurrentIndex(3);
 }

@@ -72,6 +72,11 @@ LanguageChooser::LanguageChooser(LanguageHost &host, bool eMenu, QWidget *owner)
     // 5
     modMisc::ApplyDialogLook(this, eMenu);
     modMisc::SetTopMost(this);
+    // No item is selected at opening, and none is shown as if it were: the
+    // button takes the first focus, since a list that takes it makes its
+    // first line the current one and draws it highlighted.
+    m_idiomas->setCurrentItem(nullptr);
+    m_aceptar->setFocus(Qt::OtherFocusReason);
     // Centred on the screen.
     if (QScreen *s = owner ? owner->screen() : QGuiApplication::primaryScreen())
         move(s->availableGeometry().center() - QRect(QPoint(), frameSize()).center());

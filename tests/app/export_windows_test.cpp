@@ -225,6 +225,10 @@ TEST_F(ExportWindows, WordDocumentIsOpenedByTheDesktopOrSaysWhereItIs)
     ASSERT_EQ(m_messages->log().size(), 1);
     EXPECT_EQ(m_messages->log()[0].text, modIdioma::LeerMensaje(QStringLiteral("nofileopen"))
                                              .replace(QLatin1String("%1"), QDir::toNativeSeparators(made)));
+    // The file is written: a notice, not a box titled as an error.
+    EXPECT_EQ(m_messages->log()[0].title, modIdioma::LeerMensaje(QStringLiteral("nofileopentitle")));
+    EXPECT_NE(m_messages->log()[0].title, modIdioma::LeerMensaje(QStringLiteral("c6")));
+    EXPECT_EQ(m_messages->log()[0].style & 0x70, int(rf::MsgInformation));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("antes"));
 
     // A handler that starts and gives up later: the same message then.
@@ -236,6 +240,23 @@ TEST_F(ExportWindows, WordDocumentIsOpenedByTheDesktopOrSaysWhereItIs)
     EXPECT_TRUE(m_messages->log().isEmpty());
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_messages->log().size() == 1; }));
     EXPECT_TRUE(m_messages->log()[0].text.contains(QDir::toNativeSeparators(path)));
+    EXPECT_EQ(m_messages->log()[0].title, modIdioma::LeerMensaje(QStringLiteral("nofileopentitle")));
+
+    // Nothing written (the folder is not there): message 11 titled "c6",
+    // and nothing is handed to the desktop.
+    opener.givesUp = false;
+    opener.opened.clear();
+    m_messages->clear();
+    m_messages->answerMessage(rf::AnswerOk);
+    const QString nowhere = m_dir.filePath(QStringLiteral("no-such-folder/esquema.odt"));
+    EXPECT_EQ(f->ExportarWordArchivo(true, nowhere), QString());
+    EXPECT_FALSE(QFileInfo::exists(nowhere));
+    EXPECT_TRUE(opener.opened.isEmpty());
+    ASSERT_EQ(m_messages->log().size(), 1);
+    EXPECT_TRUE(m_messages->log()[0].text.startsWith(modIdioma::LeerMensaje(11)));
+    EXPECT_TRUE(m_messages->log()[0].text.contains(nowhere));
+    EXPECT_EQ(m_messages->log()[0].title, modIdioma::LeerMensaje(QStringLiteral("c6")));
+    EXPECT_EQ(m_messages->log()[0].style & 0x70, int(rf::MsgCritical));
 }
 
 // The web export's "show the page when done" says where the page is when
@@ -259,6 +280,8 @@ TEST_F(ExportWindows, WebPageThatNothingOpensIsNamed)
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_messages->log().size() == 1; }));
     EXPECT_EQ(m_messages->log()[0].text, modIdioma::LeerMensaje(QStringLiteral("nofileopen"))
                                              .replace(QLatin1String("%1"), QDir::toNativeSeparators(page)));
+    EXPECT_EQ(m_messages->log()[0].title, modIdioma::LeerMensaje(QStringLiteral("nofileopentitle")));
+    EXPECT_EQ(m_messages->log()[0].style & 0x70, int(rf::MsgInformation));
 }
 
 // The named windows are registered again by every main window made; each

@@ -92,6 +92,10 @@ TEST_F(LanguageChooserTest, OpeningShowsSpanishAndClosingKeepsTheStoredLanguage)
     Choose(*f, [&](rf::LanguageChooser &lG) {
         EXPECT_EQ(Lines(lG.idiomas()), (QStringList{QStringLiteral("English"), QStringLiteral("español")}));
         EXPECT_TRUE(lG.idiomas()->selectedItems().isEmpty());
+        // Nor is any line drawn as chosen: none is current, and the list does
+        // not take the first focus (which would make its first line current).
+        EXPECT_EQ(lG.idiomas()->currentItem(), nullptr);
+        EXPECT_EQ(lG.focusWidget(), lG.aceptar());
         EXPECT_EQ(modIdioma::IdiomaActual, QStringLiteral("español.ini"));
         EXPECT_EQ(MenuText(*f, "mNuevo"), Es("main", "2"));
         EXPECT_EQ(lG.windowTitle(), Es("lg", "1"));

@@ -229,6 +229,11 @@ TEST_F(SettingsTest, FirstStartCopiesTheDeliveredSettings)
     const int step = GS(QStringLiteral("mousewheel"), QStringLiteral("desp")).toString().toInt();
     EXPECT_GE(step, 30);
     EXPECT_LE(step, 60);
+    // A paper size to show in the settings window (A4 in pixels), its lines
+    // not drawn until the user asks for them.
+    EXPECT_EQ(LeerAjuste(QStringLiteral("paperlimits"), QStringLiteral("paperwidth")), QStringLiteral("794"));
+    EXPECT_EQ(LeerAjuste(QStringLiteral("paperlimits"), QStringLiteral("paperheight")), QStringLiteral("1123"));
+    EXPECT_EQ(LeerAjuste(QStringLiteral("paperlimits"), QStringLiteral("drawpaperlimits")), QStringLiteral("0"));
     // Once there, it is the user's: a second start leaves it alone.
     SS(QStringLiteral("mousewheel"), QStringLiteral("desp"), 7);
     EXPECT_FALSE(InstalarAjustesIniciales());

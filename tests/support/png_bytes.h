@@ -7,13 +7,19 @@
 
 namespace rf::test {
 
-inline QByteArray PngBytes(const QImage &img)
+// The picture's file bytes in the given format ("PNG", "BMP"...).
+inline QByteArray EncodedBytes(const QImage &img, const char *format)
 {
     QByteArray bytes;
     QBuffer buf(&bytes);
     buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
+    img.save(&buf, format);
     return bytes;
+}
+
+inline QByteArray PngBytes(const QImage &img)
+{
+    return EncodedBytes(img, "PNG");
 }
 
 } // namespace rf::test

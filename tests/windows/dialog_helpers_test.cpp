@@ -96,6 +96,22 @@ TEST_F(DialogLook, OnGivesButtonsTheEnhancedLookAndShowsTheMarker)
     modMisc::ApplyDialogLook(nullptr, true);
 }
 
+// A button as narrow as its caption (the box window's "Browse" and "100%")
+// shows the whole caption in the enhanced look too; a wide one keeps the
+// room beside its text.
+TEST_F(DialogLook, NarrowButtonsKeepTheirWholeCaptionInTheEnhancedLook)
+{
+    auto *narrow = new QPushButton(QStringLiteral("Browse"), &dialog);
+    narrow->resize(narrow->fontMetrics().horizontalAdvance(narrow->text()) + 6, 19);
+    auto *wide = new QPushButton(QStringLiteral("OK"), &dialog);
+    wide->resize(120, 25);
+    modMisc::ApplyDialogLook(&dialog, true, &marker);
+    EXPECT_LE(narrow->sizeHint().width(), narrow->width());
+    EXPECT_TRUE(narrow->styleSheet().contains(QLatin1String("padding: 2px 1px")));
+    EXPECT_TRUE(wide->styleSheet().contains(QLatin1String("padding: 2px 6px")));
+    modMisc::ApplyDialogLook(nullptr, true);
+}
+
 TEST_F(DialogLook, WithoutAPictureTheMainWindowsMarkerIsTaken)
 {
     QWidget form;

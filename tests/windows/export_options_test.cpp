@@ -2,12 +2,15 @@
 // opening starts with and what their controls hand on.
 #include "export/dither8bpp.h"
 #include "export/gif_export.h"
+#include "model/idioma.h"
 #include "windows/gif_options.h"
 #include "windows/html_options.h"
 #include "windows/jpeg_options.h"
 #include "tests/support/scoped_global.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -156,4 +159,46 @@ TEST(HtmlOptions, GuardarStoresTheVariablesAndOpensThePageOnlyWhenAsked)
         ht.image2_Click();
     }
     EXPECT_EQ(written.size(), 2);
+}
+
+// Every one-line text of the JPEG and GIF option windows fits its control
+// (a cut-off "Comentario:" was seen), and the GIF window is wide enough for
+// its frame to show the whole title.
+TEST(ExportOptions, TextsFitTheirControlsAndTheGifTitleFitsTheFrame)
+{
+    auto fits = [](QWidget *window) {
+        for (QWidget *w : window->findChildren<QWidget *>()) {
+            auto *label = qobject_cast<QLabel *>(w);
+            if (label && label->wordWrap())
+                continue;
+            if (label || qobject_cast<QCheckBox *>(w) || qobject_cast<QRadioButton *>(w)) {
+                EXPECT_GE(w->width(), w->sizeHint().width()) << w->objectName().toStdString();
+            }
+        }
+    };
+    struct Host : JpegOptionsHost
+    {
+        void GuardarJPG(const QString &, int, const QString &, bool, const QString &) override {}
+        void Ayuda(const QString &, bool) override {}
+    } hooks;
+    // In both shipped languages (the language folder beside the tests).
+    for (const char *language : {"español.ini", "English.ini"}) {
+        SCOPED_TRACE(language);
+        const auto restore = test::ScopedReplace(modIdioma::IdiomaActual, QString::fromUtf8(language));
+        JpegOptionsDialog jp(hooks, false);
+        fits(&jp);
+
+        GifOptionsDialog gif(false);
+        fits(&gif);
+        QFont bold = QApplication::font();
+        bold.setBold(true);
+        EXPECT_GE(gif.width(), QFontMetrics(bold).horizontalAdvance(gif.windowTitle()) + 112);
+        // The frames and the comment fill the widened window.
+        for (const char *name : {"Frame1", "Frame2"}) {
+            const QWidget *frame = gif.findChild<QWidget *>(QString::fromLatin1(name));
+            ASSERT_NE(frame, nullptr);
+            EXPECT_GE(frame->x() + frame->width() + frame->x(), gif.width()) << name;
+            EXPECT_LE(frame->x() + frame->width(), gif.width()) << name;
+        }
+    }
 }

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -96,6 +97,38 @@ TEST_F(ImageDialog, TheLanguageFilesFirstFilterLineReplacesTheBuiltInList)
     // An empty first line leaves the built-in list.
     WriteLanguage("\r\n[filters]\r\nf=\r\n");
     EXPECT_EQ(modImageOpenDlg::ImageFileFilters(), modImageOpenDlg::BuiltInFilters());
+}
+
+// The shipped language files: Spanish gives the built-in list as it stands,
+// English the same 29 types with every pattern kept and each description
+// in English.
+TEST_F(ImageDialog, TheShippedLanguageFilesGiveTheTypeListInTheirLanguage)
+{
+    const QDir shipped(QStringLiteral(RAMIFLOXIA_SOURCE_DIR "/resources/Idiomas"));
+    for (const QString &f : shipped.entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(shipped.filePath(f), prog.filePath(QStringLiteral("Idiomas/")) + f));
+    modIdioma::IdiomaActual = QStringLiteral("español.ini");
+    EXPECT_EQ(modImageOpenDlg::ImageFileFilters(), modImageOpenDlg::BuiltInFilters());
+
+    modIdioma::IdiomaActual = QStringLiteral("English.ini");
+    const QStringList en = modImageOpenDlg::ImageFileFilters().split(QLatin1Char('|'));
+    const QStringList es = modImageOpenDlg::BuiltInFilters().split(QLatin1Char('|'));
+    ASSERT_EQ(en.size(), es.size());
+    EXPECT_EQ(en[0], QStringLiteral("Supported picture files"));
+    const QSet<QString> spanishWords{QStringLiteral("Mapa"), QStringLiteral("Imágenes"), QStringLiteral("Iconos"),
+                                     QStringLiteral("Cursores"), QStringLiteral("Miniaturas"),
+                                     QStringLiteral("Fotografías"), QStringLiteral("Archivo"),
+                                     QStringLiteral("Imagen"), QStringLiteral("Formato"), QStringLiteral("Archivos")};
+    for (qsizetype i = 0; i < en.size(); i += 2) {
+        EXPECT_EQ(en[i + 1], es[i + 1]) << "the patterns of " << en[i].toStdString();
+        if (i > 0) {
+            EXPECT_EQ(en[i].left(3), es[i].left(3)) << "the same type in its place";
+        }
+        for (const QString &w : en[i].split(QLatin1Char(' '))) {
+            EXPECT_FALSE(spanishWords.contains(w)) << en[i].toStdString();
+        }
+    }
+    EXPECT_EQ(modImageOpenDlg::ToQtFilters(modImageOpenDlg::ImageFileFilters()).size(), 29);
 }
 
 TEST_F(ImageDialog, HintOnlyForTypesThatNeedTheMissingLibrary)
