@@ -826,6 +826,7 @@ TEST_F(Mouse, DoubleClickOnALinkToAProgramAsksFirst)
     const int a = AddBox(3000, 3000);
     doc().SetBoxValue(a, rf::BoxProp::Hyperlink, link);
     doc().SetBoxValue(a, rf::BoxProp::LinkType, 0);
+    expectMessages = true;
     m_messages->answerMessage(rf::AnswerNo);
     QTest::mouseDClick(page, Qt::LeftButton, {}, At(a, QPoint(10, 10)));
     ASSERT_EQ(m_messages->log().size(), 1);
