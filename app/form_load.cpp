@@ -3,6 +3,7 @@
 // of the services other subsystems provide.
 #include "app/main_window.h"
 #include "docfile/undo.h"
+#include "docfile/recent_files.h"
 
 #include "app/box_control.h"
 #include "app/menu_styles.h"
@@ -10,6 +11,7 @@
 #include "model/document_convert.h"
 #include "platform/system_info.h"
 #include "model/settings.h"
+#include "model/write_failure_text.h"
 #include "app/page_widget.h"
 #include "app/ventanas.h"
 #include "chrome/toolkit_translation.h"
@@ -223,6 +225,12 @@ void Form1::Form_Load()
     // 16-17
     RedibujarTodo(nullptr, false, rf::kRedrawOrdinary, false);
     Logd(QStringLiteral("firstredraw"));
+    // The per-user settings file is left alone when something other than a
+    // regular file stands in its place: said once a start, before the
+    // first-run questions that its missing values bring back.
+    if (const QString refused = rf::UserSettings::RefusedFile(); !refused.isEmpty())
+        rf::MsgBox(refused + QStringLiteral("\n\n") + rf::NotRegularFileText(), rf::MsgExclamation,
+                   modIdioma::LeerMensaje(QStringLiteral("c6")), this);
     // 18: first run, or the window state of the last run
     if (rf::LeadingNumber(RegGet(QStringLiteral("FirstTime"), QStringLiteral("1"))) == 1) {
         // The language chooser, modal.
@@ -275,6 +283,18 @@ void Form1::Form_Load()
     // 22-25
     ComprobarPlugins();
     ActualizarRecientes();
+    // What a run killed in the middle of a save left beside the files the
+    // program keeps (temporary files of its writer that no running instance
+    // holds) goes now; the next save of any other document clears its own.
+    {
+        rf::UserSettings::RemoveLeftoverTemporaries();
+        QStringList kept = {::SettingsFilePath(), rf::BackupPath()};
+        for (const rf::RecentFileEntry &e : rf::LeerRecientes())
+            kept << e.path;
+        for (const QString &path : kept)
+            if (!path.isEmpty())
+                rf::RemoveLeftoverTemporaries(path);
+    }
     RecuperarINI();
     SetupToolbars();
     // 26: the whole command line, without any double quote, is one path. A

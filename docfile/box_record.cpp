@@ -33,6 +33,20 @@ bool ReadAs(const PropertyBag &bag, const char *key, const QVariant &def, Conv c
     return true;
 }
 
+// A position, size or margin: a single within the limits of a box; NaN
+// and the infinities are no geometry and are refused like a value of the
+// wrong kind.
+std::optional<float> ToBoxGeometry(const QVariant &value, QString *error)
+{
+    const auto f = ToSingle(value, error);
+    if (!f)
+        return std::nullopt;
+    const auto fitted = FitBoxGeometry(*f);
+    if (!fitted && error)
+        *error = QStringLiteral("not a position or size");
+    return fitted;
+}
+
 }  // namespace
 
 QByteArray CopyProp(const BoxData &box, bool selection)
@@ -130,10 +144,10 @@ bool ApplyBoxProp(BoxData &box, const QVariant &ppb, bool selection, bool ppictu
     RF_APPLY("align", QVariant(), ToInt16, Alignment, BoxProp::Alignment);
     RF_APPLY("backcolor", QVariant(), ToInt32, BackColor, BoxProp::BackColor);
     RF_APPLY("forecolor", QVariant(), ToInt32, ForeColor, BoxProp::ForeColor);
-    RF_APPLY("height", QVariant(), ToSingle, Height, BoxProp::Height);
-    RF_APPLY("width", QVariant(), ToSingle, Width, BoxProp::Width);
-    RF_APPLY("top", QVariant(), ToSingle, Top, BoxProp::Top);
-    RF_APPLY("left", QVariant(), ToSingle, Left, BoxProp::Left);
+    RF_APPLY("height", QVariant(), ToBoxGeometry, Height, BoxProp::Height);
+    RF_APPLY("width", QVariant(), ToBoxGeometry, Width, BoxProp::Width);
+    RF_APPLY("top", QVariant(), ToBoxGeometry, Top, BoxProp::Top);
+    RF_APPLY("left", QVariant(), ToBoxGeometry, Left, BoxProp::Left);
 
     QString fontName;
     if (read("fontname", QVariant(), ToText, &fontName)) {
@@ -158,7 +172,7 @@ bool ApplyBoxProp(BoxData &box, const QVariant &ppb, bool selection, bool ppictu
     RF_APPLY("strikethru", QVariant(), ToBool, FontStrikethru, BoxProp::FontStrikethru);
     RF_APPLY("tag", QVariant(), ToText, Tag, BoxProp::Tag);
     RF_APPLY("ttt", QVariant(), ToText, ToolTipText, BoxProp::ToolTipText);
-    RF_APPLY("margin", QVariant(60), ToSingle, Margin, BoxProp::Margin);
+    RF_APPLY("margin", QVariant(60), ToBoxGeometry, Margin, BoxProp::Margin);
     RF_APPLY("trans", QVariant(), ToBool, TRANSPARENT, BoxProp::TRANSPARENT);
     RF_APPLY("shape", QVariant(), ToInt16, Shape, BoxProp::Shape);
     RF_APPLY("linktype", QVariant(), ToInt16, LinkType, BoxProp::LinkType);

@@ -113,6 +113,14 @@ public:
         }
         return float(*v);
     }
+    // A box's position or size, within the limits of a box.
+    std::optional<float> Geometry()
+    {
+        const auto v = Number();
+        if (!v)
+            return std::nullopt;
+        return FitBoxGeometry(*v);
+    }
     std::optional<qint16> Int16()
     {
         const auto v = Number();
@@ -325,13 +333,13 @@ bool LeerTextoEsquema(const QByteArray &bytes, Document &target, QString *error)
             caption.replace(QChar(0x00F2), QLatin1String("\r\n"));
             b.Caption = caption;
         }
-        RF_NUM(r.Single(), b.Left);
-        RF_NUM(r.Single(), b.Top);
+        RF_NUM(r.Geometry(), b.Left);
+        RF_NUM(r.Geometry(), b.Top);
         RF_NUM(r.Color(), b.BackColor);
         RF_NUM(r.Line(), b.FontName);
         RF_NUM(r.Color(), b.ForeColor);
-        RF_NUM(r.Single(), b.Width);
-        RF_NUM(r.Single(), b.Height);
+        RF_NUM(r.Geometry(), b.Width);
+        RF_NUM(r.Geometry(), b.Height);
         RF_NUM(r.Int16(), b.Alignment);
         {
             const auto bold = r.Line();

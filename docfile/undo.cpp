@@ -18,6 +18,8 @@
 #include <QHash>
 #include <QRegularExpression>
 
+#include <cerrno>
+
 #include <unistd.h>
 
 namespace rf {
@@ -177,14 +179,19 @@ QString KeepBackupAside(const QString &from)
         return QString();
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     const QString base = Paths::dataFolder() + QStringLiteral("/CopiaSeguridad-") + stamp;
-    QString to = base + QStringLiteral(".qzm");
-    for (int n = 2; QFileInfo::exists(to); ++n)
-        to = base + QStringLiteral("-%1.qzm").arg(n);
-    // rename() would replace a file of that name; the loop above made sure
-    // there is none.
-    if (!QFile::rename(from, to))
-        return QString();
-    return to;
+    // Instances starting together may claim copies in the same second: the
+    // name is taken by a rename that never replaces, the next name tried
+    // when another took it first.
+    constexpr int kNames = 100000;
+    for (int n = 1; n <= kNames; ++n) {
+        const QString to = n == 1 ? base + QStringLiteral(".qzm") : base + QStringLiteral("-%1.qzm").arg(n);
+        const int why = RenameNoReplace(from, to);
+        if (why == 0)
+            return to;
+        if (why != EEXIST)
+            return QString();
+    }
+    return QString();
 }
 
 QStringList KeepEndedInstancesBackups()

@@ -12,6 +12,12 @@
 #include <QImageReader>
 #include <QUrl>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <unistd.h>
+
 namespace rf {
 
 QString ZPad(const QString &Val, int Digits)
@@ -95,6 +101,10 @@ bool IsSafePictureName(const QString &name)
     if (name.isEmpty() || name.startsWith(QLatin1Char('.')))
         return false;
     if (name.toUtf8().size() > kMaxPictureNameBytes)
+        return false;
+    // A name the file system's encoding cannot hold (a lone surrogate)
+    // would reach the disk as another name, perhaps another picture's.
+    if (QFile::decodeName(QFile::encodeName(name)) != name)
         return false;
     for (const QChar c : name) {
         if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 32 || c.unicode() == 127 ||
@@ -345,6 +355,35 @@ HtmlPage BuildHtmlPage(const Document &doc, const QString &Ruta)
     return page;
 }
 
+namespace {
+
+// Has `guardarGif` write the GIF at `gif`. A link standing there (the user
+// agreed to replace it) is not written through: the GIF goes to a new file
+// of its own beside it, which then takes the link's place.
+// False, with the system's reason in *why, only when that new file cannot
+// be made (what the GIF export fails at, it tells itself).
+bool SaveGifInPlace(const QString &gif, const std::function<bool(const QString &gifPath)> &guardarGif,
+                    QString *why)
+{
+    if (!IsSymbolicLink(gif)) {
+        guardarGif(gif);
+        return true;
+    }
+    QByteArray temp;
+    const int fd = NewFileBeside(gif, &temp);
+    if (fd < 0) {
+        *why = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    ::close(fd);
+    const QString tempPath = QFile::decodeName(temp);
+    if (!guardarGif(tempPath) || std::rename(temp.constData(), QFile::encodeName(gif).constData()) != 0)
+        QFile::remove(tempPath);
+    return true;
+}
+
+} // namespace
+
 bool GuardarHTML(const Document &doc, const QString &Ruta,
                  const std::function<bool(const QString &gifPath)> &guardarGif, QString *error,
                  const std::function<bool(const QStringList &names)> &confirmReplace, bool *cancelled)
@@ -361,27 +400,35 @@ bool GuardarHTML(const Document &doc, const QString &Ruta,
 
     // Everything is looked at before anything is written: a target that
     // cannot be written is named at once, and the existing files that are
-    // not pictures are replaced only after one question.
+    // not pictures, and the links, are replaced only after one question.
     QStringList sideFiles;
     for (const HtmlSideFile &f : page.pictures)
         sideFiles << f.name;
     if (!page.gifName.isEmpty() && guardarGif)
         sideFiles << page.gifName;
-    QStringList notPictures;
+    QStringList toAsk;
     for (const QString &name : sideFiles) {
         const QString path = folder.filePath(name);
+        // A link the export did not make is never written through: the
+        // question names where it leads, and on a yes the link itself gives
+        // way to the new file, so the page's names stay as they are.
+        if (IsSymbolicLink(path)) {
+            const QString target = QFileInfo(path).symLinkTarget();
+            toAsk << name + QStringLiteral(" \u2192 ") + target;
+            continue;
+        }
         switch (CheckWriteTarget(path)) {
         case WriteTarget::NotRegular: return fail(path, NotRegularFileText());
         case WriteTarget::Regular:
             if (!HoldsPicture(path))
-                notPictures << name;
+                toAsk << name;
             break;
         case WriteTarget::New: break;
         }
     }
     if (CheckWriteTarget(Ruta) == WriteTarget::NotRegular)
         return fail(Ruta, NotRegularFileText());
-    if (!notPictures.isEmpty() && !(confirmReplace && confirmReplace(notPictures))) {
+    if (!toAsk.isEmpty() && !(confirmReplace && confirmReplace(toAsk))) {
         if (cancelled)
             *cancelled = true;
         if (error)
@@ -390,13 +437,16 @@ bool GuardarHTML(const Document &doc, const QString &Ruta,
     }
 
     for (const HtmlSideFile &f : page.pictures) {
-        QString why;
-        if (!WriteWholeFileTold(folder.filePath(f.name), f.bytes, &why))
-            return fail(folder.filePath(f.name), why);
+        WriteError why;
+        if (!WriteWholeFileInPlaceOfLink(folder.filePath(f.name), f.bytes, &why))
+            return fail(folder.filePath(f.name), WriteFailureText(why));
     }
     // A failed GIF is told by the GIF export; the page still refers to it.
-    if (!page.gifName.isEmpty() && guardarGif)
-        guardarGif(folder.filePath(page.gifName));
+    if (!page.gifName.isEmpty() && guardarGif) {
+        QString why;
+        if (!SaveGifInPlace(folder.filePath(page.gifName), guardarGif, &why))
+            return fail(folder.filePath(page.gifName), why);
+    }
     QString why;
     if (!WriteWholeFileTold(Ruta, page.html, &why))
         return fail(Ruta, why);

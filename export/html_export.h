@@ -34,8 +34,9 @@ QString HtmlEscape(const QString &text, bool lineBreaks = false);
 inline constexpr qsizetype kMaxPictureNameBytes = 255;
 
 // A box's picture name kept as it is beside the page: no folder, no leading
-// dot, no control character, at most 255 bytes of UTF-8, and a picture
-// extension (IsPictureExtension) after a stem.
+// dot, no control character, at most 255 bytes of UTF-8, written to the disk
+// as it stands (no lone surrogate), and a picture extension
+// (IsPictureExtension) after a stem.
 bool IsSafePictureName(const QString &name);
 // "png", "jpg", "gif"... (any letter case).
 bool IsPictureExtension(const QString &extension);
@@ -67,9 +68,12 @@ HtmlPage BuildHtmlPage(const Document &doc, const QString &Ruta);
 // or has `guardarGif` write the GIF picture (GIF body; its failure is told
 // by the GIF export, the page is still written), then writes the page, each
 // file whole. Before anything is written: a file beside the page that
-// would be replaced and does not hold a picture is replaced only when
-// `confirmReplace`, asked once with all their names, says yes (without it,
-// never); otherwise nothing is written and *cancelled is set. False with
+// would be replaced and does not hold a picture, and any symbolic link in
+// the place of one (named with where it leads, whatever it leads to), is
+// replaced only when `confirmReplace`, asked once with all their names, says
+// yes (without it, never); otherwise nothing is written and *cancelled is
+// set. A link is never written through: on a yes the link itself gives way
+// to a regular file of the page's. False with
 // the file's path and the reason in *error when a file could not be
 // written (a target that is no regular file is found before any write).
 bool GuardarHTML(const Document &doc, const QString &Ruta,

@@ -128,11 +128,22 @@ QByteArray clsCont::TextMeasureKey() const
     return key;
 }
 
+namespace {
+
+// A device coordinate of the anti-aliased line within the device limit
+// (fractions kept).
+double Within(double v)
+{
+    return std::clamp(v, -double(kDevicePixelLimit), double(kDevicePixelLimit));
+}
+
+} // namespace
+
 void clsCont::PlainLine(QPainter &p, float x1, float y1, float x2, float y2, int32_t lColor)
 {
     if (m_useGdip)
-        SmoothLine(p, QPointF(x1 / m_tx, y1 / m_ty), QPointF(x2 / m_tx, y2 / m_ty), ColorFromBytes(lColor),
-                   m_drawWidth);
+        SmoothLine(p, QPointF(Within(x1 / m_tx), Within(y1 / m_ty)), QPointF(Within(x2 / m_tx), Within(y2 / m_ty)),
+                   ColorFromBytes(lColor), m_drawWidth);
     else
         clsImageSurface::PlainLine(p, x1, y1, x2, y2, lColor);
 }

@@ -28,7 +28,7 @@ QPaintDevice *clsImageSurface::hdc() const
 
 QPoint clsImageSurface::ToPixel(float x, float y) const
 {
-    return QPoint(CLng(double(x) / m_tx), CLng(double(y) / m_ty));
+    return QPoint(DevicePixel(double(x) / m_tx), DevicePixel(double(y) / m_ty));
 }
 
 void clsImageSurface::PlainLine(QPainter &p, float x1, float y1, float x2, float y2, int32_t lColor)
@@ -43,7 +43,9 @@ void clsImageSurface::FillPoints(QPainter &p, const std::vector<int32_t> &points
 
 void clsImageSurface::DLine(float x1, float y1, float x2, float y2, int32_t lColor, const QString &sStyle)
 {
-    if (sStyle.isEmpty()) {
+    if (!AllFinite({x1, y1, x2, y2})) {
+        // Nothing to draw where a corner is no number.
+    } else if (sStyle.isEmpty()) {
         SurfacePainter p(*this);
         PlainLine(*p, x1, y1, x2, y2, lColor);
     } else if (sStyle == QLatin1String("B")) {
@@ -62,6 +64,8 @@ void clsImageSurface::DLine(float x1, float y1, float x2, float y2, int32_t lCol
 void clsImageSurface::DCircle(float x1, float y1, float Radio, int32_t lColor, std::optional<double> aStart,
                               std::optional<double> aEnd, std::optional<double> aRel)
 {
+    if (!AllFinite({x1, y1, Radio, aStart.value_or(0), aEnd.value_or(0), aRel.value_or(1)}))
+        return;
     const QRect bounds = CirclePixels(x1, y1, Radio, aRel);
     const QBrush fill = m_fillStyle == kFillSolid ? QBrush(OleColorToQColor(m_fillColor)) : QBrush();
     SurfacePainter p(*this);
@@ -70,18 +74,15 @@ void clsImageSurface::DCircle(float x1, float y1, float Radio, int32_t lColor, s
 
 QRect clsImageSurface::FilledBoxPixels(float x1, float y1, float x2, float y2) const
 {
-    const QPoint a = ToPixel(x1, y1);
-    const QPoint b = ToPixel(x2, y2);
-    return QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
-                 QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
+    return Normalised(ToPixel(x1, y1), ToPixel(x2, y2));
 }
 
 QRect clsImageSurface::CirclePixels(float x1, float y1, float Radio, std::optional<double> aRel) const
 {
     double rx = 0, ry = 0;
     Radii(Radio, aRel, rx, ry);
-    return QRect(QPoint(CLng((x1 - rx) / m_tx), CLng((y1 - ry) / m_ty)),
-                 QPoint(CLng((x1 + rx) / m_tx), CLng((y1 + ry) / m_ty)));
+    return QRect(QPoint(DevicePixel((x1 - rx) / m_tx), DevicePixel((y1 - ry) / m_ty)),
+                 QPoint(DevicePixel((x1 + rx) / m_tx), DevicePixel((y1 + ry) / m_ty)));
 }
 
 namespace {

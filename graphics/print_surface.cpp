@@ -97,7 +97,7 @@ void clsPrint::setCurrentY(float v) { m_curY = double(v) / TwipsPerDotY(); }
 
 QPoint clsPrint::ToDevice(float x, float y) const
 {
-    return QPoint(CLng(double(x) / TwipsPerDotX()), CLng(double(y) / TwipsPerDotY()));
+    return QPoint(DevicePixel(double(x) / TwipsPerDotX()), DevicePixel(double(y) / TwipsPerDotY()));
 }
 
 QFont clsPrint::CurrentFont() const
@@ -108,7 +108,9 @@ QFont clsPrint::CurrentFont() const
 
 void clsPrint::DLine(float x1, float y1, float x2, float y2, int32_t lColor, const QString &sStyle)
 {
-    if (sStyle.isEmpty()) {
+    if (!AllFinite({x1, y1, x2, y2})) {
+        // Nothing to draw where a corner is no number.
+    } else if (sStyle.isEmpty()) {
         SurfacePainter p(*this);
         Line(*p, ToDevice(x1, y1), ToDevice(x2, y2),
              MakePen(OleColorToQColor(lColor), m_penWidth, m_drawStyle));
@@ -129,12 +131,15 @@ void clsPrint::DLine(float x1, float y1, float x2, float y2, int32_t lColor, con
 void clsPrint::DCircle(float x1, float y1, float Radio, int32_t lColor, std::optional<double> aStart,
                        std::optional<double> aEnd, std::optional<double> aRel)
 {
+    if (!AllFinite({x1, y1, Radio, aStart.value_or(0), aEnd.value_or(0), aRel.value_or(1)}))
+        return;
     // Centre by both factors, the radius by the horizontal one.
     const double cx = double(x1) / TwipsPerDotX();
     const double cy = double(y1) / TwipsPerDotY();
     double rx = 0, ry = 0;
     Radii(double(Radio) / TwipsPerDotX(), aRel, rx, ry);
-    const QRect bounds(QPoint(CLng(cx - rx), CLng(cy - ry)), QPoint(CLng(cx + rx), CLng(cy + ry)));
+    const QRect bounds(QPoint(DevicePixel(cx - rx), DevicePixel(cy - ry)),
+                       QPoint(DevicePixel(cx + rx), DevicePixel(cy + ry)));
     const QBrush fill = m_fillStyle == kFillSolid ? QBrush(OleColorToQColor(m_fillColor)) : QBrush();
     SurfacePainter p(*this);
     CircleWithin(*p, bounds, aStart, aEnd, MakePen(OleColorToQColor(lColor), m_penWidth, m_drawStyle), fill);

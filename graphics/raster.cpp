@@ -140,6 +140,18 @@ bool TranslateColor(int32_t colour, uint32_t &rgb)
     }
 }
 
+int DevicePixel(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    return int(std::nearbyint(std::clamp(v, -double(kDevicePixelLimit), double(kDevicePixelLimit))));
+}
+
+bool AllFinite(std::initializer_list<double> values)
+{
+    return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
+}
+
 QColor ColorFromBytes(int32_t colour)
 {
     const uint32_t c = static_cast<uint32_t>(colour);
@@ -153,7 +165,8 @@ void FillPolygon(QPainter &dc, std::span<const int32_t> points, int32_t n, int32
     if (count < 3) return;
     QPolygon poly(static_cast<int>(count));
     for (int64_t i = 0; i < count; ++i)
-        poly.setPoint(int(i), points[size_t(2 * i)], points[size_t(2 * i + 1)]);
+        poly.setPoint(int(i), DevicePixel(points[size_t(2 * i)]),
+                      DevicePixel(points[size_t(2 * i + 1)]));
     dc.save();
     dc.setRenderHint(QPainter::Antialiasing, false);
     dc.setPen(Qt::NoPen);

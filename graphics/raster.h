@@ -11,11 +11,25 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 
 class QPainter;
 
 namespace rf {
+
+// ---- device coordinates ----------------------------------------------------
+
+// Device pixels farther than this from the origin are drawn at this
+// distance: far beyond any page or paper, yet small enough that the sizes,
+// sums and pens of integer rectangles built from them stay inside `int`.
+inline constexpr int kDevicePixelLimit = 1 << 24;
+// `v` device pixels as a whole pixel (halves to even) within the limit;
+// NaN gives 0 (the surfaces refuse figures with NaN before they get here).
+int DevicePixel(double v);
+// Whether every value is a finite number: a figure with a NaN or an
+// infinite coordinate, size or angle is not drawn.
+bool AllFinite(std::initializer_list<double> values);
 
 // ---- colour translation --------------------------------------------------
 

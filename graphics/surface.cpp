@@ -122,7 +122,7 @@ void Line(QPainter &p, QPoint a, QPoint b, const QPen &pen)
     p.drawLine(a, b);
 }
 
-static QRect Normalised(QPoint a, QPoint b)
+QRect Normalised(QPoint a, QPoint b)
 {
     return QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
                  QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
@@ -206,12 +206,12 @@ static void EllipseOrArc(QPainter &p, const QRectF &r, std::optional<double> aSt
     const double rad2deg = 180.0 / std::numbers::pi;
     const bool lineStart = *aStart < 0;
     const bool lineEnd = *aEnd < 0;
-    const double s = std::fabs(*aStart) * rad2deg;
-    double span = (std::fabs(*aEnd) - std::fabs(*aStart)) * rad2deg;
-    while (span <= 0)
+    // The span is brought into (0, 360] in one step: angles of any size
+    // (the callers' own, or a plug-in's) take no loop of their size.
+    const double s = std::fmod(std::fabs(*aStart) * rad2deg, 360.0);
+    double span = std::fmod((std::fabs(*aEnd) - std::fabs(*aStart)) * rad2deg, 360.0);
+    if (!(span > 0))
         span += 360.0;
-    while (span > 360.0)
-        span -= 360.0;
     QPainterPath path;
     if (lineStart) {
         path.moveTo(r.center());

@@ -186,6 +186,10 @@ private:
 // ---- shared painting of the three surfaces (device pixels) -------------
 namespace surface_paint {
 
+// The box between two corners, both included (a one-pixel box when they
+// are equal), with the corners as given.
+QRect Normalised(QPoint a, QPoint b);
+
 // Font members as a surface keeps them.
 struct FontState
 {

@@ -367,6 +367,11 @@ bool Document::SetBoxValue(int index, BoxProp prop, const QVariant &value)
         }
         return true;
     };
+    // Positions, sizes and the margin within the limit of a box.
+    const auto Geometry = [](const QVariant &v) -> std::optional<float> {
+        const auto d = VarToDouble(v);
+        return d ? FitBoxGeometry(*d) : std::nullopt;
+    };
 
     bool ok = false;
     switch (prop) {
@@ -376,7 +381,7 @@ bool Document::SetBoxValue(int index, BoxProp prop, const QVariant &value)
     case BoxProp::TRANSPARENT: ok = set(b.TRANSPARENT, VarToBool(value)); break;
     case BoxProp::ForeColor: ok = set(b.ForeColor, VarToInt32(value)); break;
     case BoxProp::Alignment: ok = set(b.Alignment, VarToInt16(value)); break;
-    case BoxProp::Margin: ok = set(b.Margin, VarToFloat(value)); break;
+    case BoxProp::Margin: ok = set(b.Margin, Geometry(value)); break;
     case BoxProp::tag: ok = set(b.tag, VarToText(value)); break;
     case BoxProp::AutoSize: ok = set(b.AutoSize, VarToBool(value)); break;
     case BoxProp::BorderStyle: ok = set(b.BorderStyle, VarToInt16(value)); break;
@@ -411,10 +416,10 @@ bool Document::SetBoxValue(int index, BoxProp prop, const QVariant &value)
     case BoxProp::PicArray: ok = set(b.PicArray, VarToBytes(value)); break;
     case BoxProp::PictureName: ok = set(b.PictureName, VarToText(value)); break;
     case BoxProp::Remarked: ok = set(b.Remarked, VarToBool(value)); break;
-    case BoxProp::Left: ok = set(b.Left, VarToFloat(value)); break;
-    case BoxProp::Top: ok = set(b.Top, VarToFloat(value)); break;
-    case BoxProp::Width: ok = set(b.Width, VarToFloat(value)); break;
-    case BoxProp::Height: ok = set(b.Height, VarToFloat(value)); break;
+    case BoxProp::Left: ok = set(b.Left, Geometry(value)); break;
+    case BoxProp::Top: ok = set(b.Top, Geometry(value)); break;
+    case BoxProp::Width: ok = set(b.Width, Geometry(value)); break;
+    case BoxProp::Height: ok = set(b.Height, Geometry(value)); break;
     case BoxProp::Visible: ok = set(b.Visible, VarToBool(value)); break;
     case BoxProp::Tag: ok = set(b.Tag, VarToText(value)); break;
     case BoxProp::ToolTipText: ok = set(b.ToolTipText, VarToText(value)); break;
@@ -633,6 +638,13 @@ bool PageSizeFits(double width, double height)
     if (!(width >= 0 && height >= 0 && width <= kMaxPageTwips && height <= kMaxPageTwips))
         return false;
     return (width / 15.0) * (height / 15.0) <= kMaxPagePixels;
+}
+
+std::optional<float> FitBoxGeometry(double v)
+{
+    if (!std::isfinite(v))
+        return std::nullopt;
+    return float(std::clamp(v, -double(kMaxBoxTwips), double(kMaxBoxTwips)));
 }
 
 void Document::FitContSize(float &width, float &height)

@@ -34,6 +34,16 @@ inline constexpr float kMaxPageTwips = 16000.0f * 15.0f;
 inline constexpr double kMaxPagePixels = 100.0e6;
 // True when a page of this size (twips) stays within those limits.
 bool PageSizeFits(double width, double height);
+
+// Farthest a box's position or size (and its margin) reaches, in twips,
+// either way: some 400 times the largest page. Values from a document or a
+// plug-in beyond it are taken as this limit, so that the drawing's whole
+// pixels, their sums and their scaling for a printer stay far inside the
+// integers they are worked out in.
+inline constexpr float kMaxBoxTwips = 1.0e8f;
+// `v` limited to -kMaxBoxTwips .. kMaxBoxTwips; nothing for NaN or an
+// infinity, which is no position or size (the value is refused).
+std::optional<float> FitBoxGeometry(double v);
 inline constexpr qint32 kSysButtonText = qint32(0x80000012u);  // &H80000012
 
 // Every property of a box, in the box's declaration order, followed by the

@@ -192,7 +192,27 @@ bool RunsWhenOpened(const QUrl &url)
     // Any other scheme goes to whatever handler the desktop has for it.
     if (!url.isLocalFile())
         return true;
-    const QFileInfo info(url.toLocalFile());
+    const QString path = url.toLocalFile();
+    // A NUL (written as it is or as "%00") ends the name the system sees
+    // early: what would open is not the file the link names.
+    if (path.contains(QChar(0)))
+        return true;
+    const QFileInfo named(path);
+    // A symbolic link (or a folder link on the way) is typed by the
+    // desktop as the file it leads to: that file's name and kind decide,
+    // and a link's own name that names a program asks as well. A link that
+    // leads nowhere cannot be looked at.
+    if (kRunExtensions.contains(named.suffix(), Qt::CaseInsensitive))
+        return true;
+    QString target = path;
+    if (named.exists()) {
+        target = named.canonicalFilePath();
+        if (target.isEmpty())
+            return true;
+    } else if (named.isSymLink()) {
+        return true;
+    }
+    const QFileInfo info(target);
     if (info.isDir())
         return false;
     if (info.isFile() && info.isExecutable())
@@ -210,6 +230,23 @@ bool RunsWhenOpened(const QUrl &url)
 }
 
 namespace {
+
+// What the question about an address names: a local file by its path and,
+// when that is or passes a symbolic link, the file it leads to; a path
+// holding a NUL and any other address as an address.
+QString LinkDescription(const QUrl &url)
+{
+    if (!url.isLocalFile())
+        return url.toDisplayString();
+    const QString path = url.toLocalFile();
+    if (path.contains(QChar(0)))
+        return url.toDisplayString();
+    const QFileInfo named(path);
+    if (!named.isSymLink())
+        return path;
+    const QString target = named.canonicalFilePath();
+    return path + QStringLiteral(" \u2192 ") + (target.isEmpty() ? named.symLinkTarget() : target);
+}
 
 HyperlinkStep Done(HyperlinkAction action)
 {
@@ -260,7 +297,7 @@ HyperlinkStep CuadroDblClick(Document &doc, EditingHost &host, int index, const 
         if (RunsWhenOpened(url)) {
             HyperlinkStep step;
             step.url = url;
-            step.question = YesNo(host, kMsgOpenLink, url.isLocalFile() ? url.toLocalFile() : url.toDisplayString());
+            step.question = YesNo(host, kMsgOpenLink, LinkDescription(url));
             return step;
         }
         return Done(Open(host, url));

@@ -111,6 +111,9 @@ QStringList HyperlinkCommand(const QString &t);
 // (".desktop", ".jar", ".sh", ".exe"...), or whose type has no viewer
 // (anything but pictures, sound, video, text, web pages, office documents,
 // archives and the program's own diagrams). Folders open without asking.
+// A symbolic link is judged by the file it leads to (its name, kind and
+// contents), and asks as well when its own name names a program; one that
+// leads nowhere asks, and so does a local path holding a NUL.
 bool RunsWhenOpened(const QUrl &url);
 
 // The box double click (`cuadro_dblClick`): in easy mode `NuevoCuadro(0)`;

@@ -5,6 +5,9 @@
 // and section names are matched without regard to case. Every call reads or
 // writes through at once, so another window (or a plug-in) sees a value as
 // soon as it is set.
+//
+// The file is checked as every written file is (CheckWriteTarget): a link
+// to a regular file is followed; anything else is left as it is.
 #include <QString>
 #include <QStringList>
 
@@ -26,6 +29,16 @@ public:
     static QStringList keys(const QString &section);
     // Path of the backing file (for diagnostics and tests).
     static QString fileName();
+    // The settings file when it is left alone in this run, else empty:
+    // something other than a regular file (or a link to one) stands in its
+    // place (a device, a FIFO, a folder, a link that leads nowhere). It is
+    // then neither read nor written, and the run's values live in memory
+    // only, starting from none (the window tells the user once).
+    static QString RefusedFile();
+    // Removes what a write of the settings file killed in the middle left
+    // beside it (RemoveLeftoverTemporaries), while no other process writes
+    // the file (Qt's writer holds the file's lock while it writes).
+    static void RemoveLeftoverTemporaries();
 };
 
 } // namespace rf

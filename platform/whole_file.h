@@ -41,6 +41,23 @@ inline bool WriteWholeFile(const QString &path, const QByteArray &bytes, WriteEr
     return WriteWholeFile(path, bytes.constData(), bytes.size(), error);
 }
 
+// The same for a file the program names itself beside another (a picture
+// beside a web page): a symbolic link standing at `path` is never written
+// through, the link itself gives way to the new regular file (the caller
+// has asked the user first). A device, a FIFO, a socket or a folder is
+// refused as WriteWholeFile refuses it.
+bool WriteWholeFileInPlaceOfLink(const QString &path, const QByteArray &bytes, WriteError *error = nullptr);
+
+// Whether `path` itself is a symbolic link (not followed).
+bool IsSymbolicLink(const QString &path);
+
+// Makes a new empty regular file of a name of its own (".write-" and
+// random letters) in the folder of `path`, with the permissions a new file
+// of the user gets; returns its open descriptor and its name in *name, or
+// -1 with errno set. For a writer that puts a file in the place of `path`
+// by renaming this one.
+int NewFileBeside(const QString &path, QByteArray *name);
+
 // The same without flushing to the disk first: for scratch files in a
 // private folder (undo snapshots) that need not survive a power cut, and
 // are written far too often to wait for the disk each time. The bytes still
@@ -48,6 +65,24 @@ inline bool WriteWholeFile(const QString &path, const QByteArray &bytes, WriteEr
 // sees half a file; the old file is removed just before (should that last
 // step fail, the name is left free rather than holding the old bytes).
 bool WriteWholeFileUnsynced(const QString &path, const QByteArray &bytes, WriteError *error = nullptr);
+
+// Removes the temporary files a whole-file write of `path` left beside the
+// file when its process ended in the middle (killed, or the machine went
+// down): regular files of this user named exactly as the writer names them,
+// the file's name, a dot and six letters ("plan.qzm.NOrDsv"). Nothing is
+// removed while a write of any running instance is under way in that folder
+// (each write holds the folder, shared, until its file has taken the
+// target's place), nor a file someone holds locked; nothing else is ever
+// touched. WriteWholeFile does it before each write; the program does it at
+// start for the files it keeps. Returns the number removed.
+int RemoveLeftoverTemporaries(const QString &path);
+
+// Gives the file at `from` the name `to` only when no file has that name:
+// nothing is ever replaced, even when another process takes the name at the
+// same moment (one rename that cannot replace; where the file system has
+// none, a second name made with link() and the first removed). 0 when
+// moved; EEXIST when `to` is taken; another error number otherwise.
+int RenameNoReplace(const QString &from, const QString &to);
 
 // Writes all `size` bytes at `data` to the open descriptor `fd`, going on
 // after an interrupted or partial write; false when the system refuses one

@@ -145,18 +145,23 @@ void PluginHost::AddHelpMenu(qint32 lPID, const QString &sCaption, const QString
         sep->setVisible(true);
 }
 
-void PluginHost::SayWhatWasSkipped(const QStringList &libraries)
+void PluginHost::SayWhatWasSkipped(const QStringList &libraries, const QStringList &unmarked)
 {
-    if (libraries.isEmpty())
-        return;
-    MsgBox(modIdioma::LeerMensaje(QStringLiteral("plugskipped"))
-               .replace(QLatin1String("%1"), libraries.join(QLatin1String(", "))),
-           MsgExclamation, modIdioma::LeerMensaje(QStringLiteral("c6")), &m_form);
+    if (!libraries.isEmpty())
+        MsgBox(modIdioma::LeerMensaje(QStringLiteral("plugskipped"))
+                   .replace(QLatin1String("%1"), libraries.join(QLatin1String(", "))),
+               MsgExclamation, modIdioma::LeerMensaje(QStringLiteral("c6")), &m_form);
+    if (!unmarked.isEmpty())
+        MsgBox(modIdioma::LeerMensaje(QStringLiteral("plugnomark"))
+                   .replace(QLatin1String("%1"), unmarked.join(QLatin1String(", ")))
+                   .replace(QLatin1String("%2"), StartGuard::MarkFolder()),
+               MsgExclamation, modIdioma::LeerMensaje(QStringLiteral("c6")), &m_form);
 }
 
 void PluginHost::ComprobarPlugins()
 {
     QStringList skipped;
+    QStringList unmarked;
     const QDir dir(PluginFolder());
     if (!dir.exists())
         return;
@@ -188,18 +193,20 @@ void PluginHost::ComprobarPlugins()
                 mCPlug_Click(i);
             } else if (StartGuard::SkipAtStart(library)) {
                 skipped << QFileInfo(library).fileName();
+            } else if (const StartGuard starting(library); !starting.Marked()) {
+                unmarked << QFileInfo(library).fileName();
             } else {
-                const StartGuard starting(library);
                 mCPlug_Click(i);
             }
         }
     }
-    SayWhatWasSkipped(skipped);
+    SayWhatWasSkipped(skipped, unmarked);
 }
 
 void PluginHost::ComprobarPlugins2()
 {
     QStringList skipped;
+    QStringList unmarked;
     for (const QString &path : PluginLibraries()) {
         const QString progId = ProgIdOf(GetVersionStrings(path).ProductName);
         if (progId.isEmpty())
@@ -210,7 +217,14 @@ void PluginHost::ComprobarPlugins2()
             m_form.Logd(QStringLiteral("plugin skipped: ") + QFileInfo(path).fileName());
             continue;
         }
+        // Without its mark a crash in the library would go unnoticed at
+        // every later start: it is left out of this one instead.
         const StartGuard starting(path);
+        if (!starting.Marked()) {
+            unmarked << QFileInfo(path).fileName();
+            m_form.Logd(QStringLiteral("plugin skipped: ") + QFileInfo(path).fileName());
+            continue;
+        }
         QObject *obj = CreateObject(path, progId, nullptr);
         if (!obj) {
             m_form.Logd(QStringLiteral("plugin not created: ") + QFileInfo(path).fileName());
@@ -228,7 +242,7 @@ void PluginHost::ComprobarPlugins2()
         } catch (...) {
         }
     }
-    SayWhatWasSkipped(skipped);
+    SayWhatWasSkipped(skipped, unmarked);
 }
 
 void PluginHost::mCPlug_Click(int Index)

@@ -57,8 +57,9 @@ private:
     QAction *Elemento(const QString &array, int index) const;
     void LlamarPlugin(const QString &tag);
     void PublicarObjetos();
-    // One message naming the libraries left out at this start.
-    void SayWhatWasSkipped(const QStringList &libraries);
+    // The messages naming the libraries left out at this start: those in
+    // whose start a run ended, and those whose start could not be marked.
+    void SayWhatWasSkipped(const QStringList &libraries, const QStringList &unmarked);
 
     Form1 &m_form;
     QList<QPointer<QObject>> m_objects;

@@ -57,14 +57,17 @@ QString ReadMark(const QString &mark)
     return QString::fromUtf8(f.read(256)).trimmed();
 }
 
-void WriteMark(const QString &mark, const QString &text)
+// Writes the mark through the check of every writer: a path taken by
+// anything but a regular file is refused and left as it is. False when the
+// mark could not be written.
+bool WriteMark(const QString &mark, const QString &text)
 {
     // The folder is made when the mark cannot be written without it.
     const QByteArray bytes = text.toUtf8();
     if (WriteWholeFileUnsynced(mark, bytes))
-        return;
+        return true;
     QDir().mkpath(QFileInfo(mark).path());
-    WriteWholeFileUnsynced(mark, bytes);
+    return WriteWholeFileUnsynced(mark, bytes);
 }
 
 bool ProcessRuns(qint64 pid)
@@ -99,13 +102,15 @@ bool StartGuard::SkipAtStart(const QString &path)
 
 StartGuard::StartGuard(const QString &path) : m_mark(MarkPath(path))
 {
-    WriteMark(m_mark, kStarting + QLatin1Char(';') + QString::number(QCoreApplication::applicationPid())
-                         + QLatin1Char(';') + StampText(path));
+    m_marked = WriteMark(m_mark, kStarting + QLatin1Char(';') + QString::number(QCoreApplication::applicationPid())
+                                     + QLatin1Char(';') + StampText(path));
 }
 
 StartGuard::~StartGuard()
 {
-    ::unlink(QFile::encodeName(m_mark).constData());
+    // Only a mark of ours is cleared: what stood in its place stays.
+    if (m_marked)
+        ::unlink(QFile::encodeName(m_mark).constData());
 }
 
 } // namespace rf::plugins

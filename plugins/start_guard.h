@@ -26,11 +26,19 @@ public:
     StartGuard(const StartGuard &) = delete;
     StartGuard &operator=(const StartGuard &) = delete;
 
+    // Whether the mark was written. A mark that cannot be written (its path
+    // is taken by a device, a FIFO or a folder, or the folder refuses it)
+    // could not tell the next start of a crash: the caller then leaves the
+    // library out of this start, as after a crash, and the path is left as
+    // it is.
+    bool Marked() const { return m_marked; }
+
     // The folder of the marks, one file per library file name.
     static QString MarkFolder();
 
 private:
     QString m_mark;  // the path of this library's mark
+    bool m_marked = false;
 };
 
 } // namespace rf::plugins

@@ -10,15 +10,18 @@
 #include "app/page_widget.h"
 #include "app/toolbar_windows.h"
 #include "app/ventanas.h"
+#include "model/idioma.h"
 #include "platform/dispatch.h"
 #include "platform/rounding.h"
 
 #include <QComboBox>
 #include <QCursor>
 #include <QDesktopServices>
+#include <QFile>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -802,6 +805,41 @@ TEST_F(Mouse, DoubleClickFollowsTheHyperlinkOrInEasyModeMakesABox)
     EXPECT_EQ(doc().Box(2).Top, 3120);
     EXPECT_EQ(catcher.urls.size(), 1);
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+}
+
+// Guards: with a real double click, a link named "readme.pdf" that leads
+// to "payload.jar" went to the desktop (which runs it) without a question.
+// The question names where the link leads; No opens nothing.
+TEST_F(Mouse, DoubleClickOnALinkToAProgramAsksFirst)
+{
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    QTemporaryDir dir;
+    const QString jar = dir.filePath(QStringLiteral("payload.jar"));
+    {
+        QFile f(jar);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("PK\3\4", 4));
+    }
+    const QString link = dir.filePath(QStringLiteral("readme.pdf"));
+    ASSERT_TRUE(QFile::link(jar, link));
+    const int a = AddBox(3000, 3000);
+    doc().SetBoxValue(a, rf::BoxProp::Hyperlink, link);
+    doc().SetBoxValue(a, rf::BoxProp::LinkType, 0);
+    expectMessages = true;
+    m_messages->answerMessage(rf::AnswerNo);
+    QTest::mouseDClick(page, Qt::LeftButton, {}, At(a, QPoint(10, 10)));
+    ASSERT_EQ(m_messages->log().size(), 1);
+    EXPECT_EQ(m_messages->log().at(0).text, modIdioma::LeerMensaje(QStringLiteral("openlink"))
+                                                 + QStringLiteral("\n\n") + link + QStringLiteral(" \u2192 ") + jar);
+    EXPECT_EQ(m_messages->log().at(0).style, rf::MsgYesNo | rf::MsgQuestion | rf::MsgDefaultButton2);
+    EXPECT_TRUE(catcher.urls.isEmpty());
+    // Yes opens it.
+    m_messages->answerMessage(rf::AnswerYes);
+    QTest::mouseDClick(page, Qt::LeftButton, {}, At(a, QPoint(10, 10)));
+    ASSERT_EQ(catcher.urls.size(), 1);
+    EXPECT_EQ(catcher.urls.first(), QUrl::fromLocalFile(link));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
 }
 
 TEST_F(Mouse, EasyModeShowsTheCircleWhileDraggingAndRelinksAtTheRelease)

@@ -8,6 +8,8 @@
 #include "app/ventanas.h"
 #include "model/idioma.h"
 #include "docfile/document_file.h"
+#include "docfile/recent_files.h"
+#include "model/settings.h"
 #include "docfile/undo.h"
 #include "platform/dispatch.h"
 #include "platform/rounding.h"
@@ -37,7 +39,10 @@
 
 #include <stdexcept>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -648,6 +653,44 @@ TEST_F(Startup, AFurtherInstanceNeverWritesOverACopyItFinds)
     other.unlock();
     rf::Instance::release();
     QFile::remove(earlier);
+}
+
+// Guards: a temporary file that a save killed in the middle left beside a
+// document stayed there for good. The start removes those of its writer's
+// pattern beside the files it keeps (the recent documents, the backup copy,
+// the settings files) that no running writer holds, and nothing else.
+TEST_F(Startup, TheStartRemovesWhatKilledSavesLeftBesideItsFiles)
+{
+    QTemporaryDir docs;
+    const QString plan = docs.filePath(QStringLiteral("plan.qzm"));
+    ASSERT_TRUE(WriteDocument(plan, QStringLiteral("plan")));
+    rf::NuevoReciente(plan, QString());
+    ASSERT_TRUE(QDir().mkpath(rf::Paths::dataFolder()));
+    auto make = [](const QString &path) {
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("resto");
+        return path;
+    };
+    const QStringList litter = {make(plan + QStringLiteral(".NOrDsv")),
+                                make(Form1::BackupPath() + QStringLiteral(".kQzWpe")),
+                                make(::SettingsFilePath() + QStringLiteral(".AbCdEf")),
+                                make(rf::UserSettings::fileName() + QStringLiteral(".XyZabc"))};
+    const QStringList kept = {make(plan + QStringLiteral(".bak")), make(plan + QStringLiteral(".NOrDs1")),
+                              make(docs.filePath(QStringLiteral("otro.qzm.NOrDsv")))};
+    const QString held = make(plan + QStringLiteral(".Tomado"));
+    const int holder = ::open(QFile::encodeName(held).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);  // as a running writer holds its file
+    {
+        auto f = Started();
+        for (const QString &path : litter)
+            EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+        for (const QString &path : kept)
+            EXPECT_EQ(Bytes(path), QByteArray("resto")) << path.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(held));
+    }
+    ::close(holder);
 }
 
 TEST_F(Startup, CopiesKeptAtEarlierStartsAreDeletedOnlyWhenTheUserSaysSo)

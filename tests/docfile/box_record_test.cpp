@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 
 #include <functional>
@@ -510,5 +511,51 @@ TEST(BoxRecord, MissingFontIsReportedOncePerLoadAndNotForSnapshots)
             EXPECT_EQ(dst.FontName, OtherBox().FontName);  // the missing font is not taken
         }
         EXPECT_EQ(m.script->log().size(), c.messages);
+    }
+}
+
+// Guards: a box at -4e10 twips or at NaN reached the drawing as it stood,
+// where its integer rectangles overflowed. A position, size or margin that
+// is no number is refused like a value of the wrong kind (named among the
+// skipped values when reading what can be read); one beyond the limit of a
+// box is taken as that limit.
+TEST(BoxRecord, GeometryBeyondTheLimitsIsClampedAndNoNumberIsRefused)
+{
+    Messages m;
+    const QByteArray full = CopyProp(FullBox(), true);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const char *key : {"left", "top", "width", "height", "margin"}) {
+        const QString k = QLatin1String(key);
+        SCOPED_TRACE(key);
+        auto member = [&k](const BoxData &b) {
+            return k == QLatin1String("left")     ? b.Left
+                   : k == QLatin1String("top")    ? b.Top
+                   : k == QLatin1String("width")  ? b.Width
+                   : k == QLatin1String("height") ? b.Height
+                                                  : b.Margin;
+        };
+        struct Case { float stored; std::optional<float> read; } cases[] = {
+            {-4.0e10f, -kMaxBoxTwips}, {4.0e10f, kMaxBoxTwips}, {std::numeric_limits<float>::max(), kMaxBoxTwips},
+            {-1.0e8f, -1.0e8f}, {123.5f, 123.5f}, {nan, std::nullopt}, {inf, std::nullopt}, {-inf, std::nullopt},
+        };
+        for (const Case &c : cases) {
+            const QByteArray record = With(full, k, QVariant::fromValue(c.stored));
+            BoxData strict = OtherBox();
+            QString error;
+            EXPECT_EQ(ApplyBoxProp(strict, record, true, true, kVersion, &error), c.read.has_value()) << c.stored;
+            BoxData lenient = OtherBox();
+            QStringList skipped;
+            EXPECT_TRUE(ApplyBoxProp(lenient, record, true, true, kVersion, nullptr, {}, &skipped));
+            if (c.read) {
+                EXPECT_EQ(member(strict), *c.read);
+                EXPECT_EQ(member(lenient), *c.read);
+                EXPECT_FALSE(skipped.contains(k));
+            } else {
+                EXPECT_TRUE(error.contains(k)) << error.toStdString();
+                EXPECT_EQ(member(lenient), member(OtherBox()));
+                EXPECT_TRUE(skipped.contains(k));
+            }
+        }
     }
 }

@@ -5,11 +5,16 @@
 #include "platform/paths.h"
 #include "tests/docfile/docfile_test_util.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -278,4 +283,61 @@ TEST_F(UndoTest, RecoveryWantsAnUncleanEndAndTheSetting)
     }
     modMisc::SaveMainSetting("Running", "0");
     SS("misc", "recoveraftercrash", QString());
+}
+
+// Guards: instances starting together each claimed a dated name that
+// exists() had found free and then rename()d onto it, so one copy replaced
+// another. Copies kept aside at the same moment by several claimers each get
+// a name of their own, none written over.
+TEST_F(UndoTest, CopiesKeptAsideTogetherNeverReplaceEachOther)
+{
+    const QDir data(rf::Paths::dataFolder());
+    ASSERT_TRUE(data.mkpath(QStringLiteral(".")));
+    for (const QString &old : rf::KeptBackups())
+        QFile::remove(old);
+    constexpr int kCopies = 24;
+    QStringList sources;
+    for (int i = 0; i < kCopies; ++i) {
+        sources << data.filePath(QStringLiteral("origen-%1.qzm").arg(i));
+        QFile f(sources.last());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("copia " + QByteArray::number(i));
+    }
+    // The dated names of this second and the next are taken already, by a
+    // copy of an earlier start.
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString earlier = data.filePath(QStringLiteral("CopiaSeguridad-") + stamp + QStringLiteral(".qzm"));
+    {
+        QFile f(earlier);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("anterior");
+    }
+    std::vector<std::thread> claimers;
+    QStringList kept[kCopies];
+    std::atomic<bool> go{false};
+    for (int i = 0; i < kCopies; ++i)
+        claimers.emplace_back([&, i] {
+            while (!go)
+                std::this_thread::yield();
+            kept[i] << rf::KeepBackupAside(sources[i]);
+        });
+    go = true;
+    for (std::thread &t : claimers)
+        t.join();
+    QSet<QString> names;
+    for (int i = 0; i < kCopies; ++i) {
+        ASSERT_EQ(kept[i].size(), 1);
+        const QString to = kept[i].first();
+        ASSERT_FALSE(to.isEmpty()) << i;
+        EXPECT_NE(to, earlier);
+        names.insert(to);
+        QFile f(to);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), "copia " + QByteArray::number(i));
+        EXPECT_FALSE(QFileInfo::exists(sources[i]));
+    }
+    EXPECT_EQ(names.size(), kCopies);
+    QFile f(earlier);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("anterior"));
 }

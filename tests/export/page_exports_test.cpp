@@ -24,6 +24,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -531,6 +532,117 @@ TEST(HtmlExport, AFileThatCannotBeWrittenIsNamedBeforeAnythingIsWritten)
     struct stat st {};
     ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// Guards: two pictures whose names hold lone surrogates went into one file
+// ("\xEF\xBF\xBD.png", the encoding's stand-in for both) and the page
+// linked to a name that was never written. Such names take the page's name
+// and a number as other unsafe names do.
+TEST(HtmlExport, NamesTheFileSystemCannotHoldTakeThePagesName)
+{
+    QTemporaryDir dir;
+    const QByteArray png = PngBytes();
+    const QString loneHigh = QString(QChar(0xD800)) + QStringLiteral(".png");
+    const QString loneLow = QString(QChar(0xDC00)) + QStringLiteral(".png");
+    EXPECT_FALSE(IsSafePictureName(loneHigh));
+    EXPECT_FALSE(IsSafePictureName(QStringLiteral("a") + QChar(0xDFFF) + QStringLiteral("b.png")));
+    EXPECT_TRUE(IsSafePictureName(QStringLiteral("\U0001F600.png")));  // a whole pair is a character
+    Document doc = PictureDoc({{loneHigh, png}, {loneLow, "otra"}});
+    QString error;
+    ASSERT_TRUE(GuardarHTML(doc, dir.filePath(QStringLiteral("plan.html")), {}, &error)) << error.toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name),
+              (QStringList{QStringLiteral("plan-1.png"), QStringLiteral("plan-2.png"), QStringLiteral("plan.html")}));
+    EXPECT_EQ(ReadAll(dir.filePath(QStringLiteral("plan-1.png"))), png);
+    EXPECT_EQ(ReadAll(dir.filePath(QStringLiteral("plan-2.png"))), QByteArray("otra"));
+    // Every picture the page names is there.
+    const QString html = QString::fromUtf8(ReadAll(dir.filePath(QStringLiteral("plan.html"))));
+    static const QRegularExpression src(QStringLiteral("<img src='([^']*)'"));
+    int named = 0;
+    for (auto it = src.globalMatch(html); it.hasNext(); ++named) {
+        const QString name = QUrl::fromPercentEncoding(it.next().captured(1).toUtf8());
+        EXPECT_TRUE(QFileInfo::exists(dir.filePath(name))) << name.toStdString();
+    }
+    EXPECT_EQ(named, 2);
+}
+
+// Guards: "pic.png" beside the page, a link planted to a picture or a
+// ".bashrc" elsewhere, was written through (the picture elsewhere replaced
+// with no question; the ".bashrc" filled with PNG bytes after a question
+// that named only "pic.png"). Now every link is in the one question with
+// where it leads; on No nothing is written, on Yes the link itself gives
+// way to a regular file and what it led to stays as it was.
+TEST(HtmlExport, ALinkBesideThePageIsNeverWrittenThrough)
+{
+    QTemporaryDir dir;
+    QDir(dir.path()).mkdir(QStringLiteral("web"));
+    QDir(dir.path()).mkdir(QStringLiteral("elsewhere"));
+    const QByteArray png = PngBytes();
+    const QString picture = dir.filePath(QStringLiteral("elsewhere/foto.png"));
+    const QString bashrc = dir.filePath(QStringLiteral("elsewhere/.bashrc"));
+    WriteFile(picture, png);
+    WriteFile(bashrc, "alias ls='ls -F'\n");
+    struct Link { QString name; QString target; } links[] = {
+        {QStringLiteral("pic.png"), picture},
+        {QStringLiteral("rc.png"), bashrc},
+        {QStringLiteral("nada.png"), dir.filePath(QStringLiteral("elsewhere/falta.png"))},  // leads nowhere
+        {QStringLiteral("plan.gif"), dir.filePath(QStringLiteral("elsewhere/plan.gif"))},   // the GIF body's
+    };
+    for (const Link &l : links)
+        ASSERT_TRUE(QFile::link(l.target, dir.filePath(QStringLiteral("web/") + l.name)));
+    Document doc = PictureDoc({{QStringLiteral("pic.png"), "nuevo pic"},
+                               {QStringLiteral("rc.png"), "nuevo rc"},
+                               {QStringLiteral("nada.png"), "nuevo nada"}});
+    const QString page = dir.filePath(QStringLiteral("web/plan.html"));
+    const QString arrow = QStringLiteral(" \u2192 ");
+
+    QStringList asked;
+    bool cancelled = false;
+    QString error;
+    EXPECT_FALSE(GuardarHTML(doc, page, {}, &error, [&asked](const QStringList &names) {
+        asked = names;
+        return false;
+    }, &cancelled));
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("pic.png") + arrow + picture, QStringLiteral("rc.png") + arrow + bashrc,
+                                  QStringLiteral("nada.png") + arrow + links[2].target}));
+    EXPECT_FALSE(QFileInfo::exists(page));
+    EXPECT_EQ(ReadAll(picture), png);
+    EXPECT_EQ(ReadAll(bashrc), QByteArray("alias ls='ls -F'\n"));
+
+    ASSERT_TRUE(GuardarHTML(doc, page, {}, &error, [](const QStringList &) { return true; }, &cancelled))
+        << error.toStdString();
+    EXPECT_EQ(ReadAll(picture), png);
+    EXPECT_EQ(ReadAll(bashrc), QByteArray("alias ls='ls -F'\n"));
+    EXPECT_FALSE(QFileInfo::exists(links[2].target));
+    const QByteArray written[] = {"nuevo pic", "nuevo rc", "nuevo nada"};
+    for (int i = 0; i < 3; ++i) {
+        const QFileInfo f(dir.filePath(QStringLiteral("web/") + links[i].name));
+        EXPECT_FALSE(f.isSymLink()) << links[i].name.toStdString();
+        EXPECT_TRUE(f.isFile());
+        EXPECT_EQ(ReadAll(f.filePath()), written[i]);
+    }
+    // The page's names stay: the page links to the three names as they are.
+    const QString html = QString::fromUtf8(ReadAll(page));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(html.contains(QStringLiteral("<img src='") + links[i].name)) << links[i].name.toStdString();
+    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("elsewhere"))).entryList(QDir::Files | QDir::Hidden).size(), 2);
+
+    // The GIF body: the GIF goes to a file of its own in the link's place.
+    Document gifDoc;
+    asked.clear();
+    QString gifPath;
+    ASSERT_TRUE(GuardarHTML(gifDoc, page, [&gifPath](const QString &path) {
+        gifPath = path;
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write("GIF89a") == 6;
+    }, &error, [&asked](const QStringList &names) { return asked = names, true; }));
+    EXPECT_EQ(asked, QStringList{QStringLiteral("plan.gif") + arrow + links[3].target});
+    EXPECT_NE(gifPath, dir.filePath(QStringLiteral("web/plan.gif")));  // never through the link
+    const QFileInfo gif(dir.filePath(QStringLiteral("web/plan.gif")));
+    EXPECT_FALSE(gif.isSymLink());
+    EXPECT_EQ(ReadAll(gif.filePath()), QByteArray("GIF89a"));
+    EXPECT_FALSE(QFileInfo::exists(links[3].target));
+    EXPECT_FALSE(QFileInfo::exists(gifPath));
 }
 
 TEST(HtmlExport, GifBodyNamesThePictureBesideThePage)

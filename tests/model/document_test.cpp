@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <limits>
 #include <stdexcept>
 
 using namespace rf;
@@ -401,6 +402,27 @@ TEST(DocumentBoxes, SetBoxValueConvertsAndNotifies)
     EXPECT_EQ(rec.log.last(), QStringLiteral("update 0"));
     EXPECT_EQ(rec.log.size(), 4);
     d.RemoveObserver(&rec);
+}
+
+// Guards: a plug-in could place a box at 1e30 twips, whose drawing then
+// overflowed the integers of its rectangles. Positions, sizes and the
+// margin set by name stay within the limit of a box; text that is no
+// number is refused as before.
+TEST(DocumentBoxes, GeometrySetByNameStaysWithinTheLimitOfABox)
+{
+    Document d;
+    for (BoxProp p : {BoxProp::Left, BoxProp::Top, BoxProp::Width, BoxProp::Height, BoxProp::Margin}) {
+        SCOPED_TRACE(BoxPropName(p).toStdString());
+        EXPECT_TRUE(d.SetBoxValue(0, p, 1.0e30));
+        EXPECT_EQ(d.BoxValue(0, p).toFloat(), kMaxBoxTwips);
+        EXPECT_TRUE(d.SetBoxValue(0, p, QStringLiteral("-4e10")));
+        EXPECT_EQ(d.BoxValue(0, p).toFloat(), -kMaxBoxTwips);
+        EXPECT_TRUE(d.SetBoxValue(0, p, 1500.5));
+        EXPECT_EQ(d.BoxValue(0, p).toFloat(), 1500.5f);
+        EXPECT_FALSE(d.SetBoxValue(0, p, QStringLiteral("nan")));
+        EXPECT_FALSE(d.SetBoxValue(0, p, std::numeric_limits<double>::infinity()));
+        EXPECT_EQ(d.BoxValue(0, p).toFloat(), 1500.5f);
+    }
 }
 
 TEST(DocumentBoxes, RepaintingPropertiesAndNames)

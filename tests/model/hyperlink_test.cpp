@@ -66,6 +66,16 @@ Document DocWithBoxes(const QList<QPointF> &corners)
     return doc;
 }
 
+// A file of the test's folder holding `bytes`; its path.
+QString MakeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return path;
+}
+
 Document DocWithLink(const QString &hyperlink, qint16 linkType)
 {
     Document doc;
@@ -201,13 +211,7 @@ TEST(Hyperlink, TypeZeroOpensThroughTheDesktopOnly)
 TEST(Hyperlink, TypeZeroAsksBeforeOpeningWhatCouldRunCode)
 {
     QTemporaryDir dir;
-    auto make = [&dir](const QString &name, const QByteArray &bytes) {
-        const QString path = dir.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return path;
-    };
+    auto make = [&dir](const QString &name, const QByteArray &bytes) { return MakeFile(dir, name, bytes); };
     const QString program = make(QStringLiteral("run.sh"), "#!/bin/sh\n");
     QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
     const QString noSuffix = make(QStringLiteral("herramienta"), "#!/bin/sh\necho\n");
@@ -274,6 +278,66 @@ TEST(Hyperlink, TypeZeroAsksBeforeOpeningWhatCouldRunCode)
         script->answerMessage(AnswerYes);
         EXPECT_EQ(Follow(doc, host, 0), HyperlinkAction::Opened);
         EXPECT_EQ(host.calls.size(), 1);
+    }
+}
+
+// Guards: links named "readme.pdf" -> "payload.jar", "notes.txt" ->
+// "evil.desktop" and "photo.png" -> "evil.sh" opened without the question
+// (the desktop types a link by the file it leads to), and so did a file
+// link holding a NUL, raw or as "%00" (the system sees a shorter name than
+// the one looked at). Now the file a link leads to decides, a link whose own
+// name names a program asks too, one that leads nowhere asks, and so does a
+// NUL; the question names where the link leads.
+TEST(Hyperlink, TypeZeroJudgesALinkByTheFileItLeadsTo)
+{
+    QTemporaryDir dir;
+    auto make = [&dir](const QString &name, const QByteArray &bytes) { return MakeFile(dir, name, bytes); };
+    const QString jar = make(QStringLiteral("payload.jar"), QByteArray("PK\3\4", 4));
+    const QString entry = make(QStringLiteral("evil.desktop"), "[Desktop Entry]\nExec=sh\n");
+    const QString script = make(QStringLiteral("evil.sh"), "#!/bin/sh\n");
+    QFile::setPermissions(script, QFile::permissions(script) | QFileDevice::ExeOwner);
+    const QString text = make(QStringLiteral("notas-reales.txt"), "hola\n");
+    const QString picture = make(QStringLiteral("foto-real.png"), QByteArray("\x89PNG\r\n\x1a\n", 8));
+    const QString folder = dir.filePath(QStringLiteral("carpeta"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    auto link = [&dir](const QString &target, const QString &name) {
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(QFile::link(target, path));
+        return path;
+    };
+    const QString arrow = QStringLiteral(" \u2192 ");
+    const QString nowhere = dir.filePath(QStringLiteral("falta.txt"));
+    struct Case { QString hyperlink; bool asks; QString named; } cases[] = {
+        {link(jar, QStringLiteral("readme.pdf")), true, dir.filePath(QStringLiteral("readme.pdf")) + arrow + jar},
+        {link(entry, QStringLiteral("notes.txt")), true, dir.filePath(QStringLiteral("notes.txt")) + arrow + entry},
+        {link(script, QStringLiteral("photo.png")), true, dir.filePath(QStringLiteral("photo.png")) + arrow + script},
+        {link(text, QStringLiteral("lanzar.sh")), true, dir.filePath(QStringLiteral("lanzar.sh")) + arrow + text},
+        {link(nowhere, QStringLiteral("roto.txt")), true, dir.filePath(QStringLiteral("roto.txt")) + arrow + nowhere},
+        {link(text, QStringLiteral("notas.txt")), false, {}},
+        {link(picture, QStringLiteral("foto.png")), false, {}},
+        {link(folder, QStringLiteral("enlace-carpeta")), false, {}},
+        {text + QChar(0) + QStringLiteral(".sh"), true, {}},
+        {QStringLiteral("file://") + text + QStringLiteral("%00.sh"), true, {}},
+        {QStringLiteral("file://") + text + QStringLiteral("%00"), true, {}},
+    };
+    auto script_ = std::make_shared<ScriptedMessages>();
+    ScopedMessageHandler guard(script_);
+    TestHost host;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QString(c.hyperlink).replace(QChar(0), QLatin1String("<NUL>")).toStdString());
+        script_->clear();
+        host.calls.clear();
+        Document doc = DocWithLink(c.hyperlink, 0);
+        script_->answerMessage(AnswerNo);
+        EXPECT_EQ(Follow(doc, host, 0), c.asks ? HyperlinkAction::Declined : HyperlinkAction::Opened);
+        EXPECT_EQ(host.calls.isEmpty(), c.asks);
+        if (!c.asks)
+            continue;
+        ASSERT_EQ(script_->log().size(), 1);
+        if (!c.named.isEmpty()) {
+            EXPECT_EQ(script_->log().at(0).text, QStringLiteral("msg:openlink\n\n") + c.named);
+        }
+        EXPECT_FALSE(script_->log().at(0).text.contains(QChar(0)));  // a NUL is shown as an address
     }
 }
 

@@ -13,8 +13,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace {
 
@@ -170,4 +177,98 @@ TEST(WholeFile, AFailureOfTheSystemIsToldInItsOwnWords)
         EXPECT_EQ(rf::WriteFailureText(error), error.systemText);
     }
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("no"))));
+}
+
+// ---- what a write killed in the middle leaves --------------------------------
+
+namespace {
+
+// A regular file at `path` holding `bytes`.
+void MakeRegular(const QString &path, const QByteArray &bytes = "resto")
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+} // namespace
+
+// Guards: a kill -9 during a save left a 3 MB temporary file beside the
+// diagram for good ("d.qzm.NOrDsv"). The next write of that file removes
+// the temporary files of the writer's own name pattern that no running
+// writer holds; nothing else beside it is touched.
+TEST(WholeFile, TheNextWriteRemovesWhatAKilledWriteLeft)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("d.qzm"));
+    MakeRegular(target, "viejo");
+    // What a writer killed in the middle of its write leaves: its file of
+    // the pattern (Qt's writer names it so where it cannot keep it nameless
+    // until it is done, and names it so as it takes the target's place).
+    const QString left = dir.filePath(QStringLiteral("d.qzm.NOrDsv"));
+    MakeRegular(left, QByteArray(3 * 1024 * 1024, 'x'));
+
+    // Beside it: what is not of the pattern, not a regular file, another
+    // file's, or held by a running writer.
+    const QStringList others = {QStringLiteral("d.qzm.AbCdE"),   QStringLiteral("d.qzm.AbCdEfG"),
+                                QStringLiteral("d.qzm.AbCd3f"),  QStringLiteral("d.qzmXAbCdEf"),
+                                QStringLiteral("e.qzm.AbCdEf"),  QStringLiteral("xd.qzm.AbCdEf"),
+                                QStringLiteral("d.qzm.bak"),     QStringLiteral(".d.qzm.AbCdEf")};
+    for (const QString &name : others)
+        MakeRegular(dir.filePath(name));
+    const QString fifo = dir.filePath(QStringLiteral("d.qzm.Tuberi"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString link = dir.filePath(QStringLiteral("d.qzm.Enlace"));
+    QDir(dir.path()).mkdir(QStringLiteral("fuera"));
+    MakeRegular(dir.filePath(QStringLiteral("fuera/ajeno")), "ajeno");
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("fuera/ajeno")), link));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("d.qzm.Carpet")));
+    const QString held = dir.filePath(QStringLiteral("d.qzm.Tomado"));
+    MakeRegular(held);
+    const int holder = ::open(QFile::encodeName(held).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);  // as a running writer holds its file
+
+    ASSERT_TRUE(rf::WriteWholeFile(target, "nuevo"));
+    EXPECT_EQ(ReadAll(target), QByteArray("nuevo"));
+    EXPECT_FALSE(QFileInfo::exists(left));
+    for (const QString &name : others)
+        EXPECT_EQ(ReadAll(dir.filePath(name)), QByteArray("resto")) << name.toStdString();
+    EXPECT_TRUE(IsFifo(fifo));
+    EXPECT_TRUE(IsLink(link));
+    EXPECT_EQ(ReadAll(dir.filePath(QStringLiteral("fuera/ajeno"))), QByteArray("ajeno"));
+    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("d.qzm.Carpet"))).isDir());
+    EXPECT_TRUE(QFileInfo::exists(held));
+    ::close(holder);
+    // Let go, it is litter too; the start's clean-up finds it.
+    EXPECT_EQ(rf::RemoveLeftoverTemporaries(target), 1);
+    EXPECT_FALSE(QFileInfo::exists(held));
+}
+
+// Writers of one file at the same moment each clean up before they write:
+// none takes another's temporary file while that one writes it.
+TEST(WholeFile, WritersAtTheSameMomentLeaveEachOthersFilesAlone)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("plan.qzm"));
+    constexpr int kWriters = 6;
+    constexpr int kWrites = 25;
+    std::atomic<int> failed{0};
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w)
+        writers.emplace_back([&, w] {
+            const QByteArray bytes(256 * 1024, char('a' + w));
+            for (int i = 0; i < kWrites; ++i) {
+                rf::WriteError why;
+                if (!rf::WriteWholeFile(target, bytes, &why) && ++failed == 1)
+                    ADD_FAILURE() << int(why.failure) << " " << why.systemText.toStdString();
+            }
+        });
+    for (std::thread &t : writers)
+        t.join();
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("plan.qzm")});
+    const QByteArray last = ReadAll(target);
+    ASSERT_EQ(last.size(), 256 * 1024);
+    EXPECT_EQ(last.count(last.at(0)), last.size());
 }

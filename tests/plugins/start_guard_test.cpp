@@ -14,6 +14,8 @@
 
 #include <cstdlib>
 
+#include <sys/stat.h>
+
 namespace {
 
 const char *const kFalla = "libqzmfalla.so";
@@ -178,4 +180,40 @@ TEST_F(PluginStart, ALibraryThatCrashesTheStartIsLeftOutOnceAndNamed)
     ASSERT_FALSE(r.crashed);
     EXPECT_FALSE(r.messages.contains(SkippedMessage()));
     EXPECT_TRUE(Marks().isEmpty());
+}
+
+// Guards: a FIFO at a library's start mark turned the guard off (the mark
+// could not be written, the library was started anyway), so a library that
+// crashes the start crashed every start. A mark that cannot be written now
+// leaves its library out of that start, as a crash would, and says why; the
+// FIFO stays as it is. Once the mark can be written again, the library
+// starts as ever.
+TEST_F(PluginStart, ALibraryWhoseMarkCannotBeWrittenIsLeftOutOfThatStart)
+{
+    SetIni("Main", "Language", QStringLiteral("English.ini"));
+    PutFalla();
+    ASSERT_TRUE(QDir().mkpath(rf::plugins::StartGuard::MarkFolder()));
+    const QString mark = rf::plugins::StartGuard::MarkFolder() + QLatin1Char('/') + QLatin1String(kFalla);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(mark).constData(), 0600), 0);
+    const QString told = rf::IniFile::read(m_prog.path() + QStringLiteral("/Idiomas/English.ini"),
+                                           QStringLiteral("messages"), QStringLiteral("plugnomark"))
+                             .replace(QLatin1String("%1"), QLatin1String(kFalla))
+                             .replace(QLatin1String("%2"), rf::plugins::StartGuard::MarkFolder());
+    ASSERT_FALSE(told.isEmpty());
+
+    for (int start = 0; start < 2; ++start) {
+        const Run r = StartInChild("crear-crash");
+        ASSERT_FALSE(r.crashed) << "the library was started without its mark";
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.messages.count(told), 1) << r.messages.join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(r.messages.contains(SkippedMessage()));
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(mark).constData(), &st), 0);
+        EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    }
+    ASSERT_TRUE(QFile::remove(mark));
+    EXPECT_TRUE(StartInChild("crear-crash").crashed);  // tried again, with its mark
+    const Run r = StartInChild("crear-crash");
+    EXPECT_FALSE(r.crashed);
+    EXPECT_TRUE(r.messages.contains(SkippedMessage()));
 }

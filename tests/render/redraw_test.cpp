@@ -5,6 +5,7 @@
 #include "graphics/cont.h"
 #include "graphics/print_surface.h"
 #include "pictures/picture_loader.h"
+#include "tests/support/own_program_folder.h"
 #include "tests/support/scripted_messages.h"
 #include "render/redraw.h"
 #include "render/shapes.h"
@@ -37,22 +38,8 @@ namespace {
 // The settings file and the language files of these tests live in a folder
 // of their own, so settings written by other programs' tests in the build
 // folder cannot change what the redraw reads.
-class OwnProgramFolder : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        m_old = qEnvironmentVariable("RAMIFLOXIA_PROGRAM_DIR");
-        setenv("RAMIFLOXIA_PROGRAM_DIR", m_dir.path().toLocal8Bit().constData(), 1);
-    }
-    void TearDown() override { setenv("RAMIFLOXIA_PROGRAM_DIR", m_old.toLocal8Bit().constData(), 1); }
-
-private:
-    QTemporaryDir m_dir;
-    QString m_old;
-};
 [[maybe_unused]] ::testing::Environment *const g_ownProgramFolder =
-    ::testing::AddGlobalTestEnvironment(new OwnProgramFolder);
+    ::testing::AddGlobalTestEnvironment(new rf::test::OwnProgramFolder);
 
 // Writes every step the redraw asks of its owner, and what the boxes are
 // told, into one journal.

@@ -6,6 +6,7 @@
 #include "graphics/tdraw.h"
 #include "graphics/raster.h"
 #include "pictures/picture_loader.h"
+#include "tests/support/own_program_folder.h"
 #include "tests/support/scripted_messages.h"
 #include "platform/rounding.h"
 #include "render/borders.h"
@@ -28,22 +29,8 @@ namespace {
 // The settings file and the language files of these tests live in a folder
 // of their own, so settings written by other programs' tests in the build
 // folder cannot change what the redraw reads.
-class OwnProgramFolder : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        m_old = qEnvironmentVariable("RAMIFLOXIA_PROGRAM_DIR");
-        setenv("RAMIFLOXIA_PROGRAM_DIR", m_dir.path().toLocal8Bit().constData(), 1);
-    }
-    void TearDown() override { setenv("RAMIFLOXIA_PROGRAM_DIR", m_old.toLocal8Bit().constData(), 1); }
-
-private:
-    QTemporaryDir m_dir;
-    QString m_old;
-};
 [[maybe_unused]] ::testing::Environment *const g_ownProgramFolder =
-    ::testing::AddGlobalTestEnvironment(new OwnProgramFolder);
+    ::testing::AddGlobalTestEnvironment(new rf::test::OwnProgramFolder);
 
 constexpr float kW = 1500, kH = 750;
 float ColX(int c) { return 450 + c * 2100; }
