@@ -72,12 +72,20 @@ bool IsTemporaryNameOf(const QByteArray &name, const QByteArray &base)
     constexpr qsizetype kLetters = 6;
     if (name.size() != base.size() + 1 + kLetters || !name.startsWith(base) || name.at(base.size()) != '.')
         return false;
+    bool lower = false, upperPastFirst = false;
     for (qsizetype i = base.size() + 1; i < name.size(); ++i) {
         const char c = name.at(i);
-        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))
+        const bool isUpper = c >= 'A' && c <= 'Z';
+        if (!(isUpper || (c >= 'a' && c <= 'z')))
             return false;
+        lower = lower || !isUpper;
+        upperPastFirst = upperPastFirst || (isUpper && i > base.size() + 1);
     }
-    return true;
+    // A word the user may have given a copy of the file ("backup", "Backup",
+    // "BACKUP") is kept: the writer's random letters nearly always mix both
+    // cases past the first one, and a few such files left beside a document
+    // cost less than one copy of the user's removed.
+    return lower && upperPastFirst;
 }
 
 // A lock on the folder of whole-file writes, held for one scope: each

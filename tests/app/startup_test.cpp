@@ -677,8 +677,9 @@ TEST_F(Startup, TheStartRemovesWhatKilledSavesLeftBesideItsFiles)
                                 make(::SettingsFilePath() + QStringLiteral(".AbCdEf")),
                                 make(rf::UserSettings::fileName() + QStringLiteral(".XyZabc"))};
     const QStringList kept = {make(plan + QStringLiteral(".bak")), make(plan + QStringLiteral(".NOrDs1")),
-                              make(docs.filePath(QStringLiteral("otro.qzm.NOrDsv")))};
-    const QString held = make(plan + QStringLiteral(".Tomado"));
+                              make(docs.filePath(QStringLiteral("otro.qzm.NOrDsv"))),
+                              make(plan + QStringLiteral(".backup"))};
+    const QString held = make(plan + QStringLiteral(".ToMado"));
     const int holder = ::open(QFile::encodeName(held).constData(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(holder, 0);
     ASSERT_EQ(::flock(holder, LOCK_EX), 0);  // as a running writer holds its file

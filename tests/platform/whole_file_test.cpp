@@ -213,17 +213,20 @@ TEST(WholeFile, TheNextWriteRemovesWhatAKilledWriteLeft)
     const QStringList others = {QStringLiteral("d.qzm.AbCdE"),   QStringLiteral("d.qzm.AbCdEfG"),
                                 QStringLiteral("d.qzm.AbCd3f"),  QStringLiteral("d.qzmXAbCdEf"),
                                 QStringLiteral("e.qzm.AbCdEf"),  QStringLiteral("xd.qzm.AbCdEf"),
-                                QStringLiteral("d.qzm.bak"),     QStringLiteral(".d.qzm.AbCdEf")};
+                                QStringLiteral("d.qzm.bak"),     QStringLiteral(".d.qzm.AbCdEf"),
+                                // a user's own copies named in a word
+                                QStringLiteral("d.qzm.backup"),  QStringLiteral("d.qzm.Backup"),
+                                QStringLiteral("d.qzm.BACKUP")};
     for (const QString &name : others)
         MakeRegular(dir.filePath(name));
-    const QString fifo = dir.filePath(QStringLiteral("d.qzm.Tuberi"));
+    const QString fifo = dir.filePath(QStringLiteral("d.qzm.TuBeri"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    const QString link = dir.filePath(QStringLiteral("d.qzm.Enlace"));
+    const QString link = dir.filePath(QStringLiteral("d.qzm.EnLace"));
     QDir(dir.path()).mkdir(QStringLiteral("fuera"));
     MakeRegular(dir.filePath(QStringLiteral("fuera/ajeno")), "ajeno");
     ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("fuera/ajeno")), link));
-    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("d.qzm.Carpet")));
-    const QString held = dir.filePath(QStringLiteral("d.qzm.Tomado"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("d.qzm.CarPet")));
+    const QString held = dir.filePath(QStringLiteral("d.qzm.ToMado"));
     MakeRegular(held);
     const int holder = ::open(QFile::encodeName(held).constData(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(holder, 0);
@@ -237,7 +240,7 @@ TEST(WholeFile, TheNextWriteRemovesWhatAKilledWriteLeft)
     EXPECT_TRUE(IsFifo(fifo));
     EXPECT_TRUE(IsLink(link));
     EXPECT_EQ(ReadAll(dir.filePath(QStringLiteral("fuera/ajeno"))), QByteArray("ajeno"));
-    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("d.qzm.Carpet"))).isDir());
+    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("d.qzm.CarPet"))).isDir());
     EXPECT_TRUE(QFileInfo::exists(held));
     ::close(holder);
     // Let go, it is litter too; the start's clean-up finds it.
