@@ -11,6 +11,12 @@
 // denser one, within the page limits), each box linked to the one above it
 // (the first row to its left neighbour).
 //
+// The edits a user makes by mouse are timed as arrow keys are: a click on
+// a box (ClickBox), the release that ends a drag (DragEnd), a caption typed
+// in the box window and confirmed with Enter (CaptionEdit); so is paste by
+// its shortcut, of one box (PasteOneBox) and of every box of the diagram
+// (PasteAllBoxes, which doubles it).
+//
 // Beside the rows, a bare Qt main window with a menu bar and a tool bar is
 // started and repainted in the same run, as the reference.
 //
@@ -50,6 +56,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -202,6 +209,18 @@ public:
     }
     // A box in sight near the top left of the page.
     int VisibleBox() { return 1; }
+    // The first release on a box after the document opened scrolls to the
+    // end the page grew to while it opened: one click on a box, then the
+    // scroll bars back to the top left, so that the boxes near the top
+    // left are in sight for the rows that aim at them.
+    void ClickAndScrollHome()
+    {
+        Click(VisibleBox());
+        for (const char *name : {"hs", "vs"})
+            if (auto *bar = m_form->findChild<QScrollBar *>(QString::fromLatin1(name)))
+                bar->setValue(bar->minimum());
+        Drain();
+    }
     void Click(int i)
     {
         const QPoint p = BoxCentre(i);
@@ -407,6 +426,161 @@ void BM_Window_DragLiveRedraw(benchmark::State &state)
     Drag(state, true);
 }
 BENCHMARK(BM_Window_DragLiveRedraw)->Apply(SizeArgs)->UseManualTime();
+
+// ---- the edits a user makes by mouse, and paste ---------------------------
+
+// The row's document in the active window, after one click on a box and
+// with the page scrolled back to its top left (Window::ClickAndScrollHome).
+Window &OpenAtHome(benchmark::State &state, std::unique_ptr<Window> &window)
+{
+    const int n = int(state.range(0));
+    window = std::make_unique<Window>(Document(n));
+    window->Activate();
+    CheckBoxes(state, *window, n);
+    window->ClickAndScrollHome();
+    return *window;
+}
+
+// A click on a box (press and release at its centre), on two boxes in
+// turn, so that each click changes the selection: the release redraws the
+// page and records an undo snapshot.
+void BM_Window_ClickBox(benchmark::State &state)
+{
+    std::unique_ptr<Window> window;
+    Window &w = OpenAtHome(state, window);
+    int box = w.VisibleBox();
+    for (auto _ : state) {
+        box = box == 1 ? 2 : 1;
+        w.Click(box);
+    }
+    if (w.form().doc().cuadrosel() != box || w.form().doc().BoxSelCount() != 1)
+        state.SkipWithError("the click did not select the box");
+}
+BENCHMARK(BM_Window_ClickBox)->Apply(SizeArgs);
+
+// The end of a drag: a box pressed and moved a few pixels (untimed, right
+// and back left in turn), then the release that drops it, redraws the page
+// and records an undo snapshot.
+void BM_Window_DragEnd(benchmark::State &state)
+{
+    std::unique_ptr<Window> window;
+    Window &w = OpenAtHome(state, window);
+    const int box = w.VisibleBox();
+    int step = 3;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const float before = w.form().doc().Box(box).Left;
+        QPoint p = w.BoxCentre(box);
+        QTest::mousePress(w.window(), Qt::LeftButton, {}, p);
+        Drain();
+        for (int k = 0; k < 2; ++k) {
+            p.rx() += step;
+            QTest::mouseMove(w.window(), p);
+            Drain();
+        }
+        step = -step;
+        state.ResumeTiming();
+        QTest::mouseRelease(w.window(), Qt::LeftButton, {}, p);
+        Drain();
+        state.PauseTiming();
+        if (w.form().doc().Box(box).Left == before) {
+            state.SkipWithError("the drag did not move the box");
+            break;
+        }
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Window_DragEnd)->Apply(SizeArgs);
+
+// A caption edited in the box window: a right click on the box opens it and
+// a new caption is typed (untimed); Enter in the text field writes the
+// caption, redraws the page, records an undo snapshot and closes the
+// window. The captions "Uno" and "Dos" take turns.
+void BM_Window_CaptionEdit(benchmark::State &state)
+{
+    std::unique_ptr<Window> window;
+    Window &w = OpenAtHome(state, window);
+    const int box = w.VisibleBox();
+    bool uno = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QPoint p = w.BoxCentre(box);
+        QTest::mousePress(w.window(), Qt::RightButton, {}, p);
+        QTest::mouseRelease(w.window(), Qt::RightButton, {}, p);
+        Drain();
+        QPointer<QWidget> tx = rf::Ventanas::Find(QStringLiteral("tx"));
+        QWidget *text = tx ? tx->findChild<QWidget *>(QStringLiteral("Text1")) : nullptr;
+        if (!text || !QTest::qWaitForWindowActive(tx) || !text->hasFocus()) {
+            state.SkipWithError("the box window did not open with its text field");
+            break;
+        }
+        const char *typed = uno ? "Uno" : "Dos";
+        const QString caption = QString::fromLatin1(typed);
+        for (const char *c = typed; *c; ++c)
+            QTest::keyClick(tx->windowHandle(), *c);
+        Drain();
+        state.ResumeTiming();
+        QTest::keyClick(tx->windowHandle(), Qt::Key_Return);
+        Drain();
+        state.PauseTiming();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Drain();
+        if (w.form().doc().Box(box).Caption != caption || (tx && tx->isVisible())) {
+            state.SkipWithError("the caption was not written");
+            break;
+        }
+        uno = !uno;
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Window_CaptionEdit)->Apply(SizeArgs);
+
+// Paste by its shortcut: `copied` boxes copied before (untimed), pasted as
+// new boxes, redrawn with an undo snapshot; Delete (untimed) takes the
+// pasted boxes, which are the ones selected, away again. (Undo would do it
+// too, but the next paste would then write its snapshot over an older one
+// of the same level, a cost an ordinary edit does not meet.)
+void PasteBench(benchmark::State &state, bool all)
+{
+    const int n = int(state.range(0));
+    Window w(Document(n));
+    w.Activate();
+    CheckBoxes(state, w, n);
+    w.Click(w.VisibleBox());
+    if (all)
+        w.Keys(w.Shortcut("mSeleccionarTodo"));
+    w.Keys(w.Shortcut("mCopiar"));
+    Drain();
+    const int copied = all ? n : 1;
+    const QKeySequence paste = w.Shortcut("mPegar");
+    for (auto _ : state) {
+        w.Keys(paste);
+        Drain();
+        state.PauseTiming();
+        const int pasted = w.form().doc().Count() - n;
+        QTest::keyClick(w.window(), Qt::Key_Delete);
+        Drain();
+        if (pasted != copied || w.form().doc().Count() != n) {
+            state.SkipWithError("the boxes were not pasted, or Delete did not take them away");
+            break;
+        }
+        state.ResumeTiming();
+    }
+    state.counters["pasted"] = copied;
+}
+
+void BM_Window_PasteOneBox(benchmark::State &state)
+{
+    PasteBench(state, false);
+}
+BENCHMARK(BM_Window_PasteOneBox)->Apply(SizeArgs);
+
+// Every box of the diagram copied and pasted: the diagram doubles.
+void BM_Window_PasteAllBoxes(benchmark::State &state)
+{
+    PasteBench(state, true);
+}
+BENCHMARK(BM_Window_PasteAllBoxes)->Apply(SizeArgs);
 
 // The exports, each as its menu path ends: the flattened page written.
 enum class Export { Bmp, Gif, Jpeg, Pdf };
