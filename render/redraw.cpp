@@ -223,7 +223,7 @@ Notices RedibujarTodo(Document &doc, clsSurface &Screen, RedrawHost &hooks, bool
     if (doc.FondoTipo != 99 && !SinFondo) {
         const double sel = doc.SelGradient;
         if (sel >= 0 && sel == std::floor(sel))
-            RedibujarFondo(int(sel), Screen);
+            RedibujarFondo(CLng(sel), Screen);
     }
 
     Log(hooks, "redraw_before");

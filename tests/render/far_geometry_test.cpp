@@ -161,6 +161,22 @@ TEST(FarGeometry, EveryStageDrawsTheBoxesOnThePageWhateverTheOthersHold)
     }
 }
 
+// The page's gradient preset as a document may hold it: any number that
+// names no preset paints none, and the boxes are drawn as with none.
+TEST(FarGeometry, AGradientNumberNamingNoPresetPaintsNone)
+{
+    Document plain = FarDocument(0, 0);
+    plain.SelGradient = -1;
+    const QImage none = Drawn(plain, Kind::Screen);
+    const double values[] = {5.8e198, -5.8e198, 1.0e10, 2147483648.0, 65536.0, 0.5,
+                             std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()};
+    for (const double v : values) {
+        Document doc = FarDocument(0, 0);
+        doc.SelGradient = v;
+        EXPECT_EQ(Drawn(doc, Kind::Screen), none) << v;
+    }
+}
+
 // The surfaces' own members, as plug-ins and the stages call them: far
 // figures are drawn as far as they reach the page, figures with no number
 // are left out, and arcs of any angle end at once.
