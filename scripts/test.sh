@@ -8,8 +8,11 @@ bash scripts/deps.sh
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 # Optimised as the benchmarks need it, without debug information: the tests
-# need none, and it made up most of the compile and link time.
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" >/dev/null
+# need none, and it made up most of the compile and link time. clang, as in
+# the sanitized build and scripts/run.sh: with its precompiled headers it
+# compiles the test programs in less than half the time.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+  -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build build -j "$jobs"
 (cd build && ctest -j "$jobs" --output-on-failure)
 
