@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QScrollBar>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -202,5 +203,76 @@ TEST_F(KeptRedraw, BoxesAFewPixelsApartAreKeptAndShowWhatAFullRedrawShows)
         EXPECT_EQ(form->cont()->Image().cacheKey() == key, c.kept) << qPrintable(what);
         const Shown kept = Take();
         ExpectSame(kept, FullRedraw(), qPrintable(what));
+    }
+}
+
+// A release on a box and a paste change many boxes (the selection is
+// cleared) and then redraw the whole page: the boxes leave their faces and
+// their shapes on the page to that redraw, which must still show what a full
+// redraw shows, with one undo level. A paste is tried also with grid dots
+// and overlapping boxes; a release is not: there a face the release's
+// redraw gives a see-through or overlapped box, or one under grid dots, is
+// not yet the one a second redraw gives, with or without the boxes leaving
+// their work to the redraw.
+TEST_F(KeptRedraw, EditsEndingInAFullRedrawShowWhatAFullRedrawShows)
+{
+    // A press and release at a point of box i's face, by the page's events.
+    const auto click = [](Form1 &f, int i, QPoint by) {
+        const QPoint at = f.cuadro(i)->pos() + QPoint(20, 20);
+        QTest::mousePress(f.cont(), Qt::LeftButton, {}, at);
+        if (!by.isNull())
+            QTest::mouseMove(f.cont(), at + by);
+        QTest::mouseRelease(f.cont(), Qt::LeftButton, {}, at + by);
+    };
+    struct Case
+    {
+        const char *what;
+        bool overlapping;
+        bool grid;
+        std::function<void(Form1 &)> edit;
+        int boxesAdded;
+    };
+    const auto selectSome = [](Form1 &f) {
+        f.cuadro(0)->setBorderStyle(1);
+        f.cuadro(3)->setBorderStyle(1);
+    };
+    const auto clickOne = [&](Form1 &f) {
+        selectSome(f);
+        click(f, 1, {});
+    };
+    const auto dragOne = [&](Form1 &f) {
+        selectSome(f);
+        const float left = f.doc().Box(1).Left;
+        click(f, 1, QPoint(7, 3));
+        EXPECT_NE(f.doc().Box(1).Left, left) << "the box was not dragged";
+    };
+    const auto paste = [&](Form1 &f) {
+        selectSome(f);
+        ASSERT_TRUE(f.Copiar());
+        ASSERT_TRUE(f.Pegar());
+    };
+    const Case cases[] = {
+        {"click", false, false, clickOne, 0},
+        {"drag", false, false, dragOne, 0},
+        {"paste", false, false, paste, 2},
+        {"paste, overlapping boxes", true, false, paste, 2},
+        {"paste, grid dots", false, true, paste, 2},
+    };
+    for (const Case &c : cases) {
+        form.reset();
+        form = Started();
+        BuildDiagram(c.overlapping);
+        rf::Document &d = form->doc();
+        d.Grid = c.grid;
+        d.GridP = c.grid;
+        form->RedibujarTodo(nullptr, false, 0, false);
+        QApplication::processEvents();
+        const int level = d.NivelUndo;
+        const int count = d.Count();
+        c.edit(*form);
+        EXPECT_EQ(d.Count(), count + c.boxesAdded) << c.what;
+        EXPECT_EQ(d.NivelUndo, level + 1) << c.what;
+        const Shown got = Take();
+        ExpectSame(got, FullRedraw(), c.what);
     }
 }
