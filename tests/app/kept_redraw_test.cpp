@@ -7,7 +7,9 @@
 #include "app/canvas_timers.h"
 #include "app/page_widget.h"
 #include "graphics/cont.h"
+#include "platform/rounding.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QImage>
 #include <QScrollBar>
@@ -275,4 +277,41 @@ TEST_F(KeptRedraw, EditsEndingInAFullRedrawShowWhatAFullRedrawShows)
         const Shown got = Take();
         ExpectSame(got, FullRedraw(), c.what);
     }
+}
+
+// Guards the page's memory taken anew, and the whole page copied, at every
+// key that moves a box past the page's edge, and a page that shows stale
+// pixels after an undo step makes it smaller: the page keeps its memory
+// while it grows by small steps, and shows what a full redraw shows.
+TEST_F(KeptRedraw, KeysThatGrowThePageKeepItsMemoryAndUndoingThemShowsWhatAFullRedrawShows)
+{
+    BuildDiagram(false);
+    rf::Document &d = form->doc();
+    PageWidget *page = form->cont();
+    form->cuadro(4)->setBorderStyle(1);  // the box at the page's right edge
+    const int width = page->width();
+    // The first step past the edge takes room to spare; the next ones fit.
+    form->CuadroKeyEvent(39);
+    ASSERT_GT(page->width(), width);
+    const uchar *memory = page->Image().constBits();
+    const int level = d.NivelUndo;
+    for (int k = 0; k < 20; ++k) {
+        form->CuadroKeyEvent(39);
+        ASSERT_EQ(page->Image().constBits(), memory) << "key " << k;
+    }
+    EXPECT_GE(page->width(), width + 21 * 3);
+    EXPECT_EQ(page->Image().size(), page->size());
+    EXPECT_EQ(rf::TwipsToPixels(page->ScaleWidth()), page->width());
+    ExpectSame(Take(), FullRedraw(), "grown by keys");
+
+    // Undo steps back to the page before the first key: the page shrinks
+    // within its memory.
+    QAction *undo = form->MenuItem(QStringLiteral("mDeshacer"));
+    for (int k = 0; k < 40 && d.NivelUndo >= level; ++k)
+        undo->trigger();
+    ASSERT_EQ(d.NivelUndo, level - 1);
+    ASSERT_EQ(page->width(), width);
+    EXPECT_EQ(page->Image().size(), page->size());
+    EXPECT_EQ(page->Image().constBits(), memory);
+    ExpectSame(Take(), FullRedraw(), "shrunk by undo");
 }
