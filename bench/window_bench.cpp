@@ -311,14 +311,10 @@ void BM_Window_OpenFromCommandLine(benchmark::State &state)
 }
 BENCHMARK(BM_Window_OpenFromCommandLine)->Apply(SizeArgs);
 
-// An arrow key moves the selected box: a full redraw and an undo snapshot.
-void BM_Window_ArrowKey(benchmark::State &state)
+// Arrow keys, right and left in turn: each moves the selected box, a full
+// redraw and an undo snapshot.
+void TimeArrowKeys(benchmark::State &state, Window &w)
 {
-    const int n = int(state.range(0));
-    Window w(Document(n));
-    w.Activate();
-    CheckBoxes(state, w, n);
-    w.Click(w.VisibleBox());
     bool right = true;
     for (auto _ : state) {
         QTest::keyClick(w.window(), right ? Qt::Key_Right : Qt::Key_Left);
@@ -326,14 +322,11 @@ void BM_Window_ArrowKey(benchmark::State &state)
         right = !right;
     }
 }
-BENCHMARK(BM_Window_ArrowKey)->Apply(SizeArgs);
 
-void BM_Window_Undo(benchmark::State &state)
+// Ctrl+Z after a click on a box and an arrow key (both untimed): the level
+// before the key is opened again.
+void TimeUndoSteps(benchmark::State &state, Window &w)
 {
-    const int n = int(state.range(0));
-    Window w(Document(n));
-    w.Activate();
-    CheckBoxes(state, w, n);
     const QKeySequence undo = w.Shortcut("mDeshacer");
     for (auto _ : state) {
         state.PauseTiming();
@@ -344,6 +337,26 @@ void BM_Window_Undo(benchmark::State &state)
         w.Keys(undo);
         Drain();
     }
+}
+
+void BM_Window_ArrowKey(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    Window w(Document(n));
+    w.Activate();
+    CheckBoxes(state, w, n);
+    w.Click(w.VisibleBox());
+    TimeArrowKeys(state, w);
+}
+BENCHMARK(BM_Window_ArrowKey)->Apply(SizeArgs);
+
+void BM_Window_Undo(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    Window w(Document(n));
+    w.Activate();
+    CheckBoxes(state, w, n);
+    TimeUndoSteps(state, w);
     CheckBoxes(state, w, n);
 }
 BENCHMARK(BM_Window_Undo)->Apply(SizeArgs);
@@ -683,36 +696,19 @@ Window &OpenPictures(benchmark::State &state, std::unique_ptr<Window> &window)
     return *window;
 }
 
-// An arrow key moves the selected box: a full redraw and an undo snapshot.
 void BM_Pictures_ArrowKey(benchmark::State &state)
 {
     std::unique_ptr<Window> window;
-    Window &w = OpenPictures(state, window);
-    bool right = true;
-    for (auto _ : state) {
-        QTest::keyClick(w.window(), right ? Qt::Key_Right : Qt::Key_Left);
-        Drain();
-        right = !right;
-    }
+    TimeArrowKeys(state, OpenPictures(state, window));
     state.counters["peak_MB"] = PeakMegabytes();
 }
 BENCHMARK(BM_Pictures_ArrowKey)->Apply(PictureArgs);
 
-// Ctrl+Z after an arrow key (untimed): the level before it is opened again.
 void BM_Pictures_Undo(benchmark::State &state)
 {
     std::unique_ptr<Window> window;
     Window &w = OpenPictures(state, window);
-    const QKeySequence undo = w.Shortcut("mDeshacer");
-    for (auto _ : state) {
-        state.PauseTiming();
-        w.Click(w.VisibleBox());
-        QTest::keyClick(w.window(), Qt::Key_Right);
-        Drain();
-        state.ResumeTiming();
-        w.Keys(undo);
-        Drain();
-    }
+    TimeUndoSteps(state, w);
     CheckBoxes(state, w, kPictureBoxes);
     state.counters["peak_MB"] = PeakMegabytes();
 }
