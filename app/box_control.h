@@ -56,13 +56,14 @@ public:
     // is no page).
     virtual BoxPage *Page() = 0;
     virtual rf::clsCont *PageSurface() = 0;
-    // True while the diagram is being replaced (the faces are drawn when
-    // shown); the part of the page in view, in the page's pixels.
+    // True while the diagram is being replaced, or many boxes change before
+    // a full redraw (the faces are drawn when shown); the part of the page in
+    // view, in the page's pixels.
     virtual bool DrawFacesLater() = 0;
     virtual QRect PageViewRect() = 0;
-    // True while a whole diagram is being replaced outside a full redraw:
-    // the closing redraw paints every shape on the page, so a box leaves
-    // its shape for it.
+    // True while a whole diagram is being replaced, or many boxes change,
+    // outside a full redraw: the closing redraw paints every shape on the
+    // page, so a box leaves its shape for it.
     virtual bool PageShapesLater() = 0;
     // True when the page may be drawn over at box `index`'s place before
     // its face is drawn: grid dots or paper limits come after the boxes in

@@ -12,7 +12,15 @@ QByteArray DocfileRecords::CopyProp(const Document &doc, int index)
 
 bool DocfileRecords::ApplyBoxProp(Document &doc, int index, const QByteArray &record)
 {
-    return rf::ApplyBoxProp(doc, index, record, false, true);
+    if (!doc.IsValidIndex(index))
+        return false;
+    // The record is applied to the box's data and the box is told once, as
+    // replaced, instead of once for every value: a paste of many boxes
+    // would otherwise refresh each face some thirty times.
+    const QStringList version = doc.VersionActual;
+    const bool applied = rf::ApplyBoxProp(doc.MutableBox(index), record, false, true, version);
+    doc.NotifyBoxReplaced(index);
+    return applied;
 }
 
 QByteArray DocfileRecords::WriteContainer(const QList<NamedValue> &values)

@@ -2,7 +2,8 @@
 // Box records and named-value containers of the document files, for the
 // box clipboard (`Copiar`, `Pegar`): a box becomes its record with
 // `CopyProp` (without selection state) and a record becomes a box with
-// `ApplyBoxProp` (picture included); the container is a PropertyBag.
+// `ApplyBoxProp` (picture included; the box is told once, as replaced);
+// the container is a PropertyBag.
 #include "model/box_clipboard.h"
 
 namespace rf {

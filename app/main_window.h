@@ -545,12 +545,12 @@ public:
     void PageSizeChanged() override;
     void CurrentBoxChanged(int index) override;
     void FacesLater(bool later) override;
-    // True while the diagram is being replaced: the boxes draw their faces
-    // when they are shown.
+    // True while the diagram is being replaced, or many boxes change before
+    // a full redraw: the boxes draw their faces when they are shown.
     bool DrawFacesLater() const { return m_faces->DrawFacesLater(); }
-    // True while the diagram is being replaced and its closing full redraw
-    // has not begun: the boxes leave the page alone, since that redraw
-    // clears it and paints every box's shape again.
+    // True while the diagram is being replaced, or many boxes change, and
+    // the closing full redraw has not begun: the boxes leave the page alone,
+    // since that redraw clears it and paints every box's shape again.
     bool PageShapesLater() const { return m_faces->DrawFacesLater() && m_redrawing == 0; }
     // True when the page may be drawn over at box `index`'s place before
     // its face is drawn (BoxFaces::PageChangesUnder).

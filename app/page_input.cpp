@@ -339,30 +339,35 @@ void PageInput::BoxMouseUp(int Index, int Button, int Shift, float X, float Y)
     Q_UNUSED(X);
     Q_UNUSED(Y);
     rf::Document &doc = m_doc;
-    m_mgline[0]->hide();
-    m_mgline[1]->hide();
-    // The boxes last snapped to may be gone since.
-    for (int i : m_snapBoxes)
-        if (qzmBox *b = m_host.Box(i))
-            b->Mark(false);
-    if (doc.Facil) {
-        rf::LigarFacil(doc);
-        Shape(m_seleShape)->setShape(doc.LsSp.isValid() ? doc.LsSp.toInt() : CanvasShape::kRoundedRectangle);
-        m_seleShape->hide();
+    {
+        // The release ends in a full redraw: the boxes changed here (every
+        // box, when the selection is cleared) leave their page and faces to it.
+        const rf::Document::RedrawFollows redrawFollows(doc);
+        m_mgline[0]->hide();
+        m_mgline[1]->hide();
+        // The boxes last snapped to may be gone since.
+        for (int i : m_snapBoxes)
+            if (qzmBox *b = m_host.Box(i))
+                b->Mark(false);
+        if (doc.Facil) {
+            rf::LigarFacil(doc);
+            Shape(m_seleShape)->setShape(doc.LsSp.isValid() ? doc.LsSp.toInt() : CanvasShape::kRoundedRectangle);
+            m_seleShape->hide();
+        }
+        // A box dragged above or left of the page could not be scrolled to:
+        // the dragged group comes back onto the page, keeping its layout.
+        if (m_draggingBoxes && m_dragMoved)
+            rf::TraerArrastradosALaPagina(doc);
+        m_dragMoved = false;
+        if (doc.HayMultiSele()) {
+            // After a press and release on a box, that box alone is selected.
+            doc.QuitarSele();
+            if (doc.IsValidIndex(Index))
+                doc.SetBoxValue(Index, rf::BoxProp::BorderStyle, 1);
+        }
+        m_draggingBoxes = false;
+        m_resizingBox = false;
     }
-    // A box dragged above or left of the page could not be scrolled to:
-    // the dragged group comes back onto the page, keeping its layout.
-    if (m_draggingBoxes && m_dragMoved)
-        rf::TraerArrastradosALaPagina(doc);
-    m_dragMoved = false;
-    if (doc.HayMultiSele()) {
-        // After a press and release on a box, that box alone is selected.
-        doc.QuitarSele();
-        if (doc.IsValidIndex(Index))
-            doc.SetBoxValue(Index, rf::BoxProp::BorderStyle, 1);
-    }
-    m_draggingBoxes = false;
-    m_resizingBox = false;
     m_host.Redraw(rf::kRedrawDragEnd);
     if (m_host.PageGrowth() != 0) {
         KeepInView(Index);

@@ -44,7 +44,7 @@ void PageWidget::setBackColor(qint32 c)
 
 void PageWidget::Cls()
 {
-    m_image.fill(rf::OleColorToQColor(m_backColor));
+    m_image.Fill(rf::OleColorToQColor(m_backColor));
     update();
 }
 
@@ -132,7 +132,7 @@ void PageWidget::paintEvent(QPaintEvent *event)
     m_pendingBoxAreas = 0;
     m_wholeUpdatePending = false;
     QPainter p(this);
-    p.drawImage(event->rect(), m_image, event->rect());
+    p.drawImage(event->rect(), m_image.Image(), event->rect());
     // The faces over the picture, bottom first; the child windows of the
     // page (grip, band, guide lines) paint over them.
     // The painter is clipped to the region to repaint.

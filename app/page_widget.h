@@ -8,6 +8,7 @@
 // that has the keyboard). Child windows of the page (the size grip, the
 // band, the guide lines) lie over the faces.
 #include "app/box_page.h"
+#include "platform/large_image.h"
 
 #include <QColor>
 #include <QImage>
@@ -29,9 +30,11 @@ public:
     ~PageWidget() override;
 
     // The persistent picture. Its size follows the widget's; growing keeps
-    // what is drawn and fills the new part with the back colour.
-    QImage &Image() { return m_image; }
-    const QImage &Image() const override { return m_image; }
+    // what is drawn and fills the new part with the back colour. Its memory
+    // keeps room to spare: a page that grows by small steps, or shrinks,
+    // keeps its memory.
+    QImage &Image() { return m_image.Image(); }
+    const QImage &Image() const override { return m_image.Image(); }
     QWidget *Widget() override { return this; }
 
     // Back colour, red in the low byte (&H00E0E0E0 as designed); setting it
@@ -101,7 +104,7 @@ private:
     void EndGrab();
     void PageMousePress(QMouseEvent *event);
 
-    QImage m_image;
+    rf::RoomyImage m_image;
     qint32 m_backColor = 0xE0E0E0;
     std::vector<qzmBox *> m_boxes;
     qzmBox *m_focusBox = nullptr;  // cleared when the box goes

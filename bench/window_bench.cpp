@@ -22,8 +22,14 @@
 //
 // Start-up is timed two ways: again and again in this process (the rows
 // StartNoDocument and BareWindow_StartToFirstPaint), and as a user meets it,
-// each start the first window of a process of its own (the row
-// StartInNewProcess, which starts both windows in turn).
+// each start the first window of a process of its own (the rows
+// StartInNewProcess, OpenInNewProcess with a document of the grid and
+// Pictures_OpenInNewProcess with the outline of photos, which start the
+// program's window and the bare one in turn).
+//
+// A diagram of pictures (the Pictures_ rows): an outline of 200 boxes, each
+// showing a photo of its own, beside the same outline without pictures.
+// MoveAllRight moves every box of the grid right by one key.
 //
 // The export rows give the process's peak memory during the export as the
 // counter peak_MB (the peak is reset before each export).
@@ -44,9 +50,11 @@
 #include "platform/user_settings.h"
 #include "plugins/plugin_host.h"
 #include "windows/print_confirm.h"
+#include "bench/support/pictures.h"
 #include "bench/support/temporary_home.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -303,14 +311,10 @@ void BM_Window_OpenFromCommandLine(benchmark::State &state)
 }
 BENCHMARK(BM_Window_OpenFromCommandLine)->Apply(SizeArgs);
 
-// An arrow key moves the selected box: a full redraw and an undo snapshot.
-void BM_Window_ArrowKey(benchmark::State &state)
+// Arrow keys, right and left in turn: each moves the selected box, a full
+// redraw and an undo snapshot.
+void TimeArrowKeys(benchmark::State &state, Window &w)
 {
-    const int n = int(state.range(0));
-    Window w(Document(n));
-    w.Activate();
-    CheckBoxes(state, w, n);
-    w.Click(w.VisibleBox());
     bool right = true;
     for (auto _ : state) {
         QTest::keyClick(w.window(), right ? Qt::Key_Right : Qt::Key_Left);
@@ -318,14 +322,11 @@ void BM_Window_ArrowKey(benchmark::State &state)
         right = !right;
     }
 }
-BENCHMARK(BM_Window_ArrowKey)->Apply(SizeArgs);
 
-void BM_Window_Undo(benchmark::State &state)
+// Ctrl+Z after a click on a box and an arrow key (both untimed): the level
+// before the key is opened again.
+void TimeUndoSteps(benchmark::State &state, Window &w)
 {
-    const int n = int(state.range(0));
-    Window w(Document(n));
-    w.Activate();
-    CheckBoxes(state, w, n);
     const QKeySequence undo = w.Shortcut("mDeshacer");
     for (auto _ : state) {
         state.PauseTiming();
@@ -336,6 +337,26 @@ void BM_Window_Undo(benchmark::State &state)
         w.Keys(undo);
         Drain();
     }
+}
+
+void BM_Window_ArrowKey(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    Window w(Document(n));
+    w.Activate();
+    CheckBoxes(state, w, n);
+    w.Click(w.VisibleBox());
+    TimeArrowKeys(state, w);
+}
+BENCHMARK(BM_Window_ArrowKey)->Apply(SizeArgs);
+
+void BM_Window_Undo(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    Window w(Document(n));
+    w.Activate();
+    CheckBoxes(state, w, n);
+    TimeUndoSteps(state, w);
     CheckBoxes(state, w, n);
 }
 BENCHMARK(BM_Window_Undo)->Apply(SizeArgs);
@@ -582,6 +603,117 @@ void BM_Window_PasteAllBoxes(benchmark::State &state)
 }
 BENCHMARK(BM_Window_PasteAllBoxes)->Apply(SizeArgs);
 
+// Every box selected (by the shortcut of "Seleccionar todo") and moved
+// right by one arrow key at each iteration: the page grows at each press
+// once the boxes reach its edge.
+void BM_Window_MoveAllRight(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    Window w(Document(n));
+    w.Activate();
+    CheckBoxes(state, w, n);
+    w.Click(w.VisibleBox());
+    w.Keys(w.Shortcut("mSeleccionarTodo"));
+    Drain();
+    if (w.form().doc().BoxSelCount() != n)
+        state.SkipWithError("the boxes were not all selected");
+    const float left = w.form().doc().Box(n - 1).Left;
+    int presses = 0;
+    for (auto _ : state) {
+        QTest::keyClick(w.window(), Qt::Key_Right);
+        Drain();
+        ++presses;
+    }
+    if (w.form().doc().Box(n - 1).Left != left + 45.0f * float(presses))
+        state.SkipWithError("the keys did not move every box");
+}
+BENCHMARK(BM_Window_MoveAllRight)->Apply(SizeArgs);
+
+// ---- a diagram of pictures -------------------------------------------------
+//
+// A teacher's outline of 200 boxes of 3 000 x 2 000 twips, each showing a
+// photo of its own of 800 x 600 pixels (JPEG and PNG in turn), beside the
+// same outline without pictures, in the same run. The peak_MB counters give
+// the process's peak memory from the row's start (run a row alone for a
+// figure of its own).
+
+constexpr int kPictureBoxes = 200;
+constexpr int kPictureColumns = 10;
+
+// The outline, with its photos when `pictures`; written once per run.
+QString PictureDocument(bool pictures)
+{
+    const QString path =
+        Work().filePath(pictures ? QStringLiteral("fotos.qzm") : QStringLiteral("sin_fotos.qzm"));
+    if (QFileInfo::exists(path))
+        return path;
+    rf::Document doc;
+    doc.ResetDefault();
+    doc.DoSh = true;
+    doc.TipoSombra = 2;
+    for (int i = 1; i < kPictureBoxes; ++i)
+        doc.AddBoxFromBox0();
+    for (int i = 0; i < kPictureBoxes; ++i) {
+        rf::BoxData &b = doc.MutableBox(i);
+        b.Width = 3000;
+        b.Height = 2000;
+        b.Left = float(240 + (i % kPictureColumns) * (3000 + 240));
+        b.Top = float(240 + (i / kPictureColumns) * (2000 + 240));
+        b.Caption = QStringLiteral("Foto %1").arg(i);
+        b.Visible = true;
+        if (!pictures)
+            continue;
+        const bool png = i % 2 == 1;
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        bench::MakePhoto(800, 600, i + 1).save(&buffer, png ? "PNG" : "JPEG", png ? -1 : 90);
+        b.PicArray = bytes;
+        b.PictureName = QStringLiteral("foto_%1.%2").arg(i).arg(png ? QStringLiteral("png") : QStringLiteral("jpg"));
+        b.UsePicture = true;
+    }
+    for (int i = 1; i < kPictureBoxes; ++i)
+        doc.Ligar(i >= kPictureColumns ? i - kPictureColumns : i - 1, i);
+    rf::GuardarEsquema(doc, path, false, {});
+    return path;
+}
+
+void PictureArgs(benchmark::internal::Benchmark *b)
+{
+    b->ArgName("pictures")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+}
+
+// The outline opened in the active window and one box clicked, counting
+// the peak memory from here.
+Window &OpenPictures(benchmark::State &state, std::unique_ptr<Window> &window)
+{
+    const QString path = PictureDocument(state.range(0) != 0);
+    ResetPeak();
+    window = std::make_unique<Window>(path);
+    window->Activate();
+    CheckBoxes(state, *window, kPictureBoxes);
+    window->Click(window->VisibleBox());
+    return *window;
+}
+
+void BM_Pictures_ArrowKey(benchmark::State &state)
+{
+    std::unique_ptr<Window> window;
+    TimeArrowKeys(state, OpenPictures(state, window));
+    state.counters["peak_MB"] = PeakMegabytes();
+}
+BENCHMARK(BM_Pictures_ArrowKey)->Apply(PictureArgs);
+
+void BM_Pictures_Undo(benchmark::State &state)
+{
+    std::unique_ptr<Window> window;
+    Window &w = OpenPictures(state, window);
+    TimeUndoSteps(state, w);
+    CheckBoxes(state, w, kPictureBoxes);
+    state.counters["peak_MB"] = PeakMegabytes();
+}
+BENCHMARK(BM_Pictures_Undo)->Apply(PictureArgs);
+
 // The exports, each as its menu path ends: the flattened page written.
 enum class Export { Bmp, Gif, Jpeg, Pdf };
 
@@ -728,49 +860,67 @@ BENCHMARK(BM_BareWindow_Repaint)->Unit(benchmark::kMillisecond);
 // temporary home and program folder of its own, made before it is timed.
 
 constexpr char kStartOneVariable[] = "WINDOW_BENCH_START_ONE";
+// The document the program's window opens from its command line, if any.
+constexpr char kStartDocumentVariable[] = "WINDOW_BENCH_START_DOCUMENT";
 
 // In the child: one start of `which` ("window" or "bare"), timed; its
-// seconds are the child's only output. Returns the process's exit code.
+// seconds and the process's peak memory (MB) are the child's only output.
+// Returns the process's exit code.
 int StartOne(const QByteArray &which)
 {
     if (which != "window" && which != "bare")
         return 2;
+    const QString document = qEnvironmentVariable(kStartDocumentVariable);
     std::unique_ptr<Window> window;
     std::unique_ptr<QMainWindow> bare;
     const double seconds = Seconds([&] {
         if (which == "window") {
-            window = std::make_unique<Window>(QString());
+            window = std::make_unique<Window>(document);
         } else {
             bare = BareWindow();
             bare->show();
             Drain();
         }
     });
-    if (window && window->form().doc().Count() < 1)
+    if (window && (window->form().doc().Count() < 1 || (!document.isEmpty() && window->form().doc().Count() < 2)))
         return 2;
-    std::printf("%.9f\n", seconds);
+    std::printf("%.9f %.1f\n", seconds, PeakMegabytes());
     return 0;
 }
 
-// One start of `which` in a process of its own, in seconds; a negative
-// figure when it failed.
-double StartInNewProcess(const char *which)
+struct ChildStart
+{
+    double seconds = -1;  // negative when the start failed
+    double peakMegabytes = 0;
+};
+
+// One start of `which` in a process of its own, with `document` on the
+// program's command line.
+ChildStart StartInNewProcess(const char *which, const QString &document = QString())
 {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(kStartOneVariable), QString::fromLatin1(which));
+    env.insert(QString::fromLatin1(kStartDocumentVariable), document);
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), {});
     const bool ended = child.waitForFinished(120000);
-    bool read = false;
-    const double seconds = child.readAllStandardOutput().trimmed().toDouble(&read);
+    const QList<QByteArray> said = child.readAllStandardOutput().simplified().split(' ');
+    ChildStart r;
+    bool read = said.size() == 2;
+    if (read) {
+        bool peakRead = false;
+        r.seconds = said[0].toDouble(&read);
+        r.peakMegabytes = said[1].toDouble(&peakRead);
+        read = read && peakRead;
+    }
     if (!ended || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0 || !read) {
         // What the child said goes to the output only when it failed: each
         // start would otherwise repeat Qt's notes about the set-up.
         std::fputs(child.readAllStandardError().constData(), stderr);
-        return -1;
+        r.seconds = -1;
     }
-    return seconds;
+    return r;
 }
 
 double Median(std::vector<double> v)
@@ -780,30 +930,65 @@ double Median(std::vector<double> v)
     return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-// Each iteration starts the program's window and then the bare one, each in
-// a process of its own, so that both meet the machine in the same state; the
-// iteration's time is the program's start. The counters give the medians of
-// both, in milliseconds, and their ratio.
-void BM_StartInNewProcess(benchmark::State &state)
+// Each iteration starts the program's window (with `document` when one is
+// given) and then the bare one, each in a process of its own, so that both
+// meet the machine in the same state; the iteration's time is the
+// program's start. The counters give the medians of both, in
+// milliseconds, of the program's start beyond the bare one's in the same
+// iteration, and their ratio, and the program's peak memory.
+void StartsBesideBareWindow(benchmark::State &state, const QString &document)
 {
-    std::vector<double> window, bare;
+    std::vector<double> window, bare, beyond, peak;
     for (auto _ : state) {
-        const double w = StartInNewProcess("window");
-        const double b = StartInNewProcess("bare");
-        if (w < 0 || b < 0) {
+        const ChildStart w = StartInNewProcess("window", document);
+        const ChildStart b = StartInNewProcess("bare");
+        if (w.seconds < 0 || b.seconds < 0) {
             state.SkipWithError("a start in a process of its own failed");
             break;
         }
-        window.push_back(w);
-        bare.push_back(b);
-        state.SetIterationTime(w);
+        window.push_back(w.seconds);
+        bare.push_back(b.seconds);
+        beyond.push_back(w.seconds - b.seconds);
+        peak.push_back(w.peakMegabytes);
+        state.SetIterationTime(w.seconds);
     }
     const double w = Median(window) * 1000, b = Median(bare) * 1000;
     state.counters["window_ms"] = w;
     state.counters["bare_ms"] = b;
+    state.counters["beyond_ms"] = Median(beyond) * 1000;
     state.counters["ratio"] = b > 0 ? w / b : 0;
+    state.counters["peak_MB"] = Median(peak);
+}
+
+void BM_StartInNewProcess(benchmark::State &state)
+{
+    StartsBesideBareWindow(state, QString());
 }
 BENCHMARK(BM_StartInNewProcess)->UseManualTime()->MinTime(2)->Unit(benchmark::kMillisecond);
+
+// The document of the row's boxes opened from the command line of a new
+// process, to the window's first paint.
+void BM_OpenInNewProcess(benchmark::State &state)
+{
+    StartsBesideBareWindow(state, Document(int(state.range(0))));
+}
+BENCHMARK(BM_OpenInNewProcess)
+    ->ArgName("boxes")
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
+// The outline of 200 photos (pictures:1) or the same one without them
+// (pictures:0) opened from the command line of a new process, to the
+// window's first paint.
+void BM_Pictures_OpenInNewProcess(benchmark::State &state)
+{
+    StartsBesideBareWindow(state, PictureDocument(state.range(0) != 0));
+}
+BENCHMARK(BM_Pictures_OpenInNewProcess)->Apply(PictureArgs)->UseManualTime()->Iterations(3);
 
 } // namespace
 

@@ -352,17 +352,24 @@ std::optional<QList<int>> Pegar(Document &doc, EditingHost &host, BoxRecordIo &i
     const auto records = ReadBoxCopy(value.toByteArray(), io);
     if (!records) return std::nullopt;
 
-    doc.QuitarSele();
     QList<int> pasted;
-    for (const QByteArray &record : *records) {
-        const int n = NuevoCuadro(doc, host, kNewBoxNoRedraw);
-        io.ApplyBoxProp(doc, n, record);  // a record that fails leaves the new box as it was
-        BoxData &b = doc.MutableBox(n);
-        b.Left += 240;
-        b.Top += 240;
-        b.BorderStyle = 1;
-        doc.NotifyBoxReplaced(n);
-        pasted.append(n);
+    {
+        // The redraw below paints every box again: the boxes changed here
+        // (every box, as the selection is cleared) leave the page and their
+        // faces to it.
+        const Document::RedrawFollows redrawFollows(doc);
+        doc.QuitarSele();
+        pasted.reserve(records->size());
+        for (const QByteArray &record : *records) {
+            const int n = NuevoCuadro(doc, host, kNewBoxNoRedraw);
+            io.ApplyBoxProp(doc, n, record);  // a record that fails leaves the new box as it was
+            BoxData &b = doc.MutableBox(n);
+            b.Left += 240;
+            b.Top += 240;
+            b.BorderStyle = 1;
+            doc.NotifyBoxReplaced(n);
+            pasted.append(n);
+        }
     }
     host.RedibujarTodo(kRedrawOrdinary);
     return pasted;

@@ -287,12 +287,12 @@ void Document::NotifyBoxReplaced(int index)
     Notify([&](DocumentObserver &o) { o.BoxReplaced(index); });
 }
 
-Document::ReplacingAll::ReplacingAll(Document &doc) : doc_(doc)
+Document::RedrawFollows::RedrawFollows(Document &doc) : doc_(doc)
 {
     doc_.NotifyQuiet([](DocumentObserver &o) { o.FacesLater(true); });
 }
 
-Document::ReplacingAll::~ReplacingAll()
+Document::RedrawFollows::~RedrawFollows()
 {
     doc_.NotifyQuiet([](DocumentObserver &o) { o.FacesLater(false); });
 }

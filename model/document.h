@@ -231,9 +231,11 @@ public:
     virtual void LinksChanged();
     virtual void PageSizeChanged();
     virtual void CurrentBoxChanged(int index);
-    // While `later` is true the whole diagram is being replaced: a box's
-    // face may be drawn when it is next shown rather than at each
-    // `UpdateCtl` (the page's part of the repaint still happens at once).
+    // While `later` is true many boxes change (the whole diagram may be
+    // being replaced) and a full redraw, which paints every box again,
+    // closes the change: a box's face may be drawn when it is next shown
+    // rather than at each `UpdateCtl`, and outside a redraw a box may leave
+    // its shape on the page to that redraw.
     virtual void FacesLater(bool later);
 };
 
@@ -393,18 +395,22 @@ public:
     void AddObserver(DocumentObserver *o);
     void RemoveObserver(DocumentObserver *o);
 
-    // Tells the observers, for its lifetime, that the whole diagram is
-    // being replaced (DocumentObserver::FacesLater).
-    class ReplacingAll {
+    // Tells the observers, for its lifetime, that many boxes change and
+    // that a full redraw follows, which paints every box again
+    // (DocumentObserver::FacesLater). Only for changes that end in a full
+    // redraw of the page, within the scope or right after it.
+    class RedrawFollows {
     public:
-        explicit ReplacingAll(Document &doc);
-        ~ReplacingAll();
-        ReplacingAll(const ReplacingAll &) = delete;
-        ReplacingAll &operator=(const ReplacingAll &) = delete;
+        explicit RedrawFollows(Document &doc);
+        ~RedrawFollows();
+        RedrawFollows(const RedrawFollows &) = delete;
+        RedrawFollows &operator=(const RedrawFollows &) = delete;
 
     private:
         Document &doc_;
     };
+    // The whole diagram being replaced, its redraw within the scope.
+    using ReplacingAll = RedrawFollows;
 
 private:
     void FixCuadrosel();

@@ -265,21 +265,12 @@ void PageImage::setBackColor(int32_t c)
 
 void PageImage::Cls()
 {
-    m_image.fill(OleColorToQColor(m_backColor));
+    m_image.Fill(OleColorToQColor(m_backColor));
 }
 
-void FitPageImage(QImage &image, QSize want, int32_t backColor)
+void FitPageImage(RoomyImage &image, QSize want, int32_t backColor)
 {
-    want = want.expandedTo(QSize(1, 1));
-    if (image.size() == want)
-        return;
-    QImage grown = NewLargeImage(want, QImage::Format_RGB32);
-    grown.fill(OleColorToQColor(backColor));
-    if (!image.isNull() && !grown.isNull()) {
-        QPainter p(&grown);
-        p.drawImage(0, 0, image);
-    }
-    image = grown;
+    image.Fit(want.expandedTo(QSize(1, 1)), QImage::Format_RGB32, OleColorToQColor(backColor));
 }
 
 void PageImage::Fit()

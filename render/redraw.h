@@ -11,6 +11,7 @@
 #include "model/codes.h"
 #include "model/document.h"
 #include "pictures/picture_batch.h"
+#include "platform/large_image.h"
 #include "platform/notices.h"
 #include "render/redraw_host.h"
 
@@ -81,9 +82,10 @@ void DibujarLimites(const Document &doc, clsSurface &Disp);
 void PintarFondoPagina(const Document &doc, clsSurface &Screen, RedrawHost &hooks);
 
 // Gives a page picture the size `want` (at least 1 x 1), keeping what is
-// drawn and filling new parts with `backColor`. The object stays the same:
-// surfaces keep a pointer to it.
-void FitPageImage(QImage &image, QSize want, int32_t backColor);
+// drawn and filling new parts with `backColor`. The picture object stays the
+// same (surfaces keep a pointer to it), and so does its memory while the
+// page grows by small steps within the room it keeps, or shrinks.
+void FitPageImage(RoomyImage &image, QSize want, int32_t backColor);
 
 // A page picture of the document's page size, with a back colour, for
 // running the redraw without the main window (tests, benchmarks, exports).
@@ -92,7 +94,7 @@ class PageImage
 public:
     explicit PageImage(const Document &doc, int32_t backColor = 0xE0E0E0);
 
-    QImage &Image() { return m_image; }
+    QImage &Image() { return m_image.Image(); }
     int32_t BackColor() const { return m_backColor; }
     void setBackColor(int32_t c);  // also clears
     void Cls();
@@ -102,7 +104,7 @@ public:
 
 private:
     const Document &m_doc;
-    QImage m_image;
+    RoomyImage m_image;
     int32_t m_backColor;
 };
 

@@ -7,10 +7,13 @@
 #include "app/canvas_timers.h"
 #include "app/page_widget.h"
 #include "graphics/cont.h"
+#include "platform/rounding.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QImage>
 #include <QScrollBar>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -203,4 +206,112 @@ TEST_F(KeptRedraw, BoxesAFewPixelsApartAreKeptAndShowWhatAFullRedrawShows)
         const Shown kept = Take();
         ExpectSame(kept, FullRedraw(), qPrintable(what));
     }
+}
+
+// A release on a box and a paste change many boxes (the selection is
+// cleared) and then redraw the whole page: the boxes leave their faces and
+// their shapes on the page to that redraw, which must still show what a full
+// redraw shows, with one undo level. A paste is tried also with grid dots
+// and overlapping boxes; a release is not: there a face the release's
+// redraw gives a see-through or overlapped box, or one under grid dots, is
+// not yet the one a second redraw gives, with or without the boxes leaving
+// their work to the redraw.
+TEST_F(KeptRedraw, EditsEndingInAFullRedrawShowWhatAFullRedrawShows)
+{
+    // A press and release at a point of box i's face, by the page's events.
+    const auto click = [](Form1 &f, int i, QPoint by) {
+        const QPoint at = f.cuadro(i)->pos() + QPoint(20, 20);
+        QTest::mousePress(f.cont(), Qt::LeftButton, {}, at);
+        if (!by.isNull())
+            QTest::mouseMove(f.cont(), at + by);
+        QTest::mouseRelease(f.cont(), Qt::LeftButton, {}, at + by);
+    };
+    struct Case
+    {
+        const char *what;
+        bool overlapping;
+        bool grid;
+        std::function<void(Form1 &)> edit;
+        int boxesAdded;
+    };
+    const auto selectSome = [](Form1 &f) {
+        f.cuadro(0)->setBorderStyle(1);
+        f.cuadro(3)->setBorderStyle(1);
+    };
+    const auto clickOne = [&](Form1 &f) {
+        selectSome(f);
+        click(f, 1, {});
+    };
+    const auto dragOne = [&](Form1 &f) {
+        selectSome(f);
+        const float left = f.doc().Box(1).Left;
+        click(f, 1, QPoint(7, 3));
+        EXPECT_NE(f.doc().Box(1).Left, left) << "the box was not dragged";
+    };
+    const auto paste = [&](Form1 &f) {
+        selectSome(f);
+        ASSERT_TRUE(f.Copiar());
+        ASSERT_TRUE(f.Pegar());
+    };
+    const Case cases[] = {
+        {"click", false, false, clickOne, 0},
+        {"drag", false, false, dragOne, 0},
+        {"paste", false, false, paste, 2},
+        {"paste, overlapping boxes", true, false, paste, 2},
+        {"paste, grid dots", false, true, paste, 2},
+    };
+    for (const Case &c : cases) {
+        form.reset();
+        form = Started();
+        BuildDiagram(c.overlapping);
+        rf::Document &d = form->doc();
+        d.Grid = c.grid;
+        d.GridP = c.grid;
+        form->RedibujarTodo(nullptr, false, 0, false);
+        QApplication::processEvents();
+        const int level = d.NivelUndo;
+        const int count = d.Count();
+        c.edit(*form);
+        EXPECT_EQ(d.Count(), count + c.boxesAdded) << c.what;
+        EXPECT_EQ(d.NivelUndo, level + 1) << c.what;
+        const Shown got = Take();
+        ExpectSame(got, FullRedraw(), c.what);
+    }
+}
+
+// Guards the page's memory taken anew, and the whole page copied, at every
+// key that moves a box past the page's edge, and a page that shows stale
+// pixels after an undo step makes it smaller: the page keeps its memory
+// while it grows by small steps, and shows what a full redraw shows.
+TEST_F(KeptRedraw, KeysThatGrowThePageKeepItsMemoryAndUndoingThemShowsWhatAFullRedrawShows)
+{
+    BuildDiagram(false);
+    rf::Document &d = form->doc();
+    PageWidget *page = form->cont();
+    form->cuadro(4)->setBorderStyle(1);  // the box at the page's right edge
+    const int width = page->width();
+    // The first step past the edge takes room to spare; the next ones fit.
+    form->CuadroKeyEvent(39);
+    ASSERT_GT(page->width(), width);
+    const uchar *memory = page->Image().constBits();
+    const int level = d.NivelUndo;
+    for (int k = 0; k < 20; ++k) {
+        form->CuadroKeyEvent(39);
+        ASSERT_EQ(page->Image().constBits(), memory) << "key " << k;
+    }
+    EXPECT_GE(page->width(), width + 21 * 3);
+    EXPECT_EQ(page->Image().size(), page->size());
+    EXPECT_EQ(rf::TwipsToPixels(page->ScaleWidth()), page->width());
+    ExpectSame(Take(), FullRedraw(), "grown by keys");
+
+    // Undo steps back to the page before the first key: the page shrinks
+    // within its memory.
+    QAction *undo = form->MenuItem(QStringLiteral("mDeshacer"));
+    for (int k = 0; k < 40 && d.NivelUndo >= level; ++k)
+        undo->trigger();
+    ASSERT_EQ(d.NivelUndo, level - 1);
+    ASSERT_EQ(page->width(), width);
+    EXPECT_EQ(page->Image().size(), page->size());
+    EXPECT_EQ(page->Image().constBits(), memory);
+    ExpectSame(Take(), FullRedraw(), "shrunk by undo");
 }

@@ -4,6 +4,8 @@
 
 #include <QPainter>
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 TEST(LargeImage, BehavesAsAnOrdinaryPictureOfItsSize)
@@ -29,4 +31,154 @@ TEST(LargeImage, BehavesAsAnOrdinaryPictureOfItsSize)
         EXPECT_EQ(copy.pixel(0, 0), qRgb(0, 0, 255));
     }
     EXPECT_TRUE(rf::NewLargeImage(QSize(0, 10), QImage::Format_RGB32).isNull());
+}
+
+// ---- a picture with room to spare -------------------------------------------
+
+namespace {
+
+// Every pixel of `img`: the top left `kept` part as drawn (`drawn`), the
+// rest `fill`.
+void ExpectKeptAndFilled(const QImage &img, const QImage &drawn, QSize kept, QRgb fill, const char *what)
+{
+    for (int y = 0; y < img.height(); ++y) {
+        for (int x = 0; x < img.width(); ++x) {
+            const bool inKept = x < kept.width() && y < kept.height();
+            const QRgb want = inKept ? drawn.pixel(x, y) : fill;
+            if (img.pixel(x, y) != want) {
+                ADD_FAILURE() << what << ": pixel " << x << "," << y << " is " << std::hex << img.pixel(x, y)
+                              << ", not " << want;
+                return;
+            }
+        }
+    }
+}
+
+// A picture of `size` with a pattern that shows any pixel out of place.
+QImage Pattern(QSize size)
+{
+    QImage img(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            img.setPixel(x, y, qRgb((x * 7) & 255, (y * 13) & 255, (x + y) & 255));
+    return img;
+}
+
+void Draw(QImage &img, const QImage &pattern)
+{
+    QPainter p(&img);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(0, 0, pattern);
+}
+
+} // namespace
+
+// Guards the page's memory taken anew, and the whole page copied, at every
+// key that moves a box past its edge.
+TEST(RoomyImage, GrowingBySmallStepsKeepsItsMemoryAndWhatIsDrawn)
+{
+    rf::RoomyImage page;
+    const QColor back(0xE0, 0xE0, 0xE0);
+    page.Fit(QSize(569, 473), QImage::Format_RGB32, back);
+    ASSERT_FALSE(page.Image().isNull());
+    // A first size (a document opened) takes just what it needs.
+    EXPECT_EQ(page.Room(), QSize(569, 473));
+    const QImage pattern = Pattern(QSize(600, 500));
+    Draw(page.Image(), pattern);
+
+    // The first step past the room takes room to spare; the next steps fit.
+    page.Fit(QSize(575, 473), QImage::Format_RGB32, back);
+    const uchar *memory = page.Image().constBits();
+    const QSize room = page.Room();
+    EXPECT_GT(room.width(), 575);
+    EXPECT_EQ(room.height(), 473) << "room is kept only where the page grew";
+    ExpectKeptAndFilled(page.Image(), pattern, QSize(569, 473), back.rgb(), "first step");
+    Draw(page.Image(), pattern);
+    QImage *object = &page.Image();
+    for (int w = 576; w <= room.width(); w += 3) {
+        page.Fit(QSize(w, 473), QImage::Format_RGB32, back);
+        ASSERT_EQ(page.Image().constBits(), memory) << "width " << w;
+        ASSERT_EQ(page.Image().size(), QSize(w, 473));
+    }
+    EXPECT_EQ(&page.Image(), object);
+    ExpectKeptAndFilled(page.Image(), pattern, QSize(575, 473), back.rgb(), "steps within the room");
+    EXPECT_EQ(page.Image().width(), room.width() - (room.width() - 576) % 3);
+}
+
+// Guards an undo step across a change of the page's size: the page keeps its
+// memory when it shrinks, and shows no stale pixels when it grows again.
+TEST(RoomyImage, ShrinkingKeepsItsMemoryAndGrowingAgainShowsOnlyTheFill)
+{
+    rf::RoomyImage page;
+    const QColor back(Qt::white);
+    page.Fit(QSize(400, 300), QImage::Format_RGB32, back);
+    const QImage pattern = Pattern(QSize(400, 300));
+    Draw(page.Image(), pattern);
+    const uchar *memory = page.Image().constBits();
+
+    page.Fit(QSize(250, 200), QImage::Format_RGB32, back);
+    EXPECT_EQ(page.Image().constBits(), memory);
+    EXPECT_EQ(page.Image().size(), QSize(250, 200));
+    ExpectKeptAndFilled(page.Image(), pattern, QSize(250, 200), back.rgb(), "shrunk");
+
+    // The pixels that lay beyond the smaller page are not shown again.
+    page.Fit(QSize(400, 300), QImage::Format_RGB32, back);
+    EXPECT_EQ(page.Image().constBits(), memory);
+    ExpectKeptAndFilled(page.Image(), pattern, QSize(250, 200), back.rgb(), "grown again");
+
+    // A page far smaller than the memory lets it go.
+    page.Fit(QSize(50, 40), QImage::Format_RGB32, back);
+    EXPECT_EQ(page.Room(), QSize(50, 40));
+    ExpectKeptAndFilled(page.Image(), pattern, QSize(50, 40), back.rgb(), "much smaller");
+}
+
+// Guards a copy of the page (an export holds one) changed by later drawing or
+// growth, and memory freed under it.
+TEST(RoomyImage, ACopyKeepsItsPixelsAndMemory)
+{
+    auto page = std::make_unique<rf::RoomyImage>();
+    page->Fit(QSize(300, 200), QImage::Format_RGB32, Qt::white);
+    const QImage pattern = Pattern(QSize(300, 200));
+    Draw(page->Image(), pattern);
+    const QImage copy = page->Image();
+    const QImage expected = copy.copy();
+    // Drawn on while the copy is held, grown, shrunk, grown past its room.
+    page->Image().fill(Qt::black);
+    page->Fit(QSize(310, 200), QImage::Format_RGB32, Qt::white);
+    page->Fit(QSize(200, 100), QImage::Format_RGB32, Qt::white);
+    page->Fit(QSize(900, 700), QImage::Format_RGB32, Qt::white);
+    page.reset();
+    EXPECT_EQ(copy, expected);
+}
+
+// Guards a clear that is skipped where it was still needed: only the parts
+// known to hold the colour, untouched since, are left alone.
+TEST(RoomyImage, FillLeavesAloneOnlyWhatIsKnownToHoldTheColour)
+{
+    rf::RoomyImage page;
+    const QColor back(0x12, 0x34, 0x56);
+    page.Fit(QSize(100, 80), QImage::Format_RGB32, back);
+    struct Case
+    {
+        const char *what;
+        void (*draw)(QImage &);
+    };
+    const Case cases[] = {
+        {"painter", [](QImage &img) { QPainter(&img).fillRect(QRect(90, 70, 3, 3), Qt::red); }},
+        {"scan line", [](QImage &img) { reinterpret_cast<QRgb *>(img.scanLine(79))[99] = qRgb(1, 2, 3); }},
+        {"set pixel", [](QImage &img) { img.setPixel(0, 0, qRgb(9, 9, 9)); }},
+        {"nothing", [](QImage &) {}},
+    };
+    for (const Case &c : cases) {
+        // Grown, so that the new part is known to hold the colour.
+        page.Fit(QSize(60, 50), QImage::Format_RGB32, back);
+        Draw(page.Image(), Pattern(QSize(60, 50)));
+        page.Fit(QSize(100, 80), QImage::Format_RGB32, back);
+        c.draw(page.Image());
+        page.Fill(back);
+        ExpectKeptAndFilled(page.Image(), QImage(), QSize(), back.rgb(), c.what);
+        page.Fill(Qt::white);
+        ExpectKeptAndFilled(page.Image(), QImage(), QSize(), qRgb(255, 255, 255), c.what);
+        page.Fill(back);
+    }
 }
