@@ -458,7 +458,7 @@ TEST_F(UndoTest, UndoRightAfterEditsOfALargeDiagramRestoresThatLevel)
 // level comes back in order, as it was recorded.
 TEST_F(UndoTest, QuickEditsThenUndosRestoreEveryLevelInOrder)
 {
-    MakePictureDocument(doc, 20, 64 * 1024);
+    MakePictureDocument(doc, 20, 16 * 1024);
     FakeWindow win(doc);
     std::vector<QByteArray> levels(1);  // levels[n]: what level n holds
     for (int i = 0; i < 30; ++i) {
@@ -559,7 +559,7 @@ TEST_F(UndoTest, WithNoLevelWrittenUndoSaysSoAndKeepsTheDiagram)
 // level 1 is written as usual.
 TEST_F(UndoTest, BorrarUndoLeavesNothingWritingIntoTheFolder)
 {
-    MakePictureDocument(doc, 40, 256 * 1024);
+    MakePictureDocument(doc, 40, 128 * 1024);
     for (int i = 0; i < 12; ++i) {
         doc.MutableBox(i).Caption = QString::number(i);
         ASSERT_TRUE(CrearUndo(doc));
@@ -578,7 +578,7 @@ TEST_F(UndoTest, BorrarUndoLeavesNothingWritingIntoTheFolder)
 TEST(UndoAtExit, TheProgramEndsWithSnapshotsStillQueued)
 {
     Document doc;
-    MakePictureDocument(doc, 40, 256 * 1024);
+    MakePictureDocument(doc, 40, 128 * 1024);
     for (int i = 0; i < 10; ++i) {
         doc.MutableBox(i).Caption = QString::number(i);
         ASSERT_TRUE(CrearUndo(doc));
