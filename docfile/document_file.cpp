@@ -210,30 +210,31 @@ QVariant StoredValue(const T &v)
 }
 QVariant StoredValue(const NumeroVariable &v) { return v.AsHeld(); }
 
+// `background` null: the picture is read from the path now.
 template <typename T>
-void WriteSetting(PropertyBag &, docset::NotStoredT, const T &)
+void WriteSetting(PropertyBag &, docset::NotStoredT, const T &, const QByteArray *)
 {
 }
 template <typename T, typename D>
-void WriteSetting(PropertyBag &b, const docset::FileSpec<D> &file, const T &value)
+void WriteSetting(PropertyBag &b, const docset::FileSpec<D> &file, const T &value, const QByteArray *background)
 {
     b.WriteProperty(QLatin1String(file.key), StoredValue(value));
     if constexpr (std::is_same_v<T, QString>) {
         if (file.pictureKey && !value.isEmpty()) {
             // Only a picture is copied into the document: a path that names
             // a missing file or any other kind of file writes nothing.
-            const QByteArray picture = BackgroundBytes(value);
+            const QByteArray picture = background ? *background : BackgroundBytes(value);
             if (!picture.isEmpty())
                 b.WriteProperty(QLatin1String(file.pictureKey), picture);
         }
     }
 }
 
-}  // namespace
-
-bool DiagramBag(const Document &doc, const QByteArray *thumb, PropertyBag *bag, QString *error)
+// The container of `doc` with the settings `s` stored; `background` as
+// WriteSetting takes it.
+bool BagOf(const Document &doc, const DocumentSettings &s, const QByteArray *background, const QByteArray *thumb,
+           PropertyBag *bag, QString *error)
 {
-    const DocumentSettings &s = ScopedFlattenSettings::StoredSettings(doc);
     if (doc.ListCount() - 1 > std::numeric_limits<qint16>::max()
         || doc.UBound() > std::numeric_limits<qint16>::max()) {
         if (error)
@@ -253,7 +254,7 @@ bool DiagramBag(const Document &doc, const QByteArray *thumb, PropertyBag *bag, 
     {
         // The settings, in the table's order.
         using namespace docset;
-#define RF_SETTING(type, name, reset, file, text, byname) WriteSetting(b, file, s.name);
+#define RF_SETTING(type, name, reset, file, text, byname) WriteSetting(b, file, s.name, background);
 #include "model/document_settings.def"
 #undef RF_SETTING
     }
@@ -266,6 +267,13 @@ bool DiagramBag(const Document &doc, const QByteArray *thumb, PropertyBag *bag, 
     for (int i = 0; i <= doc.UBound(); ++i)
         b.WriteProperty(QLatin1String("box") + QString::number(i), RecordOf(doc.Box(i), i));
     return true;
+}
+
+}  // namespace
+
+bool DiagramBag(const Document &doc, const QByteArray *thumb, PropertyBag *bag, QString *error)
+{
+    return BagOf(doc, ScopedFlattenSettings::StoredSettings(doc), nullptr, thumb, bag, error);
 }
 
 QByteArray FrameDiagram(const PropertyBag &bag)
@@ -289,6 +297,24 @@ QByteArray DiagramFileBytes(const Document &doc, const QByteArray *thumb, QStrin
 {
     PropertyBag bag;
     if (!DiagramBag(doc, thumb, &bag, error))
+        return {};
+    return FrameDiagram(bag);
+}
+
+DiagramSource TakeDiagramSource(const Document &doc)
+{
+    DiagramSource source{doc, {}};
+    const DocumentSettings &stored = ScopedFlattenSettings::StoredSettings(doc);
+    static_cast<DocumentSettings &>(source.doc) = stored;
+    if (!stored.ImgFondoRuta.isEmpty())
+        source.background = BackgroundBytes(stored.ImgFondoRuta);
+    return source;
+}
+
+QByteArray DiagramFileBytes(const DiagramSource &source, const QByteArray *thumb, QString *error)
+{
+    PropertyBag bag;
+    if (!BagOf(source.doc, source.doc, &source.background, thumb, &bag, error))
         return {};
     return FrameDiagram(bag);
 }

@@ -70,6 +70,21 @@ QByteArray FrameDiagram(const PropertyBag &bag);
 // The whole file of a document (thumb as in DiagramBag); empty on failure.
 QByteArray DiagramFileBytes(const Document &doc, const QByteArray *thumb, QString *error = nullptr);
 
+// What a document file is written from, taken on the window's thread so that
+// the file can be made on another one: a copy of the document holding the
+// settings as stored (those from before a flattening), and the background
+// picture's bytes as they are now. Pictures' bytes are shared, not copied.
+struct DiagramSource
+{
+    Document doc;
+    QByteArray background;  // empty: none stored
+};
+DiagramSource TakeDiagramSource(const Document &doc);
+// The whole file made from a source, on any thread: the same bytes
+// DiagramFileBytes(doc, thumb) gives for the document the source was taken
+// from. It reads nothing but the source.
+QByteArray DiagramFileBytes(const DiagramSource &source, const QByteArray *thumb, QString *error = nullptr);
+
 // `GuardarEsquema(FileName, SaveThumb)`: with SaveThumb the thumbnail
 // quality is read from the settings (`advanced` `thqual`, 75 when missing)
 // and `thumbnail` makes the picture first (a redraw that records an undo

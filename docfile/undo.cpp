@@ -19,6 +19,11 @@
 #include <QRegularExpression>
 
 #include <cerrno>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 #include <unistd.h>
 
@@ -26,7 +31,7 @@ namespace rf {
 
 namespace {
 
-// What the snapshot last written for a document was made of: when the
+// What the snapshot last recorded for a document was made of: when the
 // document is still in that state, the next level is the same file.
 struct LastSnapshot
 {
@@ -36,6 +41,9 @@ struct LastSnapshot
     QString background;         // the background picture file's path,
     qint64 backgroundSize = -1; // size and time: its bytes are stored too
     QDateTime backgroundTime;
+    // What the level's file is written from; the next level writes it
+    // again should that file be missing.
+    std::shared_ptr<const DiagramSource> source;
 };
 
 void BackgroundStamp(const QString &path, qint64 *size, QDateTime *time)
@@ -75,7 +83,6 @@ bool SameState(const LastSnapshot &a, const LastSnapshot &b)
 // in place, so the two names never see each other's later writes.
 bool SameBytesAs(const QString &from, const QString &to)
 {
-    QFile::remove(to);
     return ::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
@@ -83,6 +90,158 @@ QHash<const Document *, LastSnapshot> &Cache()
 {
     static QHash<const Document *, LastSnapshot> cache;
     return cache;
+}
+
+// One snapshot to write.
+struct SnapshotJob
+{
+    QString path;
+    // The previous level's file, when the diagram has not changed since:
+    // this level is a second name for it.
+    QString sameAs;
+    std::shared_ptr<const DiagramSource> source;
+};
+
+// Writes the snapshots on a thread of its own, one at a time in the order
+// they were recorded, so that the window never waits for a document's
+// bytes. Every path's outcome is kept until the snapshots are deleted:
+// whoever reads a snapshot waits for its path first.
+class SnapshotWriter
+{
+public:
+    // `folder` only orders the destruction: the writer is made after the
+    // instance's folder, so its thread has ended before the folder goes.
+    explicit SnapshotWriter(const QString &folder) { Q_UNUSED(folder); }
+    ~SnapshotWriter()
+    {
+        Cancel();
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    SnapshotWriter(const SnapshotWriter &) = delete;
+    SnapshotWriter &operator=(const SnapshotWriter &) = delete;
+
+    void Add(SnapshotJob job)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (!m_thread.joinable())
+            m_thread = std::thread([this] { Run(); });
+        // Snapshots recorded much faster than they are written (a long drag
+        // of a large diagram) wait here rather than pile up copies.
+        m_changed.wait(lock, [this] { return m_queue.size() < kMaxQueued; });
+        Outcome &o = m_outcomes[job.path];
+        ++o.pending;
+        m_queue.push_back(std::move(job));
+        lock.unlock();
+        m_changed.notify_all();
+    }
+
+    // Waits until every snapshot recorded for `path` is written; true when
+    // the last one was, false with the reason when it could not be.
+    bool Wait(const QString &path, QString *error)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_outcomes.value(path).pending == 0; });
+        const Outcome o = m_outcomes.value(path);
+        lock.unlock();
+        if (o.failed && error)
+            *error = o.why.failure != WriteFailure::None ? WriteFailureText(o.why) : o.error;
+        return !o.failed;
+    }
+
+    // Drops the snapshots not yet begun, waits for the one being written and
+    // forgets every outcome (the files are deleted next).
+    void Cancel()
+    {
+        std::deque<SnapshotJob> dropped;
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            dropped.swap(m_queue);
+            m_changed.wait(lock, [this] { return !m_busy; });
+            m_outcomes.clear();
+        }
+        m_changed.notify_all();
+    }
+
+private:
+    static constexpr size_t kMaxQueued = 8;
+
+    struct Outcome
+    {
+        int pending = 0;
+        bool failed = false;
+        WriteError why;  // a failed write
+        QString error;   // a document that could not be made
+    };
+
+    void Run()
+    {
+        for (;;) {
+            SnapshotJob job;
+            bool sameAsWritten = false;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_changed.wait(lock, [this] { return m_stop || !m_queue.empty(); });
+                if (m_queue.empty())
+                    return;
+                job = std::move(m_queue.front());
+                m_queue.pop_front();
+                m_busy = true;
+                // Written in order: the previous level's outcome is known.
+                sameAsWritten = !job.sameAs.isEmpty() && !m_outcomes.value(job.sameAs).failed;
+            }
+            m_changed.notify_all();
+            Outcome done;
+            done.failed = !Write(job, sameAsWritten, &done);
+            job.source.reset();
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                Outcome &o = m_outcomes[job.path];
+                done.pending = o.pending - 1;
+                o = done;
+                m_busy = false;
+            }
+            m_changed.notify_all();
+        }
+    }
+
+    static bool Write(const SnapshotJob &job, bool sameAsWritten, Outcome *out)
+    {
+        // The name holds no older level's bytes while this level is made,
+        // nor after it could not be.
+        QFile::remove(job.path);
+        if (sameAsWritten && SameBytesAs(job.sameAs, job.path))
+            return true;
+        const QByteArray bytes = DiagramFileBytes(*job.source, nullptr, &out->error);
+        if (bytes.isEmpty())
+            return false;
+        // Snapshots are scratch files in the private folder: no flush to
+        // disk. The bytes take the name by rename, so the name never holds
+        // half a file.
+        if (WriteWholeFileUnsynced(job.path, bytes, &out->why))
+            return true;
+        QFile::remove(job.path);
+        return false;
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<SnapshotJob> m_queue;
+    QHash<QString, Outcome> m_outcomes;
+    bool m_busy = false;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
+SnapshotWriter &Writer()
+{
+    static SnapshotWriter writer(UndoFolder());
+    return writer;
 }
 
 }  // namespace
@@ -107,32 +266,30 @@ bool CrearUndo(Document &doc, QString *error)
     auto &cache = Cache();
     const int level = doc.NivelUndo + 1;
     LastSnapshot now = StateOf(doc, level);
+    SnapshotJob job;
+    job.path = UndoSnapshotPath(level);
     // Every call adds a level. When nothing changed since the snapshot of
     // the current level, the new level gets that snapshot's bytes without
     // writing the document out again.
-    if (doc.NivelUndo > 0) {
-        const auto it = cache.constFind(&doc);
-        if (it != cache.constEnd() && it->level == doc.NivelUndo && SameState(*it, now)
-            && SameBytesAs(UndoSnapshotPath(doc.NivelUndo), UndoSnapshotPath(level))) {
-            doc.NivelUndo = level;
-            cache[&doc] = std::move(now);
-            return true;
-        }
+    const auto it = cache.constFind(&doc);
+    if (doc.NivelUndo > 0 && it != cache.constEnd() && it->level == doc.NivelUndo && SameState(*it, now)) {
+        job.sameAs = UndoSnapshotPath(doc.NivelUndo);
+        now.source = it->source;
+    } else {
+        now.source = std::make_shared<const DiagramSource>(TakeDiagramSource(doc));
     }
-    const QByteArray bytes = DiagramFileBytes(doc, nullptr, error);
-    if (bytes.isEmpty())
-        return false;
-    // Snapshots are scratch files in the private folder: no flush to disk.
-    WriteError why;
-    if (!WriteWholeFileUnsynced(UndoSnapshotPath(level), bytes, &why)) {
-        if (error)
-            *error = WriteFailureText(why);
-        cache.remove(&doc);
-        return false;
-    }
+    job.source = now.source;
+    Writer().Add(std::move(job));
     doc.NivelUndo = level;
     cache[&doc] = std::move(now);
     return true;
+}
+
+bool WaitForUndoSnapshot(int level, QString *error)
+{
+    if (level < 1 || UndoFolder().isEmpty())
+        return false;
+    return Writer().Wait(UndoSnapshotPath(level), error);
 }
 
 LoadResult Undo(Document &doc, const LoadHost &hooks)
@@ -145,6 +302,16 @@ LoadResult Undo(Document &doc, const LoadHost &hooks)
     }
     if (doc.NivelUndo < 1)
         return LoadResult::CannotOpen;
+    // A level whose snapshot could not be written is passed over, as if it
+    // had not been recorded; with none written below it there is nothing to
+    // load.
+    while (!WaitForUndoSnapshot(doc.NivelUndo)) {
+        if (doc.NivelUndo == 1) {
+            AvisarCarga(LoadResult::CannotOpen, UndoSnapshotPath(1), hooks.MessageParent());
+            return LoadResult::CannotOpen;
+        }
+        doc.NivelUndo -= 1;
+    }
     return CargarEsquemaSinNombre(doc, UndoSnapshotPath(doc.NivelUndo), kRedrawNoUndo, hooks);
 }
 
@@ -155,6 +322,8 @@ void BorrarUndo(Document &doc)
     const QString folder = UndoFolder();
     if (folder.isEmpty())
         return;
+    // Nothing is left writing into the folder while it is cleared.
+    Writer().Cancel();
     const QDir dir(folder);
     const QStringList names = dir.entryList({QStringLiteral("qzm_undo_*.qzm")}, QDir::Files, QDir::Name);
     for (const QString &name : names)

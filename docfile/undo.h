@@ -25,19 +25,33 @@ QString UndoFolder();
 // The snapshot of a level.
 QString UndoSnapshotPath(int level);
 
-// `CrearUndo`: writes the diagram as the snapshot of NivelUndo + 1 and
-// raises NivelUndo.
-// A failed write leaves NivelUndo as it was and returns false with the
-// reason (no message: the redraw calls this after every change).
+// `CrearUndo`: raises NivelUndo and records the diagram as the snapshot of
+// the new level. Only a copy of the document is taken here (pictures'
+// bytes shared, not copied); the file is written on the snapshots' own
+// thread, level after level in the order they were recorded. False, with
+// the level left as it was, only when there is no folder for snapshots. A
+// write that fails later is known to whoever reads the level
+// (WaitForUndoSnapshot); no message either way, as the redraw calls this
+// after every change.
 bool CrearUndo(Document &doc, QString *error = nullptr);
 
+// Waits until the snapshot of `level` recorded last is written. True when
+// its file at UndoSnapshotPath(level) is that complete snapshot; false, with
+// the reason, when it could not be written (the name then holds no file,
+// or none that may be read as that level).
+bool WaitForUndoSnapshot(int level, QString *error = nullptr);
+
 // `Undo`: steps back one level (at level 1 or 0 the level stays and message
-// 20 titled "c9" is shown) and loads that level's snapshot with OptNum 99,
-// so the load records no new snapshot. The current path `NombreActual` is
-// left alone. Nothing is loaded when no snapshot exists (level 0).
+// 20 titled "c9" is shown), waits for that level's snapshot and loads it
+// with OptNum 99, so the load records no new snapshot. A level whose
+// snapshot could not be written is passed over for the one below it (at
+// level 1 the load's message "f1" is shown and nothing is loaded). The
+// current path `NombreActual` is left alone. Nothing is loaded when no
+// snapshot exists (level 0).
 LoadResult Undo(Document &doc, const LoadHost &hooks);
 
-// `BorrarUndo`: deletes this instance's snapshot files (failures skipped)
+// `BorrarUndo`: drops the snapshots not yet written, waits for the one
+// being written, deletes this instance's snapshot files (failures skipped)
 // and sets NivelUndo to 0.
 void BorrarUndo(Document &doc);
 

@@ -128,6 +128,7 @@ TEST(HostileFiles, SnapshotsLiveInAPrivateFolderOrNowhere)
     EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/instance.lock")));
     Document doc;
     ASSERT_TRUE(CrearUndo(doc));
+    ASSERT_TRUE(WaitForUndoSnapshot(doc.NivelUndo));
     EXPECT_TRUE(QFile::exists(UndoSnapshotPath(doc.NivelUndo)));
     BorrarUndo(doc);
     EXPECT_FALSE(QFile::exists(UndoSnapshotPath(1)));

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <functional>
+#include <limits>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -26,6 +27,14 @@ namespace {
 QStringList SnapshotFiles()
 {
     return QDir(UndoFolder()).entryList({"qzm_undo_*.qzm"}, QDir::Files, QDir::Name);
+}
+
+// The file of a level once its snapshot is written (they are written on a
+// thread of their own).
+QString Written(int level)
+{
+    EXPECT_TRUE(WaitForUndoSnapshot(level)) << "level " << level;
+    return UndoSnapshotPath(level);
 }
 
 class UndoTest : public ::testing::Test
@@ -56,17 +65,18 @@ TEST_F(UndoTest, SnapshotsLiveInTheInstanceFolderAndEveryCallAddsALevel)
     EXPECT_TRUE(UndoFolder().startsWith(Paths::instanceTempFolder()));
     Edit("uno");
     EXPECT_EQ(doc.NivelUndo, 1);
+    Written(1);
     EXPECT_EQ(SnapshotFiles(), QStringList{"qzm_undo_1.qzm"});
     // The same diagram again adds a level each time, with the same bytes.
     ASSERT_TRUE(CrearUndo(doc));
     ASSERT_TRUE(CrearUndo(doc));
     EXPECT_EQ(doc.NivelUndo, 3);
-    EXPECT_EQ(FileBytes(UndoSnapshotPath(2)), FileBytes(UndoSnapshotPath(1)));
-    EXPECT_EQ(FileBytes(UndoSnapshotPath(3)), FileBytes(UndoSnapshotPath(1)));
+    EXPECT_EQ(FileBytes(Written(2)), FileBytes(Written(1)));
+    EXPECT_EQ(FileBytes(Written(3)), FileBytes(Written(1)));
     Edit("dos");
     EXPECT_EQ(doc.NivelUndo, 4);
     // A snapshot is a document without thumbnail.
-    const QString path = UndoSnapshotPath(4);
+    const QString path = Written(4);
     EXPECT_TRUE(IsBinary(path));
     PropertyBag bag;
     ASSERT_TRUE(ReadDiagramContainer(FileBytes(path), &bag));
@@ -97,22 +107,22 @@ TEST_F(UndoTest, UnchangedLevelsShareBytesAndChangesAreSeen)
         doc.SetBoxValue(0, BoxProp::BackStyle, doc.BoxValue(0, BoxProp::BackStyle));
         ASSERT_TRUE(CrearUndo(doc));
         const int same = doc.NivelUndo;
-        EXPECT_EQ(FileBytes(UndoSnapshotPath(same)), FileBytes(UndoSnapshotPath(same - 1)));
+        EXPECT_EQ(FileBytes(Written(same)), FileBytes(Written(same - 1)));
         st.change(doc);
         ASSERT_TRUE(CrearUndo(doc));
-        EXPECT_EQ(FileBytes(UndoSnapshotPath(doc.NivelUndo)), written(doc));
-        EXPECT_NE(FileBytes(UndoSnapshotPath(doc.NivelUndo)), FileBytes(UndoSnapshotPath(same)));
+        EXPECT_EQ(FileBytes(Written(doc.NivelUndo)), written(doc));
+        EXPECT_NE(FileBytes(Written(doc.NivelUndo)), FileBytes(Written(same)));
     }
     // Back to a level whose file has a second name above it, then a new
     // level written over that name: the level below keeps its bytes.
     const int top = doc.NivelUndo;
     ASSERT_TRUE(CrearUndo(doc));  // top + 1 shares top's bytes
-    const QByteArray kept = FileBytes(UndoSnapshotPath(top));
+    const QByteArray kept = FileBytes(Written(top));
     doc.NivelUndo = top;
     doc.MutableBox(0).Caption = QStringLiteral("otra");
     ASSERT_TRUE(CrearUndo(doc));
-    EXPECT_EQ(FileBytes(UndoSnapshotPath(top)), kept);
-    EXPECT_EQ(FileBytes(UndoSnapshotPath(top + 1)), written(doc));
+    EXPECT_EQ(FileBytes(Written(top)), kept);
+    EXPECT_EQ(FileBytes(Written(top + 1)), written(doc));
 }
 
 TEST_F(UndoTest, UndoStepsBackToLevelOne)
@@ -162,7 +172,7 @@ TEST_F(UndoTest, AnEditAfterUndoOverwritesTheLevelAbove)
         Document check;
         FakeWindow w2(check);
         w2.recordUndo = false;
-        ASSERT_EQ(CargarEsquema(check, UndoSnapshotPath(level), 99, w2.Load()), LoadResult::Loaded);
+        ASSERT_EQ(CargarEsquema(check, Written(level), 99, w2.Load()), LoadResult::Loaded);
         EXPECT_EQ(check.Box(0).Caption, caption) << "level " << level;
     }
 }
@@ -206,7 +216,7 @@ TEST_F(UndoTest, SnapshotsStoreTheSettingsFromBeforeAFlattening)
     Document check;
     FakeWindow w(check);
     w.recordUndo = false;
-    ASSERT_EQ(CargarEsquema(check, UndoSnapshotPath(doc.NivelUndo), 99, w.Load()), LoadResult::Loaded);
+    ASSERT_EQ(CargarEsquema(check, Written(doc.NivelUndo), 99, w.Load()), LoadResult::Loaded);
     EXPECT_EQ(check.FondoTipo, 1.0);
     EXPECT_EQ(doc.FondoTipo, 1.0);
 }
@@ -340,4 +350,237 @@ TEST_F(UndoTest, CopiesKeptAsideTogetherNeverReplaceEachOther)
     QFile f(earlier);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("anterior"));
+}
+
+// ---- snapshots written on a thread of their own ----
+
+namespace {
+
+// A diagram of `boxes` boxes, each holding picture bytes of its own
+// (`pictureBytes` long; stored as they are, never decoded here).
+void MakePictureDocument(Document &doc, int boxes, int pictureBytes)
+{
+    MakeRichDocument(doc, boxes);
+    for (int i = 0; i < boxes; ++i) {
+        BoxData &b = doc.MutableBox(i);
+        b.UsePicture = true;
+        b.PicArray = QByteArray(pictureBytes, char('a' + i % 26));
+        b.PicArray[0] = char(i);
+        b.PictureName = QStringLiteral("foto%1.jpg").arg(i);
+    }
+}
+
+// What a snapshot of the document holds: the document file the window's
+// own writer makes of it.
+QByteArray Stored(const Document &doc)
+{
+    return DiagramFileBytes(doc, nullptr);
+}
+
+// A level's file that cannot be written: a folder holding a file stands at
+// its name.
+void BlockLevel(int level)
+{
+    const QString at = UndoSnapshotPath(level);
+    QFile::remove(at);
+    ASSERT_TRUE(QDir().mkpath(at));
+    WriteBytes(at + "/dentro", "x");
+}
+
+void UnblockLevel(int level)
+{
+    QDir(UndoSnapshotPath(level)).removeRecursively();
+}
+
+}  // namespace
+
+// Guards: the snapshot is written after CrearUndo returns, so it must be
+// made from what the diagram was then, not from what it became since (a
+// picture's bytes changed in place, a box gone, a setting, the background
+// file replaced), and hold the same bytes the window's writer gives.
+TEST_F(UndoTest, ASnapshotHoldsTheDiagramAsItWasWhenRecorded)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString background = dir.filePath("fondo.png");
+    WriteBytes(background, PngBytes(Qt::green));
+    MakePictureDocument(doc, 6, 64 * 1024);
+    doc.ImgFondoRuta = background;
+    struct Change {
+        const char *what;
+        std::function<void(Document &)> change;
+    };
+    const std::vector<Change> changes = {
+        {"caption", [](Document &d) { d.MutableBox(0).Caption = QStringLiteral("después"); }},
+        {"picture bytes changed in place", [](Document &d) { d.MutableBox(1).PicArray[5] = 'Z'; }},
+        {"picture replaced", [](Document &d) { d.MutableBox(3).PicArray = PngBytes(Qt::blue); }},
+        {"box removed", [](Document &d) { d.RemoveBox(2); }},
+        {"link added", [](Document &d) { d.Ligar(0, 1); }},
+        {"setting", [](Document &d) { d.TipoLinea = 3; }},
+        {"background file replaced",
+         [&](Document &) { WriteBytes(background, PngBytes(Qt::yellow, QSize(30, 20))); }},
+    };
+    for (const Change &c : changes) {
+        SCOPED_TRACE(c.what);
+        const QByteArray want = Stored(doc);
+        ASSERT_TRUE(CrearUndo(doc));
+        const int level = doc.NivelUndo;
+        c.change(doc);
+        EXPECT_EQ(FileBytes(Written(level)), want);
+        EXPECT_NE(Stored(doc), want);
+    }
+}
+
+// Guards: Undo read a level whose file was still being written (or not
+// begun). Right after edits of a large diagram, Undo restores exactly the
+// level below.
+TEST_F(UndoTest, UndoRightAfterEditsOfALargeDiagramRestoresThatLevel)
+{
+    MakePictureDocument(doc, 40, 192 * 1024);  // 7.5 MB of pictures
+    FakeWindow win(doc);
+    ASSERT_TRUE(CrearUndo(doc));
+    doc.MutableBox(0).Caption = QStringLiteral("uno");
+    doc.MutableBox(7).PicArray[9] = '1';
+    const QByteArray level2 = Stored(doc);
+    ASSERT_TRUE(CrearUndo(doc));
+    doc.MutableBox(0).Caption = QStringLiteral("dos");
+    doc.MutableBox(8).PicArray = QByteArray(300 * 1024, 'q');
+    ASSERT_TRUE(CrearUndo(doc));
+    EXPECT_EQ(doc.NivelUndo, 3);  // the level rose at once
+    ASSERT_EQ(Undo(doc, win.Load()), LoadResult::Loaded);
+    EXPECT_EQ(doc.NivelUndo, 2);
+    EXPECT_EQ(doc.Box(0).Caption, "uno");
+    EXPECT_EQ(Stored(doc), level2);
+}
+
+// Many edits in a row, some of them leaving the diagram as it was (a level
+// that is a second name for the one below), then Undo after Undo: each
+// level comes back in order, as it was recorded.
+TEST_F(UndoTest, QuickEditsThenUndosRestoreEveryLevelInOrder)
+{
+    MakePictureDocument(doc, 20, 16 * 1024);
+    FakeWindow win(doc);
+    std::vector<QByteArray> levels(1);  // levels[n]: what level n holds
+    for (int i = 0; i < 30; ++i) {
+        if (i % 4 != 3) {
+            doc.MutableBox(i % 20).Caption = QStringLiteral("edición %1").arg(i);
+            doc.MutableBox((i + 5) % 20).PicArray[1] = char('A' + i);
+        }
+        levels.push_back(Stored(doc));
+        ASSERT_TRUE(CrearUndo(doc));
+        ASSERT_EQ(doc.NivelUndo, i + 1);
+    }
+    Messages msgs;
+    for (int want = 29; want >= 1; --want) {
+        ASSERT_EQ(Undo(doc, win.Load()), LoadResult::Loaded);
+        ASSERT_EQ(doc.NivelUndo, want);
+        ASSERT_EQ(Stored(doc), levels[size_t(want)]) << "level " << want;
+    }
+    EXPECT_EQ(msgs.count(), 0);
+}
+
+// A level whose file cannot be written is never loaded: Undo passes over
+// it to the level below (the previous round's level 2, left when Undo went
+// below it, is not what it holds). A level that could not be made (more
+// boxes than a document holds) counts as failed the same way.
+TEST_F(UndoTest, ALevelThatCouldNotBeWrittenIsPassedOver)
+{
+    FakeWindow win(doc);
+    struct Failure {
+        const char *what;
+        std::function<void(Document &)> provoke;  // before level 2 is recorded
+        std::function<void(Document &)> undo;     // after
+    };
+    const std::vector<Failure> failures = {
+        {"a folder where the file goes", [](Document &) { BlockLevel(2); }, [](Document &) { UnblockLevel(2); }},
+        {"more boxes than a document holds",
+         [](Document &d) {
+             while (d.UBound() <= std::numeric_limits<qint16>::max())
+                 d.AddBoxFromBox0();
+         },
+         [](Document &d) { d.RemoveAllButBox0(); }},
+    };
+    for (const Failure &f : failures) {
+        SCOPED_TRACE(f.what);
+        BorrarUndo(doc);
+        for (const char *c : {"a", "b", "c"})
+            Edit(QString::fromLatin1(c));
+        ASSERT_EQ(Undo(doc, win.Load()), LoadResult::Loaded);
+        ASSERT_EQ(Undo(doc, win.Load()), LoadResult::Loaded);
+        ASSERT_EQ(doc.NivelUndo, 1);
+        ASSERT_TRUE(WaitForUndoSnapshot(3));
+        f.provoke(doc);
+        ASSERT_TRUE(CrearUndo(doc));
+        EXPECT_EQ(doc.NivelUndo, 2);
+        QString why;
+        EXPECT_FALSE(WaitForUndoSnapshot(2, &why));
+        EXPECT_FALSE(why.isEmpty());
+        f.undo(doc);
+        doc.MutableBox(0).Caption = QStringLiteral("d");
+        ASSERT_TRUE(CrearUndo(doc));  // level 3
+        ASSERT_TRUE(CrearUndo(doc));  // level 4, unchanged
+        EXPECT_EQ(FileBytes(Written(4)), Stored(doc));
+        Messages msgs;
+        ASSERT_EQ(Undo(doc, win.Load()), LoadResult::Loaded);  // 3
+        EXPECT_EQ(doc.Box(0).Caption, "d");
+        ASSERT_EQ(Undo(doc, win.Load()), LoadResult::Loaded);  // 2 failed: 1
+        EXPECT_EQ(doc.NivelUndo, 1);
+        EXPECT_EQ(doc.Box(0).Caption, "a");
+        EXPECT_EQ(msgs.count(), 0);
+    }
+}
+
+// The level after a failed one, the diagram unchanged, does not name the
+// failed level's file but is written in full. With no level written at or
+// below the one asked for, Undo says it cannot open the snapshot and keeps
+// the diagram.
+TEST_F(UndoTest, WithNoLevelWrittenUndoSaysSoAndKeepsTheDiagram)
+{
+    FakeWindow win(doc);
+    BlockLevel(1);
+    Edit("uno");
+    EXPECT_FALSE(WaitForUndoSnapshot(1));
+    ASSERT_TRUE(CrearUndo(doc));
+    EXPECT_EQ(FileBytes(Written(2)), Stored(doc));
+    doc.NivelUndo = 1;
+    doc.MutableBox(0).Caption = QStringLiteral("sigue");
+    Messages msgs;
+    EXPECT_EQ(Undo(doc, win.Load()), LoadResult::CannotOpen);
+    EXPECT_EQ(doc.Box(0).Caption, "sigue");
+    EXPECT_EQ(win.redraws, 0);
+    ASSERT_EQ(msgs.count(), 2);  // message 20, then the load's own
+    EXPECT_EQ(msgs.lastText(), modIdioma::LeerMensaje("f1").replace("%1", UndoSnapshotPath(1)));
+    UnblockLevel(1);
+}
+
+// Guards: a snapshot still queued or being written when the snapshots are
+// deleted (a new diagram, the end of the program) wrote its file into the
+// folder afterwards. Nothing is left in the folder but its lock, and a new
+// level 1 is written as usual.
+TEST_F(UndoTest, BorrarUndoLeavesNothingWritingIntoTheFolder)
+{
+    MakePictureDocument(doc, 40, 128 * 1024);
+    for (int i = 0; i < 12; ++i) {
+        doc.MutableBox(i).Caption = QString::number(i);
+        ASSERT_TRUE(CrearUndo(doc));
+    }
+    BorrarUndo(doc);
+    EXPECT_EQ(doc.NivelUndo, 0);
+    EXPECT_EQ(QDir(UndoFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{"instance.lock"});
+    Edit("nuevo");
+    EXPECT_EQ(doc.NivelUndo, 1);
+    EXPECT_EQ(FileBytes(Written(1)), Stored(doc));
+}
+
+// Guards: the program ending while snapshots are still queued crashed or
+// left a thread writing into the removed folder. This test ends with
+// writes pending; its process must end cleanly (also under the sanitizers).
+TEST(UndoAtExit, TheProgramEndsWithSnapshotsStillQueued)
+{
+    Document doc;
+    MakePictureDocument(doc, 40, 128 * 1024);
+    for (int i = 0; i < 10; ++i) {
+        doc.MutableBox(i).Caption = QString::number(i);
+        ASSERT_TRUE(CrearUndo(doc));
+    }
 }
