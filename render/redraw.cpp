@@ -25,13 +25,15 @@ void Log(RedrawHost &hooks, const char *line)
     hooks.Logd(QString::fromLatin1(line));
 }
 
-// The picture bytes of the boxes that show one.
-QList<QByteArray> CurrentPictures(const Document &doc)
+// The picture bytes of the boxes that show one; for the page, not those
+// it draws from a copy kept at their size (a print or an export draws at
+// its own size).
+QList<QByteArray> CurrentPictures(const Document &doc, const RedrawHost &hooks, bool page)
 {
     QList<QByteArray> pictures;
     for (int i = 0; i <= doc.UBound(); ++i) {
         const BoxData &b = doc.Box(i);
-        if (b.UsePicture && !b.PicArray.isEmpty())
+        if (b.UsePicture && !b.PicArray.isEmpty() && !(page && PictureCopyKept(doc, i, hooks.PictempBackColor)))
             pictures.append(b.PicArray);
     }
     return pictures;
@@ -181,7 +183,7 @@ std::unique_ptr<pictures::PictureBatch> DecodeDocumentPictures(const Document &d
 {
     if (pictures::CurrentPictureBatch())
         return nullptr;
-    return pictures::DecodePictures(CurrentPictures(doc), hooks.PictureWait(), budget);
+    return pictures::DecodePictures(CurrentPictures(doc, hooks, budget), hooks.PictureWait(), budget);
 }
 
 Notices RedibujarTodo(Document &doc, clsSurface &Screen, RedrawHost &hooks, bool SinCuadricula, int NumOpt,
@@ -192,7 +194,7 @@ Notices RedibujarTodo(Document &doc, clsSurface &Screen, RedrawHost &hooks, bool
     // waits for nothing: what is not decoded yet stays out until the drop.
     std::unique_ptr<pictures::PictureBatch> batch;
     if (NumOpt == kRedrawDragLive)
-        batch = pictures::LeaveUnread(CurrentPictures(doc));
+        batch = pictures::LeaveUnread(CurrentPictures(doc, hooks, true));
     else
         batch = DecodeDocumentPictures(doc, hooks, !SinCuadricula);
 
