@@ -271,11 +271,7 @@ bool IsTransEx(const Document &doc, int i)
 Notices RedibujarImagenes(Document &doc, clsSurface &Disp, bool ForPrint, const RedrawHost &hooks)
 {
     Q_UNUSED(ForPrint);
-    double f = 1;
-    if (Disp.ClassName() == QLatin1String("clsPrint")) {
-        if (auto *pr = dynamic_cast<clsPrint *>(&Disp))
-            f = pr->api_x();
-    }
+    const double f = PictureScale(Disp);
     // Copies are kept at the page's scale only: a print's, made once,
     // would push out the page's.
     const bool keep = f == 1;
@@ -361,6 +357,15 @@ Notices RedibujarImagenes(Document &doc, clsSurface &Disp, bool ForPrint, const 
     Notices failures;
     Report(unreadable, failures);
     return failures;
+}
+
+double PictureScale(clsSurface &Disp)
+{
+    if (Disp.ClassName() == QLatin1String("clsPrint")) {
+        if (auto *pr = dynamic_cast<clsPrint *>(&Disp))
+            return pr->api_x();
+    }
+    return 1;
 }
 
 bool PictureCopyKept(const Document &doc, int i, int32_t back)

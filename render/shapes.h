@@ -65,6 +65,10 @@ bool IsTransEx(const Document &doc, int i);
 // at its own size and keeps nothing.
 Notices RedibujarImagenes(Document &doc, clsSurface &Disp, bool ForPrint, const RedrawHost &hooks);
 
+// Pixels of the surface per pixel of the page: the printer's api_x on the
+// printer surface ("clsPrint"), 1 on any other.
+double PictureScale(clsSurface &Disp);
+
 // True when box i shows a picture that the page draws from a copy kept at
 // its size over `back` (the scratch picture's back colour): drawing it on
 // the page needs no decoding.

@@ -272,10 +272,10 @@ struct Page
     explicit Page(Document &d) : doc(d), page(d, 0xFFFFFF), cont(&page.Image()), hooks(HooksOf(page)) {}
     // As the window does after an edit, with the decoding of the pictures
     // the redraw needs; the pictures decoded meanwhile.
-    qint64 Redraw()
+    qint64 Redraw(bool sinCuadricula = false)
     {
         const qint64 before = globalImage::PicturesDecoded();
-        rf::TellNotices(RedibujarTodo(doc, cont, hooks));
+        rf::TellNotices(RedibujarTodo(doc, cont, hooks, sinCuadricula));
         return globalImage::PicturesDecoded() - before;
     }
     Document &doc;
@@ -287,10 +287,11 @@ struct Page
 } // namespace
 
 // Guards against redraws that decode the document's pictures again: after
-// the first redraw, neither an unchanged page, nor a box moved, nor every
-// picture's bytes read back into new buffers (as an undo level or a
-// reopened document gives them), nor an emptied decoded-picture cache makes
-// a redraw decode a picture; a box given a new size decodes its own.
+// the first redraw, neither an unchanged page (nor its flattening), nor a
+// box moved, nor every picture's bytes read back into new buffers (as an
+// undo level or a reopened document gives them), nor an emptied
+// decoded-picture cache makes a redraw decode a picture; a box given a new
+// size decodes its own.
 TEST_F(PictureCopiesTest, RedrawsOfAnEditedPageDecodeNothing)
 {
     constexpr int kCount = 12;
@@ -321,6 +322,9 @@ TEST_F(PictureCopiesTest, RedrawsOfAnEditedPageDecodeNothing)
     globalImage::ClearPictureCache();
     EXPECT_EQ(p.Redraw(), 0) << "no decoded picture kept";
     EXPECT_TRUE(p.page.Image() == drawn);
+    // The flattening of an export, or of a backup copy's thumbnail, at the
+    // page's scale.
+    EXPECT_EQ(p.Redraw(true), 0) << "flattened";
 
     doc.MutableBox(2).Width = 2000;
     EXPECT_EQ(p.Redraw(), 1) << "one box resized";
