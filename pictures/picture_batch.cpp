@@ -33,8 +33,8 @@ struct PictureBatch::Job
 
 namespace {
 
-// A decoded picture too large for the picture cache (a quarter of its
-// 256 MB) would be decoded again by every redraw, and a batch holding many
+// A decoded picture too large for the picture cache (over 64 MB a
+// picture) would be decoded again by every redraw, and a batch holding many
 // at once would hold gigabytes: it is kept reduced, smoothly, to at most
 // this many pixels, more than a box on the page shows.
 constexpr qint64 kMaxKeptBytes = 64LL * 1024 * 1024;

@@ -12,6 +12,7 @@
 #include <QImageReader>
 #include <QPainter>
 
+#include <atomic>
 #include <exception>
 #include <initializer_list>
 #include <utility>
@@ -162,10 +163,17 @@ const QStringList &FreeImageExtensions()
 // (a write detaches), so the same buffer address and size mean the same
 // contents and the lookup needs no hashing. Other buffers with equal
 // contents are found by a hash of the contents and compared in full.
+//
+// The drawing keeps its own copies of pictures at the size they are drawn
+// (render/picture_copies.h), so a redraw of an unchanged document does not
+// come here: this cache serves the first drawing of a picture at a new
+// size (a box being resized, a print), the soft shadows and the box window.
 class PictureCache
 {
 public:
-    static constexpr qint64 kMaxBytes = 256LL * 1024 * 1024;
+    static constexpr qint64 kMaxBytes = 128LL * 1024 * 1024;
+    // One huge picture would push everything else out.
+    static constexpr qint64 kMaxEntryBytes = 64LL * 1024 * 1024;
     static constexpr int kMaxEntries = 4096;
 
     const Picture *find(const QByteArray &bytes)
@@ -189,8 +197,8 @@ public:
     void insert(const QByteArray &bytes, const Picture &pic)
     {
         const qint64 cost = pic.image.sizeInBytes() + bytes.size();
-        if (cost > kMaxBytes / 4)
-            return; // one huge picture would push everything else out
+        if (cost > kMaxEntryBytes)
+            return;
         m_entries.push_front(Entry{bytes, pic, qHash(bytes), cost});
         auto it = m_entries.begin();
         m_byAddress[bytes.constData()] = it;
@@ -272,8 +280,12 @@ QImage QtFromBytesJudged(const QByteArray &bytes)
     });
 }
 
+// Pictures decoded from bytes so far, on any thread.
+std::atomic<qint64> g_decoded{0};
+
 Picture DecodePicArray(const QByteArray &bytes, const DecodeControl &control)
 {
+    g_decoded.fetch_add(1, std::memory_order_relaxed);
     const QString type = globalImage::DetectImageType(bytes);
     if (IsBuiltInType(type))
         return globalImage::PictureFromBytes(bytes);
@@ -496,5 +508,6 @@ Picture LoadImageFile(const QString &rawPath, const DocumentThumbnailReader &doc
 void ClearPictureCache() { Cache().clear(); }
 int PictureCacheEntries() { return Cache().entries(); }
 qint64 PictureCacheBytes() { return Cache().bytes(); }
+qint64 PicturesDecoded() { return g_decoded.load(std::memory_order_relaxed); }
 
 } // namespace globalImage

@@ -152,5 +152,8 @@ void ClearPictureCache();
 // Entries and decoded bytes the cache holds now.
 int PictureCacheEntries();
 qint64 PictureCacheBytes();
+// Box pictures decoded from their bytes since the program started, on any
+// thread (cache hits and batch results handed over do not count).
+qint64 PicturesDecoded();
 
 } // namespace globalImage

@@ -25,13 +25,15 @@ void Log(RedrawHost &hooks, const char *line)
     hooks.Logd(QString::fromLatin1(line));
 }
 
-// The picture bytes of the boxes that show one.
-QList<QByteArray> CurrentPictures(const Document &doc)
+// The picture bytes of the boxes that show one; for a drawing at the
+// page's scale, not those it draws from a copy kept at their size (a print
+// draws at its own size).
+QList<QByteArray> CurrentPictures(const Document &doc, const RedrawHost &hooks, bool page)
 {
     QList<QByteArray> pictures;
     for (int i = 0; i <= doc.UBound(); ++i) {
         const BoxData &b = doc.Box(i);
-        if (b.UsePicture && !b.PicArray.isEmpty())
+        if (b.UsePicture && !b.PicArray.isEmpty() && !(page && PictureCopyKept(doc, i, hooks.PictempBackColor)))
             pictures.append(b.PicArray);
     }
     return pictures;
@@ -177,11 +179,23 @@ void PintarFondoPagina(const Document &doc, clsSurface &Screen, RedrawHost &hook
     }
 }
 
-std::unique_ptr<pictures::PictureBatch> DecodeDocumentPictures(const Document &doc, RedrawHost &hooks, bool budget)
+namespace {
+
+// `page`: the drawing is at the page's scale (PictureScale 1), where kept
+// copies are drawn from.
+std::unique_ptr<pictures::PictureBatch> DecodeForDrawing(const Document &doc, RedrawHost &hooks, bool budget,
+                                                         bool page)
 {
     if (pictures::CurrentPictureBatch())
         return nullptr;
-    return pictures::DecodePictures(CurrentPictures(doc), hooks.PictureWait(), budget);
+    return pictures::DecodePictures(CurrentPictures(doc, hooks, page), hooks.PictureWait(), budget);
+}
+
+} // namespace
+
+std::unique_ptr<pictures::PictureBatch> DecodeDocumentPictures(const Document &doc, RedrawHost &hooks, bool budget)
+{
+    return DecodeForDrawing(doc, hooks, budget, budget);
 }
 
 Notices RedibujarTodo(Document &doc, clsSurface &Screen, RedrawHost &hooks, bool SinCuadricula, int NumOpt,
@@ -190,11 +204,14 @@ Notices RedibujarTodo(Document &doc, clsSurface &Screen, RedrawHost &hooks, bool
     // Every picture is read before the page is touched: the waiting may
     // run the window's events, which must not see half a page. A live drag
     // waits for nothing: what is not decoded yet stays out until the drop.
+    // The flattening of an export or a backup's thumbnail at the page's
+    // scale draws from the page's kept copies too.
+    const bool pageScale = PictureScale(Screen) == 1;
     std::unique_ptr<pictures::PictureBatch> batch;
     if (NumOpt == kRedrawDragLive)
-        batch = pictures::LeaveUnread(CurrentPictures(doc));
+        batch = pictures::LeaveUnread(CurrentPictures(doc, hooks, pageScale));
     else
-        batch = DecodeDocumentPictures(doc, hooks, !SinCuadricula);
+        batch = DecodeForDrawing(doc, hooks, !SinCuadricula, pageScale);
 
     // For the colour backgrounds (FondoTipo 0 and 99) setting the page's
     // colour below clears the page before anything is painted, so it is

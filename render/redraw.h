@@ -30,7 +30,9 @@ namespace rf::render {
 
 // The document's pictures decoded side by side before anything is drawn
 // (pictures::DecodePictures), for the boxes that show one. `budget` false:
-// an export or a print, which waits for every picture. The batch returned
+// an export or a print, which waits for every picture; with `budget` the
+// drawing is the page's, and the pictures it draws from a copy kept at their
+// size (PictureCopyKept) are left out. The batch returned
 // stays current while the drawing runs; null when another batch is.
 std::unique_ptr<pictures::PictureBatch> DecodeDocumentPictures(const Document &doc, RedrawHost &hooks,
                                                                bool budget = true);

@@ -10,6 +10,7 @@
 #include "platform/message_service.h"
 #include "platform/notices.h"
 #include "platform/rounding.h"
+#include "render/picture_copies.h"
 #include "render/redraw_host.h"
 
 #include <QHash>
@@ -17,116 +18,40 @@
 #include <QSet>
 #include <QVariant>
 
-#include <list>
 #include <optional>
 #include <typeinfo>
-#include <unordered_map>
 #include <vector>
 
 namespace rf::render {
 
 namespace {
 
-// Byte hashes of the pictures already reported as not drawable in this run.
-QSet<size_t> &Reported()
+// The pictures already reported as not drawable in this run.
+QSet<PictureId> &Reported()
 {
-    static QSet<size_t> set;
+    static QSet<PictureId> set;
     return set;
 }
 
-// Pictures already brought to a box's size, so that redraws of an unchanged
-// diagram (a live drag above all) copy pixels instead of scaling again.
-// Keyed by the decoded picture (QImage::cacheKey, stable while the decoded
-// picture lives in the picture cache), the size and the background.
-class ScaledCache
+// The picture as the scratch picture box holds it (see-through parts over
+// its back colour), stretched with smoothing to w x h.
+QImage Stretched(const QImage &src, int w, int h, int32_t back)
 {
-public:
-    static constexpr qint64 kMaxBytes = 128LL * 1024 * 1024;
-
-    QImage get(const QImage &src, int w, int h, int32_t back)
-    {
-        const Key key{src.cacheKey(), w, h, back};
-        auto it = m_map.find(key);
-        if (it != m_map.end()) {
-            m_lru.splice(m_lru.begin(), m_lru, it->second);
-            return it->second->image;
-        }
-        QImage scaled = Scale(src, w, h, back);
-        const qint64 cost = scaled.sizeInBytes();
-        if (cost <= kMaxBytes / 8) {
-            m_lru.push_front(Item{key, scaled, cost});
-            m_map[key] = m_lru.begin();
-            m_bytes += cost;
-            while (m_bytes > kMaxBytes) {
-                const Item &last = m_lru.back();
-                m_bytes -= last.cost;
-                m_map.erase(last.key);
-                m_lru.pop_back();
-            }
-        }
-        return scaled;
-    }
-
-    void clear()
-    {
-        m_map.clear();
-        m_lru.clear();
-        m_bytes = 0;
-    }
-
-private:
-    struct Key
-    {
-        qint64 image;
-        int w, h;
-        int32_t back;
-        bool operator==(const Key &) const = default;
-    };
-    struct KeyHash
-    {
-        size_t operator()(const Key &k) const
-        {
-            return qHashMulti(0, k.image, k.w, k.h, k.back);
-        }
-    };
-    struct Item
-    {
-        Key key;
-        QImage image;
-        qint64 cost;
-    };
-
-    // The picture as the scratch picture box holds it (see-through parts
-    // over its back colour), stretched with smoothing to w x h.
-    static QImage Scale(const QImage &src, int w, int h, int32_t back)
-    {
-        QImage out(w, h, QImage::Format_RGB32);
-        out.fill(OleColorToQColor(back));
-        QPainter p(&out);
-        p.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        p.drawImage(QRect(0, 0, w, h), src);
-        return out;
-    }
-
-    std::list<Item> m_lru;
-    std::unordered_map<Key, std::list<Item>::iterator, KeyHash> m_map;
-    qint64 m_bytes = 0;
-};
-
-ScaledCache &Scaled()
-{
-    static ScaledCache cache;
-    return cache;
+    QImage out(w, h, QImage::Format_RGB32);
+    out.fill(OleColorToQColor(back));
+    QPainter p(&out);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    p.drawImage(QRect(0, 0, w, h), src);
+    return out;
 }
 
 // Notes a picture that cannot be drawn for the stage's one message, unless
 // it was reported already in this run.
-void NoteForReport(const QByteArray &bytes, const QString &name, QStringList &names)
+void NoteForReport(const PictureId &id, const QString &name, QStringList &names)
 {
-    const size_t h = qHash(bytes);
-    if (Reported().contains(h))
+    if (Reported().contains(id))
         return;
-    Reported().insert(h);
+    Reported().insert(id);
     names.append(name);
 }
 
@@ -158,6 +83,42 @@ constexpr qint64 kDirectPixels = 2048LL * 2048LL;
 int32_t Px(double twips, double f)
 {
     return CLng(twips / kTwipsPerPixel * f);
+}
+
+// Where box i's picture goes, in pixels of a surface of scale f, and how.
+struct PicturePlace
+{
+    int32_t x, y, w, h;
+    bool keyed;
+    // Stretched straight onto the surface, without a copy of the box's size.
+    bool direct;
+    bool drawn() const { return w > 0 && h > 0; }
+    // Drawn through a stretched copy that may be kept.
+    bool copied() const { return drawn() && !direct; }
+};
+
+PicturePlace PlaceOf(const Document &doc, int i, double f)
+{
+    const BoxData &b = doc.Box(i);
+    PicturePlace p{Px(b.Left, f), Px(b.Top, f), Px(b.Width, f), Px(b.Height, f), IsTransEx(doc, i) && doc.TransImage,
+                   false};
+    p.direct = p.drawn() && !p.keyed && qint64(p.w) * p.h > kDirectPixels;
+    return p;
+}
+
+// Bytes the copies of the page's pictures take at their drawn sizes.
+qint64 PageNeed(const Document &doc)
+{
+    qint64 need = 0;
+    for (int i = 0; i <= doc.UBound(); ++i) {
+        if (!doc.Box(i).UsePicture)
+            continue;
+        const PicturePlace p = PlaceOf(doc, i, 1);
+        const qint64 cost = qint64(p.w) * p.h * 4;
+        if (p.copied() && cost <= PictureCopies::kMaxCopyBytes)
+            need += cost;
+    }
+    return need;
 }
 
 } // namespace
@@ -310,11 +271,14 @@ bool IsTransEx(const Document &doc, int i)
 Notices RedibujarImagenes(Document &doc, clsSurface &Disp, bool ForPrint, const RedrawHost &hooks)
 {
     Q_UNUSED(ForPrint);
-    double f = 1;
-    if (Disp.ClassName() == QLatin1String("clsPrint")) {
-        if (auto *pr = dynamic_cast<clsPrint *>(&Disp))
-            f = pr->api_x();
-    }
+    const double f = PictureScale(Disp);
+    // Copies are kept at the page's scale only: a print's, made once,
+    // would push out the page's.
+    const bool keep = f == 1;
+    PictureCopies &copies = KeptPictureCopies();
+    if (keep)
+        copies.FitTo(PageNeed(doc));
+    const int32_t back = hooks.PictempBackColor;
 
     QStringList unreadable;
     const int last = doc.UBound();
@@ -326,37 +290,52 @@ Notices RedibujarImagenes(Document &doc, clsSurface &Disp, bool ForPrint, const 
         }
         const QByteArray bytes = b.PicArray;
         const QString name = b.PictureName;
-        const int32_t x = Px(b.Left, f);
-        const int32_t y = Px(b.Top, f);
-        const int32_t w = Px(b.Width, f);
-        const int32_t h = Px(b.Height, f);
-        const bool keyed = IsTransEx(doc, i) && doc.TransImage;
+        const PicturePlace place = PlaceOf(doc, i, f);
+        const auto [x, y, w, h, keyed, direct] = place;
+        const PictureId id = copies.Identify(bytes);
 
-        globalImage::Picture pic = globalImage::PictureFromPicArray(bytes, name);
-        if (pic.skipped) {
-            // Left unread this time (the budget or the cancel of the
-            // waiting): nothing is drawn for it, not the placeholder, so
-            // that no export or print shows one for a picture that may be
-            // fine; the next redraw tries it again.
-            doc.UpdateCtl(i);
-            continue;
+        // The copy made for this box's size before, if kept; else the
+        // picture is decoded (or taken from the loader's cache) and
+        // stretched, and the copy kept.
+        std::optional<PictureCopy> copy;
+        if (keep && place.copied())
+            copy = copies.Find(id, w, h, back);
+        globalImage::Picture pic;
+        if (!copy) {
+            pic = globalImage::PictureFromPicArray(bytes, name);
+            if (pic.skipped) {
+                // Left unread this time (the budget or the cancel of the
+                // waiting): nothing is drawn for it, not the placeholder,
+                // so that no export or print shows one for a picture that
+                // may be fine; the next redraw tries it again.
+                doc.UpdateCtl(i);
+                continue;
+            }
+            const bool failed = pic.isNull() || pic.errorNumber != pictures::kNoError;
+            if (failed)
+                pic.image = pictures::PlaceholderPicture();
+            if (place.copied()) {
+                copy = PictureCopy{Stretched(pic.image, w, h, back), failed};
+                if (keep)
+                    copies.Keep(id, w, h, back, *copy);
+            } else if (failed) {
+                NoteForReport(id, name, unreadable);
+            }
         }
-        if (pic.isNull() || pic.errorNumber != pictures::kNoError) {
-            pic.image = pictures::PlaceholderPicture();
-            NoteForReport(bytes, name, unreadable);
-        }
+        if (copy && copy->failed)
+            NoteForReport(id, name, unreadable);
 
-        if (w > 0 && h > 0 && !keyed && qint64(w) * h > kDirectPixels) {
+        if (direct) {
             // A very large box: stretched straight onto the surface, without
-            // a scaled copy of that size.
+            // a copy of that size.
             PintarFondoCuadro(doc, i, Disp);
             SurfacePainter p(Disp);
             const QRect target(x, y, w, h);
-            p->fillRect(target, OleColorToQColor(hooks.PictempBackColor));
+            p->fillRect(target, OleColorToQColor(back));
             p->setRenderHint(QPainter::SmoothPixmapTransform, true);
             p->drawImage(target, pic.image);
-        } else if (w > 0 && h > 0) {
-            const QImage scaled = Scaled().get(pic.image, w, h, hooks.PictempBackColor);
+        } else if (copy) {
+            const QImage &scaled = copy->image;
             if (keyed) {
                 // Keyed copy: the colour of the picture's top-left pixel is
                 // left out, the page shows through there.
@@ -372,10 +351,31 @@ Notices RedibujarImagenes(Document &doc, clsSurface &Disp, bool ForPrint, const 
         }
         doc.UpdateCtl(i);
     }
+    if (keep)
+        copies.ForgetUnusedBuffers();
     // Nothing is shown here: the caller tells the failures after its work.
     Notices failures;
     Report(unreadable, failures);
     return failures;
+}
+
+double PictureScale(clsSurface &Disp)
+{
+    if (Disp.ClassName() == QLatin1String("clsPrint")) {
+        if (auto *pr = dynamic_cast<clsPrint *>(&Disp))
+            return pr->api_x();
+    }
+    return 1;
+}
+
+bool PictureCopyKept(const Document &doc, int i, int32_t back)
+{
+    const BoxData &b = doc.Box(i);
+    const PicturePlace place = PlaceOf(doc, i, 1);
+    if (!b.UsePicture || !place.copied())
+        return false;
+    PictureCopies &copies = KeptPictureCopies();
+    return copies.Find(copies.Identify(b.PicArray), place.w, place.h, back).has_value();
 }
 
 void ResetPictureReports()
@@ -385,7 +385,7 @@ void ResetPictureReports()
 
 void ClearScaledPictureCache()
 {
-    Scaled().clear();
+    KeptPictureCopies().Clear();
 }
 
 } // namespace rf::render

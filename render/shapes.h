@@ -47,7 +47,7 @@ void PintarFondoCuadro(const Document &doc, int i, clsSurface &Disp);
 bool IsTransEx(const Document &doc, int i);
 
 // The picture stage: every box with UsePicture gets its picture (decoded
-// from PicArray, cached by the bytes) stretched over its rectangle, or, when
+// from PicArray) stretched over its rectangle, or, when
 // see-through and TransImage is on, copied with the colour of its top-left
 // pixel left out; then the box repaints (UpdateCtl). Every box without a
 // picture gets BackStyle 1, which repaints it. A picture that cannot be
@@ -59,11 +59,24 @@ bool IsTransEx(const Document &doc, int i);
 // placeholder, and no message: the next redraw reads it.
 // ForPrint is accepted and not used; on the printer surface ("clsPrint")
 // destinations are scaled by its api_x.
+// At the page's scale the picture as stretched for its box is kept
+// (render/picture_copies.h) and drawn again from there while the box keeps
+// its size, so that redraws of the page decode nothing; a print stretches
+// at its own size and keeps nothing.
 Notices RedibujarImagenes(Document &doc, clsSurface &Disp, bool ForPrint, const RedrawHost &hooks);
+
+// Pixels of the surface per pixel of the page: the printer's api_x on the
+// printer surface ("clsPrint"), 1 on any other.
+double PictureScale(clsSurface &Disp);
+
+// True when box i shows a picture that the page draws from a copy kept at
+// its size over `back` (the scratch picture's back colour): drawing it on
+// the page needs no decoding.
+bool PictureCopyKept(const Document &doc, int i, int32_t back);
 
 // Forgets which broken pictures were already reported (tests).
 void ResetPictureReports();
-// Empties the cache of pictures already scaled to their boxes.
+// Forgets the pictures kept at their boxes' sizes.
 void ClearScaledPictureCache();
 
 } // namespace rf::render

@@ -1,0 +1,112 @@
+#include "render/picture_copies.h"
+
+#include <QHash>
+#include <QHashFunctions>
+
+#include <algorithm>
+
+namespace rf::render {
+
+size_t qHash(const PictureId &id, size_t seed)
+{
+    return qHashMulti(seed, id.hash, id.size);
+}
+
+size_t PictureCopies::KeyHash::operator()(const Key &k) const
+{
+    return qHashMulti(0, k.id.hash, k.id.size, k.w, k.h, k.back);
+}
+
+namespace {
+
+// Whether the bytes live in a buffer of their own that sharing keeps as it
+// is (not raw data borrowed from elsewhere): only such a buffer shares with
+// itself.
+bool OwnsBuffer(const QByteArray &bytes)
+{
+    return bytes.isSharedWith(bytes);
+}
+
+} // namespace
+
+PictureId PictureCopies::Identify(const QByteArray &bytes)
+{
+    // The process's random seed: bytes made to collide with another
+    // picture's would have to guess it.
+    const auto hashOf = [](const QByteArray &b) {
+        return PictureId{::qHash(QByteArrayView(b), QHashSeed::globalSeed()), b.size()};
+    };
+    // Bytes that do not own their buffer (none, or raw data) are hashed
+    // each time: nothing keeps such a buffer as it is.
+    if (bytes.isEmpty() || !OwnsBuffer(bytes))
+        return hashOf(bytes);
+    auto it = m_buffers.find(bytes.constData());
+    if (it != m_buffers.end() && it->second.bytes.size() == bytes.size())
+        return it->second.id;
+    const PictureId id = hashOf(bytes);
+    m_buffers.insert_or_assign(bytes.constData(), Buffer{bytes, id});
+    return id;
+}
+
+void PictureCopies::ForgetUnusedBuffers()
+{
+    for (auto it = m_buffers.begin(); it != m_buffers.end();) {
+        if (it->second.bytes.isDetached())
+            it = m_buffers.erase(it);
+        else
+            ++it;
+    }
+}
+
+std::optional<PictureCopy> PictureCopies::Find(const PictureId &id, int w, int h, int32_t back)
+{
+    const auto it = m_map.find(Key{id, w, h, back});
+    if (it == m_map.end())
+        return std::nullopt;
+    m_lru.splice(m_lru.begin(), m_lru, it->second);
+    return it->second->copy;
+}
+
+void PictureCopies::Keep(const PictureId &id, int w, int h, int32_t back, const PictureCopy &copy)
+{
+    const Key key{id, w, h, back};
+    const qint64 cost = copy.image.sizeInBytes();
+    if (cost > kMaxCopyBytes || cost > m_capacity || m_map.count(key))
+        return;
+    m_lru.push_front(Item{key, copy, cost});
+    m_map.emplace(key, m_lru.begin());
+    m_bytes += cost;
+    EvictBeyond(m_capacity);
+}
+
+void PictureCopies::FitTo(qint64 need)
+{
+    m_capacity = std::clamp(2 * std::max<qint64>(need, 0), kMinBytes, kMaxBytes);
+    EvictBeyond(m_capacity);
+}
+
+void PictureCopies::EvictBeyond(qint64 capacity)
+{
+    while (m_bytes > capacity && !m_lru.empty()) {
+        const Item &last = m_lru.back();
+        m_bytes -= last.cost;
+        m_map.erase(last.key);
+        m_lru.pop_back();
+    }
+}
+
+void PictureCopies::Clear()
+{
+    m_map.clear();
+    m_lru.clear();
+    m_buffers.clear();
+    m_bytes = 0;
+}
+
+PictureCopies &KeptPictureCopies()
+{
+    static PictureCopies copies;
+    return copies;
+}
+
+} // namespace rf::render
