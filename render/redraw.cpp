@@ -58,6 +58,12 @@ std::vector<int> GridPixels(double limit, double step)
     return px;
 }
 
+// The page's background picture file, when the page shows one.
+QString BackgroundFile(const Document &doc)
+{
+    return doc.FondoTipo == 1 ? doc.ImgFondoRuta : QString();
+}
+
 } // namespace
 
 DocumentSettings DrawingSettings(const DocumentSettings &s)
@@ -161,9 +167,14 @@ void PintarFondoPagina(const Document &doc, clsSurface &Screen, RedrawHost &hook
         hooks.SetPageBackColor(doc.fondocolor);
     }
     if (kind == 1) {
-        // Loaded from its file on every redraw; what cannot be loaded is
-        // shown as the placeholder picture, stretched like any other.
-        const globalImage::Picture pic = globalImage::LoadImageFile(doc.ImgFondoRuta, hooks.DocumentThumbnails());
+        // Read from its file as the redraw's batch of pictures read it (off
+        // the window's thread), and kept while the file stays the same;
+        // what cannot be loaded is shown as the placeholder picture,
+        // stretched like any other. A file still being read is drawn as
+        // nothing until it arrives.
+        const globalImage::Picture pic = pictures::BackgroundPicture(doc.ImgFondoRuta, hooks.DocumentThumbnails());
+        if (pic.skipped)
+            return;
         const QImage img = pic.isNull() ? pictures::PlaceholderPicture() : pic.image;
         const QRect target(0, 0, CLng(doc.ContWidth() / kTwipsPerPixel),
                            CLng(doc.ContHeight() / kTwipsPerPixel));
@@ -181,18 +192,20 @@ std::unique_ptr<pictures::PictureBatch> DecodeDocumentPictures(const Document &d
 {
     if (pictures::CurrentPictureBatch())
         return nullptr;
-    return pictures::DecodePictures(CurrentPictures(doc), hooks.PictureWait(), budget);
+    return pictures::DecodePictures(CurrentPictures(doc), hooks.PictureWait(), budget, BackgroundFile(doc));
 }
 
 Notices RedibujarTodo(Document &doc, clsSurface &Screen, RedrawHost &hooks, bool SinCuadricula, int NumOpt,
                       bool SinFondo)
 {
-    // Every picture is read before the page is touched: the waiting may
+    // The pictures are read before the page is touched: the waiting may
     // run the window's events, which must not see half a page. A live drag
     // waits for nothing: what is not decoded yet stays out until the drop.
+    // The page of a window that decodes in the background waits a moment
+    // at most; what is still being read is drawn when it arrives.
     std::unique_ptr<pictures::PictureBatch> batch;
     if (NumOpt == kRedrawDragLive)
-        batch = pictures::LeaveUnread(CurrentPictures(doc));
+        batch = pictures::LeaveUnread(CurrentPictures(doc), BackgroundFile(doc));
     else
         batch = DecodeDocumentPictures(doc, hooks, !SinCuadricula);
 
