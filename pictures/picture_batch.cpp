@@ -25,7 +25,7 @@ struct PictureBatch::Job
     QString file;          // a picture file's path
     QString identity;      // the file's identity (FileIdentity)
     SizeFilter filter;     // read on the window's thread
-    qint64 cost = 0;       // pixels by the header, else the byte count: the order of work
+    qint64 cost = 0;       // the order of work (pixels by the header, else later by the byte count)
     bool announce = false; // its end is told to the arrival listeners
     std::atomic<bool> stop{false};
     // Guarded by the work's mutex.
@@ -44,6 +44,9 @@ using Job = PictureBatch::Job;
 // this many pixels, more than a box on the page shows.
 constexpr qint64 kMaxKeptBytes = 64LL * 1024 * 1024;
 constexpr qint64 kReducedPixels = 2048LL * 2048;
+// The order of work of the pictures for a helper: after any picture the Qt
+// readers read.
+constexpr qint64 kHelperCost = qint64(1) << 40;
 
 QImage Kept(const QImage &image)
 {
@@ -266,32 +269,28 @@ int HarvestPictures()
     Background &b = Behind();
     int arrived = 0;
     std::lock_guard<std::mutex> lock(Work().mutex);
-    for (auto it = b.pictures.begin(); it != b.pictures.end();) {
-        const Job &job = **it;
-        if (!job.done) {
-            ++it;
-            continue;
+    // The jobs done leave the background; what they read goes where the
+    // next redraw finds it.
+    const auto harvest = [&](auto &jobs) {
+        for (auto it = jobs.begin(); it != jobs.end();) {
+            const Job &job = **it;
+            if (!job.done) {
+                ++it;
+                continue;
+            }
+            if (job.valid) {
+                if (job.file.isEmpty())
+                    globalImage::CachePicture(job.bytes, job.result);
+                else
+                    KeepFile(job.identity, job.result);
+                ++arrived;
+            }
+            ++b.harvested;
+            it = jobs.erase(it);
         }
-        if (job.valid) {
-            globalImage::CachePicture(job.bytes, job.result);
-            ++arrived;
-        }
-        ++b.harvested;
-        it = b.pictures.erase(it);
-    }
-    for (auto it = b.files.begin(); it != b.files.end();) {
-        const Job &job = **it;
-        if (!job.done) {
-            ++it;
-            continue;
-        }
-        if (job.valid) {
-            KeepFile(job.identity, job.result);
-            ++arrived;
-        }
-        ++b.harvested;
-        it = b.files.erase(it);
-    }
+    };
+    harvest(b.pictures);
+    harvest(b.files);
     if (b.pictures.isEmpty() && b.files.isEmpty()) {
         b.harvested = 0;
         b.total = 0;
@@ -448,7 +447,10 @@ PictureBatch::PictureBatch(const QList<QByteArray> &pictures, const PictureBatch
         auto job = std::make_shared<Job>();
         job->bytes = bytes;
         const QSize size = PictureHeaderSize(bytes);
-        job->cost = size.isValid() ? qint64(size.width()) * size.height() : bytes.size();
+        // A picture the Qt readers do not know goes to a helper process,
+        // which takes far longer than the readers: after every one they
+        // know.
+        job->cost = size.isValid() ? qint64(size.width()) * size.height() : kHelperCost + bytes.size();
         newJob(job);
     }
 
@@ -464,7 +466,7 @@ PictureBatch::PictureBatch(const QList<QByteArray> &pictures, const PictureBatch
             job->file = m_options.file.trimmed();
             job->identity = identity;
             job->filter = SizeFilter::Current();
-            job->cost = QFileInfo(job->file).size();
+            job->cost = kHelperCost + QFileInfo(job->file).size();
             newJob(job);
         }
     }
