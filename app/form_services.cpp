@@ -246,6 +246,41 @@ void FormRedrawHost::PageRedrawn(bool SinCuadricula, int NumOpt, bool SinFondo, 
     m_drawn = Now(SinCuadricula, NumOpt, SinFondo);
 }
 
+// ---- the pictures still being read ----
+
+std::unique_ptr<PagePicturesHost> PagePictures::FormHost(Form1 &form)
+{
+    // A local class of a friend's member: it reaches the window's parts.
+    class Host final : public PagePicturesHost
+    {
+    public:
+        explicit Host(Form1 &f) : m_form(f) {}
+        QWidget *Window() override { return &m_form; }
+        QProgressBar *ProgressBar() override { return m_form.m_ui.progreso; }
+        bool Redrawing() const override { return m_form.m_redrawing > 0; }
+        bool Unloading() const override { return m_form.m_unloading; }
+        bool ShowsPictures() const override
+        {
+            const rf::Document &doc = *m_form.m_doc;
+            if (doc.FondoTipo == 1)
+                return true;
+            for (int i = 0; i < doc.Count(); ++i) {
+                if (doc.Box(i).UsePicture)
+                    return true;
+            }
+            return false;
+        }
+        rf::Notices RepaintWithoutUndo() override
+        {
+            return m_form.RedibujarSinAvisar(false, rf::kRedrawNoUndo, false);
+        }
+
+    private:
+        Form1 &m_form;
+    };
+    return std::make_unique<Host>(form);
+}
+
 // ---- the flattened picture ----
 
 void FormFlattenHost::RedibujarTodo(rf::clsSurface *Disp, bool SinCuadricula, int NumOpt, bool SinFondo) const

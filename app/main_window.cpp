@@ -64,7 +64,7 @@ Form1::Form1(FormServices &formServices, QWidget *parent)
     resize(rf::TwipsToPixels(9195), rf::TwipsToPixels(7845));
     m_doc->AddObserver(this);
     // The services the lower layers ask of the window, handed down once.
-    m_pagePictures = std::make_unique<PagePictures>(*this);
+    m_pagePictures = std::make_unique<PagePictures>(PagePictures::FormHost(*this));
     m_redrawHost = MakeFormRedrawHost(*this);
     m_flattenHost = MakeFormFlattenHost(*this);
     m_loadHost = MakeFormLoadHost(*this);

@@ -1,9 +1,6 @@
 #include "app/page_pictures.h"
 
-#include "app/main_window.h"
-#include "model/codes.h"
 #include "pictures/picture_batch.h"
-#include "platform/notices.h"
 
 #include <QApplication>
 #include <QProgressBar>
@@ -17,7 +14,8 @@ constexpr int kGatherMs = 50;
 
 } // namespace
 
-PagePictures::PagePictures(Form1 &form) : m_form(form), m_wait(&form)
+PagePictures::PagePictures(std::unique_ptr<PagePicturesHost> host)
+    : m_host(std::move(host)), m_wait(m_host->Window())
 {
     m_repaint.setSingleShot(true);
     m_repaint.setInterval(kGatherMs);
@@ -62,13 +60,13 @@ void PagePictures::RedrawEnded()
 
 bool PagePictures::Busy() const
 {
-    return m_form.m_redrawing > 0 || m_wait.Waiting() || rf::pictures::CurrentPictureBatch()
+    return m_host->Redrawing() || m_wait.Waiting() || rf::pictures::CurrentPictureBatch()
            || QApplication::mouseButtons() != Qt::NoButton;
 }
 
 void PagePictures::Repaint()
 {
-    if (m_form.m_unloading || m_pendingClose)
+    if (m_host->Unloading() || m_pendingClose)
         return;
     if (Busy()) {
         m_repaint.start();
@@ -78,11 +76,7 @@ void PagePictures::Repaint()
     ShowProgress();
     if (arrived == 0)
         return;
-    const rf::Document &doc = *m_form.m_doc;
-    bool shows = doc.FondoTipo == 1;
-    for (int i = 0; !shows && i < doc.Count(); ++i)
-        shows = doc.Box(i).UsePicture;
-    if (!shows)
+    if (!m_host->ShowsPictures())
         return;
     // The repaint starts no decoding of its own: a picture that went from
     // the cache meanwhile waits for the next redraw, instead of arriving
@@ -95,14 +89,14 @@ void PagePictures::Repaint()
             ~Starting() { wait.setStartsDecoding(true); }
         } restore{m_wait};
         m_wait.setStartsDecoding(false);
-        failures = m_form.RedibujarSinAvisar(false, rf::kRedrawNoUndo, false);
+        failures = m_host->RepaintWithoutUndo();
     }
-    rf::TellNotices(failures, &m_form);
+    rf::TellNotices(failures, m_host->Window());
 }
 
 void PagePictures::ShowProgress()
 {
-    QProgressBar *bar = m_form.m_ui.progreso;
+    QProgressBar *bar = m_host->ProgressBar();
     if (!bar)
         return;
     const rf::pictures::BackgroundCount count = rf::pictures::BackgroundDecoding();

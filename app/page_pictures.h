@@ -12,18 +12,42 @@
 // that nothing is deleted under a running wait. When the window goes, what
 // is still decoded in the background is stopped (helpers killed, threads
 // joined) and nothing more is told to it.
+#include "platform/notices.h"
 #include "windows/picture_wait_window.h"
 
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 class Form1;
+class QProgressBar;
+class QWidget;
+
+// What PagePictures asks of the window (Form1's side is in
+// app/form_services.cpp).
+class PagePicturesHost
+{
+public:
+    virtual ~PagePicturesHost() = default;
+    virtual QWidget *Window() = 0;
+    virtual QProgressBar *ProgressBar() = 0;
+    // A full redraw is under way.
+    virtual bool Redrawing() const = 0;
+    // The window is going.
+    virtual bool Unloading() const = 0;
+    // The page shows a picture (a box's or the background's).
+    virtual bool ShowsPictures() const = 0;
+    // The page drawn again without an undo level; what failed, untold.
+    virtual rf::Notices RepaintWithoutUndo() = 0;
+};
 
 class PagePictures
 {
 public:
-    explicit PagePictures(Form1 &form);
+    explicit PagePictures(std::unique_ptr<PagePicturesHost> host);
+    // Form1's side of PagePicturesHost (app/form_services.cpp).
+    static std::unique_ptr<PagePicturesHost> FormHost(Form1 &form);
     ~PagePictures();
     PagePictures(const PagePictures &) = delete;
     PagePictures &operator=(const PagePictures &) = delete;
@@ -45,7 +69,7 @@ private:
     void ShowProgress();
     void CloseIfDue();
 
-    Form1 &m_form;
+    std::unique_ptr<PagePicturesHost> m_host;
     rf::PictureWaitWindow m_wait;
     // Arrivals close together give one repaint.
     QTimer m_repaint;
