@@ -5,6 +5,7 @@
 #include "app/main_window.h"
 #include "app/box_control.h"
 #include "app/box_overlaps.h"
+#include "app/page_pictures.h"
 #include "app/page_widget.h"
 #include "app/progress_throttle.h"
 #include "docfile/document_file.h"
@@ -37,7 +38,7 @@ public:
     void Logd(const QString &line) override;
     void CrearUndo() override;
     int &PageGrown() override;
-    rf::PictureWaitWindow &PictureWait() override { return m_pictureWait; }
+    rf::PictureWaitWindow &PictureWait() override { return m_form.m_pagePictures->Wait(); }
     const rf::pictures::DocumentThumbnailReader &DocumentThumbnails() override { return rf::DocumentThumbnails(); }
     bool RedrawKept(bool SinCuadricula, int NumOpt, bool SinFondo) override;
     void PageRedrawn(bool SinCuadricula, int NumOpt, bool SinFondo, bool drewAll) override;
@@ -72,7 +73,6 @@ private:
     std::optional<Drawn> Now(bool SinCuadricula, int NumOpt, bool SinFondo) const;
 
     Form1 &m_form;
-    rf::PictureWaitWindow m_pictureWait;
     // What the last whole redraw drew from, when it drew no grid dots and
     // no paper limits. It is kept only when, besides, no box lies at
     // another's place: nothing it drew after a box's turn lies under that
@@ -131,7 +131,7 @@ std::unique_ptr<rf::LoadHost> MakeFormLoadHost(Form1 &form)
 
 // ---- the full redraw ----
 
-FormRedrawHost::FormRedrawHost(Form1 &form) : m_form(form), m_pictureWait(&form) {}
+FormRedrawHost::FormRedrawHost(Form1 &form) : m_form(form) {}
 
 void FormRedrawHost::Cls()
 {
@@ -234,6 +234,7 @@ bool FormRedrawHost::RedrawKept(bool SinCuadricula, int NumOpt, bool SinFondo)
 void FormRedrawHost::PageRedrawn(bool SinCuadricula, int NumOpt, bool SinFondo, bool drewAll)
 {
     m_drawn.reset();
+    m_form.m_pagePictures->RedrawEnded();
     // A flattening (for an export or a print) has the boxes painted over
     // it next, and a live drag's redraw is followed by one at another
     // place: neither is worth keeping.
@@ -243,6 +244,41 @@ void FormRedrawHost::PageRedrawn(bool SinCuadricula, int NumOpt, bool SinFondo, 
     if ((doc.Grid && doc.GridP) || doc.dibujarlimites)
         return;
     m_drawn = Now(SinCuadricula, NumOpt, SinFondo);
+}
+
+// ---- the pictures still being read ----
+
+std::unique_ptr<PagePicturesHost> PagePictures::FormHost(Form1 &form)
+{
+    // A local class of a friend's member: it reaches the window's parts.
+    class Host final : public PagePicturesHost
+    {
+    public:
+        explicit Host(Form1 &f) : m_form(f) {}
+        QWidget *Window() override { return &m_form; }
+        QProgressBar *ProgressBar() override { return m_form.m_ui.progreso; }
+        bool Redrawing() const override { return m_form.m_redrawing > 0; }
+        bool Unloading() const override { return m_form.m_unloading; }
+        bool ShowsPictures() const override
+        {
+            const rf::Document &doc = *m_form.m_doc;
+            if (doc.FondoTipo == 1)
+                return true;
+            for (int i = 0; i < doc.Count(); ++i) {
+                if (doc.Box(i).UsePicture)
+                    return true;
+            }
+            return false;
+        }
+        rf::Notices RepaintWithoutUndo() override
+        {
+            return m_form.RedibujarSinAvisar(false, rf::kRedrawNoUndo, false);
+        }
+
+    private:
+        Form1 &m_form;
+    };
+    return std::make_unique<Host>(form);
 }
 
 // ---- the flattened picture ----

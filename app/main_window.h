@@ -48,6 +48,7 @@ class PageWidget;
 class PageInput;
 class PageInputHost;
 class LinkList;
+class PagePictures;
 class Form1;
 
 namespace rf {
@@ -671,9 +672,12 @@ private:
     friend class FormRedrawHost;
     friend class FormFlattenHost;
     friend class FormLoadHost;
+    friend class PagePictures;
 
     std::unique_ptr<rf::Document> m_doc;
     std::unique_ptr<rf::clsCont> m_cCont;
+    // The pictures still being read for the page, and the waits for them.
+    std::unique_ptr<PagePictures> m_pagePictures;
     std::unique_ptr<rf::render::RedrawHost> m_redrawHost;
     std::unique_ptr<rf::FlattenHost> m_flattenHost;
     std::unique_ptr<rf::LoadHost> m_loadHost;

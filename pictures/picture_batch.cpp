@@ -3,6 +3,9 @@
 #include "pictures/picture_decoder.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QMetaObject>
 #include <QRunnable>
 #include <QThread>
 #include <QThreadPool>
@@ -10,22 +13,22 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <map>
+#include <mutex>
 
 namespace rf::pictures {
 
-struct PictureBatch::Shared
-{
-    std::mutex mutex;
-    std::condition_variable changed;
-    int done = 0;
-};
-
 struct PictureBatch::Job
 {
-    QByteArray bytes;
-    qint64 cost = 0; // pixels by the header, else the byte count: the order of work
+    QByteArray bytes;      // a box's picture bytes, or empty for a file
+    QString file;          // a picture file's path
+    QString identity;      // the file's identity (FileIdentity)
+    SizeFilter filter;     // read on the window's thread
+    qint64 cost = 0;       // the order of work (pixels by the header, else later by the byte count)
+    bool announce = false; // its end is told to the arrival listeners
     std::atomic<bool> stop{false};
-    // Guarded by Shared::mutex.
+    // Guarded by the work's mutex.
     bool done = false;
     bool valid = false; // done without being stopped: the result is the picture's own
     Picture result;
@@ -33,12 +36,17 @@ struct PictureBatch::Job
 
 namespace {
 
+using Job = PictureBatch::Job;
+
 // A decoded picture too large for the picture cache (over 64 MB a
 // picture) would be decoded again by every redraw, and a batch holding many
 // at once would hold gigabytes: it is kept reduced, smoothly, to at most
 // this many pixels, more than a box on the page shows.
 constexpr qint64 kMaxKeptBytes = 64LL * 1024 * 1024;
 constexpr qint64 kReducedPixels = 2048LL * 2048;
+// The order of work of the pictures for a helper: after any picture the Qt
+// readers read.
+constexpr qint64 kHelperCost = qint64(1) << 40;
 
 QImage Kept(const QImage &image)
 {
@@ -49,11 +57,25 @@ QImage Kept(const QImage &image)
     return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
+// The end of every job is signalled here; the waiting batches look at
+// their own jobs.
+struct Signal
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+};
+
+Signal &Work()
+{
+    static Signal signal;
+    return signal;
+}
+
 // The jobs handed to the threads and not yet let go of by them.
 struct Started
 {
     std::mutex mutex;
-    std::vector<std::weak_ptr<PictureBatch::Job>> jobs;
+    std::vector<std::weak_ptr<Job>> jobs;
 };
 
 Started &StartedJobs()
@@ -62,18 +84,134 @@ Started &StartedJobs()
     return started;
 }
 
+// What goes on in the background, touched on the window's thread only.
+struct Background
+{
+    QHash<QByteArray, std::shared_ptr<Job>> pictures;
+    QHash<QString, std::shared_ptr<Job>> files;
+    int harvested = 0; // done since the background was last idle
+    int total = 0;     // taken on since then
+    std::map<int, std::function<void()>> listeners;
+    int nextListener = 1;
+    bool told = false; // an arrival is on its way to the listeners
+};
+
+Background &Behind()
+{
+    static Background background;
+    return background;
+}
+
+// Picture files read, by identity: the page's background picture, and the
+// last few it had (a file put back as it was is not read again).
+constexpr int kKeptFiles = 4;
+
+QHash<QString, Picture> &KeptFiles()
+{
+    static QHash<QString, Picture> kept;
+    return kept;
+}
+
+void KeepFile(const QString &identity, const Picture &picture)
+{
+    QHash<QString, Picture> &kept = KeptFiles();
+    if (!kept.contains(identity) && kept.size() >= kKeptFiles)
+        kept.clear();
+    kept.insert(identity, picture);
+}
+
+void TellListeners()
+{
+    Background &b = Behind();
+    b.told = false;
+    // A listener may add or remove listeners: it works on a copy.
+    const auto listeners = b.listeners;
+    for (const auto &[id, arrived] : listeners) {
+        if (Behind().listeners.count(id))
+            arrived();
+    }
+}
+
+// From a thread of the pool: the listeners hear of it on the thread of
+// the application's events.
+void Announce()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app)
+        return;
+    QMetaObject::invokeMethod(app, [] {
+        if (!Behind().told) {
+            Behind().told = true;
+            TellListeners();
+        }
+    }, Qt::QueuedConnection);
+}
+
 QThreadPool &Pool()
 {
     static QThreadPool pool;
     static const bool sized = [] {
         pool.setMaxThreadCount(PictureDecodeThreads());
-        // Idle threads go soon: the pool is busy only around a redraw.
+        // Idle threads go soon: the pool is busy only while pictures are
+        // read.
         pool.setExpiryTimeout(5000);
         qAddPostRoutine(EndPictureThreads);
         return true;
     }();
     Q_UNUSED(sized);
     return pool;
+}
+
+void StartJobs(const std::vector<std::shared_ptr<Job>> &jobs)
+{
+    if (jobs.empty())
+        return;
+    // Read here, on the window's thread: the helper's path is looked up
+    // there.
+    const DecodeControl base = DecodeControl::Current();
+    Started &started = StartedJobs();
+    {
+        std::lock_guard<std::mutex> lock(started.mutex);
+        std::erase_if(started.jobs, [](const auto &weak) { return weak.expired(); });
+        for (const auto &job : jobs)
+            started.jobs.push_back(job);
+    }
+    for (const auto &job : jobs) {
+        Pool().start([job, base] {
+            Picture result;
+            if (!job->stop.load()) {
+                DecodeControl control = base;
+                control.stop = &job->stop;
+                if (job->file.isEmpty()) {
+                    result = DecodeBoxPicture(job->bytes, control);
+                } else {
+                    // Documents (whose thumbnail is read) are read on the
+                    // window's thread; no file job needs the reader.
+                    struct NoDocuments final : DocumentThumbnailReader
+                    {
+                        bool IsBinary(const QString &) const override { return false; }
+                        QByteArray GetThumbnailBits(const QString &) const override { return {}; }
+                    } none;
+                    result = LoadPictureFile(job->file, job->filter, control, none);
+                }
+                result.image = Kept(result.image);
+            }
+            {
+                std::lock_guard<std::mutex> lock(Work().mutex);
+                job->done = true;
+                job->valid = !job->stop.load();
+                job->result = result;
+            }
+            Work().changed.notify_all();
+            if (job->announce && !job->stop.load())
+                Announce();
+        });
+    }
+}
+
+bool IsDocumentFile(const QString &path)
+{
+    return globalImage::GetExtension(path).toLower() == QLatin1String("qzm");
 }
 
 } // namespace
@@ -84,23 +222,164 @@ QThreadPool &Pool()
 // teardown (a damaged heap at exit).
 void EndPictureThreads()
 {
-    Pool().clear();
+    std::vector<std::shared_ptr<Job>> jobs;
     {
         Started &started = StartedJobs();
         std::lock_guard<std::mutex> lock(started.mutex);
         for (const auto &weak : started.jobs)
-            if (const auto job = weak.lock())
+            if (auto job = weak.lock()) {
                 job->stop.store(true);
+                jobs.push_back(std::move(job));
+            }
         started.jobs.clear();
     }
+    Pool().clear();
     Pool().waitForDone();
+    // A job dropped from the queue before it ran never ends by itself:
+    // it ends here, unread, so that nothing waits for it.
+    {
+        std::lock_guard<std::mutex> lock(Work().mutex);
+        for (const auto &job : jobs) {
+            if (!job->done) {
+                job->done = true;
+                job->valid = false;
+            }
+        }
+    }
+    Work().changed.notify_all();
+    Background &b = Behind();
+    b.pictures.clear();
+    b.files.clear();
+    b.harvested = 0;
+    b.total = 0;
 }
 
-std::unique_ptr<PictureBatch> LeaveUnread(const QList<QByteArray> &pictures)
+void StopBackgroundDecoding()
+{
+    Background &b = Behind();
+    for (const auto &job : b.pictures)
+        job->stop.store(true);
+    for (const auto &job : b.files)
+        job->stop.store(true);
+    EndPictureThreads();
+}
+
+int HarvestPictures()
+{
+    Background &b = Behind();
+    int arrived = 0;
+    std::lock_guard<std::mutex> lock(Work().mutex);
+    // The jobs done leave the background; what they read goes where the
+    // next redraw finds it.
+    const auto harvest = [&](auto &jobs) {
+        for (auto it = jobs.begin(); it != jobs.end();) {
+            const Job &job = **it;
+            if (!job.done) {
+                ++it;
+                continue;
+            }
+            if (job.valid) {
+                if (job.file.isEmpty())
+                    globalImage::CachePicture(job.bytes, job.result);
+                else
+                    KeepFile(job.identity, job.result);
+                ++arrived;
+            }
+            ++b.harvested;
+            it = jobs.erase(it);
+        }
+    };
+    harvest(b.pictures);
+    harvest(b.files);
+    if (b.pictures.isEmpty() && b.files.isEmpty()) {
+        b.harvested = 0;
+        b.total = 0;
+    }
+    return arrived;
+}
+
+BackgroundCount BackgroundDecoding()
+{
+    const Background &b = Behind();
+    BackgroundCount c;
+    c.total = b.total;
+    c.done = b.harvested;
+    std::lock_guard<std::mutex> lock(Work().mutex);
+    for (const auto &job : b.pictures)
+        c.done += job->done ? 1 : 0;
+    for (const auto &job : b.files)
+        c.done += job->done ? 1 : 0;
+    return c;
+}
+
+int AddPictureArrivalListener(std::function<void()> arrived)
+{
+    Background &b = Behind();
+    const int id = b.nextListener++;
+    b.listeners.emplace(id, std::move(arrived));
+    return id;
+}
+
+void RemovePictureArrivalListener(int id)
+{
+    Behind().listeners.erase(id);
+}
+
+QString FileIdentity(const QString &rawPath)
+{
+    const QString path = rawPath.trimmed();
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists())
+        return QString();
+    const SizeFilter filter = SizeFilter::Current();
+    // The time of the last change of the file's entry as well: a file
+    // replaced within the same millisecond by one of the same size still
+    // counts as another.
+    return QStringLiteral("%1\n%2\n%3\n%4\n%5\n%6")
+        .arg(info.absoluteFilePath())
+        .arg(info.size())
+        .arg(info.lastModified().toMSecsSinceEpoch())
+        .arg(info.metadataChangeTime().toMSecsSinceEpoch())
+        .arg(filter.on ? 1 : 0)
+        .arg(filter.limitMb);
+}
+
+Picture BackgroundPicture(const QString &path, const DocumentThumbnailReader &documents)
+{
+    const QString identity = FileIdentity(path);
+    // A path that names no file: the placeholder picture, as reading it
+    // gives.
+    if (identity.isEmpty())
+        return LoadPictureFile(path, SizeFilter::Current(), DecodeControl::Current(), documents);
+    const auto kept = KeptFiles().constFind(identity);
+    if (kept != KeptFiles().constEnd())
+        return *kept;
+    if (const auto *batch = dynamic_cast<const PictureBatch *>(CurrentPictureBatch())) {
+        if (std::optional<Picture> fromBatch = batch->LookupFile(identity)) {
+            if (!fromBatch->skipped)
+                KeepFile(identity, *fromBatch);
+            return *fromBatch;
+        }
+    }
+    const Picture p = LoadPictureFile(path, SizeFilter::Current(), DecodeControl::Current(), documents);
+    KeepFile(identity, p);
+    return p;
+}
+
+void ClearKeptFiles()
+{
+    KeptFiles().clear();
+}
+
+std::unique_ptr<PictureBatch> LeaveUnread(const QList<QByteArray> &pictures, const QString &file)
 {
     if (CurrentPictureBatch())
         return nullptr;
-    auto batch = std::make_unique<PictureBatch>(pictures, 0, false);
+    HarvestPictures();
+    PictureBatchOptions options;
+    options.start = false;
+    options.file = file;
+    auto batch = std::make_unique<PictureBatch>(pictures, options);
     batch->Collect();
     return batch;
 }
@@ -113,89 +392,137 @@ int PictureDecodeThreads()
 PictureWaitHost::~PictureWaitHost() = default;
 
 PictureBatch::PictureBatch(const QList<QByteArray> &pictures, int budgetMs, bool start)
-    : m_shared(std::make_shared<Shared>()), m_budgetMs(budgetMs), m_previous(CurrentPictureBatch())
+    : PictureBatch(pictures, [&] {
+          PictureBatchOptions o;
+          o.budgetMs = budgetMs;
+          o.start = start;
+          return o;
+      }())
+{
+}
+
+void PictureBatch::Take(const std::shared_ptr<Job> &job, bool own)
+{
+    m_jobs.push_back(job);
+    if (own)
+        m_own.push_back(job);
+    if (job->file.isEmpty())
+        m_byBytes.insert(job->bytes, job);
+    else
+        m_byFile.insert(job->identity, job);
+}
+
+PictureBatch::PictureBatch(const QList<QByteArray> &pictures, const PictureBatchOptions &options)
+    : m_options(options), m_previous(CurrentPictureBatch())
 {
     m_clock.start();
+    Background &behind = Behind();
+    std::vector<std::shared_ptr<Job>> toStart;
+    const auto newJob = [&](std::shared_ptr<Job> job) {
+        // Not started: left unread unless the background has it.
+        if (!m_options.start) {
+            Take(job, true);
+            return;
+        }
+        job->announce = m_options.keep;
+        if (m_options.keep) {
+            if (job->file.isEmpty())
+                behind.pictures.insert(job->bytes, job);
+            else
+                behind.files.insert(job->identity, job);
+            ++behind.total;
+        }
+        Take(job, true);
+        toStart.push_back(job);
+    };
+
     for (const QByteArray &bytes : pictures) {
         if (bytes.isEmpty() || m_byBytes.contains(bytes) || globalImage::IsPictureCached(bytes))
             continue;
+        // Being read in the background already: never started twice.
+        if (const auto it = behind.pictures.constFind(bytes); it != behind.pictures.constEnd()) {
+            Take(*it, false);
+            continue;
+        }
         auto job = std::make_shared<Job>();
         job->bytes = bytes;
         const QSize size = PictureHeaderSize(bytes);
-        job->cost = size.isValid() ? qint64(size.width()) * size.height() : bytes.size();
-        m_byBytes.insert(bytes, job);
-        m_jobs.push_back(job);
+        // A picture the Qt readers do not know goes to a helper process,
+        // which takes far longer than the readers: after every one they
+        // know.
+        job->cost = size.isValid() ? qint64(size.width()) * size.height() : kHelperCost + bytes.size();
+        newJob(job);
     }
+
+    // The page's background picture, by the file's identity: an unchanged
+    // file is read once; a document's thumbnail and a missing file are
+    // answered at once, on this thread.
+    const QString identity = FileIdentity(m_options.file);
+    if (!identity.isEmpty() && !KeptFiles().contains(identity) && !IsDocumentFile(m_options.file.trimmed())) {
+        if (const auto it = behind.files.constFind(identity); it != behind.files.constEnd()) {
+            Take(*it, false);
+        } else {
+            auto job = std::make_shared<Job>();
+            job->file = m_options.file.trimmed();
+            job->identity = identity;
+            job->filter = SizeFilter::Current();
+            job->cost = kHelperCost + QFileInfo(job->file).size();
+            newJob(job);
+        }
+    }
+
     SetCurrentPictureBatch(this);
-    if (m_jobs.empty() || !start)
-        return;
 
     // Small pictures first: many of them are done within the budget while
     // a large one would keep a thread for long.
-    std::stable_sort(m_jobs.begin(), m_jobs.end(),
-                     [](const auto &a, const auto &b) { return a->cost < b->cost; });
-
-    // Read here, on the window's thread: the helper's path is looked up
-    // there.
-    const DecodeControl base = DecodeControl::Current();
-    Started &started = StartedJobs();
-    {
-        std::lock_guard<std::mutex> lock(started.mutex);
-        std::erase_if(started.jobs, [](const auto &weak) { return weak.expired(); });
-        for (const auto &job : m_jobs)
-            started.jobs.push_back(job);
-    }
-    for (const auto &job : m_jobs) {
-        std::shared_ptr<Shared> shared = m_shared;
-        Pool().start([job, shared, base] {
-            Picture result;
-            if (!job->stop.load()) {
-                DecodeControl control = base;
-                control.stop = &job->stop;
-                result = DecodeBoxPicture(job->bytes, control);
-                result.image = Kept(result.image);
-            }
-            {
-                std::lock_guard<std::mutex> lock(shared->mutex);
-                job->done = true;
-                job->valid = !job->stop.load();
-                job->result = result;
-                ++shared->done;
-            }
-            shared->changed.notify_all();
-        });
-    }
+    std::stable_sort(toStart.begin(), toStart.end(), [](const auto &a, const auto &b) { return a->cost < b->cost; });
+    StartJobs(toStart);
 }
 
 PictureBatch::~PictureBatch()
 {
-    // Unfinished work stops; the threads let go of it on their own (a
-    // helper is killed within a tenth of a second).
-    for (const auto &job : m_jobs)
-        job->stop.store(true);
+    // Unfinished work of its own stops, unless the background keeps it;
+    // the threads let go of it on their own (a helper is killed within a
+    // tenth of a second).
+    if (!m_options.keep) {
+        for (const auto &job : m_own)
+            job->stop.store(true);
+    }
     if (CurrentPictureBatch() == this)
         SetCurrentPictureBatch(m_previous);
 }
 
+int PictureBatch::DoneOf(bool ownOnly) const
+{
+    std::lock_guard<std::mutex> lock(Work().mutex);
+    int n = 0;
+    for (const auto &job : ownOnly ? m_own : m_jobs)
+        n += job->done ? 1 : 0;
+    return n;
+}
+
 int PictureBatch::Done() const
 {
-    std::lock_guard<std::mutex> lock(m_shared->mutex);
-    return m_shared->done;
+    return DoneOf(false);
 }
 
 bool PictureBatch::Finished() const
 {
     if (m_cancelled.load() || m_collected)
         return true;
-    if (m_budgetMs > 0 && m_clock.elapsed() >= m_budgetMs)
+    if (m_options.budgetMs > 0 && m_clock.elapsed() >= m_options.budgetMs)
         return true;
-    return Done() >= Total();
+    if (!m_options.start)
+        return true;
+    if (m_options.waitForEarlier)
+        return Done() >= Total();
+    return DoneOf(true) >= int(m_own.size());
 }
 
 void PictureBatch::Cancel()
 {
     m_cancelled.store(true);
-    m_shared->changed.notify_all();
+    Work().changed.notify_all();
 }
 
 bool PictureBatch::WaitFor(int ms)
@@ -203,13 +530,15 @@ bool PictureBatch::WaitFor(int ms)
     if (Finished())
         return true;
     qint64 wait = ms;
-    if (m_budgetMs > 0)
-        wait = std::min<qint64>(wait, std::max<qint64>(0, m_budgetMs - m_clock.elapsed()));
+    if (m_options.budgetMs > 0)
+        wait = std::min<qint64>(wait, std::max<qint64>(0, m_options.budgetMs - m_clock.elapsed()));
     {
-        std::unique_lock<std::mutex> lock(m_shared->mutex);
-        const int total = Total();
-        m_shared->changed.wait_for(lock, std::chrono::milliseconds(wait),
-                                   [&] { return m_shared->done >= total || m_cancelled.load(); });
+        const auto &jobs = m_options.waitForEarlier ? m_jobs : m_own;
+        std::unique_lock<std::mutex> lock(Work().mutex);
+        Work().changed.wait_for(lock, std::chrono::milliseconds(wait), [&] {
+            return m_cancelled.load()
+                   || std::all_of(jobs.begin(), jobs.end(), [](const auto &job) { return job->done; });
+        });
     }
     return Finished();
 }
@@ -220,41 +549,89 @@ PictureBatchResult PictureBatch::Collect()
     if (m_collected)
         return r;
     m_collected = true;
-    std::lock_guard<std::mutex> lock(m_shared->mutex);
+    std::lock_guard<std::mutex> lock(Work().mutex);
     for (const auto &job : m_jobs) {
         if (job->done && job->valid) {
-            globalImage::CachePicture(job->bytes, job->result);
+            if (job->file.isEmpty())
+                globalImage::CachePicture(job->bytes, job->result);
+            else
+                KeepFile(job->identity, job->result);
             ++r.decoded;
         } else {
-            // Left unread: whatever the thread still does is thrown away.
-            job->stop.store(true);
-            job->valid = false;
             ++r.skipped;
+        }
+    }
+    if (!m_options.keep) {
+        // Left unread: whatever the thread still does is thrown away.
+        for (const auto &job : m_own) {
+            if (!(job->done && job->valid)) {
+                job->stop.store(true);
+                job->valid = false;
+            }
         }
     }
     return r;
 }
 
-std::optional<Picture> PictureBatch::Lookup(const QByteArray &bytes) const
+namespace {
+
+std::optional<Picture> Answer(const std::shared_ptr<Job> &job)
 {
-    const auto it = m_byBytes.constFind(bytes);
-    if (it == m_byBytes.constEnd())
-        return std::nullopt;
     {
-        std::lock_guard<std::mutex> lock(m_shared->mutex);
-        if (m_collected && (*it)->valid)
-            return (*it)->result;
+        std::lock_guard<std::mutex> lock(Work().mutex);
+        if (job->done && job->valid)
+            return job->result;
     }
     Picture skipped;
     skipped.skipped = true;
     return skipped;
 }
 
-std::unique_ptr<PictureBatch> DecodePictures(const QList<QByteArray> &pictures, PictureWaitHost &host, bool budget)
+} // namespace
+
+std::optional<Picture> PictureBatch::Lookup(const QByteArray &bytes) const
+{
+    const auto it = m_byBytes.constFind(bytes);
+    if (it == m_byBytes.constEnd())
+        return std::nullopt;
+    return Answer(*it);
+}
+
+std::optional<Picture> PictureBatch::LookupFile(const QString &identity) const
+{
+    const auto it = m_byFile.constFind(identity);
+    if (it == m_byFile.constEnd())
+        return std::nullopt;
+    return Answer(*it);
+}
+
+std::unique_ptr<PictureBatch> DecodePictures(const QList<QByteArray> &pictures, PictureWaitHost &host, bool budget,
+                                             const QString &file)
 {
     if (CurrentPictureBatch())
         return nullptr;
-    auto batch = std::make_unique<PictureBatch>(pictures, budget ? host.BudgetMs() : 0);
+    HarvestPictures();
+    const int pageWait = host.PageWaitMs();
+    const bool keep = pageWait >= 0;
+    if (keep && budget) {
+        // An ordinary redraw of the page: a moment for the pictures it
+        // starts itself, without any window; the rest arrive later.
+        PictureBatchOptions options;
+        options.budgetMs = std::max(1, pageWait);
+        options.keep = true;
+        options.waitForEarlier = false;
+        options.start = host.StartsDecoding();
+        options.file = file;
+        auto batch = std::make_unique<PictureBatch>(pictures, options);
+        batch->WaitFor(pageWait);
+        batch->Collect();
+        return batch;
+    }
+    PictureBatchOptions options;
+    options.budgetMs = budget ? host.BudgetMs() : 0;
+    options.keep = keep;
+    options.file = file;
+    auto batch = std::make_unique<PictureBatch>(pictures, options);
     if (batch->Total() > 0 && !batch->WaitFor(0))
         host.Wait(*batch);
     batch->Collect();

@@ -1,32 +1,39 @@
 #pragma once
-// The pictures of a document decoded side by side before a redraw, off the
-// window's thread, under one budget for the whole document.
+// The pictures of a document decoded side by side, off the window's thread,
+// on a small pool of threads (each picture the Qt readers refuse in a helper
+// process of its own, with the helper's limits), the smallest first.
 //
-// A redraw first gathers the picture bytes of its boxes and hands them to
-// DecodePictures: the distinct pictures the cache has no result for are
-// decoded on a small pool of threads (each picture the Qt readers refuse in
-// a helper process of its own, with the helper's limits), the smallest
-// first. Meanwhile the window's PictureWaitHost waits: it shows progress
-// and lets the user cancel the waiting. When every picture is read, the
-// budget is spent or the waiting is cancelled, what was read goes to the
-// picture cache and the rest is stopped (helpers killed). The batch stays
-// the current one while the redraw runs: PictureFromPicArray then gives the
-// pictures it left unread as `skipped`, without decoding them, and the next
-// batch (the next redraw) tries them again. A decoded picture too large for
-// the cache is kept reduced to 2048 x 2048 pixels' worth, so that a
-// document of many huge pictures is neither held in full nor decoded again
-// by every redraw.
+// A redraw first gathers the picture bytes of its boxes (and the page's
+// background picture file) and hands them to DecodePictures: a batch takes
+// on the distinct pictures the cache has no result for. How long it waits
+// is its owner's choice (PictureWaitHost):
+//   - an export or a print waits for every picture, with progress and a
+//     cancel button, also for pictures an earlier batch started;
+//   - an ordinary redraw of the page, when the owner keeps decoding in the
+//     background (PageWaitMs >= 0), waits a moment at most, only for the
+//     pictures it starts itself and without running events; what is still
+//     being read goes on in the background, and the owner is told on its
+//     own thread when a picture is done (AddPictureArrivalListener), to draw
+//     the page again with it. A later redraw never starts a picture again
+//     nor waits for it while it is being read;
+//   - otherwise the batch waits under the owner's budget and what it leaves
+//     unread is stopped (helpers killed) and tried again by the next batch.
+// The batch stays the current one while the redraw runs:
+// PictureFromPicArray then gives the pictures not read yet as `skipped`,
+// without decoding them. A decoded picture too large for the cache is kept
+// reduced to 2048 x 2048 pixels' worth, so that a document of many huge
+// pictures is neither held in full nor decoded again by every redraw.
 #include "pictures/picture_loader.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QList>
+#include <QString>
 
 #include <atomic>
-#include <condition_variable>
+#include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -52,12 +59,41 @@ public:
     // picture read, the budget spent, or batch.Cancel() called). It may run
     // the event loop: nothing has been drawn yet.
     virtual void Wait(PictureBatch &batch) = 0;
+    // Negative (the default): every batch waits through Wait and stops
+    // what it leaves unread. Otherwise the owner keeps decoding in the
+    // background: an ordinary redraw waits this many milliseconds at most,
+    // without Wait, for the pictures it starts itself, and a picture any
+    // batch leaves unread goes on being decoded (its arrival is told to the
+    // arrival listeners).
+    virtual int PageWaitMs() const { return -1; }
+    // With background decoding: false while a redraw must not start any
+    // decoding (the page drawn again for pictures that arrived).
+    virtual bool StartsDecoding() const { return true; }
 };
 
 struct PictureBatchResult
 {
     int decoded = 0; // read, the picture or a failure as the loader gives it
     int skipped = 0; // left unread (budget or cancel)
+};
+
+// How a batch goes about its pictures.
+struct PictureBatchOptions
+{
+    // <= 0: no budget (the batch waits for every picture, each within its
+    // own limits).
+    int budgetMs = 0;
+    // False: nothing is started; what the batch took on stays unread
+    // unless it is being decoded in the background already.
+    bool start = true;
+    // The pictures left unread go on in the background.
+    bool keep = false;
+    // Finished also waits for the pictures an earlier batch started (and
+    // left to the background); otherwise only for the batch's own.
+    bool waitForEarlier = true;
+    // A picture file to read as well (the page's background picture); ""
+    // for none.
+    QString file;
 };
 
 class PictureBatch final : public PictureBatchView
@@ -68,6 +104,7 @@ public:
     // no budget (the batch waits for every picture, each within its own
     // limits). The batch is the current one until it is destroyed.
     PictureBatch(const QList<QByteArray> &pictures, int budgetMs, bool start = true);
+    PictureBatch(const QList<QByteArray> &pictures, const PictureBatchOptions &options);
     ~PictureBatch() override;
     PictureBatch(const PictureBatch &) = delete;
     PictureBatch &operator=(const PictureBatch &) = delete;
@@ -82,39 +119,94 @@ public:
     // Waits, running no events, until Finished or for at most `ms`
     // milliseconds; true when Finished.
     bool WaitFor(int ms);
-    // Ends the waiting: hands what was read to the cache, stops the rest.
-    // Called once, after the waiting (DecodePictures does).
+    // Ends the waiting: hands what was read to the cache, stops the rest
+    // (unless the batch keeps it decoding in the background). Called once,
+    // after the waiting (DecodePictures does).
     PictureBatchResult Collect();
 
     std::optional<Picture> Lookup(const QByteArray &bytes) const override;
+    // The picture file the batch took on, by its identity (FileIdentity).
+    std::optional<Picture> LookupFile(const QString &identity) const;
 
     struct Job;
-    struct Shared;
 
 private:
+    void Take(const std::shared_ptr<Job> &job, bool own);
+    int DoneOf(bool ownOnly) const;
+
     std::vector<std::shared_ptr<Job>> m_jobs;
+    std::vector<std::shared_ptr<Job>> m_own; // started by this batch
     QHash<QByteArray, std::shared_ptr<Job>> m_byBytes;
-    std::shared_ptr<Shared> m_shared;
+    QHash<QString, std::shared_ptr<Job>> m_byFile;
     std::atomic<bool> m_cancelled{false};
     bool m_collected = false;
-    int m_budgetMs;
+    PictureBatchOptions m_options;
     QElapsedTimer m_clock;
     const PictureBatchView *m_previous;
 };
 
-// The whole step before a redraw: a batch of `pictures`, the host's
-// waiting (skipped when nothing needs decoding), then Collect. With
-// `budget` false the batch has none (exports and prints wait for every
-// picture; the user can still cancel). Null when another batch is current
-// (a redraw run while an outer one waits, the flattening inside a print):
-// that batch stays in charge.
+// The whole step before a redraw: a batch of `pictures` (and of the picture
+// file `file`, when not ""), the waiting, then Collect. With `budget` true
+// (an ordinary redraw of the page) a host that keeps decoding in the
+// background (PageWaitMs >= 0) is not asked to wait: the batch waits
+// PageWaitMs at most, running no events, for the pictures it started; any
+// other host waits through Wait under its budget. With `budget` false the
+// batch has none (exports and prints wait for every picture; the user can
+// still cancel). Null when another batch is current (a redraw run while an
+// outer one waits, the flattening inside a print): that batch stays in
+// charge.
 std::unique_ptr<PictureBatch> DecodePictures(const QList<QByteArray> &pictures, PictureWaitHost &host,
-                                             bool budget = true);
+                                             bool budget = true, const QString &file = QString());
 
 // A batch that decodes nothing: every picture of `pictures` the cache has
-// no result for is left unread (a live drag's redraws). Null when another
-// batch is current.
-std::unique_ptr<PictureBatch> LeaveUnread(const QList<QByteArray> &pictures);
+// no result for is left unread, unless it arrived from the background (a
+// live drag's redraws). Null when another batch is current.
+std::unique_ptr<PictureBatch> LeaveUnread(const QList<QByteArray> &pictures, const QString &file = QString());
+
+// ---- the background --------------------------------------------------------
+
+// Hands the pictures that arrived from the background to the cache (the
+// picture files to the kept files); the number that arrived. Run on the
+// window's thread (DecodePictures runs it first).
+int HarvestPictures();
+
+// The pictures being decoded in the background since it was last idle:
+// how many are done, of how many. {0, 0} when nothing is.
+struct BackgroundCount
+{
+    int done = 0;
+    int total = 0;
+};
+BackgroundCount BackgroundDecoding();
+
+// Calls `arrived` on the thread that runs the application's events (the
+// window's) each time a picture decoded in the background is done; several
+// arrivals may be told as one. The id is for RemovePictureArrivalListener,
+// after which `arrived` is never called again.
+int AddPictureArrivalListener(std::function<void()> arrived);
+void RemovePictureArrivalListener(int id);
+
+// Stops everything decoded in the background (helpers killed) and waits
+// for the threads: nothing is told to a listener afterwards about it.
+void StopBackgroundDecoding();
+
+// ---- picture files ---------------------------------------------------------
+
+// What a picture file is now: its path, size and modification time (and
+// the size filter's settings, which decide what reading it gives). A file
+// replaced or changed gets another identity; "" for a path that names no
+// file.
+QString FileIdentity(const QString &path);
+
+// The page's background picture, read from its file as LoadImageFile does:
+// kept by the file's identity, so that an unchanged file is read once. While
+// a batch is current it gives the batch's answer (`skipped` while the file
+// is still being read); without one the file is read here. A missing file
+// gives the placeholder picture.
+Picture BackgroundPicture(const QString &path, const DocumentThumbnailReader &documents);
+
+// Empties the kept picture files (tests).
+void ClearKeptFiles();
 
 // Threads decoding at most at once.
 int PictureDecodeThreads();

@@ -321,6 +321,99 @@ Picture DecodeBoxPicture(const QByteArray &bytes, const DecodeControl &control)
     return DecodePicArray(bytes, control);
 }
 
+SizeFilter SizeFilter::Current()
+{
+    SizeFilter f;
+    f.on = GS(QStringLiteral("advanced"), QStringLiteral("imagesizefilter"), QStringLiteral("1")).toString()
+           == QLatin1String("1");
+    f.limitMb = LeadingNumber(
+        GS(QStringLiteral("advanced"), QStringLiteral("imagesizefiltermb"), QStringLiteral("20")).toString());
+    return f;
+}
+
+namespace {
+
+Picture LoadViaFreeImage(const QString &path, const DecodeControl &control)
+{
+    if (!FreeImageRuntime::instance().available())
+        return PlaceholderResult();
+    const QByteArray bytes = RegularFileBytes(path);
+    if (bytes.isEmpty())
+        return PlaceholderResult();
+    const Picture p = ViaHelper(bytes, path, control);
+    if (p.isNull() || p.placeholder)
+        return PlaceholderResult();
+    return p;
+}
+
+} // namespace
+
+Picture LoadPictureFile(const QString &rawPath, const SizeFilter &filter, const DecodeControl &control,
+                        const DocumentThumbnailReader &documents)
+{
+    const QString path = rawPath.trimmed();
+
+    // Only regular files are read: a device or a pipe named as a picture
+    // would never end (or end the program on memory).
+    {
+        const QFileInfo info(path);
+        if (info.exists() && !info.isFile())
+            return PlaceholderResult(kErrInvalidPicture, InvalidPictureText());
+    }
+
+    // Size filter: very large files are refused before anything is decoded.
+    if (filter.on) {
+        const double limit = filter.limitMb;
+        const QFileInfo fi(path);
+        if (!fi.exists() || !fi.isFile())
+            return PlaceholderResult(kErrFileNotFound, QStringLiteral("File not found"));
+        const double mb = double(fi.size()) / 1024.0 / 1024.0;
+        if (limit < mb)
+            return PlaceholderResult();
+    }
+
+    const QString ext = globalImage::GetExtension(path).toLower();
+    if (BuiltInExtensions().contains(ext)) {
+        const QImage img = QtFromFile(path);
+        if (!img.isNull())
+            return ImageResult(img);
+        return LoadViaFreeImage(path, control);
+    }
+    if (ext == QLatin1String("qzm")) {
+        bool binary = false;
+        try {
+            binary = documents.IsBinary(path);
+        } catch (const std::exception &) {
+            binary = false;
+        }
+        if (!binary)
+            return PlaceholderResult();
+        QByteArray jpeg;
+        try {
+            jpeg = documents.GetThumbnailBits(path);
+        } catch (const std::exception &e) {
+            return PlaceholderResult(kErrDocument, QString::fromLocal8Bit(e.what()));
+        }
+        Picture p;
+        if (!jpeg.isEmpty())
+            p.image = QtFromBytes(jpeg);
+        return p;
+    }
+    if (FreeImageExtensions().contains(ext)) {
+        // Qt reads some of these itself; FreeImage the rest.
+        const QImage img = QtFromFile(path);
+        if (!img.isNull())
+            return ImageResult(img);
+        if (!FreeImageRuntime::instance().available())
+            return PlaceholderResult();
+        const QByteArray bytes = RegularFileBytes(path);
+        if (bytes.isEmpty())
+            return PlaceholderResult(kErrInvalidPicture, InvalidPictureText());
+        return ViaHelper(bytes, path, control);
+    }
+    return PlaceholderResult();
+}
+
 QSize PictureHeaderSize(const QByteArray &bytes)
 {
     return AskReaderOnBytes(bytes, [](QImageReader &r) { return r.size(); });
@@ -427,82 +520,12 @@ void CachePicture(const QByteArray &bytes, const Picture &picture)
 
 Picture LoadViaFreeImage(const QString &path)
 {
-    if (!FreeImageRuntime::instance().available())
-        return PlaceholderResult();
-    const QByteArray bytes = RegularFileBytes(path);
-    if (bytes.isEmpty())
-        return PlaceholderResult();
-    const Picture p = ViaHelper(bytes, path);
-    if (p.isNull() || p.placeholder)
-        return PlaceholderResult();
-    return p;
+    return rf::pictures::LoadViaFreeImage(path, DecodeControl::Current());
 }
 
 Picture LoadImageFile(const QString &rawPath, const DocumentThumbnailReader &documents)
 {
-    const QString path = rawPath.trimmed();
-
-    // Only regular files are read: a device or a pipe named as a picture
-    // would never end (or end the program on memory).
-    {
-        const QFileInfo info(path);
-        if (info.exists() && !info.isFile())
-            return PlaceholderResult(kErrInvalidPicture, InvalidPictureText());
-    }
-
-    // Size filter: very large files are refused before anything is decoded.
-    if (GS(QStringLiteral("advanced"), QStringLiteral("imagesizefilter"), QStringLiteral("1")).toString()
-        == QLatin1String("1")) {
-        const double limit = LeadingNumber(
-            GS(QStringLiteral("advanced"), QStringLiteral("imagesizefiltermb"), QStringLiteral("20")).toString());
-        const QFileInfo fi(path);
-        if (!fi.exists() || !fi.isFile())
-            return PlaceholderResult(kErrFileNotFound, QStringLiteral("File not found"));
-        const double mb = double(fi.size()) / 1024.0 / 1024.0;
-        if (limit < mb)
-            return PlaceholderResult();
-    }
-
-    const QString ext = GetExtension(path).toLower();
-    if (BuiltInExtensions().contains(ext)) {
-        const QImage img = QtFromFile(path);
-        if (!img.isNull())
-            return ImageResult(img);
-        return LoadViaFreeImage(path);
-    }
-    if (ext == QLatin1String("qzm")) {
-        bool binary = false;
-        try {
-            binary = documents.IsBinary(path);
-        } catch (const std::exception &) {
-            binary = false;
-        }
-        if (!binary)
-            return PlaceholderResult();
-        QByteArray jpeg;
-        try {
-            jpeg = documents.GetThumbnailBits(path);
-        } catch (const std::exception &e) {
-            return PlaceholderResult(kErrDocument, QString::fromLocal8Bit(e.what()));
-        }
-        Picture p;
-        if (!jpeg.isEmpty())
-            p.image = QtFromBytes(jpeg);
-        return p;
-    }
-    if (FreeImageExtensions().contains(ext)) {
-        // Qt reads some of these itself; FreeImage the rest.
-        const QImage img = QtFromFile(path);
-        if (!img.isNull())
-            return ImageResult(img);
-        if (!FreeImageRuntime::instance().available())
-            return PlaceholderResult();
-        const QByteArray bytes = RegularFileBytes(path);
-        if (bytes.isEmpty())
-            return PlaceholderResult(kErrInvalidPicture, InvalidPictureText());
-        return ViaHelper(bytes, path);
-    }
-    return PlaceholderResult();
+    return LoadPictureFile(rawPath, SizeFilter::Current(), DecodeControl::Current(), documents);
 }
 
 void ClearPictureCache() { Cache().clear(); }

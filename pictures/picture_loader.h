@@ -59,10 +59,27 @@ struct Picture
 };
 
 struct DecodeControl;
+class DocumentThumbnailReader;
 
 // A box's picture decoded from its bytes as PictureFromPicArray does, without
 // the cache, on any thread; `control` names the helper.
 Picture DecodeBoxPicture(const QByteArray &bytes, const DecodeControl &control);
+
+// The size filter of picture files: "imagesizefilter" and
+// "imagesizefiltermb" of section "advanced" (see LoadImageFile), read once
+// on the window's thread.
+struct SizeFilter
+{
+    bool on = true;
+    double limitMb = 20;
+    static SizeFilter Current();
+};
+
+// A picture file read as LoadImageFile reads it, with the settings and the
+// helper read beforehand, so that it may run on any thread. (A "qzm"
+// document's thumbnail comes through `documents`.)
+Picture LoadPictureFile(const QString &path, const SizeFilter &filter, const DecodeControl &control,
+                        const DocumentThumbnailReader &documents);
 
 // The picture's size as the Qt readers read it from its header (nothing is
 // decoded); invalid when they do not know the format.

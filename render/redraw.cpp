@@ -60,6 +60,12 @@ std::vector<int> GridPixels(double limit, double step)
     return px;
 }
 
+// The page's background picture file, when the page shows one.
+QString BackgroundFile(const Document &doc)
+{
+    return doc.FondoTipo == 1 ? doc.ImgFondoRuta : QString();
+}
+
 } // namespace
 
 DocumentSettings DrawingSettings(const DocumentSettings &s)
@@ -163,9 +169,14 @@ void PintarFondoPagina(const Document &doc, clsSurface &Screen, RedrawHost &hook
         hooks.SetPageBackColor(doc.fondocolor);
     }
     if (kind == 1) {
-        // Loaded from its file on every redraw; what cannot be loaded is
-        // shown as the placeholder picture, stretched like any other.
-        const globalImage::Picture pic = globalImage::LoadImageFile(doc.ImgFondoRuta, hooks.DocumentThumbnails());
+        // Read from its file as the redraw's batch of pictures read it (off
+        // the window's thread), and kept while the file stays the same;
+        // what cannot be loaded is shown as the placeholder picture,
+        // stretched like any other. A file still being read is drawn as
+        // nothing until it arrives.
+        const globalImage::Picture pic = pictures::BackgroundPicture(doc.ImgFondoRuta, hooks.DocumentThumbnails());
+        if (pic.skipped)
+            return;
         const QImage img = pic.isNull() ? pictures::PlaceholderPicture() : pic.image;
         const QRect target(0, 0, CLng(doc.ContWidth() / kTwipsPerPixel),
                            CLng(doc.ContHeight() / kTwipsPerPixel));
@@ -188,7 +199,8 @@ std::unique_ptr<pictures::PictureBatch> DecodeForDrawing(const Document &doc, Re
 {
     if (pictures::CurrentPictureBatch())
         return nullptr;
-    return pictures::DecodePictures(CurrentPictures(doc, hooks, page), hooks.PictureWait(), budget);
+    return pictures::DecodePictures(CurrentPictures(doc, hooks, page), hooks.PictureWait(), budget,
+                                    BackgroundFile(doc));
 }
 
 } // namespace
@@ -201,15 +213,17 @@ std::unique_ptr<pictures::PictureBatch> DecodeDocumentPictures(const Document &d
 Notices RedibujarTodo(Document &doc, clsSurface &Screen, RedrawHost &hooks, bool SinCuadricula, int NumOpt,
                       bool SinFondo)
 {
-    // Every picture is read before the page is touched: the waiting may
+    // The pictures are read before the page is touched: the waiting may
     // run the window's events, which must not see half a page. A live drag
     // waits for nothing: what is not decoded yet stays out until the drop.
-    // The flattening of an export or a backup's thumbnail at the page's
-    // scale draws from the page's kept copies too.
+    // The page of a window that decodes in the background waits a moment
+    // at most; what is still being read is drawn when it arrives. The
+    // flattening of an export or a backup's thumbnail at the page's scale
+    // draws from the page's kept copies too.
     const bool pageScale = PictureScale(Screen) == 1;
     std::unique_ptr<pictures::PictureBatch> batch;
     if (NumOpt == kRedrawDragLive)
-        batch = pictures::LeaveUnread(CurrentPictures(doc, hooks, pageScale));
+        batch = pictures::LeaveUnread(CurrentPictures(doc, hooks, pageScale), BackgroundFile(doc));
     else
         batch = DecodeForDrawing(doc, hooks, !SinCuadricula, pageScale);
 

@@ -29,11 +29,12 @@ class clsSurface;
 namespace rf::render {
 
 // The document's pictures decoded side by side before anything is drawn
-// (pictures::DecodePictures), for the boxes that show one. `budget` false:
-// an export or a print, which waits for every picture; with `budget` the
-// drawing is the page's, and the pictures it draws from a copy kept at their
-// size (PictureCopyKept) are left out. The batch returned
-// stays current while the drawing runs; null when another batch is.
+// (pictures::DecodePictures), for the boxes that show one and the page's
+// background picture file. `budget` false: an export or a print, which waits
+// for every picture; with `budget` the drawing is the page's, and the
+// pictures it draws from a copy kept at their size (PictureCopyKept) are
+// left out. The batch returned stays current while the drawing runs; null
+// when another batch is.
 std::unique_ptr<pictures::PictureBatch> DecodeDocumentPictures(const Document &doc, RedrawHost &hooks,
                                                                bool budget = true);
 
@@ -47,11 +48,12 @@ std::unique_ptr<pictures::PictureBatch> DecodeDocumentPictures(const Document &d
 // the grid dots (Grid and GridP) and the paper limits (dibujarlimites), and
 // last, unless NumOpt is 99, the undo snapshot.
 //
-// Before all that the box pictures not decoded yet are decoded side by side
-// (DecodeDocumentPictures): under the document's budget for an ordinary
-// redraw, without one for the flattening of an export or a print
-// (SinCuadricula), and not at all during a live drag (NumOpt 98), whose
-// redraws draw what is decoded already.
+// Before all that the box pictures not decoded yet (and the background
+// picture) are decoded side by side (DecodeDocumentPictures): for an
+// ordinary redraw as the host's PictureWait says (under its budget, or a
+// moment at most with the rest arriving later), without a budget for the
+// flattening of an export or a print (SinCuadricula), and not at all during
+// a live drag (NumOpt 98), whose redraws draw what is decoded already.
 //
 // `Screen` is the surface the page is painted through (the main window's
 // screen surface cCont, whatever surface its own caller named).

@@ -4,6 +4,9 @@
 #include "model/document.h"
 #include "graphics/cont.h"
 #include "graphics/print_surface.h"
+#include "pictures/freeimage_runtime.h"
+#include "pictures/picture_batch.h"
+#include "pictures/picture_decoder.h"
 #include "pictures/picture_loader.h"
 #include "tests/support/own_program_folder.h"
 #include "tests/support/scripted_messages.h"
@@ -13,6 +16,8 @@
 #include "tests/support/recording_surface.h"
 #include "tests/support/redraw_hooks.h"
 #include "tests/support/plain_page.h"
+#include "tests/support/scoped_global.h"
+#include "tests/support/stand_in_decoder.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -655,4 +660,66 @@ TEST_F(PictureStage, VeryLargeBoxGetsItsPictureStretched)
     EXPECT_EQ(p.At(10, 750), qRgb(255, 0, 0));
     EXPECT_EQ(p.At(2990, 750), qRgb(0, 0, 255));
     EXPECT_EQ(p.At(3005, 750), qRgb(255, 255, 255));
+}
+
+// The page's background picture is read through the pictures' decoding (a
+// type only the helper reads here) and kept by the file's identity: an
+// unchanged file is read once over several redraws, a file replaced in its
+// place is read again, and a file that went missing gives the placeholder.
+TEST(RedibujarTodo, BackgroundPictureIsKeptWhileItsFileStaysTheSame)
+{
+    if (!rf::pictures::FreeImageRuntime::instance().available())
+        GTEST_SKIP() << "FreeImage is not installed (the helper reads this picture through it)";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // A helper that counts its starts and answers one pixel of the colour
+    // named by the file's last byte ('g' green, anything else blue).
+    const QByteArray count = QFile::encodeName(dir.filePath(QStringLiteral("count")));
+    const QString helper = rf::test::StandInHelper(
+        dir, "colour",
+        "echo x >> '" + count + "'; last=$(tail -c 1); if [ \"$last\" = g ]; then "
+        "printf 'RFPX\\001\\000\\000\\000\\001\\000\\000\\000\\000\\377\\000\\377'; else "
+        "printf 'RFPX\\001\\000\\000\\000\\001\\000\\000\\000\\377\\000\\000\\377'; fi");
+    ASSERT_FALSE(helper.isEmpty());
+    rf::pictures::SetPictureDecoderProgram(helper);
+    rf::pictures::ClearKeptFiles();
+    const rf::test::ScopedRestore restore([] {
+        rf::pictures::SetPictureDecoderProgram(QString());
+        rf::pictures::ClearKeptFiles();
+    });
+    const auto starts = [&] {
+        QFile f(QFile::decodeName(count));
+        return f.open(QIODevice::ReadOnly) ? int(f.readAll().count('x')) : 0;
+    };
+    const QString path = dir.filePath(QStringLiteral("fondo.psd"));
+    const auto write = [&](const QByteArray &bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    };
+
+    Document doc = PlainDoc();
+    doc.FondoTipo = 1;
+    doc.ImgFondoRuta = path;
+    Page p(doc);
+    const int h = p.page.Image().height();
+    write(QByteArray("8BPS") + QByteArray(40, '\x01') + "g");
+    p.Redraw();
+    p.Redraw();
+    EXPECT_EQ(p.At(5, h - 5), qRgb(0, 255, 0));
+    EXPECT_EQ(starts(), 1);
+
+    // Replaced: longer, and written after the first.
+    write(QByteArray("8BPS") + QByteArray(80, '\x01') + "b");
+    p.Redraw();
+    EXPECT_EQ(p.At(5, h - 5), qRgb(0, 0, 255));
+    EXPECT_EQ(starts(), 2);
+
+    // Missing: the placeholder's red outline at the page's edge, without a
+    // helper.
+    ASSERT_TRUE(QFile::remove(path));
+    p.Redraw();
+    EXPECT_EQ(p.At(0, h / 2), qRgb(255, 0, 0));
+    EXPECT_EQ(p.At(p.page.Image().width() / 2, h / 2), qRgb(255, 255, 255));
+    EXPECT_EQ(starts(), 2);
 }

@@ -43,6 +43,7 @@ protected:
     }
     void TearDown() override
     {
+        pictures::StopBackgroundDecoding();
         pictures::SetPictureDecoderProgram(QString());
         globalImage::ClearPictureCache();
     }
@@ -72,7 +73,9 @@ TEST_F(PictureWait, CancelEndsTheWaitingWithThePicturesUnread)
     });
     poll.start();
 
-    const auto batch = pictures::DecodePictures({NotForQt(0), NotForQt(1)}, wait);
+    // An export's waiting (no budget): the page's own redraws never show
+    // the window.
+    const auto batch = pictures::DecodePictures({NotForQt(0), NotForQt(1)}, wait, false);
     ASSERT_TRUE(batch);
     EXPECT_TRUE(pressed);
     EXPECT_TRUE(batch->Cancelled());
@@ -117,15 +120,24 @@ TEST_F(PictureWait, EscapeAndClosingTheWindowEndTheWaitingToo)
     }
 }
 
-// The budget ends the waiting on its own, the window closing with it.
-TEST_F(PictureWait, TheBudgetEndsTheWaiting)
+// A redraw of the page waits a moment at most, without the progress
+// window, and leaves the picture to be read in the background.
+TEST_F(PictureWait, ThePagesRedrawWaitsAMomentWithoutTheWindow)
 {
     QWidget owner;
     PictureWaitWindow wait(&owner);
-    wait.setBudgetMs(PictureWaitWindow::kQuietMs + 300);
+    bool shown = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] { shown = shown || wait.ProgressWindow(); });
+    poll.start();
     const auto batch = pictures::DecodePictures({NotForQt(0)}, wait);
     ASSERT_TRUE(batch);
+    EXPECT_FALSE(shown);
     EXPECT_FALSE(batch->Cancelled());
     EXPECT_EQ(wait.ProgressWindow(), nullptr);
     EXPECT_TRUE(globalImage::PictureFromPicArray(NotForQt(0)).skipped);
+    const pictures::BackgroundCount reading = pictures::BackgroundDecoding();
+    EXPECT_EQ(reading.total, 1);
+    EXPECT_EQ(reading.done, 0);
 }

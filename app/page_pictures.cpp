@@ -1,0 +1,128 @@
+#include "app/page_pictures.h"
+
+#include "pictures/picture_batch.h"
+
+#include <QApplication>
+#include <QProgressBar>
+#include <QThread>
+
+namespace {
+
+// How long arrivals are gathered before the page is drawn again, and how
+// often a deferred repaint or close is tried again.
+constexpr int kGatherMs = 50;
+
+} // namespace
+
+PagePictures::PagePictures(std::unique_ptr<PagePicturesHost> host)
+    : m_host(std::move(host)), m_wait(m_host->Window())
+{
+    m_repaint.setSingleShot(true);
+    m_repaint.setInterval(kGatherMs);
+    QObject::connect(&m_repaint, &QTimer::timeout, [this] { Repaint(); });
+    m_progress.setSingleShot(true);
+    m_progress.setInterval(0);
+    QObject::connect(&m_progress, &QTimer::timeout, [this] { ShowProgress(); });
+    m_close.setSingleShot(true);
+    m_close.setInterval(kGatherMs);
+    QObject::connect(&m_close, &QTimer::timeout, [this] { CloseIfDue(); });
+    m_wait.setAfterWait([this] {
+        if (m_pendingClose)
+            m_close.start();
+    });
+    m_listener = rf::pictures::AddPictureArrivalListener([this] {
+        if (!m_repaint.isActive())
+            m_repaint.start();
+    });
+}
+
+PagePictures::~PagePictures()
+{
+    rf::pictures::RemovePictureArrivalListener(m_listener);
+    m_wait.setAfterWait({});
+    rf::pictures::StopBackgroundDecoding();
+}
+
+bool PagePictures::DeferClose(std::function<void()> close)
+{
+    if (!m_wait.Waiting())
+        return false;
+    m_pendingClose = std::move(close);
+    // The waitings that the same work asks for until then end at once too.
+    m_wait.EndWaiting(true);
+    return true;
+}
+
+void PagePictures::RedrawEnded()
+{
+    m_progress.start();
+}
+
+bool PagePictures::Busy() const
+{
+    return m_host->Redrawing() || m_wait.Waiting() || rf::pictures::CurrentPictureBatch()
+           || QApplication::mouseButtons() != Qt::NoButton;
+}
+
+void PagePictures::Repaint()
+{
+    if (m_host->Unloading() || m_pendingClose)
+        return;
+    if (Busy()) {
+        m_repaint.start();
+        return;
+    }
+    const int arrived = rf::pictures::HarvestPictures();
+    ShowProgress();
+    if (arrived == 0)
+        return;
+    if (!m_host->ShowsPictures())
+        return;
+    // The repaint starts no decoding of its own: a picture that went from
+    // the cache meanwhile waits for the next redraw, instead of arriving
+    // again and again.
+    rf::Notices failures;
+    {
+        struct Starting
+        {
+            rf::PictureWaitWindow &wait;
+            ~Starting() { wait.setStartsDecoding(true); }
+        } restore{m_wait};
+        m_wait.setStartsDecoding(false);
+        failures = m_host->RepaintWithoutUndo();
+    }
+    rf::TellNotices(failures, m_host->Window());
+}
+
+void PagePictures::ShowProgress()
+{
+    QProgressBar *bar = m_host->ProgressBar();
+    if (!bar)
+        return;
+    const rf::pictures::BackgroundCount count = rf::pictures::BackgroundDecoding();
+    if (count.total > 0 && count.done < count.total) {
+        bar->setRange(0, count.total);
+        bar->setValue(count.done);
+        bar->setVisible(true);
+        m_barShown = true;
+    } else if (m_barShown) {
+        bar->setVisible(false);
+        m_barShown = false;
+    }
+}
+
+void PagePictures::CloseIfDue()
+{
+    if (!m_pendingClose)
+        return;
+    // Once the work that waited is over and its events are back at the
+    // level where the wait began: the window may go then.
+    if (Busy() || QThread::currentThread()->loopLevel() > m_wait.LoopLevelOutside()) {
+        m_close.start();
+        return;
+    }
+    const std::function<void()> close = std::move(m_pendingClose);
+    m_pendingClose = nullptr;
+    m_wait.setEndAtOnce(false);
+    close();
+}

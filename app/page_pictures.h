@@ -1,0 +1,81 @@
+#pragma once
+// The pictures of the window's page that are still being read.
+//
+// The page's redraws do not wait for pictures being decoded in the
+// background (pictures/picture_batch.h): when some arrive, the page is drawn
+// again with them, as a redraw that records no undo level, and a picture
+// that cannot be read is then told once with the placeholder in its place.
+// Meanwhile the window's progress bar `progreso` shows how many of them are
+// read. The waiting of an export or a print (with its progress window)
+// belongs here too: a close of the window asked for during it ends the
+// waiting first and is carried out once the work that waited is over, so
+// that nothing is deleted under a running wait. When the window goes, what
+// is still decoded in the background is stopped (helpers killed, threads
+// joined) and nothing more is told to it.
+#include "platform/notices.h"
+#include "windows/picture_wait_window.h"
+
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+class Form1;
+class QProgressBar;
+class QWidget;
+
+// What PagePictures asks of the window (Form1's side is in
+// app/form_services.cpp).
+class PagePicturesHost
+{
+public:
+    virtual ~PagePicturesHost() = default;
+    virtual QWidget *Window() = 0;
+    virtual QProgressBar *ProgressBar() = 0;
+    // A full redraw is under way.
+    virtual bool Redrawing() const = 0;
+    // The window is going.
+    virtual bool Unloading() const = 0;
+    // The page shows a picture (a box's or the background's).
+    virtual bool ShowsPictures() const = 0;
+    // The page drawn again without an undo level; what failed, untold.
+    virtual rf::Notices RepaintWithoutUndo() = 0;
+};
+
+class PagePictures
+{
+public:
+    explicit PagePictures(std::unique_ptr<PagePicturesHost> host);
+    // Form1's side of PagePicturesHost (app/form_services.cpp).
+    static std::unique_ptr<PagePicturesHost> FormHost(Form1 &form);
+    ~PagePictures();
+    PagePictures(const PagePictures &) = delete;
+    PagePictures &operator=(const PagePictures &) = delete;
+
+    rf::PictureWaitWindow &Wait() { return m_wait; }
+    // A close of the window asked for now: during a picture wait it ends
+    // the wait and keeps `close` for later (true); otherwise false, and the
+    // caller closes as usual.
+    bool DeferClose(std::function<void()> close);
+    // A redraw of the page is over: the progress bar is brought up to date
+    // once the events run again.
+    void RedrawEnded();
+
+private:
+    // Something went on too long to repaint now (a redraw, a wait, a
+    // pressed mouse button): tried again a moment later.
+    bool Busy() const;
+    void Repaint();
+    void ShowProgress();
+    void CloseIfDue();
+
+    std::unique_ptr<PagePicturesHost> m_host;
+    rf::PictureWaitWindow m_wait;
+    // Arrivals close together give one repaint.
+    QTimer m_repaint;
+    QTimer m_progress;
+    QTimer m_close;
+    int m_listener = 0;
+    bool m_barShown = false;
+    std::function<void()> m_pendingClose;
+};

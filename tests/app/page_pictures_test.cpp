@@ -1,0 +1,277 @@
+// The window's page and the pictures still being read: a redraw does not
+// wait for a picture an earlier one started, the page is drawn again by
+// itself when the pictures arrive (recording no undo level), the progress
+// bar shows the reading, a failure that arrives is told once, and the
+// window closed by name while an export waits for its pictures goes
+// without a crash.
+#include "form_fixture.h"
+
+#include "app/page_widget.h"
+#include "app/startup.h"
+#include "app/ventanas.h"
+#include "model/codes.h"
+#include "pictures/freeimage_runtime.h"
+#include "pictures/picture_batch.h"
+#include "pictures/picture_decoder.h"
+#include "pictures/picture_loader.h"
+#include "platform/dispatch.h"
+#include "render/shapes.h"
+#include "tests/support/scoped_global.h"
+#include "tests/support/stand_in_decoder.h"
+#include "tests/support/wait.h"
+#include "windows/save_dialog.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QFile>
+#include <QPointer>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QTimer>
+
+#include <csignal>
+#include <sys/types.h>
+
+namespace {
+
+// Bytes no Qt reader takes (a PSD signature), different for each n.
+QByteArray NotForQt(int n)
+{
+    QByteArray b("8BPS");
+    b.append(QByteArray(60, char(n + 1)));
+    return b;
+}
+
+constexpr QRgb kGreen = qRgb(0, 255, 0);
+
+class PagePicturesTest : public FormFixture
+{
+protected:
+    void SetUp() override
+    {
+        FormFixture::SetUp();
+        ASSERT_TRUE(m_dir.isValid());
+        if (!rf::pictures::FreeImageRuntime::instance().available())
+            GTEST_SKIP() << "FreeImage is not installed (the helper reads these pictures through it)";
+        globalImage::ClearPictureCache();
+        rf::pictures::ClearKeptFiles();
+        rf::render::ResetPictureReports();
+        rf::render::ClearScaledPictureCache();
+    }
+    void TearDown() override
+    {
+        // The helpers end at the gate's opening at the latest.
+        Open();
+        rf::pictures::SetPictureDecoderProgram(QString());
+        globalImage::ClearPictureCache();
+        rf::pictures::ClearKeptFiles();
+        rf::render::ResetPictureReports();
+        FormFixture::TearDown();
+    }
+
+    QByteArray Dir() const { return QFile::encodeName(m_dir.path()); }
+    // A stand-in helper that notes each start ("count") and its process
+    // ("pid.<pid>"), waits until the gate is opened and then does `answer`.
+    void GatedHelper(const QByteArray &answer)
+    {
+        const QString helper = rf::test::StandInHelper(
+            m_dir, "gated",
+            "cat >/dev/null; echo $$ > '" + Dir() + "/pid.'$$; echo x >> '" + Dir() + "/count'; "
+            "while [ ! -f '" + Dir() + "/gate' ]; do sleep 0.05; done; " + answer);
+        ASSERT_FALSE(helper.isEmpty());
+        rf::pictures::SetPictureDecoderProgram(helper);
+    }
+    // The helper answers a 1 x 1 green picture.
+    void GatedGreenHelper()
+    {
+        GatedHelper("printf 'RFPX\\001\\000\\000\\000\\001\\000\\000\\000\\000\\377\\000\\377'");
+    }
+    void Open()
+    {
+        QFile gate(m_dir.filePath(QStringLiteral("gate")));
+        if (gate.open(QIODevice::WriteOnly))
+            gate.close();
+    }
+    int Starts() const
+    {
+        QFile f(m_dir.filePath(QStringLiteral("count")));
+        return f.open(QIODevice::ReadOnly) ? int(f.readAll().count('x')) : 0;
+    }
+    bool AnyHelperRuns() const
+    {
+        const QDir dir(m_dir.path());
+        for (const QString &name : dir.entryList({QStringLiteral("pid.*")})) {
+            const pid_t pid = pid_t(name.mid(4).toInt());
+            if (pid > 0 && ::kill(pid, 0) == 0)
+                return true;
+        }
+        return false;
+    }
+
+    // Box i at (600 + 2400 i, 600), 1500 twips square, showing picture i;
+    // nothing else drawn where the tests look.
+    static void PictureBoxes(Form1 &f, int count)
+    {
+        rf::Document &doc = f.doc();
+        doc.Grid = false;
+        doc.dibujarlimites = false;
+        doc.SelGradient = -1;
+        doc.DoSh = false;
+        for (int i = 0; i < count; ++i) {
+            if (i > 0)
+                f.NuevoCuadro(0);
+            const int k = i == 0 ? 0 : doc.UBound();
+            rf::BoxData &b = doc.MutableBox(k);
+            b.Left = float(600 + 2400 * i);
+            b.Top = 600;
+            b.Width = 1500;
+            b.Height = 1500;
+            b.Caption.clear();
+            b.Shape = 0;
+            b.UsePicture = true;
+            b.TRANSPARENT = false;
+            b.PicArray = NotForQt(i);
+            b.PictureName = QStringLiteral("foto%1.psd").arg(i);
+            doc.NotifyBoxReplaced(k);
+        }
+    }
+    // The middle of box i on the page.
+    static QRgb BoxMiddle(Form1 &f, int i) { return f.cont()->Image().pixel(90 + 160 * i, 90); }
+    static QRgb PageCorner(Form1 &f) { return f.cont()->Image().pixel(3, f.cont()->Image().height() - 4); }
+
+    QTemporaryDir m_dir;
+};
+
+} // namespace
+
+// Pictures that take longer than any redraw waits: the first redraw draws
+// the page without them and returns while they are read, a second redraw
+// neither waits for them nor starts them again, and once they are read the
+// page shows every one of them, and the background picture, without
+// another key; that repaint records no undo level, and the progress bar
+// shows the reading until it is over.
+TEST_F(PagePicturesTest, PicturesStillBeingReadArriveWithoutAnotherKey)
+{
+    GatedGreenHelper();
+    auto f = Started();
+    QProgressBar *bar = f->findChild<QProgressBar *>(QStringLiteral("progreso"));
+    ASSERT_TRUE(bar);
+    PictureBoxes(*f, 3);
+    // The page's background picture: a type only the helper reads.
+    const QString background = m_dir.filePath(QStringLiteral("fondo.psd"));
+    {
+        QFile file(background);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(NotForQt(9));
+    }
+    f->doc().FondoTipo = 1;
+    f->doc().ImgFondoRuta = background;
+
+    f->RedibujarTodo();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NE(BoxMiddle(*f, i), kGreen) << i;
+    EXPECT_NE(PageCorner(*f), kGreen);
+    EXPECT_TRUE(rf::test::WaitFor([&] { return bar->isVisible(); }));
+    EXPECT_EQ(bar->maximum(), 4);
+
+    // A second redraw while the helpers still run: it returned without
+    // them (had it waited, they would have been killed at their timeout
+    // and shown as unreadable).
+    ASSERT_TRUE(rf::test::WaitFor([&] { return Starts() >= 1; }));
+    f->RedibujarTodo();
+    EXPECT_TRUE(AnyHelperRuns());
+    EXPECT_TRUE(m_messages->log().isEmpty());
+
+    const int level = f->doc().NivelUndo;
+    Open();
+    ASSERT_TRUE(rf::test::WaitFor([&] {
+        return BoxMiddle(*f, 0) == kGreen && BoxMiddle(*f, 1) == kGreen && BoxMiddle(*f, 2) == kGreen
+               && PageCorner(*f) == kGreen;
+    }));
+    EXPECT_EQ(f->doc().NivelUndo, level) << "the repaint for the arrived pictures recorded an undo level";
+    EXPECT_TRUE(rf::test::WaitFor([&] { return !bar->isVisible(); }));
+    // Every picture was read once.
+    EXPECT_EQ(Starts(), 4);
+    EXPECT_TRUE(m_messages->log().isEmpty());
+}
+
+// A picture that turns out unreadable after the redraw: the placeholder
+// and the message come with the repaint, once; later redraws do not tell it
+// again. (The message once per picture rather than at every redraw, and the
+// box drawn as nothing while its picture is read, are this program's
+// choices.)
+TEST_F(PagePicturesTest, AFailureThatArrivesIsToldOnce)
+{
+    GatedHelper("exit 2");
+    auto f = Started();
+    PictureBoxes(*f, 1);
+    f->RedibujarTodo();
+    EXPECT_TRUE(m_messages->log().isEmpty());
+    EXPECT_NE(f->cont()->Image().pixel(41, 41), qRgb(255, 0, 0));
+    Open();
+    ASSERT_TRUE(rf::test::WaitFor([&] { return m_messages->log().size() == 1; }));
+    EXPECT_TRUE(m_messages->log().first().text.contains(QStringLiteral("foto0.psd")));
+    // The placeholder's red outline, stretched over the box.
+    EXPECT_EQ(f->cont()->Image().pixel(41, 41), qRgb(255, 0, 0));
+    f->RedibujarTodo();
+    f->RedibujarTodo();
+    EXPECT_EQ(m_messages->log().size(), 1);
+    EXPECT_EQ(Starts(), 1);
+}
+
+// A plug-in ends the program (SalirWS by name), or the window is closed,
+// while an export waits for its pictures: the wait ends first, the export
+// finishes without the picture, and then the window goes (it deletes
+// itself on close, as main() makes it); its helpers are gone with it.
+// (The window deleted the wait's progress window under the running wait.)
+TEST_F(PagePicturesTest, ClosingTheWindowDuringAnExportsWaitEndsTheWaitFirst)
+{
+    const struct
+    {
+        const char *what;
+        void (*close)(Form1 &);
+        bool asks;
+    } ways[] = {
+        {"SalirWS by name", [](Form1 &f) { rf::Dispatch::call(&f, QStringLiteral("SalirWS")); }, false},
+        {"close()", [](Form1 &f) { f.close(); }, true},
+    };
+    for (const auto &way : ways) {
+        QFile::remove(m_dir.filePath(QStringLiteral("gate")));
+        QFile::remove(m_dir.filePath(QStringLiteral("count")));
+        globalImage::ClearPictureCache();
+        GatedGreenHelper();
+        if (way.asks)
+            m_messages->answerMessage(rf::AnswerYes); // "do you want to leave?"
+        QPointer<Form1> f = Main(QString(), m_services);
+        ASSERT_TRUE(f);
+        PictureBoxes(*f, 1);
+
+        int closes = 0;
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (auto *wait = qobject_cast<QProgressDialog *>(w); wait && wait->isVisible() && f && closes == 0) {
+                    ++closes;
+                    way.close(*f);
+                }
+            }
+        });
+        poll.start();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        auto *sv = qobject_cast<rf::SaveDialog *>(rf::Ventanas::Load(f->windowHost(), QStringLiteral("sv")));
+        ASSERT_TRUE(sv) << way.what;
+        sv->setTipo(2);
+        sv->Dir1()->setPath(m_dir.path());
+        sv->Text1()->setText(QStringLiteral("foto"));
+        EXPECT_TRUE(sv->image1_Click()) << way.what;
+        poll.stop();
+        EXPECT_EQ(closes, 1) << way.what;
+        ASSERT_TRUE(f) << way.what << ": the window went under the export";
+        EXPECT_TRUE(QFile::exists(m_dir.filePath(QStringLiteral("foto.bmp")))) << way.what;
+
+        EXPECT_TRUE(rf::test::WaitFor([&] { return f.isNull(); })) << way.what;
+        EXPECT_TRUE(rf::test::WaitFor([&] { return !AnyHelperRuns(); })) << way.what;
+    }
+}
