@@ -91,16 +91,21 @@ QDir &Work()
     return d;
 }
 
-// The document of n boxes, written once per run.
-QString Document(int n)
+// The document of n boxes, written once per run. A `busy` page also shows
+// the grid, painted, and a photo in every 25th box, as a teacher's page
+// does, so that a redraw meets grid dots and pictures beside the boxes.
+QString Document(int n, bool busy = false)
 {
-    const QString path = Work().filePath(QStringLiteral("ventana_%1.qzm").arg(n));
+    const QString path = Work().filePath(
+        (busy ? QStringLiteral("ventana_%1_rejilla.qzm") : QStringLiteral("ventana_%1.qzm")).arg(n));
     if (QFileInfo::exists(path))
         return path;
     rf::Document doc;
     doc.ResetDefault();
     doc.DoSh = true;
     doc.TipoSombra = 2;  // alpha shadows
+    doc.Grid = busy;
+    doc.GridP = busy;
     for (int i = 1; i < n; ++i)
         doc.AddBoxFromBox0();
     // The gap between boxes is 240 twips, narrower where the page would
@@ -117,6 +122,15 @@ QString Document(int n)
         b.Top = float(240 + (i / kColumns) * (b.Height + gap));
         b.Caption = QStringLiteral("Cuadro %1").arg(i);
         b.Visible = true;
+        if (busy && i % 25 == 0) {
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            bench::MakePhoto(320, 240, i + 1).save(&buffer, "JPEG", 90);
+            b.PicArray = bytes;
+            b.PictureName = QStringLiteral("foto_%1.jpg").arg(i);
+            b.UsePicture = true;
+        }
     }
     for (int i = 1; i < n; ++i)
         doc.Ligar(i >= kColumns ? i - kColumns : i - 1, i);
@@ -339,16 +353,28 @@ void TimeUndoSteps(benchmark::State &state, Window &w)
     }
 }
 
-void BM_Window_ArrowKey(benchmark::State &state)
+void ArrowKeyOn(benchmark::State &state, bool busy)
 {
     const int n = int(state.range(0));
-    Window w(Document(n));
+    Window w(Document(n, busy));
     w.Activate();
     CheckBoxes(state, w, n);
     w.Click(w.VisibleBox());
     TimeArrowKeys(state, w);
 }
+
+void BM_Window_ArrowKey(benchmark::State &state)
+{
+    ArrowKeyOn(state, false);
+}
 BENCHMARK(BM_Window_ArrowKey)->Apply(SizeArgs);
+
+// The same on a busy page: the grid painted and a photo in every 25th box.
+void BM_Window_ArrowKeyBusyPage(benchmark::State &state)
+{
+    ArrowKeyOn(state, true);
+}
+BENCHMARK(BM_Window_ArrowKeyBusyPage)->Apply(SizeArgs);
 
 void BM_Window_Undo(benchmark::State &state)
 {
@@ -452,10 +478,10 @@ BENCHMARK(BM_Window_DragLiveRedraw)->Apply(SizeArgs)->UseManualTime();
 
 // The row's document in the active window, after one click on a box and
 // with the page scrolled back to its top left (Window::ClickAndScrollHome).
-Window &OpenAtHome(benchmark::State &state, std::unique_ptr<Window> &window)
+Window &OpenAtHome(benchmark::State &state, std::unique_ptr<Window> &window, bool busy = false)
 {
     const int n = int(state.range(0));
-    window = std::make_unique<Window>(Document(n));
+    window = std::make_unique<Window>(Document(n, busy));
     window->Activate();
     CheckBoxes(state, *window, n);
     window->ClickAndScrollHome();
@@ -465,10 +491,10 @@ Window &OpenAtHome(benchmark::State &state, std::unique_ptr<Window> &window)
 // A click on a box (press and release at its centre), on two boxes in
 // turn, so that each click changes the selection: the release redraws the
 // page and records an undo snapshot.
-void BM_Window_ClickBox(benchmark::State &state)
+void ClickBoxOn(benchmark::State &state, bool busy)
 {
     std::unique_ptr<Window> window;
-    Window &w = OpenAtHome(state, window);
+    Window &w = OpenAtHome(state, window, busy);
     int box = w.VisibleBox();
     for (auto _ : state) {
         box = box == 1 ? 2 : 1;
@@ -477,7 +503,18 @@ void BM_Window_ClickBox(benchmark::State &state)
     if (w.form().doc().cuadrosel() != box || w.form().doc().BoxSelCount() != 1)
         state.SkipWithError("the click did not select the box");
 }
+
+void BM_Window_ClickBox(benchmark::State &state)
+{
+    ClickBoxOn(state, false);
+}
 BENCHMARK(BM_Window_ClickBox)->Apply(SizeArgs);
+
+void BM_Window_ClickBoxBusyPage(benchmark::State &state)
+{
+    ClickBoxOn(state, true);
+}
+BENCHMARK(BM_Window_ClickBoxBusyPage)->Apply(SizeArgs);
 
 // The end of a drag: a box pressed and moved a few pixels (untimed, right
 // and back left in turn), then the release that drops it, redraws the page
@@ -561,10 +598,10 @@ BENCHMARK(BM_Window_CaptionEdit)->Apply(SizeArgs);
 // pasted boxes, which are the ones selected, away again. (Undo would do it
 // too, but the next paste would then write its snapshot over an older one
 // of the same level, a cost an ordinary edit does not meet.)
-void PasteBench(benchmark::State &state, bool all)
+void PasteBench(benchmark::State &state, bool all, bool busy = false)
 {
     const int n = int(state.range(0));
-    Window w(Document(n));
+    Window w(Document(n, busy));
     w.Activate();
     CheckBoxes(state, w, n);
     w.Click(w.VisibleBox());
@@ -602,6 +639,18 @@ void BM_Window_PasteAllBoxes(benchmark::State &state)
     PasteBench(state, true);
 }
 BENCHMARK(BM_Window_PasteAllBoxes)->Apply(SizeArgs);
+
+void BM_Window_PasteOneBoxBusyPage(benchmark::State &state)
+{
+    PasteBench(state, false, true);
+}
+BENCHMARK(BM_Window_PasteOneBoxBusyPage)->Apply(SizeArgs);
+
+void BM_Window_PasteAllBoxesBusyPage(benchmark::State &state)
+{
+    PasteBench(state, true, true);
+}
+BENCHMARK(BM_Window_PasteAllBoxesBusyPage)->Apply(SizeArgs);
 
 // Every box selected (by the shortcut of "Seleccionar todo") and moved
 // right by one arrow key at each iteration: the page grows at each press

@@ -12,6 +12,7 @@
 #include "pictures/picture_decoder.h"
 #include "render/redraw.h"
 #include "tests/support/redraw_hooks.h"
+#include "tests/fuzz/document_fuzz_start.h"
 #include "tests/support/scripted_messages.h"
 
 #include <QGuiApplication>
@@ -28,15 +29,9 @@ extern "C" const char *__lsan_default_suppressions()
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    new QGuiApplication(*argc, *argv);  // fonts for the captions
-    rf::MessageService::install(std::make_shared<rf::ScriptedMessages>());
+    rf::test::StartDocumentFuzzing(argc, argv);
     // Pictures Qt cannot read end in the placeholder, without a helper process.
     rf::pictures::SetPictureDecoderProgram(QStringLiteral("/nonexistent/ramifloxia-picdecode"));
-    rf::Document warm;
-    warm.ResetDefault();
-    rf::PropertyBag bag;
-    rf::CargarRBF(bag, warm);
     return 0;
 }
 

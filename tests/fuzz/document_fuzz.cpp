@@ -5,6 +5,7 @@
 // back and read again to the same, with nothing skipped.
 #include "model/document.h"
 #include "docfile/document_file.h"
+#include "tests/fuzz/document_fuzz_start.h"
 #include "tests/support/scripted_messages.h"
 
 #include <QGuiApplication>
@@ -21,14 +22,7 @@ extern "C" const char *__lsan_default_suppressions()
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    new QGuiApplication(*argc, *argv);  // fonts for the font check of box records
-    rf::MessageService::install(std::make_shared<rf::ScriptedMessages>());
-    // Font configuration and the settings file load once, before the runs.
-    rf::Document warm;
-    warm.ResetDefault();
-    rf::PropertyBag bag;
-    rf::CargarRBF(bag, warm);
+    rf::test::StartDocumentFuzzing(argc, argv);
     return 0;
 }
 
