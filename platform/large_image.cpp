@@ -30,6 +30,13 @@ qint64 RowBytes(int width, QImage::Format format)
     return ((qint64(width) * depth + 31) / 32) * 4;
 }
 
+// How far past `room` pixels the room RoomFor takes for a small step
+// reaches at most.
+int SmallStep(int room)
+{
+    return std::max(room / 4, 64);
+}
+
 // Memory for `bytes` bytes of pixels, to be released with std::free; null
 // when it cannot be had. From a quarter of a large page up it is aligned to
 // large pages: the window's first page picture (about 1 MB) then takes one
@@ -97,6 +104,29 @@ int RoomFor(int want, int room)
     return want;
 }
 
+// The bytes to take for pictures of up to `room`: enough besides for the
+// first small step past it in either direction, the rows laid out anew for
+// a wider room or more rows of the same length. The part beyond the
+// picture is only reserved: the system backs memory with pages when it is
+// first written, so memory no picture has reached costs nothing.
+qint64 CapacityFor(QSize room, QImage::Format format)
+{
+    const qint64 wider = RowBytes(room.width() + SmallStep(room.width()), format) * room.height();
+    const qint64 taller = RowBytes(room.width(), format) * (qint64(room.height()) + SmallStep(room.height()));
+    return std::max(wider, taller);
+}
+
+// Lays the top left `kept` pixels of rows `fromBytes` long out again in rows
+// `toBytes` long, in place; `toBytes` is at least `fromBytes`.
+void WidenRows(uchar *memory, qsizetype fromBytes, qsizetype toBytes, QSize kept, QImage::Format format)
+{
+    const std::size_t bytes = std::size_t(RowBytes(kept.width(), format));
+    // From the last row up: a row goes no higher than it was, onto rows
+    // moved already or onto its own bytes.
+    for (qsizetype y = kept.height() - 1; y > 0; --y)
+        std::memmove(memory + y * toBytes, memory + y * fromBytes, bytes);
+}
+
 } // namespace
 
 QImage NewLargeImage(QSize size, QImage::Format format)
@@ -142,6 +172,21 @@ void RoomyImage::MarkClean(QColor c, QRect dirty)
     m_dirty = dirty;
 }
 
+QSize RoomyImage::Room() const
+{
+    if (!m_memory || m_bytesPerLine <= 0)
+        return QSize();
+    return QSize(m_room.width(), int(std::min<qint64>(m_capacity / m_bytesPerLine, INT32_MAX)));
+}
+
+void RoomyImage::Release()
+{
+    m_image = QImage();
+    m_memory.reset();
+    m_capacity = 0;
+    m_room = QSize();
+}
+
 void RoomyImage::Fit(QSize want, QImage::Format format, QColor fill)
 {
     if (!m_image.isNull() && m_image.size() == want && m_image.format() == format)
@@ -151,60 +196,85 @@ void RoomyImage::Fit(QSize want, QImage::Format format, QColor fill)
     const bool clean = !m_image.isNull() && m_image.cacheKey() == m_cleanKey && m_cleanColour == fill;
     const QRect dirty = clean ? m_dirty : QRect(QPoint(0, 0), old);
     if (want.isEmpty()) {
-        m_image = QImage();
-        m_memory.reset();
-        m_room = QSize();
+        Release();
         return;
     }
     const qint64 wantPixels = qint64(want.width()) * want.height();
-    const qint64 roomPixels = qint64(m_room.width()) * m_room.height();
-    if (InMemory() && format == m_format && want.width() <= m_room.width() && want.height() <= m_room.height()
-        && wantPixels * 4 >= roomPixels) {
-        // Within the room: the rows keep their places.
+    const QSize kept(std::min(old.width(), want.width()), std::min(old.height(), want.height()));
+    const auto show = [&] {
         m_image = View(want);
         if (m_image.isNull())
             return;
-        FillOutside(m_image, old, fill);
+        FillOutside(m_image, kept, fill);
         MarkClean(fill, dirty.intersected(m_image.rect()));
-        return;
+    };
+    if (InMemory() && format == m_format) {
+        const QSize room = Room();
+        if (want.width() <= room.width() && want.height() <= room.height()
+            && wantPixels * 4 >= qint64(m_room.width()) * m_room.height()) {
+            // Within the room: the rows keep their places.
+            m_room.setHeight(std::max(m_room.height(), want.height()));
+            show();
+            return;
+        }
+        // Wider than the room: the rows are laid out again, longer, in the
+        // memory there is when it holds them; only the part of the memory
+        // not reached before is new to the system.
+        const int width = RoomFor(want.width(), m_room.width());
+        const qint64 bpl = RowBytes(width, format);
+        const int rows = std::max(m_room.height(), want.height());
+        if (want.width() > room.width() && bpl * want.height() <= m_capacity
+            && wantPixels * 4 >= qint64(width) * rows) {
+            uchar *memory = static_cast<uchar *>(m_memory.get());
+            m_image = QImage();
+            WidenRows(memory, m_bytesPerLine, qsizetype(bpl), kept, format);
+            m_bytesPerLine = qsizetype(bpl);
+            m_room = QSize(width, std::min<qint64>(rows, m_capacity / bpl));
+            show();
+            return;
+        }
     }
 
     QSize room = format == m_format ? QSize(RoomFor(want.width(), m_room.width()), RoomFor(want.height(), m_room.height()))
                                     : want;
     if (qint64(room.width()) * room.height() > 4 * wantPixels)
         room = want;
-    const qint64 bpl = RowBytes(room.width(), format);
-    void *p = PixelMemory(bpl * room.height());
+    qint64 bpl = RowBytes(room.width(), format);
+    qint64 capacity = CapacityFor(room, format);
+    void *p = PixelMemory(capacity);
     if (!p) {
         // No room to spare to be had: the picture alone, or nothing.
-        m_image = QImage();
-        m_memory.reset();
-        m_room = QSize();
+        room = want;
+        bpl = RowBytes(room.width(), format);
+        capacity = bpl * room.height();
+        p = PixelMemory(capacity);
+    }
+    if (!p) {
+        Release();
         return;
     }
     const QImage before = m_image;
     m_memory = std::shared_ptr<void>(p, std::free);
+    m_capacity = capacity;
     m_room = room;
     m_bytesPerLine = qsizetype(bpl);
     m_format = format;
     m_image = View(want);
     if (m_image.isNull())
         return;
-    const int w = std::min(old.width(), want.width());
-    const int h = std::min(old.height(), want.height());
-    if (w > 0 && h > 0) {
+    if (!kept.isEmpty()) {
         if (before.format() == format) {
-            const qsizetype rowBytes = qsizetype(RowBytes(w, format));
-            for (int y = 0; y < h; ++y)
+            const qsizetype rowBytes = qsizetype(RowBytes(kept.width(), format));
+            for (int y = 0; y < kept.height(); ++y)
                 std::memcpy(m_image.scanLine(y), before.constScanLine(y),
                             std::size_t(std::min({rowBytes, before.bytesPerLine(), m_bytesPerLine})));
         } else {
             QPainter painter(&m_image);
             painter.setCompositionMode(QPainter::CompositionMode_Source);
-            painter.drawImage(QPoint(0, 0), before, QRect(0, 0, w, h));
+            painter.drawImage(QPoint(0, 0), before, QRect(QPoint(0, 0), kept));
         }
     }
-    FillOutside(m_image, QSize(w, h), fill);
+    FillOutside(m_image, kept, fill);
     MarkClean(fill, dirty.intersected(m_image.rect()));
 }
 

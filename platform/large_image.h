@@ -22,6 +22,14 @@ QImage NewLargeImage(QSize size, QImage::Format format);
 // shrinking reuse the memory instead of taking new memory and copying the
 // whole picture. The picture itself has exactly the size asked for; its
 // rows lie in the larger memory (bytesPerLine may exceed the width's).
+//
+// Beyond the room it was given, the memory reserves enough for the first
+// small step past it, in width (the rows laid out again, longer, in place)
+// or in height. What is only reserved costs nothing until a picture
+// reaches it: the system backs memory when it is first written. So the
+// first size (a document opened) takes just the memory it needs, and the
+// first key that moves a box past the page's edge takes no new memory
+// either.
 class RoomyImage
 {
 public:
@@ -31,26 +39,32 @@ public:
 
     // Gives the picture the size `want` in `format`, keeping what is drawn
     // at its place and filling new parts with `fill`. New memory is taken
-    // when the room is too small (with room to spare in a direction grown
-    // by a small step), when the picture would use less than a quarter of
-    // it, when the format changes, and when the picture no longer lies in
-    // the memory alone (a copy of it was taken and it was drawn on since).
+    // when the memory cannot hold it (with room to spare in a direction
+    // grown by a small step), when the picture would use less than a
+    // quarter of its room, when the format changes, and when the picture no
+    // longer lies in the memory alone (a copy of it was taken and it was
+    // drawn on since).
     void Fit(QSize want, QImage::Format format, QColor fill);
 
     // Fills the whole picture with `c`; the parts known to hold `c`
     // already, and untouched since, are left alone.
     void Fill(QColor c);
 
-    // The size the memory has room for.
-    QSize Room() const { return m_room; }
+    // The size the memory has room for without new memory: the longest
+    // rows as they lie now, and as many of them as the memory holds.
+    QSize Room() const;
 
 private:
     bool InMemory() const;
+    void Release();
     QImage View(QSize size) const;
     // Notes that the picture holds `c` outside `dirty` as it stands now.
     void MarkClean(QColor c, QRect dirty);
 
     std::shared_ptr<void> m_memory;
+    qint64 m_capacity = 0;  // bytes of m_memory
+    // The room the picture was given: the row length in pixels, and the
+    // rows it was given room for (the memory may hold more).
     QSize m_room;
     qsizetype m_bytesPerLine = 0;
     QImage::Format m_format = QImage::Format_Invalid;

@@ -280,9 +280,10 @@ TEST_F(KeptRedraw, EditsEndingInAFullRedrawShowWhatAFullRedrawShows)
 }
 
 // Guards the page's memory taken anew, and the whole page copied, at every
-// key that moves a box past the page's edge, and a page that shows stale
-// pixels after an undo step makes it smaller: the page keeps its memory
-// while it grows by small steps, and shows what a full redraw shows.
+// key that moves a box past the page's edge (the first one too, on a page
+// just grown to hold a box far off), and a page that shows stale pixels
+// after an undo step makes it smaller: the page keeps its memory while it
+// grows by small steps, and shows what a full redraw shows.
 TEST_F(KeptRedraw, KeysThatGrowThePageKeepItsMemoryAndUndoingThemShowsWhatAFullRedrawShows)
 {
     BuildDiagram(false);
@@ -290,10 +291,12 @@ TEST_F(KeptRedraw, KeysThatGrowThePageKeepItsMemoryAndUndoingThemShowsWhatAFullR
     PageWidget *page = form->cont();
     form->cuadro(4)->setBorderStyle(1);  // the box at the page's right edge
     const int width = page->width();
-    // The first step past the edge takes room to spare; the next ones fit.
+    const uchar *memory = page->Image().constBits();
+    // The first step past the edge takes room to spare in the memory there
+    // is; the next ones fit.
     form->CuadroKeyEvent(39);
     ASSERT_GT(page->width(), width);
-    const uchar *memory = page->Image().constBits();
+    ASSERT_EQ(page->Image().constBits(), memory) << "first key";
     const int level = d.NivelUndo;
     for (int k = 0; k < 20; ++k) {
         form->CuadroKeyEvent(39);

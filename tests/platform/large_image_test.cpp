@@ -74,35 +74,50 @@ void Draw(QImage &img, const QImage &pattern)
 } // namespace
 
 // Guards the page's memory taken anew, and the whole page copied, at every
-// key that moves a box past its edge.
+// key that moves a box past its edge, the first one included (a document
+// just opened has no room to spare).
 TEST(RoomyImage, GrowingBySmallStepsKeepsItsMemoryAndWhatIsDrawn)
 {
-    rf::RoomyImage page;
     const QColor back(0xE0, 0xE0, 0xE0);
-    page.Fit(QSize(569, 473), QImage::Format_RGB32, back);
-    ASSERT_FALSE(page.Image().isNull());
-    // A first size (a document opened) takes just what it needs.
-    EXPECT_EQ(page.Room(), QSize(569, 473));
-    const QImage pattern = Pattern(QSize(600, 500));
-    Draw(page.Image(), pattern);
+    const QSize first(569, 473);
+    const QImage pattern = Pattern(QSize(800, 600));
+    struct Case
+    {
+        const char *what;
+        QSize step;  // each key's growth
+        int next;    // steps after the first that fit in the room it gives
+    };
+    const Case cases[] = {{"right", {3, 0}, 20}, {"down", {0, 3}, 20}, {"a quarter wider", {first.width() / 4, 0}, 0}};
+    for (const Case &c : cases) {
+        rf::RoomyImage page;
+        page.Fit(first, QImage::Format_RGB32, back);
+        ASSERT_FALSE(page.Image().isNull()) << c.what;
+        // A first size (a document opened) lays its rows out at just their
+        // length.
+        EXPECT_EQ(page.Image().bytesPerLine(), first.width() * 4) << c.what;
+        EXPECT_EQ(page.Room().width(), first.width()) << c.what;
+        const uchar *memory = page.Image().constBits();
+        QImage *object = &page.Image();
+        Draw(page.Image(), pattern);
 
-    // The first step past the room takes room to spare; the next steps fit.
-    page.Fit(QSize(575, 473), QImage::Format_RGB32, back);
-    const uchar *memory = page.Image().constBits();
-    const QSize room = page.Room();
-    EXPECT_GT(room.width(), 575);
-    EXPECT_EQ(room.height(), 473) << "room is kept only where the page grew";
-    ExpectKeptAndFilled(page.Image(), pattern, QSize(569, 473), back.rgb(), "first step");
-    Draw(page.Image(), pattern);
-    QImage *object = &page.Image();
-    for (int w = 576; w <= room.width(); w += 3) {
-        page.Fit(QSize(w, 473), QImage::Format_RGB32, back);
-        ASSERT_EQ(page.Image().constBits(), memory) << "width " << w;
-        ASSERT_EQ(page.Image().size(), QSize(w, 473));
+        // The first step past the edge keeps the memory, and so do the next
+        // steps, in the room the first one gives.
+        QSize size = first + c.step;
+        page.Fit(size, QImage::Format_RGB32, back);
+        ASSERT_EQ(page.Image().constBits(), memory) << c.what;
+        ASSERT_EQ(page.Image().size(), size) << c.what;
+        ExpectKeptAndFilled(page.Image(), pattern, first, back.rgb(), c.what);
+        const QSize drawn = size;
+        Draw(page.Image(), pattern);
+        for (int k = 0; k < c.next; ++k) {
+            size += c.step;
+            page.Fit(size, QImage::Format_RGB32, back);
+            ASSERT_EQ(page.Image().constBits(), memory) << c.what << ": step " << k;
+            ASSERT_EQ(page.Image().size(), size) << c.what;
+        }
+        EXPECT_EQ(&page.Image(), object) << c.what;
+        ExpectKeptAndFilled(page.Image(), pattern, drawn, back.rgb(), c.what);
     }
-    EXPECT_EQ(&page.Image(), object);
-    ExpectKeptAndFilled(page.Image(), pattern, QSize(575, 473), back.rgb(), "steps within the room");
-    EXPECT_EQ(page.Image().width(), room.width() - (room.width() - 576) % 3);
 }
 
 // Guards an undo step across a change of the page's size: the page keeps its
@@ -128,7 +143,8 @@ TEST(RoomyImage, ShrinkingKeepsItsMemoryAndGrowingAgainShowsOnlyTheFill)
 
     // A page far smaller than the memory lets it go.
     page.Fit(QSize(50, 40), QImage::Format_RGB32, back);
-    EXPECT_EQ(page.Room(), QSize(50, 40));
+    EXPECT_EQ(page.Room().width(), 50);
+    EXPECT_LE(page.Room().width() * page.Room().height(), 4 * 50 * 40);
     ExpectKeptAndFilled(page.Image(), pattern, QSize(50, 40), back.rgb(), "much smaller");
 }
 
