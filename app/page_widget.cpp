@@ -60,7 +60,8 @@ float PageWidget::ScaleHeight() const
 
 void PageWidget::FitImage()
 {
-    rf::render::FitPageImage(m_image, size(), m_backColor);
+    rf::render::FitPageImage(m_image, size(), m_backColor,
+                             m_wholeRedraws > 0 ? rf::RoomyImage::Keep::Nothing : rf::RoomyImage::Keep::Drawing);
 }
 
 // ------------------------------------------------------------------ boxes

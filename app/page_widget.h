@@ -49,6 +49,22 @@ public:
     // resize event only when shown; the picture must not wait for it).
     void FitImage();
 
+    // While a full redraw of the page runs (one object of this class lives
+    // for it), a change of the page's size keeps nothing of the picture:
+    // the redraw clears it and draws it all again. The picture holds the
+    // back colour until then.
+    class WholeRedraw
+    {
+    public:
+        explicit WholeRedraw(PageWidget &page) : m_page(page) { ++m_page.m_wholeRedraws; }
+        ~WholeRedraw() { --m_page.m_wholeRedraws; }
+        WholeRedraw(const WholeRedraw &) = delete;
+        WholeRedraw &operator=(const WholeRedraw &) = delete;
+
+    private:
+        PageWidget &m_page;
+    };
+
     // Inner size in twips.
     float ScaleWidth() const;
     float ScaleHeight() const;
@@ -105,6 +121,7 @@ private:
     void PageMousePress(QMouseEvent *event);
 
     rf::RoomyImage m_image;
+    int m_wholeRedraws = 0;  // full redraws under way
     qint32 m_backColor = 0xE0E0E0;
     std::vector<qzmBox *> m_boxes;
     qzmBox *m_focusBox = nullptr;  // cleared when the box goes

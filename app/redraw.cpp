@@ -46,6 +46,7 @@ rf::Notices Form1::RedibujarSinAvisar(bool SinCuadricula, int NumOpt, bool SinFo
         explicit Redrawing(int &c) : count(c) { ++count; }
         ~Redrawing() { --count; }
     } redrawing(m_redrawing);
+    const PageWidget::WholeRedraw whole(*m_ui.cont);
     rf::Notices failures = rf::render::RedibujarTodo(*m_doc, *cCont(), RedrawHost(), SinCuadricula, NumOpt, SinFondo);
     m_ui.cont->update();
     return failures;

@@ -187,7 +187,7 @@ void RoomyImage::Release()
     m_room = QSize();
 }
 
-void RoomyImage::Fit(QSize want, QImage::Format format, QColor fill)
+void RoomyImage::Fit(QSize want, QImage::Format format, QColor fill, Keep keep)
 {
     if (!m_image.isNull() && m_image.size() == want && m_image.format() == format)
         return;
@@ -200,37 +200,47 @@ void RoomyImage::Fit(QSize want, QImage::Format format, QColor fill)
         return;
     }
     const qint64 wantPixels = qint64(want.width()) * want.height();
-    const QSize kept(std::min(old.width(), want.width()), std::min(old.height(), want.height()));
-    const auto show = [&] {
-        m_image = View(want);
-        if (m_image.isNull())
-            return;
-        FillOutside(m_image, kept, fill);
-        MarkClean(fill, dirty.intersected(m_image.rect()));
-    };
+    const QSize common(std::min(old.width(), want.width()), std::min(old.height(), want.height()));
     if (InMemory() && format == m_format) {
         const QSize room = Room();
         if (want.width() <= room.width() && want.height() <= room.height()
             && wantPixels * 4 >= qint64(m_room.width()) * m_room.height()) {
             // Within the room: the rows keep their places.
             m_room.setHeight(std::max(m_room.height(), want.height()));
-            show();
+            m_image = View(want);
+            if (m_image.isNull())
+                return;
+            FillOutside(m_image, common, fill);
+            MarkClean(fill, dirty.intersected(m_image.rect()));
+            if (keep == Keep::Nothing)
+                Fill(fill);
             return;
         }
+    }
+    // Past this point the rows move: what is kept is copied, and the rest
+    // filled.
+    const QSize kept = keep == Keep::Drawing ? common : QSize();
+    const QRect keptDirty = keep == Keep::Drawing ? dirty : QRect();
+    if (InMemory() && format == m_format) {
         // Wider than the room: the rows are laid out again, longer, in the
         // memory there is when it holds them; only the part of the memory
         // not reached before is new to the system.
         const int width = RoomFor(want.width(), m_room.width());
         const qint64 bpl = RowBytes(width, format);
         const int rows = std::max(m_room.height(), want.height());
-        if (want.width() > room.width() && bpl * want.height() <= m_capacity
+        if (want.width() > Room().width() && bpl * want.height() <= m_capacity
             && wantPixels * 4 >= qint64(width) * rows) {
             uchar *memory = static_cast<uchar *>(m_memory.get());
             m_image = QImage();
-            WidenRows(memory, m_bytesPerLine, qsizetype(bpl), kept, format);
+            if (!kept.isEmpty())
+                WidenRows(memory, m_bytesPerLine, qsizetype(bpl), kept, format);
             m_bytesPerLine = qsizetype(bpl);
             m_room = QSize(width, std::min<qint64>(rows, m_capacity / bpl));
-            show();
+            m_image = View(want);
+            if (m_image.isNull())
+                return;
+            FillOutside(m_image, kept, fill);
+            MarkClean(fill, keptDirty.intersected(m_image.rect()));
             return;
         }
     }
@@ -241,6 +251,12 @@ void RoomyImage::Fit(QSize want, QImage::Format format, QColor fill)
         room = want;
     qint64 bpl = RowBytes(room.width(), format);
     qint64 capacity = CapacityFor(room, format);
+    if (kept.isEmpty()) {
+        // Nothing to copy: the old memory goes first (a copy of the
+        // picture still holds it).
+        m_image = QImage();
+        m_memory.reset();
+    }
     void *p = PixelMemory(capacity);
     if (!p) {
         // No room to spare to be had: the picture alone, or nothing.
@@ -275,7 +291,7 @@ void RoomyImage::Fit(QSize want, QImage::Format format, QColor fill)
         }
     }
     FillOutside(m_image, kept, fill);
-    MarkClean(fill, dirty.intersected(m_image.rect()));
+    MarkClean(fill, keptDirty.intersected(m_image.rect()));
 }
 
 void RoomyImage::Fill(QColor c)

@@ -37,14 +37,20 @@ public:
     QImage &Image() { return m_image; }
     const QImage &Image() const { return m_image; }
 
+    // What a change of size keeps: what is drawn, at its place, or nothing
+    // (the whole picture then holds the fill colour; for a caller about to
+    // draw it all again, so that no pixel is copied only to be drawn over).
+    enum class Keep { Drawing, Nothing };
+
     // Gives the picture the size `want` in `format`, keeping what is drawn
-    // at its place and filling new parts with `fill`. New memory is taken
+    // at its place (or nothing, by `keep`) and filling new parts with
+    // `fill`. New memory is taken
     // when the memory cannot hold it (with room to spare in a direction
     // grown by a small step), when the picture would use less than a
     // quarter of its room, when the format changes, and when the picture no
     // longer lies in the memory alone (a copy of it was taken and it was
     // drawn on since).
-    void Fit(QSize want, QImage::Format format, QColor fill);
+    void Fit(QSize want, QImage::Format format, QColor fill, Keep keep = Keep::Drawing);
 
     // Fills the whole picture with `c`; the parts known to hold `c`
     // already, and untouched since, are left alone.

@@ -86,10 +86,12 @@ void DibujarLimites(const Document &doc, clsSurface &Disp);
 void PintarFondoPagina(const Document &doc, clsSurface &Screen, RedrawHost &hooks);
 
 // Gives a page picture the size `want` (at least 1 x 1), keeping what is
-// drawn and filling new parts with `backColor`. The picture object stays the
-// same (surfaces keep a pointer to it), and so does its memory while the
-// page grows by small steps within the room it keeps, or shrinks.
-void FitPageImage(RoomyImage &image, QSize want, int32_t backColor);
+// drawn (or nothing, by `keep`) and filling new parts with `backColor`. The
+// picture object stays the same (surfaces keep a pointer to it), and so does
+// its memory while the page grows by small steps within the room it keeps,
+// or shrinks.
+void FitPageImage(RoomyImage &image, QSize want, int32_t backColor,
+                  RoomyImage::Keep keep = RoomyImage::Keep::Drawing);
 
 // A page picture of the document's page size, with a back colour, for
 // running the redraw without the main window (tests, benchmarks, exports).

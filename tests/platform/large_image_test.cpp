@@ -148,6 +148,44 @@ TEST(RoomyImage, ShrinkingKeepsItsMemoryAndGrowingAgainShowsOnlyTheFill)
     ExpectKeptAndFilled(page.Image(), pattern, QSize(50, 40), back.rgb(), "much smaller");
 }
 
+// Guards pixels of the old drawing left in a page about to be drawn again
+// (a full redraw that changes the page's size keeps nothing of it), however
+// the change of size lays the rows out.
+TEST(RoomyImage, KeepingNothingLeavesOnlyTheFill)
+{
+    const QColor back(0x20, 0x40, 0x60);
+    const QSize first(569, 473);
+    struct Case
+    {
+        const char *what;
+        QSize size;
+        bool keepsMemory;  // else new memory, maybe at the same address
+    };
+    const Case cases[] = {
+        {"smaller", {500, 400}, true},
+        {"one row more", {569, 474}, true},
+        {"a step wider", {572, 473}, true},
+        {"far larger", {2000, 1500}, false},
+    };
+    for (const Case &c : cases) {
+        rf::RoomyImage page;
+        page.Fit(first, QImage::Format_RGB32, back);
+        Draw(page.Image(), Pattern(first));
+        const uchar *memory = page.Image().constBits();
+        page.Fit(c.size, QImage::Format_RGB32, back, rf::RoomyImage::Keep::Nothing);
+        ASSERT_EQ(page.Image().size(), c.size) << c.what;
+        if (c.keepsMemory) {
+            EXPECT_EQ(page.Image().constBits(), memory) << c.what;
+        }
+        ExpectKeptAndFilled(page.Image(), QImage(), QSize(), back.rgb(), c.what);
+        // The picture is known to hold the colour: drawing on it and
+        // clearing it clears what was drawn.
+        QPainter(&page.Image()).fillRect(QRect(3, 3, 5, 5), Qt::red);
+        page.Fill(back);
+        ExpectKeptAndFilled(page.Image(), QImage(), QSize(), back.rgb(), c.what);
+    }
+}
+
 // Guards a copy of the page (an export holds one) changed by later drawing or
 // growth, and memory freed under it.
 TEST(RoomyImage, ACopyKeepsItsPixelsAndMemory)
