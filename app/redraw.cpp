@@ -46,6 +46,8 @@ rf::Notices Form1::RedibujarSinAvisar(bool SinCuadricula, int NumOpt, bool SinFo
         explicit Redrawing(int &c) : count(c) { ++count; }
         ~Redrawing() { --count; }
     } redrawing(m_redrawing);
+    // The page this redraw makes larger or smaller is drawn again as a
+    // whole: a redraw is kept only for the same page picture.
     const PageWidget::WholeRedraw whole(*m_ui.cont);
     rf::Notices failures = rf::render::RedibujarTodo(*m_doc, *cCont(), RedrawHost(), SinCuadricula, NumOpt, SinFondo);
     m_ui.cont->update();

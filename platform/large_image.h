@@ -27,9 +27,9 @@ QImage NewLargeImage(QSize size, QImage::Format format);
 // small step past it, in width (the rows laid out again, longer, in place)
 // or in height. What is only reserved costs nothing until a picture
 // reaches it: the system backs memory when it is first written. So the
-// first size (a document opened) takes just the memory it needs, and the
-// first key that moves a box past the page's edge takes no new memory
-// either.
+// first size (a document opened) costs just the memory it needs, and the
+// first key that moves a box past the page's edge grows the picture within
+// the same memory, without copying it to new memory.
 class RoomyImage
 {
 public:
@@ -44,12 +44,11 @@ public:
 
     // Gives the picture the size `want` in `format`, keeping what is drawn
     // at its place (or nothing, by `keep`) and filling new parts with
-    // `fill`. New memory is taken
-    // when the memory cannot hold it (with room to spare in a direction
-    // grown by a small step), when the picture would use less than a
-    // quarter of its room, when the format changes, and when the picture no
-    // longer lies in the memory alone (a copy of it was taken and it was
-    // drawn on since).
+    // `fill`. New memory is taken when the memory cannot hold the picture
+    // (with room to spare in a direction grown by a small step), when the
+    // picture would use less than a quarter of its room, when the format
+    // changes, and when the picture no longer lies in the memory alone (a
+    // copy of it was taken and it was drawn on since).
     void Fit(QSize want, QImage::Format format, QColor fill, Keep keep = Keep::Drawing);
 
     // Fills the whole picture with `c`; the parts known to hold `c`
