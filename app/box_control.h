@@ -364,6 +364,11 @@ private:
     void DoUpdateCtl(bool shapeOnPage);
     void DrawShapeOnPage();
     void CopyPageUnder();
+    // The face's back colour and the page under the box; the fill is left
+    // out where the copy covers the whole face.
+    void FillAndCopyPageUnder();
+    // The box's place on the page, page pixels, as the face copies it.
+    QRect PageRectUnder() const;
     // A repaint's fill and copy of the page, drawn now for a face drawn
     // later: the face then shows the page as it was at the repaint.
     void TakePageUnder();
@@ -385,6 +390,9 @@ private:
     int m_paintCount = 0;
     bool m_faceStale = false;
     bool m_pageTaken = false;  // the pending face holds its fill and page copy
+    // A kept redraw's repaint: the page holds the grid dots already, and the
+    // face copies it as it was before them (GridDotsUnder).
+    bool m_beforeDots = false;
     bool m_pressed = false;
 
     // The last caption layout and what it was made from: a box repaints

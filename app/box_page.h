@@ -4,6 +4,9 @@
 // showing its area again and the page's persistent picture.
 class QImage;
 class QRect;
+namespace rf::render {
+class GridDotsUnder;
+}
 class QWidget;
 class qzmBox;
 
@@ -26,4 +29,6 @@ public:
     virtual void UpdateBoxArea(const QRect &r) = 0;
     // The persistent picture the boxes lie on.
     virtual const QImage &Image() const = 0;
+    // What the grid dots last drawn on the picture covered, or null.
+    virtual const rf::render::GridDotsUnder *GridDots() const { return nullptr; }
 };
