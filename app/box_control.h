@@ -372,6 +372,10 @@ private:
     // A repaint's fill and copy of the page, drawn now for a face drawn
     // later: the face then shows the page as it was at the repaint.
     void TakePageUnder();
+    // True when the fill and page copy taken are what a kept redraw takes
+    // now: taken before the page's last grid dots (in their redraw or in a
+    // kept one since), with neither the page nor the face drawn on since.
+    bool TakenBeforeDots() const;
     // The box's Visible on the page.
     void SetShown(bool v);
     // Move with the first `count` of Left, Top, Width and Height.
@@ -393,6 +397,11 @@ private:
     // A kept redraw's repaint: the page holds the grid dots already, and the
     // face copies it as it was before them (GridDotsUnder).
     bool m_beforeDots = false;
+    // The face's fill and page copy taken (m_pageTaken) show the page before
+    // the grid drawing of this generation (GridDotsUnder::Generation), and
+    // the face's cache key right after; 0: not known.
+    quint64 m_takenBefore = 0;
+    qint64 m_takenFaceKey = 0;
     bool m_pressed = false;
 
     // The last caption layout and what it was made from: a box repaints

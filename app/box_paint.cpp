@@ -189,13 +189,16 @@ void qzmBox::DoUpdateCtl(bool shapeOnPage)
     // box's shape), its fill and the page under it are taken now. While a
     // whole diagram comes in outside a redraw, the closing redraw repaints
     // the box anyway.
+    // A kept redraw leaves a face taken at the last one as it is: it holds
+    // what the kept redraw would take.
     if (shapeOnPage)
         DrawShapeOnPage();
+    const bool keepTaken = m_beforeDots && m_pageTaken && TakenBeforeDots();
     m_faceStale = true;
-    m_pageTaken = false;
+    m_pageTaken = keepTaken;
     if (!m_host->DrawFacesLater() && isVisible() && m_host->PageViewRect().intersects(geometry()))
         FlushFace();
-    else if (!m_host->PageShapesLater() && m_host->PageChangesUnder(m_index))
+    else if (!keepTaken && !m_host->PageShapesLater() && m_host->PageChangesUnder(m_index))
         TakePageUnder();
 
     const float sw = ScaleWidth();
@@ -237,6 +240,20 @@ void qzmBox::TakePageUnder()
     EnsureFaceImage();
     FillAndCopyPageUnder();
     m_pageTaken = true;
+    // In a redraw the copy is taken before its grid dots; in a kept redraw
+    // it is made as it was before the dots the page holds.
+    const BoxPage *page = m_host->Page();
+    const rf::render::GridDotsUnder *dots = page ? page->GridDots() : nullptr;
+    m_takenBefore = !dots ? 0 : m_beforeDots ? dots->Generation() : dots->Generation() + 1;
+    m_takenFaceKey = m_image.cacheKey();
+}
+
+bool qzmBox::TakenBeforeDots() const
+{
+    const BoxPage *page = m_host->Page();
+    const rf::render::GridDotsUnder *dots = page ? page->GridDots() : nullptr;
+    return dots && m_takenBefore != 0 && m_takenBefore == dots->Generation() && dots->Holds(page->Image())
+           && m_image.cacheKey() == m_takenFaceKey;
 }
 
 void qzmBox::TransparentBack()

@@ -178,8 +178,10 @@ void GridDotsUnder::PutBack(QImage &face, QPoint at) const
 
 void Grilla(const Document &doc, clsSurface &Disp, GridDotsUnder *under)
 {
-    if (under)
+    if (under) {
         under->Clear();
+        ++under->m_generation;
+    }
     std::vector<int> xs = GridPixels(doc.ContWidth(), doc.GridX);
     std::vector<int> ys = GridPixels(doc.ContHeight(), doc.GridY);
     if (xs.empty() || ys.empty())

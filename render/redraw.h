@@ -90,12 +90,16 @@ public:
     // pixels the dots covered.
     void PutBack(QImage &face, QPoint at) const;
     void Clear();
+    // Counts the grid drawings recorded (a face copied before a drawing is
+    // told from one copied after it).
+    quint64 Generation() const { return m_generation; }
 
 private:
     friend void Grilla(const Document &doc, clsSurface &Disp, GridDotsUnder *under);
     std::vector<int> m_xs, m_ys;  // dot columns and rows on the page, pixels
     std::vector<QRgb> m_under;    // row by row, m_xs.size() per dot row
     qint64 m_key = 0;
+    quint64 m_generation = 0;
 };
 
 // Black dots every GridX twips across and GridY twips down the page, both

@@ -169,12 +169,16 @@ TEST_F(KeptRedraw, APageWithGridDotsAndPicturesIsKeptAndShowsWhatAFullRedrawShow
         bool pictures;
         int dotWidth;
         bool kept;
+        // Between the redraws: the see-through box out of sight repainted
+        // on its own, its face copied from the page with the dots on it.
+        bool farRepainted = false;
     };
     const Case cases[] = {
         {"grid dots", true, false, 1, true},
         {"pictures", false, true, 1, true},
         {"grid dots and pictures", true, true, 1, true},
         {"wide grid dots", true, false, 3, false},
+        {"grid dots, a box out of sight repainted", true, false, 1, true, true},
     };
     for (const Case &c : cases) {
         form.reset();
@@ -186,6 +190,7 @@ TEST_F(KeptRedraw, APageWithGridDotsAndPicturesIsKeptAndShowsWhatAFullRedrawShow
         d.GridX = 105;
         d.GridY = 90;
         d.GrosorLinea = c.dotWidth;  // the pen the links leave for the dots
+        form->cuadro(4)->setTRANSPARENT(true);
         if (c.pictures) {
             QImage photo(40, 30, QImage::Format_RGB32);
             for (int y = 0; y < photo.height(); ++y)
@@ -208,6 +213,10 @@ TEST_F(KeptRedraw, APageWithGridDotsAndPicturesIsKeptAndShowsWhatAFullRedrawShow
         form->RedibujarTodo(nullptr, false, 0, false);
         QApplication::processEvents();
         const qint64 key = form->cont()->Image().cacheKey();
+        if (c.farRepainted) {
+            ASSERT_FALSE(form->PageViewRect().intersects(form->cuadro(4)->geometry()));
+            form->cuadro(4)->UpdateCtl();
+        }
         form->RedibujarTodo(nullptr, false, 0, false);
         EXPECT_EQ(form->cont()->Image().cacheKey() == key, c.kept) << c.what;
         const Shown got = Take();
