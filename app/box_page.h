@@ -4,11 +4,12 @@
 // showing its area again and the page's persistent picture.
 class QImage;
 class QRect;
+class QWidget;
+class qzmBox;
+
 namespace rf::render {
 class GridDotsUnder;
 }
-class QWidget;
-class qzmBox;
 
 class BoxPage
 {

@@ -76,9 +76,9 @@ private:
 
     Form1 &m_form;
     // What the last whole redraw drew from, when it drew no paper limits
-    // and no grid dots but those recorded (GridDotsUnder). It is kept only when, besides, no box lies at
-    // another's place: nothing it drew after a box's turn lies under that
-    // box then.
+    // and no grid dots but those recorded (GridDotsUnder). It is kept only
+    // when, besides, no box lies at another's place: nothing it drew after
+    // a box's turn lies under that box then (the recorded dots aside).
     std::optional<Drawn> m_drawn;
 };
 

@@ -150,11 +150,16 @@ QImage *DotsTarget(clsSurface &Disp)
 
 } // namespace
 
-void GridDotsUnder::Clear()
+void GridDotsUnder::Clear(bool keepRoom)
 {
     m_xs.clear();
     m_ys.clear();
     m_under.clear();
+    if (!keepRoom) {
+        m_xs.shrink_to_fit();
+        m_ys.shrink_to_fit();
+        m_under.shrink_to_fit();
+    }
     m_key = 0;
 }
 
@@ -327,6 +332,9 @@ Notices RedibujarTodo(Document &doc, clsSurface &Screen, RedrawHost &hooks, bool
         return {};
     }
 
+    // The page is drawn anew: what earlier grid dots covered is gone.
+    if (GridDotsUnder *dots = hooks.PageGridDots())
+        dots->Clear();
     PintarFondoPagina(doc, Screen, hooks);
     if (doc.FondoTipo != 99 && !SinFondo) {
         const double sel = doc.SelGradient;
@@ -346,12 +354,13 @@ Notices RedibujarTodo(Document &doc, clsSurface &Screen, RedrawHost &hooks, bool
     Notices failures = RedibujarImagenes(doc, Screen, NumOpt == kRedrawForPrint, hooks);
     Log(hooks, "redraw_images");
 
-    if (!SinCuadricula) {
-        if (doc.Grid && doc.GridP)
-            Grilla(doc, Screen, hooks.PageGridDots());
-        if (doc.dibujarlimites)
-            DibujarLimites(doc, Screen);
-    }
+    const bool grid = !SinCuadricula && doc.Grid && doc.GridP;
+    if (grid)
+        Grilla(doc, Screen, hooks.PageGridDots());
+    else if (GridDotsUnder *dots = hooks.PageGridDots())
+        dots->Clear(false);  // no dots: nor the room for them
+    if (!SinCuadricula && doc.dibujarlimites)
+        DibujarLimites(doc, Screen);
     if (NumOpt != kRedrawNoUndo)
         hooks.CrearUndo();
     hooks.PageRedrawn(SinCuadricula, NumOpt, SinFondo, failures.isEmpty());

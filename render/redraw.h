@@ -89,7 +89,8 @@ public:
     // Puts back, in `face`, whose top left lies at page pixel `at`, the
     // pixels the dots covered.
     void PutBack(QImage &face, QPoint at) const;
-    void Clear();
+    // Records nothing; `keepRoom`: keeps the memory for the next dots.
+    void Clear(bool keepRoom = true);
     // Counts the grid drawings recorded (a face copied before a drawing is
     // told from one copied after it).
     quint64 Generation() const { return m_generation; }
