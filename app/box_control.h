@@ -364,9 +364,18 @@ private:
     void DoUpdateCtl(bool shapeOnPage);
     void DrawShapeOnPage();
     void CopyPageUnder();
+    // The face's back colour and the page under the box; the fill is left
+    // out where the copy covers the whole face.
+    void FillAndCopyPageUnder();
+    // The box's place on the page, page pixels, as the face copies it.
+    QRect PageRectUnder() const;
     // A repaint's fill and copy of the page, drawn now for a face drawn
     // later: the face then shows the page as it was at the repaint.
     void TakePageUnder();
+    // True when the fill and page copy taken are what a kept redraw takes
+    // now: taken before the page's last grid dots (in their redraw or in a
+    // kept one since), with neither the page nor the face drawn on since.
+    bool TakenBeforeDots() const;
     // The box's Visible on the page.
     void SetShown(bool v);
     // Move with the first `count` of Left, Top, Width and Height.
@@ -385,6 +394,14 @@ private:
     int m_paintCount = 0;
     bool m_faceStale = false;
     bool m_pageTaken = false;  // the pending face holds its fill and page copy
+    // A kept redraw's repaint: the page holds the grid dots already, and the
+    // face copies it as it was before them (GridDotsUnder).
+    bool m_beforeDots = false;
+    // The face's fill and page copy taken (m_pageTaken) show the page before
+    // the grid drawing of this generation (GridDotsUnder::Generation), and
+    // the face's cache key right after; 0: not known.
+    quint64 m_takenBefore = 0;
+    qint64 m_takenFaceKey = 0;
     bool m_pressed = false;
 
     // The last caption layout and what it was made from: a box repaints

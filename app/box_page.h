@@ -7,6 +7,10 @@ class QRect;
 class QWidget;
 class qzmBox;
 
+namespace rf::render {
+class GridDotsUnder;
+}
+
 class BoxPage
 {
 public:
@@ -26,4 +30,6 @@ public:
     virtual void UpdateBoxArea(const QRect &r) = 0;
     // The persistent picture the boxes lie on.
     virtual const QImage &Image() const = 0;
+    // What the grid dots last drawn on the picture covered, or null.
+    virtual const rf::render::GridDotsUnder *GridDots() const { return nullptr; }
 };

@@ -7,11 +7,13 @@
 #include "app/box_page.h"
 #include "graphics/fittext.h"
 #include "platform/rounding.h"
+#include "render/redraw.h"
 
 #include <QPainter>
 #include <QWidget>
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 #include <utility>
 
@@ -58,6 +60,25 @@ bool AllWhite(const QImage &img)
         }
     }
     return true;
+}
+
+// The pixels of `src` in `from` drawn at `to` in `into`: copied row by row
+// where both pictures are 32-bit without alpha (the page and a face), as
+// the painter would draw them; painted otherwise. `to` and `src` lie
+// within the pictures.
+void CopyPixels(const QImage &from, const QRect &src, QImage &into, QPoint to)
+{
+    const QRect dst = QRect(to, src.size()).intersected(into.rect());
+    if (from.format() == QImage::Format_RGB32 && into.format() == QImage::Format_RGB32 && dst.size() == src.size()) {
+        const size_t bytes = size_t(src.width()) * sizeof(QRgb);
+        uchar *out = into.bits() + qsizetype(to.y()) * into.bytesPerLine() + qsizetype(to.x()) * 4;
+        const uchar *in = from.constBits() + qsizetype(src.y()) * from.bytesPerLine() + qsizetype(src.x()) * 4;
+        for (int y = 0; y < src.height(); ++y, out += into.bytesPerLine(), in += from.bytesPerLine())
+            std::memcpy(out, in, bytes);
+        return;
+    }
+    QPainter p(&into);
+    p.drawImage(to, from, src);
 }
 
 // A plain opaque rectangle shows its own fill: its face copies nothing of
@@ -138,7 +159,9 @@ void qzmBox::UpdateCtl()
 
 void qzmBox::UpdateFace()
 {
+    const bool before = std::exchange(m_beforeDots, true);
     DoUpdateCtl(false);
+    m_beforeDots = before;
 }
 
 void qzmBox::DoUpdateCtl(bool shapeOnPage)
@@ -166,13 +189,16 @@ void qzmBox::DoUpdateCtl(bool shapeOnPage)
     // box's shape), its fill and the page under it are taken now. While a
     // whole diagram comes in outside a redraw, the closing redraw repaints
     // the box anyway.
+    // A kept redraw leaves a face taken at the last one as it is: it holds
+    // what the kept redraw would take.
     if (shapeOnPage)
         DrawShapeOnPage();
+    const bool keepTaken = m_beforeDots && m_pageTaken && TakenBeforeDots();
     m_faceStale = true;
-    m_pageTaken = false;
+    m_pageTaken = keepTaken;
     if (!m_host->DrawFacesLater() && isVisible() && m_host->PageViewRect().intersects(geometry()))
         FlushFace();
-    else if (!m_host->PageShapesLater() && m_host->PageChangesUnder(m_index))
+    else if (!keepTaken && !m_host->PageShapesLater() && m_host->PageChangesUnder(m_index))
         TakePageUnder();
 
     const float sw = ScaleWidth();
@@ -200,10 +226,8 @@ void qzmBox::FlushFace()
         return;
     // Clear and fill with the back colour, then the page under the box and
     // the caption.
-    if (!taken) {
-        m_image.fill(rf::OleColorToQColor(d.Box(m_index).BackColor));
-        CopyPageUnder();
-    }
+    if (!taken)
+        FillAndCopyPageUnder();
     DrawCaption();
 }
 
@@ -214,9 +238,22 @@ void qzmBox::TakePageUnder()
     if (!d.IsValidIndex(m_index) || PlainRectangle(d.Box(m_index)))
         return;
     EnsureFaceImage();
-    m_image.fill(rf::OleColorToQColor(d.Box(m_index).BackColor));
-    CopyPageUnder();
+    FillAndCopyPageUnder();
     m_pageTaken = true;
+    // In a redraw the copy is taken before its grid dots; in a kept redraw
+    // it is made as it was before the dots the page holds.
+    const BoxPage *page = m_host->Page();
+    const rf::render::GridDotsUnder *dots = page ? page->GridDots() : nullptr;
+    m_takenBefore = !dots ? 0 : m_beforeDots ? dots->Generation() : dots->Generation() + 1;
+    m_takenFaceKey = m_image.cacheKey();
+}
+
+bool qzmBox::TakenBeforeDots() const
+{
+    const BoxPage *page = m_host->Page();
+    const rf::render::GridDotsUnder *dots = page ? page->GridDots() : nullptr;
+    return dots && m_takenBefore != 0 && m_takenBefore == dots->Generation() && dots->Holds(page->Image())
+           && m_image.cacheKey() == m_takenFaceKey;
 }
 
 void qzmBox::TransparentBack()
@@ -241,6 +278,25 @@ void qzmBox::DrawShapeOnPage()
     }
 }
 
+QRect qzmBox::PageRectUnder() const
+{
+    const rf::BoxData &b = doc().Box(m_index);
+    return QRect(rf::CInt(b.Left / kTw), rf::CInt(b.Top / kTw), rf::CInt(ScaleWidth() / kTw),
+                 rf::CInt(ScaleHeight() / kTw));
+}
+
+void qzmBox::FillAndCopyPageUnder()
+{
+    const rf::BoxData &b = doc().Box(m_index);
+    BoxPage *page = m_host->Page();
+    const QRect under = PageRectUnder();
+    const bool covered = !PlainRectangle(b) && page
+                         && page->Image().rect().contains(under) && under.size() == m_image.size();
+    if (!covered)
+        m_image.fill(rf::OleColorToQColor(b.BackColor));
+    CopyPageUnder();
+}
+
 void qzmBox::CopyPageUnder()
 {
     const rf::BoxData &b = doc().Box(m_index);
@@ -248,15 +304,17 @@ void qzmBox::CopyPageUnder()
     try {
         if (!PlainRectangle(b) && m_host->Page()) {
             const QImage &page = m_host->Page()->Image();
-            const int w = rf::CInt(ScaleWidth() / kTw);
-            const int h = rf::CInt(ScaleHeight() / kTw);
-            const int sx = rf::CInt(b.Left / kTw);
-            const int sy = rf::CInt(b.Top / kTw);
+            const QRect under = PageRectUnder();
             // Only the part that lies on the page is copied.
-            const QRect src = QRect(sx, sy, w, h).intersected(page.rect());
-            if (!src.isEmpty()) {
-                QPainter p(&m_image);
-                p.drawImage(QPoint(src.x() - sx, src.y() - sy), page, src);
+            const QRect src = under.intersected(page.rect());
+            if (!src.isEmpty())
+                CopyPixels(page, src, m_image, src.topLeft() - under.topLeft());
+            // A kept redraw's face shows the page as it was at the box's
+            // turn, before the grid dots drawn after every box.
+            if (m_beforeDots) {
+                const rf::render::GridDotsUnder *dots = m_host->Page()->GridDots();
+                if (dots && dots->Holds(page))
+                    dots->PutBack(m_image, under.topLeft());
             }
         }
     } catch (const std::exception &) {

@@ -42,6 +42,7 @@ public:
     const rf::pictures::DocumentThumbnailReader &DocumentThumbnails() override { return rf::DocumentThumbnails(); }
     bool RedrawKept(bool SinCuadricula, int NumOpt, bool SinFondo) override;
     void PageRedrawn(bool SinCuadricula, int NumOpt, bool SinFondo, bool drewAll) override;
+    rf::render::GridDotsUnder *PageGridDots() override { return &m_form.m_ui.cont->GridDots(); }
 
 private:
     // Everything a redraw's pixels (the page's and the faces') come from,
@@ -56,6 +57,7 @@ private:
         QString imgTransparent;
         qint64 pageKey = 0;
         qint32 pageBack = 0;
+        qint32 pictureBack = 0;  // behind the pictures' see-through parts
         QSize pageSize;
         // The screen surface's drawing state.
         int drawStyle = 0, drawWidth = 0, fillStyle = 0;
@@ -67,16 +69,16 @@ private:
         bool operator==(const Drawn &) const = default;
     };
     // The state now, or nothing where a redraw cannot be kept: a picture
-    // background (read from its file), a box showing a picture (decoded
-    // apart, maybe later), faces drawn later (a document being opened), a
-    // redraw within another.
+    // background (read from its file), a box showing a picture without a
+    // copy kept at its size (decoded apart, maybe later), faces drawn later
+    // (a document being opened), a redraw within another.
     std::optional<Drawn> Now(bool SinCuadricula, int NumOpt, bool SinFondo) const;
 
     Form1 &m_form;
-    // What the last whole redraw drew from, when it drew no grid dots and
-    // no paper limits. It is kept only when, besides, no box lies at
-    // another's place: nothing it drew after a box's turn lies under that
-    // box then.
+    // What the last whole redraw drew from, when it drew no paper limits
+    // and no grid dots but those recorded (GridDotsUnder). It is kept only
+    // when, besides, no box lies at another's place: nothing it drew after
+    // a box's turn lies under that box then (the recorded dots aside).
     std::optional<Drawn> m_drawn;
 };
 
@@ -178,8 +180,10 @@ std::optional<FormRedrawHost::Drawn> FormRedrawHost::Now(bool SinCuadricula, int
     if ((doc.FondoTipo != 0 && doc.FondoTipo != 99) || m_form.m_redrawing != 1 || m_form.DrawFacesLater() || !surface
         || m_form.CuadroCount() != doc.Count())
         return std::nullopt;
+    // A picture is drawn again the same only from the copy kept at its
+    // size; one still to be read or stretched may come out otherwise.
     for (int i = 0; i < doc.Count(); ++i) {
-        if (doc.Box(i).UsePicture)
+        if (doc.Box(i).UsePicture && !rf::render::PictureCopyKept(doc, i, PictempBackColor))
             return std::nullopt;
     }
     Drawn d;
@@ -194,6 +198,7 @@ std::optional<FormRedrawHost::Drawn> FormRedrawHost::Now(bool SinCuadricula, int
     const PageWidget &page = *m_form.m_ui.cont;
     d.pageKey = page.Image().cacheKey();
     d.pageBack = page.BackColor();
+    d.pictureBack = PictempBackColor;
     d.pageSize = page.Image().size();
     d.drawStyle = surface->DrawStyle();
     d.drawWidth = surface->DrawWidth();
@@ -240,8 +245,11 @@ void FormRedrawHost::PageRedrawn(bool SinCuadricula, int NumOpt, bool SinFondo, 
     // place: neither is worth keeping.
     if (!drewAll || SinCuadricula || NumOpt == rf::kRedrawDragLive)
         return;
+    // Grid dots are kept where the faces can be copied from the page as it
+    // was before them (one-pixel dots, recorded); paper limits are not.
     const rf::Document &doc = *m_form.m_doc;
-    if ((doc.Grid && doc.GridP) || doc.dibujarlimites)
+    const PageWidget &page = *m_form.m_ui.cont;
+    if ((doc.Grid && doc.GridP && !page.GridDots()->Holds(page.Image())) || doc.dibujarlimites)
         return;
     m_drawn = Now(SinCuadricula, NumOpt, SinFondo);
 }

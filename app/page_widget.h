@@ -9,6 +9,7 @@
 // band, the guide lines) lie over the faces.
 #include "app/box_page.h"
 #include "platform/large_image.h"
+#include "render/redraw.h"
 
 #include <QColor>
 #include <QImage>
@@ -36,6 +37,9 @@ public:
     QImage &Image() { return m_image.Image(); }
     const QImage &Image() const override { return m_image.Image(); }
     QWidget *Widget() override { return this; }
+    // What the grid dots of the last redraw covered on the picture.
+    rf::render::GridDotsUnder &GridDots() { return m_gridDots; }
+    const rf::render::GridDotsUnder *GridDots() const override { return &m_gridDots; }
 
     // Back colour, red in the low byte (&H00E0E0E0 as designed); setting it
     // clears the picture to it.
@@ -122,6 +126,7 @@ private:
 
     rf::RoomyImage m_image;
     int m_wholeRedraws = 0;  // full redraws under way
+    rf::render::GridDotsUnder m_gridDots;
     qint32 m_backColor = 0xE0E0E0;
     std::vector<qzmBox *> m_boxes;
     qzmBox *m_focusBox = nullptr;  // cleared when the box goes

@@ -17,6 +17,10 @@
 // its shortcut, of one box (PasteOneBox) and of every box of the diagram
 // (PasteAllBoxes, which doubles it).
 //
+// The rows ending in BusyPage (ArrowKey, ClickBox, DragEnd, CaptionEdit and
+// both pastes) time the same edit on a busy page: the same boxes with the
+// grid shown, painted, and a photo in every 25th box.
+//
 // Beside the rows, a bare Qt main window with a menu bar and a tool bar is
 // started and repainted in the same run, as the reference.
 //
@@ -519,10 +523,10 @@ BENCHMARK(BM_Window_ClickBoxBusyPage)->Apply(SizeArgs);
 // The end of a drag: a box pressed and moved a few pixels (untimed, right
 // and back left in turn), then the release that drops it, redraws the page
 // and records an undo snapshot.
-void BM_Window_DragEnd(benchmark::State &state)
+void DragEndOn(benchmark::State &state, bool busy)
 {
     std::unique_ptr<Window> window;
-    Window &w = OpenAtHome(state, window);
+    Window &w = OpenAtHome(state, window, busy);
     const int box = w.VisibleBox();
     int step = 3;
     for (auto _ : state) {
@@ -548,16 +552,27 @@ void BM_Window_DragEnd(benchmark::State &state)
         state.ResumeTiming();
     }
 }
+
+void BM_Window_DragEnd(benchmark::State &state)
+{
+    DragEndOn(state, false);
+}
 BENCHMARK(BM_Window_DragEnd)->Apply(SizeArgs);
+
+void BM_Window_DragEndBusyPage(benchmark::State &state)
+{
+    DragEndOn(state, true);
+}
+BENCHMARK(BM_Window_DragEndBusyPage)->Apply(SizeArgs);
 
 // A caption edited in the box window: a right click on the box opens it and
 // a new caption is typed (untimed); Enter in the text field writes the
 // caption, redraws the page, records an undo snapshot and closes the
 // window. The captions "Uno" and "Dos" take turns.
-void BM_Window_CaptionEdit(benchmark::State &state)
+void CaptionEditOn(benchmark::State &state, bool busy)
 {
     std::unique_ptr<Window> window;
-    Window &w = OpenAtHome(state, window);
+    Window &w = OpenAtHome(state, window, busy);
     const int box = w.VisibleBox();
     bool uno = true;
     for (auto _ : state) {
@@ -591,7 +606,18 @@ void BM_Window_CaptionEdit(benchmark::State &state)
         state.ResumeTiming();
     }
 }
+
+void BM_Window_CaptionEdit(benchmark::State &state)
+{
+    CaptionEditOn(state, false);
+}
 BENCHMARK(BM_Window_CaptionEdit)->Apply(SizeArgs);
+
+void BM_Window_CaptionEditBusyPage(benchmark::State &state)
+{
+    CaptionEditOn(state, true);
+}
+BENCHMARK(BM_Window_CaptionEditBusyPage)->Apply(SizeArgs);
 
 // Paste by its shortcut: `copied` boxes copied before (untimed), pasted as
 // new boxes, redrawn with an undo snapshot; Delete (untimed) takes the

@@ -1,5 +1,6 @@
 #include "render/redraw.h"
 
+#include "graphics/cont.h"
 #include "graphics/surface.h"
 #include "pictures/picture_loader.h"
 #include "platform/large_image.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 #include <vector>
 
 namespace rf::render {
@@ -128,12 +130,92 @@ void ComprobarEspacio(Document &doc, int &PageGrown)
         doc.SetContSize(width, height);
 }
 
-void Grilla(const Document &doc, clsSurface &Disp)
+namespace {
+
+// The page picture of a page surface, when one-pixel grid dots can be
+// written into its rows: a 32-bit picture not being painted on. The
+// painter draws such a dot as the one pixel it lies on.
+QImage *DotsTarget(clsSurface &Disp)
 {
-    const std::vector<int> xs = GridPixels(doc.ContWidth(), doc.GridX);
-    const std::vector<int> ys = GridPixels(doc.ContHeight(), doc.GridY);
+    if (typeid(Disp) != typeid(clsCont) || std::max(1, Disp.DrawWidth()) != 1)
+        return nullptr;
+    QImage *img = static_cast<clsCont &>(Disp).DestObject();
+    if (!img || img->isNull() || img->paintingActive())
+        return nullptr;
+    const QImage::Format f = img->format();
+    if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 && f != QImage::Format_ARGB32_Premultiplied)
+        return nullptr;
+    return img;
+}
+
+} // namespace
+
+void GridDotsUnder::Clear(bool keepRoom)
+{
+    m_xs.clear();
+    m_ys.clear();
+    m_under.clear();
+    if (!keepRoom) {
+        m_xs.shrink_to_fit();
+        m_ys.shrink_to_fit();
+        m_under.shrink_to_fit();
+    }
+    m_key = 0;
+}
+
+void GridDotsUnder::PutBack(QImage &face, QPoint at) const
+{
+    if (m_xs.empty() || m_ys.empty() || face.isNull() || face.depth() != 32)
+        return;
+    // The dots within the face, found in the sorted columns and rows.
+    const auto x0 = std::lower_bound(m_xs.begin(), m_xs.end(), at.x());
+    const auto x1 = std::lower_bound(x0, m_xs.end(), at.x() + face.width());
+    const auto y0 = std::lower_bound(m_ys.begin(), m_ys.end(), at.y());
+    const auto y1 = std::lower_bound(y0, m_ys.end(), at.y() + face.height());
+    const size_t columns = m_xs.size();
+    for (auto y = y0; y != y1; ++y) {
+        auto *row = reinterpret_cast<QRgb *>(face.scanLine(*y - at.y()));
+        const QRgb *under = m_under.data() + size_t(y - m_ys.begin()) * columns;
+        for (auto x = x0; x != x1; ++x)
+            row[*x - at.x()] = under[x - m_xs.begin()];
+    }
+}
+
+void Grilla(const Document &doc, clsSurface &Disp, GridDotsUnder *under)
+{
+    if (under) {
+        under->Clear();
+        ++under->m_generation;
+    }
+    std::vector<int> xs = GridPixels(doc.ContWidth(), doc.GridX);
+    std::vector<int> ys = GridPixels(doc.ContHeight(), doc.GridY);
     if (xs.empty() || ys.empty())
         return;
+    if (QImage *img = DotsTarget(Disp)) {
+        // Only the dots on the picture: the painter leaves out the others.
+        const auto inside = [](std::vector<int> &v, int size) {
+            v.erase(std::remove_if(v.begin(), v.end(), [size](int p) { return p < 0 || p >= size; }), v.end());
+        };
+        inside(xs, img->width());
+        inside(ys, img->height());
+        if (under)
+            under->m_under.reserve(xs.size() * ys.size());
+        const QRgb black = qRgb(0, 0, 0);
+        for (int y : ys) {
+            auto *row = reinterpret_cast<QRgb *>(img->scanLine(y));
+            for (int x : xs) {
+                if (under)
+                    under->m_under.push_back(row[x]);
+                row[x] = black;
+            }
+        }
+        if (under) {
+            under->m_xs = std::move(xs);
+            under->m_ys = std::move(ys);
+            under->m_key = img->cacheKey();
+        }
+        return;
+    }
     SurfacePainter p(Disp);
     const int w = std::max(1, Disp.DrawWidth());
     // Wider dots are centred on their pixel, so they grow evenly around it.
@@ -250,6 +332,9 @@ Notices RedibujarTodo(Document &doc, clsSurface &Screen, RedrawHost &hooks, bool
         return {};
     }
 
+    // The page is drawn anew: what earlier grid dots covered is gone.
+    if (GridDotsUnder *dots = hooks.PageGridDots())
+        dots->Clear();
     PintarFondoPagina(doc, Screen, hooks);
     if (doc.FondoTipo != 99 && !SinFondo) {
         const double sel = doc.SelGradient;
@@ -269,12 +354,13 @@ Notices RedibujarTodo(Document &doc, clsSurface &Screen, RedrawHost &hooks, bool
     Notices failures = RedibujarImagenes(doc, Screen, NumOpt == kRedrawForPrint, hooks);
     Log(hooks, "redraw_images");
 
-    if (!SinCuadricula) {
-        if (doc.Grid && doc.GridP)
-            Grilla(doc, Screen);
-        if (doc.dibujarlimites)
-            DibujarLimites(doc, Screen);
-    }
+    const bool grid = !SinCuadricula && doc.Grid && doc.GridP;
+    if (grid)
+        Grilla(doc, Screen, hooks.PageGridDots());
+    else if (GridDotsUnder *dots = hooks.PageGridDots())
+        dots->Clear(false);  // no dots: nor the room for them
+    if (!SinCuadricula && doc.dibujarlimites)
+        DibujarLimites(doc, Screen);
     if (NumOpt != kRedrawNoUndo)
         hooks.CrearUndo();
     hooks.PageRedrawn(SinCuadricula, NumOpt, SinFondo, failures.isEmpty());

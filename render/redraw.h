@@ -16,11 +16,13 @@
 #include "render/redraw_host.h"
 
 #include <QImage>
+#include <QPoint>
 #include <QString>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace rf {
 class clsSurface;
@@ -73,10 +75,40 @@ DocumentSettings DrawingSettings(const DocumentSettings &s);
 // when it was 1 and the width grows too.
 void ComprobarEspacio(Document &doc, int &PageGrown);
 
+// What the grid dots of a page picture were drawn over: the page's pixel
+// under each one-pixel dot, as it was before the dot. A box's face copied
+// from the page after the dots (a face drawn later, or a redraw kept) puts
+// these back and so shows what it would have shown at the box's turn in the
+// redraw, before the dots.
+class GridDotsUnder
+{
+public:
+    // True when `page` is the picture the dots were last drawn on, not
+    // drawn on since (a picture drawn on gets another cache key).
+    bool Holds(const QImage &page) const { return m_key != 0 && page.cacheKey() == m_key; }
+    // Puts back, in `face`, whose top left lies at page pixel `at`, the
+    // pixels the dots covered.
+    void PutBack(QImage &face, QPoint at) const;
+    // Records nothing; `keepRoom`: keeps the memory for the next dots.
+    void Clear(bool keepRoom = true);
+    // Counts the grid drawings recorded (a face copied before a drawing is
+    // told from one copied after it).
+    quint64 Generation() const { return m_generation; }
+
+private:
+    friend void Grilla(const Document &doc, clsSurface &Disp, GridDotsUnder *under);
+    std::vector<int> m_xs, m_ys;  // dot columns and rows on the page, pixels
+    std::vector<QRgb> m_under;    // row by row, m_xs.size() per dot row
+    qint64 m_key = 0;
+    quint64 m_generation = 0;
+};
+
 // Black dots every GridX twips across and GridY twips down the page, both
 // limits included, each dot as large as Disp's pen width. A step of zero or
-// less draws no dots.
-void Grilla(const Document &doc, clsSurface &Disp);
+// less draws no dots. One-pixel dots on a page picture are written straight
+// into its rows; `under`, when given, then records what they covered (and
+// is cleared when the dots are drawn otherwise).
+void Grilla(const Document &doc, clsSurface &Disp, GridDotsUnder *under = nullptr);
 
 // The paper-limit lines: dotted, black, at 15 x AnchoPapel and 15 x
 // AltoPapel twips; Disp's pen style is put back afterwards.

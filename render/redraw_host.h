@@ -15,6 +15,8 @@ class DocumentThumbnailReader;
 
 namespace rf::render {
 
+class GridDotsUnder;
+
 // What the redraw asks of its owner (the main window implements it).
 class RedrawHost
 {
@@ -52,6 +54,10 @@ public:
     virtual bool RedrawKept(bool SinCuadricula, int NumOpt, bool SinFondo) = 0;
     // A redraw is over; `drewAll`: nothing failed (every picture drawn).
     virtual void PageRedrawn(bool SinCuadricula, int NumOpt, bool SinFondo, bool drewAll) = 0;
+    // Where the redraw records what its grid dots were drawn over
+    // (GridDotsUnder), for the faces copied from the page later; null when
+    // nothing reads it.
+    virtual GridDotsUnder *PageGridDots() { return nullptr; }
     // Back colour of the scratch picture box, behind see-through parts of
     // pictures (the background picture and box pictures).
     int32_t PictempBackColor = 0xFFFFFF;

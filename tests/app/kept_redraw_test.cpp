@@ -8,6 +8,8 @@
 #include "app/page_widget.h"
 #include "graphics/cont.h"
 #include "platform/rounding.h"
+#include "render/shapes.h"
+#include "tests/support/png_bytes.h"
 
 #include <QAction>
 #include <QApplication>
@@ -148,6 +150,75 @@ TEST_F(KeptRedraw, WhateverHappenedInBetweenTheRedrawShowsWhatAFullRedrawShows)
         BuildDiagram(c.overlapping);
         c.between(*form);
         form->RedibujarTodo(nullptr, false, 0, false);
+        const Shown got = Take();
+        ExpectSame(got, FullRedraw(), c.what);
+    }
+}
+
+// A busy page: grid dots over the boxes' places (a see-through box shows
+// the page under it, a box out of sight takes its copy at once) and boxes
+// showing pictures. The redraw is kept where its dots are one pixel wide
+// and every picture is drawn from its kept copy, and in every case shows
+// what a full redraw shows.
+TEST_F(KeptRedraw, APageWithGridDotsAndPicturesIsKeptAndShowsWhatAFullRedrawShows)
+{
+    struct Case
+    {
+        const char *what;
+        bool grid;
+        bool pictures;
+        int dotWidth;
+        bool kept;
+        // Between the redraws: the see-through box out of sight repainted
+        // on its own, its face copied from the page with the dots on it.
+        bool farRepainted = false;
+    };
+    const Case cases[] = {
+        {"grid dots", true, false, 1, true},
+        {"pictures", false, true, 1, true},
+        {"grid dots and pictures", true, true, 1, true},
+        {"wide grid dots", true, false, 3, false},
+        {"grid dots, a box out of sight repainted", true, false, 1, true, true},
+    };
+    for (const Case &c : cases) {
+        form.reset();
+        form = Started();
+        BuildDiagram(false);
+        rf::Document &d = form->doc();
+        d.Grid = c.grid;
+        d.GridP = c.grid;
+        d.GridX = 105;
+        d.GridY = 90;
+        d.GrosorLinea = c.dotWidth;  // the pen the links leave for the dots
+        form->cuadro(4)->setTRANSPARENT(true);
+        if (c.pictures) {
+            QImage photo(40, 30, QImage::Format_RGB32);
+            for (int y = 0; y < photo.height(); ++y)
+                for (int x = 0; x < photo.width(); ++x)
+                    photo.setPixel(x, y, qRgb(x * 6, y * 8, (x + y) * 3));
+            for (int i : {1, 2, 4}) {
+                d.SetBoxValue(i, rf::BoxProp::PicArray, rf::test::PngBytes(photo.scaled(40 + i, 30)));
+                d.SetBoxValue(i, rf::BoxProp::PictureName, QStringLiteral("foto_%1.png").arg(i));
+                d.SetBoxValue(i, rf::BoxProp::UsePicture, true);
+            }
+        }
+        form->RedibujarTodo(nullptr, false, 0, false);
+        // Pictures still being read are drawn when they arrive.
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            for (int i = 0; i < d.Count(); ++i)
+                if (d.Box(i).UsePicture && !rf::render::PictureCopyKept(d, i, 0xFFFFFF))
+                    return false;
+            return true;
+        })) << c.what;
+        form->RedibujarTodo(nullptr, false, 0, false);
+        QApplication::processEvents();
+        const qint64 key = form->cont()->Image().cacheKey();
+        if (c.farRepainted) {
+            ASSERT_FALSE(form->PageViewRect().intersects(form->cuadro(4)->geometry()));
+            form->cuadro(4)->UpdateCtl();
+        }
+        form->RedibujarTodo(nullptr, false, 0, false);
+        EXPECT_EQ(form->cont()->Image().cacheKey() == key, c.kept) << c.what;
         const Shown got = Take();
         ExpectSame(got, FullRedraw(), c.what);
     }

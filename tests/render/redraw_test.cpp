@@ -4,6 +4,7 @@
 #include "model/document.h"
 #include "graphics/cont.h"
 #include "graphics/print_surface.h"
+#include "graphics/tdraw.h"
 #include "pictures/freeimage_runtime.h"
 #include "pictures/picture_batch.h"
 #include "pictures/picture_decoder.h"
@@ -466,6 +467,60 @@ TEST(RedibujarTodo, GridDotsAndPaperLimits)
     EXPECT_GT(onH, 60);
     EXPECT_LT(onH, 290);
     EXPECT_EQ(p.cont.DrawStyle(), rf::kDrawSolid);
+}
+
+// One-pixel dots are written into the page picture's rows: the same pixels
+// the painter gives them (a scratch surface still paints them), for steps
+// that land between pixels and pages whose last dot row or column lies on
+// the picture's edge or past it. What they covered is recorded and put back
+// in a face copied from the page, for the dots within the face only.
+TEST(RedibujarTodo, GridDotsWrittenIntoTheRowsAreThePaintersAndWhatTheyCoveredComesBack)
+{
+    struct Case
+    {
+        float gridX, gridY;
+        int pageW, pageH;  // picture size, pixels, beside the page's twips
+    };
+    const Case cases[] = {{150, 150, 60, 40}, {100, 70, 61, 43}, {15, 45, 30, 20}, {250, 40, 45, 50}};
+    for (const Case &c : cases) {
+        Document doc = PlainDoc();
+        doc.GridX = c.gridX;
+        doc.GridY = c.gridY;
+        doc.SetContSize(900, 600);
+        QImage before(c.pageW, c.pageH, QImage::Format_RGB32);
+        for (int y = 0; y < before.height(); ++y)
+            for (int x = 0; x < before.width(); ++x)
+                before.setPixel(x, y, qRgb(x * 4, y * 5, 200 - x - y));
+        QImage written = before.copy();
+        QImage painted = before.copy();
+        rf::clsCont page(&written);
+        rf::clsTDraw scratch(&painted);
+        GridDotsUnder under;
+        Grilla(doc, page, &under);
+        Grilla(doc, scratch);
+        const QString what = QStringLiteral("%1 x %2 twips on %3 x %4").arg(c.gridX).arg(c.gridY).arg(c.pageW).arg(c.pageH);
+        EXPECT_TRUE(written == painted) << qPrintable(what);
+        EXPECT_FALSE(written == before) << qPrintable(what);
+        ASSERT_TRUE(under.Holds(written)) << qPrintable(what);
+        // A face over part of the page and past its right and bottom edges.
+        const QRect at(7, 5, c.pageW, c.pageH);
+        QImage face(at.size(), QImage::Format_RGB32);
+        face.fill(Qt::white);
+        const QRect src = at.intersected(written.rect());
+        for (int y = src.top(); y <= src.bottom(); ++y)
+            for (int x = src.left(); x <= src.right(); ++x)
+                face.setPixel(x - at.x(), y - at.y(), written.pixel(x, y));
+        under.PutBack(face, at.topLeft());
+        for (int y = 0; y < face.height(); ++y)
+            for (int x = 0; x < face.width(); ++x) {
+                const QPoint p = at.topLeft() + QPoint(x, y);
+                const QRgb want = written.rect().contains(p) ? before.pixel(p) : qRgb(255, 255, 255);
+                ASSERT_EQ(face.pixel(x, y), want) << qPrintable(what) << " at " << x << ", " << y;
+            }
+        // The page drawn on since: the record no longer holds it.
+        written.setPixel(1, 1, qRgb(1, 2, 3));
+        EXPECT_FALSE(under.Holds(written)) << qPrintable(what);
+    }
 }
 
 class PictureStage : public ::testing::Test
