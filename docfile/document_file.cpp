@@ -276,20 +276,32 @@ bool DiagramBag(const Document &doc, const QByteArray *thumb, PropertyBag *bag, 
     return BagOf(doc, ScopedFlattenSettings::StoredSettings(doc), nullptr, thumb, bag, error);
 }
 
+namespace {
+
+// The magic line, the frame and the container, handed to `out`.
+void WriteFramed(const PropertyBag &bag, qsizetype contentsSize, ByteSink &out)
+{
+    char head[sizeof kDiagramMagic - 1 + 2 + 4];
+    char *p = std::copy_n(kDiagramMagic, sizeof kDiagramMagic - 1, head);
+    *p++ = '\r';
+    *p++ = '\n';
+    const quint32 n = quint32(contentsSize);
+    for (int i = 0; i < 4; ++i)
+        *p++ = char((n >> (8 * i)) & 0xFF);
+    out.Append(head, qsizetype(sizeof head));
+    bag.WriteContents(out);
+}
+
+}  // namespace
+
 QByteArray FrameDiagram(const PropertyBag &bag)
 {
     // The container is encoded straight after the frame, not copied there.
     const qsizetype size = bag.ContentsSize();
     QByteArray out;
     out.reserve(size + 32);
-    out.append(kDiagramMagic);
-    out.append("\r\n");
-    const qsizetype at = out.size();
-    out.append(4, '\0');
-    bag.AppendContents(out, size);
-    const quint32 n = quint32(out.size() - at - 4);
-    for (int i = 0; i < 4; ++i)
-        out[at + i] = char((n >> (8 * i)) & 0xFF);
+    ByteArraySink sink(out);
+    WriteFramed(bag, size, sink);
     return out;
 }
 
@@ -317,6 +329,15 @@ QByteArray DiagramFileBytes(const DiagramSource &source, const QByteArray *thumb
     if (!BagOf(source.doc, source.doc, &source.background, thumb, &bag, error))
         return {};
     return FrameDiagram(bag);
+}
+
+bool WriteDiagramFile(const DiagramSource &source, const QByteArray *thumb, ByteSink &out, QString *error)
+{
+    PropertyBag bag;
+    if (!BagOf(source.doc, source.doc, &source.background, thumb, &bag, error))
+        return false;
+    WriteFramed(bag, bag.ContentsSize(), out);
+    return true;
 }
 
 namespace {
@@ -799,7 +820,8 @@ LoadResult LeerEsquema(const QString &Ruta, const Document &current, Document *o
 
 namespace {
 
-LoadResult Cargar(Document &doc, const QString &Ruta, int OptNum, const LoadHost &hooks, bool setName)
+LoadResult Cargar(Document &doc, const QString &Ruta, int OptNum, const LoadHost &hooks, bool setName,
+                  const std::function<void(Document &)> &beforeCommit = {})
 {
     Document loaded;
     DiagramForm form = DiagramForm::Binary;
@@ -812,6 +834,8 @@ LoadResult Cargar(Document &doc, const QString &Ruta, int OptNum, const LoadHost
         AvisarCarga(r, Ruta, hooks.MessageParent());
         return r;
     }
+    if (beforeCommit)
+        beforeCommit(loaded);
     const QString keepName = doc.NombreActual;
     {
         // The redraw that shows the new diagram repaints every box again.
@@ -840,9 +864,10 @@ LoadResult CargarEsquema(Document &doc, const QString &Ruta, int OptNum, const L
     return Cargar(doc, Ruta, OptNum, hooks, true);
 }
 
-LoadResult CargarEsquemaSinNombre(Document &doc, const QString &Ruta, int OptNum, const LoadHost &hooks)
+LoadResult CargarEsquemaSinNombre(Document &doc, const QString &Ruta, int OptNum, const LoadHost &hooks,
+                                  const std::function<void(Document &)> &beforeCommit)
 {
-    return Cargar(doc, Ruta, OptNum, hooks, false);
+    return Cargar(doc, Ruta, OptNum, hooks, false, beforeCommit);
 }
 
 void AvisarCarga(LoadResult result, const QString &Ruta, QWidget *parent)

@@ -326,6 +326,8 @@ void SetError(QString *error, const QString &text)
 
 }  // namespace
 
+ByteSink::~ByteSink() = default;
+
 QVariant PropertyBag::EmptyObject()
 {
     return QVariant::fromValue(nullptr);
@@ -426,13 +428,39 @@ QByteArray PropertyBag::Contents() const
 void PropertyBag::AppendContents(QByteArray &out, qsizetype size) const
 {
     out.reserve(out.size() + size);
-    out.append(kMagic, sizeof kMagic);
-    Put<quint16>(out, kVersion);
-    Put<quint32>(out, quint32(entries_.size()));
+    ByteArraySink sink(out);
+    WriteContents(sink);
+}
+
+void PropertyBag::WriteContents(ByteSink &out) const
+{
+    // Everything but byte-array payloads gathers in `small` first: entries
+    // are mostly a few bytes each.
+    constexpr qsizetype kGather = 16 * 1024;
+    QByteArray small;
+    small.reserve(kGather + 256);
+    small.append(kMagic, sizeof kMagic);
+    Put<quint16>(small, kVersion);
+    Put<quint32>(small, quint32(entries_.size()));
     for (const Entry &e : entries_) {
-        PutText(out, e.name);
-        PutValue(out, e.value);
+        PutText(small, e.name);
+        if (TypeId(e.value) == QMetaType::QByteArray && e.value.toByteArray().size() > kGather) {
+            const QByteArray b = e.value.toByteArray();
+            Put<quint8>(small, kBytes);
+            Put<quint32>(small, quint32(b.size()));
+            out.Append(small);
+            small.resize(0);
+            out.Append(b);
+            continue;
+        }
+        PutValue(small, e.value);
+        if (small.size() >= kGather) {
+            out.Append(small);
+            small.resize(0);
+        }
     }
+    if (!small.isEmpty())
+        out.Append(small);
 }
 
 bool PropertyBag::SetContents(const QByteArray &bytes, QString *error)

@@ -37,6 +37,28 @@
 
 namespace rf {
 
+// Where encoded bytes go, piece by piece (a byte array, a file). A sink
+// that fails keeps its failure to itself and takes no more.
+class ByteSink
+{
+public:
+    virtual ~ByteSink();
+    virtual void Append(const char *data, qsizetype size) = 0;
+    void Append(const QByteArray &bytes) { Append(bytes.constData(), bytes.size()); }
+};
+
+// A sink that appends to a byte array.
+class ByteArraySink final : public ByteSink
+{
+public:
+    explicit ByteArraySink(QByteArray &out) : out_(out) {}
+    void Append(const char *data, qsizetype size) override { out_.append(data, size); }
+    using ByteSink::Append;
+
+private:
+    QByteArray &out_;
+};
+
 class PropertyBag
 {
 public:
@@ -74,6 +96,10 @@ public:
     // size, it is reserved at once).
     qsizetype ContentsSize() const;
     void AppendContents(QByteArray &out, qsizetype size) const;
+    // The bytes of Contents() handed to `out` piece by piece: a byte-array
+    // value (a picture, a nested container) goes over as it is held, not
+    // copied first, so a file can be written from the values' own memory.
+    void WriteContents(ByteSink &out) const;
     // Room for n entries.
     void Reserve(qsizetype n);
     // Replaces every entry with those encoded in `bytes`. On damaged or
