@@ -21,6 +21,9 @@ constexpr qsizetype kHeaderSize = 4 + 2 + 4;
 // Smallest entry: name length, empty name, type mark.
 constexpr qsizetype kMinEntrySize = 4 + 1;
 constexpr quint64 kMaxLength = std::numeric_limits<quint32>::max();
+// A file is written in pieces of about this size (entries gathered), byte
+// arrays larger than it handed over on their own.
+constexpr qsizetype kGather = 16 * 1024;
 
 enum Tag : quint8 {
     kEmpty = 0,
@@ -428,39 +431,40 @@ QByteArray PropertyBag::Contents() const
 void PropertyBag::AppendContents(QByteArray &out, qsizetype size) const
 {
     out.reserve(out.size() + size);
-    ByteArraySink sink(out);
-    WriteContents(sink);
+    Encode(out, nullptr);
 }
 
 void PropertyBag::WriteContents(ByteSink &out) const
 {
-    // Everything but byte-array payloads gathers in `small` first: entries
-    // are mostly a few bytes each.
-    constexpr qsizetype kGather = 16 * 1024;
-    QByteArray small;
-    small.reserve(kGather + 256);
-    small.append(kMagic, sizeof kMagic);
-    Put<quint16>(small, kVersion);
-    Put<quint32>(small, quint32(entries_.size()));
+    QByteArray gathered;
+    gathered.reserve(kGather + 256);
+    Encode(gathered, &out);
+}
+
+void PropertyBag::Encode(QByteArray &buf, ByteSink *sink) const
+{
+    buf.append(kMagic, sizeof kMagic);
+    Put<quint16>(buf, kVersion);
+    Put<quint32>(buf, quint32(entries_.size()));
     for (const Entry &e : entries_) {
-        PutText(small, e.name);
-        if (TypeId(e.value) == QMetaType::QByteArray && e.value.toByteArray().size() > kGather) {
+        PutText(buf, e.name);
+        if (sink && TypeId(e.value) == QMetaType::QByteArray && e.value.toByteArray().size() > kGather) {
             const QByteArray b = e.value.toByteArray();
-            Put<quint8>(small, kBytes);
-            Put<quint32>(small, quint32(b.size()));
-            out.Append(small);
-            small.resize(0);
-            out.Append(b);
+            Put<quint8>(buf, kBytes);
+            Put<quint32>(buf, quint32(b.size()));
+            sink->Append(buf);
+            buf.resize(0);
+            sink->Append(b);
             continue;
         }
-        PutValue(small, e.value);
-        if (small.size() >= kGather) {
-            out.Append(small);
-            small.resize(0);
+        PutValue(buf, e.value);
+        if (sink && buf.size() >= kGather) {
+            sink->Append(buf);
+            buf.resize(0);
         }
     }
-    if (!small.isEmpty())
-        out.Append(small);
+    if (sink && !buf.isEmpty())
+        sink->Append(buf);
 }
 
 bool PropertyBag::SetContents(const QByteArray &bytes, QString *error)

@@ -130,6 +130,10 @@ private:
         QVariant value;
     };
     void Reindex();
+    // Encodes every entry into `buf`; with a sink, `buf` only gathers what
+    // goes to the sink (byte arrays of more than a gathered piece go on
+    // their own) and is handed over as it fills.
+    void Encode(QByteArray &buf, ByteSink *sink) const;
     bool Decode(const QByteArray &bytes, QString *error, bool salvage);
 
     std::vector<Entry> entries_;

@@ -148,14 +148,16 @@ public:
             m_failed = m_abandoned = true;
             return;
         }
-        if (m_used + size <= kBuffer) {
+        // Large pieces (box records with their pictures) are written from
+        // where they are held; small ones gathered first.
+        if (size < kDirect && m_used + size <= kBuffer) {
             std::memcpy(m_buffer.get() + m_used, data, size_t(size));
             m_used += size;
             return;
         }
         if (!Flush())
             return;
-        if (size < kBuffer) {
+        if (size < kDirect) {
             std::memcpy(m_buffer.get(), data, size_t(size));
             m_used = size;
         } else if (!WriteToDescriptor(m_fd, data, size)) {
@@ -175,6 +177,7 @@ public:
 
 private:
     static constexpr qsizetype kBuffer = 256 * 1024;
+    static constexpr qsizetype kDirect = 64 * 1024;
 
     bool Flush()
     {
