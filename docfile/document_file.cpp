@@ -175,23 +175,63 @@ bool SameRecordSource(const BoxData &a, const BoxData &b)
            && a.PictureName == b.PictureName && a.Storage == b.Storage && samePicture;
 }
 
+// A box record gathered from its encoding: the box's picture bytes, handed
+// over whole, are kept as the box's own (shared); the rest is copied.
+class RecordPieces final : public ByteSink
+{
+public:
+    explicit RecordPieces(const QByteArray &picture) : m_picture(picture) {}
+    using ByteSink::Append;
+    void Append(const char *data, qsizetype size) override
+    {
+        if (size > 0 && data == m_picture.constData() && size == m_picture.size()) {
+            EndRun();
+            m_chain.pieces.push_back(m_picture);
+            return;
+        }
+        m_run.append(data, size);
+    }
+    ByteChain Take()
+    {
+        EndRun();
+        return std::move(m_chain);
+    }
+
+private:
+    void EndRun()
+    {
+        if (m_run.isEmpty())
+            return;
+        m_run.squeeze();
+        m_chain.pieces.push_back(std::move(m_run));
+        m_run = QByteArray();
+    }
+
+    const QByteArray &m_picture;
+    QByteArray m_run;
+    ByteChain m_chain;
+};
+
 // The record of the box last written at each index, with what it was made
 // from: a box that has not changed since is not encoded again. The record
-// is a function of those members alone, so a kept one is always right.
+// is a function of those members alone, so a kept one is always right. It
+// holds the box's picture bytes shared, not a copy of them.
 struct KeptRecord
 {
     BoxData source;
-    QByteArray record;
+    ByteChain record;
 };
 
-QByteArray RecordOf(const BoxData &box, int index)
+ByteChain RecordOf(const BoxData &box, int index)
 {
     thread_local std::vector<KeptRecord> kept;
     if (size_t(index) >= kept.size())
         kept.resize(size_t(index) + 1);
     KeptRecord &k = kept[size_t(index)];
-    if (k.record.isEmpty() || !SameRecordSource(k.source, box)) {
-        k.record = CopyProp(box, false);
+    if (k.record.pieces.empty() || !SameRecordSource(k.source, box)) {
+        RecordPieces pieces(box.PicArray);
+        BoxRecordBag(box, false).WriteContents(pieces);
+        k.record = pieces.Take();
         k.source = box;
     }
     return k.record;
@@ -265,7 +305,7 @@ bool BagOf(const Document &doc, const DocumentSettings &s, const QByteArray *bac
         b.WriteProperty(QLatin1String("bind") + QString::number(i), doc.lista().at(i));
     w("boxcount", i16(doc.UBound()));
     for (int i = 0; i <= doc.UBound(); ++i)
-        b.WriteProperty(QLatin1String("box") + QString::number(i), RecordOf(doc.Box(i), i));
+        b.WriteProperty(QLatin1String("box") + QString::number(i), QVariant::fromValue(RecordOf(doc.Box(i), i)));
     return true;
 }
 

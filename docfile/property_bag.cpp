@@ -43,6 +43,18 @@ int TypeId(const QVariant &v)
     return v.metaType().id();
 }
 
+bool IsChain(const QVariant &v)
+{
+    return v.metaType() == QMetaType::fromType<ByteChain>();
+}
+
+// A byte array held in pieces as the one byte array they make; any other
+// value as it is.
+QVariant Joined(const QVariant &v)
+{
+    return IsChain(v) ? QVariant(v.value<ByteChain>().joined()) : v;
+}
+
 // The value as one of the stored types, or nothing for a type we do not keep.
 std::optional<QVariant> Canonical(const QVariant &v)
 {
@@ -95,6 +107,12 @@ std::optional<QVariant> Canonical(const QVariant &v)
     }
     if (v.metaType() == QMetaType::fromType<PropertyBag>())
         return QVariant(v.value<PropertyBag>().Contents());
+    if (IsChain(v)) {
+        const ByteChain chain = v.value<ByteChain>();
+        if (quint64(chain.size()) > kMaxLength)
+            return std::nullopt;
+        return chain.pieces.size() == 1 ? QVariant(chain.pieces.front()) : v;
+    }
     return std::nullopt;
 }
 
@@ -125,6 +143,8 @@ double NumberOf(const QVariant &v)
 // numbers by value whatever their type, text and bytes exactly.
 bool SameValue(const QVariant &a, const QVariant &b)
 {
+    if (IsChain(a) || IsChain(b))
+        return SameValue(Joined(a), Joined(b));
     const int ia = TypeId(a);
     const int ib = TypeId(b);
     if (IsNumeric(ia) && IsNumeric(ib))
@@ -197,6 +217,8 @@ qsizetype EncodedSize(const QString &name, const QVariant &v)
     case QMetaType::QByteArray:
         return n + 4 + v.toByteArray().size();
     default:
+        if (IsChain(v))
+            return n + 4 + v.value<ByteChain>().size();
         return n;
     }
 }
@@ -251,6 +273,14 @@ void PutValue(QByteArray &out, const QVariant &v)
         break;
     }
     default:
+        if (IsChain(v)) {
+            const ByteChain chain = v.value<ByteChain>();
+            Put<quint8>(out, kBytes);
+            Put<quint32>(out, quint32(chain.size()));
+            for (const QByteArray &piece : chain.pieces)
+                out.append(piece);
+            break;
+        }
         Put<quint8>(out, kEmpty);
         break;
     }
@@ -331,6 +361,25 @@ void SetError(QString *error, const QString &text)
 
 ByteSink::~ByteSink() = default;
 
+qsizetype ByteChain::size() const
+{
+    qsizetype n = 0;
+    for (const QByteArray &piece : pieces)
+        n += piece.size();
+    return n;
+}
+
+QByteArray ByteChain::joined() const
+{
+    if (pieces.size() == 1)
+        return pieces.front();
+    QByteArray out;
+    out.reserve(size());
+    for (const QByteArray &piece : pieces)
+        out.append(piece);
+    return out;
+}
+
 QVariant PropertyBag::EmptyObject()
 {
     return QVariant::fromValue(nullptr);
@@ -377,7 +426,7 @@ QVariant PropertyBag::ReadProperty(const QString &name, const QVariant &def) con
     const auto found = index_.constFind(Folded(name));
     if (found == index_.cend())
         return def;
-    return entries_[size_t(*found)].value;
+    return Joined(entries_[size_t(*found)].value);
 }
 
 bool PropertyBag::Contains(const QString &name) const
@@ -446,18 +495,32 @@ void PropertyBag::Encode(QByteArray &buf, ByteSink *sink) const
     buf.append(kMagic, sizeof kMagic);
     Put<quint16>(buf, kVersion);
     Put<quint32>(buf, quint32(entries_.size()));
+    // With a sink, byte arrays larger than a gathered piece go on their own.
+    const auto handOver = [&](const QByteArray &piece) {
+        sink->Append(buf);
+        buf.resize(0);
+        sink->Append(piece);
+    };
     for (const Entry &e : entries_) {
         PutText(buf, e.name);
-        if (sink && TypeId(e.value) == QMetaType::QByteArray && e.value.toByteArray().size() > kGather) {
+        if (sink && IsChain(e.value)) {
+            const ByteChain chain = e.value.value<ByteChain>();
+            Put<quint8>(buf, kBytes);
+            Put<quint32>(buf, quint32(chain.size()));
+            for (const QByteArray &piece : chain.pieces) {
+                if (piece.size() > kGather)
+                    handOver(piece);
+                else
+                    buf.append(piece);
+            }
+        } else if (sink && TypeId(e.value) == QMetaType::QByteArray && e.value.toByteArray().size() > kGather) {
             const QByteArray b = e.value.toByteArray();
             Put<quint8>(buf, kBytes);
             Put<quint32>(buf, quint32(b.size()));
-            sink->Append(buf);
-            buf.resize(0);
-            sink->Append(b);
-            continue;
+            handOver(b);
+        } else {
+            PutValue(buf, e.value);
         }
-        PutValue(buf, e.value);
         if (sink && buf.size() >= kGather) {
             sink->Append(buf);
             buf.resize(0);

@@ -47,6 +47,17 @@ public:
     void Append(const QByteArray &bytes) { Append(bytes.constData(), bytes.size()); }
 };
 
+// A byte-array value held in pieces, such as a box record whose picture
+// bytes stay the box's own (shared, not copied into the record). A
+// container stores it and reads it back as the one byte array its pieces
+// make; WriteContents hands the pieces over as they are held.
+struct ByteChain
+{
+    std::vector<QByteArray> pieces;
+    qsizetype size() const;
+    QByteArray joined() const;
+};
+
 // A sink that appends to a byte array.
 class ByteArraySink final : public ByteSink
 {
@@ -75,7 +86,8 @@ public:
     // dropped), so a read with the same default gives it back.
     // Besides the types listed above: other integer types within 32 bits are
     // stored as 32-bit integers, a null QObject pointer as the empty object,
-    // and a PropertyBag as its Contents (a byte array).
+    // a PropertyBag as its Contents (a byte array) and a ByteChain as the
+    // byte array its pieces make (held in its pieces).
     // Returns false, storing nothing, for any other type or a value too big
     // for the layout (text or bytes of 4 GiB and more).
     bool WriteProperty(const QString &name, const QVariant &value, const QVariant &def = {});
@@ -160,3 +172,4 @@ std::optional<QByteArray> ToBytes(const QVariant &value, QString *error = nullpt
 }  // namespace rf
 
 Q_DECLARE_METATYPE(rf::PropertyBag)
+Q_DECLARE_METATYPE(rf::ByteChain)

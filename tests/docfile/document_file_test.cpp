@@ -829,8 +829,8 @@ QByteArray NoisyPng(int w, int h)
 // memory, and must be the very file DiagramFileBytes makes, whatever the
 // sizes of its pictures (around the size at which a byte array is handed
 // over on its own rather than gathered), with a background picture, a
-// thumbnail and odd values. Large byte arrays (the background here) go
-// over as they are held, not copied.
+// thumbnail and odd values. Large byte arrays (the background, the
+// pictures) go over as they are held, not copied.
 TEST_F(DocumentFileTest, PiecewiseWriteGivesTheWholeFilesBytes)
 {
     const QString bg = Path("fondo.png");
@@ -870,6 +870,11 @@ TEST_F(DocumentFileTest, PiecewiseWriteGivesTheWholeFilesBytes)
         ASSERT_TRUE(WriteDiagramFile(source, withThumb, sink));
         EXPECT_EQ(sink.bytes, whole);
         EXPECT_TRUE(sink.Handed(source.background));
+        for (size_t i = 0; i < pictureSizes.size(); ++i) {
+            if (pictureSizes[i] > kGather) {
+                EXPECT_TRUE(sink.Handed(doc.Box(int(i)).PicArray)) << "box " << i;
+            }
+        }
         EXPECT_GT(sink.pieces.size(), pictureSizes.size());
     }
 
