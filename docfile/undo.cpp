@@ -238,13 +238,16 @@ public:
         // A level recorded again (an edit after an undo) replaces the older
         // snapshot of that level not yet begun: that one is never read, and
         // must not land on the name after this one.
-        DropQueued([&](const SnapshotJob &j) { return j.path == job.path; });
+        if (m_outcomes.value(job.path).queued > 0)
+            DropQueued([&](const SnapshotJob &j) { return j.path == job.path; });
         // Snapshots recorded much faster than they are written (a long drag
         // of a large diagram) wait here rather than pile up copies.
-        const qint64 cost = Cost(job);
+        const qint64 cost = Fixed(job) + PictureBytes(job);
         m_changed.wait(lock, [&] { return m_queue.empty() || QueuedBytes() + cost <= kMaxQueuedBytes; });
         Outcome &o = m_outcomes[job.path];
         ++o.pending;
+        ++o.queued;
+        Count(job, +1);
         m_queue.push_back(std::move(job));
         lock.unlock();
         m_changed.notify_all();
@@ -281,10 +284,12 @@ public:
             std::lock_guard<std::mutex> lock(m_mutex);
             for (SnapshotJob &j : m_queue) {
                 if (j.level > level && !j.dropped) {
+                    Count(j, -1);
                     j.dropped = true;
                     j.source.reset();
                     j.pictures.clear();
                     j.ownBytes = 0;
+                    Count(j, +1);
                 }
             }
             if (m_busy && m_busyLevel > level)
@@ -302,6 +307,8 @@ public:
         {
             std::unique_lock<std::mutex> lock(m_mutex);
             dropped.swap(m_queue);
+            m_fixedQueued = 0;
+            m_pictureJobs = 0;
             if (m_busy)
                 m_abandon = true;
             m_changed.wait(lock, [this] { return !m_busy; });
@@ -313,19 +320,27 @@ public:
 private:
     // Most the queued snapshots hold of their own.
     static constexpr qint64 kMaxQueuedBytes = 64LL * 1024 * 1024;
+    static constexpr qint64 kJobBytes = 1024;
 
     struct Outcome
     {
-        int pending = 0;
+        int pending = 0;  // recorded and not yet written (queued or being written)
+        int queued = 0;   // of those, not yet begun
         bool written = false;
         bool failed = false;
         WriteError why;  // a failed write
         QString error;   // a document that could not be made, a dropped level
     };
 
-    static qint64 Cost(const SnapshotJob &job)
+    // What a queued snapshot holds of its own besides its pictures: its
+    // copy's boxes and links, and the job itself (so that snapshots that
+    // share everything, levels of an unchanged diagram, are bounded too).
+    static qint64 Fixed(const SnapshotJob &job) { return job.ownBytes + kJobBytes; }
+
+    // Its pictures' bytes that the document no longer shares with it.
+    static qint64 PictureBytes(const SnapshotJob &job)
     {
-        qint64 n = job.ownBytes;
+        qint64 n = 0;
         if (job.source) {
             for (int i : job.pictures) {
                 const QByteArray &b = job.source->doc.Box(i).PicArray;
@@ -336,11 +351,21 @@ private:
         return n;
     }
 
+    // Keeps the sums over the queue as a job joins it (+1) or leaves it (-1).
+    void Count(const SnapshotJob &job, int sign)
+    {
+        m_fixedQueued += sign * Fixed(job);
+        if (!job.pictures.empty())
+            m_pictureJobs += sign;
+    }
+
     qint64 QueuedBytes() const
     {
-        qint64 n = 0;
-        for (const SnapshotJob &j : m_queue)
-            n += Cost(j);
+        qint64 n = m_fixedQueued;
+        if (m_pictureJobs > 0) {
+            for (const SnapshotJob &j : m_queue)
+                n += PictureBytes(j);
+        }
         return n;
     }
 
@@ -350,7 +375,10 @@ private:
     {
         for (auto it = m_queue.begin(); it != m_queue.end();) {
             if (which(*it)) {
-                --m_outcomes[it->path].pending;
+                Outcome &o = m_outcomes[it->path];
+                --o.pending;
+                --o.queued;
+                Count(*it, -1);
                 it = m_queue.erase(it);
             } else {
                 ++it;
@@ -370,6 +398,8 @@ private:
                     return;
                 job = std::move(m_queue.front());
                 m_queue.pop_front();
+                --m_outcomes[job.path].queued;
+                Count(job, -1);
                 m_busy = true;
                 m_busyLevel = job.level;
                 m_abandon = false;
@@ -393,6 +423,7 @@ private:
                 std::lock_guard<std::mutex> lock(m_mutex);
                 Outcome &o = m_outcomes[job.path];
                 done.pending = o.pending - 1;
+                done.queued = o.queued;
                 o = done;
                 m_busy = false;
             }
@@ -442,6 +473,8 @@ private:
     std::condition_variable m_changed;
     std::deque<SnapshotJob> m_queue;
     QHash<QString, Outcome> m_outcomes;
+    qint64 m_fixedQueued = 0;  // Fixed() of the queued snapshots
+    int m_pictureJobs = 0;     // queued snapshots holding pictures
     bool m_busy = false;
     int m_busyLevel = 0;
     std::atomic<bool> m_abandon{false};
