@@ -70,8 +70,8 @@ bool WriteWholeFileUnsynced(const QString &path, const QByteArray &bytes, WriteE
 // The same for a file written piece by piece: `fill` writes every byte to
 // the open temporary file it is given (WriteToDescriptor) and returns false
 // when it could not, errno then telling why (0: a failure of the caller's
-// own, which it words itself). The temporary file is then removed and the
-// name left free.
+// own, which it words itself). The temporary file is then removed and a
+// file at `path` left as it was.
 bool WriteWholeFileUnsynced(const QString &path, const std::function<bool(int fd)> &fill,
                             WriteError *error = nullptr);
 
