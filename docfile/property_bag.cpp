@@ -55,6 +55,17 @@ QVariant Joined(const QVariant &v)
     return IsChain(v) ? QVariant(v.value<ByteChain>().joined()) : v;
 }
 
+bool IsBytes(const QVariant &v)
+{
+    return TypeId(v) == QMetaType::QByteArray || IsChain(v);
+}
+
+// A byte-array value's pieces: those of a ByteChain, or the array itself.
+ByteChain PiecesOf(const QVariant &v)
+{
+    return IsChain(v) ? v.value<ByteChain>() : ByteChain{{v.toByteArray()}};
+}
+
 // The value as one of the stored types, or nothing for a type we do not keep.
 std::optional<QVariant> Canonical(const QVariant &v)
 {
@@ -223,8 +234,22 @@ qsizetype EncodedSize(const QString &name, const QVariant &v)
     }
 }
 
+// The type mark and length of a byte array of `size` bytes.
+void PutBytesHead(QByteArray &out, qsizetype size)
+{
+    Put<quint8>(out, kBytes);
+    Put<quint32>(out, quint32(size));
+}
+
 void PutValue(QByteArray &out, const QVariant &v)
 {
+    if (IsBytes(v)) {
+        const ByteChain chain = PiecesOf(v);
+        PutBytesHead(out, chain.size());
+        for (const QByteArray &piece : chain.pieces)
+            out.append(piece);
+        return;
+    }
     switch (TypeId(v)) {
     case QMetaType::Nullptr:
         Put<quint8>(out, kEmptyObject);
@@ -265,22 +290,7 @@ void PutValue(QByteArray &out, const QVariant &v)
         Put<quint8>(out, kText);
         PutText(out, v.toString());
         break;
-    case QMetaType::QByteArray: {
-        Put<quint8>(out, kBytes);
-        const QByteArray b = v.toByteArray();
-        Put<quint32>(out, quint32(b.size()));
-        out.append(b);
-        break;
-    }
     default:
-        if (IsChain(v)) {
-            const ByteChain chain = v.value<ByteChain>();
-            Put<quint8>(out, kBytes);
-            Put<quint32>(out, quint32(chain.size()));
-            for (const QByteArray &piece : chain.pieces)
-                out.append(piece);
-            break;
-        }
         Put<quint8>(out, kEmpty);
         break;
     }
@@ -495,29 +505,21 @@ void PropertyBag::Encode(QByteArray &buf, ByteSink *sink) const
     buf.append(kMagic, sizeof kMagic);
     Put<quint16>(buf, kVersion);
     Put<quint32>(buf, quint32(entries_.size()));
-    // With a sink, byte arrays larger than a gathered piece go on their own.
-    const auto handOver = [&](const QByteArray &piece) {
-        sink->Append(buf);
-        buf.resize(0);
-        sink->Append(piece);
-    };
     for (const Entry &e : entries_) {
         PutText(buf, e.name);
-        if (sink && IsChain(e.value)) {
-            const ByteChain chain = e.value.value<ByteChain>();
-            Put<quint8>(buf, kBytes);
-            Put<quint32>(buf, quint32(chain.size()));
+        if (sink && IsBytes(e.value)) {
+            // Pieces larger than a gathered one go on their own.
+            const ByteChain chain = PiecesOf(e.value);
+            PutBytesHead(buf, chain.size());
             for (const QByteArray &piece : chain.pieces) {
-                if (piece.size() > kGather)
-                    handOver(piece);
-                else
+                if (piece.size() <= kGather) {
                     buf.append(piece);
+                    continue;
+                }
+                sink->Append(buf);
+                buf.resize(0);
+                sink->Append(piece);
             }
-        } else if (sink && TypeId(e.value) == QMetaType::QByteArray && e.value.toByteArray().size() > kGather) {
-            const QByteArray b = e.value.toByteArray();
-            Put<quint8>(buf, kBytes);
-            Put<quint32>(buf, quint32(b.size()));
-            handOver(b);
         } else {
             PutValue(buf, e.value);
         }
