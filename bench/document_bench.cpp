@@ -128,6 +128,36 @@ void BM_UndoSnapshot_ModelOnly(benchmark::State &state)
 }
 BENCHMARK(BM_UndoSnapshot_ModelOnly)->ArgNames({"boxes", "changed"})->ArgsProduct({{1000, 5000}, {1, 0}})->Unit(benchmark::kMillisecond);
 
+// One undo snapshot of a diagram of 200 boxes each holding 240 KB of
+// picture bytes (47 MB, as many photos; never decoded here), one box moved,
+// recorded and waited for until its file is written: the snapshot writer's
+// whole cost for one level.
+void BM_UndoSnapshotWritten_ModelOnly(benchmark::State &state)
+{
+    rf::Document doc;
+    constexpr int kBoxes = 200;
+    Build(doc, false, kBoxes);
+    for (int i = 0; i < kBoxes; ++i) {
+        rf::BoxData &x = doc.MutableBox(i);
+        x.UsePicture = true;
+        x.PicArray = QByteArray(240 * 1024, char(i));
+        x.PictureName = QStringLiteral("foto%1.jpg").arg(i);
+    }
+    rf::BorrarUndo(doc);
+    rf::CrearUndo(doc);
+    rf::WaitForUndoSnapshot(doc.NivelUndo);
+    float dx = 15;
+    for (auto _ : state) {
+        doc.MutableBox(kBoxes / 2).Left += dx;
+        dx = -dx;
+        if (!rf::CrearUndo(doc) || !rf::WaitForUndoSnapshot(doc.NivelUndo))
+            state.SkipWithError("no snapshot");
+    }
+    state.counters["file_MB"] = double(QFileInfo(rf::UndoSnapshotPath(doc.NivelUndo)).size()) / (1024.0 * 1024.0);
+    rf::BorrarUndo(doc);
+}
+BENCHMARK(BM_UndoSnapshotWritten_ModelOnly)->Unit(benchmark::kMillisecond);
+
 // Save and load of the same document, one after the other (1 000 boxes).
 void BM_SaveLoad_ModelOnly(benchmark::State &state)
 {

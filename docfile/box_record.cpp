@@ -51,6 +51,11 @@ std::optional<float> ToBoxGeometry(const QVariant &value, QString *error)
 
 QByteArray CopyProp(const BoxData &box, bool selection)
 {
+    return BoxRecordBag(box, selection).Contents();
+}
+
+PropertyBag BoxRecordBag(const BoxData &box, bool selection)
+{
     PropertyBag bag;
     bag.WriteProperty(QStringLiteral("autosize"), box.AutoSize);
     bag.WriteProperty(QStringLiteral("align"), Int16(box.Alignment));
@@ -86,7 +91,7 @@ QByteArray CopyProp(const BoxData &box, bool selection)
         bag.WriteProperty(QStringLiteral("usepicture"), false);
     }
     bag.WriteProperty(QStringLiteral("properties"), PropertiesBlob(box));
-    return bag.Contents();
+    return bag;
 }
 
 QByteArray CopyProp(const Document &doc, int index, bool selection)

@@ -16,6 +16,7 @@
 // The record carries neither the box's index nor its links, LineColor,
 // Shadow, ShadowPosition, Remarked or its own "tag" property.
 #include "model/document.h"
+#include "docfile/property_bag.h"
 
 #include <QByteArray>
 #include <QString>
@@ -28,6 +29,9 @@ namespace rf {
 
 // `CopyProp`: the record of a box; `selection` adds "borderstyle".
 QByteArray CopyProp(const BoxData &box, bool selection);
+// The record as its container (CopyProp gives its Contents); its picture
+// value shares the box's bytes.
+PropertyBag BoxRecordBag(const BoxData &box, bool selection);
 // The same for box `index` of the document; an empty array when no such box.
 QByteArray CopyProp(const Document &doc, int index, bool selection);
 

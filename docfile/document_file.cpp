@@ -175,23 +175,63 @@ bool SameRecordSource(const BoxData &a, const BoxData &b)
            && a.PictureName == b.PictureName && a.Storage == b.Storage && samePicture;
 }
 
+// A box record gathered from its encoding: the box's picture bytes, handed
+// over whole, are kept as the box's own (shared); the rest is copied.
+class RecordPieces final : public ByteSink
+{
+public:
+    explicit RecordPieces(const QByteArray &picture) : m_picture(picture) {}
+    using ByteSink::Append;
+    void Append(const char *data, qsizetype size) override
+    {
+        if (size > 0 && data == m_picture.constData() && size == m_picture.size()) {
+            EndRun();
+            m_chain.pieces.push_back(m_picture);
+            return;
+        }
+        m_run.append(data, size);
+    }
+    ByteChain Take()
+    {
+        EndRun();
+        return std::move(m_chain);
+    }
+
+private:
+    void EndRun()
+    {
+        if (m_run.isEmpty())
+            return;
+        m_run.squeeze();
+        m_chain.pieces.push_back(std::move(m_run));
+        m_run = QByteArray();
+    }
+
+    const QByteArray &m_picture;
+    QByteArray m_run;
+    ByteChain m_chain;
+};
+
 // The record of the box last written at each index, with what it was made
 // from: a box that has not changed since is not encoded again. The record
-// is a function of those members alone, so a kept one is always right.
+// is a function of those members alone, so a kept one is always right. It
+// holds the box's picture bytes shared, not a copy of them.
 struct KeptRecord
 {
     BoxData source;
-    QByteArray record;
+    ByteChain record;
 };
 
-QByteArray RecordOf(const BoxData &box, int index)
+ByteChain RecordOf(const BoxData &box, int index)
 {
     thread_local std::vector<KeptRecord> kept;
     if (size_t(index) >= kept.size())
         kept.resize(size_t(index) + 1);
     KeptRecord &k = kept[size_t(index)];
-    if (k.record.isEmpty() || !SameRecordSource(k.source, box)) {
-        k.record = CopyProp(box, false);
+    if (k.record.pieces.empty() || !SameRecordSource(k.source, box)) {
+        RecordPieces pieces(box.PicArray);
+        BoxRecordBag(box, false).WriteContents(pieces);
+        k.record = pieces.Take();
         k.source = box;
     }
     return k.record;
@@ -265,7 +305,7 @@ bool BagOf(const Document &doc, const DocumentSettings &s, const QByteArray *bac
         b.WriteProperty(QLatin1String("bind") + QString::number(i), doc.lista().at(i));
     w("boxcount", i16(doc.UBound()));
     for (int i = 0; i <= doc.UBound(); ++i)
-        b.WriteProperty(QLatin1String("box") + QString::number(i), RecordOf(doc.Box(i), i));
+        b.WriteProperty(QLatin1String("box") + QString::number(i), QVariant::fromValue(RecordOf(doc.Box(i), i)));
     return true;
 }
 
@@ -276,20 +316,32 @@ bool DiagramBag(const Document &doc, const QByteArray *thumb, PropertyBag *bag, 
     return BagOf(doc, ScopedFlattenSettings::StoredSettings(doc), nullptr, thumb, bag, error);
 }
 
+namespace {
+
+// The magic line, the frame and the container, handed to `out`.
+void WriteFramed(const PropertyBag &bag, qsizetype contentsSize, ByteSink &out)
+{
+    char head[sizeof kDiagramMagic - 1 + 2 + 4];
+    char *p = std::copy_n(kDiagramMagic, sizeof kDiagramMagic - 1, head);
+    *p++ = '\r';
+    *p++ = '\n';
+    const quint32 n = quint32(contentsSize);
+    for (int i = 0; i < 4; ++i)
+        *p++ = char((n >> (8 * i)) & 0xFF);
+    out.Append(head, qsizetype(sizeof head));
+    bag.WriteContents(out);
+}
+
+}  // namespace
+
 QByteArray FrameDiagram(const PropertyBag &bag)
 {
     // The container is encoded straight after the frame, not copied there.
     const qsizetype size = bag.ContentsSize();
     QByteArray out;
     out.reserve(size + 32);
-    out.append(kDiagramMagic);
-    out.append("\r\n");
-    const qsizetype at = out.size();
-    out.append(4, '\0');
-    bag.AppendContents(out, size);
-    const quint32 n = quint32(out.size() - at - 4);
-    for (int i = 0; i < 4; ++i)
-        out[at + i] = char((n >> (8 * i)) & 0xFF);
+    ByteArraySink sink(out);
+    WriteFramed(bag, size, sink);
     return out;
 }
 
@@ -317,6 +369,15 @@ QByteArray DiagramFileBytes(const DiagramSource &source, const QByteArray *thumb
     if (!BagOf(source.doc, source.doc, &source.background, thumb, &bag, error))
         return {};
     return FrameDiagram(bag);
+}
+
+bool WriteDiagramFile(const DiagramSource &source, const QByteArray *thumb, ByteSink &out, QString *error)
+{
+    PropertyBag bag;
+    if (!BagOf(source.doc, source.doc, &source.background, thumb, &bag, error))
+        return false;
+    WriteFramed(bag, bag.ContentsSize(), out);
+    return true;
 }
 
 namespace {
@@ -799,7 +860,8 @@ LoadResult LeerEsquema(const QString &Ruta, const Document &current, Document *o
 
 namespace {
 
-LoadResult Cargar(Document &doc, const QString &Ruta, int OptNum, const LoadHost &hooks, bool setName)
+LoadResult Cargar(Document &doc, const QString &Ruta, int OptNum, const LoadHost &hooks, bool setName,
+                  const std::function<void(Document &)> &beforeCommit = {})
 {
     Document loaded;
     DiagramForm form = DiagramForm::Binary;
@@ -812,6 +874,8 @@ LoadResult Cargar(Document &doc, const QString &Ruta, int OptNum, const LoadHost
         AvisarCarga(r, Ruta, hooks.MessageParent());
         return r;
     }
+    if (beforeCommit)
+        beforeCommit(loaded);
     const QString keepName = doc.NombreActual;
     {
         // The redraw that shows the new diagram repaints every box again.
@@ -840,9 +904,10 @@ LoadResult CargarEsquema(Document &doc, const QString &Ruta, int OptNum, const L
     return Cargar(doc, Ruta, OptNum, hooks, true);
 }
 
-LoadResult CargarEsquemaSinNombre(Document &doc, const QString &Ruta, int OptNum, const LoadHost &hooks)
+LoadResult CargarEsquemaSinNombre(Document &doc, const QString &Ruta, int OptNum, const LoadHost &hooks,
+                                  const std::function<void(Document &)> &beforeCommit)
 {
-    return Cargar(doc, Ruta, OptNum, hooks, false);
+    return Cargar(doc, Ruta, OptNum, hooks, false, beforeCommit);
 }
 
 void AvisarCarga(LoadResult result, const QString &Ruta, QWidget *parent)

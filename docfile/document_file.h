@@ -84,6 +84,12 @@ DiagramSource TakeDiagramSource(const Document &doc);
 // DiagramFileBytes(doc, thumb) gives for the document the source was taken
 // from. It reads nothing but the source.
 QByteArray DiagramFileBytes(const DiagramSource &source, const QByteArray *thumb, QString *error = nullptr);
+// The same bytes handed to `out` piece by piece, pictures and kept box
+// records straight from their own memory (no whole file is made in
+// memory). False with the reason, nothing handed to `out`, when the
+// document cannot be made.
+bool WriteDiagramFile(const DiagramSource &source, const QByteArray *thumb, ByteSink &out,
+                      QString *error = nullptr);
 
 // `GuardarEsquema(FileName, SaveThumb)`: with SaveThumb the thumbnail
 // quality is read from the settings (`advanced` `thqual`, 75 when missing)
@@ -185,8 +191,11 @@ public:
 // be opened).
 LoadResult CargarEsquema(Document &doc, const QString &Ruta, int OptNum, const LoadHost &hooks);
 // The same without changing `NombreActual` (undo snapshots are no document
-// the user opened).
-LoadResult CargarEsquemaSinNombre(Document &doc, const QString &Ruta, int OptNum, const LoadHost &hooks);
+// the user opened). `beforeCommit`, when given, is handed the diagram read
+// just before it replaces the open one (Undo gives it the open diagram's
+// picture bytes where they are equal).
+LoadResult CargarEsquemaSinNombre(Document &doc, const QString &Ruta, int OptNum, const LoadHost &hooks,
+                                  const std::function<void(Document &loaded)> &beforeCommit = {});
 
 // Shows the message a failed load gives (nothing for Loaded).
 void AvisarCarga(LoadResult result, const QString &Ruta, QWidget *parent = nullptr);

@@ -21,6 +21,9 @@ constexpr qsizetype kHeaderSize = 4 + 2 + 4;
 // Smallest entry: name length, empty name, type mark.
 constexpr qsizetype kMinEntrySize = 4 + 1;
 constexpr quint64 kMaxLength = std::numeric_limits<quint32>::max();
+// A file is written in pieces of about this size (entries gathered), byte
+// arrays larger than it handed over on their own.
+constexpr qsizetype kGather = 16 * 1024;
 
 enum Tag : quint8 {
     kEmpty = 0,
@@ -38,6 +41,29 @@ enum Tag : quint8 {
 int TypeId(const QVariant &v)
 {
     return v.metaType().id();
+}
+
+bool IsChain(const QVariant &v)
+{
+    return v.metaType() == QMetaType::fromType<ByteChain>();
+}
+
+// A byte array held in pieces as the one byte array they make; any other
+// value as it is.
+QVariant Joined(const QVariant &v)
+{
+    return IsChain(v) ? QVariant(v.value<ByteChain>().joined()) : v;
+}
+
+bool IsBytes(const QVariant &v)
+{
+    return TypeId(v) == QMetaType::QByteArray || IsChain(v);
+}
+
+// A byte-array value's pieces: those of a ByteChain, or the array itself.
+ByteChain PiecesOf(const QVariant &v)
+{
+    return IsChain(v) ? v.value<ByteChain>() : ByteChain{{v.toByteArray()}};
 }
 
 // The value as one of the stored types, or nothing for a type we do not keep.
@@ -92,6 +118,12 @@ std::optional<QVariant> Canonical(const QVariant &v)
     }
     if (v.metaType() == QMetaType::fromType<PropertyBag>())
         return QVariant(v.value<PropertyBag>().Contents());
+    if (IsChain(v)) {
+        const ByteChain chain = v.value<ByteChain>();
+        if (quint64(chain.size()) > kMaxLength)
+            return std::nullopt;
+        return chain.pieces.size() == 1 ? QVariant(chain.pieces.front()) : v;
+    }
     return std::nullopt;
 }
 
@@ -122,6 +154,8 @@ double NumberOf(const QVariant &v)
 // numbers by value whatever their type, text and bytes exactly.
 bool SameValue(const QVariant &a, const QVariant &b)
 {
+    if (IsChain(a) || IsChain(b))
+        return SameValue(Joined(a), Joined(b));
     const int ia = TypeId(a);
     const int ib = TypeId(b);
     if (IsNumeric(ia) && IsNumeric(ib))
@@ -194,12 +228,28 @@ qsizetype EncodedSize(const QString &name, const QVariant &v)
     case QMetaType::QByteArray:
         return n + 4 + v.toByteArray().size();
     default:
+        if (IsChain(v))
+            return n + 4 + v.value<ByteChain>().size();
         return n;
     }
 }
 
+// The type mark and length of a byte array of `size` bytes.
+void PutBytesHead(QByteArray &out, qsizetype size)
+{
+    Put<quint8>(out, kBytes);
+    Put<quint32>(out, quint32(size));
+}
+
 void PutValue(QByteArray &out, const QVariant &v)
 {
+    if (IsBytes(v)) {
+        const ByteChain chain = PiecesOf(v);
+        PutBytesHead(out, chain.size());
+        for (const QByteArray &piece : chain.pieces)
+            out.append(piece);
+        return;
+    }
     switch (TypeId(v)) {
     case QMetaType::Nullptr:
         Put<quint8>(out, kEmptyObject);
@@ -240,13 +290,6 @@ void PutValue(QByteArray &out, const QVariant &v)
         Put<quint8>(out, kText);
         PutText(out, v.toString());
         break;
-    case QMetaType::QByteArray: {
-        Put<quint8>(out, kBytes);
-        const QByteArray b = v.toByteArray();
-        Put<quint32>(out, quint32(b.size()));
-        out.append(b);
-        break;
-    }
     default:
         Put<quint8>(out, kEmpty);
         break;
@@ -326,6 +369,27 @@ void SetError(QString *error, const QString &text)
 
 }  // namespace
 
+ByteSink::~ByteSink() = default;
+
+qsizetype ByteChain::size() const
+{
+    qsizetype n = 0;
+    for (const QByteArray &piece : pieces)
+        n += piece.size();
+    return n;
+}
+
+QByteArray ByteChain::joined() const
+{
+    if (pieces.size() == 1)
+        return pieces.front();
+    QByteArray out;
+    out.reserve(size());
+    for (const QByteArray &piece : pieces)
+        out.append(piece);
+    return out;
+}
+
 QVariant PropertyBag::EmptyObject()
 {
     return QVariant::fromValue(nullptr);
@@ -372,7 +436,7 @@ QVariant PropertyBag::ReadProperty(const QString &name, const QVariant &def) con
     const auto found = index_.constFind(Folded(name));
     if (found == index_.cend())
         return def;
-    return entries_[size_t(*found)].value;
+    return Joined(entries_[size_t(*found)].value);
 }
 
 bool PropertyBag::Contains(const QString &name) const
@@ -426,13 +490,46 @@ QByteArray PropertyBag::Contents() const
 void PropertyBag::AppendContents(QByteArray &out, qsizetype size) const
 {
     out.reserve(out.size() + size);
-    out.append(kMagic, sizeof kMagic);
-    Put<quint16>(out, kVersion);
-    Put<quint32>(out, quint32(entries_.size()));
+    Encode(out, nullptr);
+}
+
+void PropertyBag::WriteContents(ByteSink &out) const
+{
+    QByteArray gathered;
+    gathered.reserve(kGather + 256);
+    Encode(gathered, &out);
+}
+
+void PropertyBag::Encode(QByteArray &buf, ByteSink *sink) const
+{
+    buf.append(kMagic, sizeof kMagic);
+    Put<quint16>(buf, kVersion);
+    Put<quint32>(buf, quint32(entries_.size()));
     for (const Entry &e : entries_) {
-        PutText(out, e.name);
-        PutValue(out, e.value);
+        PutText(buf, e.name);
+        if (sink && IsBytes(e.value)) {
+            // Pieces larger than a gathered one go on their own.
+            const ByteChain chain = PiecesOf(e.value);
+            PutBytesHead(buf, chain.size());
+            for (const QByteArray &piece : chain.pieces) {
+                if (piece.size() <= kGather) {
+                    buf.append(piece);
+                    continue;
+                }
+                sink->Append(buf);
+                buf.resize(0);
+                sink->Append(piece);
+            }
+        } else {
+            PutValue(buf, e.value);
+        }
+        if (sink && buf.size() >= kGather) {
+            sink->Append(buf);
+            buf.resize(0);
+        }
     }
+    if (sink && !buf.isEmpty())
+        sink->Append(buf);
 }
 
 bool PropertyBag::SetContents(const QByteArray &bytes, QString *error)

@@ -37,6 +37,39 @@
 
 namespace rf {
 
+// Where encoded bytes go, piece by piece (a byte array, a file). A sink
+// that fails keeps its failure to itself and takes no more.
+class ByteSink
+{
+public:
+    virtual ~ByteSink();
+    virtual void Append(const char *data, qsizetype size) = 0;
+    void Append(const QByteArray &bytes) { Append(bytes.constData(), bytes.size()); }
+};
+
+// A byte-array value held in pieces, such as a box record whose picture
+// bytes stay the box's own (shared, not copied into the record). A
+// container stores it and reads it back as the one byte array its pieces
+// make; WriteContents hands the pieces over as they are held.
+struct ByteChain
+{
+    std::vector<QByteArray> pieces;
+    qsizetype size() const;
+    QByteArray joined() const;
+};
+
+// A sink that appends to a byte array.
+class ByteArraySink final : public ByteSink
+{
+public:
+    explicit ByteArraySink(QByteArray &out) : out_(out) {}
+    void Append(const char *data, qsizetype size) override { out_.append(data, size); }
+    using ByteSink::Append;
+
+private:
+    QByteArray &out_;
+};
+
 class PropertyBag
 {
 public:
@@ -53,7 +86,8 @@ public:
     // dropped), so a read with the same default gives it back.
     // Besides the types listed above: other integer types within 32 bits are
     // stored as 32-bit integers, a null QObject pointer as the empty object,
-    // and a PropertyBag as its Contents (a byte array).
+    // a PropertyBag as its Contents (a byte array) and a ByteChain as the
+    // byte array its pieces make (held in its pieces).
     // Returns false, storing nothing, for any other type or a value too big
     // for the layout (text or bytes of 4 GiB and more).
     bool WriteProperty(const QString &name, const QVariant &value, const QVariant &def = {});
@@ -74,6 +108,10 @@ public:
     // size, it is reserved at once).
     qsizetype ContentsSize() const;
     void AppendContents(QByteArray &out, qsizetype size) const;
+    // The bytes of Contents() handed to `out` piece by piece: a byte-array
+    // value (a picture, a nested container) goes over as it is held, not
+    // copied first, so a file can be written from the values' own memory.
+    void WriteContents(ByteSink &out) const;
     // Room for n entries.
     void Reserve(qsizetype n);
     // Replaces every entry with those encoded in `bytes`. On damaged or
@@ -104,6 +142,10 @@ private:
         QVariant value;
     };
     void Reindex();
+    // Encodes every entry into `buf`; with a sink, `buf` only gathers what
+    // goes to the sink (byte arrays of more than a gathered piece go on
+    // their own) and is handed over as it fills.
+    void Encode(QByteArray &buf, ByteSink *sink) const;
     bool Decode(const QByteArray &bytes, QString *error, bool salvage);
 
     std::vector<Entry> entries_;
@@ -130,3 +172,4 @@ std::optional<QByteArray> ToBytes(const QVariant &value, QString *error = nullpt
 }  // namespace rf
 
 Q_DECLARE_METATYPE(rf::PropertyBag)
+Q_DECLARE_METATYPE(rf::ByteChain)

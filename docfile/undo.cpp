@@ -18,12 +18,17 @@
 #include <QHash>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <atomic>
+
 #include <cerrno>
+#include <cstring>
 #include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include <unistd.h>
 
@@ -95,17 +100,116 @@ QHash<const Document *, LastSnapshot> &Cache()
 // One snapshot to write.
 struct SnapshotJob
 {
+    int level = 0;
     QString path;
     // The previous level's file, when the diagram has not changed since:
     // this level is a second name for it.
     QString sameAs;
     std::shared_ptr<const DiagramSource> source;
+    // What the copy holds of its own (its boxes and links; the texts and
+    // pictures are shared with the document when it is taken)...
+    qint64 ownBytes = 0;
+    // ...and the boxes holding picture bytes, which count once the
+    // document no longer shares them (a picture replaced since).
+    std::vector<int> pictures;
+    // An undo went below this level: its name is only cleared.
+    bool dropped = false;
 };
 
-// Writes the snapshots on a thread of its own, one at a time in the order
-// they were recorded, so that the window never waits for a document's
-// bytes. Every path's outcome is kept until the snapshots are deleted:
-// whoever reads a snapshot waits for its path first.
+// The memory a snapshot's copy of `doc` holds that the document does not
+// share with it.
+qint64 OwnBytes(const Document &doc)
+{
+    return qint64(sizeof(Document)) + qint64(doc.Count()) * qint64(sizeof(BoxData))
+           + qint64(doc.ListCount()) * qint64(sizeof(QString));
+}
+
+std::vector<int> BoxesWithPictures(const Document &doc)
+{
+    std::vector<int> out;
+    for (int i = 0; i <= doc.UBound(); ++i)
+        if (!doc.Box(i).PicArray.isEmpty())
+            out.push_back(i);
+    return out;
+}
+
+// A snapshot file being written, its bytes gathered into large writes.
+// An abandoned write stops at its next piece.
+class SnapshotFileSink final : public ByteSink
+{
+public:
+    SnapshotFileSink(int fd, const std::atomic<bool> &abandon) : m_fd(fd), m_abandon(abandon) {}
+    using ByteSink::Append;
+    void Append(const char *data, qsizetype size) override
+    {
+        if (m_failed)
+            return;
+        if (m_abandon.load(std::memory_order_relaxed)) {
+            m_failed = m_abandoned = true;
+            return;
+        }
+        // Large pieces (box records with their pictures) are written from
+        // where they are held; small ones gathered first.
+        if (size < kDirect && m_used + size <= kBuffer) {
+            std::memcpy(m_buffer.get() + m_used, data, size_t(size));
+            m_used += size;
+            return;
+        }
+        if (!Flush())
+            return;
+        if (size < kDirect) {
+            std::memcpy(m_buffer.get(), data, size_t(size));
+            m_used = size;
+        } else if (!WriteToDescriptor(m_fd, data, size)) {
+            Fail();
+        }
+    }
+    // Writes what is gathered; false (errno telling why, 0 when abandoned)
+    // when any of the file could not be written.
+    bool Finish()
+    {
+        if (!m_failed)
+            Flush();
+        errno = m_abandoned ? 0 : m_errno;
+        return !m_failed;
+    }
+    bool Abandoned() const { return m_abandoned; }
+
+private:
+    static constexpr qsizetype kBuffer = 256 * 1024;
+    static constexpr qsizetype kDirect = 64 * 1024;
+
+    bool Flush()
+    {
+        if (m_used > 0 && !WriteToDescriptor(m_fd, m_buffer.get(), m_used)) {
+            Fail();
+            return false;
+        }
+        m_used = 0;
+        return true;
+    }
+    void Fail()
+    {
+        m_failed = true;
+        m_errno = errno;
+    }
+
+    int m_fd;
+    const std::atomic<bool> &m_abandon;
+    std::unique_ptr<char[]> m_buffer{new char[kBuffer]};
+    qsizetype m_used = 0;
+    bool m_failed = false;
+    bool m_abandoned = false;
+    int m_errno = 0;
+};
+
+// Writes the snapshots on a thread of their own, one at a time, so that the
+// window never waits for a document's bytes. They are written in the order
+// they were recorded, but a level someone waits for (an undo) goes first.
+// The queue is bounded by the memory its copies hold of their own, not by
+// their number: pictures shared with the document cost nothing. Every
+// path's outcome is kept until the snapshots are deleted: whoever reads a
+// snapshot waits for its path first.
 class SnapshotWriter
 {
 public:
@@ -131,21 +235,37 @@ public:
         std::unique_lock<std::mutex> lock(m_mutex);
         if (!m_thread.joinable())
             m_thread = std::thread([this] { Run(); });
+        // A level recorded again (an edit after an undo) replaces the older
+        // snapshot of that level not yet begun: that one is never read, and
+        // must not land on the name after this one.
+        if (m_outcomes.value(job.path).queued > 0)
+            DropQueued([&](const SnapshotJob &j) { return j.path == job.path; });
         // Snapshots recorded much faster than they are written (a long drag
         // of a large diagram) wait here rather than pile up copies.
-        m_changed.wait(lock, [this] { return m_queue.size() < kMaxQueued; });
+        const qint64 cost = Fixed(job) + PictureBytes(job);
+        m_changed.wait(lock, [&] { return m_queue.empty() || QueuedBytes() + cost <= kMaxQueuedBytes; });
         Outcome &o = m_outcomes[job.path];
         ++o.pending;
+        ++o.queued;
+        Count(job, +1);
         m_queue.push_back(std::move(job));
         lock.unlock();
         m_changed.notify_all();
     }
 
     // Waits until every snapshot recorded for `path` is written; true when
-    // the last one was, false with the reason when it could not be.
+    // the last one was, false with the reason when it could not be. A
+    // snapshot of that path still queued is written next.
     bool Wait(const QString &path, QString *error)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
+        const auto it = std::find_if(m_queue.begin(), m_queue.end(),
+                                     [&](const SnapshotJob &j) { return j.path == path; });
+        if (it != m_queue.end() && it != m_queue.begin()) {
+            SnapshotJob first = std::move(*it);
+            m_queue.erase(it);
+            m_queue.push_front(std::move(first));
+        }
         m_changed.wait(lock, [&] { return m_outcomes.value(path).pending == 0; });
         const Outcome o = m_outcomes.value(path);
         lock.unlock();
@@ -154,14 +274,43 @@ public:
         return !o.failed;
     }
 
-    // Drops the snapshots not yet begun, waits for the one being written and
-    // forgets every outcome (the files are deleted next).
+    // An undo went back to `level`: the snapshots above it are never read
+    // (a new edit records them again), so those not yet written are dropped
+    // (their names cleared, their outcome a failure) and one being written
+    // is abandoned.
+    void DropAbove(int level)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            for (SnapshotJob &j : m_queue) {
+                if (j.level > level && !j.dropped) {
+                    Count(j, -1);
+                    j.dropped = true;
+                    j.source.reset();
+                    j.pictures.clear();
+                    j.ownBytes = 0;
+                    Count(j, +1);
+                }
+            }
+            if (m_busy && m_busyLevel > level)
+                m_abandon = true;
+        }
+        m_changed.notify_all();
+    }
+
+    // Drops the snapshots not yet begun, waits for the one being written
+    // (abandoned at its next piece) and forgets every outcome (the files
+    // are deleted next).
     void Cancel()
     {
         std::deque<SnapshotJob> dropped;
         {
             std::unique_lock<std::mutex> lock(m_mutex);
             dropped.swap(m_queue);
+            m_fixedQueued = 0;
+            m_pictureJobs = 0;
+            if (m_busy)
+                m_abandon = true;
             m_changed.wait(lock, [this] { return !m_busy; });
             m_outcomes.clear();
         }
@@ -169,15 +318,73 @@ public:
     }
 
 private:
-    static constexpr size_t kMaxQueued = 8;
+    // Most the queued snapshots hold of their own.
+    static constexpr qint64 kMaxQueuedBytes = 64LL * 1024 * 1024;
+    static constexpr qint64 kJobBytes = 1024;
 
     struct Outcome
     {
-        int pending = 0;
+        int pending = 0;  // recorded and not yet written (queued or being written)
+        int queued = 0;   // of those, not yet begun
+        bool written = false;
         bool failed = false;
         WriteError why;  // a failed write
-        QString error;   // a document that could not be made
+        QString error;   // a document that could not be made, a dropped level
     };
+
+    // What a queued snapshot holds of its own besides its pictures: its
+    // copy's boxes and links, and the job itself (so that snapshots that
+    // share everything, levels of an unchanged diagram, are bounded too).
+    static qint64 Fixed(const SnapshotJob &job) { return job.ownBytes + kJobBytes; }
+
+    // Its pictures' bytes that the document no longer shares with it.
+    static qint64 PictureBytes(const SnapshotJob &job)
+    {
+        qint64 n = 0;
+        if (job.source) {
+            for (int i : job.pictures) {
+                const QByteArray &b = job.source->doc.Box(i).PicArray;
+                if (b.isDetached())
+                    n += b.size();
+            }
+        }
+        return n;
+    }
+
+    // Keeps the sums over the queue as a job joins it (+1) or leaves it (-1).
+    void Count(const SnapshotJob &job, int sign)
+    {
+        m_fixedQueued += sign * Fixed(job);
+        if (!job.pictures.empty())
+            m_pictureJobs += sign;
+    }
+
+    qint64 QueuedBytes() const
+    {
+        qint64 n = m_fixedQueued;
+        if (m_pictureJobs > 0) {
+            for (const SnapshotJob &j : m_queue)
+                n += PictureBytes(j);
+        }
+        return n;
+    }
+
+    // Removes the queued snapshots `which` picks (the lock held).
+    template <typename Pick>
+    void DropQueued(Pick which)
+    {
+        for (auto it = m_queue.begin(); it != m_queue.end();) {
+            if (which(*it)) {
+                Outcome &o = m_outcomes[it->path];
+                --o.pending;
+                --o.queued;
+                Count(*it, -1);
+                it = m_queue.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
 
     void Run()
     {
@@ -191,18 +398,32 @@ private:
                     return;
                 job = std::move(m_queue.front());
                 m_queue.pop_front();
+                --m_outcomes[job.path].queued;
+                Count(job, -1);
                 m_busy = true;
-                // Written in order: the previous level's outcome is known.
-                sameAsWritten = !job.sameAs.isEmpty() && !m_outcomes.value(job.sameAs).failed;
+                m_busyLevel = job.level;
+                m_abandon = false;
+                // The previous level serves only once its own snapshot of
+                // this round is written (not one of an earlier round under
+                // the same name, still to be replaced).
+                const Outcome before = m_outcomes.value(job.sameAs);
+                sameAsWritten = !job.sameAs.isEmpty() && before.pending == 0 && before.written;
             }
             m_changed.notify_all();
             Outcome done;
-            done.failed = !Write(job, sameAsWritten, &done);
+            if (job.dropped) {
+                QFile::remove(job.path);
+                done.error = kDroppedText;
+            } else {
+                done.written = Write(job, sameAsWritten, m_abandon, &done);
+            }
+            done.failed = !done.written;
             job.source.reset();
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
                 Outcome &o = m_outcomes[job.path];
                 done.pending = o.pending - 1;
+                done.queued = o.queued;
                 o = done;
                 m_busy = false;
             }
@@ -210,30 +431,53 @@ private:
         }
     }
 
-    static bool Write(const SnapshotJob &job, bool sameAsWritten, Outcome *out)
+    static bool Write(const SnapshotJob &job, bool sameAsWritten, const std::atomic<bool> &abandon, Outcome *out)
     {
         // The name holds no older level's bytes while this level is made,
         // nor after it could not be.
         QFile::remove(job.path);
         if (sameAsWritten && SameBytesAs(job.sameAs, job.path))
             return true;
-        const QByteArray bytes = DiagramFileBytes(*job.source, nullptr, &out->error);
-        if (bytes.isEmpty())
-            return false;
         // Snapshots are scratch files in the private folder: no flush to
-        // disk. The bytes take the name by rename, so the name never holds
-        // half a file.
-        if (WriteWholeFileUnsynced(job.path, bytes, &out->why))
+        // disk. The file is written from the document's own memory (no
+        // copy of the whole file is made) and takes the name by rename, so
+        // the name never holds half a file.
+        bool abandoned = false;
+        const bool written = WriteWholeFileUnsynced(
+            job.path,
+            [&](int fd) {
+                SnapshotFileSink sink(fd, abandon);
+                if (!WriteDiagramFile(*job.source, nullptr, sink, &out->error)) {
+                    errno = 0;
+                    return false;
+                }
+                const bool ok = sink.Finish();
+                abandoned = sink.Abandoned();
+                return ok;
+            },
+            &out->why);
+        if (written)
             return true;
+        if (abandoned)
+            out->error = kDroppedText;
+        if (!out->error.isEmpty())
+            out->why = {};
         QFile::remove(job.path);
         return false;
     }
+
+    static inline const QString kDroppedText =
+        QStringLiteral("The snapshot was dropped: an undo went below its level.");
 
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<SnapshotJob> m_queue;
     QHash<QString, Outcome> m_outcomes;
+    qint64 m_fixedQueued = 0;  // Fixed() of the queued snapshots
+    int m_pictureJobs = 0;     // queued snapshots holding pictures
     bool m_busy = false;
+    int m_busyLevel = 0;
+    std::atomic<bool> m_abandon{false};
     bool m_stop = false;
     std::thread m_thread;
 };
@@ -245,6 +489,40 @@ SnapshotWriter &Writer()
 }
 
 }  // namespace
+
+void SharePictureBytes(Document &loaded, const Document &from)
+{
+    // The same box first; any box of the same bytes after that.
+    QHash<qsizetype, std::vector<int>> bySize;
+    bool sized = false;
+    const auto equal = [](const QByteArray &a, const QByteArray &b) {
+        return a.size() == b.size() && (a.constData() == b.constData() || a == b);
+    };
+    for (int i = 0; i <= loaded.UBound(); ++i) {
+        const QByteArray &pic = loaded.Box(i).PicArray;
+        if (pic.isEmpty())
+            continue;
+        const QByteArray *same = nullptr;
+        if (i <= from.UBound() && equal(from.Box(i).PicArray, pic)) {
+            same = &from.Box(i).PicArray;
+        } else {
+            if (!sized) {
+                sized = true;
+                for (int j = 0; j <= from.UBound(); ++j)
+                    if (!from.Box(j).PicArray.isEmpty())
+                        bySize[from.Box(j).PicArray.size()].push_back(j);
+            }
+            for (int j : bySize.value(pic.size())) {
+                if (equal(from.Box(j).PicArray, pic)) {
+                    same = &from.Box(j).PicArray;
+                    break;
+                }
+            }
+        }
+        if (same && !same->isSharedWith(pic))
+            loaded.MutableBox(i).PicArray = *same;
+    }
+}
 
 QString UndoFolder()
 {
@@ -267,6 +545,7 @@ bool CrearUndo(Document &doc, QString *error)
     const int level = doc.NivelUndo + 1;
     LastSnapshot now = StateOf(doc, level);
     SnapshotJob job;
+    job.level = level;
     job.path = UndoSnapshotPath(level);
     // Every call adds a level. When nothing changed since the snapshot of
     // the current level, the new level gets that snapshot's bytes without
@@ -277,6 +556,8 @@ bool CrearUndo(Document &doc, QString *error)
         now.source = it->source;
     } else {
         now.source = std::make_shared<const DiagramSource>(TakeDiagramSource(doc));
+        job.ownBytes = OwnBytes(now.source->doc);
+        job.pictures = BoxesWithPictures(now.source->doc);
     }
     job.source = now.source;
     Writer().Add(std::move(job));
@@ -304,15 +585,22 @@ LoadResult Undo(Document &doc, const LoadHost &hooks)
         return LoadResult::CannotOpen;
     // A level whose snapshot could not be written is passed over, as if it
     // had not been recorded; with none written below it there is nothing to
-    // load.
-    while (!WaitForUndoSnapshot(doc.NivelUndo)) {
+    // load. The levels above the one loaded are not written any more.
+    for (;;) {
+        Writer().DropAbove(doc.NivelUndo);
+        if (WaitForUndoSnapshot(doc.NivelUndo))
+            break;
         if (doc.NivelUndo == 1) {
             AvisarCarga(LoadResult::CannotOpen, UndoSnapshotPath(1), hooks.MessageParent());
             return LoadResult::CannotOpen;
         }
         doc.NivelUndo -= 1;
     }
-    return CargarEsquemaSinNombre(doc, UndoSnapshotPath(doc.NivelUndo), kRedrawNoUndo, hooks);
+    // The pictures read back are those the diagram holds, nearly always:
+    // the diagram's own bytes serve instead of the copies just read.
+    const Document &open = doc;
+    return CargarEsquemaSinNombre(doc, UndoSnapshotPath(doc.NivelUndo), kRedrawNoUndo, hooks,
+                                  [&open](Document &loaded) { SharePictureBytes(loaded, open); });
 }
 
 void BorrarUndo(Document &doc)

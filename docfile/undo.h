@@ -6,7 +6,8 @@
 // running copies of the program never share them. The document's
 // `NivelUndo` is the newest level (0: none). Every snapshot adds a level;
 // one of a diagram unchanged since the last snapshot is a second name for
-// that snapshot's file.
+// that snapshot's file (written in full should that file not be written
+// yet when its turn comes).
 //
 // The backup copy "CopiaSeguridad.qzm" lives in the per-user data folder;
 // the main window's 60 000 ms timer calls CopiaSeguridadTick.
@@ -26,32 +27,50 @@ QString UndoFolder();
 QString UndoSnapshotPath(int level);
 
 // `CrearUndo`: raises NivelUndo and records the diagram as the snapshot of
-// the new level. Only a copy of the document is taken here (pictures'
-// bytes shared, not copied); the file is written on the snapshots' own
-// thread, level after level in the order they were recorded. False, with
-// the level left as it was, only when there is no folder for snapshots. A
-// write that fails later is known to whoever reads the level
-// (WaitForUndoSnapshot); no message either way, as the redraw calls this
-// after every change.
+// the new level. Only a copy of the document is taken here (texts and
+// pictures' bytes shared, not copied); the file is written on the
+// snapshots' own thread, in the order the levels were recorded unless one
+// is waited for (below), straight from the copy's memory (no whole file is
+// made in memory). The queue of snapshots not yet written is bounded by
+// the memory they hold of their own (what the document no longer shares
+// with them), not by their number: only when that passes 64 MB does this
+// wait for the writer. A snapshot of a level still queued from before an
+// undo is replaced by the new one, so no older snapshot lands on the name
+// after it. False, with the level left as it was, only when there is no
+// folder for snapshots. A write that fails later is known to whoever reads
+// the level (WaitForUndoSnapshot); no message either way, as the redraw
+// calls this after every change.
 bool CrearUndo(Document &doc, QString *error = nullptr);
 
-// Waits until the snapshot of `level` recorded last is written. True when
-// its file at UndoSnapshotPath(level) is that complete snapshot; false, with
-// the reason, when it could not be written (the name then holds no file,
-// or none that may be read as that level).
+// Waits until the snapshot of `level` recorded last is written; a snapshot
+// of that level still queued is written next, before those recorded ahead
+// of it. True when its file at UndoSnapshotPath(level) is that complete
+// snapshot; false, with the reason, when it could not be written or was
+// dropped by an undo below it (the name then holds no file, or none that
+// may be read as that level).
 bool WaitForUndoSnapshot(int level, QString *error = nullptr);
 
 // `Undo`: steps back one level (at level 1 or 0 the level stays and message
-// 20 titled "c9" is shown), waits for that level's snapshot and loads it
-// with OptNum 99, so the load records no new snapshot. A level whose
-// snapshot could not be written is passed over for the one below it (at
-// level 1 the load's message "f1" is shown and nothing is loaded). The
-// current path `NombreActual` is left alone. Nothing is loaded when no
-// snapshot exists (level 0).
+// 20 titled "c9" is shown), waits for that level's snapshot (written first
+// of those queued) and loads it with OptNum 99, so the load records no new
+// snapshot. The snapshots of the levels above it not yet written are
+// dropped (a new edit records those levels again), one being written is
+// abandoned; their names are left without a file and count as failed. A
+// level whose snapshot could not be written is passed over for the one
+// below it (at level 1 the load's message "f1" is shown and nothing is
+// loaded). The boxes loaded take the diagram's picture bytes where they
+// are equal (SharePictureBytes). The current path `NombreActual` is left
+// alone. Nothing is loaded when no snapshot exists (level 0).
 LoadResult Undo(Document &doc, const LoadHost &hooks);
 
+// Gives each box of `loaded` whose picture bytes equal those of a box of
+// `from` (the box of the same index first) that box's bytes, shared: no
+// second copy of them is held, and whatever is kept by their buffer (the
+// page's copies of the pictures) still serves.
+void SharePictureBytes(Document &loaded, const Document &from);
+
 // `BorrarUndo`: drops the snapshots not yet written, waits for the one
-// being written, deletes this instance's snapshot files (failures skipped)
+// being written (abandoned at its next piece), deletes this instance's snapshot files (failures skipped)
 // and sets NivelUndo to 0.
 void BorrarUndo(Document &doc);
 

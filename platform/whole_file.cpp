@@ -42,19 +42,26 @@ bool Failed(WriteError *error, const QString &systemText)
     return false;
 }
 
-// Writes `bytes` to the new temporary file `fd` (named `temp`), flushed
+// Writes the new temporary file `fd` (named `temp`) with `fill`, flushed
 // to the disk first when `sync`, and closes it; on a failure the file is
 // removed and the first failure told (the write's, else the close's).
-bool WriteAndClose(int fd, const QByteArray &temp, const QByteArray &bytes, bool sync, WriteError *error)
+bool FillAndClose(int fd, const QByteArray &temp, const std::function<bool(int)> &fill, bool sync,
+                  WriteError *error)
 {
-    const bool written = WriteToDescriptor(fd, bytes) && (!sync || ::fsync(fd) == 0);
+    errno = 0;
+    const bool written = fill(fd) && (!sync || ::fsync(fd) == 0);
     const int writeError = errno;
     const bool closed = ::close(fd) == 0;
     if (written && closed)
         return true;
     const int why = written ? errno : writeError;
     ::unlink(temp.constData());
-    return Failed(error, SystemText(why));
+    return Failed(error, why != 0 ? SystemText(why) : QString());
+}
+
+bool WriteAndClose(int fd, const QByteArray &temp, const QByteArray &bytes, bool sync, WriteError *error)
+{
+    return FillAndClose(fd, temp, [&bytes](int to) { return WriteToDescriptor(to, bytes); }, sync, error);
 }
 
 // The file a whole-file write of `path` writes: the writer puts its
@@ -269,6 +276,11 @@ bool WriteToDescriptor(int fd, const char *data, qint64 size)
 
 bool WriteWholeFileUnsynced(const QString &path, const QByteArray &bytes, WriteError *error)
 {
+    return WriteWholeFileUnsynced(path, [&bytes](int fd) { return WriteToDescriptor(fd, bytes); }, error);
+}
+
+bool WriteWholeFileUnsynced(const QString &path, const std::function<bool(int fd)> &fill, WriteError *error)
+{
     if (Refused(path, error))
         return false;
     // The temporary file beside the target is named and made in one step
@@ -277,7 +289,7 @@ bool WriteWholeFileUnsynced(const QString &path, const QByteArray &bytes, WriteE
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)
         return Failed(error, SystemText(errno));
-    if (!WriteAndClose(fd, temp, bytes, false, error))
+    if (!FillAndClose(fd, temp, fill, false, error))
         return false;
     // The old file goes first: a rename over an existing file makes the
     // file system write the new one out to the disk at once (its guard

@@ -9,6 +9,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 namespace rf {
 
 // How a path stands as the target of a whole-file write.
@@ -65,6 +67,13 @@ int NewFileBeside(const QString &path, QByteArray *name);
 // sees half a file; the old file is removed just before (should that last
 // step fail, the name is left free rather than holding the old bytes).
 bool WriteWholeFileUnsynced(const QString &path, const QByteArray &bytes, WriteError *error = nullptr);
+// The same for a file written piece by piece: `fill` writes every byte to
+// the open temporary file it is given (WriteToDescriptor) and returns false
+// when it could not, errno then telling why (0: a failure of the caller's
+// own, which it words itself). The temporary file is then removed and a
+// file at `path` left as it was.
+bool WriteWholeFileUnsynced(const QString &path, const std::function<bool(int fd)> &fill,
+                            WriteError *error = nullptr);
 
 // Removes the temporary files a whole-file write of `path` left beside the
 // file when its process ended in the middle (killed, or the machine went

@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <vector>
+
 namespace {
 
 QImage Photo(int seed)
@@ -65,6 +67,10 @@ TEST_F(PictureKeys, ArrowKeyAndUndoDecodeNoPicture)
     globalImage::ClearPictureCache();
     const qint64 decoded = globalImage::PicturesDecoded();
 
+    std::vector<QByteArray> pictures;
+    for (int i = 0; i < kCount; ++i)
+        pictures.push_back(form->doc().Box(i).PicArray);
+
     form->doc().QuitarSele();
     form->doc().SetBoxValue(4, rf::BoxProp::BorderStyle, 1);
     form->cont()->SetFocusBox(nullptr);
@@ -76,6 +82,10 @@ TEST_F(PictureKeys, ArrowKeyAndUndoDecodeNoPicture)
     form->Undo();
     ASSERT_EQ(form->doc().Box(4).Left, left);
     EXPECT_EQ(globalImage::PicturesDecoded(), decoded) << "undo";
+    // The level read back holds the same pictures: the boxes keep the
+    // buffers they had, not copies read from the snapshot.
+    for (int i = 0; i < kCount; ++i)
+        EXPECT_TRUE(form->doc().Box(i).PicArray.isSharedWith(pictures[size_t(i)])) << "box " << i;
     form->doc().QuitarSele();
     form->RedibujarTodo(nullptr, false, 0, false);
     EXPECT_TRUE(form->cont()->Image() == opened);

@@ -6,10 +6,12 @@
 #include "tests/docfile/docfile_test_util.h"
 
 #include <QDir>
+#include <QImage>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 #include <utility>
 #include <vector>
@@ -783,4 +785,107 @@ TEST_F(DocumentFileTest, StoredSettingsIgnoreWhatAFlatteningChanges)
     EXPECT_EQ(doc.FondoTipo, 1.0);
     EXPECT_EQ(doc.CalidadLineasOrganicas, 50.0);
     EXPECT_EQ(doc.NivelUndo, 7);
+}
+
+namespace {
+
+// Keeps every piece a writer hands over, as handed.
+struct PieceSink final : ByteSink
+{
+    using ByteSink::Append;
+    void Append(const char *data, qsizetype size) override
+    {
+        pieces.push_back({data, size});
+        bytes.append(data, size);
+    }
+    bool Handed(const QByteArray &b) const
+    {
+        for (const auto &[data, size] : pieces)
+            if (data == b.constData() && size == b.size())
+                return true;
+        return false;
+    }
+    std::vector<std::pair<const char *, qsizetype>> pieces;
+    QByteArray bytes;
+};
+
+// A picture file that does not shrink when compressed (so that its bytes
+// are well beyond one gathered piece).
+QByteArray NoisyPng(int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    quint32 x = 12345;
+    for (int y = 0; y < h; ++y)
+        for (int i = 0; i < w; ++i) {
+            x = x * 1103515245u + 12345u;
+            img.setPixel(i, y, x >> 8);
+        }
+    return rf::test::PngBytes(img);
+}
+
+}  // namespace
+
+// Guards: an undo snapshot is written piece by piece from the document's own
+// memory, and must be the very file DiagramFileBytes makes, whatever the
+// sizes of its pictures (around the size at which a byte array is handed
+// over on its own rather than gathered), with a background picture, a
+// thumbnail and odd values. Large byte arrays (the background, the
+// pictures) go over as they are held, not copied.
+TEST_F(DocumentFileTest, PiecewiseWriteGivesTheWholeFilesBytes)
+{
+    const QString bg = Path("fondo.png");
+    const QByteArray background = NoisyPng(200, 150);
+    ASSERT_GT(background.size(), 64 * 1024);
+    WriteBytes(bg, background);
+    const QByteArray thumb = NoisyPng(40, 30);
+    constexpr qsizetype kGather = 16 * 1024;
+    const std::vector<qsizetype> pictureSizes = {0, 1, kGather - 300, kGather - 1, kGather, kGather + 1, 300000};
+
+    Document doc;
+    MakeRichDocument(doc, int(pictureSizes.size()) + 2);
+    doc.ImgFondoRuta = bg;
+    for (size_t i = 0; i < pictureSizes.size(); ++i) {
+        BoxData &b = doc.MutableBox(int(i));
+        b.UsePicture = true;
+        b.PicArray = QByteArray(pictureSizes[i], char('A' + i));
+    }
+    // Odd values: texts with characters beyond 16 bits and none at all,
+    // a huge caption, extreme numbers.
+    BoxData &odd = doc.MutableBox(doc.UBound());
+    odd.Caption = QString::fromUtf8("\xF0\x9F\x93\xB7 foto \xC3\xB1") + QString(40000, QChar(0x263A));
+    odd.Tag.clear();
+    odd.ToolTipText = QString(QChar(0));
+    odd.Left = -1e30f;
+    odd.Width = std::numeric_limits<float>::denorm_min();
+    odd.BackColor = std::numeric_limits<qint32>::min();
+
+    const DiagramSource source = TakeDiagramSource(doc);
+    ASSERT_EQ(source.background, background);
+    for (const QByteArray *withThumb : {static_cast<const QByteArray *>(nullptr), &thumb}) {
+        SCOPED_TRACE(withThumb ? "thumbnail" : "no thumbnail");
+        const QByteArray whole = DiagramFileBytes(doc, withThumb);
+        ASSERT_FALSE(whole.isEmpty());
+        ASSERT_EQ(DiagramFileBytes(source, withThumb), whole);
+        PieceSink sink;
+        ASSERT_TRUE(WriteDiagramFile(source, withThumb, sink));
+        EXPECT_EQ(sink.bytes, whole);
+        EXPECT_TRUE(sink.Handed(source.background));
+        for (size_t i = 0; i < pictureSizes.size(); ++i) {
+            if (pictureSizes[i] > kGather) {
+                EXPECT_TRUE(sink.Handed(doc.Box(int(i)).PicArray)) << "box " << i;
+            }
+        }
+        EXPECT_GT(sink.pieces.size(), pictureSizes.size());
+    }
+
+    // A document that cannot be made hands over nothing.
+    Document tooMany;
+    tooMany.ResetDefault();
+    while (tooMany.UBound() <= std::numeric_limits<qint16>::max())
+        tooMany.AddBoxFromBox0();
+    PieceSink none;
+    QString why;
+    EXPECT_FALSE(WriteDiagramFile(TakeDiagramSource(tooMany), nullptr, none, &why));
+    EXPECT_TRUE(none.bytes.isEmpty());
+    EXPECT_FALSE(why.isEmpty());
 }

@@ -9,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 using rf::PropertyBag;
 
@@ -474,4 +476,51 @@ TEST(PropertyBag, LargeValuesAndManyEntries)
     EXPECT_EQ(back.ReadProperty("picture").toByteArray(), picture);
     EXPECT_EQ(back.ReadProperty("bind4999").toString(), "4999,5000");
     EXPECT_EQ(back.Contents(), bag.Contents());
+}
+
+// Guards: a byte array held in pieces (a box record sharing its picture's
+// bytes) must be stored, read and encoded exactly as the one byte array
+// they make, wherever its pieces fall around the size at which WriteContents
+// hands a piece over on its own, and those large pieces go over as they are
+// held (no copy of a picture is made to write it).
+TEST(PropertyBag, ByteChainsAreTheByteArrayTheirPiecesMake)
+{
+    const std::vector<std::vector<qsizetype>> layouts = {
+        {}, {5}, {100, 0, 3}, {16 * 1024, 16 * 1024 + 1, 7}, {40, 300000, 40}, {70000, 70000}};
+    for (const auto &sizes : layouts) {
+        rf::ByteChain chain;
+        for (size_t i = 0; i < sizes.size(); ++i)
+            chain.pieces.push_back(QByteArray(sizes[i], char('a' + i)));
+        const QByteArray joined = chain.joined();
+        ASSERT_EQ(chain.size(), joined.size());
+
+        PropertyBag withChain, plain;
+        for (PropertyBag *b : {&withChain, &plain}) {
+            b->WriteProperty("antes", 7);
+            b->WriteProperty("big", b == &plain ? QVariant(joined) : QVariant::fromValue(chain));
+            b->WriteProperty("despues", QString("fin"));
+        }
+        EXPECT_EQ(withChain.ReadProperty("big"), QVariant(joined));
+        EXPECT_EQ(withChain.ContentsSize(), plain.ContentsSize());
+        EXPECT_EQ(withChain.Contents(), plain.Contents());
+
+        struct Pieces final : rf::ByteSink
+        {
+            using rf::ByteSink::Append;
+            void Append(const char *data, qsizetype size) override
+            {
+                handed.push_back(data);
+                bytes.append(data, size);
+            }
+            std::vector<const char *> handed;
+            QByteArray bytes;
+        } sink;
+        withChain.WriteContents(sink);
+        EXPECT_EQ(sink.bytes, plain.Contents());
+        for (const QByteArray &piece : chain.pieces) {
+            if (piece.size() > 16 * 1024) {
+                EXPECT_NE(std::find(sink.handed.begin(), sink.handed.end(), piece.constData()), sink.handed.end());
+            }
+        }
+    }
 }

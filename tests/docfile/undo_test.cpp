@@ -15,6 +15,7 @@
 #include <atomic>
 #include <functional>
 #include <limits>
+#include <map>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -479,6 +480,105 @@ TEST_F(UndoTest, QuickEditsThenUndosRestoreEveryLevelInOrder)
     EXPECT_EQ(msgs.count(), 0);
 }
 
+// Guards: with snapshots of a large diagram still queued, an undo has its
+// level written first, drops the levels above it, and the edits after it
+// record those numbers again; an older snapshot must never land on a name
+// after a newer one was recorded for it, nor serve as the file of a level
+// recorded unchanged after it. Whatever the writer's timing, each level's
+// name ends up holding that level's latest snapshot, or (a level dropped
+// and not recorded again) holds no file and is known as failed.
+TEST_F(UndoTest, EveryLevelNameHoldsItsLatestSnapshotOrIsKnownAsFailed)
+{
+    MakePictureDocument(doc, 30, 256 * 1024);  // 7.5 MB of pictures
+    FakeWindow win(doc);
+    // What each level was last recorded as (copies: their files are made
+    // once all is recorded, so that recording outruns the writer).
+    std::map<int, Document> latest;
+    int edits = 0;
+    const auto record = [&](bool change) {
+        if (change) {
+            ++edits;
+            doc.MutableBox(edits % 30).Caption = QStringLiteral("edición %1").arg(edits);
+            doc.MutableBox((edits + 7) % 30).PicArray[3] = char(edits);
+        }
+        latest[doc.NivelUndo + 1] = doc;
+        ASSERT_TRUE(CrearUndo(doc));
+    };
+    const auto undo = [&] {
+        ASSERT_EQ(Undo(doc, win.Load()), LoadResult::Loaded);
+        ASSERT_EQ(Stored(doc), Stored(latest[doc.NivelUndo])) << "level " << doc.NivelUndo;
+    };
+    for (int i = 0; i < 12; ++i)
+        record(true);
+    for (int level = 1; level <= 12; ++level)
+        ASSERT_TRUE(WaitForUndoSnapshot(level));
+    for (int u = 0; u < 4; ++u)
+        undo();
+    // Level 11 is level 10 unchanged, and level 10's older file is there
+    // while its new snapshot waits behind level 9's.
+    for (bool change : {true, true, false, true})
+        record(change);
+    undo();
+    // Rounds of quick edits and fewer undos, then more undos than edits, so
+    // that levels above the newest one stay behind from earlier rounds.
+    for (const auto &[again, undos] : std::vector<std::pair<int, int>>{{5, 2}, {3, 4}, {2, 3}}) {
+        for (int e = 0; e < again; ++e)
+            record(e != 1);
+        for (int u = 0; u < undos; ++u)
+            undo();
+    }
+    const int top = latest.rbegin()->first;
+    for (int level = 1; level <= top; ++level) {
+        QString why;
+        if (WaitForUndoSnapshot(level, &why)) {
+            EXPECT_EQ(FileBytes(UndoSnapshotPath(level)), Stored(latest[level])) << "level " << level;
+        } else {
+            EXPECT_GT(level, doc.NivelUndo);
+            EXPECT_FALSE(why.isEmpty());
+            EXPECT_FALSE(QFileInfo::exists(UndoSnapshotPath(level))) << "level " << level;
+        }
+    }
+    while (doc.NivelUndo > 1)
+        undo();
+}
+
+// Guards: every undo read all the pictures' bytes anew (a second copy of
+// each, and the page's copies of them, known by buffer, missed). The boxes
+// loaded take the diagram's own bytes where they are equal: the box of the
+// same index, or another box holding them; bytes that changed since are
+// read back from the snapshot.
+TEST_F(UndoTest, UndoSharesThePictureBytesTheDiagramStillHolds)
+{
+    MakePictureDocument(doc, 6, 64 * 1024);
+    FakeWindow win(doc);
+    ASSERT_TRUE(CrearUndo(doc));
+    const QByteArray level1 = Stored(doc);
+    const QByteArray changedPicture = doc.Box(3).PicArray;
+    doc.MutableBox(0).Caption = QStringLiteral("después");
+    std::swap(doc.MutableBox(1).PicArray, doc.MutableBox(2).PicArray);
+    doc.MutableBox(3).PicArray[7] = '!';
+    doc.MutableBox(5).UsePicture = false;
+    doc.MutableBox(5).PicArray.clear();
+    ASSERT_TRUE(CrearUndo(doc));
+    const Document before = doc;
+    ASSERT_EQ(Undo(doc, win.Load()), LoadResult::Loaded);
+    ASSERT_EQ(Stored(doc), level1);
+    struct Shared {
+        int box;
+        int from;  // the box of `before` whose bytes it holds; -1: none
+    };
+    for (const Shared &c : std::vector<Shared>{{0, 0}, {1, 2}, {2, 1}, {3, -1}, {4, 4}, {5, -1}}) {
+        const QByteArray &pic = doc.Box(c.box).PicArray;
+        if (c.from >= 0) {
+            EXPECT_TRUE(pic.isSharedWith(before.Box(c.from).PicArray)) << "box " << c.box;
+            continue;
+        }
+        for (int j = 0; j <= before.UBound(); ++j)
+            EXPECT_FALSE(!pic.isEmpty() && pic.isSharedWith(before.Box(j).PicArray)) << "box " << c.box;
+    }
+    EXPECT_EQ(doc.Box(3).PicArray, changedPicture);
+}
+
 // A level whose file cannot be written is never loaded: Undo passes over
 // it to the level below (the previous round's level 2, left when Undo went
 // below it, is not what it holds). A level that could not be made (more
@@ -505,10 +605,14 @@ TEST_F(UndoTest, ALevelThatCouldNotBeWrittenIsPassedOver)
         BorrarUndo(doc);
         for (const char *c : {"a", "b", "c"})
             Edit(QString::fromLatin1(c));
+        // Written before the undos (those drop the levels above them not
+        // yet written), so that level 2 holds this round's bytes.
+        ASSERT_TRUE(WaitForUndoSnapshot(2));
+        ASSERT_TRUE(WaitForUndoSnapshot(3));
         ASSERT_EQ(Undo(doc, win.Load()), LoadResult::Loaded);
         ASSERT_EQ(Undo(doc, win.Load()), LoadResult::Loaded);
         ASSERT_EQ(doc.NivelUndo, 1);
-        ASSERT_TRUE(WaitForUndoSnapshot(3));
+        ASSERT_TRUE(QFileInfo::exists(UndoSnapshotPath(2)));
         f.provoke(doc);
         ASSERT_TRUE(CrearUndo(doc));
         EXPECT_EQ(doc.NivelUndo, 2);

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <thread>
 #include <vector>
 
@@ -177,6 +178,49 @@ TEST(WholeFile, AFailureOfTheSystemIsToldInItsOwnWords)
         EXPECT_EQ(rf::WriteFailureText(error), error.systemText);
     }
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("no"))));
+}
+
+// A file written piece by piece takes the name only once every piece is
+// out: a fill that fails part way (in the system's words, or for a reason
+// of the caller's own) leaves the old file and no temporary file.
+TEST(WholeFile, APiecewiseWriteIsWholeOrNothing)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("nivel.qzm"));
+    const auto pieces = [](bool fail, int why) {
+        return [fail, why](int fd) {
+            for (const char *piece : {"uno ", "dos ", "tres"}) {
+                if (!rf::WriteToDescriptor(fd, QByteArray(piece)))
+                    return false;
+                if (fail && piece[0] == 'd') {
+                    errno = why;
+                    return false;
+                }
+            }
+            return true;
+        };
+    };
+    ASSERT_TRUE(rf::WriteWholeFileUnsynced(path, QByteArrayLiteral("viejo")));
+    struct Case
+    {
+        int why;  // errno set by the failing fill; 0: its own failure
+        bool systemText;
+    } cases[] = {{ENOSPC, true}, {0, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        rf::WriteError error;
+        EXPECT_FALSE(rf::WriteWholeFileUnsynced(path, pieces(true, c.why), &error));
+        EXPECT_EQ(error.failure, rf::WriteFailure::System);
+        EXPECT_EQ(!error.systemText.isEmpty(), c.systemText);
+        EXPECT_EQ(ReadAll(path), QByteArrayLiteral("viejo"));
+    }
+    rf::WriteError error;
+    EXPECT_TRUE(rf::WriteWholeFileUnsynced(path, pieces(false, 0), &error));
+    EXPECT_EQ(error.failure, rf::WriteFailure::None);
+    EXPECT_EQ(ReadAll(path), QByteArrayLiteral("uno dos tres"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("nivel.qzm")});
 }
 
 // ---- what a write killed in the middle leaves --------------------------------
