@@ -22,6 +22,7 @@
 #include <limits>
 #include <optional>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace rf {
@@ -579,8 +580,12 @@ std::optional<float> PageSide(const QVariant &v, QString *e)
 
 }  // namespace
 
-bool CargarRBF(const PropertyBag &bag, Document &target, QString *error, const LoadProgress *progress,
-               QStringList *skipped)
+namespace {
+
+// CargarRBF; with `consume` (the same container as `bag`) each box record
+// is taken out of the container as it is read.
+bool LoadDiagramBag(const PropertyBag &bag, PropertyBag *consume, Document &target, QString *error,
+                    const LoadProgress *progress, QStringList *skipped)
 {
     QStringList own;
     QStringList &sk = skipped ? *skipped : own;
@@ -640,7 +645,8 @@ bool CargarRBF(const PropertyBag &bag, Document &target, QString *error, const L
         QStringList partial;
         if (!bag.Contains(key)) {
             sk.append(key);
-        } else if (!ApplyBoxProp(out, i, bag.ReadProperty(key), false, true, nullptr, &partial)) {
+        } else if (!ApplyBoxProp(out, i, consume ? consume->TakeProperty(key) : bag.ReadProperty(key), false, true,
+                                 nullptr, &partial)) {
             sk.append(key);
         } else {
             ++applied;
@@ -675,8 +681,65 @@ bool CargarRBF(const PropertyBag &bag, Document &target, QString *error, const L
     return true;
 }
 
+}  // namespace
+
+bool CargarRBF(const PropertyBag &bag, Document &target, QString *error, const LoadProgress *progress,
+               QStringList *skipped)
+{
+    return LoadDiagramBag(bag, nullptr, target, error, progress, skipped);
+}
+
+bool CargarRBF(PropertyBag &&bag, Document &target, QString *error, const LoadProgress *progress,
+               QStringList *skipped)
+{
+    return LoadDiagramBag(bag, &bag, target, error, progress, skipped);
+}
+
+namespace {
+
+// The picture buffers a diagram holds, by their length.
+QMultiHash<qsizetype, QByteArray> PictureBuffers(const Document &doc)
+{
+    QMultiHash<qsizetype, QByteArray> held;
+    for (int i = 0; i <= doc.UBound(); ++i) {
+        const QByteArray &p = doc.Box(i).PicArray;
+        if (!p.isEmpty())
+            held.insert(p.size(), p);
+    }
+    return held;
+}
+
+// `picture` as a buffer of `held` with the same bytes, when there is one.
+// The box at the same place is tried first: a diagram read back (an undo
+// level) holds its pictures where the open one does.
+void ShareHeldBuffer(const QMultiHash<qsizetype, QByteArray> &held, const QByteArray &before, QByteArray &picture)
+{
+    if (picture.isEmpty())
+        return;
+    if (before.size() == picture.size() && (before.constData() == picture.constData() || before == picture)) {
+        picture = before;
+        return;
+    }
+    for (auto it = held.constFind(picture.size()); it != held.cend() && it.key() == picture.size(); ++it) {
+        if (it->constData() == picture.constData() || *it == picture) {
+            picture = *it;
+            return;
+        }
+    }
+}
+
+}  // namespace
+
 void CommitDiagram(Document &doc, const Document &loaded)
 {
+    // A picture the open diagram holds already keeps its buffer: a diagram
+    // read back (an undo level) then holds its pictures once, and what was
+    // kept for a buffer (the page's copies of its pictures) serves on.
+    const QMultiHash<qsizetype, QByteArray> held = PictureBuffers(doc);
+    std::vector<QByteArray> before;
+    before.reserve(size_t(doc.UBound() + 1));
+    for (int i = 0; i <= doc.UBound(); ++i)
+        before.push_back(doc.Box(i).PicArray);
     static_cast<DocumentSettings &>(doc) = static_cast<const DocumentSettings &>(loaded);
     doc.ClearLinks();
     doc.RemoveAllButBox0();
@@ -685,6 +748,8 @@ void CommitDiagram(Document &doc, const Document &loaded)
         if (i != 0)
             doc.AddBoxFromBox0();
         BoxData b = loaded.Box(i);
+        if (!held.isEmpty())
+            ShareHeldBuffer(held, size_t(i) < before.size() ? before[size_t(i)] : QByteArray(), b.PicArray);
         b.LetUpdate = false;
         doc.MutableBox(i) = b;
         doc.NotifyBoxReplaced(i);
@@ -732,7 +797,7 @@ LoadResult LeerEsquema(const QString &Ruta, const Document &current, Document *o
         return LoadResult::TooLarge;
     }
     QString why;
-    const QByteArray bytes = ReadFile(Ruta, &why);
+    QByteArray bytes = ReadFile(Ruta, &why);
     if (bytes.isEmpty()) {
         // Refused without opening (a device, a pipe, a file beyond the limit).
         if (!why.isEmpty()) {
@@ -764,6 +829,11 @@ LoadResult LeerEsquema(const QString &Ruta, const Document &current, Document *o
         QString damage;
         if (!ReadReadableContainer(bytes, &bag, &damage, detail))
             return LoadResult::Damaged;
+        // The container holds its own copy of every value: the file's bytes
+        // go now, and each box record goes as it is read (CargarRBF of the
+        // container used up), so that a document of pictures is held at
+        // most twice while it is read.
+        bytes = QByteArray();
         // The stored page size as it stands (the page itself never grows
         // beyond the limits, so it is looked at before it is applied).
         const double storedW = bag.ReadProperty(QStringLiteral("contwidth")).toDouble();
@@ -773,7 +843,7 @@ LoadResult LeerEsquema(const QString &Ruta, const Document &current, Document *o
                 *detail = QStringLiteral("The page is larger than the program can show.");
             return LoadResult::TooLarge;
         }
-        if (!CargarRBF(bag, *out, detail, progress, &sk))
+        if (!CargarRBF(std::move(bag), *out, detail, progress, &sk))
             return LoadResult::Damaged;
         // A container cut short by damage lost whatever followed it.
         if (!damage.isEmpty())
@@ -801,14 +871,18 @@ namespace {
 
 LoadResult Cargar(Document &doc, const QString &Ruta, int OptNum, const LoadHost &hooks, bool setName)
 {
-    Document loaded;
+    // Let go of once committed: the redraw that follows decodes the
+    // pictures, and the loaded copy's own buffers (those the open diagram
+    // did not hold already) need not wait for it.
+    std::optional<Document> loaded(std::in_place);
     DiagramForm form = DiagramForm::Binary;
     // Undo snapshots are our own copies of the open diagram: the fonts they
     // lack were reported when it was opened.
     const FontReportScope fontReports(/*silent=*/!setName);
     QStringList skipped;
-    const LoadResult r = LeerEsquema(Ruta, doc, &loaded, nullptr, &hooks.Progreso(), &form, &skipped);
+    const LoadResult r = LeerEsquema(Ruta, doc, &*loaded, nullptr, &hooks.Progreso(), &form, &skipped);
     if (r != LoadResult::Loaded) {
+        loaded.reset();
         AvisarCarga(r, Ruta, hooks.MessageParent());
         return r;
     }
@@ -816,7 +890,8 @@ LoadResult Cargar(Document &doc, const QString &Ruta, int OptNum, const LoadHost
     {
         // The redraw that shows the new diagram repaints every box again.
         const Document::ReplacingAll replacing(doc);
-        CommitDiagram(doc, loaded);
+        CommitDiagram(doc, *loaded);
+        loaded.reset();
         doc.NombreActual = setName ? Ruta : keepName;
         const int numOpt = OptNum == kRedrawNoUndo ? kRedrawNoUndo : kRedrawOrdinary;
         if (form == DiagramForm::Text) {

@@ -133,6 +133,11 @@ bool ReadReadableContainer(const QByteArray &fileBytes, PropertyBag *bag, QStrin
 // with the reason in *error, only when no box record could be read at all.
 bool CargarRBF(const PropertyBag &bag, Document &target, QString *error = nullptr,
                const LoadProgress *progress = nullptr, QStringList *skipped = nullptr);
+// The same, using the container up: each box record is taken out of it as
+// it is read, so that a document's pictures are never held both in the
+// container and in the boxes.
+bool CargarRBF(PropertyBag &&bag, Document &target, QString *error = nullptr,
+               const LoadProgress *progress = nullptr, QStringList *skipped = nullptr);
 
 // Replaces the open diagram by a loaded one: settings, page size, boxes (each
 // applied with LetUpdate off, then LetUpdate on and one UpdateCtl), links.

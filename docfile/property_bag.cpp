@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace rf {
 
@@ -373,6 +374,14 @@ QVariant PropertyBag::ReadProperty(const QString &name, const QVariant &def) con
     if (found == index_.cend())
         return def;
     return entries_[size_t(*found)].value;
+}
+
+QVariant PropertyBag::TakeProperty(const QString &name, const QVariant &def)
+{
+    const auto found = index_.constFind(Folded(name));
+    if (found == index_.cend())
+        return def;
+    return std::exchange(entries_[size_t(*found)].value, QVariant());
 }
 
 bool PropertyBag::Contains(const QString &name) const

@@ -61,6 +61,11 @@ public:
     // The value stored under `name` with its stored type; `def` when absent
     // (an invalid variant, the empty value, when no default is given).
     QVariant ReadProperty(const QString &name, const QVariant &def = {}) const;
+    // ReadProperty that hands the value over: the container keeps the name
+    // with the empty value (Contains stays true), so that a large value
+    // read once (a box record of a document being opened) is not held
+    // twice.
+    QVariant TakeProperty(const QString &name, const QVariant &def = {});
 
     bool Contains(const QString &name) const;
     qsizetype Count() const { return qsizetype(entries_.size()); }
