@@ -6,7 +6,6 @@
 #include "platform/rounding.h"
 #include "render/background.h"
 #include "render/borders.h"
-#include "render/shadows.h"
 #include "render/shapes.h"
 #include "render/stages.h"
 

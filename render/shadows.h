@@ -21,11 +21,9 @@
 // size, key colour and picture and the shadow settings stay the same;
 // redraws then only blend it at the box's place.
 #include "model/document.h"
-#include "pictures/picture_batch.h"
 #include "render/stages.h"
 
 #include <cstdint>
-#include <optional>
 
 namespace rf::render {
 
@@ -57,12 +55,6 @@ void AlternarSombras(DocumentSettings &s);
 constexpr double kMaxShProf = 1500;
 // Largest alpha-shadow offset, in pixels (a document may hold any).
 constexpr int32_t kMaxShadowOffset = 1024;
-
-// When the page shows alpha shadows and box i shows a picture whose
-// shadow is not kept: the scratch picture the shadow is built from (the
-// picture stretched to the box's size over white, without smoothing), for
-// the decoding of the picture to make (pictures::PictureCopySpec).
-std::optional<pictures::PictureCopySpec> ShadowCopyWanted(const Document &doc, int i);
 
 // Forgets the alpha shadows kept from earlier redraws; and how many are
 // kept now (tests and benchmarks).
