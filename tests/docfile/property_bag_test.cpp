@@ -194,6 +194,23 @@ TEST(PropertyBag, AbsentNamesGiveTheDefault)
     EXPECT_FALSE(bag.ReadProperty("shdesx", 15).isValid());
 }
 
+// A value taken is handed over once: the name stays, with the empty
+// value, and the container no longer holds the bytes.
+TEST(PropertyBag, TakingAValueLeavesTheNameEmpty)
+{
+    PropertyBag bag;
+    const QByteArray record(1000, 'r');
+    bag.WriteProperty("box0", record);
+    const QVariant taken = bag.TakeProperty("BOX0");
+    EXPECT_EQ(taken, QVariant(record));
+    EXPECT_TRUE(taken.toByteArray().isSharedWith(record));
+    EXPECT_TRUE(bag.Contains("box0"));
+    EXPECT_FALSE(bag.ReadProperty("box0", 7).isValid());
+    EXPECT_FALSE(bag.TakeProperty("box0").isValid());
+    EXPECT_EQ(bag.TakeProperty("box1", 7), QVariant(7));
+    EXPECT_EQ(bag.Count(), 1);
+}
+
 TEST(PropertyBag, NamesCompareWithoutRegardToCase)
 {
     PropertyBag bag;
