@@ -408,6 +408,9 @@ void StopBackgroundDecoding()
     for (const auto &job : b.files)
         job->stop.store(true);
     EndPictureThreads();
+    // The copies made for the page and not taken go too: each holds its
+    // picture's bytes.
+    ClearMadePictureCopies();
 }
 
 int HarvestPictures()

@@ -225,7 +225,8 @@ int AddPictureArrivalListener(std::function<void()> arrived);
 void RemovePictureArrivalListener(int id);
 
 // Stops everything decoded in the background (helpers killed) and waits
-// for the threads: nothing is told to a listener afterwards about it.
+// for the threads: nothing is told to a listener afterwards about it. The
+// copies made for the page and not taken yet are dropped.
 void StopBackgroundDecoding();
 
 // ---- picture files ---------------------------------------------------------
