@@ -403,7 +403,11 @@ bool ReadDiagramContainer(const QByteArray &fileBytes, PropertyBag *bag, QString
     return bag->SetContents(framed, error);
 }
 
-bool ReadReadableContainer(const QByteArray &fileBytes, PropertyBag *bag, QString *damage, QString *error)
+namespace {
+
+// ReadReadableContainer; `inPlace`: the container's byte arrays are left in
+// `fileBytes` (PropertyBag::SetReadableContentsInPlace).
+bool ReadContainer(const QByteArray &fileBytes, PropertyBag *bag, QString *damage, QString *error, bool inPlace)
 {
     if (damage)
         damage->clear();
@@ -416,7 +420,7 @@ bool ReadReadableContainer(const QByteArray &fileBytes, PropertyBag *bag, QStrin
         return false;
     }
     QString inner;
-    if (!bag->SetReadableContents(framed, &inner)) {
+    if (!(inPlace ? bag->SetReadableContentsInPlace(framed, &inner) : bag->SetReadableContents(framed, &inner))) {
         if (error)
             *error = cut ? why : inner;
         return false;
@@ -424,6 +428,13 @@ bool ReadReadableContainer(const QByteArray &fileBytes, PropertyBag *bag, QStrin
     if (damage)
         *damage = !inner.isEmpty() ? inner : cut ? why : QString();
     return true;
+}
+
+}  // namespace
+
+bool ReadReadableContainer(const QByteArray &fileBytes, PropertyBag *bag, QString *damage, QString *error)
+{
+    return ReadContainer(fileBytes, bag, damage, error, false);
 }
 
 namespace {
@@ -797,7 +808,7 @@ LoadResult LeerEsquema(const QString &Ruta, const Document &current, Document *o
         return LoadResult::TooLarge;
     }
     QString why;
-    QByteArray bytes = ReadFile(Ruta, &why);
+    const QByteArray bytes = ReadFile(Ruta, &why);
     if (bytes.isEmpty()) {
         // Refused without opening (a device, a pipe, a file beyond the limit).
         if (!why.isEmpty()) {
@@ -825,15 +836,15 @@ LoadResult LeerEsquema(const QString &Ruta, const Document &current, Document *o
     if (first.contains(kDiagramMagic)) {
         if (form)
             *form = DiagramForm::Binary;
+        // The container's byte arrays stay in the file's bytes (which
+        // nothing else holds), and each box record leaves them as it is read
+        // (CargarRBF of the container used up): a document of pictures is
+        // held about once while it is read, in the file's bytes or in its
+        // boxes.
         PropertyBag bag;
         QString damage;
-        if (!ReadReadableContainer(bytes, &bag, &damage, detail))
+        if (!ReadContainer(bytes, &bag, &damage, detail, bytes.isDetached()))
             return LoadResult::Damaged;
-        // The container holds its own copy of every value: the file's bytes
-        // go now, and each box record goes as it is read (CargarRBF of the
-        // container used up), so that a document of pictures is held at
-        // most twice while it is read.
-        bytes = QByteArray();
         // The stored page size as it stands (the page itself never grows
         // beyond the limits, so it is looked at before it is applied).
         const double storedW = bag.ReadProperty(QStringLiteral("contwidth")).toDouble();

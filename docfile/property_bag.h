@@ -92,6 +92,14 @@ public:
     // value no writer makes is skipped and the reading goes on. *damage
     // describes the damage, and is empty when there was none.
     bool SetReadableContents(const QByteArray &bytes, QString *damage = nullptr);
+    // SetReadableContents that leaves the byte-array values where they are
+    // in `bytes` instead of copying them: the bytes must outlive the
+    // container's contents, and nothing else may read them once a value is
+    // taken. ReadProperty gives copies of them; TakeProperty gives a copy
+    // and hands the whole pages the value took up back to the system (they
+    // then read as zeros), so that a document read this way is held once
+    // while its box records are taken one by one.
+    bool SetReadableContentsInPlace(const QByteArray &bytes, QString *damage = nullptr);
     // The same for a value read from another container: anything that is not
     // a byte array is refused.
     bool SetContents(const QVariant &value, QString *error = nullptr);
@@ -109,9 +117,12 @@ private:
         QVariant value;
     };
     void Reindex();
-    bool Decode(const QByteArray &bytes, QString *error, bool salvage);
+    bool Decode(const QByteArray &bytes, QString *error, bool salvage, bool inPlace = false);
+    // The value as handed out: a copy of a byte array left in place.
+    QVariant Owned(const QVariant &value) const;
 
     std::vector<Entry> entries_;
+    bool inPlace_ = false; // byte arrays may be views into the bytes read
     QHash<QString, qsizetype> index_;  // case-folded name -> position
 };
 
