@@ -22,6 +22,7 @@
 #include <limits>
 #include <optional>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace rf {
@@ -463,7 +464,11 @@ bool ReadDiagramContainer(const QByteArray &fileBytes, PropertyBag *bag, QString
     return bag->SetContents(framed, error);
 }
 
-bool ReadReadableContainer(const QByteArray &fileBytes, PropertyBag *bag, QString *damage, QString *error)
+namespace {
+
+// ReadReadableContainer; `inPlace`: the container's byte arrays are left in
+// `fileBytes` (PropertyBag::SetReadableContentsInPlace).
+bool ReadContainer(const QByteArray &fileBytes, PropertyBag *bag, QString *damage, QString *error, bool inPlace)
 {
     if (damage)
         damage->clear();
@@ -476,7 +481,7 @@ bool ReadReadableContainer(const QByteArray &fileBytes, PropertyBag *bag, QStrin
         return false;
     }
     QString inner;
-    if (!bag->SetReadableContents(framed, &inner)) {
+    if (!(inPlace ? bag->SetReadableContentsInPlace(framed, &inner) : bag->SetReadableContents(framed, &inner))) {
         if (error)
             *error = cut ? why : inner;
         return false;
@@ -484,6 +489,13 @@ bool ReadReadableContainer(const QByteArray &fileBytes, PropertyBag *bag, QStrin
     if (damage)
         *damage = !inner.isEmpty() ? inner : cut ? why : QString();
     return true;
+}
+
+}  // namespace
+
+bool ReadReadableContainer(const QByteArray &fileBytes, PropertyBag *bag, QString *damage, QString *error)
+{
+    return ReadContainer(fileBytes, bag, damage, error, false);
 }
 
 namespace {
@@ -640,8 +652,12 @@ std::optional<float> PageSide(const QVariant &v, QString *e)
 
 }  // namespace
 
-bool CargarRBF(const PropertyBag &bag, Document &target, QString *error, const LoadProgress *progress,
-               QStringList *skipped)
+namespace {
+
+// CargarRBF; with `consume` (the same container as `bag`) each box record
+// is taken out of the container as it is read.
+bool LoadDiagramBag(const PropertyBag &bag, PropertyBag *consume, Document &target, QString *error,
+                    const LoadProgress *progress, QStringList *skipped)
 {
     QStringList own;
     QStringList &sk = skipped ? *skipped : own;
@@ -701,7 +717,8 @@ bool CargarRBF(const PropertyBag &bag, Document &target, QString *error, const L
         QStringList partial;
         if (!bag.Contains(key)) {
             sk.append(key);
-        } else if (!ApplyBoxProp(out, i, bag.ReadProperty(key), false, true, nullptr, &partial)) {
+        } else if (!ApplyBoxProp(out, i, consume ? consume->TakeProperty(key) : bag.ReadProperty(key), false, true,
+                                 nullptr, &partial)) {
             sk.append(key);
         } else {
             ++applied;
@@ -736,8 +753,65 @@ bool CargarRBF(const PropertyBag &bag, Document &target, QString *error, const L
     return true;
 }
 
+}  // namespace
+
+bool CargarRBF(const PropertyBag &bag, Document &target, QString *error, const LoadProgress *progress,
+               QStringList *skipped)
+{
+    return LoadDiagramBag(bag, nullptr, target, error, progress, skipped);
+}
+
+bool CargarRBF(PropertyBag &&bag, Document &target, QString *error, const LoadProgress *progress,
+               QStringList *skipped)
+{
+    return LoadDiagramBag(bag, &bag, target, error, progress, skipped);
+}
+
+namespace {
+
+// The picture buffers a diagram holds, by their length.
+QMultiHash<qsizetype, QByteArray> PictureBuffers(const Document &doc)
+{
+    QMultiHash<qsizetype, QByteArray> held;
+    for (int i = 0; i <= doc.UBound(); ++i) {
+        const QByteArray &p = doc.Box(i).PicArray;
+        if (!p.isEmpty())
+            held.insert(p.size(), p);
+    }
+    return held;
+}
+
+// `picture` as a buffer of `held` with the same bytes, when there is one.
+// The box at the same place is tried first: a diagram read back (an undo
+// level) holds its pictures where the open one does.
+void ShareHeldBuffer(const QMultiHash<qsizetype, QByteArray> &held, const QByteArray &before, QByteArray &picture)
+{
+    if (picture.isEmpty())
+        return;
+    if (before.size() == picture.size() && (before.constData() == picture.constData() || before == picture)) {
+        picture = before;
+        return;
+    }
+    for (auto it = held.constFind(picture.size()); it != held.cend() && it.key() == picture.size(); ++it) {
+        if (it->constData() == picture.constData() || *it == picture) {
+            picture = *it;
+            return;
+        }
+    }
+}
+
+}  // namespace
+
 void CommitDiagram(Document &doc, const Document &loaded)
 {
+    // A picture the open diagram holds already keeps its buffer: a diagram
+    // read back (an undo level) then holds its pictures once, and what was
+    // kept for a buffer (the page's copies of its pictures) serves on.
+    const QMultiHash<qsizetype, QByteArray> held = PictureBuffers(doc);
+    std::vector<QByteArray> before;
+    before.reserve(size_t(doc.UBound() + 1));
+    for (int i = 0; i <= doc.UBound(); ++i)
+        before.push_back(doc.Box(i).PicArray);
     static_cast<DocumentSettings &>(doc) = static_cast<const DocumentSettings &>(loaded);
     doc.ClearLinks();
     doc.RemoveAllButBox0();
@@ -746,6 +820,8 @@ void CommitDiagram(Document &doc, const Document &loaded)
         if (i != 0)
             doc.AddBoxFromBox0();
         BoxData b = loaded.Box(i);
+        if (!held.isEmpty())
+            ShareHeldBuffer(held, size_t(i) < before.size() ? before[size_t(i)] : QByteArray(), b.PicArray);
         b.LetUpdate = false;
         doc.MutableBox(i) = b;
         doc.NotifyBoxReplaced(i);
@@ -821,9 +897,14 @@ LoadResult LeerEsquema(const QString &Ruta, const Document &current, Document *o
     if (first.contains(kDiagramMagic)) {
         if (form)
             *form = DiagramForm::Binary;
+        // The container's byte arrays stay in the file's bytes (which
+        // nothing else holds), and each box record leaves them as it is read
+        // (CargarRBF of the container used up): a document of pictures is
+        // held about once while it is read, in the file's bytes or in its
+        // boxes.
         PropertyBag bag;
         QString damage;
-        if (!ReadReadableContainer(bytes, &bag, &damage, detail))
+        if (!ReadContainer(bytes, &bag, &damage, detail, bytes.isDetached()))
             return LoadResult::Damaged;
         // The stored page size as it stands (the page itself never grows
         // beyond the limits, so it is looked at before it is applied).
@@ -834,7 +915,7 @@ LoadResult LeerEsquema(const QString &Ruta, const Document &current, Document *o
                 *detail = QStringLiteral("The page is larger than the program can show.");
             return LoadResult::TooLarge;
         }
-        if (!CargarRBF(bag, *out, detail, progress, &sk))
+        if (!CargarRBF(std::move(bag), *out, detail, progress, &sk))
             return LoadResult::Damaged;
         // A container cut short by damage lost whatever followed it.
         if (!damage.isEmpty())
@@ -860,27 +941,29 @@ LoadResult LeerEsquema(const QString &Ruta, const Document &current, Document *o
 
 namespace {
 
-LoadResult Cargar(Document &doc, const QString &Ruta, int OptNum, const LoadHost &hooks, bool setName,
-                  const std::function<void(Document &)> &beforeCommit = {})
+LoadResult Cargar(Document &doc, const QString &Ruta, int OptNum, const LoadHost &hooks, bool setName)
 {
-    Document loaded;
+    // Let go of once committed: the redraw that follows decodes the
+    // pictures, and the loaded copy's own buffers (those the open diagram
+    // did not hold already) need not wait for it.
+    std::optional<Document> loaded(std::in_place);
     DiagramForm form = DiagramForm::Binary;
     // Undo snapshots are our own copies of the open diagram: the fonts they
     // lack were reported when it was opened.
     const FontReportScope fontReports(/*silent=*/!setName);
     QStringList skipped;
-    const LoadResult r = LeerEsquema(Ruta, doc, &loaded, nullptr, &hooks.Progreso(), &form, &skipped);
+    const LoadResult r = LeerEsquema(Ruta, doc, &*loaded, nullptr, &hooks.Progreso(), &form, &skipped);
     if (r != LoadResult::Loaded) {
+        loaded.reset();
         AvisarCarga(r, Ruta, hooks.MessageParent());
         return r;
     }
-    if (beforeCommit)
-        beforeCommit(loaded);
     const QString keepName = doc.NombreActual;
     {
         // The redraw that shows the new diagram repaints every box again.
         const Document::ReplacingAll replacing(doc);
-        CommitDiagram(doc, loaded);
+        CommitDiagram(doc, *loaded);
+        loaded.reset();
         doc.NombreActual = setName ? Ruta : keepName;
         const int numOpt = OptNum == kRedrawNoUndo ? kRedrawNoUndo : kRedrawOrdinary;
         if (form == DiagramForm::Text) {
@@ -904,10 +987,9 @@ LoadResult CargarEsquema(Document &doc, const QString &Ruta, int OptNum, const L
     return Cargar(doc, Ruta, OptNum, hooks, true);
 }
 
-LoadResult CargarEsquemaSinNombre(Document &doc, const QString &Ruta, int OptNum, const LoadHost &hooks,
-                                  const std::function<void(Document &)> &beforeCommit)
+LoadResult CargarEsquemaSinNombre(Document &doc, const QString &Ruta, int OptNum, const LoadHost &hooks)
 {
-    return Cargar(doc, Ruta, OptNum, hooks, false, beforeCommit);
+    return Cargar(doc, Ruta, OptNum, hooks, false);
 }
 
 void AvisarCarga(LoadResult result, const QString &Ruta, QWidget *parent)

@@ -139,9 +139,18 @@ bool ReadReadableContainer(const QByteArray &fileBytes, PropertyBag *bag, QStrin
 // with the reason in *error, only when no box record could be read at all.
 bool CargarRBF(const PropertyBag &bag, Document &target, QString *error = nullptr,
                const LoadProgress *progress = nullptr, QStringList *skipped = nullptr);
+// The same, using the container up: each box record is taken out of it as
+// it is read, so that a document's pictures are never held both in the
+// container and in the boxes.
+bool CargarRBF(PropertyBag &&bag, Document &target, QString *error = nullptr,
+               const LoadProgress *progress = nullptr, QStringList *skipped = nullptr);
 
 // Replaces the open diagram by a loaded one: settings, page size, boxes (each
 // applied with LetUpdate off, then LetUpdate on and one UpdateCtl), links.
+// A loaded picture whose bytes equal a picture the open diagram holds (the
+// box of the same index first) takes that buffer, shared: a diagram read
+// back (an undo level) holds its pictures once, and what the page keeps
+// for a buffer serves on.
 void CommitDiagram(Document &doc, const Document &loaded);
 
 // What a load found.
@@ -191,11 +200,8 @@ public:
 // be opened).
 LoadResult CargarEsquema(Document &doc, const QString &Ruta, int OptNum, const LoadHost &hooks);
 // The same without changing `NombreActual` (undo snapshots are no document
-// the user opened). `beforeCommit`, when given, is handed the diagram read
-// just before it replaces the open one (Undo gives it the open diagram's
-// picture bytes where they are equal).
-LoadResult CargarEsquemaSinNombre(Document &doc, const QString &Ruta, int OptNum, const LoadHost &hooks,
-                                  const std::function<void(Document &loaded)> &beforeCommit = {});
+// the user opened).
+LoadResult CargarEsquemaSinNombre(Document &doc, const QString &Ruta, int OptNum, const LoadHost &hooks);
 
 // Shows the message a failed load gives (nothing for Loaded).
 void AvisarCarga(LoadResult result, const QString &Ruta, QWidget *parent = nullptr);

@@ -10,6 +10,10 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace rf {
 
@@ -334,11 +338,13 @@ public:
         return true;
     }
 
-    bool GetBytes(quint32 count, QByteArray *bytes)
+    // A view of the bytes in place (valid while they are) when `inPlace`.
+    bool GetBytes(quint32 count, QByteArray *bytes, bool inPlace = false)
     {
         if (quint64(Left()) < quint64(count))
             return false;
-        *bytes = QByteArray(reinterpret_cast<const char *>(data_ + pos_), qsizetype(count));
+        const char *at = reinterpret_cast<const char *>(data_ + pos_);
+        *bytes = inPlace ? QByteArray::fromRawData(at, qsizetype(count)) : QByteArray(at, qsizetype(count));
         pos_ += qsizetype(count);
         return true;
     }
@@ -431,12 +437,62 @@ bool PropertyBag::WriteProperty(const QString &name, const QVariant &value, cons
     return true;
 }
 
+namespace {
+
+// A byte array that is a view of bytes held elsewhere (fromRawData), not a
+// buffer of its own.
+bool IsView(const QVariant &value)
+{
+    if (TypeId(value) != QMetaType::QByteArray)
+        return false;
+    QByteArray b = value.toByteArray();
+    return !b.isEmpty() && !b.data_ptr().isMutable();
+}
+
+// Gives the whole pages of [from, from + size) back to the system: the
+// memory stays ours and reads as zeros from then on.
+void ReleasePages(const char *from, qsizetype size)
+{
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pageSize <= 0 || size <= 0)
+        return;
+    const auto page = quintptr(pageSize);
+    const quintptr begin = (quintptr(from) + page - 1) / page * page;
+    const quintptr end = (quintptr(from) + quintptr(size)) / page * page;
+    if (end > begin)
+        madvise(reinterpret_cast<void *>(begin), size_t(end - begin), MADV_DONTNEED);
+}
+
+}  // namespace
+
+QVariant PropertyBag::Owned(const QVariant &value) const
+{
+    if (!inPlace_ || !IsView(value))
+        return value;
+    const QByteArray view = value.toByteArray();
+    return QVariant(QByteArray(view.constData(), view.size()));
+}
+
 QVariant PropertyBag::ReadProperty(const QString &name, const QVariant &def) const
 {
     const auto found = index_.constFind(Folded(name));
     if (found == index_.cend())
         return def;
-    return Joined(entries_[size_t(*found)].value);
+    return Owned(Joined(entries_[size_t(*found)].value));
+}
+
+QVariant PropertyBag::TakeProperty(const QString &name, const QVariant &def)
+{
+    const auto found = index_.constFind(Folded(name));
+    if (found == index_.cend())
+        return def;
+    QVariant value = Joined(std::exchange(entries_[size_t(*found)].value, QVariant()));
+    if (!inPlace_ || !IsView(value))
+        return value;
+    QVariant owned = Owned(value);
+    const QByteArray view = value.toByteArray();
+    ReleasePages(view.constData(), view.size());
+    return owned;
 }
 
 bool PropertyBag::Contains(const QString &name) const
@@ -463,6 +519,7 @@ void PropertyBag::Clear()
 {
     entries_.clear();
     index_.clear();
+    inPlace_ = false;
 }
 
 void PropertyBag::Reindex()
@@ -544,6 +601,13 @@ bool PropertyBag::SetReadableContents(const QByteArray &bytes, QString *damage)
     return Decode(bytes, damage, true);
 }
 
+bool PropertyBag::SetReadableContentsInPlace(const QByteArray &bytes, QString *damage)
+{
+    if (damage)
+        damage->clear();
+    return Decode(bytes, damage, true, true);
+}
+
 // Reads the entries of `bytes`. Strict: any damage refuses the whole and
 // leaves the container as it was. Salvaging: the header must be sound; an
 // entry whose value is not one we write (a truth value other than -1/0) or
@@ -551,7 +615,7 @@ bool PropertyBag::SetReadableContents(const QByteArray &bytes, QString *damage)
 // where the next entry starts (a length or a type mark that cannot be) the
 // reading stops; the entries read before it are kept and the damage is
 // described in *error.
-bool PropertyBag::Decode(const QByteArray &bytes, QString *error, bool salvage)
+bool PropertyBag::Decode(const QByteArray &bytes, QString *error, bool salvage, bool inPlace)
 {
     Reader r(bytes);
     if (bytes.isEmpty()) {
@@ -592,6 +656,7 @@ bool PropertyBag::Decode(const QByteArray &bytes, QString *error, bool salvage)
             return false;
         entries_ = std::move(entries);
         index_ = std::move(index);
+        inPlace_ = inPlace;
         return true;
     };
     for (quint32 i = 0; i < count; ++i) {
@@ -680,7 +745,7 @@ bool PropertyBag::Decode(const QByteArray &bytes, QString *error, bool salvage)
         case kBytes: {
             quint32 size = 0;
             QByteArray b;
-            ok = r.Get(&size) && r.GetBytes(size, &b);
+            ok = r.Get(&size) && r.GetBytes(size, &b, inPlace);
             value = QVariant::fromValue(b);
             break;
         }
@@ -704,6 +769,7 @@ bool PropertyBag::Decode(const QByteArray &bytes, QString *error, bool salvage)
     }
     entries_ = std::move(entries);
     index_ = std::move(index);
+    inPlace_ = inPlace;
     return true;
 }
 

@@ -95,6 +95,11 @@ public:
     // The value stored under `name` with its stored type; `def` when absent
     // (an invalid variant, the empty value, when no default is given).
     QVariant ReadProperty(const QString &name, const QVariant &def = {}) const;
+    // ReadProperty that hands the value over: the container keeps the name
+    // with the empty value (Contains stays true), so that a large value
+    // read once (a box record of a document being opened) is not held
+    // twice.
+    QVariant TakeProperty(const QString &name, const QVariant &def = {});
 
     bool Contains(const QString &name) const;
     qsizetype Count() const { return qsizetype(entries_.size()); }
@@ -125,6 +130,14 @@ public:
     // value no writer makes is skipped and the reading goes on. *damage
     // describes the damage, and is empty when there was none.
     bool SetReadableContents(const QByteArray &bytes, QString *damage = nullptr);
+    // SetReadableContents that leaves the byte-array values where they are
+    // in `bytes` instead of copying them: the bytes must outlive the
+    // container's contents, and nothing else may read them once a value is
+    // taken. ReadProperty gives copies of them; TakeProperty gives a copy
+    // and hands the whole pages the value took up back to the system (they
+    // then read as zeros), so that a document read this way is held once
+    // while its box records are taken one by one.
+    bool SetReadableContentsInPlace(const QByteArray &bytes, QString *damage = nullptr);
     // The same for a value read from another container: anything that is not
     // a byte array is refused.
     bool SetContents(const QVariant &value, QString *error = nullptr);
@@ -146,9 +159,12 @@ private:
     // goes to the sink (byte arrays of more than a gathered piece go on
     // their own) and is handed over as it fills.
     void Encode(QByteArray &buf, ByteSink *sink) const;
-    bool Decode(const QByteArray &bytes, QString *error, bool salvage);
+    bool Decode(const QByteArray &bytes, QString *error, bool salvage, bool inPlace = false);
+    // The value as handed out: a copy of a byte array left in place.
+    QVariant Owned(const QVariant &value) const;
 
     std::vector<Entry> entries_;
+    bool inPlace_ = false; // byte arrays may be views into the bytes read
     QHash<QString, qsizetype> index_;  // case-folded name -> position
 };
 

@@ -490,40 +490,6 @@ SnapshotWriter &Writer()
 
 }  // namespace
 
-void SharePictureBytes(Document &loaded, const Document &from)
-{
-    // The same box first; any box of the same bytes after that.
-    QHash<qsizetype, std::vector<int>> bySize;
-    bool sized = false;
-    const auto equal = [](const QByteArray &a, const QByteArray &b) {
-        return a.size() == b.size() && (a.constData() == b.constData() || a == b);
-    };
-    for (int i = 0; i <= loaded.UBound(); ++i) {
-        const QByteArray &pic = loaded.Box(i).PicArray;
-        if (pic.isEmpty())
-            continue;
-        const QByteArray *same = nullptr;
-        if (i <= from.UBound() && equal(from.Box(i).PicArray, pic)) {
-            same = &from.Box(i).PicArray;
-        } else {
-            if (!sized) {
-                sized = true;
-                for (int j = 0; j <= from.UBound(); ++j)
-                    if (!from.Box(j).PicArray.isEmpty())
-                        bySize[from.Box(j).PicArray.size()].push_back(j);
-            }
-            for (int j : bySize.value(pic.size())) {
-                if (equal(from.Box(j).PicArray, pic)) {
-                    same = &from.Box(j).PicArray;
-                    break;
-                }
-            }
-        }
-        if (same && !same->isSharedWith(pic))
-            loaded.MutableBox(i).PicArray = *same;
-    }
-}
-
 QString UndoFolder()
 {
     return Paths::instanceTempFolder();
@@ -596,11 +562,9 @@ LoadResult Undo(Document &doc, const LoadHost &hooks)
         }
         doc.NivelUndo -= 1;
     }
-    // The pictures read back are those the diagram holds, nearly always:
-    // the diagram's own bytes serve instead of the copies just read.
-    const Document &open = doc;
-    return CargarEsquemaSinNombre(doc, UndoSnapshotPath(doc.NivelUndo), kRedrawNoUndo, hooks,
-                                  [&open](Document &loaded) { SharePictureBytes(loaded, open); });
+    // The pictures read back keep the buffers the diagram holds for the
+    // same bytes (CommitDiagram), so they are not held twice.
+    return CargarEsquemaSinNombre(doc, UndoSnapshotPath(doc.NivelUndo), kRedrawNoUndo, hooks);
 }
 
 void BorrarUndo(Document &doc)

@@ -59,15 +59,9 @@ bool WaitForUndoSnapshot(int level, QString *error = nullptr);
 // level whose snapshot could not be written is passed over for the one
 // below it (at level 1 the load's message "f1" is shown and nothing is
 // loaded). The boxes loaded take the diagram's picture bytes where they
-// are equal (SharePictureBytes). The current path `NombreActual` is left
+// are equal (CommitDiagram). The current path `NombreActual` is left
 // alone. Nothing is loaded when no snapshot exists (level 0).
 LoadResult Undo(Document &doc, const LoadHost &hooks);
-
-// Gives each box of `loaded` whose picture bytes equal those of a box of
-// `from` (the box of the same index first) that box's bytes, shared: no
-// second copy of them is held, and whatever is kept by their buffer (the
-// page's copies of the pictures) still serves.
-void SharePictureBytes(Document &loaded, const Document &from);
 
 // `BorrarUndo`: drops the snapshots not yet written, waits for the one
 // being written (abandoned at its next piece), deletes this instance's snapshot files (failures skipped)

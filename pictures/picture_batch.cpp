@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QPainter>
 #include <QMetaObject>
 #include <QRunnable>
 #include <QThread>
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <list>
 #include <map>
 #include <mutex>
 
@@ -32,6 +34,14 @@ struct PictureBatch::Job
     bool done = false;
     bool valid = false; // done without being stopped: the result is the picture's own
     Picture result;
+    // The copies the page asked for, and those made of them (handed over
+    // once). A picture decoded into copies is not kept whole (`reduced`,
+    // the result then holds no picture) unless a batch without copies
+    // took the job on (`keepWhole`).
+    std::vector<PictureCopySpec> wanted;
+    bool keepWhole = false;
+    bool reduced = false;
+    std::vector<std::pair<PictureCopySpec, QImage>> made;
 };
 
 namespace {
@@ -56,6 +66,44 @@ QImage Kept(const QImage &image)
     const QSize size(std::max(1, int(image.width() * f)), std::max(1, int(image.height() * f)));
     return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
+
+// The copies made for the page and not taken yet, the oldest first, within
+// kMadeCopiesBytes. Touched on the window's thread only.
+constexpr qint64 kMadeCopiesBytes = 64LL * 1024 * 1024;
+
+struct MadeCopy
+{
+    QByteArray bytes;
+    PictureCopySpec spec;
+    QImage image;
+};
+
+struct MadeCopies
+{
+    std::list<MadeCopy> copies;
+    qint64 bytes = 0;
+};
+
+MadeCopies &Made()
+{
+    static MadeCopies made;
+    return made;
+}
+
+bool SameBytes(const QByteArray &a, const QByteArray &b)
+{
+    return a.size() == b.size() && (a.constData() == b.constData() || a == b);
+}
+
+std::list<MadeCopy>::iterator FindMade(const QByteArray &bytes, const PictureCopySpec &spec)
+{
+    std::list<MadeCopy> &copies = Made().copies;
+    return std::find_if(copies.begin(), copies.end(),
+                        [&](const MadeCopy &c) { return c.spec == spec && SameBytes(c.bytes, bytes); });
+}
+
+// Moves the copies a job made to the kept ones. Under the work's mutex.
+void KeepMadeCopies(PictureBatch::Job &job);
 
 // The end of every job is signalled here; the waiting batches look at
 // their own jobs.
@@ -196,10 +244,29 @@ void StartJobs(const std::vector<std::shared_ptr<Job>> &jobs)
                 }
                 result.image = Kept(result.image);
             }
+            // The copies the page asked for, made here off the window's
+            // thread; the picture itself is then let go of unless a batch
+            // wants it whole.
+            std::vector<PictureCopySpec> wanted;
+            {
+                std::lock_guard<std::mutex> lock(Work().mutex);
+                wanted = job->wanted;
+            }
+            std::vector<std::pair<PictureCopySpec, QImage>> made;
+            const bool decoded = !result.isNull() && !result.placeholder && result.errorNumber == kNoError
+                                 && !result.skipped;
+            if (decoded && !job->stop.load()) {
+                for (const PictureCopySpec &spec : wanted)
+                    made.emplace_back(spec, StretchedPicture(result.image, spec));
+            }
             {
                 std::lock_guard<std::mutex> lock(Work().mutex);
                 job->done = true;
                 job->valid = !job->stop.load();
+                job->made = std::move(made);
+                job->reduced = !job->made.empty() && !job->keepWhole;
+                if (job->reduced)
+                    result.image = QImage();
                 job->result = result;
             }
             Work().changed.notify_all();
@@ -214,7 +281,86 @@ bool IsDocumentFile(const QString &path)
     return globalImage::GetExtension(path).toLower() == QLatin1String("qzm");
 }
 
+void KeepMadeCopies(PictureBatch::Job &job)
+{
+    MadeCopies &kept = Made();
+    for (auto &[spec, image] : job.made) {
+        if (FindMade(job.bytes, spec) != kept.copies.end())
+            continue;
+        kept.bytes += image.sizeInBytes();
+        kept.copies.push_back(MadeCopy{job.bytes, spec, std::move(image)});
+    }
+    job.made.clear();
+    while (kept.bytes > kMadeCopiesBytes && !kept.copies.empty()) {
+        kept.bytes -= kept.copies.front().image.sizeInBytes();
+        kept.copies.pop_front();
+    }
+}
+
+// Whether every copy of `specs` of `bytes` is kept already.
+bool CopiesMade(const QByteArray &bytes, const QList<PictureCopySpec> &specs)
+{
+    return std::all_of(specs.begin(), specs.end(),
+                       [&](const PictureCopySpec &spec) { return FindMade(bytes, spec) != Made().copies.end(); });
+}
+
+// Asks a job not done yet for the copies `specs` as well, or, when there
+// are none, for the picture whole. False when the job is done (what it
+// did cannot change any more).
+bool Want(Job &job, const QList<PictureCopySpec> &specs)
+{
+    std::lock_guard<std::mutex> lock(Work().mutex);
+    if (job.done)
+        return false;
+    if (specs.isEmpty())
+        job.keepWhole = true;
+    for (const PictureCopySpec &spec : specs) {
+        if (std::find(job.wanted.begin(), job.wanted.end(), spec) == job.wanted.end())
+            job.wanted.push_back(spec);
+    }
+    return true;
+}
+
 } // namespace
+
+QImage StretchedPicture(const QImage &image, const PictureCopySpec &spec)
+{
+    QImage out(spec.size, QImage::Format_RGB32);
+    if (out.isNull())
+        return out;
+    out.fill(QColor::fromRgba(spec.back));
+    if (!image.isNull()) {
+        QPainter p(&out);
+        p.setRenderHint(QPainter::SmoothPixmapTransform, spec.smooth);
+        p.drawImage(QRect(QPoint(0, 0), spec.size), image);
+    }
+    return out;
+}
+
+std::optional<QImage> TakePictureCopy(const QByteArray &bytes, const PictureCopySpec &spec)
+{
+    MadeCopies &kept = Made();
+    if (const auto it = FindMade(bytes, spec); it != kept.copies.end()) {
+        QImage image = std::move(it->image);
+        kept.bytes -= image.sizeInBytes();
+        kept.copies.erase(it);
+        return image;
+    }
+    if (const auto *batch = dynamic_cast<const PictureBatch *>(CurrentPictureBatch()))
+        return batch->TakeCopy(bytes, spec);
+    return std::nullopt;
+}
+
+void ClearMadePictureCopies()
+{
+    Made().copies.clear();
+    Made().bytes = 0;
+}
+
+qint64 MadePictureCopiesBytes()
+{
+    return Made().bytes;
+}
 
 // Run as the application object goes, before Qt's own objects do. A
 // stopped job may still be ending its helper, with Qt objects of its
@@ -262,6 +408,9 @@ void StopBackgroundDecoding()
     for (const auto &job : b.files)
         job->stop.store(true);
     EndPictureThreads();
+    // The copies made for the page and not taken go too: each holds its
+    // picture's bytes.
+    ClearMadePictureCopies();
 }
 
 int HarvestPictures()
@@ -273,16 +422,17 @@ int HarvestPictures()
     // next redraw finds it.
     const auto harvest = [&](auto &jobs) {
         for (auto it = jobs.begin(); it != jobs.end();) {
-            const Job &job = **it;
+            Job &job = **it;
             if (!job.done) {
                 ++it;
                 continue;
             }
             if (job.valid) {
-                if (job.file.isEmpty())
-                    globalImage::CachePicture(job.bytes, job.result);
-                else
+                if (!job.file.isEmpty())
                     KeepFile(job.identity, job.result);
+                else if (!job.reduced)
+                    globalImage::CachePicture(job.bytes, job.result);
+                KeepMadeCopies(job);
                 ++arrived;
             }
             ++b.harvested;
@@ -371,7 +521,8 @@ void ClearKeptFiles()
     KeptFiles().clear();
 }
 
-std::unique_ptr<PictureBatch> LeaveUnread(const QList<QByteArray> &pictures, const QString &file)
+std::unique_ptr<PictureBatch> LeaveUnread(const QList<QByteArray> &pictures, const QString &file,
+                                          const QList<QList<PictureCopySpec>> &copies)
 {
     if (CurrentPictureBatch())
         return nullptr;
@@ -379,6 +530,7 @@ std::unique_ptr<PictureBatch> LeaveUnread(const QList<QByteArray> &pictures, con
     PictureBatchOptions options;
     options.start = false;
     options.file = file;
+    options.copies = copies;
     auto batch = std::make_unique<PictureBatch>(pictures, options);
     batch->Collect();
     return batch;
@@ -436,16 +588,27 @@ PictureBatch::PictureBatch(const QList<QByteArray> &pictures, const PictureBatch
         toStart.push_back(job);
     };
 
-    for (const QByteArray &bytes : pictures) {
-        if (bytes.isEmpty() || m_byBytes.contains(bytes) || globalImage::IsPictureCached(bytes))
+    for (qsizetype n = 0; n < pictures.size(); ++n) {
+        const QByteArray &bytes = pictures.at(n);
+        const QList<PictureCopySpec> specs =
+            n < m_options.copies.size() ? m_options.copies.at(n) : QList<PictureCopySpec>();
+        if (bytes.isEmpty())
+            continue;
+        if (const auto it = m_byBytes.constFind(bytes); it != m_byBytes.constEnd()) {
+            Want(**it, specs);
+            continue;
+        }
+        if (globalImage::IsPictureCached(bytes) || (!specs.isEmpty() && CopiesMade(bytes, specs)))
             continue;
         // Being read in the background already: never started twice.
-        if (const auto it = behind.pictures.constFind(bytes); it != behind.pictures.constEnd()) {
+        if (const auto it = behind.pictures.constFind(bytes); it != behind.pictures.constEnd() && Want(**it, specs)) {
             Take(*it, false);
             continue;
         }
         auto job = std::make_shared<Job>();
         job->bytes = bytes;
+        job->wanted.assign(specs.begin(), specs.end());
+        job->keepWhole = specs.isEmpty();
         const QSize size = PictureHeaderSize(bytes);
         // A picture the Qt readers do not know goes to a helper process,
         // which takes far longer than the readers: after every one they
@@ -552,10 +715,11 @@ PictureBatchResult PictureBatch::Collect()
     std::lock_guard<std::mutex> lock(Work().mutex);
     for (const auto &job : m_jobs) {
         if (job->done && job->valid) {
-            if (job->file.isEmpty())
-                globalImage::CachePicture(job->bytes, job->result);
-            else
+            if (!job->file.isEmpty())
                 KeepFile(job->identity, job->result);
+            else if (!job->reduced)
+                globalImage::CachePicture(job->bytes, job->result);
+            KeepMadeCopies(*job);
             ++r.decoded;
         } else {
             ++r.skipped;
@@ -579,6 +743,8 @@ std::optional<Picture> Answer(const std::shared_ptr<Job> &job)
 {
     {
         std::lock_guard<std::mutex> lock(Work().mutex);
+        if (job->done && job->valid && job->reduced)
+            return std::nullopt;
         if (job->done && job->valid)
             return job->result;
     }
@@ -597,6 +763,23 @@ std::optional<Picture> PictureBatch::Lookup(const QByteArray &bytes) const
     return Answer(*it);
 }
 
+std::optional<QImage> PictureBatch::TakeCopy(const QByteArray &bytes, const PictureCopySpec &spec) const
+{
+    const auto it = m_byBytes.constFind(bytes);
+    if (it == m_byBytes.constEnd())
+        return std::nullopt;
+    Job &job = **it;
+    std::lock_guard<std::mutex> lock(Work().mutex);
+    if (!job.done || !job.valid)
+        return std::nullopt;
+    const auto made = std::find_if(job.made.begin(), job.made.end(), [&](const auto &m) { return m.first == spec; });
+    if (made == job.made.end())
+        return std::nullopt;
+    QImage image = std::move(made->second);
+    job.made.erase(made);
+    return image;
+}
+
 std::optional<Picture> PictureBatch::LookupFile(const QString &identity) const
 {
     const auto it = m_byFile.constFind(identity);
@@ -606,7 +789,7 @@ std::optional<Picture> PictureBatch::LookupFile(const QString &identity) const
 }
 
 std::unique_ptr<PictureBatch> DecodePictures(const QList<QByteArray> &pictures, PictureWaitHost &host, bool budget,
-                                             const QString &file)
+                                             const QString &file, const QList<QList<PictureCopySpec>> &copies)
 {
     if (CurrentPictureBatch())
         return nullptr;
@@ -622,6 +805,7 @@ std::unique_ptr<PictureBatch> DecodePictures(const QList<QByteArray> &pictures, 
         options.waitForEarlier = false;
         options.start = host.StartsDecoding();
         options.file = file;
+        options.copies = copies;
         auto batch = std::make_unique<PictureBatch>(pictures, options);
         batch->WaitFor(pageWait);
         batch->Collect();
@@ -631,6 +815,7 @@ std::unique_ptr<PictureBatch> DecodePictures(const QList<QByteArray> &pictures, 
     options.budgetMs = budget ? host.BudgetMs() : 0;
     options.keep = keep;
     options.file = file;
+    options.copies = copies;
     auto batch = std::make_unique<PictureBatch>(pictures, options);
     if (batch->Total() > 0 && !batch->WaitFor(0))
         host.Wait(*batch);

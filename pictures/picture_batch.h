@@ -28,6 +28,8 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QImage>
+#include <QSize>
 #include <QList>
 #include <QString>
 
@@ -71,6 +73,30 @@ public:
     virtual bool StartsDecoding() const { return true; }
 };
 
+// A copy of a picture as the page draws it: the picture stretched to
+// `size` over the colour `back`, smoothly (the box's picture) or not (the
+// scratch picture of the box's soft shadow).
+struct PictureCopySpec
+{
+    QSize size;
+    QRgb back = 0xFFFFFFFF;
+    bool smooth = true;
+    bool operator==(const PictureCopySpec &) const = default;
+};
+
+// The copy `spec` of `image` (StretchedPicture(image, spec)).
+QImage StretchedPicture(const QImage &image, const PictureCopySpec &spec);
+
+// The copies the page asked a batch for (PictureBatchOptions::copies):
+// those of `bytes` that a batch made are handed over once, here, from the
+// batch's work or from the copies kept since it ended; nullopt for one not
+// made (yet). Run on the window's thread.
+std::optional<QImage> TakePictureCopy(const QByteArray &bytes, const PictureCopySpec &spec);
+// Empties the copies made and not taken (tests, low memory); the bytes
+// they take now.
+void ClearMadePictureCopies();
+qint64 MadePictureCopiesBytes();
+
 struct PictureBatchResult
 {
     int decoded = 0; // read, the picture or a failure as the loader gives it
@@ -94,6 +120,12 @@ struct PictureBatchOptions
     // A picture file to read as well (the page's background picture); ""
     // for none.
     QString file;
+    // Per picture of the batch's list (the same order; none for a shorter
+    // list), the copies the page draws of it. A picture asked for copies
+    // is decoded into them and not kept whole, unless a batch without
+    // copies (a print) takes it on before it is done: the page never holds
+    // a picture at its full size for long.
+    QList<QList<PictureCopySpec>> copies;
 };
 
 class PictureBatch final : public PictureBatchView
@@ -124,7 +156,11 @@ public:
     // after the waiting (DecodePictures does).
     PictureBatchResult Collect();
 
+    // A picture decoded into the copies the page asked for gives nullopt:
+    // it is not kept whole (TakePictureCopy gives the copies).
     std::optional<Picture> Lookup(const QByteArray &bytes) const override;
+    // The copy `spec` of `bytes` made by the batch's work, taken out of it.
+    std::optional<QImage> TakeCopy(const QByteArray &bytes, const PictureCopySpec &spec) const;
     // The picture file the batch took on, by its identity (FileIdentity).
     std::optional<Picture> LookupFile(const QString &identity) const;
 
@@ -156,12 +192,14 @@ private:
 // outer one waits, the flattening inside a print): that batch stays in
 // charge.
 std::unique_ptr<PictureBatch> DecodePictures(const QList<QByteArray> &pictures, PictureWaitHost &host,
-                                             bool budget = true, const QString &file = QString());
+                                             bool budget = true, const QString &file = QString(),
+                                             const QList<QList<PictureCopySpec>> &copies = {});
 
 // A batch that decodes nothing: every picture of `pictures` the cache has
 // no result for is left unread, unless it arrived from the background (a
 // live drag's redraws). Null when another batch is current.
-std::unique_ptr<PictureBatch> LeaveUnread(const QList<QByteArray> &pictures, const QString &file = QString());
+std::unique_ptr<PictureBatch> LeaveUnread(const QList<QByteArray> &pictures, const QString &file = QString(),
+                                          const QList<QList<PictureCopySpec>> &copies = {});
 
 // ---- the background --------------------------------------------------------
 
@@ -187,7 +225,8 @@ int AddPictureArrivalListener(std::function<void()> arrived);
 void RemovePictureArrivalListener(int id);
 
 // Stops everything decoded in the background (helpers killed) and waits
-// for the threads: nothing is told to a listener afterwards about it.
+// for the threads: nothing is told to a listener afterwards about it. The
+// copies made for the page and not taken yet are dropped.
 void StopBackgroundDecoding();
 
 // ---- picture files ---------------------------------------------------------

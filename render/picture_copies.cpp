@@ -22,9 +22,9 @@ namespace {
 // Whether the bytes live in a buffer of their own that sharing keeps as it
 // is (not raw data borrowed from elsewhere): only such a buffer shares with
 // itself.
-bool OwnsBuffer(const QByteArray &bytes)
+bool OwnsBuffer(QByteArray bytes)
 {
-    return bytes.isSharedWith(bytes);
+    return bytes.data_ptr().isMutable();
 }
 
 } // namespace

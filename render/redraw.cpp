@@ -27,18 +27,41 @@ void Log(RedrawHost &hooks, const char *line)
     hooks.Logd(QString::fromLatin1(line));
 }
 
-// The picture bytes of the boxes that show one; for a drawing at the
-// page's scale, not those it draws from a copy kept at their size (a print
-// draws at its own size).
-QList<QByteArray> CurrentPictures(const Document &doc, const RedrawHost &hooks, bool page)
+// The picture bytes of the boxes that show one. For a drawing at the
+// page's scale, with the copies the page draws of each (its stretched copy
+// and its shadow's scratch picture, when not kept), not those it has every
+// copy of (a print draws at its own size, from the pictures whole).
+struct WantedPictures
 {
     QList<QByteArray> pictures;
+    QList<QList<pictures::PictureCopySpec>> copies;
+};
+
+WantedPictures CurrentPictures(const Document &doc, const RedrawHost &hooks, bool page)
+{
+    WantedPictures wanted;
     for (int i = 0; i <= doc.UBound(); ++i) {
         const BoxData &b = doc.Box(i);
-        if (b.UsePicture && !b.PicArray.isEmpty() && !(page && PictureCopyKept(doc, i, hooks.PictempBackColor)))
-            pictures.append(b.PicArray);
+        if (!b.UsePicture || b.PicArray.isEmpty())
+            continue;
+        QList<pictures::PictureCopySpec> specs;
+        if (page) {
+            const auto copy = PictureCopyWanted(doc, i, hooks.PictempBackColor);
+            const bool kept = !copy && PictureCopyKept(doc, i, hooks.PictempBackColor);
+            const auto shadow = ShadowCopyWanted(doc, i);
+            if (kept && !shadow)
+                continue;
+            // A box drawn without a copy (a very large one) takes the
+            // picture whole: no copies are asked for.
+            if (copy)
+                specs.append(*copy);
+            if (shadow && (copy || kept))
+                specs.append(*shadow);
+        }
+        wanted.pictures.append(b.PicArray);
+        wanted.copies.append(specs);
     }
-    return pictures;
+    return wanted;
 }
 
 // The distinct pixel positions of a grid axis: 0, step, 2 x step, ... up
@@ -281,8 +304,8 @@ std::unique_ptr<pictures::PictureBatch> DecodeForDrawing(const Document &doc, Re
 {
     if (pictures::CurrentPictureBatch())
         return nullptr;
-    return pictures::DecodePictures(CurrentPictures(doc, hooks, page), hooks.PictureWait(), budget,
-                                    BackgroundFile(doc));
+    const WantedPictures wanted = CurrentPictures(doc, hooks, page);
+    return pictures::DecodePictures(wanted.pictures, hooks.PictureWait(), budget, BackgroundFile(doc), wanted.copies);
 }
 
 } // namespace
@@ -304,10 +327,12 @@ Notices RedibujarTodo(Document &doc, clsSurface &Screen, RedrawHost &hooks, bool
     // draws from the page's kept copies too.
     const bool pageScale = PictureScale(Screen) == 1;
     std::unique_ptr<pictures::PictureBatch> batch;
-    if (NumOpt == kRedrawDragLive)
-        batch = pictures::LeaveUnread(CurrentPictures(doc, hooks, pageScale), BackgroundFile(doc));
-    else
+    if (NumOpt == kRedrawDragLive) {
+        const WantedPictures wanted = CurrentPictures(doc, hooks, pageScale);
+        batch = pictures::LeaveUnread(wanted.pictures, BackgroundFile(doc), wanted.copies);
+    } else {
         batch = DecodeForDrawing(doc, hooks, !SinCuadricula, pageScale);
+    }
 
     // For the colour backgrounds (FondoTipo 0 and 99) setting the page's
     // colour below clears the page before anything is painted, so it is

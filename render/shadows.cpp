@@ -9,9 +9,11 @@
 #include "graphics/shadow_creator.h"
 #include "graphics/surface.h"
 #include "graphics/tdraw.h"
+#include "pictures/picture_batch.h"
 #include "pictures/picture_loader.h"
 #include "platform/rounding.h"
 #include "render/lines.h"
+#include "render/picture_copies.h"
 #include "render/redraw.h"
 #include "render/shapes.h"
 
@@ -88,7 +90,10 @@ struct AlphaKey
     int32_t keyColour = 0;
     float radio = 0;
     bool usePicture = false;
-    QByteArray picture;
+    // The picture by its bytes' identity (as the page's copies know it):
+    // the key holds no reference to the bytes, so that a shadow kept does
+    // not keep a picture the document no longer holds.
+    PictureId picture;
     int32_t offX = 0;
     int32_t offY = 0;
     int32_t blur = 0;
@@ -101,23 +106,14 @@ struct AlphaKey
             || usePicture != o.usePicture || offX != o.offX || offY != o.offY || blur != o.blur
             || opacity != o.opacity || colour != o.colour)
             return false;
-        if (!usePicture)
-            return true;
-        // The same shared bytes are the same picture without a comparison.
-        return picture.size() == o.picture.size()
-               && (picture.constData() == o.picture.constData()
-                   || std::memcmp(picture.constData(), o.picture.constData(), size_t(picture.size())) == 0);
+        return !usePicture || picture == o.picture;
     }
 };
 
 size_t qHash(const AlphaKey &k, size_t seed = 0)
 {
-    // The picture enters by its size and its first bytes: equal pictures
-    // hash alike, and the comparison above tells the rest apart.
-    const QByteArrayView head = k.usePicture ? QByteArrayView(k.picture).first(std::min<qsizetype>(64, k.picture.size()))
-                                             : QByteArrayView();
-    return qHashMulti(seed, k.shape, k.pw, k.ph, k.keyColour, k.radio, k.usePicture, k.picture.size(), head,
-                      k.offX, k.offY, k.blur, k.opacity, k.colour);
+    return qHashMulti(seed, k.shape, k.pw, k.ph, k.keyColour, k.radio, k.usePicture, k.picture, k.offX, k.offY,
+                      k.blur, k.opacity, k.colour);
 }
 
 struct AlphaEntry
@@ -164,21 +160,34 @@ AlphaCache &Cache()
 // the shadow creator, the key colour then taken out.
 // `incomplete` tells that the box's picture was left unread this time (a
 // batch's budget or cancel): such a shadow is not kept.
-std::shared_ptr<cAlphaDibSection> BuildAlphaShadow(const AlphaKey &k, bool &incomplete)
+// The scratch picture of a picture box's shadow: the picture stretched
+// over white without smoothing, at the box's size.
+pictures::PictureCopySpec ScratchSpec(const AlphaKey &k)
+{
+    return pictures::PictureCopySpec{QSize(k.pw, k.ph), QColor(Qt::white).rgba(), false};
+}
+
+std::shared_ptr<cAlphaDibSection> BuildAlphaShadow(const AlphaKey &k, const QByteArray &picture, bool &incomplete)
 {
     incomplete = false;
-    QImage scratch(k.pw, k.ph, QImage::Format_RGB32);
-    if (scratch.isNull())
-        return nullptr;
-    scratch.fill(Qt::white);
+    QImage scratch;
     if (k.usePicture) {
-        const globalImage::Picture pic = globalImage::PictureFromPicArray(k.picture);
-        incomplete = pic.skipped;
-        if (!pic.isNull()) {
-            QPainter p(&scratch);
-            p.drawImage(QRect(0, 0, k.pw, k.ph), pic.image);
+        // Made with the picture's decoding, when the page asked for it; the
+        // picture is decoded here only when it was not.
+        if (std::optional<QImage> made = pictures::TakePictureCopy(picture, ScratchSpec(k))) {
+            scratch = std::move(*made);
+        } else {
+            const globalImage::Picture pic = globalImage::PictureFromPicArray(picture);
+            incomplete = pic.skipped;
+            scratch = pictures::StretchedPicture(pic.image, ScratchSpec(k));
         }
+        if (scratch.isNull())
+            return nullptr;
     } else {
+        scratch = QImage(k.pw, k.ph, QImage::Format_RGB32);
+        if (scratch.isNull())
+            return nullptr;
+        scratch.fill(Qt::white);
         clsTDraw cTemp(&scratch);
         DibujarFormaR(k.radio, cTemp, k.shape, k.keyColour, 0, 0, float(k.pw) * kTwipsPerPixel - kTwipsPerPixel,
                       float(k.ph) * kTwipsPerPixel - kTwipsPerPixel);
@@ -232,6 +241,41 @@ int32_t Scaled(int32_t v, double f)
     return f == 1 ? v : CLng(double(v) * f);
 }
 
+// What the shadow of box i (not see-through) is built from, at scale f;
+// nothing for a box without a shadow.
+std::optional<AlphaKey> KeyOf(const Document &doc, int i, double f, int32_t offX, int32_t offY, int32_t blur)
+{
+    const BoxData &b = doc.Box(i);
+    AlphaKey k;
+    k.pw = CLng(double(b.Width) * f / kTwipsPerPixel);
+    k.ph = CLng(double(b.Height) * f / kTwipsPerPixel);
+    // A box of no size has no shadow; nor has one larger than any page
+    // (a damaged document's), whose scratch picture could not be had.
+    if (k.pw < 1 || k.ph < 1 || int64_t(k.pw) * k.ph > kMaxShadowPixels)
+        return std::nullopt;
+    k.shape = b.Shape;
+    k.keyColour = b.BackColor == 255 ? 0xFF00 : 255;
+    k.usePicture = b.UsePicture;
+    if (k.usePicture)
+        k.picture = KeptPictureCopies().Identify(b.PicArray);
+    else
+        k.radio = k.shape == 1 ? doc.RadioRRR : 0;
+    k.offX = offX;
+    k.offY = offY;
+    k.blur = blur;
+    k.opacity = doc.ASHOpacity;
+    k.colour = doc.ASHColor;
+    return k;
+}
+
+// The page's offsets and blur of the alpha shadows at scale f.
+void ShadowSettings(const Document &doc, double f, int32_t &offX, int32_t &offY, int32_t &blur)
+{
+    offX = std::clamp(Scaled(doc.ASHOffsetX, f), -kMaxShadowOffset, kMaxShadowOffset);
+    offY = std::clamp(Scaled(doc.ASHOffsetY, f), -kMaxShadowOffset, kMaxShadowOffset);
+    blur = std::clamp(Scaled(doc.ASHBlur, f), 0, cDIBShadowCreator::kMaxMatrixSize);
+}
+
 void AlphaShadows(const Document &doc, clsSurface &Disp, RedrawHost &hooks)
 {
     double f = 1;
@@ -256,9 +300,8 @@ void AlphaShadows(const Document &doc, clsSurface &Disp, RedrawHost &hooks)
     qint64 runBytes = 0;
     constexpr qint64 kRunBudget = qint64(64) * 1024 * 1024;
 
-    const int32_t offX = std::clamp(Scaled(doc.ASHOffsetX, f), -kMaxShadowOffset, kMaxShadowOffset);
-    const int32_t offY = std::clamp(Scaled(doc.ASHOffsetY, f), -kMaxShadowOffset, kMaxShadowOffset);
-    const int32_t blur = std::clamp(Scaled(doc.ASHBlur, f), 0, cDIBShadowCreator::kMaxMatrixSize);
+    int32_t offX = 0, offY = 0, blur = 0;
+    ShadowSettings(doc, f, offX, offY, blur);
 
     for (int i = 0; i <= doc.UBound(); ++i) {
         const BoxData &b = doc.Box(i);
@@ -267,25 +310,10 @@ void AlphaShadows(const Document &doc, clsSurface &Disp, RedrawHost &hooks)
         // The scratch picture ends up white, whatever it held.
         hooks.PictempBackColor = 0xFFFFFF;
 
-        AlphaKey k;
-        k.pw = CLng(double(b.Width) * f / kTwipsPerPixel);
-        k.ph = CLng(double(b.Height) * f / kTwipsPerPixel);
-        // A box of no size has no shadow; nor has one larger than any page
-        // (a damaged document's), whose scratch picture could not be had.
-        if (k.pw < 1 || k.ph < 1 || int64_t(k.pw) * k.ph > kMaxShadowPixels)
+        const std::optional<AlphaKey> key = KeyOf(doc, i, f, offX, offY, blur);
+        if (!key)
             continue;
-        k.shape = b.Shape;
-        k.keyColour = b.BackColor == 255 ? 0xFF00 : 255;
-        k.usePicture = b.UsePicture;
-        if (k.usePicture)
-            k.picture = b.PicArray;
-        else
-            k.radio = k.shape == 1 ? doc.RadioRRR : 0;
-        k.offX = offX;
-        k.offY = offY;
-        k.blur = blur;
-        k.opacity = doc.ASHOpacity;
-        k.colour = doc.ASHColor;
+        const AlphaKey &k = *key;
 
         const int32_t x = CLng(double(b.Left) / kTwipsPerPixel * f);
         const int32_t y = CLng(double(b.Top) / kTwipsPerPixel * f);
@@ -305,7 +333,7 @@ void AlphaShadows(const Document &doc, clsSurface &Disp, RedrawHost &hooks)
         }
         if (!shadow) {
             bool incomplete = false;
-            shadow = BuildAlphaShadow(k, incomplete);
+            shadow = BuildAlphaShadow(k, b.PicArray, incomplete);
             if (!shadow)
                 continue;
             const qint64 size = qint64(shadow->BytesPerScanline()) * shadow->Height();
@@ -532,6 +560,20 @@ void DropShadow(const Document &doc, int index, clsSurface &Formu)
             // A rectangle that cannot be drawn is simply missing.
         }
     });
+}
+
+std::optional<pictures::PictureCopySpec> ShadowCopyWanted(const Document &doc, int i)
+{
+    const BoxData &b = doc.Box(i);
+    if (!doc.DoSh || doc.TipoSombra != 2 || modMisc::GetPlatformId() != 2 || b.TRANSPARENT || !b.UsePicture
+        || b.PicArray.isEmpty())
+        return std::nullopt;
+    int32_t offX = 0, offY = 0, blur = 0;
+    ShadowSettings(doc, 1, offX, offY, blur);
+    const std::optional<AlphaKey> k = KeyOf(doc, i, 1, offX, offY, blur);
+    if (!k || Cache().entries.contains(*k))
+        return std::nullopt;
+    return ScratchSpec(*k);
 }
 
 void RedibujarSombras(Document &doc, clsSurface &Disp, RedrawHost &hooks)

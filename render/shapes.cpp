@@ -6,6 +6,7 @@
 #include "graphics/raster.h"
 #include "graphics/surface.h"
 #include "graphics/tdraw.h"
+#include "pictures/picture_batch.h"
 #include "pictures/picture_loader.h"
 #include "platform/message_service.h"
 #include "platform/notices.h"
@@ -35,14 +36,14 @@ QSet<PictureId> &Reported()
 
 // The picture as the scratch picture box holds it (see-through parts over
 // its back colour), stretched with smoothing to w x h.
+pictures::PictureCopySpec StretchedSpec(int w, int h, int32_t back)
+{
+    return pictures::PictureCopySpec{QSize(w, h), OleColorToQColor(back).rgba(), true};
+}
+
 QImage Stretched(const QImage &src, int w, int h, int32_t back)
 {
-    QImage out(w, h, QImage::Format_RGB32);
-    out.fill(OleColorToQColor(back));
-    QPainter p(&out);
-    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    p.drawImage(QRect(0, 0, w, h), src);
-    return out;
+    return pictures::StretchedPicture(src, StretchedSpec(w, h, back));
 }
 
 // Notes a picture that cannot be drawn for the stage's one message, unless
@@ -298,8 +299,17 @@ Notices RedibujarImagenes(Document &doc, clsSurface &Disp, bool ForPrint, const 
         // picture is decoded (or taken from the loader's cache) and
         // stretched, and the copy kept.
         std::optional<PictureCopy> copy;
-        if (keep && place.copied())
+        if (keep && place.copied()) {
             copy = copies.Find(id, w, h, back);
+            // Made with the picture's decoding, when the page asked for it
+            // (PictureCopyWanted).
+            if (!copy) {
+                if (std::optional<QImage> made = pictures::TakePictureCopy(bytes, StretchedSpec(w, h, back))) {
+                    copy = PictureCopy{std::move(*made), false};
+                    copies.Keep(id, w, h, back, *copy);
+                }
+            }
+        }
         globalImage::Picture pic;
         if (!copy) {
             pic = globalImage::PictureFromPicArray(bytes, name);
@@ -376,6 +386,18 @@ bool PictureCopyKept(const Document &doc, int i, int32_t back)
         return false;
     PictureCopies &copies = KeptPictureCopies();
     return copies.Find(copies.Identify(b.PicArray), place.w, place.h, back).has_value();
+}
+
+std::optional<pictures::PictureCopySpec> PictureCopyWanted(const Document &doc, int i, int32_t back)
+{
+    const BoxData &b = doc.Box(i);
+    const PicturePlace place = PlaceOf(doc, i, 1);
+    if (!b.UsePicture || b.PicArray.isEmpty() || !place.copied())
+        return std::nullopt;
+    PictureCopies &copies = KeptPictureCopies();
+    if (copies.Find(copies.Identify(b.PicArray), place.w, place.h, back))
+        return std::nullopt;
+    return StretchedSpec(place.w, place.h, back);
 }
 
 void ResetPictureReports()

@@ -4,11 +4,13 @@
 // too), the corner radius of rounded boxes, and the picture stage of the
 // full redraw.
 #include "model/document.h"
+#include "pictures/picture_batch.h"
 #include "platform/notices.h"
 
 #include <QImage>
 
 #include <cstdint>
+#include <optional>
 
 namespace rf {
 class clsSurface;
@@ -73,6 +75,11 @@ double PictureScale(clsSurface &Disp);
 // its size over `back` (the scratch picture's back colour): drawing it on
 // the page needs no decoding.
 bool PictureCopyKept(const Document &doc, int i, int32_t back);
+
+// When box i shows a picture that the page draws from a copy at its size
+// and that copy is not kept: the copy (the picture stretched over `back`),
+// for the decoding of the picture to make (pictures::PictureCopySpec).
+std::optional<pictures::PictureCopySpec> PictureCopyWanted(const Document &doc, int i, int32_t back);
 
 // Forgets which broken pictures were already reported (tests).
 void ResetPictureReports();

@@ -3,6 +3,9 @@
 // them: shadows, link lines, arrowheads, then the borders (borders.h) and
 // the box pictures (shapes.h).
 #include "model/document.h"
+#include "pictures/picture_batch.h"
+
+#include <optional>
 
 namespace rf {
 class clsSurface;
@@ -14,6 +17,11 @@ class RedrawHost;
 
 // Box shadows.
 void RedibujarSombras(Document &doc, clsSurface &Disp, RedrawHost &hooks);
+// When the page shows alpha shadows and box i shows a picture whose
+// shadow is not kept: the scratch picture the shadow is built from (the
+// picture stretched to the box's size over white, without smoothing), for
+// the decoding of the picture to make (pictures::PictureCopySpec).
+std::optional<pictures::PictureCopySpec> ShadowCopyWanted(const Document &doc, int i);
 // Link lines in the nine styles.
 void RedibujarLineas(Document &doc, clsSurface &Disp, RedrawHost &hooks);
 // Arrowheads at the links' children.

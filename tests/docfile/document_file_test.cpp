@@ -889,3 +889,40 @@ TEST_F(DocumentFileTest, PiecewiseWriteGivesTheWholeFilesBytes)
     EXPECT_TRUE(none.bytes.isEmpty());
     EXPECT_FALSE(why.isEmpty());
 }
+
+// A diagram read back over the open one (an undo level) keeps the picture
+// buffers the open one holds for the same bytes, wherever the box now
+// stands, so that its pictures are held once; a picture that changed
+// comes from the file.
+TEST_F(DocumentFileTest, ReadingBackSharesThePictureBuffersHeld)
+{
+    Document open;
+    open.ResetDefault();
+    open.AddBoxFromBox0();
+    open.AddBoxFromBox0();
+    const QByteArray first(4000, 'a'), second(4000, 'b'), third(5000, 'c');
+    const QByteArray pictures[] = {first, second, third};
+    for (int i = 0; i < 3; ++i) {
+        open.MutableBox(i).UsePicture = true;
+        open.MutableBox(i).PicArray = pictures[i];
+        open.MutableBox(i).PictureName = QStringLiteral("p%1.png").arg(i);
+    }
+    // On file: the first two boxes' pictures swapped, the third one changed.
+    Document saved = open;
+    saved.MutableBox(0).PicArray = QByteArray(4000, 'b');
+    saved.MutableBox(1).PicArray = QByteArray(4000, 'a');
+    saved.MutableBox(2).PicArray = QByteArray(5000, 'd');
+    const QString path = Path("levels.qzm");
+    ASSERT_TRUE(GuardarEsquema(saved, path, false, {}));
+
+    FakeWindow win(open);
+    win.recordUndo = false;
+    ASSERT_EQ(CargarEsquemaSinNombre(open, path, 99, win.Load()), LoadResult::Loaded);
+    ASSERT_EQ(open.UBound(), 2);
+    EXPECT_EQ(open.Box(0).PicArray, second);
+    EXPECT_EQ(open.Box(1).PicArray, first);
+    EXPECT_EQ(open.Box(2).PicArray, QByteArray(5000, 'd'));
+    EXPECT_TRUE(open.Box(0).PicArray.isSharedWith(second));
+    EXPECT_TRUE(open.Box(1).PicArray.isSharedWith(first));
+    EXPECT_FALSE(open.Box(2).PicArray.isSharedWith(third));
+}

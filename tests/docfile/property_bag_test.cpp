@@ -196,6 +196,61 @@ TEST(PropertyBag, AbsentNamesGiveTheDefault)
     EXPECT_FALSE(bag.ReadProperty("shdesx", 15).isValid());
 }
 
+// A value taken is handed over once: the name stays, with the empty
+// value, and the container no longer holds the bytes.
+TEST(PropertyBag, TakingAValueLeavesTheNameEmpty)
+{
+    PropertyBag bag;
+    const QByteArray record(1000, 'r');
+    bag.WriteProperty("box0", record);
+    const QVariant taken = bag.TakeProperty("BOX0");
+    EXPECT_EQ(taken, QVariant(record));
+    EXPECT_TRUE(taken.toByteArray().isSharedWith(record));
+    EXPECT_TRUE(bag.Contains("box0"));
+    EXPECT_FALSE(bag.ReadProperty("box0", 7).isValid());
+    EXPECT_FALSE(bag.TakeProperty("box0").isValid());
+    EXPECT_EQ(bag.TakeProperty("box1", 7), QVariant(7));
+    EXPECT_EQ(bag.Count(), 1);
+}
+
+// Read in place, the byte arrays stay in the bytes read: a value read is a
+// copy of its own, and a value taken gives the pages it took up back (they
+// read as zeros), whatever was read before.
+TEST(PropertyBag, ReadInPlaceValuesAreCopiedOutAndTakenOnce)
+{
+    PropertyBag written;
+    const QByteArray big(5 * 65536, 'x');
+    written.WriteProperty("caption", QStringLiteral("texto"));
+    written.WriteProperty("box0", big);
+    written.WriteProperty("box1", QByteArray("small"));
+    QByteArray bytes = written.Contents();
+    const char *begin = bytes.constData();
+    const char *end = begin + bytes.size();
+    const auto inBytes = [&](const QByteArray &b) { return b.constData() >= begin && b.constData() < end; };
+
+    PropertyBag bag;
+    QString damage;
+    ASSERT_TRUE(bag.SetReadableContentsInPlace(bytes, &damage));
+    EXPECT_TRUE(damage.isEmpty());
+    EXPECT_EQ(bag.ReadProperty("caption"), QVariant(QStringLiteral("texto")));
+    const QByteArray read = bag.ReadProperty("box1").toByteArray();
+    EXPECT_EQ(read, QByteArray("small"));
+    EXPECT_FALSE(inBytes(read));
+
+    const qsizetype at = bytes.indexOf(QByteArray(64, 'x'));
+    ASSERT_GE(at, 0);
+    const QByteArray taken = bag.TakeProperty("box0").toByteArray();
+    EXPECT_EQ(taken, big);
+    EXPECT_FALSE(inBytes(taken));
+    EXPECT_EQ(bytes.at(at + big.size() / 2), '\0');
+    EXPECT_TRUE(bag.Contains("box0"));
+    EXPECT_FALSE(bag.ReadProperty("box0").isValid());
+    // The values left are as they were; the one taken is the empty value
+    // (no length, no bytes).
+    EXPECT_EQ(bag.ReadProperty("box1").toByteArray(), QByteArray("small"));
+    EXPECT_EQ(bag.Contents().size(), bytes.size() - big.size() - 4);
+}
+
 TEST(PropertyBag, NamesCompareWithoutRegardToCase)
 {
     PropertyBag bag;

@@ -9,8 +9,10 @@
 #include "tests/support/blocking_picture_wait.h"
 #include "tests/support/stand_in_decoder.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -71,6 +73,7 @@ protected:
     {
         SetPictureDecoderProgram(QString());
         globalImage::ClearPictureCache();
+        ClearMadePictureCopies();
     }
     // A stand-in helper: a shell script with the given body.
     QString Script(const char *name, const QByteArray &body) { return rf::test::StandInHelper(m_dir, name, body); }
@@ -276,4 +279,50 @@ TEST_F(Batch, PictureBytesAreNeverChanged)
     QFile f(got);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before);
+}
+
+// A picture the page asks for at its boxes' sizes is decoded into those
+// copies alone, off the window's thread: the copies are the picture
+// stretched as the page stretches it, each handed over once, and the
+// picture is not kept whole. A batch that wants it whole (a print) decodes
+// it whole.
+TEST_F(Batch, APictureAskedForCopiesIsKeptAsThoseCopiesAlone)
+{
+    QImage gradient(40, 30, QImage::Format_RGB32);
+    for (int y = 0; y < gradient.height(); ++y)
+        for (int x = 0; x < gradient.width(); ++x)
+            gradient.setPixel(x, y, qRgb(x * 6, y * 8, (x * y) % 256));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(gradient.save(&buffer, "PNG"));
+    const QImage decoded = globalImage::PictureFromBytes(png).image;
+    globalImage::ClearPictureCache();
+
+    const PictureCopySpec smooth{QSize(13, 7), qRgb(255, 255, 255), true};
+    const PictureCopySpec plain{QSize(13, 7), qRgb(255, 255, 255), false};
+    ASSERT_NE(StretchedPicture(decoded, smooth), StretchedPicture(decoded, plain));
+    BlockingPictureWait wait(600000);
+    {
+        const auto batch = DecodePictures({png}, wait, false, QString(), {{smooth, plain}});
+        ASSERT_TRUE(batch);
+        EXPECT_EQ(batch->Total(), 1);
+    }
+    EXPECT_FALSE(globalImage::IsPictureCached(png));
+    EXPECT_GT(MadePictureCopiesBytes(), 0);
+    for (const PictureCopySpec &spec : {smooth, plain}) {
+        const std::optional<QImage> copy = TakePictureCopy(png, spec);
+        ASSERT_TRUE(copy) << spec.smooth;
+        EXPECT_EQ(*copy, StretchedPicture(decoded, spec)) << spec.smooth;
+        EXPECT_FALSE(TakePictureCopy(png, spec)) << spec.smooth;
+    }
+    EXPECT_EQ(MadePictureCopiesBytes(), 0);
+    EXPECT_FALSE(TakePictureCopy(png, PictureCopySpec{QSize(14, 7), qRgb(255, 255, 255), true}));
+
+    // The same picture for a print: decoded whole and kept.
+    const auto whole = DecodePictures({png}, wait, false);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->Total(), 1);
+    EXPECT_TRUE(globalImage::IsPictureCached(png));
+    EXPECT_EQ(globalImage::PictureFromPicArray(png).image, decoded);
 }

@@ -9,6 +9,7 @@
 #include "graphics/print_surface.h"
 #include "render/redraw.h"
 #include "tests/support/recording_surface.h"
+#include "tests/support/blocking_picture_wait.h"
 #include "tests/support/redraw_hooks.h"
 
 #include <QBuffer>
@@ -417,6 +418,47 @@ TEST(ShadowPixelsTest, AlphaShadowOfAPictureKeepsThePicture)
     page.Draw(doc);
     EXPECT_EQ(page.image.pixel(150, 120), qRgb(0, 0, 255));
     EXPECT_LT(qRed(page.image.pixel(201, 122)), 255);
+}
+
+// The shadow of a picture box built from the scratch picture made with the
+// picture's decoding (off the window's thread) is the one built from the
+// picture decoded on the window's thread, pixel for pixel, and needs no
+// decoding of its own.
+TEST(ShadowPixelsTest, AlphaShadowOfAPictureFromItsMadeCopyIsTheSame)
+{
+    QImage gradient(40, 30, QImage::Format_RGB32);
+    for (int y = 0; y < gradient.height(); ++y)
+        for (int x = 0; x < gradient.width(); ++x)
+            gradient.setPixel(x, y, x == y ? qRgb(255, 255, 255) : qRgb(x * 6, y * 8, (x * y) % 256));
+    QByteArray png;
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(gradient.save(&buf, "PNG"));
+    rf::Document doc = AlphaDoc();
+    doc.MutableBox(0).UsePicture = true;
+    doc.MutableBox(0).PicArray = png;
+    doc.MutableBox(0).PictureName = QStringLiteral("degradado.png");
+
+    rf::render::ClearAlphaShadowCache();
+    globalImage::ClearPictureCache();
+    Page decodedHere;
+    decodedHere.Draw(doc);
+
+    rf::render::ClearAlphaShadowCache();
+    globalImage::ClearPictureCache();
+    const auto spec = rf::render::ShadowCopyWanted(doc, 0);
+    ASSERT_TRUE(spec);
+    rf::pictures::BlockingPictureWait wait(600000);
+    ASSERT_TRUE(rf::pictures::DecodePictures({png}, wait, false, QString(), {{*spec}}));
+    Page fromCopy;
+    fromCopy.Draw(doc);
+    EXPECT_EQ(fromCopy.image, decodedHere.image);
+    // Neither the batch nor the shadow kept the picture whole.
+    EXPECT_FALSE(globalImage::IsPictureCached(png));
+    // The shadow is kept: nothing more is asked of the picture for it.
+    EXPECT_FALSE(rf::render::ShadowCopyWanted(doc, 0));
+    rf::render::ClearAlphaShadowCache();
+    rf::pictures::ClearMadePictureCopies();
 }
 
 TEST(ShadowPixelsTest, AlphaShadowsAreKeptWhileNothingChanges)
