@@ -8,6 +8,7 @@
 #include "app/canvas_timers.h"
 #include "windows/common_dialogs.h"
 #include "docfile/document_file.h"
+#include "docfile/undo.h"
 #include "export/flatten.h"
 #include "render/redraw.h"
 
@@ -101,6 +102,9 @@ Form1::~Form1()
     // The box dialog watches the document: it goes first.
     qDeleteAll(findChildren<BoxEditDialog *>(QString(), Qt::FindDirectChildrenOnly));
     m_doc->RemoveObserver(this);
+    // The document goes with this window: what the undo snapshots kept of
+    // it (its pictures among them) goes too.
+    rf::ForgetUndoState(*m_doc);
     // The boxes and the page go with the widgets; the surfaces first, as
     // they point into the page.
     if (m_cCont)

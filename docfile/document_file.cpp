@@ -159,12 +159,16 @@ QByteArray BackgroundBytes(const QString &path)
 namespace {
 
 // What a box record is made from: every member CopyProp reads (without the
-// selection). Pictures are compared by their shared bytes first.
-bool SameRecordSource(const BoxData &a, const BoxData &b)
+// selection). Pictures are compared by their shared bytes first; given
+// `pictureSize` (a record whose picture bytes are a piece of their own, put
+// in at each use, so that only their length is part of the rest) by `b`'s
+// length alone.
+bool SameRecordSource(const BoxData &a, const BoxData &b, qsizetype pictureSize = -1)
 {
-    const bool samePicture = a.PicArray.constData() == b.PicArray.constData()
-                             ? a.PicArray.size() == b.PicArray.size()
-                             : a.PicArray == b.PicArray;
+    const bool samePicture = pictureSize >= 0 ? b.PicArray.size() == pictureSize
+                             : a.PicArray.constData() == b.PicArray.constData()
+                                 ? a.PicArray.size() == b.PicArray.size()
+                                 : a.PicArray == b.PicArray;
     return a.AutoSize == b.AutoSize && a.Alignment == b.Alignment && a.BackColor == b.BackColor
            && a.ForeColor == b.ForeColor && a.Height == b.Height && a.Width == b.Width && a.Top == b.Top
            && a.Left == b.Left && a.BackStyle == b.BackStyle && a.Visible == b.Visible && a.Enabled == b.Enabled
@@ -215,12 +219,16 @@ private:
 
 // The record of the box last written at each index, with what it was made
 // from: a box that has not changed since is not encoded again. The record
-// is a function of those members alone, so a kept one is always right. It
-// holds the box's picture bytes shared, not a copy of them.
+// is a function of those members alone, so a kept one is always right.
+// Picture bytes that are a piece of their own are not kept: the slot is
+// left empty and the box's bytes put in at each use, so that a kept record
+// holds no picture alive (a document closed or a picture replaced since).
 struct KeptRecord
 {
-    BoxData source;
+    BoxData source;  // its picture only when small enough to be gathered
     ByteChain record;
+    int pictureSlot = -1;  // the piece the box's picture goes into
+    qsizetype pictureSize = -1;  // that picture's length
 };
 
 ByteChain RecordOf(const BoxData &box, int index)
@@ -229,13 +237,28 @@ ByteChain RecordOf(const BoxData &box, int index)
     if (size_t(index) >= kept.size())
         kept.resize(size_t(index) + 1);
     KeptRecord &k = kept[size_t(index)];
-    if (k.record.pieces.empty() || !SameRecordSource(k.source, box)) {
+    if (k.record.pieces.empty() || !SameRecordSource(k.source, box, k.pictureSize)) {
         RecordPieces pieces(box.PicArray);
         BoxRecordBag(box, false).WriteContents(pieces);
         k.record = pieces.Take();
         k.source = box;
+        k.pictureSlot = -1;
+        k.pictureSize = -1;
+        for (size_t i = 0; i < k.record.pieces.size(); ++i) {
+            if (!box.PicArray.isEmpty() && k.record.pieces[i].constData() == box.PicArray.constData()) {
+                k.pictureSlot = int(i);
+                k.record.pieces[i] = QByteArray();
+                k.source.PicArray = QByteArray();
+                k.pictureSize = box.PicArray.size();
+                break;
+            }
+        }
     }
-    return k.record;
+    if (k.pictureSlot < 0)
+        return k.record;
+    ByteChain record = k.record;
+    record.pieces[size_t(k.pictureSlot)] = box.PicArray;
+    return record;
 }
 
 }  // namespace

@@ -567,6 +567,11 @@ LoadResult Undo(Document &doc, const LoadHost &hooks)
     return CargarEsquemaSinNombre(doc, UndoSnapshotPath(doc.NivelUndo), kRedrawNoUndo, hooks);
 }
 
+void ForgetUndoState(const Document &doc)
+{
+    Cache().remove(&doc);
+}
+
 void BorrarUndo(Document &doc)
 {
     doc.NivelUndo = 0;

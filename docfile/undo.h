@@ -63,6 +63,11 @@ bool WaitForUndoSnapshot(int level, QString *error = nullptr);
 // alone. Nothing is loaded when no snapshot exists (level 0).
 LoadResult Undo(Document &doc, const LoadHost &hooks);
 
+// Lets go of what is kept for `doc` between snapshots (its last snapshot's
+// copy, which holds its pictures), for a document that goes away; its
+// snapshot files and those still being written are left alone.
+void ForgetUndoState(const Document &doc);
+
 // `BorrarUndo`: drops the snapshots not yet written, waits for the one
 // being written (abandoned at its next piece), deletes this instance's snapshot files (failures skipped)
 // and sets NivelUndo to 0.

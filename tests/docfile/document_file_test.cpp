@@ -13,6 +13,7 @@
 
 #include <limits>
 #include <map>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -888,6 +889,37 @@ TEST_F(DocumentFileTest, PiecewiseWriteGivesTheWholeFilesBytes)
     EXPECT_FALSE(WriteDiagramFile(TakeDiagramSource(tooMany), nullptr, none, &why));
     EXPECT_TRUE(none.bytes.isEmpty());
     EXPECT_FALSE(why.isEmpty());
+}
+
+// The records kept between writes of a box that has not changed hold no
+// picture of their own: a picture replaced by other bytes of the same
+// length is written as it is now, and a picture the document lets go of is
+// held by nothing else.
+TEST_F(DocumentFileTest, KeptRecordsHoldNoPictureAlive)
+{
+    constexpr qsizetype kGather = 16 * 1024;
+    const std::vector<qsizetype> sizes = {100, kGather + 1, 300000};
+    Document doc;
+    MakeRichDocument(doc, int(sizes.size()));
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        doc.MutableBox(int(i)).UsePicture = true;
+        doc.MutableBox(int(i)).PicArray = QByteArray(sizes[i], char('a' + i));
+    }
+    // What a thread that kept nothing yet writes.
+    const auto fresh = [](const Document &d) {
+        QByteArray bytes;
+        std::thread([&] { bytes = DiagramFileBytes(d, nullptr); }).join();
+        return bytes;
+    };
+    ASSERT_EQ(DiagramFileBytes(doc, nullptr), fresh(doc));
+    for (size_t i = 0; i < sizes.size(); ++i)
+        doc.MutableBox(int(i)).PicArray = QByteArray(sizes[i], char('A' + i));
+    EXPECT_EQ(DiagramFileBytes(doc, nullptr), fresh(doc));
+
+    const QByteArray large = doc.Box(2).PicArray;
+    ASSERT_FALSE(large.isDetached());
+    doc = Document();
+    EXPECT_TRUE(large.isDetached());
 }
 
 // A diagram read back over the open one (an undo level) keeps the picture
