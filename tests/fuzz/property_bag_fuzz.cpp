@@ -61,6 +61,26 @@ void Salvage(const QByteArray &bytes)
     rf::PropertyBag again;
     if (!again.SetContents(bag.Contents()) || again.Contents() != bag.Contents())
         std::abort();
+
+    // Read in place (the values left in a buffer of their own), the same
+    // container; taking every value out leaves nothing behind.
+    QByteArray own(bytes.constData(), bytes.size());
+    rf::PropertyBag placed;
+    QString placedDamage;
+    if (!placed.SetReadableContentsInPlace(own, &placedDamage) || placedDamage != damage
+        || placed.Contents() != bag.Contents())
+        std::abort();
+    // Values compared as they are stored (a NaN equals itself there).
+    const auto stored = [](const QVariant &v) {
+        rf::PropertyBag one;
+        one.WriteProperty(QStringLiteral("v"), v);
+        return one.Contents();
+    };
+    for (const QString &name : bag.Names()) {
+        const QVariant read = placed.ReadProperty(name);
+        if (stored(placed.TakeProperty(name)) != stored(read))
+            std::abort();
+    }
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
