@@ -10,9 +10,9 @@
 #include "render/redraw.h"
 #include "tests/support/recording_surface.h"
 #include "tests/support/blocking_picture_wait.h"
+#include "tests/support/png_bytes.h"
 #include "tests/support/redraw_hooks.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -365,6 +365,16 @@ rf::Document AlphaDoc()
     return doc;
 }
 
+// AlphaDoc with its box showing `picture`, stored as PNG.
+rf::Document AlphaDocShowing(const QImage &picture, const QString &name)
+{
+    rf::Document doc = AlphaDoc();
+    doc.MutableBox(0).UsePicture = true;
+    doc.MutableBox(0).PicArray = rf::test::PngBytes(picture);
+    doc.MutableBox(0).PictureName = name;
+    return doc;
+}
+
 TEST(ShadowPixelsTest, AlphaShadowAroundTheBoxOnly)
 {
     rf::render::ClearAlphaShadowCache();
@@ -405,15 +415,7 @@ TEST(ShadowPixelsTest, AlphaShadowOfAPictureKeepsThePicture)
 {
     QImage blue(20, 10, QImage::Format_RGB32);
     blue.fill(qRgb(0, 0, 255));
-    QByteArray png;
-    QBuffer buf(&png);
-    buf.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(blue.save(&buf, "PNG"));
-
-    rf::Document doc = AlphaDoc();
-    doc.MutableBox(0).UsePicture = true;
-    doc.MutableBox(0).PicArray = png;
-    doc.MutableBox(0).PictureName = QStringLiteral("azul.png");
+    rf::Document doc = AlphaDocShowing(blue, QStringLiteral("azul.png"));
     Page page;
     page.Draw(doc);
     EXPECT_EQ(page.image.pixel(150, 120), qRgb(0, 0, 255));
@@ -430,14 +432,8 @@ TEST(ShadowPixelsTest, AlphaShadowOfAPictureFromItsMadeCopyIsTheSame)
     for (int y = 0; y < gradient.height(); ++y)
         for (int x = 0; x < gradient.width(); ++x)
             gradient.setPixel(x, y, x == y ? qRgb(255, 255, 255) : qRgb(x * 6, y * 8, (x * y) % 256));
-    QByteArray png;
-    QBuffer buf(&png);
-    buf.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(gradient.save(&buf, "PNG"));
-    rf::Document doc = AlphaDoc();
-    doc.MutableBox(0).UsePicture = true;
-    doc.MutableBox(0).PicArray = png;
-    doc.MutableBox(0).PictureName = QStringLiteral("degradado.png");
+    rf::Document doc = AlphaDocShowing(gradient, QStringLiteral("degradado.png"));
+    const QByteArray png = doc.Box(0).PicArray;
 
     rf::render::ClearAlphaShadowCache();
     globalImage::ClearPictureCache();
