@@ -38,10 +38,10 @@ struct PictureBatch::Job
     // once). A picture decoded into copies is not kept whole (`reduced`,
     // the result then holds no picture) unless a batch without copies
     // took the job on (`keepWhole`).
-    std::vector<PictureCopySpec> wanted;
+    std::vector<PictureCopyForm> wanted;
     bool keepWhole = false;
     bool reduced = false;
-    std::vector<std::pair<PictureCopySpec, QImage>> made;
+    std::vector<std::pair<PictureCopyForm, QImage>> made;
 };
 
 namespace {
@@ -74,7 +74,7 @@ constexpr qint64 kMadeCopiesBytes = 64LL * 1024 * 1024;
 struct MadeCopy
 {
     QByteArray bytes;
-    PictureCopySpec spec;
+    PictureCopyForm form;
     QImage image;
 };
 
@@ -95,11 +95,11 @@ bool SameBytes(const QByteArray &a, const QByteArray &b)
     return a.size() == b.size() && (a.constData() == b.constData() || a == b);
 }
 
-std::list<MadeCopy>::iterator FindMade(const QByteArray &bytes, const PictureCopySpec &spec)
+std::list<MadeCopy>::iterator FindMade(const QByteArray &bytes, const PictureCopyForm &form)
 {
     std::list<MadeCopy> &copies = Made().copies;
     return std::find_if(copies.begin(), copies.end(),
-                        [&](const MadeCopy &c) { return c.spec == spec && SameBytes(c.bytes, bytes); });
+                        [&](const MadeCopy &c) { return c.form == form && SameBytes(c.bytes, bytes); });
 }
 
 // Moves the copies a job made to the kept ones. Under the work's mutex.
@@ -247,17 +247,17 @@ void StartJobs(const std::vector<std::shared_ptr<Job>> &jobs)
             // The copies the page asked for, made here off the window's
             // thread; the picture itself is then let go of unless a batch
             // wants it whole.
-            std::vector<PictureCopySpec> wanted;
+            std::vector<PictureCopyForm> wanted;
             {
                 std::lock_guard<std::mutex> lock(Work().mutex);
                 wanted = job->wanted;
             }
-            std::vector<std::pair<PictureCopySpec, QImage>> made;
+            std::vector<std::pair<PictureCopyForm, QImage>> made;
             const bool decoded = !result.isNull() && !result.placeholder && result.errorNumber == kNoError
                                  && !result.skipped;
             if (decoded && !job->stop.load()) {
-                for (const PictureCopySpec &spec : wanted)
-                    made.emplace_back(spec, StretchedPicture(result.image, spec));
+                for (const PictureCopyForm &form : wanted)
+                    made.emplace_back(form, StretchedPicture(result.image, form));
             }
             {
                 std::lock_guard<std::mutex> lock(Work().mutex);
@@ -284,11 +284,11 @@ bool IsDocumentFile(const QString &path)
 void KeepMadeCopies(PictureBatch::Job &job)
 {
     MadeCopies &kept = Made();
-    for (auto &[spec, image] : job.made) {
-        if (FindMade(job.bytes, spec) != kept.copies.end())
+    for (auto &[form, image] : job.made) {
+        if (FindMade(job.bytes, form) != kept.copies.end())
             continue;
         kept.bytes += image.sizeInBytes();
-        kept.copies.push_back(MadeCopy{job.bytes, spec, std::move(image)});
+        kept.copies.push_back(MadeCopy{job.bytes, form, std::move(image)});
     }
     job.made.clear();
     while (kept.bytes > kMadeCopiesBytes && !kept.copies.empty()) {
@@ -297,57 +297,57 @@ void KeepMadeCopies(PictureBatch::Job &job)
     }
 }
 
-// Whether every copy of `specs` of `bytes` is kept already.
-bool CopiesMade(const QByteArray &bytes, const QList<PictureCopySpec> &specs)
+// Whether every copy of `forms` of `bytes` is kept already.
+bool CopiesMade(const QByteArray &bytes, const QList<PictureCopyForm> &forms)
 {
-    return std::all_of(specs.begin(), specs.end(),
-                       [&](const PictureCopySpec &spec) { return FindMade(bytes, spec) != Made().copies.end(); });
+    return std::all_of(forms.begin(), forms.end(),
+                       [&](const PictureCopyForm &form) { return FindMade(bytes, form) != Made().copies.end(); });
 }
 
-// Asks a job not done yet for the copies `specs` as well, or, when there
+// Asks a job not done yet for the copies `forms` as well, or, when there
 // are none, for the picture whole. False when the job is done (what it
 // did cannot change any more).
-bool Want(Job &job, const QList<PictureCopySpec> &specs)
+bool Want(Job &job, const QList<PictureCopyForm> &forms)
 {
     std::lock_guard<std::mutex> lock(Work().mutex);
     if (job.done)
         return false;
-    if (specs.isEmpty())
+    if (forms.isEmpty())
         job.keepWhole = true;
-    for (const PictureCopySpec &spec : specs) {
-        if (std::find(job.wanted.begin(), job.wanted.end(), spec) == job.wanted.end())
-            job.wanted.push_back(spec);
+    for (const PictureCopyForm &form : forms) {
+        if (std::find(job.wanted.begin(), job.wanted.end(), form) == job.wanted.end())
+            job.wanted.push_back(form);
     }
     return true;
 }
 
 } // namespace
 
-QImage StretchedPicture(const QImage &image, const PictureCopySpec &spec)
+QImage StretchedPicture(const QImage &image, const PictureCopyForm &form)
 {
-    QImage out(spec.size, QImage::Format_RGB32);
+    QImage out(form.size, QImage::Format_RGB32);
     if (out.isNull())
         return out;
-    out.fill(QColor::fromRgba(spec.back));
+    out.fill(QColor::fromRgba(form.back));
     if (!image.isNull()) {
         QPainter p(&out);
-        p.setRenderHint(QPainter::SmoothPixmapTransform, spec.smooth);
-        p.drawImage(QRect(QPoint(0, 0), spec.size), image);
+        p.setRenderHint(QPainter::SmoothPixmapTransform, form.smooth);
+        p.drawImage(QRect(QPoint(0, 0), form.size), image);
     }
     return out;
 }
 
-std::optional<QImage> TakePictureCopy(const QByteArray &bytes, const PictureCopySpec &spec)
+std::optional<QImage> TakePictureCopy(const QByteArray &bytes, const PictureCopyForm &form)
 {
     MadeCopies &kept = Made();
-    if (const auto it = FindMade(bytes, spec); it != kept.copies.end()) {
+    if (const auto it = FindMade(bytes, form); it != kept.copies.end()) {
         QImage image = std::move(it->image);
         kept.bytes -= image.sizeInBytes();
         kept.copies.erase(it);
         return image;
     }
     if (const auto *batch = dynamic_cast<const PictureBatch *>(CurrentPictureBatch()))
-        return batch->TakeCopy(bytes, spec);
+        return batch->TakeCopy(bytes, form);
     return std::nullopt;
 }
 
@@ -522,7 +522,7 @@ void ClearKeptFiles()
 }
 
 std::unique_ptr<PictureBatch> LeaveUnread(const QList<QByteArray> &pictures, const QString &file,
-                                          const QList<QList<PictureCopySpec>> &copies)
+                                          const QList<QList<PictureCopyForm>> &copies)
 {
     if (CurrentPictureBatch())
         return nullptr;
@@ -590,25 +590,25 @@ PictureBatch::PictureBatch(const QList<QByteArray> &pictures, const PictureBatch
 
     for (qsizetype n = 0; n < pictures.size(); ++n) {
         const QByteArray &bytes = pictures.at(n);
-        const QList<PictureCopySpec> specs =
-            n < m_options.copies.size() ? m_options.copies.at(n) : QList<PictureCopySpec>();
+        const QList<PictureCopyForm> forms =
+            n < m_options.copies.size() ? m_options.copies.at(n) : QList<PictureCopyForm>();
         if (bytes.isEmpty())
             continue;
         if (const auto it = m_byBytes.constFind(bytes); it != m_byBytes.constEnd()) {
-            Want(**it, specs);
+            Want(**it, forms);
             continue;
         }
-        if (globalImage::IsPictureCached(bytes) || (!specs.isEmpty() && CopiesMade(bytes, specs)))
+        if (globalImage::IsPictureCached(bytes) || (!forms.isEmpty() && CopiesMade(bytes, forms)))
             continue;
         // Being read in the background already: never started twice.
-        if (const auto it = behind.pictures.constFind(bytes); it != behind.pictures.constEnd() && Want(**it, specs)) {
+        if (const auto it = behind.pictures.constFind(bytes); it != behind.pictures.constEnd() && Want(**it, forms)) {
             Take(*it, false);
             continue;
         }
         auto job = std::make_shared<Job>();
         job->bytes = bytes;
-        job->wanted.assign(specs.begin(), specs.end());
-        job->keepWhole = specs.isEmpty();
+        job->wanted.assign(forms.begin(), forms.end());
+        job->keepWhole = forms.isEmpty();
         const QSize size = PictureHeaderSize(bytes);
         // A picture the Qt readers do not know goes to a helper process,
         // which takes far longer than the readers: after every one they
@@ -763,7 +763,7 @@ std::optional<Picture> PictureBatch::Lookup(const QByteArray &bytes) const
     return Answer(*it);
 }
 
-std::optional<QImage> PictureBatch::TakeCopy(const QByteArray &bytes, const PictureCopySpec &spec) const
+std::optional<QImage> PictureBatch::TakeCopy(const QByteArray &bytes, const PictureCopyForm &form) const
 {
     const auto it = m_byBytes.constFind(bytes);
     if (it == m_byBytes.constEnd())
@@ -772,7 +772,7 @@ std::optional<QImage> PictureBatch::TakeCopy(const QByteArray &bytes, const Pict
     std::lock_guard<std::mutex> lock(Work().mutex);
     if (!job.done || !job.valid)
         return std::nullopt;
-    const auto made = std::find_if(job.made.begin(), job.made.end(), [&](const auto &m) { return m.first == spec; });
+    const auto made = std::find_if(job.made.begin(), job.made.end(), [&](const auto &m) { return m.first == form; });
     if (made == job.made.end())
         return std::nullopt;
     QImage image = std::move(made->second);
@@ -789,7 +789,7 @@ std::optional<Picture> PictureBatch::LookupFile(const QString &identity) const
 }
 
 std::unique_ptr<PictureBatch> DecodePictures(const QList<QByteArray> &pictures, PictureWaitHost &host, bool budget,
-                                             const QString &file, const QList<QList<PictureCopySpec>> &copies)
+                                             const QString &file, const QList<QList<PictureCopyForm>> &copies)
 {
     if (CurrentPictureBatch())
         return nullptr;

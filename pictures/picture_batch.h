@@ -76,22 +76,22 @@ public:
 // A copy of a picture as the page draws it: the picture stretched to
 // `size` over the colour `back`, smoothly (the box's picture) or not (the
 // scratch picture of the box's soft shadow).
-struct PictureCopySpec
+struct PictureCopyForm
 {
     QSize size;
     QRgb back = 0xFFFFFFFF;
     bool smooth = true;
-    bool operator==(const PictureCopySpec &) const = default;
+    bool operator==(const PictureCopyForm &) const = default;
 };
 
-// The copy `spec` of `image` (StretchedPicture(image, spec)).
-QImage StretchedPicture(const QImage &image, const PictureCopySpec &spec);
+// The copy `form` of `image` (StretchedPicture(image, form)).
+QImage StretchedPicture(const QImage &image, const PictureCopyForm &form);
 
 // The copies the page asked a batch for (PictureBatchOptions::copies):
 // those of `bytes` that a batch made are handed over once, here, from the
 // batch's work or from the copies kept since it ended; nullopt for one not
 // made (yet). Run on the window's thread.
-std::optional<QImage> TakePictureCopy(const QByteArray &bytes, const PictureCopySpec &spec);
+std::optional<QImage> TakePictureCopy(const QByteArray &bytes, const PictureCopyForm &form);
 // Empties the copies made and not taken (tests, low memory); the bytes
 // they take now.
 void ClearMadePictureCopies();
@@ -125,7 +125,7 @@ struct PictureBatchOptions
     // is decoded into them and not kept whole, unless a batch without
     // copies (a print) takes it on before it is done: the page never holds
     // a picture at its full size for long.
-    QList<QList<PictureCopySpec>> copies;
+    QList<QList<PictureCopyForm>> copies;
 };
 
 class PictureBatch final : public PictureBatchView
@@ -159,8 +159,8 @@ public:
     // A picture decoded into the copies the page asked for gives nullopt:
     // it is not kept whole (TakePictureCopy gives the copies).
     std::optional<Picture> Lookup(const QByteArray &bytes) const override;
-    // The copy `spec` of `bytes` made by the batch's work, taken out of it.
-    std::optional<QImage> TakeCopy(const QByteArray &bytes, const PictureCopySpec &spec) const;
+    // The copy `form` of `bytes` made by the batch's work, taken out of it.
+    std::optional<QImage> TakeCopy(const QByteArray &bytes, const PictureCopyForm &form) const;
     // The picture file the batch took on, by its identity (FileIdentity).
     std::optional<Picture> LookupFile(const QString &identity) const;
 
@@ -193,13 +193,13 @@ private:
 // charge.
 std::unique_ptr<PictureBatch> DecodePictures(const QList<QByteArray> &pictures, PictureWaitHost &host,
                                              bool budget = true, const QString &file = QString(),
-                                             const QList<QList<PictureCopySpec>> &copies = {});
+                                             const QList<QList<PictureCopyForm>> &copies = {});
 
 // A batch that decodes nothing: every picture of `pictures` the cache has
 // no result for is left unread, unless it arrived from the background (a
 // live drag's redraws). Null when another batch is current.
 std::unique_ptr<PictureBatch> LeaveUnread(const QList<QByteArray> &pictures, const QString &file = QString(),
-                                          const QList<QList<PictureCopySpec>> &copies = {});
+                                          const QList<QList<PictureCopyForm>> &copies = {});
 
 // ---- the background --------------------------------------------------------
 

@@ -34,7 +34,7 @@ void Log(RedrawHost &hooks, const char *line)
 struct WantedPictures
 {
     QList<QByteArray> pictures;
-    QList<QList<pictures::PictureCopySpec>> copies;
+    QList<QList<pictures::PictureCopyForm>> copies;
 };
 
 WantedPictures CurrentPictures(const Document &doc, const RedrawHost &hooks, bool page)
@@ -44,7 +44,7 @@ WantedPictures CurrentPictures(const Document &doc, const RedrawHost &hooks, boo
         const BoxData &b = doc.Box(i);
         if (!b.UsePicture || b.PicArray.isEmpty())
             continue;
-        QList<pictures::PictureCopySpec> specs;
+        QList<pictures::PictureCopyForm> forms;
         if (page) {
             const auto copy = PictureCopyWanted(doc, i, hooks.PictempBackColor);
             const bool kept = !copy && PictureCopyKept(doc, i, hooks.PictempBackColor);
@@ -54,12 +54,12 @@ WantedPictures CurrentPictures(const Document &doc, const RedrawHost &hooks, boo
             // A box drawn without a copy (a very large one) takes the
             // picture whole: no copies are asked for.
             if (copy)
-                specs.append(*copy);
+                forms.append(*copy);
             if (shadow && (copy || kept))
-                specs.append(*shadow);
+                forms.append(*shadow);
         }
         wanted.pictures.append(b.PicArray);
-        wanted.copies.append(specs);
+        wanted.copies.append(forms);
     }
     return wanted;
 }

@@ -162,9 +162,9 @@ AlphaCache &Cache()
 // batch's budget or cancel): such a shadow is not kept.
 // The scratch picture of a picture box's shadow: the picture stretched
 // over white without smoothing, at the box's size.
-pictures::PictureCopySpec ScratchSpec(const AlphaKey &k)
+pictures::PictureCopyForm ScratchForm(const AlphaKey &k)
 {
-    return pictures::PictureCopySpec{QSize(k.pw, k.ph), QColor(Qt::white).rgba(), false};
+    return pictures::PictureCopyForm{QSize(k.pw, k.ph), QColor(Qt::white).rgba(), false};
 }
 
 std::shared_ptr<cAlphaDibSection> BuildAlphaShadow(const AlphaKey &k, const QByteArray &picture, bool &incomplete)
@@ -174,12 +174,12 @@ std::shared_ptr<cAlphaDibSection> BuildAlphaShadow(const AlphaKey &k, const QByt
     if (k.usePicture) {
         // Made with the picture's decoding, when the page asked for it; the
         // picture is decoded here only when it was not.
-        if (std::optional<QImage> made = pictures::TakePictureCopy(picture, ScratchSpec(k))) {
+        if (std::optional<QImage> made = pictures::TakePictureCopy(picture, ScratchForm(k))) {
             scratch = std::move(*made);
         } else {
             const globalImage::Picture pic = globalImage::PictureFromPicArray(picture);
             incomplete = pic.skipped;
-            scratch = pictures::StretchedPicture(pic.image, ScratchSpec(k));
+            scratch = pictures::StretchedPicture(pic.image, ScratchForm(k));
         }
         if (scratch.isNull())
             return nullptr;
@@ -562,7 +562,7 @@ void DropShadow(const Document &doc, int index, clsSurface &Formu)
     });
 }
 
-std::optional<pictures::PictureCopySpec> ShadowCopyWanted(const Document &doc, int i)
+std::optional<pictures::PictureCopyForm> ShadowCopyWanted(const Document &doc, int i)
 {
     const BoxData &b = doc.Box(i);
     if (!doc.DoSh || doc.TipoSombra != 2 || modMisc::GetPlatformId() != 2 || b.TRANSPARENT || !b.UsePicture
@@ -573,7 +573,7 @@ std::optional<pictures::PictureCopySpec> ShadowCopyWanted(const Document &doc, i
     const std::optional<AlphaKey> k = KeyOf(doc, i, 1, offX, offY, blur);
     if (!k || Cache().entries.contains(*k))
         return std::nullopt;
-    return ScratchSpec(*k);
+    return ScratchForm(*k);
 }
 
 void RedibujarSombras(Document &doc, clsSurface &Disp, RedrawHost &hooks)

@@ -36,14 +36,14 @@ QSet<PictureId> &Reported()
 
 // The picture as the scratch picture box holds it (see-through parts over
 // its back colour), stretched with smoothing to w x h.
-pictures::PictureCopySpec StretchedSpec(int w, int h, int32_t back)
+pictures::PictureCopyForm StretchedForm(int w, int h, int32_t back)
 {
-    return pictures::PictureCopySpec{QSize(w, h), OleColorToQColor(back).rgba(), true};
+    return pictures::PictureCopyForm{QSize(w, h), OleColorToQColor(back).rgba(), true};
 }
 
 QImage Stretched(const QImage &src, int w, int h, int32_t back)
 {
-    return pictures::StretchedPicture(src, StretchedSpec(w, h, back));
+    return pictures::StretchedPicture(src, StretchedForm(w, h, back));
 }
 
 // Notes a picture that cannot be drawn for the stage's one message, unless
@@ -304,7 +304,7 @@ Notices RedibujarImagenes(Document &doc, clsSurface &Disp, bool ForPrint, const 
             // Made with the picture's decoding, when the page asked for it
             // (PictureCopyWanted).
             if (!copy) {
-                if (std::optional<QImage> made = pictures::TakePictureCopy(bytes, StretchedSpec(w, h, back))) {
+                if (std::optional<QImage> made = pictures::TakePictureCopy(bytes, StretchedForm(w, h, back))) {
                     copy = PictureCopy{std::move(*made), false};
                     copies.Keep(id, w, h, back, *copy);
                 }
@@ -388,7 +388,7 @@ bool PictureCopyKept(const Document &doc, int i, int32_t back)
     return copies.Find(copies.Identify(b.PicArray), place.w, place.h, back).has_value();
 }
 
-std::optional<pictures::PictureCopySpec> PictureCopyWanted(const Document &doc, int i, int32_t back)
+std::optional<pictures::PictureCopyForm> PictureCopyWanted(const Document &doc, int i, int32_t back)
 {
     const BoxData &b = doc.Box(i);
     const PicturePlace place = PlaceOf(doc, i, 1);
@@ -397,7 +397,7 @@ std::optional<pictures::PictureCopySpec> PictureCopyWanted(const Document &doc, 
     PictureCopies &copies = KeptPictureCopies();
     if (copies.Find(copies.Identify(b.PicArray), place.w, place.h, back))
         return std::nullopt;
-    return StretchedSpec(place.w, place.h, back);
+    return StretchedForm(place.w, place.h, back);
 }
 
 void ResetPictureReports()

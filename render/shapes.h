@@ -78,8 +78,8 @@ bool PictureCopyKept(const Document &doc, int i, int32_t back);
 
 // When box i shows a picture that the page draws from a copy at its size
 // and that copy is not kept: the copy (the picture stretched over `back`),
-// for the decoding of the picture to make (pictures::PictureCopySpec).
-std::optional<pictures::PictureCopySpec> PictureCopyWanted(const Document &doc, int i, int32_t back);
+// for the decoding of the picture to make (pictures::PictureCopyForm).
+std::optional<pictures::PictureCopyForm> PictureCopyWanted(const Document &doc, int i, int32_t back);
 
 // Forgets which broken pictures were already reported (tests).
 void ResetPictureReports();

@@ -20,8 +20,8 @@ void RedibujarSombras(Document &doc, clsSurface &Disp, RedrawHost &hooks);
 // When the page shows alpha shadows and box i shows a picture whose
 // shadow is not kept: the scratch picture the shadow is built from (the
 // picture stretched to the box's size over white, without smoothing), for
-// the decoding of the picture to make (pictures::PictureCopySpec).
-std::optional<pictures::PictureCopySpec> ShadowCopyWanted(const Document &doc, int i);
+// the decoding of the picture to make (pictures::PictureCopyForm).
+std::optional<pictures::PictureCopyForm> ShadowCopyWanted(const Document &doc, int i);
 // Link lines in the nine styles.
 void RedibujarLineas(Document &doc, clsSurface &Disp, RedrawHost &hooks);
 // Arrowheads at the links' children.

@@ -299,8 +299,8 @@ TEST_F(Batch, APictureAskedForCopiesIsKeptAsThoseCopiesAlone)
     const QImage decoded = globalImage::PictureFromBytes(png).image;
     globalImage::ClearPictureCache();
 
-    const PictureCopySpec smooth{QSize(13, 7), qRgb(255, 255, 255), true};
-    const PictureCopySpec plain{QSize(13, 7), qRgb(255, 255, 255), false};
+    const PictureCopyForm smooth{QSize(13, 7), qRgb(255, 255, 255), true};
+    const PictureCopyForm plain{QSize(13, 7), qRgb(255, 255, 255), false};
     ASSERT_NE(StretchedPicture(decoded, smooth), StretchedPicture(decoded, plain));
     BlockingPictureWait wait(600000);
     {
@@ -310,14 +310,14 @@ TEST_F(Batch, APictureAskedForCopiesIsKeptAsThoseCopiesAlone)
     }
     EXPECT_FALSE(globalImage::IsPictureCached(png));
     EXPECT_GT(MadePictureCopiesBytes(), 0);
-    for (const PictureCopySpec &spec : {smooth, plain}) {
-        const std::optional<QImage> copy = TakePictureCopy(png, spec);
-        ASSERT_TRUE(copy) << spec.smooth;
-        EXPECT_EQ(*copy, StretchedPicture(decoded, spec)) << spec.smooth;
-        EXPECT_FALSE(TakePictureCopy(png, spec)) << spec.smooth;
+    for (const PictureCopyForm &form : {smooth, plain}) {
+        const std::optional<QImage> copy = TakePictureCopy(png, form);
+        ASSERT_TRUE(copy) << form.smooth;
+        EXPECT_EQ(*copy, StretchedPicture(decoded, form)) << form.smooth;
+        EXPECT_FALSE(TakePictureCopy(png, form)) << form.smooth;
     }
     EXPECT_EQ(MadePictureCopiesBytes(), 0);
-    EXPECT_FALSE(TakePictureCopy(png, PictureCopySpec{QSize(14, 7), qRgb(255, 255, 255), true}));
+    EXPECT_FALSE(TakePictureCopy(png, PictureCopyForm{QSize(14, 7), qRgb(255, 255, 255), true}));
 
     // The same picture for a print: decoded whole and kept.
     const auto whole = DecodePictures({png}, wait, false);

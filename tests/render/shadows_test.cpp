@@ -442,10 +442,10 @@ TEST(ShadowPixelsTest, AlphaShadowOfAPictureFromItsMadeCopyIsTheSame)
 
     rf::render::ClearAlphaShadowCache();
     globalImage::ClearPictureCache();
-    const auto spec = rf::render::ShadowCopyWanted(doc, 0);
-    ASSERT_TRUE(spec);
+    const auto form = rf::render::ShadowCopyWanted(doc, 0);
+    ASSERT_TRUE(form);
     rf::pictures::BlockingPictureWait wait(600000);
-    ASSERT_TRUE(rf::pictures::DecodePictures({png}, wait, false, QString(), {{*spec}}));
+    ASSERT_TRUE(rf::pictures::DecodePictures({png}, wait, false, QString(), {{*form}}));
     Page fromCopy;
     fromCopy.Draw(doc);
     EXPECT_EQ(fromCopy.image, decodedHere.image);
