@@ -367,18 +367,15 @@ void ArrowKeyOn(benchmark::State &state, bool busy)
     TimeArrowKeys(state, w);
 }
 
-void BM_Window_ArrowKey(benchmark::State &state)
-{
-    ArrowKeyOn(state, false);
-}
-BENCHMARK(BM_Window_ArrowKey)->Apply(SizeArgs);
+// A row and its twin on a busy page (the grid painted and a photo in every
+// 25th box): `run(state, busy, ...)`.
+#define ON_BOTH_PAGES(name, run, ...)                                                                    \
+    void BM_Window_##name(benchmark::State &state) { run(state, false __VA_OPT__(, ) __VA_ARGS__); }       \
+    BENCHMARK(BM_Window_##name)->Apply(SizeArgs);                                                        \
+    void BM_Window_##name##BusyPage(benchmark::State &state) { run(state, true __VA_OPT__(, ) __VA_ARGS__); } \
+    BENCHMARK(BM_Window_##name##BusyPage)->Apply(SizeArgs);
 
-// The same on a busy page: the grid painted and a photo in every 25th box.
-void BM_Window_ArrowKeyBusyPage(benchmark::State &state)
-{
-    ArrowKeyOn(state, true);
-}
-BENCHMARK(BM_Window_ArrowKeyBusyPage)->Apply(SizeArgs);
+ON_BOTH_PAGES(ArrowKey, ArrowKeyOn)
 
 void BM_Window_Undo(benchmark::State &state)
 {
@@ -508,17 +505,7 @@ void ClickBoxOn(benchmark::State &state, bool busy)
         state.SkipWithError("the click did not select the box");
 }
 
-void BM_Window_ClickBox(benchmark::State &state)
-{
-    ClickBoxOn(state, false);
-}
-BENCHMARK(BM_Window_ClickBox)->Apply(SizeArgs);
-
-void BM_Window_ClickBoxBusyPage(benchmark::State &state)
-{
-    ClickBoxOn(state, true);
-}
-BENCHMARK(BM_Window_ClickBoxBusyPage)->Apply(SizeArgs);
+ON_BOTH_PAGES(ClickBox, ClickBoxOn)
 
 // The end of a drag: a box pressed and moved a few pixels (untimed, right
 // and back left in turn), then the release that drops it, redraws the page
@@ -553,17 +540,7 @@ void DragEndOn(benchmark::State &state, bool busy)
     }
 }
 
-void BM_Window_DragEnd(benchmark::State &state)
-{
-    DragEndOn(state, false);
-}
-BENCHMARK(BM_Window_DragEnd)->Apply(SizeArgs);
-
-void BM_Window_DragEndBusyPage(benchmark::State &state)
-{
-    DragEndOn(state, true);
-}
-BENCHMARK(BM_Window_DragEndBusyPage)->Apply(SizeArgs);
+ON_BOTH_PAGES(DragEnd, DragEndOn)
 
 // A caption edited in the box window: a right click on the box opens it and
 // a new caption is typed (untimed); Enter in the text field writes the
@@ -607,24 +584,14 @@ void CaptionEditOn(benchmark::State &state, bool busy)
     }
 }
 
-void BM_Window_CaptionEdit(benchmark::State &state)
-{
-    CaptionEditOn(state, false);
-}
-BENCHMARK(BM_Window_CaptionEdit)->Apply(SizeArgs);
-
-void BM_Window_CaptionEditBusyPage(benchmark::State &state)
-{
-    CaptionEditOn(state, true);
-}
-BENCHMARK(BM_Window_CaptionEditBusyPage)->Apply(SizeArgs);
+ON_BOTH_PAGES(CaptionEdit, CaptionEditOn)
 
 // Paste by its shortcut: `copied` boxes copied before (untimed), pasted as
 // new boxes, redrawn with an undo snapshot; Delete (untimed) takes the
 // pasted boxes, which are the ones selected, away again. (Undo would do it
 // too, but the next paste would then write its snapshot over an older one
 // of the same level, a cost an ordinary edit does not meet.)
-void PasteBench(benchmark::State &state, bool all, bool busy = false)
+void PasteBench(benchmark::State &state, bool busy, bool all)
 {
     const int n = int(state.range(0));
     Window w(Document(n, busy));
@@ -653,30 +620,9 @@ void PasteBench(benchmark::State &state, bool all, bool busy = false)
     state.counters["pasted"] = copied;
 }
 
-void BM_Window_PasteOneBox(benchmark::State &state)
-{
-    PasteBench(state, false);
-}
-BENCHMARK(BM_Window_PasteOneBox)->Apply(SizeArgs);
-
+ON_BOTH_PAGES(PasteOneBox, PasteBench, false)
 // Every box of the diagram copied and pasted: the diagram doubles.
-void BM_Window_PasteAllBoxes(benchmark::State &state)
-{
-    PasteBench(state, true);
-}
-BENCHMARK(BM_Window_PasteAllBoxes)->Apply(SizeArgs);
-
-void BM_Window_PasteOneBoxBusyPage(benchmark::State &state)
-{
-    PasteBench(state, false, true);
-}
-BENCHMARK(BM_Window_PasteOneBoxBusyPage)->Apply(SizeArgs);
-
-void BM_Window_PasteAllBoxesBusyPage(benchmark::State &state)
-{
-    PasteBench(state, true, true);
-}
-BENCHMARK(BM_Window_PasteAllBoxesBusyPage)->Apply(SizeArgs);
+ON_BOTH_PAGES(PasteAllBoxes, PasteBench, true)
 
 // Every box selected (by the shortcut of "Seleccionar todo") and moved
 // right by one arrow key at each iteration: the page grows at each press

@@ -158,6 +158,12 @@ QByteArray BackgroundBytes(const QString &path)
 
 namespace {
 
+// The same bytes: the same shared buffer, or equal bytes.
+bool SameBytes(const QByteArray &a, const QByteArray &b)
+{
+    return a.size() == b.size() && (a.constData() == b.constData() || a == b);
+}
+
 // What a box record is made from: every member CopyProp reads (without the
 // selection). Pictures are compared by their shared bytes first; given
 // `pictureSize` (a record whose picture bytes are a piece of their own, put
@@ -165,10 +171,8 @@ namespace {
 // length alone.
 bool SameRecordSource(const BoxData &a, const BoxData &b, qsizetype pictureSize = -1)
 {
-    const bool samePicture = pictureSize >= 0 ? b.PicArray.size() == pictureSize
-                             : a.PicArray.constData() == b.PicArray.constData()
-                                 ? a.PicArray.size() == b.PicArray.size()
-                                 : a.PicArray == b.PicArray;
+    const bool samePicture =
+        pictureSize >= 0 ? b.PicArray.size() == pictureSize : SameBytes(a.PicArray, b.PicArray);
     return a.AutoSize == b.AutoSize && a.Alignment == b.Alignment && a.BackColor == b.BackColor
            && a.ForeColor == b.ForeColor && a.Height == b.Height && a.Width == b.Width && a.Top == b.Top
            && a.Left == b.Left && a.BackStyle == b.BackStyle && a.Visible == b.Visible && a.Enabled == b.Enabled
@@ -811,12 +815,12 @@ void ShareHeldBuffer(const QMultiHash<qsizetype, QByteArray> &held, const QByteA
 {
     if (picture.isEmpty())
         return;
-    if (before.size() == picture.size() && (before.constData() == picture.constData() || before == picture)) {
+    if (SameBytes(before, picture)) {
         picture = before;
         return;
     }
     for (auto it = held.constFind(picture.size()); it != held.cend() && it.key() == picture.size(); ++it) {
-        if (it->constData() == picture.constData() || *it == picture) {
+        if (SameBytes(*it, picture)) {
             picture = *it;
             return;
         }
