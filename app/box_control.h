@@ -16,6 +16,7 @@
 // face at its place in the boxes' window order and hands each box the mouse
 // and key events that reach it there. The box keeps its place on the page in
 // pixels (from the document's twips), its visibility and its window order.
+#include "app/page_after_turn.h"
 #include "graphics/cont.h"
 #include "platform/input_codes.h"
 
@@ -65,10 +66,9 @@ public:
     // outside a full redraw: the closing redraw paints every shape on the
     // page, so a box leaves its shape for it.
     virtual bool PageShapesLater() = 0;
-    // True when the page may be drawn over at box `index`'s place before
-    // its face is drawn: grid dots or paper limits come after the boxes in
-    // a redraw, and another box's shape or picture may be painted there.
-    virtual bool PageChangesUnder(int index) = 0;
+    // What may be drawn over box `index`'s place on the page after the box's
+    // turn, before its face is drawn (BoxFaces::PageChangesUnder).
+    virtual PageAfterTurn PageChangesUnder(int index) = 0;
     // Paints a box shape on the page's surface.
     virtual void DibujarFormaEnPagina(int sForma, qint32 sColor, float sx, float sy, float sWidth,
                                       float sHeight) = 0;
@@ -301,6 +301,9 @@ public:
     const Decoration &dragger(int i) const { return m_dragger.at(size_t(i)); }
     // True while a repaint of the face waits until it is shown or read.
     bool FacePending() const { return m_faceStale; }
+    // A face waiting to put back the grid dots of the redraw under way
+    // takes the page now, before the dots, which the page will not record.
+    void TakePageBeforeDots();
     // Number of repaints asked for (UpdateCtl calls that repaint).
     int PaintCount() const { return m_paintCount; }
     // The face as shown: surface plus decorations.
@@ -401,6 +404,9 @@ private:
     // the grid drawing of this generation (GridDotsUnder::Generation), and
     // the face's cache key right after; 0: not known.
     quint64 m_takenBefore = 0;
+    // The pending face, copied from the page when it is drawn, puts back
+    // what the grid dots of this generation covered; 0: none.
+    quint64 m_putBackDots = 0;
     qint64 m_takenFaceKey = 0;
     bool m_pressed = false;
 

@@ -52,15 +52,20 @@ void BoxFaces::RemoveLastFace()
     }
 }
 
-bool BoxFaces::PageChangesUnder(int index)
+PageAfterTurn BoxFaces::PageChangesUnder(int index, bool redrawing)
 {
-    if ((m_doc->Grid && m_doc->GridP) || m_doc->dibujarlimites)
-        return true;
+    if (m_doc->dibujarlimites)
+        return PageAfterTurn::Other;
+    const bool dots = m_doc->Grid && m_doc->GridP;
+    if (dots && !redrawing)
+        return PageAfterTurn::Other;
     if (m_meetingStale || int(m_meeting.size()) != m_doc->Count()) {
         m_meeting = BoxesMeetingOthers(*m_doc);
         m_meetingStale = false;
     }
-    return index < 0 || index >= int(m_meeting.size()) || m_meeting[size_t(index)];
+    if (index < 0 || index >= int(m_meeting.size()) || m_meeting[size_t(index)])
+        return PageAfterTurn::Other;
+    return dots ? PageAfterTurn::GridDots : PageAfterTurn::Nothing;
 }
 
 void BoxFaces::SyncBoxes()

@@ -2,6 +2,7 @@
 // The faces of the document's boxes: one `qzmBox` per box of the document
 // (`cuadro`), on the page, kept in step with the document's boxes; the page's
 // resize grip stays the page's last child above them.
+#include "app/page_after_turn.h"
 #include "model/document.h"
 
 #include <vector>
@@ -34,10 +35,9 @@ public:
     // when they are shown.
     bool DrawFacesLater() const { return m_facesLater > 0; }
 
-    // True when the page may be drawn over at box `index`'s place after
-    // the box's turn in a redraw: grid dots or paper limits are drawn, or
-    // another box lies there.
-    bool PageChangesUnder(int index);
+    // What may be drawn over box `index`'s place after the box's turn;
+    // `redrawing`: a full redraw is under way (its grid dots come later).
+    PageAfterTurn PageChangesUnder(int index, bool redrawing);
 
     // The flash of the boxes' marks.
     void TimerFlash_Timer();

@@ -196,10 +196,27 @@ void qzmBox::DoUpdateCtl(bool shapeOnPage)
     const bool keepTaken = m_beforeDots && m_pageTaken && TakenBeforeDots();
     m_faceStale = true;
     m_pageTaken = keepTaken;
-    if (!m_host->DrawFacesLater() && isVisible() && m_host->PageViewRect().intersects(geometry()))
+    m_putBackDots = 0;
+    if (!m_host->DrawFacesLater() && isVisible() && m_host->PageViewRect().intersects(geometry())) {
         FlushFace();
-    else if (!keepTaken && !m_host->PageShapesLater() && m_host->PageChangesUnder(m_index))
-        TakePageUnder();
+    } else if (!keepTaken && !m_host->PageShapesLater()) {
+        // Only the redraw's grid dots to come over the box: the face, drawn
+        // later, copies the page then and puts back what the dots covered
+        // (those this redraw draws, or in a kept one those on the page).
+        switch (m_host->PageChangesUnder(m_index)) {
+        case PageAfterTurn::Nothing:
+            break;
+        case PageAfterTurn::GridDots:
+            if (const BoxPage *page = m_host->Page(); page && page->GridDots())
+                m_putBackDots = page->GridDots()->Generation() + (m_beforeDots ? 0 : 1);
+            else
+                TakePageUnder();
+            break;
+        case PageAfterTurn::Other:
+            TakePageUnder();
+            break;
+        }
+    }
 
     const float sw = ScaleWidth();
     const float sh = ScaleHeight();
@@ -222,13 +239,24 @@ void qzmBox::FlushFace()
     m_faceStale = false;
     const bool taken = std::exchange(m_pageTaken, false);
     const rf::Document &d = doc();
-    if (!d.IsValidIndex(m_index))
+    if (!d.IsValidIndex(m_index)) {
+        m_putBackDots = 0;
         return;
+    }
     // Clear and fill with the back colour, then the page under the box and
     // the caption.
     if (!taken)
         FillAndCopyPageUnder();
+    m_putBackDots = 0;
     DrawCaption();
+}
+
+void qzmBox::TakePageBeforeDots()
+{
+    if (m_faceStale && !m_pageTaken && m_putBackDots != 0) {
+        m_putBackDots = 0;
+        TakePageUnder();
+    }
 }
 
 void qzmBox::TakePageUnder()
@@ -310,12 +338,14 @@ void qzmBox::CopyPageUnder()
             if (!src.isEmpty())
                 CopyPixels(page, src, m_image, src.topLeft() - under.topLeft());
             // A kept redraw's face shows the page as it was at the box's
-            // turn, before the grid dots drawn after every box.
-            if (m_beforeDots) {
-                const rf::render::GridDotsUnder *dots = m_host->Page()->GridDots();
-                if (dots && dots->Holds(page))
-                    dots->PutBack(m_image, under.topLeft());
-            }
+            // turn, before the grid dots drawn after every box; so does a
+            // face drawn after its redraw, while those dots are the page's
+            // last (no later redraw drew others).
+            const rf::render::GridDotsUnder *dots = m_host->Page()->GridDots();
+            if (dots
+                && ((m_beforeDots && dots->Holds(page))
+                    || (m_putBackDots != 0 && dots->Generation() == m_putBackDots)))
+                dots->PutBack(m_image, under.topLeft());
         }
     } catch (const std::exception &) {
     }

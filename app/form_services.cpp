@@ -43,6 +43,7 @@ public:
     bool RedrawKept(bool SinCuadricula, int NumOpt, bool SinFondo) override;
     void PageRedrawn(bool SinCuadricula, int NumOpt, bool SinFondo, bool drewAll) override;
     rf::render::GridDotsUnder *PageGridDots() override { return &m_form.m_ui.cont->GridDots(); }
+    void GridDotsNext(bool recorded) override;
 
 private:
     // Everything a redraw's pixels (the page's and the faces') come from,
@@ -252,6 +253,15 @@ void FormRedrawHost::PageRedrawn(bool SinCuadricula, int NumOpt, bool SinFondo, 
     if ((doc.Grid && doc.GridP && !page.GridDots()->Holds(page.Image())) || doc.dibujarlimites)
         return;
     m_drawn = Now(SinCuadricula, NumOpt, SinFondo);
+}
+
+void FormRedrawHost::GridDotsNext(bool recorded)
+{
+    // Faces waiting to put back what the dots cover take the page now.
+    if (recorded)
+        return;
+    for (int i = 0; i < m_form.CuadroCount(); ++i)
+        m_form.cuadro(i)->TakePageBeforeDots();
 }
 
 // ---- the pictures still being read ----

@@ -57,7 +57,7 @@ public:
     rf::clsCont *PageSurface() override { return m_form.cont() ? m_form.cCont() : nullptr; }
     bool DrawFacesLater() override { return m_form.DrawFacesLater(); }
     bool PageShapesLater() override { return m_form.PageShapesLater(); }
-    bool PageChangesUnder(int index) override { return m_form.PageChangesUnder(index); }
+    PageAfterTurn PageChangesUnder(int index) override { return m_form.PageChangesUnder(index); }
     QRect PageViewRect() override { return m_form.PageViewRect(); }
     void DibujarFormaEnPagina(int sForma, qint32 sColor, float sx, float sy, float sWidth, float sHeight) override
     {

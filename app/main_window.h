@@ -553,9 +553,9 @@ public:
     // the closing full redraw has not begun: the boxes leave the page alone,
     // since that redraw clears it and paints every box's shape again.
     bool PageShapesLater() const { return m_faces->DrawFacesLater() && m_redrawing == 0; }
-    // True when the page may be drawn over at box `index`'s place before
-    // its face is drawn (BoxFaces::PageChangesUnder).
-    bool PageChangesUnder(int index) { return m_faces->PageChangesUnder(index); }
+    // What may be drawn over box `index`'s place on the page before its
+    // face is drawn (BoxFaces::PageChangesUnder).
+    PageAfterTurn PageChangesUnder(int index) { return m_faces->PageChangesUnder(index, m_redrawing > 0); }
     // The part of the page the window shows, in the page's pixels (empty
     // while the window is hidden).
     QRect PageViewRect() const;

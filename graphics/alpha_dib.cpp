@@ -578,6 +578,23 @@ void cAlphaDibSection::AlphaPaintPicture(QImage &target, int32_t lDestLeft, int3
     });
 }
 
+void cAlphaDibSection::AlphaBlendRows(uint8_t *bits, int32_t width, int32_t height, ptrdiff_t stride, bool opaque,
+                                      int32_t x, int32_t y, int32_t rowFirst, int32_t rowLast) const
+{
+    if (m_bits.empty() || !bits)
+        return;
+    Cut c = CutCopy(x, y, Width(), Height(), 0, 0, Width(), Height(), width, height);
+    const int64_t top = std::max<int64_t>(c.dy, rowFirst);
+    const int64_t bottom = std::min<int64_t>(c.dy + c.h, rowLast);
+    if (c.empty() || bottom <= top)
+        return;
+    c.sy += top - c.dy;
+    c.dy = top;
+    c.h = bottom - top;
+    const Grid src = SectionGrid(m_bits.data(), Width(), Height());
+    BlendCopy(src, Grid{bits, width, height, stride, false}, c, 255, opaque);
+}
+
 void cAlphaDibSection::AlphaPaintPicture(cAlphaDibSection &target, int32_t lDestLeft, int32_t lDestTop,
                                          int32_t lDestWidth, int32_t lDestHeight, int32_t lSrcLeft,
                                          int32_t lSrcTop, uint8_t lConstantAlpha) const

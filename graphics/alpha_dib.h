@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -153,6 +154,12 @@ public:
     void AlphaPaintPicture(QPainter &target, int32_t lDestLeft = 0, int32_t lDestTop = 0,
                            int32_t lDestWidth = -1, int32_t lDestHeight = -1, int32_t lSrcLeft = 0,
                            int32_t lSrcTop = 0, uint8_t lConstantAlpha = 255) const;
+    // The whole section at full constant alpha, top left at (x, y), onto
+    // the pixels of a 32-bit picture as they lie in memory (`opaque`: an
+    // RGB32 one, whose alpha stays opaque), on its rows [rowFirst, rowLast)
+    // only: bands of one picture can be blended on threads side by side.
+    void AlphaBlendRows(uint8_t *bits, int32_t width, int32_t height, ptrdiff_t stride, bool opaque, int32_t x,
+                        int32_t y, int32_t rowFirst, int32_t rowLast) const;
     // The whole section at full alpha on a painter, as above; where Qt
     // composes it, the picture handed to Qt is made into `composed` when
     // that does not hold it yet and handed over as it is on later calls, so

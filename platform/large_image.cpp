@@ -1,4 +1,5 @@
 #include "platform/large_image.h"
+#include "platform/bands.h"
 
 #include <QPainter>
 
@@ -72,10 +73,16 @@ void FillRect(QImage &img, const QRect &r, const QColor &c)
     QImage one(1, 1, img.format());
     one.fill(c);
     const quint32 value = *reinterpret_cast<const quint32 *>(one.constBits());
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        auto *row = reinterpret_cast<quint32 *>(img.scanLine(y));
-        std::fill(row + area.left(), row + area.left() + area.width(), value);
-    }
+    uchar *const bits = img.bits();
+    const qsizetype stride = img.bytesPerLine();
+    // Bands of a megabyte or more are worth a core of their own.
+    const int minRows = std::max(1, int((qint64(1) << 20) / std::max<qint64>(1, qint64(area.width()) * 4)));
+    InBands(area.height(), minRows, [&](int first, int last) {
+        for (int y = area.top() + first; y < area.top() + last; ++y) {
+            auto *row = reinterpret_cast<quint32 *>(bits + stride * y);
+            std::fill(row + area.left(), row + area.left() + area.width(), value);
+        }
+    });
 }
 
 // Fills the parts of `img` outside its top left `kept` pixels with `c`.
@@ -300,6 +307,8 @@ void RoomyImage::Fill(QColor c)
         return;
     if (m_image.cacheKey() == m_cleanKey && m_cleanColour == c)
         FillRect(m_image, m_dirty, c);
+    else if (m_image.depth() == 32)
+        FillRect(m_image, m_image.rect(), c);
     else
         m_image.fill(c);
     MarkClean(c, QRect());

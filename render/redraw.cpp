@@ -380,8 +380,10 @@ Notices RedibujarTodo(Document &doc, clsSurface &Screen, RedrawHost &hooks, bool
     Log(hooks, "redraw_images");
 
     const bool grid = !SinCuadricula && doc.Grid && doc.GridP;
-    if (grid)
+    if (grid) {
+        hooks.GridDotsNext(hooks.PageGridDots() && DotsTarget(Screen));
         Grilla(doc, Screen, hooks.PageGridDots());
+    }
     else if (GridDotsUnder *dots = hooks.PageGridDots())
         dots->Clear(false);  // no dots: nor the room for them
     if (!SinCuadricula && doc.dibujarlimites)

@@ -58,6 +58,9 @@ public:
     // (GridDotsUnder), for the faces copied from the page later; null when
     // nothing reads it.
     virtual GridDotsUnder *PageGridDots() { return nullptr; }
+    // The grid dots are drawn next, recorded in PageGridDots or not (dots
+    // wider than a pixel, or a surface other than the page's picture).
+    virtual void GridDotsNext(bool recorded) { Q_UNUSED(recorded); }
     // Back colour of the scratch picture box, behind see-through parts of
     // pictures (the background picture and box pictures).
     int32_t PictempBackColor = 0xFFFFFF;

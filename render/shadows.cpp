@@ -1,6 +1,7 @@
 // Box shadows: the shadow stage of the full redraw in its three kinds.
 #include "render/shadows.h"
 
+#include "platform/bands.h"
 #include "platform/system_info.h"
 #include "model/settings.h"
 #include "graphics/alpha_dib.h"
@@ -25,6 +26,8 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace rf::render {
 
@@ -215,6 +218,21 @@ std::shared_ptr<cAlphaDibSection> BuildAlphaShadow(const AlphaKey &k, const QByt
     return result;
 }
 
+// The page picture a surface draws on, when shadows can be blended onto its
+// pixels in bands: a 32-bit picture the alpha blend works on as it is, not
+// being painted on.
+QImage *BandTarget(clsSurface &Disp)
+{
+    QPaintDevice *dev = Disp.hdc();
+    if (!dev || dev->devType() != QInternal::Image || dev->paintingActive())
+        return nullptr;
+    auto *img = dynamic_cast<QImage *>(dev);
+    if (!img || img->isNull()
+        || (img->format() != QImage::Format_RGB32 && img->format() != QImage::Format_ARGB32_Premultiplied))
+        return nullptr;
+    return img;
+}
+
 // `composed`, when given, keeps the picture handed to Qt for this shadow
 // (see cAlphaDibSection::AlphaPaintPictureReusing).
 void PaintOnSurface(const cAlphaDibSection &dib, clsSurface &Disp, int32_t x, int32_t y, QImage *composed = nullptr)
@@ -303,6 +321,12 @@ void AlphaShadows(const Document &doc, clsSurface &Disp, RedrawHost &hooks)
     int32_t offX = 0, offY = 0, blur = 0;
     ShadowSettings(doc, f, offX, offY, blur);
 
+    // The page's shadows are blended once all are known, in bands of the
+    // page's rows side by side; each band takes them in the boxes' order,
+    // as drawing them one after another would.
+    QImage *bands = keep ? BandTarget(Disp) : nullptr;
+    std::vector<std::pair<std::shared_ptr<cAlphaDibSection>, QPoint>> queued;
+
     for (int i = 0; i <= doc.UBound(); ++i) {
         const BoxData &b = doc.Box(i);
         if (b.TRANSPARENT)
@@ -350,7 +374,20 @@ void AlphaShadows(const Document &doc, clsSurface &Disp, RedrawHost &hooks)
                 continue;
             }
         }
-        PaintOnSurface(*shadow, Disp, x, y);
+        if (bands)
+            queued.emplace_back(std::move(shadow), QPoint(x, y));
+        else
+            PaintOnSurface(*shadow, Disp, x, y);
+    }
+    if (!queued.empty()) {
+        uint8_t *const bits = bands->bits();
+        const int32_t w = bands->width(), h = bands->height();
+        const ptrdiff_t stride = bands->bytesPerLine();
+        const bool opaque = bands->format() == QImage::Format_RGB32;
+        InBands(h, 128, [&](int first, int last) {
+            for (const auto &[shadow, at] : queued)
+                shadow->AlphaBlendRows(bits, w, h, stride, opaque, at.x(), at.y(), first, last);
+        });
     }
     if (keep)
         cache.Sweep();

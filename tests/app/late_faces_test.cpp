@@ -22,22 +22,40 @@
 
 namespace {
 
+// What is drawn over the page after the boxes.
+struct PageMarks
+{
+    const char *what;
+    bool grid = false;    // dots every 150 twips
+    bool limits = false;  // paper limits across the first group
+    int dotWidth = 1;     // dots wider than a pixel are not recorded
+};
+
+const PageMarks kMarks[] = {
+    {"no marks"},
+    {"grid and limits", true, true},
+    {"grid", true, false},
+    {"wide grid dots", true, false, 3},
+};
+
 class LateFaces : public StartedFormFixture
 {
 protected:
-    // Two groups of overlapping boxes of every shape, one near the top-left
-    // corner and one far to the right and down, out of sight; a later box
-    // lies over part of an earlier one. With `grid`, grid dots every 150
-    // twips and the paper limits across the first group.
-    void BuildDiagram(bool grid)
+    static constexpr int kGroup = 6;
+
+    // Two groups of boxes of every shape, one near the top-left corner and
+    // one far to the right and down, out of sight; a later box lies over
+    // part of an earlier one, and the last box of each group lies apart.
+    void BuildDiagram(const PageMarks &marks)
     {
         form->timer(QStringLiteral("TimerFlash"))->stop();
         rf::Document &d = form->doc();
-        d.Grid = grid;
-        d.GridP = grid;
+        d.Grid = marks.grid;
+        d.GridP = marks.grid;
         d.GridX = 150;
         d.GridY = 150;
-        d.dibujarlimites = grid;
+        d.GrosorLinea = marks.dotWidth;  // the pen the links leave for the dots
+        d.dibujarlimites = marks.limits;
         d.AnchoPapel = QStringLiteral("120");  // pixels: a limit line crosses boxes 0 and 1
         d.AltoPapel = QStringLiteral("150");
         struct Place
@@ -48,9 +66,8 @@ protected:
         } const places[] = {
             {300, 300, 2400, 1200, 1, 0x9AE3FC}, {1800, 900, 2100, 1500, 2, 0x4060E0},
             {3300, 300, 1800, 1800, 3, 0x60C060}, {2700, 1800, 1950, 1350, 0, 0xC08040},
-            {600, 2400, 1500, 900, 0, 0x2020A0},
+            {600, 2400, 1500, 900, 0, 0x2020A0}, {5400, 2400, 1500, 900, 1, 0x30A0A0},
         };
-        constexpr int kGroup = 5;
         for (int i = 1; i < 2 * kGroup; ++i)
             form->NuevoCuadro(99);
         ASSERT_EQ(d.Count(), 2 * kGroup);
@@ -151,7 +168,8 @@ TEST_F(LateFaces, EachLateFaceIsTheFaceOfAFullRedrawInSight)
          [this] {
              ASSERT_GT(Max("hs"), 0);
              ASSERT_GT(Max("vs"), 0);
-             ASSERT_TRUE(form->cuadro(7)->FacePending());
+             ASSERT_TRUE(form->cuadro(kGroup + 1)->FacePending());
+             ASSERT_TRUE(form->cuadro(2 * kGroup - 1)->FacePending());
              ScrollTo(Max("hs"), Max("vs"));
          }},
         {"raised after an open",
@@ -165,15 +183,15 @@ TEST_F(LateFaces, EachLateFaceIsTheFaceOfAFullRedrawInSight)
         {"raised after scrolling",
          [this] {
              ScrollTo(Max("hs"), Max("vs"));
-             rf::Dispatch::call(form->cuadro(5), QStringLiteral("ZOrder"), {0});
+             rf::Dispatch::call(form->cuadro(kGroup), QStringLiteral("ZOrder"), {0});
          }},
     };
-    for (bool grid : {true, false}) {
+    for (const PageMarks &marks : kMarks) {
         for (const Case &c : cases) {
-            const QString what = QStringLiteral("%1, grid %2").arg(QLatin1String(c.what)).arg(grid);
+            const QString what = QStringLiteral("%1, %2").arg(QLatin1String(c.what), QLatin1String(marks.what));
             form.reset();
             form = Started();
-            BuildDiagram(grid);
+            BuildDiagram(marks);
             c.late();
             const Shown late = Take();
             ExpectSame(late, FullRedraw(), what);
@@ -186,7 +204,7 @@ TEST_F(LateFaces, EachLateFaceIsTheFaceOfAFullRedrawInSight)
 TEST_F(LateFaces, AnOpenedBoxShowsNoGridDotsAcrossItsFill)
 {
     ASSERT_TRUE(m_dir.isValid());
-    BuildDiagram(true);
+    BuildDiagram(kMarks[1]);
     form->cuadro(0)->setCaption(QString());
     const QString path = m_dir.filePath(QStringLiteral("rejilla.qzm"));
     form->GuardarEsquema(path, false);

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstring>
+#include <vector>
 
 using namespace rf;
 
@@ -366,6 +367,42 @@ TEST(AlphaDibPaint, AlphaPaintPictureBlendsPremultipliedSourceOver)
             EXPECT_NEAR(qGreen(a), qGreen(b), 1);
             EXPECT_NEAR(qBlue(a), qBlue(b), 1);
         }
+}
+
+// Guards the page's shadows blended in bands of rows on threads side by
+// side: whatever the bands, the page comes out as blending the sections one
+// after another, overlapping each other, the bands' edges and the page's.
+TEST(AlphaDibPaint, BlendingInBandsOfRowsIsTheWholeBlend)
+{
+    std::vector<std::unique_ptr<cAlphaDibSection>> sections;
+    const QPoint places[] = {{3, 2}, {-5, -4}, {20, 15}, {9, 6}, {28, 24}};
+    for (int i = 0; i < 5; ++i) {
+        sections.push_back(Make(11 + i, 7 + 2 * i, {0, 0, 0, 0}));
+        sections.back()->RandomiseBits(i % 2 == 1);
+        // A see-through middle, as a shadow's keyed-out box.
+        for (int y = 2; y < 5; ++y)
+            for (int x = 2; x < 8; ++x)
+                Put(*sections.back(), x, y, {0, 0, 0, 0});
+    }
+    const std::vector<std::vector<int>> bandings = {{0, 29}, {0, 1, 2, 29}, {0, 6, 7, 13, 19, 29}, {0, 14, 29}};
+    for (QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+        QImage page(31, 29, format);
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                page.setPixel(x, y, qRgba(x * 8, y * 8, 200 - x - y, format == QImage::Format_RGB32 ? 255 : 255 - x));
+        QImage whole = page.copy();
+        for (size_t i = 0; i < sections.size(); ++i)
+            sections[i]->AlphaPaintPicture(whole, places[i].x(), places[i].y());
+        for (const std::vector<int> &edges : bandings) {
+            QImage banded = page.copy();
+            for (size_t b = 0; b + 1 < edges.size(); ++b)
+                for (size_t i = 0; i < sections.size(); ++i)
+                    sections[i]->AlphaBlendRows(banded.bits(), banded.width(), banded.height(),
+                                                banded.bytesPerLine(), format == QImage::Format_RGB32,
+                                                places[i].x(), places[i].y(), edges[b], edges[b + 1]);
+            EXPECT_EQ(banded, whole) << format << " " << edges.size() - 1 << " bands";
+        }
+    }
 }
 
 TEST(AlphaDibPaint, SourceRectangleOutsideTheSectionDrawsNothing)
