@@ -94,3 +94,14 @@ protected:
 
     std::unique_ptr<Form1> form;
 };
+
+// Grid dots on the page every `stepX` by `stepY` twips (or none), as wide as
+// the pen the links leave for them, `dotWidth`.
+inline void ShowGridDots(rf::Document &d, bool on, double stepX, double stepY, double dotWidth)
+{
+    d.Grid = on;
+    d.GridP = on;
+    d.GridX = stepX;
+    d.GridY = stepY;
+    d.GrosorLinea = dotWidth;
+}

@@ -185,11 +185,7 @@ TEST_F(KeptRedraw, APageWithGridDotsAndPicturesIsKeptAndShowsWhatAFullRedrawShow
         form = Started();
         BuildDiagram(false);
         rf::Document &d = form->doc();
-        d.Grid = c.grid;
-        d.GridP = c.grid;
-        d.GridX = 105;
-        d.GridY = 90;
-        d.GrosorLinea = c.dotWidth;  // the pen the links leave for the dots
+        ShowGridDots(d, c.grid, 105, 90, c.dotWidth);
         form->cuadro(4)->setTRANSPARENT(true);
         if (c.pictures) {
             QImage photo(40, 30, QImage::Format_RGB32);

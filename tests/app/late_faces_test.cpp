@@ -50,11 +50,7 @@ protected:
     {
         form->timer(QStringLiteral("TimerFlash"))->stop();
         rf::Document &d = form->doc();
-        d.Grid = marks.grid;
-        d.GridP = marks.grid;
-        d.GridX = 150;
-        d.GridY = 150;
-        d.GrosorLinea = marks.dotWidth;  // the pen the links leave for the dots
+        ShowGridDots(d, marks.grid, 150, 150, marks.dotWidth);
         d.dibujarlimites = marks.limits;
         d.AnchoPapel = QStringLiteral("120");  // pixels: a limit line crosses boxes 0 and 1
         d.AltoPapel = QStringLiteral("150");
