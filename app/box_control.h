@@ -36,6 +36,9 @@ namespace rf {
 class Document;
 class PropertyBag;
 enum class BoxProp;
+namespace render {
+class GridDotsUnder;
+}
 }
 
 class BoxPage;
@@ -379,6 +382,12 @@ private:
     // now: taken before the page's last grid dots (in their redraw or in a
     // kept one since), with neither the page nor the face drawn on since.
     bool TakenBeforeDots() const;
+    // What the page's last grid dots covered, or null.
+    const rf::render::GridDotsUnder *PageDots() const;
+    // The grid drawing (GridDotsUnder::Generation) that comes over the box
+    // after this repaint's turn: the redraw's next, or in a kept redraw the
+    // page's last; 0 when the page records none.
+    quint64 DotsAfterTurn() const;
     // The box's Visible on the page.
     void SetShown(bool v);
     // Move with the first `count` of Left, Top, Width and Height.

@@ -207,9 +207,8 @@ void qzmBox::DoUpdateCtl(bool shapeOnPage)
         case PageAfterTurn::Nothing:
             break;
         case PageAfterTurn::GridDots:
-            if (const BoxPage *page = m_host->Page(); page && page->GridDots())
-                m_putBackDots = page->GridDots()->Generation() + (m_beforeDots ? 0 : 1);
-            else
+            m_putBackDots = DotsAfterTurn();
+            if (m_putBackDots == 0)
                 TakePageUnder();
             break;
         case PageAfterTurn::Other:
@@ -268,19 +267,28 @@ void qzmBox::TakePageUnder()
     EnsureFaceImage();
     FillAndCopyPageUnder();
     m_pageTaken = true;
-    // In a redraw the copy is taken before its grid dots; in a kept redraw
-    // it is made as it was before the dots the page holds.
-    const BoxPage *page = m_host->Page();
-    const rf::render::GridDotsUnder *dots = page ? page->GridDots() : nullptr;
-    m_takenBefore = !dots ? 0 : m_beforeDots ? dots->Generation() : dots->Generation() + 1;
+    m_takenBefore = DotsAfterTurn();
     m_takenFaceKey = m_image.cacheKey();
+}
+
+const rf::render::GridDotsUnder *qzmBox::PageDots() const
+{
+    const BoxPage *page = m_host->Page();
+    return page ? page->GridDots() : nullptr;
+}
+
+quint64 qzmBox::DotsAfterTurn() const
+{
+    // In a redraw the dots come after the boxes, as the next drawing; in a
+    // kept redraw they are the page's last.
+    const rf::render::GridDotsUnder *dots = PageDots();
+    return !dots ? 0 : m_beforeDots ? dots->Generation() : dots->Generation() + 1;
 }
 
 bool qzmBox::TakenBeforeDots() const
 {
-    const BoxPage *page = m_host->Page();
-    const rf::render::GridDotsUnder *dots = page ? page->GridDots() : nullptr;
-    return dots && m_takenBefore != 0 && m_takenBefore == dots->Generation() && dots->Holds(page->Image())
+    const rf::render::GridDotsUnder *dots = PageDots();
+    return dots && m_takenBefore != 0 && m_takenBefore == dots->Generation() && dots->Holds(m_host->Page()->Image())
            && m_image.cacheKey() == m_takenFaceKey;
 }
 
@@ -341,7 +349,7 @@ void qzmBox::CopyPageUnder()
             // turn, before the grid dots drawn after every box; so does a
             // face drawn after its redraw, while those dots are the page's
             // last (no later redraw drew others).
-            const rf::render::GridDotsUnder *dots = m_host->Page()->GridDots();
+            const rf::render::GridDotsUnder *dots = PageDots();
             if (dots
                 && ((m_beforeDots && dots->Holds(page))
                     || (m_putBackDots != 0 && dots->Generation() == m_putBackDots)))

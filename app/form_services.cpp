@@ -178,7 +178,7 @@ std::optional<FormRedrawHost::Drawn> FormRedrawHost::Now(bool SinCuadricula, int
 {
     const rf::Document &doc = *m_form.m_doc;
     rf::clsCont *surface = m_form.cCont();
-    if ((doc.FondoTipo != 0 && doc.FondoTipo != 99) || m_form.m_redrawing != 1 || m_form.DrawFacesLater() || !surface
+    if ((doc.FondoTipo != 0 && doc.FondoTipo != 99) || m_form.RedrawsUnderWay() != 1 || m_form.DrawFacesLater() || !surface
         || m_form.CuadroCount() != doc.Count())
         return std::nullopt;
     // A picture is drawn again the same only from the copy kept at its
@@ -275,7 +275,7 @@ std::unique_ptr<PagePicturesHost> PagePictures::FormHost(Form1 &form)
         explicit Host(Form1 &f) : m_form(f) {}
         QWidget *Window() override { return &m_form; }
         QProgressBar *ProgressBar() override { return m_form.m_ui.progreso; }
-        bool Redrawing() const override { return m_form.m_redrawing > 0; }
+        bool Redrawing() const override { return m_form.RedrawsUnderWay() > 0; }
         bool Unloading() const override { return m_form.m_unloading; }
         bool ShowsPictures() const override
         {

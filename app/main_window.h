@@ -552,10 +552,13 @@ public:
     // True while the diagram is being replaced, or many boxes change, and
     // the closing full redraw has not begun: the boxes leave the page alone,
     // since that redraw clears it and paints every box's shape again.
-    bool PageShapesLater() const { return m_faces->DrawFacesLater() && m_redrawing == 0; }
+    bool PageShapesLater() const { return m_faces->DrawFacesLater() && RedrawsUnderWay() == 0; }
+    // The full redraws of the page under way (RedibujarTodo within one
+    // makes two).
+    int RedrawsUnderWay() const;
     // What may be drawn over box `index`'s place on the page before its
     // face is drawn (BoxFaces::PageChangesUnder).
-    PageAfterTurn PageChangesUnder(int index) { return m_faces->PageChangesUnder(index, m_redrawing > 0); }
+    PageAfterTurn PageChangesUnder(int index) { return m_faces->PageChangesUnder(index, RedrawsUnderWay() > 0); }
     // The part of the page the window shows, in the page's pixels (empty
     // while the window is hidden).
     QRect PageViewRect() const;
@@ -698,7 +701,6 @@ private:
     bool m_saliendo = false;
     bool m_loaded = false;
     bool m_unloading = false;
-    int m_redrawing = 0;              // full redraws under way
     int m_pageGrowth = 0;
     WindowPointer m_pointer{*this};
 

@@ -68,6 +68,8 @@ public:
     private:
         PageWidget &m_page;
     };
+    // The full redraws under way.
+    int WholeRedraws() const { return m_wholeRedraws; }
 
     // Inner size in twips.
     float ScaleWidth() const;

@@ -40,18 +40,18 @@ void Form1::RedibujarTodo(rf::clsSurface *Disp, bool SinCuadricula, int NumOpt, 
 
 rf::Notices Form1::RedibujarSinAvisar(bool SinCuadricula, int NumOpt, bool SinFondo)
 {
-    struct Redrawing
-    {
-        int &count;
-        explicit Redrawing(int &c) : count(c) { ++count; }
-        ~Redrawing() { --count; }
-    } redrawing(m_redrawing);
-    // The page this redraw makes larger or smaller is drawn again as a
-    // whole: a redraw is kept only for the same page picture.
+    // Counted on the page: the page this redraw makes larger or smaller is
+    // drawn again as a whole (a redraw is kept only for the same page
+    // picture), and the boxes and the window ask whether a redraw runs.
     const PageWidget::WholeRedraw whole(*m_ui.cont);
     rf::Notices failures = rf::render::RedibujarTodo(*m_doc, *cCont(), RedrawHost(), SinCuadricula, NumOpt, SinFondo);
     m_ui.cont->update();
     return failures;
+}
+
+int Form1::RedrawsUnderWay() const
+{
+    return m_ui.cont ? m_ui.cont->WholeRedraws() : 0;
 }
 
 rf::render::RedrawHost &Form1::RedrawHost()

@@ -7,6 +7,7 @@
 #include "docfile/box_record.h"
 #include "docfile/legacy_text.h"
 #include "export/flatten.h"
+#include "platform/byte_buffers.h"
 #include "platform/message_service.h"
 #include "platform/rounding.h"
 
@@ -157,12 +158,6 @@ QByteArray BackgroundBytes(const QString &path)
 }  // namespace
 
 namespace {
-
-// The same bytes: the same shared buffer, or equal bytes.
-bool SameBytes(const QByteArray &a, const QByteArray &b)
-{
-    return a.size() == b.size() && (a.constData() == b.constData() || a == b);
-}
 
 // What a box record is made from: every member CopyProp reads (without the
 // selection). Pictures are compared by their shared bytes first; given

@@ -1,6 +1,7 @@
 #include "docfile/property_bag.h"
 
 #include "model/propstring.h"
+#include "platform/byte_buffers.h"
 #include "platform/rounding.h"
 
 #include <QObject>
@@ -445,8 +446,8 @@ bool IsView(const QVariant &value)
 {
     if (TypeId(value) != QMetaType::QByteArray)
         return false;
-    QByteArray b = value.toByteArray();
-    return !b.isEmpty() && !b.data_ptr().isMutable();
+    const QByteArray b = value.toByteArray();
+    return !b.isEmpty() && !OwnsBuffer(b);
 }
 
 // Gives the whole pages of [from, from + size) back to the system: the

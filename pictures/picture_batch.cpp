@@ -1,6 +1,7 @@
 #include "pictures/picture_batch.h"
 
 #include "pictures/picture_decoder.h"
+#include "platform/byte_buffers.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -88,11 +89,6 @@ MadeCopies &Made()
 {
     static MadeCopies made;
     return made;
-}
-
-bool SameBytes(const QByteArray &a, const QByteArray &b)
-{
-    return a.size() == b.size() && (a.constData() == b.constData() || a == b);
 }
 
 std::list<MadeCopy>::iterator FindMade(const QByteArray &bytes, const PictureCopyForm &form)

@@ -1,5 +1,7 @@
 #include "render/picture_copies.h"
 
+#include "platform/byte_buffers.h"
+
 #include <QHash>
 #include <QHashFunctions>
 
@@ -16,18 +18,6 @@ size_t PictureCopies::KeyHash::operator()(const Key &k) const
 {
     return qHashMulti(0, k.id.hash, k.id.size, k.w, k.h, k.back);
 }
-
-namespace {
-
-// Whether the bytes live in a buffer of their own that sharing keeps as it
-// is (not raw data borrowed from elsewhere): only such a buffer shares with
-// itself.
-bool OwnsBuffer(QByteArray bytes)
-{
-    return bytes.data_ptr().isMutable();
-}
-
-} // namespace
 
 PictureId PictureCopies::Identify(const QByteArray &bytes)
 {

@@ -26,6 +26,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -323,8 +324,9 @@ void AlphaShadows(const Document &doc, clsSurface &Disp, RedrawHost &hooks)
 
     // The page's shadows are blended once all are known, in bands of the
     // page's rows side by side; each band takes them in the boxes' order,
-    // as drawing them one after another would.
-    QImage *bands = keep ? BandTarget(Disp) : nullptr;
+    // as drawing them one after another would. The surface is asked for
+    // its picture when the first shadow is drawn, as drawing it would.
+    std::optional<QImage *> bands;
     std::vector<std::pair<std::shared_ptr<cAlphaDibSection>, QPoint>> queued;
 
     for (int i = 0; i <= doc.UBound(); ++i) {
@@ -374,16 +376,19 @@ void AlphaShadows(const Document &doc, clsSurface &Disp, RedrawHost &hooks)
                 continue;
             }
         }
-        if (bands)
+        if (!bands)
+            bands = keep ? BandTarget(Disp) : nullptr;
+        if (*bands)
             queued.emplace_back(std::move(shadow), QPoint(x, y));
         else
             PaintOnSurface(*shadow, Disp, x, y);
     }
     if (!queued.empty()) {
-        uint8_t *const bits = bands->bits();
-        const int32_t w = bands->width(), h = bands->height();
-        const ptrdiff_t stride = bands->bytesPerLine();
-        const bool opaque = bands->format() == QImage::Format_RGB32;
+        QImage &page = **bands;
+        uint8_t *const bits = page.bits();
+        const int32_t w = page.width(), h = page.height();
+        const ptrdiff_t stride = page.bytesPerLine();
+        const bool opaque = page.format() == QImage::Format_RGB32;
         InBands(h, 128, [&](int first, int last) {
             for (const auto &[shadow, at] : queued)
                 shadow->AlphaBlendRows(bits, w, h, stride, opaque, at.x(), at.y(), first, last);
