@@ -72,9 +72,6 @@ public:
     // What may be drawn over box `index`'s place on the page after the box's
     // turn, before its face is drawn (BoxFaces::PageChangesUnder).
     virtual PageAfterTurn PageChangesUnder(int index) = 0;
-    // Paints a box shape on the page's surface.
-    virtual void DibujarFormaEnPagina(int sForma, qint32 sColor, float sx, float sy, float sWidth,
-                                      float sHeight) = 0;
     // The mouse and keys on box `index`, for the page's input.
     virtual void BoxMouseDown(int index, int Button, int Shift, float X, float Y) = 0;
     virtual void BoxMouseMove(int index, int Button, int Shift, float X, float Y) = 0;

@@ -2,6 +2,7 @@
 
 #include "model/document.h"
 #include "platform/rounding.h"
+#include "render/borders.h"
 
 #include <QHash>
 #include <QRect>
@@ -22,8 +23,11 @@ template <class Meet> bool FindMeetings(const rf::Document &doc, Meet &&meet)
     QHash<quint64, std::vector<std::pair<QRect, int>>> cells;
     for (int i = 0; i < doc.Count(); ++i) {
         const rf::BoxData &b = doc.Box(i);
-        const double l = std::floor(b.Left / kTw), t = std::floor(b.Top / kTw);
-        const double r = std::ceil((b.Left + b.Width) / kTw), bt = std::ceil((b.Top + b.Height) / kTw);
+        // A box paints its own border after its shape: where borders are
+        // drawn, its place reaches as far as its border.
+        const double out = rf::render::BorderReach(doc, i);
+        const double l = std::floor((b.Left - out) / kTw), t = std::floor((b.Top - out) / kTw);
+        const double r = std::ceil((b.Left + b.Width + out) / kTw), bt = std::ceil((b.Top + b.Height + out) / kTw);
         if (!(l >= -1e6 && r <= 1e6 && t >= -1e6 && bt <= 1e6) || r < l || bt < t
             || (r - l) * (bt - t) > 4096.0 * kCell * kCell)
             return false;

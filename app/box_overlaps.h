@@ -3,7 +3,9 @@
 // shape both lie within the pixel columns floor(left) to ceil(right), both
 // included, and the rows floor(top) to ceil(bottom), so two boxes whose
 // bounds of that kind do not meet are apart: one pixel between them is
-// enough.
+// enough. Where the document draws borders, a box's place reaches as far
+// as its border (rf::render::BorderReach), which the box paints over its
+// shape.
 #include <vector>
 
 namespace rf {

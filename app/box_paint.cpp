@@ -7,7 +7,9 @@
 #include "app/box_page.h"
 #include "graphics/fittext.h"
 #include "platform/rounding.h"
+#include "render/borders.h"
 #include "render/redraw.h"
+#include "render/shapes.h"
 
 #include <QPainter>
 #include <QWidget>
@@ -302,10 +304,15 @@ void qzmBox::TransparentBack()
 void qzmBox::DrawShapeOnPage()
 {
     const rf::BoxData &b = doc().Box(m_index);
-    // The box's shape, painted on the page under the box.
+    // The box's shape, painted on the page under the box over the box's own
+    // pixels, then its border over it: the border of a rounded box, an
+    // ellipse or a rhombus lies on the shape's outline, and the border stage
+    // drew it before the box's turn.
     try {
-        if (!b.TRANSPARENT && b.BackStyle == 1 && !b.UsePicture) {
-            m_host->DibujarFormaEnPagina(b.Shape, b.BackColor, b.Left, b.Top, b.Width, b.Height);
+        rf::clsCont *surface = m_host->PageSurface();
+        if (surface && !b.TRANSPARENT && b.BackStyle == 1 && !b.UsePicture) {
+            rf::render::DibujarFormaCuadro(doc(), *surface, m_index);
+            rf::render::RedibujarBordeCuadro(doc(), *surface, m_index);
             if (BoxPage *page = m_host->Page())
                 page->Widget()->update(geometry());
         }

@@ -59,10 +59,6 @@ public:
     bool PageShapesLater() override { return m_form.PageShapesLater(); }
     PageAfterTurn PageChangesUnder(int index) override { return m_form.PageChangesUnder(index); }
     QRect PageViewRect() override { return m_form.PageViewRect(); }
-    void DibujarFormaEnPagina(int sForma, qint32 sColor, float sx, float sy, float sWidth, float sHeight) override
-    {
-        m_form.DibujarForma(*m_form.cCont(), sForma, sColor, sx, sy, sWidth, sHeight);
-    }
     void BoxMouseDown(int index, int Button, int Shift, float X, float Y) override
     {
         if (PageInput *in = m_form.pageInput())

@@ -5,6 +5,7 @@
 #include "platform/rounding.h"
 #include "render/shapes.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace rf::render {
@@ -197,42 +198,82 @@ float GetBorderW(const Document &doc)
     return float((15 * g) / 2);
 }
 
+namespace {
+
+// The style value as one of 0 to 4, or -1 for a value that draws nothing.
+int BorderStyle(const Document &doc)
+{
+    const double styleValue = doc.estiloborde;
+    return (styleValue == std::floor(styleValue) && styleValue >= 0 && styleValue <= 4) ? int(styleValue) : -1;
+}
+
+void BoxBorder(const Document &doc, clsSurface &Disp, int i, int style)
+{
+    const BoxData &bx = doc.Box(i);
+    if (bx.TRANSPARENT)
+        return;
+    const int oldWidth = Disp.DrawWidth();
+    Disp.setDrawWidth(CLng(doc.grosorborde));
+    const float rr = GetRR(doc, bx.Width, bx.Height);
+    const double d = 30 + 15.0 * Disp.DrawWidth();
+    const Box b{bx.Left, bx.Top, bx.Width, bx.Height};
+    switch (bx.Shape) {
+    case 0:
+        Rectangle(doc, Disp, b, bx.BackColor, style, d);
+        break;
+    case 1:
+        Rounded(doc, Disp, b, bx.BackColor, style, rr, d);
+        break;
+    case 2:
+        Ellipse(doc, Disp, b, bx.BackColor, style, d);
+        break;
+    case 3:
+        Rhombus(doc, Disp, b, bx.BackColor, style, d);
+        break;
+    default:
+        break;
+    }
+    Disp.setDrawWidth(oldWidth);
+}
+
+} // namespace
+
 void RedibujarBorde(const Document &doc, clsSurface &Disp)
 {
     if (!doc.dibujarborde)
         return;
     const int last = doc.UBound();
-    const double styleValue = doc.estiloborde;
-    const int style = (styleValue == std::floor(styleValue) && styleValue >= 0 && styleValue <= 4)
-                          ? int(styleValue)
-                          : -1;
-    for (int i = 0; i <= last; ++i) {
-        const BoxData &bx = doc.Box(i);
-        if (bx.TRANSPARENT)
-            continue;
-        const int oldWidth = Disp.DrawWidth();
-        Disp.setDrawWidth(CLng(doc.grosorborde));
-        const float rr = GetRR(doc, bx.Width, bx.Height);
-        const double d = 30 + 15.0 * Disp.DrawWidth();
-        const Box b{bx.Left, bx.Top, bx.Width, bx.Height};
-        switch (bx.Shape) {
-        case 0:
-            Rectangle(doc, Disp, b, bx.BackColor, style, d);
-            break;
-        case 1:
-            Rounded(doc, Disp, b, bx.BackColor, style, rr, d);
-            break;
-        case 2:
-            Ellipse(doc, Disp, b, bx.BackColor, style, d);
-            break;
-        case 3:
-            Rhombus(doc, Disp, b, bx.BackColor, style, d);
-            break;
-        default:
-            break;
+    const int style = BorderStyle(doc);
+    for (int i = 0; i <= last; ++i)
+        BoxBorder(doc, Disp, i, style);
+}
+
+double BorderReach(const Document &doc, int i)
+{
+    if (!doc.dibujarborde || !doc.IsValidIndex(i) || doc.Box(i).TRANSPARENT)
+        return 0;
+    const BoxData &b = doc.Box(i);
+    // The pen as the stage sets it, a width of 0 or less leaving the
+    // surface's (1 at most after the stages that set it).
+    const double pen = std::max(1.0, double(CLng(doc.grosorborde)));
+    // The plain rectangle lies a pixel outside the box; the double style's
+    // outer line the gap d further.
+    double reach = 15 + 15 * pen;
+    if (BorderStyle(doc) == 3) {
+        const double d = 30 + 15 * pen;
+        reach += d;
+        if (b.Shape == 3 && b.Width > 0 && b.Height > 0) {
+            const double diag = std::sqrt(double(b.Width) * b.Width + double(b.Height) * b.Height);
+            reach = std::max(reach, 15 + 15 * pen + d * diag / std::min(double(b.Width), double(b.Height)));
         }
-        Disp.setDrawWidth(oldWidth);
     }
+    return reach;
+}
+
+void RedibujarBordeCuadro(const Document &doc, clsSurface &Disp, int i)
+{
+    if (doc.dibujarborde && doc.IsValidIndex(i))
+        BoxBorder(doc, Disp, i, BorderStyle(doc));
 }
 
 } // namespace rf::render

@@ -20,6 +20,16 @@ namespace rf::render {
 // for every box.
 void RedibujarBorde(const Document &doc, clsSurface &Disp);
 
+// The border RedibujarBorde draws around box i alone (nothing when borders
+// are off or the box is transparent), with the surface's pen width put back.
+void RedibujarBordeCuadro(const Document &doc, clsSurface &Disp, int i);
+
+// How far, in twips, the border of box i may reach beyond the box's
+// edges, its pen included: 0 when borders are off or the box is
+// transparent. The double style's rhombus moves its corners along the axes
+// and may reach further than GetBorderW.
+double BorderReach(const Document &doc, int i);
+
 // Outer width of a border in twips: 0 when borders are off, 30 + 22.5 x
 // grosorborde for the double style, 7.5 x grosorborde otherwise.
 float GetBorderW(const Document &doc);

@@ -78,8 +78,10 @@ void SteppedShadows(const Document &doc, clsSurface &Disp, bool imgTransparent)
         const double L = b.Left, T = b.Top, W = b.Width, H = b.Height;
         for (double d = prof; d >= 0; d -= 15) {
             const int g = CInt(200 - d * f);
-            Disp.DLine(float(L + dx + d), float(T + dy + d), float(L + W + dx + d), float(T + H + dx + d),
-                       Grey(g), QStringLiteral("BF"));
+            // Each step covers the pixels a box of its place and size would,
+            // so that the step right under a box lies hidden under it.
+            FillBoxArea(Disp, float(L + dx + d), float(T + dy + d), float(L + W + dx + d), float(T + H + dx + d),
+                        Grey(g));
         }
     }
 }

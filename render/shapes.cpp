@@ -19,6 +19,7 @@
 #include <QSet>
 #include <QVariant>
 
+#include <algorithm>
 #include <optional>
 #include <typeinfo>
 #include <vector>
@@ -250,10 +251,47 @@ void DibujarForma(const Document &doc, clsSurface &Disp, int sForma, int32_t sCo
     DibujarFormaR(doc.RadioRRR, Disp, sForma, sColor, sx, sy, sWidth, sHeight);
 }
 
+void FillBoxArea(clsSurface &Disp, float x1, float y1, float x2, float y2, int32_t colour)
+{
+    if (Disp.ClassName() == QLatin1String("clsPrint") || !AllFinite({x1, y1, x2, y2})) {
+        // The printer draws at its own scale; a corner that is no number
+        // draws nothing.
+        Disp.DLine(x1, y1, x2, y2, colour, QStringLiteral("BF"));
+        return;
+    }
+    // The corners' pixels; the filled box ("BF") takes both of the corners
+    // it is given, so it is given the last pixel of each span, placed
+    // exactly on it.
+    const int px1 = DevicePixel(double(x1) / kTwipsPerPixel);
+    const int px2 = DevicePixel(double(x2) / kTwipsPerPixel);
+    const int py1 = DevicePixel(double(y1) / kTwipsPerPixel);
+    const int py2 = DevicePixel(double(y2) / kTwipsPerPixel);
+    const int left = std::min(px1, px2), right = std::max(px1, px2);
+    const int top = std::min(py1, py2), bottom = std::max(py1, py2);
+    if (right > left && bottom > top) {
+        const float tw = kTwipsPerPixel;
+        Disp.DLine(float(left) * tw, float(top) * tw, float(right - 1) * tw, float(bottom - 1) * tw, colour,
+                   QStringLiteral("BF"));
+    }
+}
+
+void DibujarFormaCuadro(const Document &doc, clsSurface &Disp, int i)
+{
+    const BoxData &b = doc.Box(i);
+    if (b.Shape != 0) {
+        DibujarForma(doc, Disp, b.Shape, b.BackColor, b.Left, b.Top, b.Width, b.Height);
+        return;
+    }
+    const int oldWidth = Disp.DrawWidth();
+    Disp.setDrawWidth(1);
+    FillBoxArea(Disp, b.Left, b.Top, b.Left + b.Width, b.Top + b.Height, b.BackColor);
+    Disp.setDrawWidth(oldWidth);
+}
+
 void PintarFondoCuadro(const Document &doc, int i, clsSurface &Disp)
 {
     const BoxData &b = doc.Box(i);
-    Disp.DLine(b.Left, b.Top, b.Left + b.Width, b.Top + b.Height, b.BackColor, QStringLiteral("BF"));
+    FillBoxArea(Disp, b.Left, b.Top, b.Left + b.Width, b.Top + b.Height, b.BackColor);
 }
 
 bool IsTransEx(const Document &doc, int i)

@@ -41,7 +41,21 @@ void DibujarFormaR(float RadioRRR, clsSurface &Disp, int sForma, int32_t sColor,
 void DibujarFormaPainted(clsSurface &Disp, int sForma, int32_t sColor, float sx, float sy, float sWidth,
                          float sHeight, float r);
 
-// Fills box i's rectangle with its BackColor.
+// Fills the box between the corners (x1, y1) and (x2, y2) (twips) in
+// `colour` as a box of that place and size covers the page: on a page or
+// scratch picture the pixels from the first corner's up to the second
+// corner's, that one left out (a box 1500 twips wide covers 100 pixels, as
+// its face does), drawn as DLine "BF" from the first of those pixels to the
+// last; on the printer as DLine "BF" between the corners.
+void FillBoxArea(clsSurface &Disp, float x1, float y1, float x2, float y2, int32_t colour);
+
+// Box i's shape as the box paints it on the page under it when it repaints:
+// DibujarForma with the box's Shape, BackColor and place, a rectangle
+// covering the box's own pixels (FillBoxArea) and no more, so that a border
+// around it stays in sight.
+void DibujarFormaCuadro(const Document &doc, clsSurface &Disp, int i);
+
+// Fills box i's own pixels (FillBoxArea) with its BackColor.
 void PintarFondoCuadro(const Document &doc, int i, clsSurface &Disp);
 
 // True when box i counts as see-through: TRANSPARENT, or a picture name

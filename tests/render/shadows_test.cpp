@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 using rf::test::RecordingSurface;
@@ -37,6 +38,21 @@ rf::Document OneBox(float l = 1000, float t = 1000, float w = 1500, float h = 60
     b.BackColor = 0xFFFFFF;
     b.PictureName.clear();
     return doc;
+}
+
+// The call of a step from (x1, y1) to (x2, y2) twips: the step covers the
+// pixels a box of that place and size covers, from the first corner's
+// pixel up to the second corner's, that one left out; the filled box is
+// given the first and the last pixel it covers.
+QString StepCall(double x1, double y1, double x2, double y2, const char *colour)
+{
+    const auto px = [](double v) { return int(std::nearbyint(v / 15)); };
+    return QStringLiteral("DLine(%1, %2, %3, %4, %5, \"BF\")")
+        .arg(px(x1) * 15)
+        .arg(px(y1) * 15)
+        .arg((px(x2) - 1) * 15)
+        .arg((px(y2) - 1) * 15)
+        .arg(QLatin1String(colour));
 }
 
 QStringList Record(rf::Document &doc)
@@ -64,18 +80,18 @@ TEST(ShadowsTest, SteppedShadowRectangles)
     rf::render::PerfilSh(doc, true);
     QStringList calls = Record(doc);
     ASSERT_EQ(calls.size(), 9);
-    EXPECT_EQ(calls[0], "DLine(1120, 1120, 2620, 1720, &H141414, \"BF\")");
+    EXPECT_EQ(calls[0], StepCall(1120, 1120, 2620, 1720, "&H141414"));
     // 200 - 105 x 1.5 = 42.5, to the even 42.
-    EXPECT_EQ(calls[1], "DLine(1105, 1105, 2605, 1705, &H2A2A2A, \"BF\")");
-    EXPECT_EQ(calls[8], "DLine(1000, 1000, 2500, 1600, &HC8C8C8, \"BF\")");
+    EXPECT_EQ(calls[1], StepCall(1105, 1105, 2605, 1705, "&H2A2A2A"));
+    EXPECT_EQ(calls[8], StepCall(1000, 1000, 2500, 1600, "&HC8C8C8"));
 
     // The default offsets (15, 60, 50): steps 50, 35, 20, 5; the bottom edge
     // takes ShDesX.
     rf::render::PerfilSh(doc, false);
     calls = Record(doc);
     ASSERT_EQ(calls.size(), 4);
-    EXPECT_EQ(calls[0], "DLine(1065, 1110, 2565, 1665, &H141414, \"BF\")");
-    EXPECT_EQ(calls[3], "DLine(1020, 1065, 2520, 1620, &HB6B6B6, \"BF\")");
+    EXPECT_EQ(calls[0], StepCall(1065, 1110, 2565, 1665, "&H141414"));
+    EXPECT_EQ(calls[3], StepCall(1020, 1065, 2520, 1620, "&HB6B6B6"));
 }
 
 TEST(ShadowsTest, SteppedShadowDepthIsGuarded)
@@ -84,13 +100,13 @@ TEST(ShadowsTest, SteppedShadowDepthIsGuarded)
     {
         double prof;
         int rectangles;
-        const char *last;
+        bool last;
     } cases[] = {
         // No depth: the one step under the box.
-        {0, 1, "DLine(1015, 1060, 2515, 1615, &HC8C8C8, \"BF\")"},
+        {0, 1, true},
         // A depth no dialog gives is taken as the limit: 101 steps.
-        {1e9, 101, "DLine(1015, 1060, 2515, 1615, &HC8C8C8, \"BF\")"},
-        {-30, 0, nullptr},
+        {1e9, 101, true},
+        {-30, 0, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.prof);
@@ -100,7 +116,7 @@ TEST(ShadowsTest, SteppedShadowDepthIsGuarded)
         const QStringList calls = Record(doc);
         ASSERT_EQ(calls.size(), c.rectangles);
         if (c.last) {
-            EXPECT_EQ(calls.last(), c.last);
+            EXPECT_EQ(calls.last(), StepCall(1015, 1060, 2515, 1615, "&HC8C8C8"));
         }
     }
 }
@@ -245,12 +261,17 @@ TEST(ShadowPixelsTest, Stepped)
     doc.TipoSombra = 0;
     Page page;
     page.Draw(doc);
-    EXPECT_EQ(page.image.pixel(204, 120), Grey(20));   // only the farthest step
-    EXPECT_EQ(page.image.pixel(203, 120), Grey(74));
+    // Each step covers the pixels a box of its place and size covers: the
+    // farthest, 65 twips right of the box, ends at pixel 203 (the box's last
+    // is 199).
+    EXPECT_EQ(page.image.pixel(203, 120), Grey(20));   // only the farthest step
+    EXPECT_EQ(page.image.pixel(202, 120), Grey(74));
     EXPECT_EQ(page.image.pixel(150, 120), Grey(182));  // the nearest, over the others
     EXPECT_EQ(page.image.pixel(101, 104), Grey(182));
     EXPECT_EQ(page.image.pixel(100, 104), kWhite);
-    EXPECT_EQ(page.image.pixel(205, 120), kWhite);
+    EXPECT_EQ(page.image.pixel(204, 120), kWhite);
+    EXPECT_EQ(page.image.pixel(150, 143), Grey(20));   // 65 twips below the box, too
+    EXPECT_EQ(page.image.pixel(150, 144), kWhite);
 }
 
 TEST(ShadowPixelsTest, DropShadowIsFilledWhateverPenTheLinesLeft)
