@@ -31,9 +31,11 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 namespace rf {
 class Document;
+struct BoxData;
 class PropertyBag;
 enum class BoxProp;
 namespace render {
@@ -69,6 +71,8 @@ public:
     // outside a full redraw: the closing redraw paints every shape on the
     // page, so a box leaves its shape for it.
     virtual bool PageShapesLater() = 0;
+    // True while a full redraw of the page is under way.
+    virtual bool Redrawing() = 0;
     // What may be drawn over box `index`'s place on the page after the box's
     // turn, before its face is drawn (BoxFaces::PageChangesUnder).
     virtual PageAfterTurn PageChangesUnder(int index) = 0;
@@ -365,7 +369,32 @@ private:
     // Draws the face when a repaint is pending, at the box's current size.
     void FlushFace();
     void DoUpdateCtl(bool shapeOnPage);
+    // What the face is drawn from, of the box's own values: its place and
+    // size, shape, colours, caption and font, and its picture (by its bytes'
+    // identity, holding no reference to them).
+    struct FaceInputs
+    {
+        float left = 0, top = 0, width = 0, height = 0, margin = 0;
+        qint16 shape = 0, backStyle = 0, alignment = 0, fontSize = 0;
+        qint32 back = 0, fore = 0;
+        bool transparent = false, usePicture = false, autoSize = false;
+        bool bold = false, italic = false, underline = false, strikethru = false;
+        QString caption, fontName, pictureName;
+        const void *pictureData = nullptr;
+        qsizetype pictureSize = 0;
+        bool operator==(const FaceInputs &) const = default;
+    };
+    FaceInputs CurrentFaceInputs() const;
+    // True when a repaint outside a redraw leaves the face as it is: the
+    // box's own values are those the face was last drawn from, so the face
+    // the last redraw gave it (the page as it stood at the box's turn) is
+    // still its face, while the page has since had the boxes after it, the
+    // grid dots and the paper limits drawn over the box's place.
+    bool FaceKept(const FaceInputs &inputs) const;
     void DrawShapeOnPage();
+    // The selection and remark outlines' places, the selection shown by
+    // BorderStyle; asks for the face to be shown again.
+    void PlaceDecorations(const rf::BoxData &b);
     void CopyPageUnder();
     // The face's back colour and the page under the box; the fill is left
     // out where the copy covers the whole face.
@@ -415,6 +444,8 @@ private:
     quint64 m_putBackDots = 0;
     qint64 m_takenFaceKey = 0;
     bool m_pressed = false;
+    // What the face was last drawn from, once a repaint drew it.
+    std::optional<FaceInputs> m_faceInputs;
 
     // The last caption layout and what it was made from: a box repaints
     // far more often than its caption, font or size change (opening a

@@ -193,6 +193,19 @@ void qzmBox::DoUpdateCtl(bool shapeOnPage)
     // the box anyway.
     // A kept redraw leaves a face taken at the last one as it is: it holds
     // what the kept redraw would take.
+    // Outside a redraw, a box whose own values are those its face was drawn
+    // from keeps that face (and the page its shape): a change of selection
+    // repaints every box, and the page under them now holds what was drawn
+    // after their turn.
+    FaceInputs inputs = CurrentFaceInputs();
+    if (FaceKept(inputs)) {
+        // A face still waiting is drawn now in sight, as it was left to be.
+        if (m_faceStale && isVisible() && m_host->PageViewRect().intersects(geometry()))
+            FlushFace();
+        PlaceDecorations(b);
+        return;
+    }
+    m_faceInputs = std::move(inputs);
     if (shapeOnPage)
         DrawShapeOnPage();
     const bool keepTaken = m_beforeDots && m_pageTaken && TakenBeforeDots();
@@ -219,6 +232,11 @@ void qzmBox::DoUpdateCtl(bool shapeOnPage)
         }
     }
 
+    PlaceDecorations(b);
+}
+
+void qzmBox::PlaceDecorations(const rf::BoxData &b)
+{
     const float sw = ScaleWidth();
     const float sh = ScaleHeight();
     for (Decoration *o : {&m_sel, &m_rm}) {
@@ -230,6 +248,45 @@ void qzmBox::DoUpdateCtl(bool shapeOnPage)
     m_sel.visible = b.BorderStyle == 1;
     ++m_paintCount;
     update();
+}
+
+qzmBox::FaceInputs qzmBox::CurrentFaceInputs() const
+{
+    const rf::BoxData &b = doc().Box(m_index);
+    FaceInputs f;
+    f.left = b.Left;
+    f.top = b.Top;
+    f.width = b.Width;
+    f.height = b.Height;
+    f.margin = b.Margin;
+    f.shape = b.Shape;
+    f.backStyle = b.BackStyle;
+    f.alignment = b.Alignment;
+    f.fontSize = b.FontSize;
+    f.back = b.BackColor;
+    f.fore = b.ForeColor;
+    f.transparent = b.TRANSPARENT;
+    f.usePicture = b.UsePicture;
+    f.autoSize = b.AutoSize;
+    f.bold = b.FontBold;
+    f.italic = b.FontItalic;
+    f.underline = b.FontUnderline;
+    f.strikethru = b.FontStrikethru;
+    f.caption = b.Caption;
+    f.fontName = b.FontName;
+    f.pictureName = b.PictureName;
+    f.pictureData = b.PicArray.constData();
+    f.pictureSize = b.PicArray.size();
+    return f;
+}
+
+bool qzmBox::FaceKept(const FaceInputs &inputs) const
+{
+    // In a redraw, or while a diagram comes in, the page is drawn anew
+    // under the box.
+    if (!m_faceInputs || m_beforeDots || m_host->Redrawing() || m_host->DrawFacesLater())
+        return false;
+    return *m_faceInputs == inputs && (!m_image.isNull() || m_faceStale);
 }
 
 void qzmBox::FlushFace()

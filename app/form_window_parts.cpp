@@ -57,6 +57,7 @@ public:
     rf::clsCont *PageSurface() override { return m_form.cont() ? m_form.cCont() : nullptr; }
     bool DrawFacesLater() override { return m_form.DrawFacesLater(); }
     bool PageShapesLater() override { return m_form.PageShapesLater(); }
+    bool Redrawing() override { return m_form.RedrawsUnderWay() > 0; }
     PageAfterTurn PageChangesUnder(int index) override { return m_form.PageChangesUnder(index); }
     QRect PageViewRect() override { return m_form.PageViewRect(); }
     void BoxMouseDown(int index, int Button, int Shift, float X, float Y) override

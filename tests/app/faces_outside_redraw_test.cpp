@@ -1,0 +1,187 @@
+// A box repainted outside a redraw with its own values unchanged (a change
+// of selection repaints every box: a click on the empty page, QuitarSele by
+// name, a band drawn over boxes) shows the face the last redraw gave it:
+// the page as it stood at the box's turn, without the grid dots, the paper
+// limits and the boxes drawn over its place after it. Each is compared, in
+// the window and face by face, with a full redraw of the same boxes.
+#include "form_fixture.h"
+
+#include "app/box_control.h"
+#include "app/page_widget.h"
+#include "platform/dispatch.h"
+#include "render/shapes.h"
+#include "tests/support/png_bytes.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+class FacesOutsideRedraw : public StartedFormFixture
+{
+protected:
+    // Boxes of every shape, one over another, a see-through one and two
+    // showing a picture (one of them rounded), on a page with grid dots and
+    // paper limits across the first boxes.
+    void BuildDiagram(bool borders)
+    {
+        form->timer(QStringLiteral("TimerFlash"))->stop();
+        rf::Document &d = form->doc();
+        ShowGridDots(d, true, 150, 150, 1);
+        d.dibujarlimites = true;
+        d.AnchoPapel = QStringLiteral("120");
+        d.AltoPapel = QStringLiteral("150");
+        d.dibujarborde = borders;
+        struct Place
+        {
+            float left, top, width, height;
+            qint16 shape;
+            qint32 back;
+        } const places[] = {
+            {300, 300, 2400, 1200, 1, 0x9AE3FC}, {1800, 900, 2100, 1500, 2, 0x4060E0},
+            {4300, 300, 1800, 1800, 3, 0x60C060}, {2700, 1800, 1950, 1350, 0, 0xC08040},
+            {600, 2400, 1500, 900, 0, 0x2020A0},  {5400, 2400, 1500, 900, 1, 0x30A0A0},
+        };
+        for (int i = 1; i < 6; ++i)
+            form->NuevoCuadro(99);
+        ASSERT_EQ(d.Count(), 6);
+        for (int i = 0; i < 6; ++i) {
+            qzmBox *b = form->cuadro(i);
+            b->setCaption(QStringLiteral("C%1").arg(i));
+            b->setShape(places[i].shape);
+            b->setBackColor(places[i].back);
+            b->Move(places[i].left, places[i].top, places[i].width, places[i].height);
+        }
+        form->cuadro(3)->setTRANSPARENT(true);
+        QImage photo(50, 30, QImage::Format_RGB32);
+        for (int y = 0; y < photo.height(); ++y)
+            for (int x = 0; x < photo.width(); ++x)
+                photo.setPixel(x, y, qRgb(x * 5, y * 8, (x + y) * 3));
+        for (int i : {4, 5}) {
+            d.SetBoxValue(i, rf::BoxProp::PicArray, rf::test::PngBytes(photo.scaled(50 + i, 30)));
+            d.SetBoxValue(i, rf::BoxProp::PictureName, QStringLiteral("foto_%1.png").arg(i));
+            d.SetBoxValue(i, rf::BoxProp::UsePicture, true);
+        }
+        form->Ligar(0, 1);
+        form->Ligar(1, 2);
+        form->resize(900, 700);
+        QApplication::processEvents();
+        form->RedibujarTodo(nullptr, false, 0, false);
+        // The pictures are read apart and drawn when they arrive.
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return rf::render::PictureCopyKept(d, 4, 0xFFFFFF) && rf::render::PictureCopyKept(d, 5, 0xFFFFFF);
+        }));
+        form->RedibujarTodo(nullptr, false, 0, false);
+        QApplication::processEvents();
+    }
+
+    struct Shown
+    {
+        QImage window;
+        std::vector<QImage> faces;
+    };
+
+    Shown Take()
+    {
+        QApplication::processEvents();
+        Shown s;
+        s.window = form->cont()->grab().toImage();
+        for (int i = 0; i < form->doc().Count(); ++i)
+            s.faces.push_back(form->cuadro(i)->Composed());
+        return s;
+    }
+
+    void ExpectSameAsFullRedraw(const QString &what)
+    {
+        const Shown got = Take();
+        form->RedibujarTodo(nullptr, false, 0, false);
+        const Shown want = Take();
+        int differ = 0;
+        for (int y = 0; y < want.window.height(); ++y)
+            for (int x = 0; x < want.window.width(); ++x)
+                differ += got.window.pixel(x, y) != want.window.pixel(x, y);
+        EXPECT_EQ(differ, 0) << qPrintable(what) << ": pixels of the window";
+        ASSERT_EQ(got.faces.size(), want.faces.size());
+        for (size_t i = 0; i < want.faces.size(); ++i)
+            EXPECT_TRUE(got.faces[i] == want.faces[i]) << qPrintable(what) << ": face " << i;
+    }
+
+    void SelectSome()
+    {
+        for (int i : {0, 2, 4, 5})
+            form->cuadro(i)->setBorderStyle(1);
+    }
+};
+
+} // namespace
+
+TEST_F(FacesOutsideRedraw, ASelectionChangeShowsWhatAFullRedrawShows)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"a click on the empty page",
+         [this] {
+             SelectSome();
+             const QPoint empty(870, 20);
+             QTest::mousePress(form->cont(), Qt::LeftButton, {}, empty);
+             QTest::mouseRelease(form->cont(), Qt::LeftButton, {}, empty);
+             ASSERT_EQ(form->cuadro(0)->BorderStyle(), 0);
+         }},
+        {"QuitarSele by name",
+         [this] {
+             SelectSome();
+             rf::Dispatch::call(form.get(), QStringLiteral("QuitarSele"), {});
+             ASSERT_EQ(form->cuadro(5)->BorderStyle(), 0);
+         }},
+        {"a band drawn over boxes",
+         [this] {
+             QTest::mousePress(form->cont(), Qt::LeftButton, {}, QPoint(5, 5));
+             QTest::mouseMove(form->cont(), QPoint(200, 150));
+             QTest::mouseRelease(form->cont(), Qt::LeftButton, {}, QPoint(200, 150));
+             ASSERT_EQ(form->cuadro(0)->BorderStyle(), 1);
+         }},
+        {"a second selection change",
+         [this] {
+             SelectSome();
+             form->QuitarSele();
+             SelectSome();
+         }},
+    };
+    for (bool borders : {false, true}) {
+        for (const Case &c : cases) {
+            const QString what = QStringLiteral("%1%2").arg(QLatin1String(c.what),
+                                                           borders ? QStringLiteral(", borders") : QString());
+            form.reset();
+            form = Started();
+            BuildDiagram(borders);
+            c.change();
+            ExpectSameAsFullRedraw(what);
+        }
+    }
+}
+
+// A box whose own values change outside a redraw draws its face again from
+// the page, and a box changed back draws it again too.
+TEST_F(FacesOutsideRedraw, AChangedBoxIsDrawnAgain)
+{
+    BuildDiagram(false);
+    qzmBox *b = form->cuadro(1);
+    const QImage before = b->Composed();
+    b->setBackColor(0x102030);
+    const QImage changed = b->Composed();
+    EXPECT_FALSE(changed == before);
+    EXPECT_EQ(changed.pixel(changed.width() / 2, changed.height() / 2), qRgb(0x30, 0x20, 0x10));
+    b->setCaption(QStringLiteral("Otro"));
+    EXPECT_FALSE(b->Composed() == changed);
+    b->setBackColor(0x4060E0);
+    EXPECT_EQ(b->Composed().pixel(changed.width() / 2, 2), before.pixel(changed.width() / 2, 2));
+}
