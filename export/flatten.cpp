@@ -3,6 +3,7 @@
 #include "export/bitmap_export.h"
 #include "graphics/fittext.h"
 #include "graphics/surface.h"
+#include "render/borders.h"
 #include "render/redraw.h"
 
 #include <QClipboard>
@@ -31,8 +32,12 @@ void PintarCuadros(const Document &doc, clsSurface &Disp, const FlattenHost &hoo
         Disp.setForeColor(b.ForeColor);
 
         Disp.setFontTransparent(true);
-        if (!b.TRANSPARENT && !b.UsePicture)
+        if (!b.TRANSPARENT && !b.UsePicture) {
             hooks.DibujarForma(Disp, b.Shape, b.BackColor, b.Left, b.Top, b.Width, b.Height);
+            // As on the screen, the box's border over its shape: a border on
+            // the shape's outline would be hidden otherwise.
+            render::RedibujarBordeCuadro(doc, Disp, i);
+        }
 
         Disp.setFontTransparent(true);
         if (b.Caption.isEmpty() || b.UsePicture)

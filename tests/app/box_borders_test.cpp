@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QImage>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <vector>
@@ -234,4 +235,30 @@ TEST_F(BoxBorders, TheSteppedShadowsNearestStepLiesUnderTheBox)
         }
     }
     EXPECT_EQ(nearest, 0);
+}
+
+// The flattened picture (a bitmap export) paints the boxes over the page as
+// their faces show them: every border pixel shows there too.
+TEST_F(BoxBorders, TheFlattenedPictureShowsEveryBorderPixel)
+{
+    for (int style : {0, 1}) {
+        form.reset();
+        form = Started();
+        BuildDiagram(style);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("plano.bmp"));
+        ASSERT_TRUE(form->GuardarBitmap(path));
+        const QImage flat = QImage(path).convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(flat.isNull());
+        const std::vector<BorderPixel> border = BorderPixels(form->cont()->Image().size());
+        for (int i = 0; i < 4; ++i) {
+            int total = 0;
+            EXPECT_EQ(HiddenBorderPixels(flat, border, form->cuadro(i)->geometry().adjusted(-8, -8, 8, 8), QRect(),
+                                         &total),
+                      0)
+                << style << " " << i << ": of " << total;
+            EXPECT_GT(total, 100);
+        }
+    }
 }
