@@ -1,12 +1,16 @@
-// A box's own shape, which each box paints on the page under it when it
-// repaints, covers the box's own pixels and no more, as its face of Width x
-// Height pixels does: every pixel the border stage draws around a box shows
+// With borders on, every pixel the border stage draws around a box shows
 // in the window after a full redraw, on all sides, for the four shapes and
-// the plain, raised and sunken styles. The stepped shadow's steps and a
-// picture box's fill keep to the same rule: the step right under a box
-// lies hidden under it, and an opaque picture box shows its border on all
-// sides with no strip of its back colour beside it.
+// the plain, raised, sunken and double styles: a box's own shape, which the
+// box paints on the page under it when it repaints, covers the box's own
+// pixels and no more, as its face of Width x Height pixels does, and the
+// box paints its own border again over it (the border of a rounded box, an
+// ellipse or a rhombus lies on the shape's outline). The flattened picture
+// does the same. The stepped shadow's steps and a picture box's fill keep
+// to the box's own pixels: the step right under a box lies hidden under
+// it, and an opaque picture box shows its border on all sides with no
+// strip of its back colour beside it.
 #include "form_fixture.h"
+#include "shown_faces.h"
 
 #include "app/box_control.h"
 #include "app/page_widget.h"
@@ -17,7 +21,6 @@
 #include "tests/support/png_bytes.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
@@ -40,26 +43,12 @@ protected:
         d.estiloborde = style;
         d.colorborde = 0x2040C0;
         d.DoSh = false;
-        for (int i = 1; i < 4; ++i)
-            form->NuevoCuadro(99);
-        ASSERT_EQ(d.Count(), 4);
-        struct Place
-        {
-            float left, top, width, height;
-            qint32 back;
-        } const places[] = {
-            {600, 600, 1800, 900, 0x9AE3FC},
-            {3000, 600, 1800, 900, 0x60C060},
-            {600, 2100, 1800, 1050, 0xC08040},
-            {3000, 2100, 1800, 1050, 0x4060E0},
-        };
-        for (int i = 0; i < 4; ++i) {
-            qzmBox *b = form->cuadro(i);
-            b->setCaption(QString());
-            b->setShape(qint16(i));
-            b->setBackColor(places[i].back);
-            b->Move(places[i].left, places[i].top, places[i].width, places[i].height);
-        }
+        PlaceBoxes(*form,
+                   {{600, 600, 1800, 900, 0, 0x9AE3FC},
+                    {3000, 600, 1800, 900, 1, 0x60C060},
+                    {600, 2100, 1800, 1050, 2, 0xC08040},
+                    {3000, 2100, 1800, 1050, 3, 0x4060E0}},
+                   false);
         d.QuitarSele();
         form->resize(900, 700);
         QApplication::processEvents();

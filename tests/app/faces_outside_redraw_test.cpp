@@ -5,6 +5,7 @@
 // limits and the boxes drawn over its place after it. Each is compared, in
 // the window and face by face, with a full redraw of the same boxes.
 #include "form_fixture.h"
+#include "shown_faces.h"
 
 #include "app/box_control.h"
 #include "app/page_widget.h"
@@ -37,26 +38,14 @@ protected:
         d.AnchoPapel = QStringLiteral("120");
         d.AltoPapel = QStringLiteral("150");
         d.dibujarborde = borders;
-        struct Place
-        {
-            float left, top, width, height;
-            qint16 shape;
-            qint32 back;
-        } const places[] = {
-            {300, 300, 2400, 1200, 1, 0x9AE3FC}, {1800, 900, 2100, 1500, 2, 0x4060E0},
-            {4300, 300, 1800, 1800, 3, 0x60C060}, {2700, 1800, 1950, 1350, 0, 0xC08040},
-            {600, 2400, 1500, 900, 0, 0x2020A0},  {5400, 2400, 1500, 900, 1, 0x30A0A0},
-        };
-        for (int i = 1; i < 6; ++i)
-            form->NuevoCuadro(99);
-        ASSERT_EQ(d.Count(), 6);
-        for (int i = 0; i < 6; ++i) {
-            qzmBox *b = form->cuadro(i);
-            b->setCaption(QStringLiteral("C%1").arg(i));
-            b->setShape(places[i].shape);
-            b->setBackColor(places[i].back);
-            b->Move(places[i].left, places[i].top, places[i].width, places[i].height);
-        }
+        PlaceBoxes(*form,
+                   {{300, 300, 2400, 1200, 1, 0x9AE3FC},
+                    {1800, 900, 2100, 1500, 2, 0x4060E0},
+                    {4300, 300, 1800, 1800, 3, 0x60C060},
+                    {2700, 1800, 1950, 1350, 0, 0xC08040},
+                    {600, 2400, 1500, 900, 0, 0x2020A0},
+                    {5400, 2400, 1500, 900, 1, 0x30A0A0}},
+                   true);
         form->cuadro(3)->setTRANSPARENT(true);
         QImage photo(50, 30, QImage::Format_RGB32);
         for (int y = 0; y < photo.height(); ++y)
@@ -80,35 +69,11 @@ protected:
         QApplication::processEvents();
     }
 
-    struct Shown
-    {
-        QImage window;
-        std::vector<QImage> faces;
-    };
-
-    Shown Take()
-    {
-        QApplication::processEvents();
-        Shown s;
-        s.window = form->cont()->grab().toImage();
-        for (int i = 0; i < form->doc().Count(); ++i)
-            s.faces.push_back(form->cuadro(i)->Composed());
-        return s;
-    }
-
     void ExpectSameAsFullRedraw(const QString &what)
     {
-        const Shown got = Take();
+        const ShownFaces got = TakeShownFaces(*form);
         form->RedibujarTodo(nullptr, false, 0, false);
-        const Shown want = Take();
-        int differ = 0;
-        for (int y = 0; y < want.window.height(); ++y)
-            for (int x = 0; x < want.window.width(); ++x)
-                differ += got.window.pixel(x, y) != want.window.pixel(x, y);
-        EXPECT_EQ(differ, 0) << qPrintable(what) << ": pixels of the window";
-        ASSERT_EQ(got.faces.size(), want.faces.size());
-        for (size_t i = 0; i < want.faces.size(); ++i)
-            EXPECT_TRUE(got.faces[i] == want.faces[i]) << qPrintable(what) << ": face " << i;
+        ExpectSameFaces(got, TakeShownFaces(*form), what);
     }
 
     void SelectSome()

@@ -6,6 +6,7 @@
 // it, the grid dots and the paper limits were drawn. Each kind of late face
 // is compared with a full redraw of the same boxes in sight.
 #include "form_fixture.h"
+#include "shown_faces.h"
 
 #include "app/box_control.h"
 #include "app/page_widget.h"
@@ -89,36 +90,11 @@ protected:
         QApplication::processEvents();
     }
 
-    struct Shown
-    {
-        QImage window;
-        std::vector<QImage> faces;
-    };
-
-    // What the window shows of the page (every face drawn), and each face.
-    Shown Take()
-    {
-        QApplication::processEvents();
-        Shown s;
-        s.window = form->cont()->grab().toImage();
-        for (int i = 0; i < form->doc().Count(); ++i)
-            s.faces.push_back(form->cuadro(i)->Composed());
-        return s;
-    }
-
     // The same boxes from a full redraw, with what is in sight drawn at once.
-    Shown FullRedraw()
+    ShownFaces FullRedraw()
     {
         form->RedibujarTodo(nullptr, false, 0, false);
-        return Take();
-    }
-
-    void ExpectSame(const Shown &got, const Shown &want, const QString &what)
-    {
-        EXPECT_TRUE(got.window == want.window) << qPrintable(what);
-        ASSERT_EQ(got.faces.size(), want.faces.size()) << qPrintable(what);
-        for (size_t i = 0; i < want.faces.size(); ++i)
-            EXPECT_TRUE(got.faces[i] == want.faces[i]) << qPrintable(what) << ": face " << i;
+        return TakeShownFaces(*form);
     }
 
     void ScrollTo(int h, int v)
@@ -189,8 +165,8 @@ TEST_F(LateFaces, EachLateFaceIsTheFaceOfAFullRedrawInSight)
             form = Started();
             BuildDiagram(marks);
             c.late();
-            const Shown late = Take();
-            ExpectSame(late, FullRedraw(), what);
+            const ShownFaces late = TakeShownFaces(*form);
+            ExpectSameFaces(late, FullRedraw(), what);
         }
     }
 }
