@@ -309,7 +309,8 @@ void FormFlattenHost::RedibujarTodo(rf::clsSurface *Disp, bool SinCuadricula, in
 void FormFlattenHost::DibujarForma(rf::clsSurface &Disp, int sForma, qint32 sColor, float sx, float sy,
                                    float sWidth, float sHeight) const
 {
-    rf::render::DibujarForma(*m_form.m_doc, Disp, sForma, sColor, sx, sy, sWidth, sHeight);
+    // As the box paints its shape on the page.
+    rf::render::DibujarFormaCuadro(*m_form.m_doc, Disp, sForma, sColor, sx, sy, sWidth, sHeight);
 }
 
 rf::clsSurface *FormFlattenHost::ScreenSurface() const

@@ -31,7 +31,7 @@ public:
     // of the screen page (records an undo snapshot unless NumOpt is 99).
     virtual void RedibujarTodo(clsSurface *Disp, bool SinCuadricula, int NumOpt, bool SinFondo) const = 0;
     // `DibujarForma(Disp, Shape, BackColor, Left, Top, Width, Height)`: the
-    // box's fill shape.
+    // box's fill shape, as the box paints it on the page.
     virtual void DibujarForma(clsSurface &Disp, int sForma, qint32 sColor, float sx, float sy, float sWidth,
                               float sHeight) const = 0;
     // The screen surface `cCont`, created when it does not exist yet.

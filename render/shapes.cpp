@@ -278,13 +278,19 @@ void FillBoxArea(clsSurface &Disp, float x1, float y1, float x2, float y2, int32
 void DibujarFormaCuadro(const Document &doc, clsSurface &Disp, int i)
 {
     const BoxData &b = doc.Box(i);
-    if (b.Shape != 0) {
-        DibujarForma(doc, Disp, b.Shape, b.BackColor, b.Left, b.Top, b.Width, b.Height);
+    DibujarFormaCuadro(doc, Disp, b.Shape, b.BackColor, b.Left, b.Top, b.Width, b.Height);
+}
+
+void DibujarFormaCuadro(const Document &doc, clsSurface &Disp, int sForma, int32_t sColor, float sx, float sy,
+                        float sWidth, float sHeight)
+{
+    if (sForma != 0) {
+        DibujarForma(doc, Disp, sForma, sColor, sx, sy, sWidth, sHeight);
         return;
     }
     const int oldWidth = Disp.DrawWidth();
     Disp.setDrawWidth(1);
-    FillBoxArea(Disp, b.Left, b.Top, b.Left + b.Width, b.Top + b.Height, b.BackColor);
+    FillBoxArea(Disp, sx, sy, sx + sWidth, sy + sHeight, sColor);
     Disp.setDrawWidth(oldWidth);
 }
 

@@ -54,6 +54,9 @@ void FillBoxArea(clsSurface &Disp, float x1, float y1, float x2, float y2, int32
 // covering the box's own pixels (FillBoxArea) and no more, so that a border
 // around it stays in sight.
 void DibujarFormaCuadro(const Document &doc, clsSurface &Disp, int i);
+// The same for a box of that shape, colour, place and size.
+void DibujarFormaCuadro(const Document &doc, clsSurface &Disp, int sForma, int32_t sColor, float sx, float sy,
+                        float sWidth, float sHeight);
 
 // Fills box i's own pixels (FillBoxArea) with its BackColor.
 void PintarFondoCuadro(const Document &doc, int i, clsSurface &Disp);
