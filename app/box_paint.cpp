@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <exception>
 #include <utility>
@@ -370,8 +371,12 @@ void qzmBox::DrawShapeOnPage()
         if (surface && !b.TRANSPARENT && b.BackStyle == 1 && !b.UsePicture) {
             rf::render::DibujarFormaCuadro(doc(), *surface, m_index);
             rf::render::RedibujarBordeCuadro(doc(), *surface, m_index);
+            // The page shows again what the shape and the border cover: a
+            // shape's outline may reach a pixel beyond the box, a border
+            // further.
+            const int out = int(std::ceil(rf::render::BorderReach(doc(), m_index) / kTw)) + 1;
             if (BoxPage *page = m_host->Page())
-                page->Widget()->update(geometry());
+                page->Widget()->update(geometry().adjusted(-out, -out, out, out));
         }
     } catch (const std::exception &) {
         // No page or no surface: the repaint goes on.

@@ -147,6 +147,14 @@ TEST_F(BoxBorders, EveryBorderPixelShowsAfterAFullRedraw)
                                      &total),
                   0)
             << c.what << ", repainted";
+        // Its colour changed by name: the raised and sunken borders take the
+        // new colour's shades.
+        form->cuadro(1)->setBackColor(0x3070D0);
+        const std::vector<BorderPixel> changed = BorderPixels(form->cont()->Image().size());
+        EXPECT_EQ(HiddenBorderPixels(Shown(), changed, form->cuadro(1)->geometry().adjusted(-8, -8, 8, 8),
+                                     QRect(), &total),
+                  0)
+            << c.what << ", another colour";
     }
 }
 
