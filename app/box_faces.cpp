@@ -59,9 +59,12 @@ PageAfterTurn BoxFaces::PageChangesUnder(int index, bool redrawing)
     const bool dots = m_doc->Grid && m_doc->GridP;
     if (dots && !redrawing)
         return PageAfterTurn::Other;
-    if (m_meetingStale || int(m_meeting.size()) != m_doc->Count()) {
+    // Where borders are drawn, a box's place reaches as far as its border.
+    const MeetingBorders borders{m_doc->dibujarborde, m_doc->grosorborde, m_doc->estiloborde};
+    if (m_meetingStale || int(m_meeting.size()) != m_doc->Count() || borders != m_meetingBorders) {
         m_meeting = BoxesMeetingOthers(*m_doc);
         m_meetingStale = false;
+        m_meetingBorders = borders;
     }
     if (index < 0 || index >= int(m_meeting.size()) || m_meeting[size_t(index)])
         return PageAfterTurn::Other;

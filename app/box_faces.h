@@ -62,6 +62,14 @@ private:
     // box moved, changed its size, came or went.
     std::vector<bool> m_meeting;
     bool m_meetingStale = true;
+    // The border settings m_meeting was made with.
+    struct MeetingBorders
+    {
+        bool on = false;
+        double width = 0, style = 0;
+        bool operator==(const MeetingBorders &) const = default;
+    };
+    MeetingBorders m_meetingBorders;
     int m_facesLater = 0;
     bool m_sizegRaiseLater = false;  // boxes added while the diagram is replaced
 };

@@ -30,6 +30,7 @@ struct PageMarks
     bool grid = false;    // dots every 150 twips
     bool limits = false;  // paper limits across the first group
     int dotWidth = 1;     // dots wider than a pixel are not recorded
+    bool borders = false; // each box paints its border over its shape
 };
 
 const PageMarks kMarks[] = {
@@ -37,6 +38,7 @@ const PageMarks kMarks[] = {
     {"grid and limits", true, true},
     {"grid", true, false},
     {"wide grid dots", true, false, 3},
+    {"grid and raised borders", true, false, 1, true},
 };
 
 class LateFaces : public StartedFormFixture
@@ -55,6 +57,9 @@ protected:
         d.dibujarlimites = marks.limits;
         d.AnchoPapel = QStringLiteral("120");  // pixels: a limit line crosses boxes 0 and 1
         d.AltoPapel = QStringLiteral("150");
+        d.dibujarborde = marks.borders;
+        d.estiloborde = 1;
+        d.grosorborde = 2;
         struct Place
         {
             float left, top, width, height;
