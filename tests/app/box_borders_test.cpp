@@ -3,8 +3,9 @@
 // the plain, raised, sunken and double styles: a box's own shape, which the
 // box paints on the page under it when it repaints, covers the box's own
 // pixels and no more, as its face of Width x Height pixels does, and the
-// box paints its own border again over it (the border of a rounded box, an
-// ellipse or a rhombus lies on the shape's outline). The flattened picture
+// box paints its own border again over it, a step of its repaint of our
+// own: the border of a rounded box, an ellipse or a rhombus lies on the
+// shape's outline, which the shape would cover. The flattened picture
 // does the same. The stepped shadow's steps and a picture box's fill keep
 // to the box's own pixels: the step right under a box lies hidden under
 // it, and an opaque picture box shows its border on all sides with no

@@ -2,8 +2,10 @@
 // of selection repaints every box: a click on the empty page, QuitarSele by
 // name, a band drawn over boxes) shows the face the last redraw gave it:
 // the page as it stood at the box's turn, without the grid dots, the paper
-// limits and the boxes drawn over its place after it. Each is compared, in
-// the window and face by face, with a full redraw of the same boxes.
+// limits and the boxes drawn over its place after it; it neither paints
+// its shape on the page again nor copies the page as it stands now, as a
+// repaint otherwise does. Each is compared, in the window and face by face,
+// with a full redraw of the same boxes.
 #include "form_fixture.h"
 #include "shown_faces.h"
 
