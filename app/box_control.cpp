@@ -53,6 +53,8 @@ void qzmBox::setIndex(int index)
 {
     m_index = index;
     setObjectName(QStringLiteral("cuadro(%1)").arg(index));
+    // Another box's values: the next repaint draws the face anew.
+    m_faceInputs.reset();
 }
 
 rf::Document &qzmBox::doc() const
@@ -487,6 +489,8 @@ void qzmBox::OnPropertyChanged(BoxProp prop)
 
 void qzmBox::RefreshAll()
 {
+    // Everything may have changed, the page under the box too.
+    m_faceInputs.reset();
     const rf::BoxData &b = doc().Box(m_index);
     SyncGeometry();
     SetShown(b.Visible);
