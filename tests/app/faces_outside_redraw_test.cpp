@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -151,4 +152,30 @@ TEST_F(FacesOutsideRedraw, AChangedBoxIsDrawnAgain)
     EXPECT_FALSE(b->Composed() == changed);
     b->setBackColor(0x4060E0);
     EXPECT_EQ(b->Composed().pixel(changed.width() / 2, 2), before.pixel(changed.width() / 2, 2));
+}
+
+// A diagram opened again whose pictures are read apart: once they have
+// arrived and been drawn, each face is that of a full redraw (no grid dots
+// across a picture box), also after a change of selection.
+TEST_F(FacesOutsideRedraw, AReopenedDiagramsPictureBoxesShowNoGridDots)
+{
+    BuildDiagram(true);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("fotos.qzm"));
+    form->GuardarEsquema(path, false);
+    for (int round = 0; round < 3; ++round) {
+        form->CargarEsquema(path, 0);
+        rf::Document &d = form->doc();
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return rf::render::PictureCopyKept(d, 4, 0xFFFFFF) && rf::render::PictureCopyKept(d, 5, 0xFFFFFF)
+                   && !form->cuadro(4)->FacePending() && !form->cuadro(5)->FacePending();
+        }));
+        ExpectSameAsFullRedraw(QStringLiteral("reopened, round %1").arg(round));
+        SelectSome();
+        form->QuitarSele();
+        ExpectSameAsFullRedraw(QStringLiteral("reopened and unselected, round %1").arg(round));
+        // The next round reads the pictures anew.
+        rf::render::ClearScaledPictureCache();
+    }
 }
