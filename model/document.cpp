@@ -990,6 +990,31 @@ void Document::NuevoEsquema(SettingsSource &settings)
     ClearLinks();
     ResetDefault(settings);
     FixCuadrosel();
+    esquema_ = NextRevision();
+    tieneArchivo_ = false;
+}
+
+void Document::AbiertoDesde(const QString &Ruta)
+{
+    NombreActual = Ruta;
+    esquema_ = NextRevision();
+    tieneArchivo_ = true;
+}
+
+void Document::RecordarPdf(const QString &path)
+{
+    UltimoPdf = path;
+    pdfEsquema_ = esquema_;
+    pdfArchivo_ = tieneArchivo_ ? NombreActual : QString();
+}
+
+QString Document::UltimoPdfDelEsquema() const
+{
+    // A document opened again is the same document; a new diagram is only
+    // itself.
+    const bool mismo = tieneArchivo_ ? !pdfArchivo_.isEmpty() && pdfArchivo_ == NombreActual
+                                     : pdfArchivo_.isEmpty() && pdfEsquema_ == esquema_;
+    return mismo ? UltimoPdf : QString();
 }
 
 void Document::NuevoEsquema() { NuevoEsquema(ProgramSettings()); }

@@ -380,6 +380,20 @@ public:
     void RecuperarINI(SettingsSource &settings);
     void RecuperarINI();
 
+    // ---- which diagram is open ----
+    // The loader calls this when it opens the document at `Ruta` (not for
+    // an undo level): `NombreActual` names it and it is a diagram of its
+    // own. NuevoEsquema starts a diagram of its own without a file, and so
+    // does a new window; `NombreActual` keeps the path last opened then.
+    void AbiertoDesde(const QString &Ruta);
+    // Whether the open diagram was opened from a document file.
+    bool TieneArchivo() const { return tieneArchivo_; }
+    // The PDF file printed to: `UltimoPdf`, remembered for the open diagram.
+    void RecordarPdf(const QString &path);
+    // `UltimoPdf` when it was printed from the open diagram (or from the
+    // same document file opened before), else "".
+    QString UltimoPdfDelEsquema() const;
+
     // The settings-file reader used by the overloads without a source.
     static SettingsSource &ProgramSettings();
 
@@ -424,6 +438,12 @@ private:
     std::vector<LinkPair> links_;  // lista_ read as numbers
     int cuadrosel_ = 0;
     quint64 revision_ = NextRevision();
+    // The open diagram (new at every NuevoEsquema and AbiertoDesde) and the
+    // one `UltimoPdf` was printed from (its file, "" for a new diagram).
+    quint64 esquema_ = NextRevision();
+    quint64 pdfEsquema_ = 0;
+    QString pdfArchivo_;
+    bool tieneArchivo_ = false;
     float contWidth_ = 8535;
     float contHeight_ = 7095;
     // Observers belong to one document object: a copy starts with none.

@@ -291,6 +291,8 @@ void PictureSelector::FillImageList()
     m_progress->hide();
     m_lista->Refresh();
     m_status->setText(QString::number(flist.size()) + QLatin1Char(' ') + modIdioma::LeerMensaje(41));
+    // The keys go to the list, so that Up and Down choose the picture.
+    m_lista->setFocus();
 }
 
 // Insertion needs a listed file selected.
@@ -320,6 +322,8 @@ void PictureSelector::insertar_Click()
     m_doc.SetBoxValue(n, BoxProp::UsePicture, true);
     m_doc.SetBoxValue(n, BoxProp::PictureName, name);
     m_host.RedibujarTodo();
+    // The list keeps the keys after an insertion, as after the listing.
+    m_lista->setFocus();
 }
 
 void PictureSelector::cambiarcarpeta_Click()
