@@ -183,6 +183,9 @@ void PictureSelector::Form_Load()
         m_folders->setPath(QDir::homePath());
     if (GS(QStringLiteral("misc"), QStringLiteral("magnetic"), QString()).toString() == QLatin1String("1"))
         m_host.RegistrarMagnetico(this);
+    // Opened, it takes the keys (a window manager may leave a tool window
+    // inactive when it appears).
+    activateWindow();
 }
 
 // ---- layout ---------------------------------------------------------------------
