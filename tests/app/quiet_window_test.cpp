@@ -52,15 +52,24 @@ protected:
             items << form.MenuItem(QStringLiteral("mRa(%1)").arg(i));
         return items;
     }
-    // An empty diagram saved as `name` in `dir`.
-    static QString SavedDocument(const QTemporaryDir &dir, const QString &name)
+    // An empty diagram saved as plan.qzm in a folder of the test's, and a
+    // FIFO beside it.
+    void SetUp() override
     {
+        FormFixture::SetUp();
+        if (!rf::test::InChildRun())
+            return;
         rf::Document d;
         d.ResetDefault();
-        const QString path = QDir::cleanPath(dir.filePath(name));
-        EXPECT_TRUE(rf::GuardarEsquema(d, path, false, {}));
-        return path;
+        m_plan = QDir::cleanPath(m_dir.filePath(QStringLiteral("plan.qzm")));
+        ASSERT_TRUE(rf::GuardarEsquema(d, m_plan, false, {}));
+        m_fifo = m_dir.filePath(QStringLiteral("preview.bmp"));
+        ASSERT_TRUE(MakeFifo(m_fifo));
     }
+
+    QTemporaryDir m_dir;
+    QString m_plan;
+    QString m_fifo;
 };
 
 void ExpectChildPasses(const char *test)
@@ -132,18 +141,14 @@ TEST(Quiet, ADocumentWithATinyGridStepOpens)
 TEST_F(InChild, AFifoPreviewInTheSettingsGivesNoPicture)
 {
     RF_CHILD_ONLY();
-    QTemporaryDir dir;
-    const QString docPath = SavedDocument(dir, QStringLiteral("plan.qzm"));
-    const QString fifo = dir.filePath(QStringLiteral("preview.bmp"));
-    ASSERT_TRUE(MakeFifo(fifo));
-    SetIni("recent", "0", rf::RecentEntryText(rf::RecentFileEntry{docPath, fifo}));
+    SetIni("recent", "0", rf::RecentEntryText(rf::RecentFileEntry{m_plan, m_fifo}));
 
     auto form = Started();
     const QList<QAction *> items = RecentItems(*form);
     ASSERT_NE(items.value(0), nullptr);
     EXPECT_EQ(items[0]->text(), QStringLiteral("plan.qzm"));
     EXPECT_TRUE(items[0]->icon().isNull());
-    EXPECT_EQ(items[0]->property("Tag").toString(), docPath);
+    EXPECT_EQ(items[0]->property("Tag").toString(), m_plan);
 }
 
 TEST(Quiet, AFifoPreviewInTheSettingsFile)
@@ -156,23 +161,19 @@ TEST(Quiet, AFifoPreviewInTheSettingsFile)
 TEST_F(InChild, NuevoRecienteByNameWithAFifoPreviewGivesNoPicture)
 {
     RF_CHILD_ONLY();
-    QTemporaryDir dir;
-    const QString docPath = SavedDocument(dir, QStringLiteral("plan.qzm"));
-    const QString fifo = dir.filePath(QStringLiteral("preview.bmp"));
-    ASSERT_TRUE(MakeFifo(fifo));
-    const QString picture = dir.filePath(QStringLiteral("real.png"));
+    const QString picture = m_dir.filePath(QStringLiteral("real.png"));
     QImage img(120, 90, QImage::Format_RGB32);
     img.fill(Qt::red);
     ASSERT_TRUE(img.save(picture));
 
     auto form = Started();
     const QList<QAction *> items = RecentItems(*form);
-    for (const QString &preview : {fifo, QStringLiteral("/dev/zero"), dir.path()}) {
-        rf::Dispatch::call(form.get(), QStringLiteral("NuevoReciente"), {docPath, preview});
+    for (const QString &preview : {m_fifo, QStringLiteral("/dev/zero"), m_dir.path()}) {
+        rf::Dispatch::call(form.get(), QStringLiteral("NuevoReciente"), {m_plan, preview});
         EXPECT_EQ(items[0]->text(), QStringLiteral("plan.qzm")) << preview.toStdString();
         EXPECT_TRUE(items[0]->icon().isNull()) << preview.toStdString();
     }
-    rf::Dispatch::call(form.get(), QStringLiteral("NuevoReciente"), {docPath, picture});
+    rf::Dispatch::call(form.get(), QStringLiteral("NuevoReciente"), {m_plan, picture});
     EXPECT_TRUE(items[0]->text().isEmpty());
     EXPECT_FALSE(items[0]->icon().isNull());
     // The FIFO entries below it stay without a picture.
@@ -190,14 +191,12 @@ TEST(Quiet, AFifoPreviewHandedToNuevoRecienteByName)
 TEST_F(InChild, AFifoAtThePreviewCachePathIsNoPreview)
 {
     RF_CHILD_ONLY();
-    QTemporaryDir dir;
-    const QString docPath = SavedDocument(dir, QStringLiteral("plan.qzm"));
     auto form = Started();
-    const QString cache = form->GenerarMiniatura(docPath, true);
+    const QString cache = form->GenerarMiniatura(m_plan, true);
     ASSERT_TRUE(QDir().mkpath(QFileInfo(cache).path()));
     ASSERT_TRUE(MakeFifo(cache));
 
-    form->doc().UltimaRuta = dir.path();
+    form->doc().UltimaRuta = m_dir.path();
     form->MenuItem(QStringLiteral("mAbrir"))->trigger();
     auto *op = qobject_cast<rf::OpenDialog *>(rf::Ventanas::Find(QStringLiteral("op")));
     ASSERT_NE(op, nullptr);
@@ -210,9 +209,9 @@ TEST_F(InChild, AFifoAtThePreviewCachePathIsNoPreview)
     op->files_Click();
     EXPECT_TRUE(op->RutaPreview().isEmpty());
     EXPECT_TRUE(op->image1_Click());
-    EXPECT_EQ(form->doc().NombreActual, docPath);
+    EXPECT_EQ(form->doc().NombreActual, m_plan);
     const rf::RecentFileEntry first = rf::LeerRecientes().value(0);
-    EXPECT_EQ(first.path, docPath);
+    EXPECT_EQ(first.path, m_plan);
     EXPECT_TRUE(first.thumb.isEmpty());
     EXPECT_EQ(RecentItems(*form)[0]->text(), QStringLiteral("plan.qzm"));
 }

@@ -40,6 +40,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <stdexcept>
 
 #include <fcntl.h>
@@ -81,6 +82,22 @@ using Startup = FormFixture;
 
 
 namespace {
+
+// Answers the language chooser of a first run as soon as it shows: `choose`
+// (when given) acts in it first, then "Usar mi idioma" closes it.
+void AnswerLanguageChooser(QTimer &timer, const std::function<void(rf::LanguageChooser &)> &choose = {})
+{
+    QObject::connect(&timer, &QTimer::timeout, [&timer, choose] {
+        auto *lG = qobject_cast<rf::LanguageChooser *>(rf::Ventanas::Find(QStringLiteral("lG")));
+        if (!lG || !lG->isVisible())
+            return;
+        timer.stop();
+        if (choose)
+            choose(*lG);
+        lG->aceptar()->click();
+    });
+    timer.start(5);
+}
 
 // Writes a document whose box 0 carries `caption`; false when it cannot.
 bool WriteDocument(const QString &path, const QString &caption)
@@ -376,15 +393,7 @@ TEST_F(Startup, FirstRunShowsItsDialogsInOrderAndSetsTheLastPath)
     auto f = std::make_unique<Form1>(rf::test::WithoutPlugins());
     // The language chooser comes first, modal; "Usar mi idioma" closes it.
     QTimer chooser;
-    QObject::connect(&chooser, &QTimer::timeout, [&] {
-        auto *lG = qobject_cast<rf::LanguageChooser *>(rf::Ventanas::Find(QStringLiteral("lG")));
-        if (!lG || !lG->isVisible())
-            return;
-        chooser.stop();
-        calls.push_back(QStringLiteral("lG"));
-        lG->aceptar()->click();
-    });
-    chooser.start(5);
+    AnswerLanguageChooser(chooser, [&](rf::LanguageChooser &) { calls.push_back(QStringLiteral("lG")); });
     const QString desktopEntry = rf::CAssociate::DataHome() + QStringLiteral("/applications/ramifloxia.desktop");
     QFile::remove(desktopEntry);
     m_messages->answerMessage(rf::AnswerYes).answerMessage(rf::AnswerOk);
@@ -418,18 +427,12 @@ TEST_F(Startup, TheWelcomeSaysHowTheTextOfABoxIsWritten)
         rf::UserSettings::remove(QStringLiteral("Main"), QStringLiteral("FirstTime"));
         auto f = std::make_unique<Form1>(rf::test::WithoutPlugins());
         QTimer chooser;
-        QObject::connect(&chooser, &QTimer::timeout, [&] {
-            auto *lG = qobject_cast<rf::LanguageChooser *>(rf::Ventanas::Find(QStringLiteral("lG")));
-            if (!lG || !lG->isVisible())
-                return;
-            chooser.stop();
-            auto *list = lG->findChild<QListWidget *>(QStringLiteral("idiomas"));
+        AnswerLanguageChooser(chooser, [language](rf::LanguageChooser &lG) {
+            auto *list = lG.findChild<QListWidget *>(QStringLiteral("idiomas"));
             const QList<QListWidgetItem *> found = list->findItems(QString::fromUtf8(language), Qt::MatchExactly);
             if (!found.isEmpty())
                 list->setCurrentItem(found.first());
-            lG->aceptar()->click();
         });
-        chooser.start(5);
         m_messages->clear();
         m_messages->answerMessage(rf::AnswerNo).answerMessage(rf::AnswerOk);
         f->Show();
