@@ -136,7 +136,8 @@ public:
         if (fd < 0)
             return;
         struct stat st {};
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !m_file.open(fd, QIODevice::ReadOnly, QFile::AutoCloseHandle))
+        const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+        if (!regular || !m_file.open(fd, QIODevice::ReadOnly, QFile::AutoCloseHandle))
             ::close(fd);
     }
     bool isOpen() const { return m_file.isOpen(); }
