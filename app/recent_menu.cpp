@@ -6,7 +6,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QIcon>
-#include <QImageReader>
 #include <QMenu>
 #include <QPixmap>
 #include <QProxyStyle>
@@ -60,8 +59,8 @@ void ActualizarRecientes(const QList<QAction *> &mRa, QMenu *mReabrir)
         const RecentFileEntry &e = entries.at(i);
         QPixmap picture;
         if (!e.thumb.trimmed().isEmpty()) {
-            QImageReader reader(e.thumb.trimmed());
-            const QImage img = reader.read();
+            // Only a regular file is read: anything else gives no picture.
+            const QImage img = LoadPreviewPicture(e.thumb.trimmed());
             if (!img.isNull())
                 picture = QPixmap::fromImage(img);
         }

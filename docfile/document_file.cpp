@@ -987,6 +987,8 @@ LoadResult Cargar(Document &doc, const QString &Ruta, int OptNum, const LoadHost
         CommitDiagram(doc, *loaded);
         loaded.reset();
         doc.NombreActual = setName ? Ruta : keepName;
+        if (setName)
+            doc.AbiertoDesde(Ruta);
         const int numOpt = OptNum == kRedrawNoUndo ? kRedrawNoUndo : kRedrawOrdinary;
         if (form == DiagramForm::Text) {
             hooks.MoverPagina();

@@ -5,12 +5,16 @@
 #include "docfile/property_bag.h"
 #include "export/bitmap_export.h"
 #include "export/jpeg.h"
-#include "model/idioma.h"
-#include "platform/message_service.h"
 #include "platform/paths.h"
 #include "platform/rounding.h"
 
 #include <QDir>
+#include <QFile>
+#include <QImageReader>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -50,9 +54,13 @@ ThumbnailSettings ReadThumbnailSettings()
 
 QSize ThumbnailSize(const ThumbnailSettings &s, float contWidth, float contHeight)
 {
-    const int w = s.width > 0 ? s.width : int(CLng(double(contWidth) / 15.0));
-    const int h = s.height > 0 ? s.height : int(CLng(double(contHeight) / 15.0));
-    return QSize(w, h);
+    // The two sides are taken on their own, so each is kept to the limit
+    // on its own: a large page gives a thumbnail at the largest size.
+    const auto side = [](int setting, float page) {
+        const int v = setting > 0 ? setting : int(CLng(double(page) / 15.0));
+        return std::clamp(v, 1, kMaxThumbnailSide);
+    };
+    return QSize(side(s.width, contWidth), side(s.height, contHeight));
 }
 
 QByteArray EncodeThumbnail(const QImage &page, const QSize &size, int quality)
@@ -85,19 +93,7 @@ bool ThumbnailSizeFits(const QSize &size)
 
 QByteArray GetThumbnailArray(const Document &doc, int gtQual, const FlattenHost &hooks)
 {
-    // A size beyond the limit is refused before anything is drawn: the
-    // document is saved without a thumbnail, and the user is told once a run.
     const QSize size = ThumbnailSize(ReadThumbnailSettings(), doc.ContWidth(), doc.ContHeight());
-    if (!ThumbnailSizeFits(size)) {
-        static bool told = false;
-        if (!told && size.width() > 0 && size.height() > 0) {
-            told = true;
-            MsgBox(modIdioma::LeerMensaje(QStringLiteral("f7")).replace(QLatin1String("%1"),
-                                                                         QString::number(kMaxThumbnailSide)),
-                   MsgExclamation, modIdioma::LeerMensaje(QStringLiteral("c6")), nullptr);
-        }
-        return {};
-    }
     GuardarBitmap(doc, QString::fromLatin1(kNoSave), nullptr, 0, false, hooks);
     const QImage page = hooks.PageImage();
     return EncodeThumbnail(page, size, gtQual);
@@ -121,6 +117,50 @@ QImage GetStdThumbnail(const QString &path)
 QString PreviewCacheFolder()
 {
     return Paths::writableProgramFile(QStringLiteral("Miniaturas"), ProgramFileKind::Cache);
+}
+
+namespace {
+
+// A preview file opened for reading, when it is a regular file. The file is
+// opened without waiting (a FIFO would wait for a writer) and looked at
+// through the open descriptor, so that nothing put in its place between a
+// look and the open is read.
+class PreviewFile
+{
+public:
+    explicit PreviewFile(const QString &path)
+    {
+        if (path.isEmpty())
+            return;
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0)
+            return;
+        struct stat st {};
+        const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+        if (!regular || !m_file.open(fd, QIODevice::ReadOnly, QFile::AutoCloseHandle))
+            ::close(fd);
+    }
+    bool isOpen() const { return m_file.isOpen(); }
+    QFile &file() { return m_file; }
+
+private:
+    QFile m_file;
+};
+
+}  // namespace
+
+bool PreviewFileReadable(const QString &path)
+{
+    return PreviewFile(path).isOpen();
+}
+
+QImage LoadPreviewPicture(const QString &path)
+{
+    PreviewFile preview(path);
+    if (!preview.isOpen())
+        return {};
+    QImageReader reader(&preview.file());
+    return reader.read();
 }
 
 QString PreviewCachePath(const QString &RutaEsquema)

@@ -30,13 +30,15 @@ struct ThumbnailSettings
 // a missing, empty or non-numeric value gives its default.
 ThumbnailSettings ReadThumbnailSettings();
 
+// Largest thumbnail side in pixels.
+inline constexpr int kMaxThumbnailSide = 4096;
+
 // Thumbnail size for a page: each side from the settings, or the page side
-// in twips / 15 rounded halves to even when the setting is 0 or less.
+// in twips / 15 rounded halves to even when the setting is 0 or less; each
+// side kept within 1..kMaxThumbnailSide on its own.
 QSize ThumbnailSize(const ThumbnailSettings &s, float contWidth, float contHeight);
 
-// Largest thumbnail side in pixels; a larger size from the settings gives a
-// document without thumbnail.
-inline constexpr int kMaxThumbnailSide = 4096;
+// Whether a size can be encoded (both sides within 1..kMaxThumbnailSide).
 bool ThumbnailSizeFits(const QSize &size);
 
 // The flattened page stretched to `size` and encoded as a baseline JPEG with
@@ -68,6 +70,17 @@ QString PreviewCachePath(const QString &RutaEsquema);
 // The preview cache folder ("Miniaturas" beside the program, or in the
 // per-user state folder when the program folder cannot be written).
 QString PreviewCacheFolder();
+
+// Every preview picture named by a path (a recent entry's "thumb", a
+// preview cache file) is read through these two. Only a regular file (or a
+// link to one) is read, as for the settings file: a FIFO, a device, a
+// socket or a folder gives no preview, at once, and is never opened in a
+// way that waits for a writer.
+// Whether `path` names a regular file that can be opened for reading.
+bool PreviewFileReadable(const QString &path);
+// The picture of the preview file at `path`; a null picture when it is no
+// regular file or does not decode.
+QImage LoadPreviewPicture(const QString &path);
 
 // `GenerarMiniatura(RutaEsquema, ObtenerRuta)`: with ObtenerRuta true only
 // the cache path; otherwise flattens the diagram, writes the page stretched

@@ -11,6 +11,7 @@
 // Units: positions and sizes in twips on the page. Colours are 32-bit values,
 // RGB with red in the low byte, or a system colour number with the high bit
 // set (hence signed 32-bit: &H8000000F is negative).
+#include "model/box_data.h"
 #include "model/document_settings.h"
 
 #include <QByteArray>
@@ -24,9 +25,6 @@
 
 namespace rf {
 
-// System colour numbers used by a box's defaults.
-inline constexpr qint32 kSysButtonFace = qint32(0x8000000Fu);  // &H8000000F
-
 // Largest page the program handles: 16 000 pixels a side and 100 million
 // pixels in all (the page picture then takes 400 MB). Larger pages are
 // refused when a document is opened and never reached by growing the page.
@@ -34,140 +32,6 @@ inline constexpr float kMaxPageTwips = 16000.0f * 15.0f;
 inline constexpr double kMaxPagePixels = 100.0e6;
 // True when a page of this size (twips) stays within those limits.
 bool PageSizeFits(double width, double height);
-
-// Farthest a box's position or size (and its margin) reaches, in twips,
-// either way: some 400 times the largest page. Values from a document or a
-// plug-in beyond it are taken as this limit, so that the drawing's whole
-// pixels, their sums and their scaling for a printer stay far inside the
-// integers they are worked out in.
-inline constexpr float kMaxBoxTwips = 1.0e8f;
-// `v` limited to -kMaxBoxTwips .. kMaxBoxTwips; nothing for NaN or an
-// infinity, which is no position or size (the value is refused).
-std::optional<float> FitBoxGeometry(double v);
-inline constexpr qint32 kSysButtonText = qint32(0x80000012u);  // &H80000012
-
-// Every property of a box, in the box's declaration order, followed by the
-// window members that the rest of the program reads or writes on a box.
-enum class BoxProp {
-    BackColor,
-    Shape,
-    LineColor,
-    TRANSPARENT,
-    ForeColor,
-    Alignment,
-    Margin,
-    tag,  // the box's own "Tag" property (read by nothing)
-    AutoSize,
-    BorderStyle,
-    BackStyle,
-    Caption,
-    Enabled,
-    FontName,  // the name of `Font`
-    FontSize,
-    FontBold,
-    FontItalic,
-    FontUnderline,
-    FontStrikethru,
-    Shadow,
-    ShadowPosition,
-    Hyperlink,
-    LinkType,
-    Properties,  // the extra named values (`Storage`)
-    UsePicture,
-    PicArray,
-    PictureName,
-    Remarked,
-    // window members
-    Left,
-    Top,
-    Width,
-    Height,
-    Visible,
-    Tag,  // the window's standard Tag text, the one the program uses
-    ToolTipText,
-    LetUpdate,
-};
-
-// True when assigning the property repaints the box at once (`UpdateCtl`).
-bool BoxPropRepaints(BoxProp p);
-// The property's name as plug-ins and the box's by-name face know it.
-QString BoxPropName(BoxProp p);
-// Case-insensitive lookup of a property by its name; nullopt when unknown.
-std::optional<BoxProp> BoxPropFromName(const QString &name);
-
-// One extra named value of a box (`cStorageItem`).
-struct StorageItem {
-    QString sKey;
-    QVariant sContent;
-
-    bool operator==(const StorageItem &) const = default;
-};
-
-// Every stored property of one box. A default-constructed BoxData holds the
-// values a box takes when a key of its property set is missing
-// (`InitProperties`); DesignBox0() gives box 0 as the window is designed.
-struct BoxData {
-    // Stored in the box's property set.
-    qint32 BackColor = kSysButtonFace;
-    qint16 Shape = 0;  // 0 rectangle, 1 rounded, 2 ellipse, 3 rhombus
-    qint32 LineColor = 0;
-    bool TRANSPARENT = false;
-    qint32 ForeColor = kSysButtonText;
-    qint16 Alignment = 0;  // 0 left, 1 right, 2 centre, 3 justified
-    float Margin = 60;     // twips
-    QString tag;           // the box's own "Tag" property
-    bool AutoSize = false;
-    qint16 BorderStyle = 0;  // 1 = selected
-    qint16 BackStyle = 1;
-    QString Caption = QStringLiteral("Nuevo cuadro");
-    bool Enabled = true;
-    QString FontName;  // `Font` name; empty means the container's font
-    qint16 FontSize = 9;
-    bool FontBold = false;
-    bool FontItalic = false;
-    bool FontUnderline = false;
-    bool FontStrikethru = false;
-    bool Shadow = false;
-    qint32 ShadowPosition = 0;
-
-    // Not stored in the property set.
-    QString Hyperlink;
-    qint16 LinkType = 0;  // 0 explorer, 1 document, 2 run
-    QList<StorageItem> Storage;  // extra named values, see `Properties`
-    bool UsePicture = false;
-    QByteArray PicArray;  // raw bytes of the picture file
-    QString PictureName;
-    bool Remarked = false;
-
-    // Window members.
-    float Left = 0;  // twips on the page
-    float Top = 0;
-    float Width = 0;
-    float Height = 0;
-    bool Visible = true;
-    QString Tag;  // window Tag: the text the program reads and writes
-    QString ToolTipText;
-    bool LetUpdate = true;  // false: the box's face does not repaint
-
-    // Box 0 as designed into the main window: white, Arial 9, margin 0,
-    // rounded rectangle, at 120,120 twips, 1575 x 615 twips.
-    static BoxData DesignBox0();
-
-    // Copies the properties the box keeps in its property set (what a new
-    // box takes over from box 0) and its window size.
-    void CopyStoredFrom(const BoxData &src);
-
-    // Extra named values, looked up without regard to case.
-    // SetProperty fails (false) when the key already exists.
-    bool SetProperty(const QString &sKey, const QVariant &sProperty);
-    // Invalid QVariant when the key is missing.
-    QVariant GetProperty(const QString &sKey) const;
-    // Fails (false) when the key is missing.
-    bool RemoveProperty(const QString &sKey);
-    bool PropertyExists(const QString &sKey) const;
-
-    bool operator==(const BoxData &) const = default;
-};
 
 // A numeric document setting that may hold nothing: such a setting starts
 // empty, an empty one counts as 0 wherever it is used, and a document stores
@@ -380,6 +244,20 @@ public:
     void RecuperarINI(SettingsSource &settings);
     void RecuperarINI();
 
+    // ---- which diagram is open ----
+    // The loader calls this when it opens the document at `Ruta` (not for
+    // an undo level): `NombreActual` names it and it is a diagram of its
+    // own. NuevoEsquema starts a diagram of its own without a file, and so
+    // does a new window; `NombreActual` keeps the path last opened then.
+    void AbiertoDesde(const QString &Ruta);
+    // Whether the open diagram was opened from a document file.
+    bool TieneArchivo() const { return tieneArchivo_; }
+    // The PDF file printed to: `UltimoPdf`, remembered for the open diagram.
+    void RecordarPdf(const QString &path);
+    // `UltimoPdf` when it was printed from the open diagram (or from the
+    // same document file opened before), else "".
+    QString UltimoPdfDelEsquema() const;
+
     // The settings-file reader used by the overloads without a source.
     static SettingsSource &ProgramSettings();
 
@@ -416,6 +294,7 @@ private:
     void FixCuadrosel();
     template <typename F> void Notify(F &&f);       // also a new revision
     template <typename F> void NotifyQuiet(F &&f);  // nothing changed
+    void NotifyLinksChanged();
     static quint64 NextRevision();
     void Touch() { revision_ = NextRevision(); }
 
@@ -424,6 +303,12 @@ private:
     std::vector<LinkPair> links_;  // lista_ read as numbers
     int cuadrosel_ = 0;
     quint64 revision_ = NextRevision();
+    // The open diagram (new at every NuevoEsquema and AbiertoDesde) and the
+    // one `UltimoPdf` was printed from (its file, "" for a new diagram).
+    quint64 esquema_ = NextRevision();
+    quint64 pdfEsquema_ = 0;
+    QString pdfArchivo_;
+    bool tieneArchivo_ = false;
     float contWidth_ = 8535;
     float contHeight_ = 7095;
     // Observers belong to one document object: a copy starts with none.

@@ -43,8 +43,12 @@ BandRect EasyCircle(const Document &doc, int index)
 
 std::optional<double> SnapToGrid(double value, double step)
 {
-    if (step == 0 || !std::isfinite(step)) return std::nullopt;
-    const double v = step * RoundHalfEven(value / step);
+    if (step == 0 || !std::isfinite(step) || !std::isfinite(value)) return std::nullopt;
+    const double q = value / step;
+    // A step so fine that the count of steps overflows has a grid line at
+    // every position a box can take: the value is on the grid already.
+    if (!std::isfinite(q)) return value;
+    const double v = step * RoundHalfEven(q);
     if (!std::isfinite(v)) return std::nullopt;
     return v;
 }

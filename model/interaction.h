@@ -53,7 +53,8 @@ BandRect EasyCircle(const Document &doc, int index);
 // ---- grid ----
 
 // step x Round(value / step), halves to even; nothing for a step of 0 (or
-// a result that is not finite): the caller then leaves the value alone.
+// a result that is not finite): the caller then leaves the value alone. A
+// step too fine to count the steps to `value` leaves `value` as it is.
 std::optional<double> SnapToGrid(double value, double step);
 
 // ---- resizing ----

@@ -66,12 +66,27 @@ WantedPictures CurrentPictures(const Document &doc, const RedrawHost &hooks, boo
 
 // The distinct pixel positions of a grid axis: 0, step, 2 x step, ... up
 // to `limit` (included), in twips, turned into pixels. Dots closer than a
-// pixel land on the same pixel, so each is drawn once.
+// pixel land on the same pixel, so each is drawn once. The work is bounded
+// by the page's pixels, whatever the step: a step under a pixel puts a dot
+// on every pixel up to the last dot, so those pixels are listed without
+// walking through the dots (a step of 1e-300 twips would never get there).
 std::vector<int> GridPixels(double limit, double step)
 {
     std::vector<int> px;
     if (!(step > 0) || !(limit >= 0))
         return px;
+    if (step < kTwipsPerPixel) {
+        // Two dots in a row are less than a pixel apart, so their rounded
+        // pixels are the same or neighbours: no pixel is left out.
+        const double dots = std::floor(limit / step);
+        const double last = std::isfinite(dots) ? std::min(dots * step, limit) : limit;
+        const int lastPx = CLng(last / kTwipsPerPixel);
+        px.reserve(size_t(std::max(0, lastPx) + 1));
+        for (int p = 0; p <= lastPx; ++p)
+            px.push_back(p);
+        return px;
+    }
+    // A step of a pixel or more: at most one dot a pixel.
     int lastPx = -1;
     for (double v = 0; v <= limit; v += step) {
         const int p = CLng(v / kTwipsPerPixel);
@@ -79,8 +94,6 @@ std::vector<int> GridPixels(double limit, double step)
             px.push_back(p);
             lastPx = p;
         }
-        if (v + step == v)
-            break; // a step too small to move on
     }
     return px;
 }

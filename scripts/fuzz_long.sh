@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every libFuzzer target for a long time, by hand (CI keeps its short
 # runs in scripts/test.sh). FUZZ_SECONDS per target (default 600), FUZZ_JOBS
-# workers per target (default 3).
+# workers per target (default 3). An input that runs longer than FUZZ_TIMEOUT
+# seconds (default 5) is a finding, as in scripts/test.sh: a hang is a fault.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -19,6 +20,6 @@ for f in build-fuzz/tests/fuzz/*_fuzz; do
   mkdir -p "$run"
   [ -d "tests/fuzz/corpus/$name" ] && cp -r "tests/fuzz/corpus/$name/." "$run/"
   echo "fuzzing $name for ${FUZZ_SECONDS:-600}s on ${FUZZ_JOBS:-3} workers"
-  "$f" -max_total_time="${FUZZ_SECONDS:-600}" -fork="${FUZZ_JOBS:-3}" -rss_limit_mb=2048 "$run" \
+  "$f" -max_total_time="${FUZZ_SECONDS:-600}" -fork="${FUZZ_JOBS:-3}" -timeout="${FUZZ_TIMEOUT:-5}" -rss_limit_mb=2048 "$run" \
     >"build-fuzz/$name.long.log" 2>&1 || { echo "$name found a fault: build-fuzz/$name.long.log"; exit 1; }
 done

@@ -33,7 +33,7 @@ fuzz_one() {
   mkdir -p "$run"
   [ -d "tests/fuzz/corpus/$name" ] && cp -r "tests/fuzz/corpus/$name/." "$run/"
   echo "fuzzing $name for ${FUZZ_SECONDS:-20}s"
-  "$f" -max_total_time="${FUZZ_SECONDS:-20}" -rss_limit_mb=2048 "$run" >"build-fuzz/$name.log" 2>&1 \
+  "$f" -max_total_time="${FUZZ_SECONDS:-20}" -timeout="${FUZZ_TIMEOUT:-5}" -rss_limit_mb=2048 "$run" >"build-fuzz/$name.log" 2>&1 \
     || { echo "$name found a fault:"; tail -50 "build-fuzz/$name.log"; return 1; }
 }
 export -f fuzz_one

@@ -15,7 +15,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
-#include <QFile>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFrame>
@@ -59,11 +58,9 @@ std::optional<QImage> DocumentThumbnail(const QString &path)
 // The preview cache file of a document when one can be read, else "".
 QString ExistingPreview(const QString &documentPath)
 {
+    // Only a regular file counts: a FIFO in its place would hold the window.
     const QString cache = PreviewCachePath(documentPath);
-    QFile f(cache);
-    if (!f.open(QIODevice::ReadOnly))
-        return QString();
-    return cache;
+    return PreviewFileReadable(cache) ? cache : QString();
 }
 
 // Changes the pointer to the hourglass for the lifetime of the guard.
@@ -257,7 +254,7 @@ void OpenDialog::files_Click()
         return;
     }
     const QString cache = ExistingPreview(FullPath(m_files->list(sel)));
-    const QImage picture = cache.isEmpty() ? QImage() : QImage(cache);
+    const QImage picture = cache.isEmpty() ? QImage() : LoadPreviewPicture(cache);
     if (cache.isEmpty() || picture.isNull()) {
         m_pw->hide();
         return;

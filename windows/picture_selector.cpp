@@ -183,6 +183,9 @@ void PictureSelector::Form_Load()
         m_folders->setPath(QDir::homePath());
     if (GS(QStringLiteral("misc"), QStringLiteral("magnetic"), QString()).toString() == QLatin1String("1"))
         m_host.RegistrarMagnetico(this);
+    // Opened, it takes the keys (a window manager may leave a tool window
+    // inactive when it appears).
+    activateWindow();
 }
 
 // ---- layout ---------------------------------------------------------------------
@@ -291,6 +294,8 @@ void PictureSelector::FillImageList()
     m_progress->hide();
     m_lista->Refresh();
     m_status->setText(QString::number(flist.size()) + QLatin1Char(' ') + modIdioma::LeerMensaje(41));
+    // The keys go to the list, so that Up and Down choose the picture.
+    m_lista->setFocus();
 }
 
 // Insertion needs a listed file selected.
@@ -320,6 +325,8 @@ void PictureSelector::insertar_Click()
     m_doc.SetBoxValue(n, BoxProp::UsePicture, true);
     m_doc.SetBoxValue(n, BoxProp::PictureName, name);
     m_host.RedibujarTodo();
+    // The list keeps the keys after an insertion, as after the listing.
+    m_lista->setFocus();
 }
 
 void PictureSelector::cambiarcarpeta_Click()

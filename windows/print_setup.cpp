@@ -282,6 +282,24 @@ QString CarpetaPdf(const Document &doc)
     return QDir::homePath();
 }
 
+QString NombrePdf(const Document &doc, const QString &folder)
+{
+    const QString last = doc.UltimoPdfDelEsquema();
+    if (!last.isEmpty())
+        return QFileInfo(last).completeBaseName() + QStringLiteral(".pdf");
+    const QString base = doc.TieneArchivo() ? QFileInfo(doc.NombreActual).completeBaseName() : QString();
+    if (!base.isEmpty())
+        return base + QStringLiteral(".pdf");
+    // A new diagram is offered a name that no earlier PDF has taken.
+    const QDir dir(folder);
+    for (int n = 1; n <= 999; ++n) {
+        const QString name = n == 1 ? QStringLiteral("Ramifloxia.pdf") : QStringLiteral("Ramifloxia %1.pdf").arg(n);
+        if (!QFileInfo::exists(dir.filePath(name)))
+            return name;
+    }
+    return QStringLiteral("Ramifloxia.pdf");
+}
+
 void PrintSetupDialog::cPrinter_Click()
 {
     const int i = m_cPrinter->currentIndex();
@@ -397,9 +415,7 @@ bool PrintSetupDialog::imprimir_Click()
         FileRequest r;
         r.title = m_cPrinter->currentText();
         r.folder = CarpetaPdf(m_doc);
-        const QString base = m_doc.UltimoPdf.isEmpty() ? QFileInfo(m_doc.NombreActual).completeBaseName()
-                                                       : QFileInfo(m_doc.UltimoPdf).completeBaseName();
-        r.fileName = (base.isEmpty() ? QStringLiteral("Ramifloxia") : base) + QStringLiteral(".pdf");
+        r.fileName = NombrePdf(m_doc, r.folder);
         r.filter = QStringLiteral("PDF (*.pdf)");
         QString path = MessageService::handler().saveFile(this, r);
         if (path.isEmpty())
@@ -415,7 +431,7 @@ bool PrintSetupDialog::imprimir_Click()
             return false;
         }
         m_printer.setOutputFileName(path);
-        m_doc.UltimoPdf = QFileInfo(path).absoluteFilePath();
+        m_doc.RecordarPdf(QFileInfo(path).absoluteFilePath());
     }
     m_host.imprimir(m_calidad, m_orientacion, m_fzoom->text(), m_printback->isChecked());
     close();

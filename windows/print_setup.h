@@ -47,6 +47,12 @@ QPageSize TamanoPapel(int code);
 // home folder (each only while it exists).
 QString CarpetaPdf(const Document &doc);
 
+// The PDF file name proposed in `folder`: the last PDF file's name when it
+// was printed from the open diagram; else the open document's name with
+// ".pdf"; for a diagram without a file "Ramifloxia.pdf", or the first of
+// "Ramifloxia 2.pdf", "Ramifloxia 3.pdf"... not yet in the folder.
+QString NombrePdf(const Document &doc, const QString &folder);
+
 // What the window asks of the main window and of the system.
 class PrintSetupHost
 {

@@ -21,11 +21,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSet>
+#include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QUrl>
 
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -271,6 +273,57 @@ TEST_F(Help, F1ShowsTheHelpPageOfTheLanguageInItsOwnWindow)
         // Asked again: the same window.
         a->trigger();
         EXPECT_EQ(f->findChildren<rf::HelpPageWindow *>().size(), 1);
+    }
+}
+
+// The help page's section on box format says where the box colours are
+// set, as the program does it: the tool bar's colour button opens the
+// colour window for the background colour with the left button and for
+// the text colour with the right; the Format menu is never said to set the
+// background colour (it has no such item).
+TEST_F(Help, TheFormatSectionSaysWhereBoxColoursAreSet)
+{
+    for (const char *lang : {"español.ini", "English.ini"}) {
+        SCOPED_TRACE(lang);
+        const bool english = QString::fromUtf8(lang) == QStringLiteral("English.ini");
+        SetIni("Main", "Language", QString::fromUtf8(lang));
+        auto f = Started();
+        f->MenuItem(QStringLiteral("mQuickHelp"))->trigger();
+        auto *w = f->findChild<rf::HelpPageWindow *>(QStringLiteral("ayudaPrograma"));
+        ASSERT_TRUE(w);
+        const QString text = w->pagina()->toPlainText();
+        const QString heading = english ? QStringLiteral("Box format") : QStringLiteral("Formato de los cuadros");
+        // The heading in the page (not in its table of contents), and the
+        // paragraph under it.
+        const qsizetype from = text.lastIndexOf(QLatin1Char('\n') + heading + QLatin1Char('\n'));
+        ASSERT_GE(from, 0);
+        const QString section = text.mid(from, text.indexOf(QLatin1Char('\n'), from + heading.size() + 2) - from);
+        const QString menu = english ? QStringLiteral("Format") : QStringLiteral("Formato");
+        const QString background = english ? QStringLiteral("background colour") : QStringLiteral("color de fondo");
+        for (const QString &sentence : section.split(QLatin1Char('.'))) {
+            if (sentence.contains(menu))
+                EXPECT_FALSE(sentence.contains(background)) << sentence.toStdString();
+        }
+        EXPECT_TRUE(section.contains(english ? QStringLiteral("left mouse button to choose their background colour")
+                                             : QStringLiteral("botón izquierdo del ratón para elegir su color de fondo")))
+            << section.toStdString();
+        EXPECT_TRUE(section.contains(english ? QStringLiteral("right mouse button to choose their text colour")
+                                             : QStringLiteral("botón derecho para elegir el color de su texto")))
+            << section.toStdString();
+
+        // What the button does: the colour window for the background with
+        // the left button, for the text with the right.
+        auto *button = f->findChild<QWidget *>(QStringLiteral("tool(9)"));
+        ASSERT_NE(button, nullptr);
+        const QString file = m_prog.path() + QStringLiteral("/Idiomas/") + QString::fromUtf8(lang);
+        for (const auto &[mouse, key] : {std::pair{Qt::LeftButton, "t1"}, std::pair{Qt::RightButton, "t2"}}) {
+            QTest::mouseClick(button, mouse);
+            QWidget *cl = rf::Ventanas::Find(QStringLiteral("cl"));
+            ASSERT_NE(cl, nullptr) << key;
+            EXPECT_EQ(cl->windowTitle(), rf::IniFile::read(file, QStringLiteral("cl"), QString::fromLatin1(key)));
+            delete cl;
+        }
+        EXPECT_EQ(rf::IniFile::read(file, QStringLiteral("cl"), QStringLiteral("t1")).toLower(), background);
     }
 }
 

@@ -22,6 +22,7 @@
 #include <QSplitter>
 #include <QToolButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace {
 
@@ -130,6 +131,38 @@ TEST_F(Selector, ListsPicturesAndDiagramsSortedWithFittedThumbnails)
     // Using the menu item again brings the same window forward.
     rf::MenusOf(*f)->Click(QStringLiteral("mImageSel"));
     EXPECT_EQ(rf::Ventanas::Find(QStringLiteral("ms")), ms);
+}
+
+// The list has the keys after the listing and after an insertion by a
+// click on "Insertar": Down chooses the next picture, and "Insertar"
+// inserts the chosen one.
+TEST_F(Selector, TheListTakesTheKeysAndInsertarInsertsThePictureChosenByThem)
+{
+    const QStringList files = {Picture(QStringLiteral("a.png"), 40, 30, "PNG", Qt::red),
+                               Picture(QStringLiteral("b.png"), 50, 30, "PNG", Qt::green),
+                               Picture(QStringLiteral("c.png"), 60, 30, "PNG", Qt::blue)};
+    rf::PictureSelector *ms = Open();
+    ASSERT_NE(ms, nullptr);
+    ms->activateWindow();
+    EXPECT_EQ(ms->focusWidget(), ms->lista());
+    const int before = f->doc().Count();
+    // The listing selects the first picture.
+    EXPECT_EQ(ms->lista()->Selected(), 0);
+    for (int i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(ms->focusWidget(), ms->lista());
+        if (i > 0)
+            QTest::keyClick(ms->focusWidget(), Qt::Key_Down);
+        ASSERT_EQ(ms->lista()->Selected(), i);
+        QTest::mouseClick(ms->insertar(), Qt::LeftButton);
+        ASSERT_EQ(f->doc().Count(), before + i + 1);
+        EXPECT_EQ(f->doc().Box(f->doc().UBound()).PicArray, Read(files[i]));
+        EXPECT_EQ(f->doc().Box(f->doc().UBound()).PictureName, QFileInfo(files[i]).fileName());
+    }
+    // A new listing gives the keys to the list again.
+    ms->insertar()->setFocus();
+    ms->FillImageList();
+    EXPECT_EQ(ms->focusWidget(), ms->lista());
 }
 
 TEST_F(Selector, InsertMakesABoxOfTheThumbnailSizeWithTheFilesBytes)

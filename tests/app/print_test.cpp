@@ -159,6 +159,27 @@ protected:
 
     template <class T> T *Child(QWidget &w, const QString &name) { return w.findChild<T *>(name); }
 
+    // Saves the open diagram as `name` below the output folder and opens it
+    // as the program does.
+    void Open(const QString &name)
+    {
+        const QString path = m_out.filePath(name);
+        m_form->GuardarEsquema(path, false);
+        ASSERT_TRUE(QFile::exists(path));
+        m_form->CargarEsquema(path, 0);
+        ASSERT_EQ(m_form->doc().NombreActual, path);
+    }
+
+    // The file name the PDF file dialog proposed last.
+    QString ProposedPdf() const
+    {
+        QString name;
+        for (const auto &r : m_messages->log())
+            if (r.kind == rf::ScriptedMessages::Kind::SaveFile)
+                name = r.file.fileName;
+        return name;
+    }
+
     QTemporaryDir m_out;
     std::unique_ptr<Form1> m_form;
     QString m_confirmText;
@@ -212,7 +233,7 @@ TEST_F(Printing, NoPrinterOffersThePdfFileWithoutAMessage)
 TEST_F(Printing, PdfTargetNamesTheFileAndStartsInTheRightFolder)
 {
     ASSERT_TRUE(QDir(m_out.path()).mkpath(QStringLiteral("docs")));
-    m_form->doc().NombreActual = m_out.filePath(QStringLiteral("docs/plan.qzm"));
+    Open(QStringLiteral("docs/plan.qzm"));
     const QString first = PrintPdf(QStringLiteral("first.pdf"));
     ASSERT_TRUE(QFile::exists(first));
     const auto saveRequest = [&] {
@@ -229,6 +250,45 @@ TEST_F(Printing, PdfTargetNamesTheFileAndStartsInTheRightFolder)
     PrintPdf(QStringLiteral("second.pdf"));
     EXPECT_EQ(saveRequest().folder, m_out.path());
     EXPECT_EQ(saveRequest().fileName, QStringLiteral("first.pdf"));
+}
+
+// The last PDF file's name is proposed again only for the diagram it was
+// printed from (or the same document opened again); another document
+// proposes its own name, a new diagram a name no PDF file has taken yet.
+TEST_F(Printing, PdfNameFollowsTheOpenDiagram)
+{
+    Open(QStringLiteral("plan.qzm"));
+    PrintPdf(QStringLiteral("informe.pdf"));
+    EXPECT_EQ(ProposedPdf(), QStringLiteral("plan.pdf"));
+    PrintPdf(QStringLiteral("informe.pdf"));
+    EXPECT_EQ(ProposedPdf(), QStringLiteral("informe.pdf"));
+    // An undo level is the same diagram.
+    m_form->AplicarPropiedad(22, true);
+    m_form->Undo();
+    PrintPdf(QStringLiteral("informe.pdf"));
+    EXPECT_EQ(ProposedPdf(), QStringLiteral("informe.pdf"));
+
+    Open(QStringLiteral("otro.qzm"));
+    PrintPdf(QStringLiteral("otro-final.pdf"));
+    EXPECT_EQ(ProposedPdf(), QStringLiteral("otro.pdf"));
+
+    // A new diagram keeps the path last opened in NombreActual, but it is
+    // no document of that name: a name of its own, never an earlier PDF's.
+    m_form->NuevoEsquema();
+    EXPECT_EQ(m_form->doc().NombreActual, m_out.filePath(QStringLiteral("otro.qzm")));
+    PrintPdf(QStringLiteral("Ramifloxia.pdf"));
+    EXPECT_EQ(ProposedPdf(), QStringLiteral("Ramifloxia.pdf"));
+    m_form->NuevoEsquema();
+    PrintPdf(QStringLiteral("Ramifloxia 2.pdf"));
+    EXPECT_EQ(ProposedPdf(), QStringLiteral("Ramifloxia 2.pdf"));
+    // The same new diagram again: its own last name.
+    PrintPdf(QStringLiteral("Ramifloxia 2.pdf"));
+    EXPECT_EQ(ProposedPdf(), QStringLiteral("Ramifloxia 2.pdf"));
+
+    // The first document opened again is the same document.
+    m_form->CargarEsquema(m_out.filePath(QStringLiteral("plan.qzm")), 0);
+    PrintPdf(QStringLiteral("x.pdf"));
+    EXPECT_EQ(ProposedPdf(), QStringLiteral("plan.pdf"));
 }
 
 // Where the PDF file dialog starts, in order of preference, each only while

@@ -2,6 +2,8 @@
 #include "form_fixture.h"
 
 #include "app/box_control.h"
+#include "app/box_edit_dialog.h"
+#include "controls/tab_strip.h"
 #include "app/menu_styles.h"
 #include "app/page_widget.h"
 #include "windows/language_chooser.h"
@@ -29,6 +31,7 @@
 #include <QLockFile>
 #include <QSysInfo>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -37,6 +40,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <stdexcept>
 
 #include <fcntl.h>
@@ -78,6 +82,22 @@ using Startup = FormFixture;
 
 
 namespace {
+
+// Answers the language chooser of a first run as soon as it shows: `choose`
+// (when given) acts in it first, then "Usar mi idioma" closes it.
+void AnswerLanguageChooser(QTimer &timer, const std::function<void(rf::LanguageChooser &)> &choose = {})
+{
+    QObject::connect(&timer, &QTimer::timeout, [&timer, choose] {
+        auto *lG = qobject_cast<rf::LanguageChooser *>(rf::Ventanas::Find(QStringLiteral("lG")));
+        if (!lG || !lG->isVisible())
+            return;
+        timer.stop();
+        if (choose)
+            choose(*lG);
+        lG->aceptar()->click();
+    });
+    timer.start(5);
+}
 
 // Writes a document whose box 0 carries `caption`; false when it cannot.
 bool WriteDocument(const QString &path, const QString &caption)
@@ -373,15 +393,7 @@ TEST_F(Startup, FirstRunShowsItsDialogsInOrderAndSetsTheLastPath)
     auto f = std::make_unique<Form1>(rf::test::WithoutPlugins());
     // The language chooser comes first, modal; "Usar mi idioma" closes it.
     QTimer chooser;
-    QObject::connect(&chooser, &QTimer::timeout, [&] {
-        auto *lG = qobject_cast<rf::LanguageChooser *>(rf::Ventanas::Find(QStringLiteral("lG")));
-        if (!lG || !lG->isVisible())
-            return;
-        chooser.stop();
-        calls.push_back(QStringLiteral("lG"));
-        lG->aceptar()->click();
-    });
-    chooser.start(5);
+    AnswerLanguageChooser(chooser, [&](rf::LanguageChooser &) { calls.push_back(QStringLiteral("lG")); });
     const QString desktopEntry = rf::CAssociate::DataHome() + QStringLiteral("/applications/ramifloxia.desktop");
     QFile::remove(desktopEntry);
     m_messages->answerMessage(rf::AnswerYes).answerMessage(rf::AnswerOk);
@@ -402,6 +414,49 @@ TEST_F(Startup, FirstRunShowsItsDialogsInOrderAndSetsTheLastPath)
     EXPECT_EQ(f->doc().UltimaRuta, rf::Paths::programFolder());
     // The window state of an earlier run is not restored on the first run.
     EXPECT_FALSE(f->windowState() & Qt::WindowMaximized);
+}
+
+// The welcome of the first run, in the language chosen at its start, says
+// how a box's text is written, and that is how it is written: a press on a
+// box with the right button opens the window whose title and text tab the
+// welcome names; typing on a box changes no caption.
+TEST_F(Startup, TheWelcomeSaysHowTheTextOfABoxIsWritten)
+{
+    for (const char *language : {"English", "español"}) {
+        SCOPED_TRACE(language);
+        rf::UserSettings::remove(QStringLiteral("Main"), QStringLiteral("FirstTime"));
+        auto f = std::make_unique<Form1>(rf::test::WithoutPlugins());
+        QTimer chooser;
+        AnswerLanguageChooser(chooser, [language](rf::LanguageChooser &lG) {
+            auto *list = lG.findChild<QListWidget *>(QStringLiteral("idiomas"));
+            const QList<QListWidgetItem *> found = list->findItems(QString::fromUtf8(language), Qt::MatchExactly);
+            if (!found.isEmpty())
+                list->setCurrentItem(found.first());
+        });
+        m_messages->clear();
+        m_messages->answerMessage(rf::AnswerNo).answerMessage(rf::AnswerOk);
+        f->Show();
+        ASSERT_EQ(modIdioma::IdiomaActual, QString::fromUtf8(language) + QStringLiteral(".ini"));
+        ASSERT_EQ(m_messages->log().size(), 2);
+        const QString welcome = m_messages->log()[1].text;
+
+        PageWidget *page = f->cont();
+        const QPoint onBox = f->cuadro(0)->pos() + QPoint(10, 10);
+        QTest::mousePress(page, Qt::RightButton, {}, onBox);
+        QTest::mouseRelease(page, Qt::RightButton, {}, onBox);
+        auto *tx = qobject_cast<BoxEditDialog *>(rf::Ventanas::Find(QStringLiteral("tx")));
+        ASSERT_NE(tx, nullptr);
+        EXPECT_TRUE(welcome.contains(QLatin1Char('"') + tx->windowTitle() + QLatin1Char('"')))
+            << welcome.toStdString() << " / " << tx->windowTitle().toStdString();
+        EXPECT_TRUE(welcome.contains(QLatin1Char('"') + tx->ctabs()->Caption(1) + QLatin1Char('"')))
+            << tx->ctabs()->Caption(1).toStdString();
+        delete tx;
+
+        const QString caption = f->doc().Box(0).Caption;
+        QTest::keyClicks(page, QStringLiteral("xy"));
+        EXPECT_EQ(f->doc().Box(0).Caption, caption);
+        f.reset();
+    }
 }
 
 TEST_F(Startup, LaterRunRestoresTheWindowState)

@@ -58,7 +58,11 @@ TEST(Thumbnails, SizeFollowsSettingsOrThePage)
     };
     for (const Case &c : {Case{"", "", QSize(569, 473)}, Case{"0", "0", QSize(569, 473)},
                           Case{"160", "0", QSize(160, 473)}, Case{"160", "120", QSize(160, 120)},
-                          Case{"abc", "", QSize(569, 473)}, Case{"80.5", "", QSize(80, 473)}}) {
+                          Case{"abc", "", QSize(569, 473)}, Case{"80.5", "", QSize(80, 473)},
+                          // Each side beyond the limit is kept to it on its own.
+                          Case{"9000", "0", QSize(kMaxThumbnailSide, 473)},
+                          Case{"0", "70000", QSize(569, kMaxThumbnailSide)},
+                          Case{"5000", "4097", QSize(kMaxThumbnailSide, kMaxThumbnailSide)}}) {
         ThumbSettingsGuard g("", QString::fromLatin1(c.w), QString::fromLatin1(c.h));
         EXPECT_EQ(ThumbnailSize(ReadThumbnailSettings(), 8535, 7095), c.want) << c.w << " " << c.h;
     }
@@ -67,6 +71,9 @@ TEST(Thumbnails, SizeFollowsSettingsOrThePage)
     EXPECT_EQ(ReadThumbnailSettings().quality, 75);
     // Halves to even on the page side: 7.5 pixels -> 8, 8.5 -> 8.
     EXPECT_EQ(ThumbnailSize({75, 0, 0}, 112.5f, 127.5f), QSize(8, 8));
+    // A page larger than the limit at 15 twips a pixel, and an empty one.
+    EXPECT_EQ(ThumbnailSize({75, 0, 0}, 240000, 7095), QSize(kMaxThumbnailSide, 473));
+    EXPECT_EQ(ThumbnailSize({75, 0, 0}, 0, 0), QSize(1, 1));
 }
 
 TEST(Thumbnails, SavedThumbnailIsAJpegWithItsComment)

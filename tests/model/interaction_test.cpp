@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <memory>
 
 using namespace rf;
@@ -80,6 +82,20 @@ TEST(Grid, SnapsHalvesToEven)
         {-225, 150, -300}, {149, 150, 150}, {1000, 120, 960}, {5, 0, std::nullopt},
     };
     for (const auto &c : cases) EXPECT_EQ(SnapToGrid(c.v, c.step), c.out) << c.v << " " << c.step;
+}
+
+// A step far under a pixel (a document may hold one) has a grid line at
+// about every position: snapping gives the value back, finite, also when
+// the count of steps overflows.
+TEST(Grid, AStepFarUnderAPixelKeepsTheValue)
+{
+    for (const double step : {1e-7, 1e-300, 4.9e-324})
+        for (const double v : {0.0, 1000.0, -225.5, 3.0e7}) {
+            const std::optional<double> out = SnapToGrid(v, step);
+            ASSERT_TRUE(out.has_value()) << v << " " << step;
+            EXPECT_TRUE(std::isfinite(*out));
+            EXPECT_NEAR(*out, v, std::max(step, std::fabs(v) * 1e-15)) << v << " " << step;
+        }
 }
 
 TEST(Resize, CornerAndSizes)
