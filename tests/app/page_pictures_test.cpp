@@ -14,6 +14,7 @@
 #include "pictures/picture_batch.h"
 #include "pictures/picture_decoder.h"
 #include "pictures/picture_loader.h"
+#include "platform/bands.h"
 #include "platform/dispatch.h"
 #include "render/shapes.h"
 #include "tests/support/scoped_global.h"
@@ -30,7 +31,10 @@
 #include <QProgressDialog>
 #include <QTimer>
 
+#include <QDir>
+
 #include <csignal>
+#include <set>
 #include <sys/types.h>
 
 namespace {
@@ -109,9 +113,10 @@ protected:
         return false;
     }
 
-    // Box i at (600 + 2400 i, 600), 1500 twips square, showing picture i;
+    // Box i at (600 + 2400 i, 600), 1500 twips square, showing picture
+    // first + i;
     // nothing else drawn where the tests look.
-    static void PictureBoxes(Form1 &f, int count)
+    static void PictureBoxes(Form1 &f, int count, int first = 0)
     {
         rf::Document &doc = f.doc();
         doc.Grid = false;
@@ -131,11 +136,35 @@ protected:
             b.Shape = 0;
             b.UsePicture = true;
             b.TRANSPARENT = false;
-            b.PicArray = NotForQt(i);
+            b.PicArray = NotForQt(first + i);
             b.PictureName = QStringLiteral("foto%1.psd").arg(i);
             doc.NotifyBoxReplaced(k);
         }
     }
+        // The pictures (their n of NotForQt) whose helpers still run; each
+    // helper started by InputHelper keeps its input as "in.<pid>".
+    std::set<int> PicturesBeingRead() const
+    {
+        std::set<int> running;
+        const QDir dir(m_dir.path());
+        for (const QString &name : dir.entryList({QStringLiteral("in.*")})) {
+            const pid_t pid = pid_t(name.mid(3).toInt());
+            QFile in(dir.filePath(name));
+            if (pid > 0 && ::kill(pid, 0) == 0 && in.open(QIODevice::ReadOnly)) {
+                const QByteArray bytes = in.readAll();
+                if (bytes.size() > 4)
+                    running.insert(int(bytes.at(4)) - 1);
+            }
+        }
+        return running;
+    }
+    // The threads of this process.
+    static int Threads()
+    {
+        return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+    }
+
+
     // The middle of box i on the page.
     static QRgb BoxMiddle(Form1 &f, int i) { return f.cont()->Image().pixel(90 + 160 * i, 90); }
     static QRgb PageCorner(Form1 &f) { return f.cont()->Image().pixel(3, f.cont()->Image().height() - 4); }
@@ -274,4 +303,54 @@ TEST_F(PagePicturesTest, ClosingTheWindowDuringAnExportsWaitEndsTheWaitFirst)
         EXPECT_TRUE(rf::test::WaitFor([&] { return f.isNull(); })) << way.what;
         EXPECT_TRUE(rf::test::WaitFor([&] { return !AnyHelperRuns(); })) << way.what;
     }
+}
+
+// Two windows in one process, each decoding its own pictures in the
+// background: ending the second leaves the first's decoding going (its
+// helpers run on, its pictures arrive and are drawn without another key),
+// the second's helpers are killed with it, and once both windows are gone
+// no thread of their work is left. (A window's end stopped the decoding of
+// every window.)
+TEST_F(PagePicturesTest, TwoWindowsKeepTheirOwnDecodingAndLeaveNoThreadBehind)
+{
+    const QString helper = rf::test::StandInHelper(
+        m_dir, "input", "cat > '" + Dir() + "/in.'$$; echo x >> '" + Dir() + "/count'; "
+                        "while [ ! -f '" + Dir() + "/gate' ]; do sleep 0.05; done; "
+                        "printf 'RFPX\\001\\000\\000\\000\\001\\000\\000\\000\\000\\377\\000\\377'");
+    ASSERT_FALSE(helper.isEmpty());
+    rf::pictures::SetPictureDecoderProgram(helper);
+    // A window made, redrawn and ended first: what a window starts once for
+    // the whole process (the undo snapshot writer, for now) is counted in
+    // the threads before.
+    {
+        auto once = Started();
+        once->RedibujarTodo();
+    }
+    const int before = Threads();
+    ASSERT_FALSE(rf::BandPool::Live());
+
+    auto first = Started();
+    auto second = Started();
+    PictureBoxes(*first, 2, 0);
+    PictureBoxes(*second, 2, 2);
+    first->RedibujarTodo();
+    second->RedibujarTodo();
+    ASSERT_TRUE(rf::test::WaitFor([&] { return PicturesBeingRead() == std::set<int>{0, 1, 2, 3}; }));
+    EXPECT_TRUE(rf::BandPool::Live());
+
+    second.reset();
+    // The second window's helpers are gone with it; the first's run on.
+    EXPECT_EQ(PicturesBeingRead(), (std::set<int>{0, 1}));
+    Open();
+    EXPECT_TRUE(rf::test::WaitFor([&] { return BoxMiddle(*first, 0) == kGreen && BoxMiddle(*first, 1) == kGreen; }));
+    EXPECT_EQ(Starts(), 4);
+    EXPECT_TRUE(rf::BandPool::Live()) << "the first window still holds the band pool";
+
+    first.reset();
+    EXPECT_FALSE(rf::BandPool::Live());
+    EXPECT_TRUE(PicturesBeingRead().empty());
+    // Our pools' threads are joined as the windows go; a thread the
+    // toolkit started for itself meanwhile ends within its own idle time.
+    EXPECT_TRUE(rf::test::WaitFor([&] { return Threads() <= before; })) << Threads() << " threads, " << before
+                                                                         << " before";
 }
