@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include <unistd.h>
+
 namespace rf::pictures {
 
 QImage StretchedPicture(const QImage &image, const PictureCopyForm &form)
@@ -22,19 +24,55 @@ QImage StretchedPicture(const QImage &image, const PictureCopyForm &form)
     return out;
 }
 
+qint64 CopiesCeiling()
+{
+    static const qint64 ceiling = [] {
+        const long pages = ::sysconf(_SC_PHYS_PAGES);
+        const long size = ::sysconf(_SC_PAGESIZE);
+        return pages > 0 && size > 0 ? qint64(pages) * size / 4 : 0;
+    }();
+    return ceiling;
+}
+
 qint64 CopyBytes(const PictureCopyForm &form)
 {
     return qint64(std::max(0, form.size.width())) * std::max(0, form.size.height()) * 4;
 }
 
-void MadeCopies::SetWanted(qint64 bytes)
+void MadeCopies::SetWanted(const QList<QByteArray> &pictures, const QList<QList<PictureCopyForm>> &copies)
 {
-    m_wanted = std::max<qint64>(0, bytes);
+    m_wanted = 0;
+    m_wantedCopies.clear();
+    for (qsizetype n = 0; n < pictures.size() && n < copies.size(); ++n) {
+        for (const PictureCopyForm &form : copies.at(n)) {
+            m_wanted += CopyBytes(form);
+            m_wantedCopies.emplace_back(pictures.at(n), form);
+        }
+    }
+}
+
+bool MadeCopies::Wanted(const Copy &copy) const
+{
+    return std::any_of(m_wantedCopies.begin(), m_wantedCopies.end(), [&](const auto &w) {
+        return w.second == copy.form && SameBytes(w.first, copy.bytes);
+    });
+}
+
+void MadeCopies::Shrink(bool unwantedOnly)
+{
+    for (auto it = m_copies.begin(); it != m_copies.end() && m_bytes > Bound();) {
+        if (unwantedOnly && Wanted(*it)) {
+            ++it;
+            continue;
+        }
+        m_bytes -= it->image.sizeInBytes();
+        it = m_copies.erase(it);
+    }
 }
 
 qint64 MadeCopies::Bound() const
 {
-    return std::max(kLeastBytes, m_wanted);
+    return std::max(kLeastBytes, std::min(m_wanted, CopiesCeiling()));
 }
 
 std::list<MadeCopies::Copy>::const_iterator MadeCopies::Find(const QByteArray &bytes,
@@ -55,10 +93,8 @@ void MadeCopies::Keep(const QByteArray &bytes, const PictureCopyForm &form, QIma
         return;
     m_bytes += image.sizeInBytes();
     m_copies.push_back(Copy{bytes, form, std::move(image)});
-    while (m_bytes > Bound() && !m_copies.empty()) {
-        m_bytes -= m_copies.front().image.sizeInBytes();
-        m_copies.pop_front();
-    }
+    Shrink(true);
+    Shrink(false);
 }
 
 std::optional<QImage> MadeCopies::Take(const QByteArray &bytes, const PictureCopyForm &form)

@@ -27,16 +27,6 @@ bool CopiesMade(const MadeCopies &made, const QByteArray &bytes, const QList<Pic
                        [&](const PictureCopyForm &form) { return made.Has(bytes, form); });
 }
 
-// The bytes of every copy `copies` asks for.
-qint64 WantedBytes(const QList<QList<PictureCopyForm>> &copies)
-{
-    qint64 total = 0;
-    for (const QList<PictureCopyForm> &forms : copies)
-        for (const PictureCopyForm &form : forms)
-            total += CopyBytes(form);
-    return total;
-}
-
 const PictureBatch *CurrentBatch()
 {
     return dynamic_cast<const PictureBatch *>(CurrentPictureBatch());
@@ -176,7 +166,7 @@ PictureBatch::PictureBatch(PictureWork &work, const QList<QByteArray> &pictures,
     // The copies made for this page are kept until it takes them, however
     // many it asks for.
     if (!m_options.copies.isEmpty())
-        m_work.Copies().SetWanted(WantedBytes(m_options.copies));
+        m_work.Copies().SetWanted(pictures, m_options.copies);
     std::vector<std::shared_ptr<Job>> toStart;
     for (qsizetype n = 0; n < pictures.size(); ++n)
         TakePicture(pictures.at(n), n < m_options.copies.size() ? m_options.copies.at(n) : QList<PictureCopyForm>(),

@@ -28,6 +28,8 @@
 #include <QFile>
 #include <QPointer>
 #include <QProgressBar>
+#include <QDeadlineTimer>
+#include <QThread>
 #include <QProgressDialog>
 #include <QTimer>
 
@@ -353,4 +355,56 @@ TEST_F(PagePicturesTest, TwoWindowsKeepTheirOwnDecodingAndLeaveNoThreadBehind)
     // toolkit started for itself meanwhile ends within its own idle time.
     EXPECT_TRUE(rf::test::WaitFor([&] { return Threads() <= before; })) << Threads() << " threads, " << before
                                                                          << " before";
+}
+
+// Twenty overlapping boxes, each shifted 60 pixels from the one before, whose
+// copies at their drawn size (1 500 x 1 350 pixels, 8 MB each) together
+// take more than the copies made off the window's thread were kept to: every
+// box shows its picture once the decoding has arrived, and at every later
+// redraw. The pictures arrive together, while the window runs no events, as
+// from a busy window. (The copies beyond 64 MB were dropped before the page
+// took them, and those boxes stayed blank.)
+TEST_F(PagePicturesTest, EveryBoxShowsItsPictureHoweverManyCopiesArriveAtOnce)
+{
+    GatedGreenHelper();
+    auto f = Started();
+    rf::Document &doc = f->doc();
+    constexpr int kBoxes = 20;
+    constexpr int kStepPx = 60;
+    PictureBoxes(*f, kBoxes);
+    for (int i = 0; i < kBoxes; ++i) {
+        rf::BoxData &b = doc.MutableBox(i);
+        b.Left = float(600 + kStepPx * 15 * i);
+        b.Top = float(600 + kStepPx * 15 * i);
+        b.Width = 1500 * 15;
+        b.Height = 1350 * 15;
+        doc.NotifyBoxReplaced(i);
+    }
+    // A corner of box i that no later box covers.
+    const auto corner = [&](int i) { return f->cont()->Image().pixel(40 + kStepPx * i + 20, 40 + kStepPx * i + 20); };
+    const auto everyBoxGreen = [&] {
+        for (int i = 0; i < kBoxes; ++i)
+            if (corner(i) != kGreen)
+                return false;
+        return true;
+    };
+
+    f->RedibujarTodo();
+    EXPECT_NE(corner(0), kGreen);
+    Open();
+    // Every helper has run and ended, the window running no events
+    // meanwhile: the arrivals wait for it together.
+    const QDeadlineTimer ceiling(rf::test::kHungTestMs);
+    while ((Starts() < kBoxes || AnyHelperRuns()) && !ceiling.hasExpired())
+        QThread::msleep(10);
+    ASSERT_EQ(Starts(), kBoxes);
+    EXPECT_TRUE(rf::test::WaitFor(everyBoxGreen)) << "box 0: " << std::hex << corner(0);
+    for (int redraw = 0; redraw < 2; ++redraw) {
+        f->RedibujarTodo();
+        EXPECT_TRUE(everyBoxGreen()) << "redraw " << redraw;
+    }
+    // Every picture was decoded once: no copy was dropped before the page
+    // took it.
+    EXPECT_EQ(Starts(), kBoxes);
+    EXPECT_TRUE(m_messages->log().isEmpty());
 }
