@@ -52,10 +52,9 @@ int PictureDecodeThreads()
     return std::clamp(QThread::idealThreadCount(), 2, 6);
 }
 
-DecodeThreads::DecodeThreads(std::function<void()> announce) : m_announce(std::move(announce))
+DecodeThreads::DecodeThreads(std::function<void()> announce)
+    : m_announce(std::move(announce)), m_pool(PictureDecodeThreads(), kIdleMs)
 {
-    m_pool.setMaxThreadCount(PictureDecodeThreads());
-    m_pool.setExpiryTimeout(kIdleMs);
 }
 
 DecodeThreads::~DecodeThreads()
@@ -75,7 +74,7 @@ void DecodeThreads::Start(const std::vector<std::shared_ptr<DecodeJob>> &jobs)
             m_started.push_back(job);
     }
     for (const auto &job : jobs)
-        m_pool.start([this, job, base] { Run(*job, base); });
+        m_pool.Start([this, job, base] { Run(*job, base); });
 }
 
 void DecodeThreads::Run(DecodeJob &job, const DecodeControl &base)
@@ -127,8 +126,8 @@ void DecodeThreads::Stop()
             }
         m_started.clear();
     }
-    m_pool.clear();
-    m_pool.waitForDone();
+    m_pool.Clear();
+    m_pool.WaitForDone();
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         for (const auto &job : jobs) {

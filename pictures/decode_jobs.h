@@ -9,8 +9,9 @@
 #include "pictures/made_copies.h"
 #include "pictures/picture_loader.h"
 
+#include "platform/worker_pool.h"
+
 #include <QString>
-#include <QThreadPool>
 
 #include <atomic>
 #include <condition_variable>
@@ -76,6 +77,8 @@ public:
     // Guards the jobs' results; Changed() is signalled at each job's end.
     std::mutex &Mutex() const { return m_mutex; }
     std::condition_variable &Changed() const { return m_changed; }
+    // Threads alive now (idle ones end after a few seconds).
+    int Threads() const { return m_pool.Threads(); }
 
 private:
     void Run(DecodeJob &job, const DecodeControl &base);
@@ -86,7 +89,7 @@ private:
     // The jobs handed to the threads and not yet let go of by them.
     std::mutex m_startedMutex;
     std::vector<std::weak_ptr<DecodeJob>> m_started;
-    QThreadPool m_pool;
+    WorkerPool m_pool;
 };
 
 } // namespace rf::pictures

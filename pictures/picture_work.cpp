@@ -2,12 +2,36 @@
 
 #include "pictures/picture_files.h"
 
-#include <QMetaObject>
+#include <QCoreApplication>
+#include <QEvent>
 
 namespace rf::pictures {
 
+namespace {
+
+// Receives the arrivals on the thread that made the work: a plain event
+// carries nothing of ours from the thread that posts it.
+class ArrivalReceiver final : public QObject
+{
+public:
+    explicit ArrivalReceiver(std::function<void()> arrived) : m_arrived(std::move(arrived)) {}
+    bool event(QEvent *e) override
+    {
+        if (e->type() != QEvent::User)
+            return QObject::event(e);
+        m_arrived();
+        return true;
+    }
+
+private:
+    std::function<void()> m_arrived;
+};
+
+} // namespace
+
 PictureWork::PictureWork()
-    : m_receiver(std::make_unique<QObject>()), m_threads([this] { Announce(); })
+    : m_receiver(std::make_unique<ArrivalReceiver>([this] { TellListeners(); })),
+      m_threads([this] { Announce(); })
 {
 }
 
@@ -106,7 +130,7 @@ void PictureWork::Announce()
 {
     if (m_posted.exchange(true))
         return;
-    QMetaObject::invokeMethod(m_receiver.get(), [this] { TellListeners(); }, Qt::QueuedConnection);
+    QCoreApplication::postEvent(m_receiver.get(), new QEvent(QEvent::User));
 }
 
 void PictureWork::TellListeners()

@@ -1,11 +1,12 @@
 #include "platform/bands.h"
 
-#include <QSemaphore>
+#include "platform/worker_pool.h"
+
 #include <QThread>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 
 namespace rf {
@@ -33,36 +34,51 @@ Shared &SharedPool()
 
 } // namespace
 
-BandPool::BandPool() : m_threads(std::make_unique<QThreadPool>())
+BandPool::BandPool()
+    : m_threads(std::make_unique<WorkerPool>(std::clamp(QThread::idealThreadCount() - 1, 1, kMaxHelpers), kIdleMs))
 {
-    m_threads->setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, kMaxHelpers));
-    m_threads->setExpiryTimeout(kIdleMs);
 }
 
-BandPool::~BandPool()
-{
-    m_threads->waitForDone();
-}
+// The worker pool joins its threads as it goes.
+BandPool::~BandPool() = default;
 
 int BandPool::MaxHelpers() const
 {
-    return m_threads->maxThreadCount();
+    return m_threads->MaxThreads();
+}
+
+int BandPool::Threads() const
+{
+    return m_threads->Threads();
 }
 
 void BandPool::Together(int helpers, const std::function<void()> &work)
 {
-    QSemaphore done;
-    int started = 0;
+    // The helpers' ends are counted under a mutex: what they wrote is then
+    // seen by the caller.
+    std::mutex lock;
+    std::condition_variable ended;
+    int running = 0;
     for (int i = 0; i < std::min(helpers, MaxHelpers()); ++i) {
-        if (!m_threads->tryStart([&work, &done] {
-                work();
-                done.release();
-            }))
+        {
+            std::lock_guard<std::mutex> locker(lock);
+            ++running;
+        }
+        const bool started = m_threads->TryStart([&] {
+            work();
+            std::lock_guard<std::mutex> locker(lock);
+            --running;
+            ended.notify_all();
+        });
+        if (!started) {
+            std::lock_guard<std::mutex> locker(lock);
+            --running;
             break;
-        ++started;
+        }
     }
     work();
-    done.acquire(started);
+    std::unique_lock<std::mutex> locker(lock);
+    ended.wait(locker, [&] { return running == 0; });
 }
 
 std::shared_ptr<BandPool> BandPool::Share()

@@ -13,9 +13,9 @@
 #include <functional>
 #include <memory>
 
-class QThreadPool;
-
 namespace rf {
+
+class WorkerPool;
 
 class BandPool
 {
@@ -42,8 +42,11 @@ public:
     // The pool while a share of it is held; null otherwise.
     static std::shared_ptr<BandPool> Live();
 
+    // Threads alive now (idle ones end after a while).
+    int Threads() const;
+
 private:
-    std::unique_ptr<QThreadPool> m_threads;
+    std::unique_ptr<WorkerPool> m_threads;
 };
 
 // Calls fn(first, last) on bands of rows [first, last) that together make
