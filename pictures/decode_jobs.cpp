@@ -53,7 +53,7 @@ int PictureDecodeThreads()
 }
 
 DecodeThreads::DecodeThreads(std::function<void()> announce)
-    : m_announce(std::move(announce)), m_pool(PictureDecodeThreads(), kIdleMs)
+    : m_announce(std::move(announce)), m_pool(PictureDecodeThreads(), kIdleMs, "rf pictures")
 {
 }
 

@@ -35,7 +35,8 @@ Shared &SharedPool()
 } // namespace
 
 BandPool::BandPool()
-    : m_threads(std::make_unique<WorkerPool>(std::clamp(QThread::idealThreadCount() - 1, 1, kMaxHelpers), kIdleMs))
+    : m_threads(std::make_unique<WorkerPool>(std::clamp(QThread::idealThreadCount() - 1, 1, kMaxHelpers), kIdleMs,
+                                             "rf bands"))
 {
 }
 

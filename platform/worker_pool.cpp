@@ -3,9 +3,14 @@
 #include <algorithm>
 #include <chrono>
 
+#include <pthread.h>
+
 namespace rf {
 
-WorkerPool::WorkerPool(int maxThreads, int idleMs) : m_maxThreads(std::max(1, maxThreads)), m_idleMs(idleMs) {}
+WorkerPool::WorkerPool(int maxThreads, int idleMs, const char *name)
+    : m_maxThreads(std::max(1, maxThreads)), m_idleMs(idleMs), m_name(name)
+{
+}
 
 WorkerPool::~WorkerPool()
 {
@@ -88,6 +93,7 @@ void WorkerPool::WaitForDone()
 
 void WorkerPool::Run(Worker *self)
 {
+    ::pthread_setname_np(::pthread_self(), m_name);
     std::unique_lock<std::mutex> lock(m_lock);
     for (;;) {
         ++m_idle;

@@ -16,7 +16,8 @@ namespace rf {
 class WorkerPool
 {
 public:
-    WorkerPool(int maxThreads, int idleMs);
+    // `name` (15 bytes at most) names the threads for the system's tools.
+    WorkerPool(int maxThreads, int idleMs, const char *name);
     ~WorkerPool();
     WorkerPool(const WorkerPool &) = delete;
     WorkerPool &operator=(const WorkerPool &) = delete;
@@ -49,6 +50,7 @@ private:
 
     const int m_maxThreads;
     const int m_idleMs;
+    const char *const m_name;
     mutable std::mutex m_lock;
     std::condition_variable m_work;
     std::condition_variable m_done;

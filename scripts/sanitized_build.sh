@@ -14,6 +14,7 @@ sanitized_configure() {
 # ThreadSanitizer (clang; lightly optimised, line tables only). Only those
 # test programs are built, with the libraries they link.
 tsan_tests=(
+  test_platform_worker_pool_test    # the pool our threads run on
   test_platform_bands_test          # the band pool
   test_platform_large_image_test    # the page picture, filled in bands
   test_pictures_picture_batch_test  # the picture pool
