@@ -27,6 +27,17 @@ bool CopiesMade(const MadeCopies &made, const QByteArray &bytes, const QList<Pic
                        [&](const PictureCopyForm &form) { return made.Has(bytes, form); });
 }
 
+// The pictures of `pictures` asked for without copies: drawn whole.
+QList<QByteArray> WantedWhole(const QList<QByteArray> &pictures, const QList<QList<PictureCopyForm>> &copies)
+{
+    QList<QByteArray> whole;
+    for (qsizetype n = 0; n < pictures.size(); ++n) {
+        if (n >= copies.size() || copies.at(n).isEmpty())
+            whole.append(pictures.at(n));
+    }
+    return whole;
+}
+
 const PictureBatch *CurrentBatch()
 {
     return dynamic_cast<const PictureBatch *>(CurrentPictureBatch());
@@ -164,9 +175,10 @@ PictureBatch::PictureBatch(PictureWork &work, const QList<QByteArray> &pictures,
 {
     m_clock.start();
     // The copies made for this page are kept until it takes them, however
-    // many it asks for.
+    // many it asks for, and so are the pictures it draws whole.
     if (!m_options.copies.isEmpty())
         m_work.Copies().SetWanted(pictures, m_options.copies);
+    globalImage::WantPicturesWhole(WantedWhole(pictures, m_options.copies));
     std::vector<std::shared_ptr<Job>> toStart;
     for (qsizetype n = 0; n < pictures.size(); ++n)
         TakePicture(pictures.at(n), n < m_options.copies.size() ? m_options.copies.at(n) : QList<PictureCopyForm>(),
