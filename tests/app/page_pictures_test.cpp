@@ -357,54 +357,90 @@ TEST_F(PagePicturesTest, TwoWindowsKeepTheirOwnDecodingAndLeaveNoThreadBehind)
                                                                          << " before";
 }
 
-// Twenty overlapping boxes, each shifted 60 pixels from the one before, whose
-// copies at their drawn size (1 500 x 1 350 pixels, 8 MB each) together
-// take more than the copies made off the window's thread were kept to: every
+// Overlapping boxes, each shifted 60 pixels from the one before, whose
+// pictures at the size they are drawn take more than was kept before: every
 // box shows its picture once the decoding has arrived, and at every later
-// redraw. The pictures arrive together, while the window runs no events, as
-// from a busy window. (The copies beyond 64 MB were dropped before the page
-// took them, and those boxes stayed blank.)
-TEST_F(PagePicturesTest, EveryBoxShowsItsPictureHoweverManyCopiesArriveAtOnce)
+// redraw, and no picture is decoded twice. The pictures arrive together,
+// while the window runs no events, as for a busy window. Two ways a box's
+// picture is drawn:
+//   - copies: twenty boxes of 1 500 x 1 350 pixels, drawn from copies made
+//     at that size off the window's thread (8 MB each; those beyond 64 MB
+//     were dropped before the page took them);
+//   - whole: twelve boxes of 2 100 x 2 100 pixels, too large for a copy,
+//     drawn from pictures of 2 000 x 1 500 pixels kept whole (12 MB each;
+//     those beyond the picture cache's 128 MB were let go of).
+// (Either way the boxes whose pictures went stayed blank.)
+TEST_F(PagePicturesTest, EveryBoxShowsItsPictureHoweverManyArriveAtOnce)
 {
-    GatedGreenHelper();
-    auto f = Started();
-    rf::Document &doc = f->doc();
-    constexpr int kBoxes = 20;
-    constexpr int kStepPx = 60;
-    PictureBoxes(*f, kBoxes);
-    for (int i = 0; i < kBoxes; ++i) {
-        rf::BoxData &b = doc.MutableBox(i);
-        b.Left = float(600 + kStepPx * 15 * i);
-        b.Top = float(600 + kStepPx * 15 * i);
-        b.Width = 1500 * 15;
-        b.Height = 1350 * 15;
-        doc.NotifyBoxReplaced(i);
-    }
-    // A corner of box i that no later box covers.
-    const auto corner = [&](int i) { return f->cont()->Image().pixel(40 + kStepPx * i + 20, 40 + kStepPx * i + 20); };
-    const auto everyBoxGreen = [&] {
-        for (int i = 0; i < kBoxes; ++i)
-            if (corner(i) != kGreen)
-                return false;
-        return true;
+    const struct
+    {
+        const char *what;
+        int boxes, widthPx, heightPx;
+        QSize picture;
+    } cases[] = {
+        {"copies", 20, 1500, 1350, QSize(1, 1)},
+        {"whole", 12, 2100, 2100, QSize(2000, 1500)},
     };
+    constexpr int kStepPx = 60;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        globalImage::ClearPictureCache();
+        rf::render::ClearScaledPictureCache();
+        for (const QString &name : QDir(m_dir.path()).entryList(QDir::Files))
+            QFile::remove(m_dir.filePath(name));
+        // The helper's answer: a green picture of the case's size.
+        const QString answer = m_dir.filePath(QStringLiteral("answer"));
+        {
+            QFile f(answer);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            QByteArray head("RFPX");
+            for (const int side : {c.picture.width(), c.picture.height()})
+                for (int k = 0; k < 4; ++k)
+                    head.append(char((side >> (8 * k)) & 0xFF));
+            f.write(head);
+            const QByteArray pixel("\x00\xff\x00\xff", 4);
+            f.write(pixel.repeated(qsizetype(c.picture.width()) * c.picture.height()));
+        }
+        GatedHelper("cat '" + QFile::encodeName(answer) + "'");
+        auto f = Started();
+        rf::Document &doc = f->doc();
+        PictureBoxes(*f, c.boxes);
+        for (int i = 0; i < c.boxes; ++i) {
+            rf::BoxData &b = doc.MutableBox(i);
+            b.Left = float(600 + kStepPx * 15 * i);
+            b.Top = float(600 + kStepPx * 15 * i);
+            b.Width = float(c.widthPx * 15);
+            b.Height = float(c.heightPx * 15);
+            doc.NotifyBoxReplaced(i);
+        }
+        // A corner of box i that no later box covers.
+        const auto corner = [&](int i) {
+            return f->cont()->Image().pixel(40 + kStepPx * i + 20, 40 + kStepPx * i + 20);
+        };
+        const auto everyBoxGreen = [&] {
+            for (int i = 0; i < c.boxes; ++i)
+                if (corner(i) != kGreen)
+                    return false;
+            return true;
+        };
 
-    f->RedibujarTodo();
-    EXPECT_NE(corner(0), kGreen);
-    Open();
-    // Every helper has run and ended, the window running no events
-    // meanwhile: the arrivals wait for it together.
-    const QDeadlineTimer ceiling(rf::test::kHungTestMs);
-    while ((Starts() < kBoxes || AnyHelperRuns()) && !ceiling.hasExpired())
-        QThread::msleep(10);
-    ASSERT_EQ(Starts(), kBoxes);
-    EXPECT_TRUE(rf::test::WaitFor(everyBoxGreen)) << "box 0: " << std::hex << corner(0);
-    for (int redraw = 0; redraw < 2; ++redraw) {
         f->RedibujarTodo();
-        EXPECT_TRUE(everyBoxGreen()) << "redraw " << redraw;
+        EXPECT_NE(corner(0), kGreen);
+        Open();
+        // Every helper has run and ended, the window running no events
+        // meanwhile: the arrivals wait for it together.
+        const QDeadlineTimer ceiling(rf::test::kHungTestMs);
+        while ((Starts() < c.boxes || AnyHelperRuns()) && !ceiling.hasExpired())
+            QThread::msleep(10);
+        ASSERT_EQ(Starts(), c.boxes);
+        EXPECT_TRUE(rf::test::WaitFor(everyBoxGreen)) << "box 0: " << std::hex << corner(0);
+        for (int redraw = 0; redraw < 2; ++redraw) {
+            f->RedibujarTodo();
+            EXPECT_TRUE(everyBoxGreen()) << "redraw " << redraw;
+        }
+        // Every picture was decoded once: none was dropped before the page
+        // drew it.
+        EXPECT_EQ(Starts(), c.boxes);
+        EXPECT_TRUE(m_messages->log().isEmpty());
     }
-    // Every picture was decoded once: no copy was dropped before the page
-    // took it.
-    EXPECT_EQ(Starts(), kBoxes);
-    EXPECT_TRUE(m_messages->log().isEmpty());
 }
