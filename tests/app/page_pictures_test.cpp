@@ -125,11 +125,12 @@ protected:
         doc.dibujarlimites = false;
         doc.SelGradient = -1;
         doc.DoSh = false;
+        // The boxes first: a new box draws the page, which would wait for
+        // the pictures of the boxes before it.
+        for (int i = 1; i < count; ++i)
+            f.NuevoCuadro(0);
         for (int i = 0; i < count; ++i) {
-            if (i > 0)
-                f.NuevoCuadro(0);
-            const int k = i == 0 ? 0 : doc.UBound();
-            rf::BoxData &b = doc.MutableBox(k);
+            rf::BoxData &b = doc.MutableBox(i);
             b.Left = float(600 + 2400 * i);
             b.Top = 600;
             b.Width = 1500;
@@ -140,11 +141,11 @@ protected:
             b.TRANSPARENT = false;
             b.PicArray = NotForQt(first + i);
             b.PictureName = QStringLiteral("foto%1.psd").arg(i);
-            doc.NotifyBoxReplaced(k);
+            doc.NotifyBoxReplaced(i);
         }
     }
-        // The pictures (their n of NotForQt) whose helpers still run; each
-    // helper started by InputHelper keeps its input as "in.<pid>".
+    // The pictures (their n of NotForQt) whose helpers still run; each
+    // helper started by the test keeps its input as "in.<pid>".
     std::set<int> PicturesBeingRead() const
     {
         std::set<int> running;
