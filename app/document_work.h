@@ -51,11 +51,9 @@ public:
 
     // The pictures still being read for the page, and the waits for them.
     PagePictures &Pictures() { return *m_pictures; }
-    rf::pictures::PictureWork &Decoding() { return *m_decoding; }
 
     // Ends the work in the order above; later calls do nothing.
     void Stop();
-    bool Stopped() const { return m_stopped; }
 
 private:
     bool m_stopped = false;

@@ -13,9 +13,9 @@
 //     background (PageWaitMs >= 0), waits a moment at most, only for the
 //     pictures it starts itself and without running events; what is still
 //     being read goes on in the background, and the owner is told on its
-//     own thread when a picture is done (PictureWork::AddArrivalListener), to draw
-//     the page again with it. A later redraw never starts a picture again
-//     nor waits for it while it is being read;
+//     own thread when a picture is done (PictureWork::AddArrivalListener),
+//     to draw the page again with it. A later redraw never starts a picture
+//     again nor waits for it while it is being read;
 //   - otherwise the batch waits under the owner's budget and what it leaves
 //     unread is stopped (helpers killed) and tried again by the next batch.
 // The batch stays the current one while the redraw runs:
@@ -153,8 +153,6 @@ public:
     std::optional<QImage> TakeCopy(const QByteArray &bytes, const PictureCopyForm &form) const;
     // The picture file the batch took on, by its identity (FileIdentity).
     std::optional<Picture> LookupFile(const QString &identity) const;
-
-    PictureWork &Work() const { return m_work; }
 
 private:
     using Job = DecodeJob;
