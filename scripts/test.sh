@@ -44,9 +44,9 @@ ls build-fuzz/tests/fuzz/*_fuzz | xargs -P "$jobs" -I{} bash -c 'fuzz_one "$1"' 
 (cd build-fuzz && ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" ctest -j "$jobs" --output-on-failure)
 
 # ---- ThreadSanitizer ----
-# The tests whose code runs threads of ours (the band pool, the page picture
-# filled in bands, the picture pool and its arrivals with two windows
-# decoding, the undo snapshot writer) built with ThreadSanitizer in
+# The tests whose code runs threads of ours (the worker and band pools, the
+# page picture filled in bands, the picture pool and its arrivals with two
+# windows decoding, the undo snapshot writer) built with ThreadSanitizer in
 # build-tsan/ and run there. The toolkit's library is not built for the race
 # detector: the memory its own code touches through the C library (its
 # allocations and copies, handed between threads under its futex-based
