@@ -4,10 +4,15 @@
 #include "pictures/picture_work.h"
 #include "platform/bands.h"
 
+#include <QCoreApplication>
+
 DocumentWork::DocumentWork(std::unique_ptr<PagePicturesHost> pictureHost)
     : m_bands(rf::BandPool::Share()), m_decoding(std::make_unique<rf::pictures::PictureWork>()),
-      m_pictures(std::make_unique<PagePictures>(std::move(pictureHost), *m_decoding))
+      m_pictures(std::make_unique<PagePictures>(std::move(pictureHost), *m_decoding)),
+      m_quitWatch(std::make_unique<QObject>())
 {
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QObject::connect(app, &QCoreApplication::aboutToQuit, m_quitWatch.get(), [this] { Stop(); });
 }
 
 DocumentWork::~DocumentWork()

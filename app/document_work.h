@@ -27,10 +27,13 @@
 //   4. the band pool: this window's share is let go of; the last share ends
 //      the pool's idle threads.
 // Nothing of it runs after Stop: no thread is left to be ended by a static
-// destructor or by the application's teardown after main returns.
+// destructor or by the application's teardown after main returns. The
+// window's end stops it, and so does the end of the application's event
+// loop, should the window outlive it.
 #include <memory>
 
 class PagePictures;
+class QObject;
 class PagePicturesHost;
 
 namespace rf {
@@ -60,4 +63,6 @@ private:
     std::shared_ptr<rf::BandPool> m_bands;
     std::unique_ptr<rf::pictures::PictureWork> m_decoding;
     std::unique_ptr<PagePictures> m_pictures;
+    // Holds the connection to the end of the application's event loop.
+    std::unique_ptr<QObject> m_quitWatch;
 };
