@@ -2,6 +2,7 @@
 // close request and the exit sequence, the start-up log, and the call points
 // of the services other subsystems provide.
 #include "app/main_window.h"
+#include "app/document_work.h"
 #include "app/page_pictures.h"
 #include "docfile/undo.h"
 #include "docfile/recent_files.h"
@@ -356,7 +357,7 @@ void Form1::closeEvent(QCloseEvent *event)
 {
     // During a wait for pictures the wait ends first; the close is asked
     // for again once the work that waited is over.
-    if (m_pagePictures && m_pagePictures->DeferClose([this] { close(); })) {
+    if (m_work && m_work->Pictures().DeferClose([this] { close(); })) {
         event->ignore();
         return;
     }
@@ -400,7 +401,7 @@ void Form1::SalirWS()
     // A plug-in may ask for the exit while the window waits for pictures:
     // the wait ends first, and the exit follows once the work that waited
     // is over (nothing is taken apart under it).
-    if (m_pagePictures && m_pagePictures->DeferClose([this] { SalirWS(); }))
+    if (m_work && m_work->Pictures().DeferClose([this] { SalirWS(); }))
         return;
     // 1: the windows that are open among these.
     static const char *const kVentanas[] = {"cl", "ft", "gr", "op", "pr", "sh", "sv", "al", "ms", "ptb", "tx"};

@@ -5,6 +5,7 @@
 #include "app/main_window.h"
 #include "app/box_control.h"
 #include "app/box_overlaps.h"
+#include "app/document_work.h"
 #include "app/page_pictures.h"
 #include "app/page_widget.h"
 #include "app/progress_throttle.h"
@@ -38,7 +39,7 @@ public:
     void Logd(const QString &line) override;
     void CrearUndo() override;
     int &PageGrown() override;
-    rf::PictureWaitWindow &PictureWait() override { return m_form.m_pagePictures->Wait(); }
+    rf::PictureWaitWindow &PictureWait() override { return m_form.m_work->Pictures().Wait(); }
     const rf::pictures::DocumentThumbnailReader &DocumentThumbnails() override { return rf::DocumentThumbnails(); }
     bool RedrawKept(bool SinCuadricula, int NumOpt, bool SinFondo) override;
     void PageRedrawn(bool SinCuadricula, int NumOpt, bool SinFondo, bool drewAll) override;
@@ -240,7 +241,7 @@ bool FormRedrawHost::RedrawKept(bool SinCuadricula, int NumOpt, bool SinFondo)
 void FormRedrawHost::PageRedrawn(bool SinCuadricula, int NumOpt, bool SinFondo, bool drewAll)
 {
     m_drawn.reset();
-    m_form.m_pagePictures->RedrawEnded();
+    m_form.m_work->Pictures().RedrawEnded();
     // A flattening (for an export or a print) has the boxes painted over
     // it next, and a live drag's redraw is followed by one at another
     // place: neither is worth keeping.
@@ -266,37 +267,34 @@ void FormRedrawHost::GridDotsNext(bool recorded)
 
 // ---- the pictures still being read ----
 
-std::unique_ptr<PagePicturesHost> PagePictures::FormHost(Form1 &form)
+class FormPagePicturesHost final : public PagePicturesHost
 {
-    // A local class of a friend's member: it reaches the window's parts.
-    class Host final : public PagePicturesHost
+public:
+    explicit FormPagePicturesHost(Form1 &f) : m_form(f) {}
+    QWidget *Window() override { return &m_form; }
+    QProgressBar *ProgressBar() override { return m_form.m_ui.progreso; }
+    bool Redrawing() const override { return m_form.RedrawsUnderWay() > 0; }
+    bool Unloading() const override { return m_form.m_unloading; }
+    bool ShowsPictures() const override
     {
-    public:
-        explicit Host(Form1 &f) : m_form(f) {}
-        QWidget *Window() override { return &m_form; }
-        QProgressBar *ProgressBar() override { return m_form.m_ui.progreso; }
-        bool Redrawing() const override { return m_form.RedrawsUnderWay() > 0; }
-        bool Unloading() const override { return m_form.m_unloading; }
-        bool ShowsPictures() const override
-        {
-            const rf::Document &doc = *m_form.m_doc;
-            if (doc.FondoTipo == 1)
+        const rf::Document &doc = *m_form.m_doc;
+        if (doc.FondoTipo == 1)
+            return true;
+        for (int i = 0; i < doc.Count(); ++i) {
+            if (doc.Box(i).UsePicture)
                 return true;
-            for (int i = 0; i < doc.Count(); ++i) {
-                if (doc.Box(i).UsePicture)
-                    return true;
-            }
-            return false;
         }
-        rf::Notices RepaintWithoutUndo() override
-        {
-            return m_form.RedibujarSinAvisar(false, rf::kRedrawNoUndo, false);
-        }
+        return false;
+    }
+    rf::Notices RepaintWithoutUndo() override { return m_form.RedibujarSinAvisar(false, rf::kRedrawNoUndo, false); }
 
-    private:
-        Form1 &m_form;
-    };
-    return std::make_unique<Host>(form);
+private:
+    Form1 &m_form;
+};
+
+std::unique_ptr<PagePicturesHost> MakeFormPagePicturesHost(Form1 &form)
+{
+    return std::make_unique<FormPagePicturesHost>(form);
 }
 
 // ---- the flattened picture ----

@@ -26,6 +26,7 @@
 #include "model/editing.h"
 #include "app/page_input.h"
 #include "app/page_input_host.h"
+#include "app/document_work.h"
 #include "app/page_pictures.h"
 #include "app/page_widget.h"
 #include "app/ventanas.h"
@@ -65,7 +66,7 @@ Form1::Form1(FormServices &formServices, QWidget *parent)
     resize(rf::TwipsToPixels(9195), rf::TwipsToPixels(7845));
     m_doc->AddObserver(this);
     // The services the lower layers ask of the window, handed down once.
-    m_pagePictures = std::make_unique<PagePictures>(PagePictures::FormHost(*this));
+    m_work = std::make_unique<DocumentWork>(MakeFormPagePicturesHost(*this));
     m_redrawHost = MakeFormRedrawHost(*this);
     m_flattenHost = MakeFormFlattenHost(*this);
     m_loadHost = MakeFormLoadHost(*this);
@@ -88,9 +89,9 @@ Form1::Form1(FormServices &formServices, QWidget *parent)
 
 Form1::~Form1()
 {
-    // The pictures still decoded for the page stop first (helpers killed,
+    // The background work stops first, in its own order (helpers killed,
     // threads joined): nothing arrives at a window being taken apart.
-    m_pagePictures.reset();
+    m_work.reset();
     // The event filters and hooks that call back into this window go before
     // anything else: the child widgets destroyed after this body still send
     // events, and this window is no longer whole by then.

@@ -48,7 +48,8 @@ class PageWidget;
 class PageInput;
 class PageInputHost;
 class LinkList;
-class PagePictures;
+class DocumentWork;
+class PagePicturesHost;
 class Form1;
 
 namespace rf {
@@ -70,6 +71,7 @@ std::unique_ptr<BarHost> MakeFormBarHost(Form1 &form);
 // The window's side of the services lower layers ask of it, made where
 // Form1 is built (app/form_services.cpp).
 std::unique_ptr<rf::render::RedrawHost> MakeFormRedrawHost(Form1 &form);
+std::unique_ptr<PagePicturesHost> MakeFormPagePicturesHost(Form1 &form);
 std::unique_ptr<rf::FlattenHost> MakeFormFlattenHost(Form1 &form);
 std::unique_ptr<rf::LoadHost> MakeFormLoadHost(Form1 &form);
 // The window's side of one editing command (app/form_editing.cpp): the
@@ -675,12 +677,13 @@ private:
     friend class FormRedrawHost;
     friend class FormFlattenHost;
     friend class FormLoadHost;
-    friend class PagePictures;
+    friend class FormPagePicturesHost;
 
     std::unique_ptr<rf::Document> m_doc;
     std::unique_ptr<rf::clsCont> m_cCont;
-    // The pictures still being read for the page, and the waits for them.
-    std::unique_ptr<PagePictures> m_pagePictures;
+    // The window's background work (app/document_work.h): the pictures
+    // still being read for the page and the waits for them among it.
+    std::unique_ptr<DocumentWork> m_work;
     std::unique_ptr<rf::render::RedrawHost> m_redrawHost;
     std::unique_ptr<rf::FlattenHost> m_flattenHost;
     std::unique_ptr<rf::LoadHost> m_loadHost;

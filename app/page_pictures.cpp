@@ -14,8 +14,8 @@ constexpr int kGatherMs = 50;
 
 } // namespace
 
-PagePictures::PagePictures(std::unique_ptr<PagePicturesHost> host)
-    : m_host(std::move(host)), m_wait(m_host->Window())
+PagePictures::PagePictures(std::unique_ptr<PagePicturesHost> host, rf::pictures::PictureWork &work)
+    : m_host(std::move(host)), m_work(work), m_wait(m_host->Window(), work)
 {
     m_repaint.setSingleShot(true);
     m_repaint.setInterval(kGatherMs);
@@ -30,7 +30,7 @@ PagePictures::PagePictures(std::unique_ptr<PagePicturesHost> host)
         if (m_pendingClose)
             m_close.start();
     });
-    m_listener = rf::pictures::AddPictureArrivalListener([this] {
+    m_listener = m_work.AddArrivalListener([this] {
         if (!m_repaint.isActive())
             m_repaint.start();
     });
@@ -38,9 +38,17 @@ PagePictures::PagePictures(std::unique_ptr<PagePicturesHost> host)
 
 PagePictures::~PagePictures()
 {
-    rf::pictures::RemovePictureArrivalListener(m_listener);
+    StopListening();
     m_wait.setAfterWait({});
-    rf::pictures::StopBackgroundDecoding();
+}
+
+void PagePictures::StopListening()
+{
+    if (m_listener != 0)
+        m_work.RemoveArrivalListener(m_listener);
+    m_listener = 0;
+    m_repaint.stop();
+    m_progress.stop();
 }
 
 bool PagePictures::DeferClose(std::function<void()> close)
@@ -72,7 +80,7 @@ void PagePictures::Repaint()
         m_repaint.start();
         return;
     }
-    const int arrived = rf::pictures::HarvestPictures();
+    const int arrived = m_work.Harvest();
     ShowProgress();
     if (arrived == 0)
         return;
@@ -99,7 +107,7 @@ void PagePictures::ShowProgress()
     QProgressBar *bar = m_host->ProgressBar();
     if (!bar)
         return;
-    const rf::pictures::BackgroundCount count = rf::pictures::BackgroundDecoding();
+    const rf::pictures::BackgroundCount count = m_work.Count();
     if (count.total > 0 && count.done < count.total) {
         bar->setRange(0, count.total);
         bar->setValue(count.done);

@@ -9,9 +9,9 @@
 // read. The waiting of an export or a print (with its progress window)
 // belongs here too: a close of the window asked for during it ends the
 // waiting first and is carried out once the work that waited is over, so
-// that nothing is deleted under a running wait. When the window goes, what
-// is still decoded in the background is stopped (helpers killed, threads
-// joined) and nothing more is told to it.
+// that nothing is deleted under a running wait. The decoding itself belongs
+// to the window's owner of background work (app/document_work.h), which
+// ends the listening first when the window goes.
 #include "platform/notices.h"
 #include "windows/picture_wait_window.h"
 
@@ -20,11 +20,10 @@
 #include <functional>
 #include <memory>
 
-class Form1;
 class QProgressBar;
 class QWidget;
 
-// What PagePictures asks of the window (Form1's side is in
+// What PagePictures asks of the window (the main window's side is in
 // app/form_services.cpp).
 class PagePicturesHost
 {
@@ -45,9 +44,9 @@ public:
 class PagePictures
 {
 public:
-    explicit PagePictures(std::unique_ptr<PagePicturesHost> host);
-    // Form1's side of PagePicturesHost (app/form_services.cpp).
-    static std::unique_ptr<PagePicturesHost> FormHost(Form1 &form);
+    // Listens to the arrivals of `work`, the window's decoding, which
+    // outlives this object.
+    PagePictures(std::unique_ptr<PagePicturesHost> host, rf::pictures::PictureWork &work);
     ~PagePictures();
     PagePictures(const PagePictures &) = delete;
     PagePictures &operator=(const PagePictures &) = delete;
@@ -60,6 +59,9 @@ public:
     // A redraw of the page is over: the progress bar is brought up to date
     // once the events run again.
     void RedrawEnded();
+    // No arrival is told to the window any more, nothing is repainted and
+    // no progress is shown from here on.
+    void StopListening();
 
 private:
     // Something went on too long to repaint now (a redraw, a wait, a
@@ -70,6 +72,7 @@ private:
     void CloseIfDue();
 
     std::unique_ptr<PagePicturesHost> m_host;
+    rf::pictures::PictureWork &m_work;
     rf::PictureWaitWindow m_wait;
     // Arrivals close together give one repaint.
     QTimer m_repaint;

@@ -13,9 +13,9 @@
 //     background (PageWaitMs >= 0), waits a moment at most, only for the
 //     pictures it starts itself and without running events; what is still
 //     being read goes on in the background, and the owner is told on its
-//     own thread when a picture is done (AddPictureArrivalListener), to draw
-//     the page again with it. A later redraw never starts a picture again
-//     nor waits for it while it is being read;
+//     own thread when a picture is done (PictureWork::AddArrivalListener),
+//     to draw the page again with it. A later redraw never starts a picture
+//     again nor waits for it while it is being read;
 //   - otherwise the batch waits under the owner's budget and what it leaves
 //     unread is stopped (helpers killed) and tried again by the next batch.
 // The batch stays the current one while the redraw runs:
@@ -23,7 +23,10 @@
 // without decoding them. A decoded picture too large for the cache is kept
 // reduced to 2048 x 2048 pixels' worth, so that a document of many huge
 // pictures is neither held in full nor decoded again by every redraw.
+#include "pictures/made_copies.h"
+#include "pictures/picture_files.h"
 #include "pictures/picture_loader.h"
+#include "pictures/picture_work.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -54,6 +57,9 @@ class PictureWaitHost
 {
 public:
     virtual ~PictureWaitHost();
+    // The decoding the batches of this owner go to (its threads, its
+    // background, its copies).
+    virtual PictureWork &Work() = 0;
     // The budget of one batch in milliseconds.
     virtual int BudgetMs() const = 0;
     // Called on the window's thread, before any drawing, while `batch`
@@ -73,29 +79,12 @@ public:
     virtual bool StartsDecoding() const { return true; }
 };
 
-// A copy of a picture as the page draws it: the picture stretched to
-// `size` over the colour `back`, smoothly (the box's picture) or not (the
-// scratch picture of the box's soft shadow).
-struct PictureCopyForm
-{
-    QSize size;
-    QRgb back = 0xFFFFFFFF;
-    bool smooth = true;
-    bool operator==(const PictureCopyForm &) const = default;
-};
-
-// The copy `form` of `image` (StretchedPicture(image, form)).
-QImage StretchedPicture(const QImage &image, const PictureCopyForm &form);
-
-// The copies the page asked a batch for (PictureBatchOptions::copies):
-// those of `bytes` that a batch made are handed over once, here, from the
-// batch's work or from the copies kept since it ended; nullopt for one not
-// made (yet). Run on the window's thread.
+// The copies the page asked for (PictureBatchOptions::copies): those of
+// `bytes` that the current batch's work made are handed over once, here,
+// from the batch's work or from the copies kept since it ended; nullopt
+// for one not made (yet), or without a current batch. Run on the window's
+// thread.
 std::optional<QImage> TakePictureCopy(const QByteArray &bytes, const PictureCopyForm &form);
-// Empties the copies made and not taken (tests, low memory); the bytes
-// they take now.
-void ClearMadePictureCopies();
-qint64 MadePictureCopiesBytes();
 
 struct PictureBatchResult
 {
@@ -135,8 +124,8 @@ public:
     // cache has no result for and starts decoding them. `budgetMs` <= 0:
     // no budget (the batch waits for every picture, each within its own
     // limits). The batch is the current one until it is destroyed.
-    PictureBatch(const QList<QByteArray> &pictures, int budgetMs, bool start = true);
-    PictureBatch(const QList<QByteArray> &pictures, const PictureBatchOptions &options);
+    PictureBatch(PictureWork &work, const QList<QByteArray> &pictures, int budgetMs, bool start = true);
+    PictureBatch(PictureWork &work, const QList<QByteArray> &pictures, const PictureBatchOptions &options);
     ~PictureBatch() override;
     PictureBatch(const PictureBatch &) = delete;
     PictureBatch &operator=(const PictureBatch &) = delete;
@@ -159,17 +148,23 @@ public:
     // A picture decoded into the copies the page asked for gives nullopt:
     // it is not kept whole (TakePictureCopy gives the copies).
     std::optional<Picture> Lookup(const QByteArray &bytes) const override;
-    // The copy `form` of `bytes` made by the batch's work, taken out of it.
+    // The copy `form` of `bytes` made by the batch's work (kept by it, or
+    // made by a job of the batch), taken out of it.
     std::optional<QImage> TakeCopy(const QByteArray &bytes, const PictureCopyForm &form) const;
     // The picture file the batch took on, by its identity (FileIdentity).
     std::optional<Picture> LookupFile(const QString &identity) const;
 
-    struct Job;
-
 private:
+    using Job = DecodeJob;
     void Take(const std::shared_ptr<Job> &job, bool own);
+    void TakeOn(const std::shared_ptr<Job> &job, std::vector<std::shared_ptr<Job>> &toStart);
+    void TakePicture(const QByteArray &bytes, const QList<PictureCopyForm> &forms,
+                     std::vector<std::shared_ptr<Job>> &toStart);
+    void TakeFile(std::vector<std::shared_ptr<Job>> &toStart);
     int DoneOf(bool ownOnly) const;
+    std::optional<Picture> Answer(const std::shared_ptr<Job> &job) const;
 
+    PictureWork &m_work;
     std::vector<std::shared_ptr<Job>> m_jobs;
     std::vector<std::shared_ptr<Job>> m_own; // started by this batch
     QHash<QByteArray, std::shared_ptr<Job>> m_byBytes;
@@ -198,44 +193,9 @@ std::unique_ptr<PictureBatch> DecodePictures(const QList<QByteArray> &pictures, 
 // A batch that decodes nothing: every picture of `pictures` the cache has
 // no result for is left unread, unless it arrived from the background (a
 // live drag's redraws). Null when another batch is current.
-std::unique_ptr<PictureBatch> LeaveUnread(const QList<QByteArray> &pictures, const QString &file = QString(),
+std::unique_ptr<PictureBatch> LeaveUnread(PictureWork &work, const QList<QByteArray> &pictures,
+                                          const QString &file = QString(),
                                           const QList<QList<PictureCopyForm>> &copies = {});
-
-// ---- the background --------------------------------------------------------
-
-// Hands the pictures that arrived from the background to the cache (the
-// picture files to the kept files); the number that arrived. Run on the
-// window's thread (DecodePictures runs it first).
-int HarvestPictures();
-
-// The pictures being decoded in the background since it was last idle:
-// how many are done, of how many. {0, 0} when nothing is.
-struct BackgroundCount
-{
-    int done = 0;
-    int total = 0;
-};
-BackgroundCount BackgroundDecoding();
-
-// Calls `arrived` on the thread that runs the application's events (the
-// window's) each time a picture decoded in the background is done; several
-// arrivals may be told as one. The id is for RemovePictureArrivalListener,
-// after which `arrived` is never called again.
-int AddPictureArrivalListener(std::function<void()> arrived);
-void RemovePictureArrivalListener(int id);
-
-// Stops everything decoded in the background (helpers killed) and waits
-// for the threads: nothing is told to a listener afterwards about it. The
-// copies made for the page and not taken yet are dropped.
-void StopBackgroundDecoding();
-
-// ---- picture files ---------------------------------------------------------
-
-// What a picture file is now: its path, size and modification time (and
-// the size filter's settings, which decide what reading it gives). A file
-// replaced or changed gets another identity; "" for a path that names no
-// file.
-QString FileIdentity(const QString &path);
 
 // The page's background picture, read from its file as LoadImageFile does:
 // kept by the file's identity, so that an unchanged file is read once. While
@@ -243,17 +203,5 @@ QString FileIdentity(const QString &path);
 // is still being read); without one the file is read here. A missing file
 // gives the placeholder picture.
 Picture BackgroundPicture(const QString &path, const DocumentThumbnailReader &documents);
-
-// Empties the kept picture files (tests).
-void ClearKeptFiles();
-
-// Threads decoding at most at once.
-int PictureDecodeThreads();
-
-// Drops the work still queued, stops the work under way (its helpers are
-// ended) and waits for the threads. Run by itself as the application
-// object goes, once a batch has started work; the threads serve later
-// batches again.
-void EndPictureThreads();
 
 } // namespace rf::pictures

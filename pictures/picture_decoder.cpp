@@ -1,12 +1,12 @@
 #include "pictures/picture_decoder.h"
 
 #include "pictures/freeimage_runtime.h"
+#include "pictures/helper_process.h"
 #include "platform/paths.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QProcess>
 
 #include <algorithm>
 #include <cstring>
@@ -112,17 +112,9 @@ DecodeResult DecodeOutside(const QByteArray &bytes, const QString &nameHint, con
     if (!nameHint.isEmpty())
         args << QStringLiteral("--name") << QFileInfo(nameHint).fileName();
 
-    // Argument list, no shell: nothing in the picture or its name reaches a
-    // command line.
-    QProcess proc;
-    proc.setProcessChannelMode(QProcess::SeparateChannels);
-    proc.setStandardErrorFile(QProcess::nullDevice());
-    proc.start(program, args, QIODevice::ReadWrite);
-    if (!proc.waitForStarted(kTimeoutMs))
-        return Failure(DecodeStatus::NoHelper, QStringLiteral("The picture decoder could not be started: %1")
-                                                   .arg(proc.errorString()));
-    proc.write(bytes);
-    proc.closeWriteChannel();
+    HelperProcess proc;
+    if (const QString error = proc.Start(program, args); !error.isEmpty())
+        return Failure(DecodeStatus::NoHelper, QStringLiteral("The picture decoder could not be started: %1").arg(error));
 
     const qint64 maxAnswer = kHeaderBytes + kMaxPixels * 4;
     QByteArray out;
@@ -131,14 +123,12 @@ DecodeResult DecodeOutside(const QByteArray &bytes, const QString &nameHint, con
     bool tooLong = false;
     bool badHeader = false;
     bool headerChecked = false;
-    while (proc.state() != QProcess::NotRunning) {
+    qint64 written = 0;
+    while (!proc.Ended()) {
         const qint64 left = kTimeoutMs - clock.elapsed();
         if (left <= 0 || stopped())
             break;
-        const int slice = int(std::min<qint64>(left, 100));
-        if (!proc.waitForReadyRead(slice) && proc.state() != QProcess::NotRunning)
-            proc.waitForFinished(slice);
-        out += proc.readAllStandardOutput();
+        proc.Step(bytes, written, out, int(std::min<qint64>(left, 100)));
         // The answer's size is judged from its header as soon as that has
         // come: a picture beyond the limit is not read to its end.
         if (!headerChecked && out.size() >= kHeaderBytes) {
@@ -153,9 +143,8 @@ DecodeResult DecodeOutside(const QByteArray &bytes, const QString &nameHint, con
             break;
         }
     }
-    if (proc.state() != QProcess::NotRunning) {
-        proc.kill();
-        proc.waitForFinished(1000);
+    if (!proc.Ended()) {
+        proc.Kill();
         if (tooLong)
             return Failure(DecodeStatus::Nonsense, QStringLiteral("The picture decoder gave too much data."));
         if (badHeader)
@@ -164,11 +153,10 @@ DecodeResult DecodeOutside(const QByteArray &bytes, const QString &nameHint, con
             return Failure(DecodeStatus::TimedOut, QString());
         return Failure(DecodeStatus::TimedOut, QStringLiteral("The picture decoder did not answer in time."));
     }
-    out += proc.readAllStandardOutput();
 
-    if (proc.exitStatus() != QProcess::NormalExit)
+    if (!proc.NormalExit())
         return Failure(DecodeStatus::Crashed, QStringLiteral("The picture decoder stopped on this picture."));
-    switch (proc.exitCode()) {
+    switch (proc.ExitCode()) {
     case 0:
         break;
     case kExitUnreadable:
@@ -177,7 +165,7 @@ DecodeResult DecodeOutside(const QByteArray &bytes, const QString &nameHint, con
         return Failure(DecodeStatus::NoLibrary, QStringLiteral("Error in loading DLL: %1").arg(library));
     default:
         return Failure(DecodeStatus::Crashed,
-                       QStringLiteral("The picture decoder stopped with code %1.").arg(proc.exitCode()));
+                       QStringLiteral("The picture decoder stopped with code %1.").arg(proc.ExitCode()));
     }
 
     return ParseDecoderAnswer(out);

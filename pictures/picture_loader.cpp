@@ -3,6 +3,7 @@
 #include "model/settings.h"
 #include "pictures/freeimage_runtime.h"
 #include "pictures/image_info.h"
+#include "pictures/made_copies.h"
 #include "pictures/picture_decoder.h"
 
 #include <QBuffer>
@@ -11,6 +12,7 @@
 #include <QHash>
 #include <QImageReader>
 #include <QPainter>
+#include <QSet>
 
 #include <atomic>
 #include <exception>
@@ -167,10 +169,22 @@ const QStringList &FreeImageExtensions()
 // The drawing keeps its own copies of pictures at the size they are drawn
 // (render/picture_copies.h), so a redraw of an unchanged document does not
 // come here: this cache serves the first drawing of a picture at a new
-// size (a box being resized, a print), the soft shadows and the box window.
+// size (a box being resized, a print), the soft shadows, the box window and
+// the boxes too large for a copy, which are drawn from the whole picture.
+// The pictures the page asked for whole (SetWanted) go last: beyond
+// kMaxBytes the others go first, and those asked for only beyond the
+// ceiling of the page's copies, so that a page of many large boxes keeps
+// every picture it draws instead of decoding them again and again.
 class PictureCache
 {
 public:
+    void SetWanted(const QList<QByteArray> &pictures)
+    {
+        m_wanted.clear();
+        for (const QByteArray &bytes : pictures)
+            m_wanted.insert(bytes.constData());
+    }
+
     static constexpr qint64 kMaxBytes = 128LL * 1024 * 1024;
     // One huge picture would push everything else out.
     static constexpr qint64 kMaxEntryBytes = 64LL * 1024 * 1024;
@@ -204,12 +218,20 @@ public:
         m_byAddress[bytes.constData()] = it;
         m_byHash.emplace(it->hash, it);
         m_bytes += cost;
-        while (m_bytes > kMaxBytes || int(m_entries.size()) > kMaxEntries)
-            evictOldest();
+        while (m_bytes > kMaxBytes || int(m_entries.size()) > kMaxEntries) {
+            Iter victim = oldestUnwanted();
+            if (victim == m_entries.end()) {
+                if (m_bytes <= rf::pictures::CopiesCeiling() && int(m_entries.size()) <= kMaxEntries)
+                    break;
+                victim = std::prev(m_entries.end());
+            }
+            evict(victim);
+        }
     }
 
     void clear()
     {
+        m_wanted.clear();
         m_byAddress.clear();
         m_byHash.clear();
         m_entries.clear();
@@ -231,9 +253,18 @@ private:
 
     void touch(Iter it) { m_entries.splice(m_entries.begin(), m_entries, it); }
 
-    void evictOldest()
+    Iter oldestUnwanted()
     {
-        Iter last = std::prev(m_entries.end());
+        for (auto it = m_entries.end(); it != m_entries.begin();) {
+            --it;
+            if (!m_wanted.contains(it->bytes.constData()))
+                return it;
+        }
+        return m_entries.end();
+    }
+
+    void evict(Iter last)
+    {
         auto id = m_byAddress.find(last->bytes.constData());
         if (id != m_byAddress.end() && id->second == last)
             m_byAddress.erase(id);
@@ -249,6 +280,8 @@ private:
     }
 
     std::list<Entry> m_entries;
+    // The buffers of the pictures asked for whole.
+    QSet<const char *> m_wanted;
     std::unordered_map<const char *, Iter> m_byAddress;
     std::unordered_multimap<size_t, Iter> m_byHash;
     qint64 m_bytes = 0;
@@ -529,6 +562,7 @@ Picture LoadImageFile(const QString &rawPath, const DocumentThumbnailReader &doc
 }
 
 void ClearPictureCache() { Cache().clear(); }
+void WantPicturesWhole(const QList<QByteArray> &pictures) { Cache().SetWanted(pictures); }
 int PictureCacheEntries() { return Cache().entries(); }
 qint64 PictureCacheBytes() { return Cache().bytes(); }
 qint64 PicturesDecoded() { return g_decoded.load(std::memory_order_relaxed); }

@@ -164,6 +164,10 @@ QString GetExtension(const QString &path);
 bool IsPictureCached(const QByteArray &bytes);
 void CachePicture(const QByteArray &bytes, const Picture &picture);
 
+// The pictures the page draws whole (no copy of theirs is asked for): the
+// cache lets them go after every other, so that none of them is decoded
+// again while the page shows it. Replaces the list given before.
+void WantPicturesWhole(const QList<QByteArray> &pictures);
 // Empties the decoded-picture cache (tests, low memory).
 void ClearPictureCache();
 // Entries and decoded bytes the cache holds now.

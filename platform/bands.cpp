@@ -1,55 +1,123 @@
 #include "platform/bands.h"
 
+#include "platform/worker_pool.h"
+
 #include <QThread>
-#include <QThreadPool>
 
 #include <algorithm>
-#include <latch>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 namespace rf {
 
 namespace {
 
-constexpr int kMaxBands = 4;
+// Bands of a fill at most: memory is the limit, not the cores.
+constexpr int kMaxFillBands = 4;
+// Threads of the pool at most, beside the caller's.
+constexpr int kMaxHelpers = 7;
+// An idle thread ends after this long; a redraw soon after finds it still.
+constexpr int kIdleMs = 30000;
 
-// Threads of their own: the global pool may be busy decoding pictures, and
-// a band waiting behind those would hold the window up.
-QThreadPool &BandThreads()
+struct Shared
 {
-    static QThreadPool *pool = [] {
-        auto *p = new QThreadPool;
-        p->setMaxThreadCount(std::max(1, std::min(QThread::idealThreadCount(), kMaxBands) - 1));
-        p->setExpiryTimeout(-1);
-        return p;
-    }();
-    return *pool;
+    std::mutex lock;
+    std::weak_ptr<BandPool> pool;
+};
+
+Shared &SharedPool()
+{
+    static Shared shared;
+    return shared;
 }
 
 } // namespace
+
+BandPool::BandPool()
+    : m_threads(std::make_unique<WorkerPool>(std::clamp(QThread::idealThreadCount() - 1, 1, kMaxHelpers), kIdleMs,
+                                             "rf bands"))
+{
+}
+
+// The worker pool joins its threads as it goes.
+BandPool::~BandPool() = default;
+
+int BandPool::MaxHelpers() const
+{
+    return m_threads->MaxThreads();
+}
+
+int BandPool::Threads() const
+{
+    return m_threads->Threads();
+}
+
+void BandPool::Together(int helpers, const std::function<void()> &work)
+{
+    // The helpers' ends are counted under a mutex: what they wrote is then
+    // seen by the caller.
+    std::mutex lock;
+    std::condition_variable ended;
+    int running = 0;
+    for (int i = 0; i < std::min(helpers, MaxHelpers()); ++i) {
+        {
+            std::lock_guard<std::mutex> locker(lock);
+            ++running;
+        }
+        const bool started = m_threads->TryStart([&] {
+            work();
+            std::lock_guard<std::mutex> locker(lock);
+            --running;
+            ended.notify_all();
+        });
+        if (!started) {
+            std::lock_guard<std::mutex> locker(lock);
+            --running;
+            break;
+        }
+    }
+    work();
+    std::unique_lock<std::mutex> locker(lock);
+    ended.wait(locker, [&] { return running == 0; });
+}
+
+std::shared_ptr<BandPool> BandPool::Share()
+{
+    Shared &s = SharedPool();
+    std::lock_guard<std::mutex> locker(s.lock);
+    std::shared_ptr<BandPool> pool = s.pool.lock();
+    if (!pool) {
+        pool = std::make_shared<BandPool>();
+        s.pool = pool;
+    }
+    return pool;
+}
+
+std::shared_ptr<BandPool> BandPool::Live()
+{
+    Shared &s = SharedPool();
+    std::lock_guard<std::mutex> locker(s.lock);
+    return s.pool.lock();
+}
 
 void InBands(int count, int minRows, const std::function<void(int first, int last)> &fn)
 {
     if (count <= 0)
         return;
-    const int cores = std::min(QThread::idealThreadCount(), kMaxBands);
-    const int bands = std::clamp(count / std::max(1, minRows), 1, std::max(1, cores));
+    const std::shared_ptr<BandPool> pool = BandPool::Live();
+    const int cores = pool ? std::min({pool->MaxHelpers() + 1, QThread::idealThreadCount(), kMaxFillBands}) : 1;
+    const int bands = std::clamp(count / std::max(1, minRows), 1, cores);
     if (bands <= 1) {
         fn(0, count);
         return;
     }
     const auto bandStart = [count, bands](int b) { return int(qint64(count) * b / bands); };
-    std::latch done(bands - 1);
-    for (int b = 1; b < bands; ++b) {
-        const int first = bandStart(b), last = bandStart(b + 1);
-        auto job = [&fn, &done, first, last] {
-            fn(first, last);
-            done.count_down();
-        };
-        if (!BandThreads().tryStart(job))
-            job();
-    }
-    fn(0, bandStart(1));
-    done.wait();
+    std::atomic<int> next{0};
+    pool->Together(bands - 1, [&] {
+        for (int b = next.fetch_add(1); b < bands; b = next.fetch_add(1))
+            fn(bandStart(b), bandStart(b + 1));
+    });
 }
 
 } // namespace rf

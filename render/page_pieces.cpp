@@ -4,6 +4,7 @@
 
 #include "graphics/raster.h"
 #include "graphics/surface.h"
+#include "platform/bands.h"
 
 #include <QImage>
 #include <QLineF>
@@ -11,8 +12,6 @@
 #include <QPainter>
 #include <QPen>
 #include <QPolygonF>
-#include <QSemaphore>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <atomic>
@@ -27,12 +26,6 @@ constexpr size_t kRunAtOnce = 1024;
 
 // Work counted for a piece whose extent is not a usable number.
 constexpr double kFarWork = 1.0e6;
-
-QThreadPool &BandThreads()
-{
-    static QThreadPool pool;
-    return pool;
-}
 
 // Lists given back, for the next batch.
 struct SpareLists
@@ -310,16 +303,12 @@ bool PagePieces::DrawInBands(QImage &page, int bands, int threads) const
             DrawSome(p, list.data(), list.size());
         }
     };
-    const int helpers = std::clamp(std::min(threads, bands) - 1, 0, BandThreads().maxThreadCount());
-    QSemaphore done;
-    for (int i = 0; i < helpers; ++i) {
-        BandThreads().start([&] {
-            work();
-            done.release();
-        });
-    }
-    work();
-    done.acquire(helpers);
+    // The window owners' band pool; without one the caller draws every band.
+    const std::shared_ptr<BandPool> pool = BandPool::Live();
+    if (pool)
+        pool->Together(std::min(threads, bands) - 1, work);
+    else
+        work();
     return true;
 }
 

@@ -67,7 +67,8 @@ public:
     // Every piece in order with `p`.
     void Draw(QPainter &p) const;
     // Every piece on `page` in `bands` bands of rows, on up to `threads`
-    // threads (the caller's among them), with no painter open on the page
+    // threads (the caller's among them, the others from the live band
+    // pool of platform/bands.h), with no painter open on the page
     // meanwhile except an idle one. The page gets the pixels Draw with a
     // fresh painter over it gives. False, with nothing drawn, for a page
     // these painters do not reach the same way (not 32 bits a pixel, or

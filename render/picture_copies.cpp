@@ -1,5 +1,6 @@
 #include "render/picture_copies.h"
 
+#include "pictures/made_copies.h"
 #include "platform/byte_buffers.h"
 
 #include <QHash>
@@ -71,8 +72,14 @@ void PictureCopies::Keep(const PictureId &id, int w, int h, int32_t back, const 
 
 void PictureCopies::FitTo(qint64 need)
 {
-    m_capacity = std::clamp(2 * std::max<qint64>(need, 0), kMinBytes, kMaxBytes);
+    need = std::clamp<qint64>(need, 0, Ceiling());
+    m_capacity = std::max(std::clamp(2 * need, kMinBytes, kMaxBytes), need);
     EvictBeyond(m_capacity);
+}
+
+qint64 PictureCopies::Ceiling()
+{
+    return std::max(kMaxBytes, pictures::CopiesCeiling());
 }
 
 void PictureCopies::EvictBeyond(qint64 capacity)

@@ -6,7 +6,8 @@
 // scratch picture's back colour), so a redraw of a document whose boxes kept
 // their sizes decodes nothing, and the copies of a whole page take what the
 // page shows, not what its pictures' files hold. The store is sized from
-// what one page needs (PictureCopies::FitTo), within kMaxBytes.
+// what one page needs (PictureCopies::FitTo): never below it, so that every
+// box of the page keeps its copy, and with room to spare within kMaxBytes.
 //
 // Pictures are told apart by a hash of their bytes (and their length).
 // Hashing every picture's bytes at every redraw would cost as much as a
@@ -47,7 +48,7 @@ struct PictureCopy
 class PictureCopies
 {
 public:
-    // Most the store holds, whatever a page needs.
+    // Most the store keeps beyond what the page needs.
     static constexpr qint64 kMaxBytes = 512LL * 1024 * 1024;
     // Least it is given, so that a few boxes being resized keep their
     // earlier copies.
@@ -67,8 +68,14 @@ public:
     // Room for a page whose pictures take `need` bytes at their drawn
     // sizes: twice that (the copies before and after every box of the page
     // changed size, so that undoing it decodes nothing), at least kMinBytes,
-    // at most kMaxBytes. The oldest copies beyond it go.
+    // at most kMaxBytes, and never less than `need` up to Ceiling(): a page
+    // whose copies were dropped while it is drawn would have boxes without
+    // their pictures until they are decoded again. The oldest copies beyond
+    // it go.
     void FitTo(qint64 need);
+    // Most a page's copies may take: a quarter of the machine's memory, at
+    // least kMaxBytes.
+    static qint64 Ceiling();
 
     void Clear();
     int Entries() const { return int(m_lru.size()); }

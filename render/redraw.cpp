@@ -342,7 +342,7 @@ Notices RedibujarTodo(Document &doc, clsSurface &Screen, RedrawHost &hooks, bool
     std::unique_ptr<pictures::PictureBatch> batch;
     if (NumOpt == kRedrawDragLive) {
         const WantedPictures wanted = CurrentPictures(doc, hooks, pageScale);
-        batch = pictures::LeaveUnread(wanted.pictures, BackgroundFile(doc), wanted.copies);
+        batch = pictures::LeaveUnread(hooks.PictureWait().Work(), wanted.pictures, BackgroundFile(doc), wanted.copies);
     } else {
         batch = DecodeForDrawing(doc, hooks, !SinCuadricula, pageScale);
     }

@@ -9,3 +9,22 @@ sanitized_configure() {
     -DCMAKE_CXX_FLAGS="-fno-omit-frame-pointer -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined" \
     -DRAMIFLOXIA_TESTS=ON -DRAMIFLOXIA_TEST_TIMEOUT=2400 -DRAMIFLOXIA_BENCH=OFF -DRAMIFLOXIA_FUZZ=ON >/dev/null
 }
+
+# build-tsan/: the tests whose code runs threads of ours, compiled with
+# ThreadSanitizer (clang; lightly optimised, line tables only). Only those
+# test programs are built, with the libraries they link.
+tsan_tests=(
+  test_platform_worker_pool_test    # the pool our threads run on
+  test_platform_bands_test          # the band pool
+  test_platform_large_image_test    # the page picture, filled in bands
+  test_pictures_picture_batch_test  # the picture pool
+  test_windows_picture_wait_window_test  # the waits on it
+  test_app_page_pictures_test       # the arrivals, two windows decoding
+  test_docfile_undo_test            # the undo snapshot writer
+)
+tsan_configure() {
+  cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
+    -DCMAKE_CXX_FLAGS="-fno-omit-frame-pointer -fsanitize=thread" \
+    -DRAMIFLOXIA_TESTS=ON -DRAMIFLOXIA_TEST_TIMEOUT=2400 -DRAMIFLOXIA_BENCH=OFF -DRAMIFLOXIA_FUZZ=OFF >/dev/null
+}

@@ -42,3 +42,19 @@ ls build-fuzz/tests/fuzz/*_fuzz | xargs -P "$jobs" -I{} bash -c 'fuzz_one "$1"' 
 # The tests under the sanitizers. Leaks are not looked for here: the
 # toolkit's own caches stay allocated at exit.
 (cd build-fuzz && ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" ctest -j "$jobs" --output-on-failure)
+
+# ---- ThreadSanitizer ----
+# The tests whose code runs threads of ours (the worker and band pools, the
+# page picture filled in bands, the picture pool and its arrivals with two
+# windows decoding, the undo snapshot writer) built with ThreadSanitizer in
+# build-tsan/ and run there. The toolkit's library is not built for the race
+# detector: the memory its own code touches through the C library (its
+# allocations and copies, handed between threads under its futex-based
+# locks) is not counted (ignore_noninstrumented_modules); our code's
+# accesses and every lock of the standard library are. scripts/tsan.supp
+# says what else is left out, and why.
+tsan_configure
+cmake --build build-tsan -j "$jobs" --target "${tsan_tests[@]}" ramifloxia-picdecode
+(cd build-tsan && \
+  TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1:suppressions=$PWD/../scripts/tsan.supp" \
+  ctest -j "$jobs" --output-on-failure -R "^($(IFS='|'; echo "${tsan_tests[*]}"))\$")

@@ -9,7 +9,7 @@
 
 namespace rf {
 
-PictureWaitWindow::PictureWaitWindow(QWidget *parent) : m_parent(parent) {}
+PictureWaitWindow::PictureWaitWindow(QWidget *parent, pictures::PictureWork &work) : m_parent(parent), m_work(work) {}
 
 PictureWaitWindow::~PictureWaitWindow()
 {

@@ -23,9 +23,11 @@ namespace rf {
 class PictureWaitWindow final : public pictures::PictureWaitHost
 {
 public:
-    explicit PictureWaitWindow(QWidget *parent);
+    // The waits go to `work`, the window's decoding.
+    PictureWaitWindow(QWidget *parent, pictures::PictureWork &work);
     ~PictureWaitWindow() override;
 
+    pictures::PictureWork &Work() override { return m_work; }
     int BudgetMs() const override { return m_budgetMs; }
     void setBudgetMs(int ms) { m_budgetMs = ms; }
     void Wait(pictures::PictureBatch &batch) override;
@@ -51,6 +53,7 @@ public:
 
 private:
     QPointer<QWidget> m_parent;
+    pictures::PictureWork &m_work;
     int m_budgetMs = pictures::kPictureBudgetMs;
     bool m_startsDecoding = true;
     QPointer<QProgressDialog> m_dialog;

@@ -14,6 +14,7 @@
 #include "pictures/picture_batch.h"
 #include "pictures/picture_decoder.h"
 #include "pictures/picture_loader.h"
+#include "platform/bands.h"
 #include "platform/dispatch.h"
 #include "render/shapes.h"
 #include "tests/support/scoped_global.h"
@@ -27,10 +28,15 @@
 #include <QFile>
 #include <QPointer>
 #include <QProgressBar>
+#include <QDeadlineTimer>
+#include <QThread>
 #include <QProgressDialog>
 #include <QTimer>
 
+#include <QDir>
+
 #include <csignal>
+#include <set>
 #include <sys/types.h>
 
 namespace {
@@ -109,20 +115,22 @@ protected:
         return false;
     }
 
-    // Box i at (600 + 2400 i, 600), 1500 twips square, showing picture i;
+    // Box i at (600 + 2400 i, 600), 1500 twips square, showing picture
+    // first + i;
     // nothing else drawn where the tests look.
-    static void PictureBoxes(Form1 &f, int count)
+    static void PictureBoxes(Form1 &f, int count, int first = 0)
     {
         rf::Document &doc = f.doc();
         doc.Grid = false;
         doc.dibujarlimites = false;
         doc.SelGradient = -1;
         doc.DoSh = false;
+        // The boxes first: a new box draws the page, which would wait for
+        // the pictures of the boxes before it.
+        for (int i = 1; i < count; ++i)
+            f.NuevoCuadro(0);
         for (int i = 0; i < count; ++i) {
-            if (i > 0)
-                f.NuevoCuadro(0);
-            const int k = i == 0 ? 0 : doc.UBound();
-            rf::BoxData &b = doc.MutableBox(k);
+            rf::BoxData &b = doc.MutableBox(i);
             b.Left = float(600 + 2400 * i);
             b.Top = 600;
             b.Width = 1500;
@@ -131,11 +139,35 @@ protected:
             b.Shape = 0;
             b.UsePicture = true;
             b.TRANSPARENT = false;
-            b.PicArray = NotForQt(i);
+            b.PicArray = NotForQt(first + i);
             b.PictureName = QStringLiteral("foto%1.psd").arg(i);
-            doc.NotifyBoxReplaced(k);
+            doc.NotifyBoxReplaced(i);
         }
     }
+    // The pictures (their n of NotForQt) whose helpers still run; each
+    // helper started by the test keeps its input as "in.<pid>".
+    std::set<int> PicturesBeingRead() const
+    {
+        std::set<int> running;
+        const QDir dir(m_dir.path());
+        for (const QString &name : dir.entryList({QStringLiteral("in.*")})) {
+            const pid_t pid = pid_t(name.mid(3).toInt());
+            QFile in(dir.filePath(name));
+            if (pid > 0 && ::kill(pid, 0) == 0 && in.open(QIODevice::ReadOnly)) {
+                const QByteArray bytes = in.readAll();
+                if (bytes.size() > 4)
+                    running.insert(int(bytes.at(4)) - 1);
+            }
+        }
+        return running;
+    }
+    // The threads of this process.
+    static int Threads()
+    {
+        return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+    }
+
+
     // The middle of box i on the page.
     static QRgb BoxMiddle(Form1 &f, int i) { return f.cont()->Image().pixel(90 + 160 * i, 90); }
     static QRgb PageCorner(Form1 &f) { return f.cont()->Image().pixel(3, f.cont()->Image().height() - 4); }
@@ -273,5 +305,143 @@ TEST_F(PagePicturesTest, ClosingTheWindowDuringAnExportsWaitEndsTheWaitFirst)
 
         EXPECT_TRUE(rf::test::WaitFor([&] { return f.isNull(); })) << way.what;
         EXPECT_TRUE(rf::test::WaitFor([&] { return !AnyHelperRuns(); })) << way.what;
+    }
+}
+
+// Two windows in one process, each decoding its own pictures in the
+// background: ending the second leaves the first's decoding going (its
+// helpers run on, its pictures arrive and are drawn without another key),
+// the second's helpers are killed with it, and once both windows are gone
+// no thread of their work is left. (A window's end stopped the decoding of
+// every window.)
+TEST_F(PagePicturesTest, TwoWindowsKeepTheirOwnDecodingAndLeaveNoThreadBehind)
+{
+    const QString helper = rf::test::StandInHelper(
+        m_dir, "input", "cat > '" + Dir() + "/in.'$$; echo x >> '" + Dir() + "/count'; "
+                        "while [ ! -f '" + Dir() + "/gate' ]; do sleep 0.05; done; "
+                        "printf 'RFPX\\001\\000\\000\\000\\001\\000\\000\\000\\000\\377\\000\\377'");
+    ASSERT_FALSE(helper.isEmpty());
+    rf::pictures::SetPictureDecoderProgram(helper);
+    // A window made, redrawn and ended first: what a window starts once for
+    // the whole process (the undo snapshot writer, for now) is counted in
+    // the threads before.
+    {
+        auto once = Started();
+        once->RedibujarTodo();
+    }
+    const int before = Threads();
+    ASSERT_FALSE(rf::BandPool::Live());
+
+    auto first = Started();
+    auto second = Started();
+    PictureBoxes(*first, 2, 0);
+    PictureBoxes(*second, 2, 2);
+    first->RedibujarTodo();
+    second->RedibujarTodo();
+    ASSERT_TRUE(rf::test::WaitFor([&] { return PicturesBeingRead() == std::set<int>{0, 1, 2, 3}; }));
+    EXPECT_TRUE(rf::BandPool::Live());
+
+    second.reset();
+    // The second window's helpers are gone with it; the first's run on.
+    EXPECT_EQ(PicturesBeingRead(), (std::set<int>{0, 1}));
+    Open();
+    EXPECT_TRUE(rf::test::WaitFor([&] { return BoxMiddle(*first, 0) == kGreen && BoxMiddle(*first, 1) == kGreen; }));
+    EXPECT_EQ(Starts(), 4);
+    EXPECT_TRUE(rf::BandPool::Live()) << "the first window still holds the band pool";
+
+    first.reset();
+    EXPECT_FALSE(rf::BandPool::Live());
+    EXPECT_TRUE(PicturesBeingRead().empty());
+    // Our pools' threads are joined as the windows go; a thread the
+    // toolkit started for itself meanwhile ends within its own idle time.
+    EXPECT_TRUE(rf::test::WaitFor([&] { return Threads() <= before; })) << Threads() << " threads, " << before
+                                                                         << " before";
+}
+
+// Overlapping boxes, each shifted 60 pixels from the one before, whose
+// pictures at the size they are drawn take more than was kept before: every
+// box shows its picture once the decoding has arrived, and at every later
+// redraw, and no picture is decoded twice. The pictures arrive together,
+// while the window runs no events, as for a busy window. Two ways a box's
+// picture is drawn:
+//   - copies: twenty boxes of 1 500 x 1 350 pixels, drawn from copies made
+//     at that size off the window's thread (8 MB each; those beyond 64 MB
+//     were dropped before the page took them);
+//   - whole: twelve boxes of 2 100 x 2 100 pixels, too large for a copy,
+//     drawn from pictures of 2 000 x 1 500 pixels kept whole (12 MB each;
+//     those beyond the picture cache's 128 MB were let go of).
+// (Either way the boxes whose pictures went stayed blank.)
+TEST_F(PagePicturesTest, EveryBoxShowsItsPictureHoweverManyArriveAtOnce)
+{
+    const struct
+    {
+        const char *what;
+        int boxes, widthPx, heightPx;
+        QSize picture;
+    } cases[] = {
+        {"copies", 20, 1500, 1350, QSize(1, 1)},
+        {"whole", 12, 2100, 2100, QSize(2000, 1500)},
+    };
+    constexpr int kStepPx = 60;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        globalImage::ClearPictureCache();
+        rf::render::ClearScaledPictureCache();
+        for (const QString &name : QDir(m_dir.path()).entryList(QDir::Files))
+            QFile::remove(m_dir.filePath(name));
+        // The helper's answer: a green picture of the case's size.
+        const QString answer = m_dir.filePath(QStringLiteral("answer"));
+        {
+            QFile f(answer);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            QByteArray head("RFPX");
+            for (const int side : {c.picture.width(), c.picture.height()})
+                for (int k = 0; k < 4; ++k)
+                    head.append(char((side >> (8 * k)) & 0xFF));
+            f.write(head);
+            const QByteArray pixel("\x00\xff\x00\xff", 4);
+            f.write(pixel.repeated(qsizetype(c.picture.width()) * c.picture.height()));
+        }
+        GatedHelper("cat '" + QFile::encodeName(answer) + "'");
+        auto f = Started();
+        rf::Document &doc = f->doc();
+        PictureBoxes(*f, c.boxes);
+        for (int i = 0; i < c.boxes; ++i) {
+            rf::BoxData &b = doc.MutableBox(i);
+            b.Left = float(600 + kStepPx * 15 * i);
+            b.Top = float(600 + kStepPx * 15 * i);
+            b.Width = float(c.widthPx * 15);
+            b.Height = float(c.heightPx * 15);
+            doc.NotifyBoxReplaced(i);
+        }
+        // A corner of box i that no later box covers.
+        const auto corner = [&](int i) {
+            return f->cont()->Image().pixel(40 + kStepPx * i + 20, 40 + kStepPx * i + 20);
+        };
+        const auto everyBoxGreen = [&] {
+            for (int i = 0; i < c.boxes; ++i)
+                if (corner(i) != kGreen)
+                    return false;
+            return true;
+        };
+
+        f->RedibujarTodo();
+        EXPECT_NE(corner(0), kGreen);
+        Open();
+        // Every helper has run and ended, the window running no events
+        // meanwhile: the arrivals wait for it together.
+        const QDeadlineTimer ceiling(rf::test::kHungTestMs);
+        while ((Starts() < c.boxes || AnyHelperRuns()) && !ceiling.hasExpired())
+            QThread::msleep(10);
+        ASSERT_EQ(Starts(), c.boxes);
+        EXPECT_TRUE(rf::test::WaitFor(everyBoxGreen)) << "box 0: " << std::hex << corner(0);
+        for (int redraw = 0; redraw < 2; ++redraw) {
+            f->RedibujarTodo();
+            EXPECT_TRUE(everyBoxGreen()) << "redraw " << redraw;
+        }
+        // Every picture was decoded once: none was dropped before the page
+        // drew it.
+        EXPECT_EQ(Starts(), c.boxes);
+        EXPECT_TRUE(m_messages->log().isEmpty());
     }
 }

@@ -73,7 +73,6 @@ protected:
     {
         SetPictureDecoderProgram(QString());
         globalImage::ClearPictureCache();
-        ClearMadePictureCopies();
     }
     // A stand-in helper: a shell script with the given body.
     QString Script(const char *name, const QByteArray &body) { return rf::test::StandInHelper(m_dir, name, body); }
@@ -119,7 +118,7 @@ TEST_F(Batch, EveryFailureOfADocumentIsReadInOneBatch)
         EXPECT_TRUE(globalImage::IsPictureCached(NotForQt(i))) << i;
         EXPECT_TRUE(globalImage::PictureFromPicArray(NotForQt(i)).placeholder) << i;
     }
-    EXPECT_EQ(PictureBatch(Pictures(19), 0, false).Total(), 0);
+    EXPECT_EQ(PictureBatch(wait.Work(), Pictures(19), 0, false).Total(), 0);
 }
 
 // What the budget leaves unread is not kept, is not decoded again while the
@@ -184,18 +183,19 @@ TEST_F(Batch, CancelKillsTheHelpersAndKeepsNothing)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !AnyHelperRuns(dir); }, 30000));
 }
 
-// What runs as the application object goes: the work under way stops, its
+// What runs as the work's owner stops it: the work under way stops, its
 // helpers end, and the threads are done when it returns (a thread still
 // ending its helper at exit met the application's teardown). The threads
 // then serve a later batch.
-TEST_F(Batch, EndingThePictureThreadsStopsTheWorkAndWaitsForIt)
+TEST_F(Batch, StoppingTheWorkStopsItsJobsAndWaitsForThem)
 {
     SetPictureDecoderProgram(Script("hang", "echo $$ > '" + Dir() + "/pid.'$$; exec sleep 600"));
     const QDir dir(m_dir.path());
+    BlockingPictureWait wait(600000);
     {
-        PictureBatch batch(Pictures(2), 0, true);
+        PictureBatch batch(wait.Work(), Pictures(2), 0, true);
         ASSERT_TRUE(QTest::qWaitFor([&] { return dir.entryList({QStringLiteral("pid.*")}).size() == 2; }, 30000));
-        EndPictureThreads();
+        wait.Work().Stop();
         EXPECT_EQ(batch.Done(), batch.Total());
         const PictureBatchResult r = batch.Collect();
         EXPECT_EQ(r.decoded, 0);
@@ -205,7 +205,6 @@ TEST_F(Batch, EndingThePictureThreadsStopsTheWorkAndWaitsForIt)
 
     SetPictureDecoderProgram(
         Script("green", "cat >/dev/null; printf 'RFPX\\001\\000\\000\\000\\001\\000\\000\\000\\000\\377\\000\\377'"));
-    BlockingPictureWait wait(600000);
     const auto batch = DecodePictures(Pictures(1), wait);
     ASSERT_TRUE(batch);
     EXPECT_TRUE(globalImage::IsPictureCached(NotForQt(0)));
@@ -220,10 +219,10 @@ TEST_F(Batch, WithoutABatchPicturesDecodeWhenAskedFor)
     EXPECT_FALSE(p.skipped);
     EXPECT_TRUE(p.placeholder);
 
-    const auto outer = LeaveUnread(Pictures(2));
+    CancelAtOnce cancel;
+    const auto outer = LeaveUnread(cancel.Work(), Pictures(2));
     ASSERT_TRUE(outer);
     EXPECT_TRUE(globalImage::PictureFromPicArray(NotForQt(1)).skipped);
-    CancelAtOnce cancel;
     EXPECT_FALSE(DecodePictures(Pictures(3), cancel));
     EXPECT_EQ(cancel.waits, 0);
 }
@@ -309,15 +308,20 @@ TEST_F(Batch, APictureAskedForCopiesIsKeptAsThoseCopiesAlone)
         EXPECT_EQ(batch->Total(), 1);
     }
     EXPECT_FALSE(globalImage::IsPictureCached(png));
-    EXPECT_GT(MadePictureCopiesBytes(), 0);
-    for (const PictureCopyForm &form : {smooth, plain}) {
-        const std::optional<QImage> copy = TakePictureCopy(png, form);
-        ASSERT_TRUE(copy) << form.smooth;
-        EXPECT_EQ(*copy, StretchedPicture(decoded, form)) << form.smooth;
-        EXPECT_FALSE(TakePictureCopy(png, form)) << form.smooth;
+    MadeCopies &made = wait.Work().Copies();
+    EXPECT_GT(made.Bytes(), 0);
+    {
+        // The page takes them during its next redraw.
+        const auto next = LeaveUnread(wait.Work(), {png});
+        for (const PictureCopyForm &form : {smooth, plain}) {
+            const std::optional<QImage> copy = TakePictureCopy(png, form);
+            ASSERT_TRUE(copy) << form.smooth;
+            EXPECT_EQ(*copy, StretchedPicture(decoded, form)) << form.smooth;
+            EXPECT_FALSE(TakePictureCopy(png, form)) << form.smooth;
+        }
+        EXPECT_EQ(made.Bytes(), 0);
+        EXPECT_FALSE(TakePictureCopy(png, PictureCopyForm{QSize(14, 7), qRgb(255, 255, 255), true}));
     }
-    EXPECT_EQ(MadePictureCopiesBytes(), 0);
-    EXPECT_FALSE(TakePictureCopy(png, PictureCopyForm{QSize(14, 7), qRgb(255, 255, 255), true}));
 
     // The same picture for a print: decoded whole and kept.
     const auto whole = DecodePictures({png}, wait, false);

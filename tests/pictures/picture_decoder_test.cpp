@@ -99,6 +99,22 @@ TEST_F(Decoder, CrashHangAndNonsenseGiveThePlaceholderAndOneError)
     }
 }
 
+// A helper that reads none of a large picture and ends: the bytes it never
+// took are dropped without a signal to the program, and its answer counts.
+// (The helper is started without forking the program, whose threads run.)
+TEST_F(Decoder, AHelperThatEndsWithoutReadingIsHeardOut)
+{
+    QByteArray large = NotForQt();
+    large.append(QByteArray(16 << 20, '\x55'));
+    SetPictureDecoderProgram(Script("deaf", "exit 2"));
+    EXPECT_EQ(DecodeOutside(large).status, DecodeStatus::Unreadable);
+    SetPictureDecoderProgram(Script("deaf_green",
+                                    "printf 'RFPX\\001\\000\\000\\000\\001\\000\\000\\000\\000\\377\\000\\377'"));
+    const DecodeResult r = DecodeOutside(large);
+    ASSERT_EQ(r.status, DecodeStatus::Decoded) << r.detail.toStdString();
+    EXPECT_EQ(r.image.pixel(0, 0), qRgb(0, 255, 0));
+}
+
 TEST_F(Decoder, NamesAndBytesNeverReachAShell)
 {
     // The helper gets the file name as one argument: quotes, semicolons and

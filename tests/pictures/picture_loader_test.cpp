@@ -418,3 +418,41 @@ TEST_F(PictureLoading, DecodedPicturesAreCachedByTheirBytes)
     EXPECT_EQ(globalImage::PictureCacheEntries(), 0);
     EXPECT_EQ(globalImage::PictureCacheBytes(), 0);
 }
+
+// Twenty pictures of 8 MB, more than the 128 MB the cache keeps of pictures
+// no page asked for: those the page draws whole all stay, whatever their
+// size, and are let go of once the page asks for others; without them the
+// cache keeps to its bound, the oldest going first. (A page of twenty large boxes lost
+// the pictures of its first boxes and drew them blank until they were
+// decoded again.)
+TEST_F(PictureLoading, PicturesThePageDrawsWholeStayCached)
+{
+    constexpr int kPictures = 20;
+    QList<QByteArray> bytes;
+    for (int i = 0; i < kPictures; ++i)
+        bytes << QByteArray(64, char('a' + i));
+    Picture big;
+    big.image = QImage(1448, 1448, QImage::Format_ARGB32);
+    ASSERT_GT(big.image.sizeInBytes() * kPictures, qint64(128) << 20);
+    const auto cached = [&] {
+        int n = 0;
+        for (const QByteArray &b : bytes)
+            n += globalImage::IsPictureCached(b) ? 1 : 0;
+        return n;
+    };
+
+    globalImage::WantPicturesWhole(bytes);
+    for (const QByteArray &b : bytes)
+        globalImage::CachePicture(b, big);
+    EXPECT_EQ(cached(), kPictures);
+
+    // Asked for no more: the cache comes back within its bound at the next
+    // picture, the oldest going first.
+    globalImage::WantPicturesWhole({});
+    globalImage::CachePicture(QByteArray(64, 'z'), big);
+    EXPECT_LE(globalImage::PictureCacheBytes(), qint64(128) << 20);
+    EXPECT_LT(cached(), kPictures);
+    EXPECT_TRUE(globalImage::IsPictureCached(bytes.last()));
+    EXPECT_FALSE(globalImage::IsPictureCached(bytes.first()));
+    globalImage::ClearPictureCache();
+}

@@ -2,6 +2,8 @@
 // other picture: size, row length, drawing, copies that do not share pixels.
 #include "platform/large_image.h"
 
+#include "platform/bands.h"
+
 #include <QPainter>
 
 #include <memory>
@@ -150,9 +152,11 @@ TEST(RoomyImage, ShrinkingKeepsItsMemoryAndGrowingAgainShowsOnlyTheFill)
 
 // Guards pixels of the old drawing left in a page about to be drawn again
 // (a full redraw that changes the page's size keeps nothing of it), however
-// the change of size lays the rows out.
+// the change of size lays the rows out. The fill is shared out in bands on
+// the band pool, as a window's owner of background work holds it.
 TEST(RoomyImage, KeepingNothingLeavesOnlyTheFill)
 {
+    const std::shared_ptr<rf::BandPool> bands = rf::BandPool::Share();
     const QColor back(0x20, 0x40, 0x60);
     const QSize first(569, 473);
     struct Case

@@ -11,6 +11,7 @@
 // filled without a pen, odd-even), everything else through the screen
 // surface's own members.
 #include "render/lines.h"
+#include "platform/bands.h"
 #include "render/page_pieces.h"
 
 #include "model/document.h"
@@ -300,6 +301,8 @@ rf::render::PagePieces RandomPieces(unsigned seed, int w, int h)
 // gives the bytes of one painter drawing every piece in order.
 TEST(PagePiecesTest, BandsGiveTheBytesOfOnePainter)
 {
+    // The band pool, as a window's owner of background work holds it.
+    const std::shared_ptr<rf::BandPool> pool = rf::BandPool::Share();
     for (QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
         for (unsigned seed = 1; seed <= 2; ++seed) {
             const rf::render::PagePieces pieces = RandomPieces(seed, 300, 170);

@@ -359,8 +359,9 @@ TEST_F(PictureCopiesTest, PrinterDrawsAtItsOwnSize)
 }
 
 // The store is sized from the page: twice what its pictures take at their
-// drawn sizes, at least kMinBytes, at most kMaxBytes; beyond it the copies
-// used longest ago go.
+// drawn sizes, at least kMinBytes, at most kMaxBytes, but never less than
+// the page needs (up to a quarter of the machine's memory); beyond it the
+// copies used longest ago go.
 TEST_F(PictureCopiesTest, SizedFromWhatThePageNeeds)
 {
     PictureCopies copies;
@@ -371,8 +372,11 @@ TEST_F(PictureCopiesTest, SizedFromWhatThePageNeeds)
         {0, PictureCopies::kMinBytes},
         {PictureCopies::kMinBytes / 2, PictureCopies::kMinBytes},
         {100LL << 20, 200LL << 20},
+        {PictureCopies::kMaxBytes / 2, PictureCopies::kMaxBytes},
         {PictureCopies::kMaxBytes, PictureCopies::kMaxBytes},
-        {qint64(1) << 40, PictureCopies::kMaxBytes},
+        // 20 copies of 3 000 x 2 700 pixels: the page's copies all fit.
+        {20LL * 3000 * 2700 * 4, std::min(20LL * 3000 * 2700 * 4, PictureCopies::Ceiling())},
+        {qint64(1) << 50, PictureCopies::Ceiling()},
     };
     for (const auto &s : sizes) {
         copies.FitTo(s.need);

@@ -466,16 +466,19 @@ TEST(ShadowPixelsTest, AlphaShadowOfAPictureFromItsMadeCopyIsTheSame)
     const auto form = rf::render::ShadowCopyWanted(doc, 0);
     ASSERT_TRUE(form);
     rf::pictures::BlockingPictureWait wait(600000);
-    ASSERT_TRUE(rf::pictures::DecodePictures({png}, wait, false, QString(), {{*form}}));
-    Page fromCopy;
-    fromCopy.Draw(doc);
-    EXPECT_EQ(fromCopy.image, decodedHere.image);
+    {
+        // The copy is taken during the redraw that follows the decoding.
+        const auto batch = rf::pictures::DecodePictures({png}, wait, false, QString(), {{*form}});
+        ASSERT_TRUE(batch);
+        Page fromCopy;
+        fromCopy.Draw(doc);
+        EXPECT_EQ(fromCopy.image, decodedHere.image);
+    }
     // Neither the batch nor the shadow kept the picture whole.
     EXPECT_FALSE(globalImage::IsPictureCached(png));
     // The shadow is kept: nothing more is asked of the picture for it.
     EXPECT_FALSE(rf::render::ShadowCopyWanted(doc, 0));
     rf::render::ClearAlphaShadowCache();
-    rf::pictures::ClearMadePictureCopies();
 }
 
 TEST(ShadowPixelsTest, AlphaShadowsAreKeptWhileNothingChanges)

@@ -1,6 +1,7 @@
 #pragma once
 // A picture wait without a window, for tests and benchmarks: waits without
-// running events, for the budget given.
+// running events, for the budget given. It owns the decoding its batches go
+// to, which it stops as it goes.
 #include "pictures/picture_batch.h"
 
 namespace rf::pictures {
@@ -9,6 +10,7 @@ class BlockingPictureWait : public PictureWaitHost
 {
 public:
     explicit BlockingPictureWait(int budgetMs = kPictureBudgetMs) : m_budgetMs(budgetMs) {}
+    PictureWork &Work() override { return m_work; }
     int BudgetMs() const override { return m_budgetMs; }
     void setBudgetMs(int ms) { m_budgetMs = ms; }
     void Wait(PictureBatch &batch) override
@@ -19,6 +21,7 @@ public:
 
 private:
     int m_budgetMs;
+    PictureWork m_work;
 };
 
 } // namespace rf::pictures

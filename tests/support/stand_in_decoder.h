@@ -28,6 +28,8 @@ inline QString StandInHelper(const QTemporaryDir &dir, const char *name, const Q
 struct CancelAtOnce : rf::pictures::PictureWaitHost
 {
     int waits = 0;
+    rf::pictures::PictureWork work;
+    rf::pictures::PictureWork &Work() override { return work; }
     int BudgetMs() const override { return 600000; }
     void Wait(rf::pictures::PictureBatch &batch) override
     {

@@ -43,11 +43,12 @@ protected:
     }
     void TearDown() override
     {
-        pictures::StopBackgroundDecoding();
+        m_work.Stop();
         pictures::SetPictureDecoderProgram(QString());
         globalImage::ClearPictureCache();
     }
     QTemporaryDir m_dir;
+    pictures::PictureWork m_work;
 };
 
 } // namespace
@@ -55,7 +56,7 @@ protected:
 TEST_F(PictureWait, CancelEndsTheWaitingWithThePicturesUnread)
 {
     QWidget owner;
-    PictureWaitWindow wait(&owner);
+    PictureWaitWindow wait(&owner, m_work);
     // Presses the cancel button once the progress window shows.
     bool pressed = false;
     QTimer poll;
@@ -99,7 +100,7 @@ TEST_F(PictureWait, EscapeAndClosingTheWindowEndTheWaitingToo)
     for (const auto &way : ways) {
         globalImage::ClearPictureCache();
         QWidget owner;
-        PictureWaitWindow wait(&owner);
+        PictureWaitWindow wait(&owner, m_work);
         bool done = false;
         QTimer poll;
         poll.setInterval(20);
@@ -125,7 +126,7 @@ TEST_F(PictureWait, EscapeAndClosingTheWindowEndTheWaitingToo)
 TEST_F(PictureWait, ThePagesRedrawWaitsAMomentWithoutTheWindow)
 {
     QWidget owner;
-    PictureWaitWindow wait(&owner);
+    PictureWaitWindow wait(&owner, m_work);
     bool shown = false;
     QTimer poll;
     poll.setInterval(20);
@@ -137,7 +138,7 @@ TEST_F(PictureWait, ThePagesRedrawWaitsAMomentWithoutTheWindow)
     EXPECT_FALSE(batch->Cancelled());
     EXPECT_EQ(wait.ProgressWindow(), nullptr);
     EXPECT_TRUE(globalImage::PictureFromPicArray(NotForQt(0)).skipped);
-    const pictures::BackgroundCount reading = pictures::BackgroundDecoding();
+    const pictures::BackgroundCount reading = m_work.Count();
     EXPECT_EQ(reading.total, 1);
     EXPECT_EQ(reading.done, 0);
 }

@@ -1,0 +1,35 @@
+#include "app/document_work.h"
+
+#include "app/page_pictures.h"
+#include "pictures/picture_work.h"
+#include "platform/bands.h"
+
+#include <QCoreApplication>
+
+DocumentWork::DocumentWork(std::unique_ptr<PagePicturesHost> pictureHost)
+    : m_bands(rf::BandPool::Share()), m_decoding(std::make_unique<rf::pictures::PictureWork>()),
+      m_pictures(std::make_unique<PagePictures>(std::move(pictureHost), *m_decoding)),
+      m_quitWatch(std::make_unique<QObject>())
+{
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QObject::connect(app, &QCoreApplication::aboutToQuit, m_quitWatch.get(), [this] { Stop(); });
+}
+
+DocumentWork::~DocumentWork()
+{
+    Stop();
+}
+
+void DocumentWork::Stop()
+{
+    if (m_stopped)
+        return;
+    m_stopped = true;
+    // 1. The arrivals.
+    m_pictures->StopListening();
+    // 2. The picture decoding.
+    m_decoding->Stop();
+    // 3. The snapshot writer (none of its own here yet).
+    // 4. The band pool.
+    m_bands.reset();
+}

@@ -1,0 +1,117 @@
+#include "pictures/made_copies.h"
+
+#include "platform/byte_buffers.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+#include <unistd.h>
+
+namespace rf::pictures {
+
+QImage StretchedPicture(const QImage &image, const PictureCopyForm &form)
+{
+    QImage out(form.size, QImage::Format_RGB32);
+    if (out.isNull())
+        return out;
+    out.fill(QColor::fromRgba(form.back));
+    if (!image.isNull()) {
+        QPainter p(&out);
+        p.setRenderHint(QPainter::SmoothPixmapTransform, form.smooth);
+        p.drawImage(QRect(QPoint(0, 0), form.size), image);
+    }
+    return out;
+}
+
+qint64 CopiesCeiling()
+{
+    static const qint64 ceiling = [] {
+        const long pages = ::sysconf(_SC_PHYS_PAGES);
+        const long size = ::sysconf(_SC_PAGESIZE);
+        return pages > 0 && size > 0 ? qint64(pages) * size / 4 : 0;
+    }();
+    return ceiling;
+}
+
+qint64 CopyBytes(const PictureCopyForm &form)
+{
+    return qint64(std::max(0, form.size.width())) * std::max(0, form.size.height()) * 4;
+}
+
+void MadeCopies::SetWanted(const QList<QByteArray> &pictures, const QList<QList<PictureCopyForm>> &copies)
+{
+    m_wanted = 0;
+    m_wantedCopies.clear();
+    for (qsizetype n = 0; n < pictures.size() && n < copies.size(); ++n) {
+        for (const PictureCopyForm &form : copies.at(n)) {
+            m_wanted += CopyBytes(form);
+            m_wantedCopies.emplace_back(pictures.at(n), form);
+        }
+    }
+}
+
+bool MadeCopies::Wanted(const Copy &copy) const
+{
+    return std::any_of(m_wantedCopies.begin(), m_wantedCopies.end(), [&](const auto &w) {
+        return w.second == copy.form && SameBytes(w.first, copy.bytes);
+    });
+}
+
+void MadeCopies::Shrink(bool unwantedOnly)
+{
+    for (auto it = m_copies.begin(); it != m_copies.end() && m_bytes > Bound();) {
+        if (unwantedOnly && Wanted(*it)) {
+            ++it;
+            continue;
+        }
+        m_bytes -= it->image.sizeInBytes();
+        it = m_copies.erase(it);
+    }
+}
+
+qint64 MadeCopies::Bound() const
+{
+    return std::max(kLeastBytes, std::min(m_wanted, CopiesCeiling()));
+}
+
+std::list<MadeCopies::Copy>::const_iterator MadeCopies::Find(const QByteArray &bytes,
+                                                           const PictureCopyForm &form) const
+{
+    return std::find_if(m_copies.begin(), m_copies.end(),
+                        [&](const Copy &c) { return c.form == form && SameBytes(c.bytes, bytes); });
+}
+
+bool MadeCopies::Has(const QByteArray &bytes, const PictureCopyForm &form) const
+{
+    return Find(bytes, form) != m_copies.end();
+}
+
+void MadeCopies::Keep(const QByteArray &bytes, const PictureCopyForm &form, QImage image)
+{
+    if (Has(bytes, form))
+        return;
+    m_bytes += image.sizeInBytes();
+    m_copies.push_back(Copy{bytes, form, std::move(image)});
+    Shrink(true);
+    Shrink(false);
+}
+
+std::optional<QImage> MadeCopies::Take(const QByteArray &bytes, const PictureCopyForm &form)
+{
+    const auto it = Find(bytes, form);
+    if (it == m_copies.end())
+        return std::nullopt;
+    QImage image = it->image;
+    m_bytes -= image.sizeInBytes();
+    m_copies.erase(it);
+    return image;
+}
+
+void MadeCopies::Clear()
+{
+    m_copies.clear();
+    m_bytes = 0;
+}
+
+} // namespace rf::pictures
