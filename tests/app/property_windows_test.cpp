@@ -14,6 +14,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
+#include <QTest>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScrollBar>
@@ -121,6 +123,36 @@ TEST_F(PropertyWindows, ShadowMenuOpensTheWindowOfTheKind)
     EXPECT_EQ(f->get_ShProf(), prof + 30);
     EXPECT_GT(f->get_NivelUndo(), undo);
     sh->close();
+}
+
+TEST_F(PropertyWindows, AlphaShadowWindowClosedFromItsTitleBarIsCancelled)
+{
+    auto f = Started();
+    f->set_TipoSombra(2);
+    f->set_ASHBlur(3);
+    // Escape does nothing (the window ends through its buttons); closing it
+    // as the window manager does (Alt+F4, the title bar) or by close() ends
+    // it without writing, and the menu command returns.
+    const std::function<void(QWidget *)> closes[] = {
+        [](QWidget *w) {
+            QCloseEvent e;
+            QApplication::sendEvent(w, &e);
+        },
+        [](QWidget *w) { w->close(); },
+    };
+    for (const auto &close : closes) {
+        bool escapeKept = false;
+        WhenShown("ash", [&escapeKept, close](QWidget *w) {
+            w->findChild<QScrollBar *>(QStringLiteral("sBlur"))->setValue(9);
+            QTest::keyClick(w, Qt::Key_Escape);
+            escapeKept = w->isVisible();
+            close(w);
+        });
+        f->MenuItem(QStringLiteral("mConfigSombras"))->trigger();
+        EXPECT_TRUE(escapeKept);
+        EXPECT_EQ(f->get_ASHBlur(), 3);
+        EXPECT_FALSE(rf::Ventanas::IsLoaded(QStringLiteral("ash")));
+    }
 }
 
 TEST_F(PropertyWindows, BackgroundPresetsRedrawThePage)
