@@ -467,7 +467,9 @@ QString Form1::ObtenerNombreFicheroHash(const QString &Ruta) const
 
 bool Form1::GuardarBitmap(const QString &FileName, const QVariant &Disp, int PrintOr, bool ForPrint)
 {
-    return GuardarBitmap(FileName, SurfaceArg(Disp), PrintOr, ForPrint);
+    // A plug-in that leaves the surface empty may pass it as an empty text.
+    const bool emptyText = Disp.metaType() == QMetaType::fromType<QString>() && Disp.toString().isEmpty();
+    return GuardarBitmap(FileName, emptyText ? nullptr : SurfaceArg(Disp), PrintOr, ForPrint);
 }
 
 bool Form1::CabeTexto(QObject *obj)

@@ -378,7 +378,8 @@ public:
     Q_INVOKABLE void CrearUndo();
     Q_INVOKABLE void BorrarUndo();
     Q_INVOKABLE void Undo();
-    bool GuardarBitmap(const QString &FileName, int PrintOr = 0, bool ForPrint = false);
+    // With the file name alone, the by-name form below (the screen surface).
+    bool GuardarBitmap(const QString &FileName, int PrintOr, bool ForPrint = false);
     bool GuardarBitmap(const QString &FileName, rf::clsSurface *Disp, int PrintOr, bool ForPrint);
     Q_INVOKABLE bool IsBinary(const QString &FileName) const;
     Q_INVOKABLE QByteArray ReadFile(const QString &FileName) const;
@@ -530,7 +531,8 @@ public:
     Q_INVOKABLE void ApplyBoxProp(const QVariant &Index, const QVariant &ppb, bool Selection, bool Ppicture);
     Q_INVOKABLE bool FontExists(const QString &sFontName) const;
     Q_INVOKABLE QString ObtenerNombreFicheroHash(const QString &Ruta) const;
-    Q_INVOKABLE bool GuardarBitmap(const QString &FileName, const QVariant &Disp, int PrintOr = 0,
+    // `Disp` absent, Nothing or an empty text is the screen surface.
+    Q_INVOKABLE bool GuardarBitmap(const QString &FileName, const QVariant &Disp = QVariant(), int PrintOr = 0,
                                    bool ForPrint = false);
     Q_INVOKABLE bool CabeTexto(QObject *obj);
     Q_INVOKABLE QString ZPad(const QVariant &num, int Digits) const;

@@ -14,8 +14,20 @@ class FormServices;
 // whole).
 QString CommandLineOf(const QStringList &arguments);
 
+// How the program was asked to start: its command line and whether its
+// window starts minimised (`kArgMinimizado` as the first argument, which
+// tool button 0 gives a further instance; what follows it is the command
+// line).
+struct StartRequest
+{
+    QString commandLine;
+    bool minimised = false;
+};
+StartRequest StartRequestOf(const QStringList &arguments);
+
 // Shows the main window (not modally) with `commandLine` as its command
 // line, and returns it. The window deletes itself when it has unloaded.
 // The window is built with `services` (which must outlive it): those of the
-// layers above this one (the plug-in host) come in through them.
-Form1 *Main(const QString &commandLine, FormServices &services);
+// layers above this one (the plug-in host) come in through them. With
+// `minimised` the window starts minimised and takes the focus.
+Form1 *Main(const QString &commandLine, FormServices &services, bool minimised = false);

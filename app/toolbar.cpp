@@ -175,8 +175,9 @@ void MainToolbar::tool_MouseDown(int Index, int Button, int Shift, float X, floa
                 f->NuevoEsquema();
         } else {
             // The program's own file with an argument list, never a command
-            // line built as text.
-            f->IniciarPrograma(QCoreApplication::applicationFilePath(), QStringList());
+            // line built as text; the new window starts minimised.
+            f->IniciarPrograma(QCoreApplication::applicationFilePath(),
+                               QStringList{QString::fromLatin1(kArgMinimizado)});
         }
         break;
     case 1:

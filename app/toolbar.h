@@ -12,6 +12,10 @@
 #include <functional>
 #include <memory>
 
+// The first argument with which button 0 starts a further instance of the
+// program: its window starts minimised and takes the focus.
+inline constexpr char kArgMinimizado[] = "--ramifloxia-minimizado";
+
 class CommandHost;
 class FontColumnsPopup;
 class QMenu;

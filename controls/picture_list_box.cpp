@@ -1,5 +1,7 @@
 #include "controls/picture_list_box.h"
 
+#include "platform/dispatch.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -12,6 +14,14 @@
 #include <cmath>
 
 namespace {
+
+// An index that names no item, reported to the caller as a by-name call
+// reports it.
+rf::DispatchError OutOfRange(const char *member)
+{
+    return rf::DispatchError(9, QStringLiteral("Subscript out of range"), QString::fromLatin1(member));
+}
+
 constexpr int kBarWidth = 17;
 constexpr int kAutoScrollMs = 100;
 }  // namespace
@@ -90,12 +100,11 @@ void fsImgListBox::setValue(int ItemIndex, bool checked)
     Refresh();
 }
 
-bool fsImgListBox::Text(QString *text) const
+QString fsImgListBox::Text() const
 {
-    const bool ok = m_selected >= 0 && m_selected < m_items.size();
-    if (text)
-        *text = ok ? m_items.at(m_selected).caption : QString();
-    return ok;
+    if (m_selected < 0 || m_selected >= m_items.size())
+        throw OutOfRange("Text");
+    return m_items.at(m_selected).caption;
 }
 
 void fsImgListBox::Refresh()
@@ -104,23 +113,21 @@ void fsImgListBox::Refresh()
     update();
 }
 
-bool fsImgListBox::RemoveItem(int ItemIndex)
+void fsImgListBox::RemoveItem(int ItemIndex)
 {
     if (ItemIndex < 0 || m_items.size() <= 1)
-        return false;
+        throw OutOfRange("RemoveItem");
     m_items.removeAt(std::min<qsizetype>(ItemIndex, m_items.size() - 1));
     Refresh();
-    return true;
 }
 
-bool fsImgListBox::MoveItem(int ItemIndex, int DestIndex)
+void fsImgListBox::MoveItem(int ItemIndex, int DestIndex)
 {
     const qsizetype n = m_items.size();
     if (ItemIndex < 0 || DestIndex < 0 || ItemIndex >= n || DestIndex >= n)
-        return false;
+        throw OutOfRange("MoveItem");
     m_items.swapItemsAt(ItemIndex, DestIndex);
     Refresh();
-    return true;
 }
 
 void fsImgListBox::SetValue(int ItemIndex, int ValType, const QVariant &NewValue)

@@ -49,18 +49,18 @@ public:
     // repaints and does nothing outside the list.
     bool value(int ItemIndex) const;
     void setValue(int ItemIndex, bool checked);
-    // The caption of the selected item; false (and "" in *text) when
-    // `Selected` names no item.
-    bool Text(QString *text) const;
+    // The caption of the selected item. Out of range (error 9 to the
+    // caller, as a by-name call reports it) when `Selected` names no item.
+    Q_INVOKABLE QString Text() const;
     Q_INVOKABLE void Refresh();
     // Removes an item; later items move up one place; repaints. An index
-    // above the last removes the last item. False (nothing changes) for a
-    // negative index, the only remaining item or an empty list. `Selected`
-    // is not adjusted.
-    Q_INVOKABLE bool RemoveItem(int ItemIndex);
-    // Exchanges two items and repaints; false (nothing changes) when either
-    // index lies outside the list.
-    Q_INVOKABLE bool MoveItem(int ItemIndex, int DestIndex);
+    // above the last removes the last item. A negative index, the only
+    // remaining item or an empty list is out of range (error 9 to the
+    // caller) and changes nothing. `Selected` is not adjusted.
+    Q_INVOKABLE void RemoveItem(int ItemIndex);
+    // Exchanges two items and repaints; an index outside the list is out of
+    // range (error 9 to the caller) and changes nothing.
+    Q_INVOKABLE void MoveItem(int ItemIndex, int DestIndex);
     // ValType 0 the caption, 1 the icon, 2 the check value; then repaints.
     // An index outside the list or a value of the wrong kind changes nothing.
     Q_INVOKABLE void SetValue(int ItemIndex, int ValType, const QVariant &NewValue);

@@ -1,7 +1,6 @@
 #include "controls/tab_strip.h"
 
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
 #include "controls/tab_pane.h"
@@ -156,46 +155,6 @@ int ctlTabs::HitTest(const QPoint &p) const
     return 0;
 }
 
-std::vector<int> ctlTabs::TabWidths(int room, const QFont &bold) const
-{
-    const int n = tabs();
-    std::vector<int> widths(static_cast<size_t>(n), m_tabsWidth);
-    if (n <= 0)
-        return widths;
-    // Room a caption needs: its bold width and the margins it is drawn with.
-    const QFontMetricsF fm(bold);
-    std::vector<int> need(static_cast<size_t>(n), 0);
-    int extra = 0;
-    for (int i = 0; i < n; ++i) {
-        need[size_t(i)] = int(std::ceil(fm.horizontalAdvance(m_captions.value(i)))) + 8;
-        if (need[size_t(i)] > m_tabsWidth) {
-            extra += need[size_t(i)] - m_tabsWidth;
-            widths[size_t(i)] = need[size_t(i)];
-        }
-    }
-    // Taken from the spare room of the strip first, then from the tabs whose
-    // captions leave some, evenly; a caption never gets less than it needs.
-    int over = extra - std::max(0, room - 1 - n * m_tabsWidth);
-    while (over > 0) {
-        int donors = 0;
-        for (int i = 0; i < n; ++i)
-            if (widths[size_t(i)] > need[size_t(i)])
-                ++donors;
-        if (donors == 0)
-            break;
-        const int share = std::max(1, over / donors);
-        for (int i = 0; i < n && over > 0; ++i) {
-            const int spare = widths[size_t(i)] - need[size_t(i)];
-            if (spare <= 0)
-                continue;
-            const int take = std::min({share, spare, over});
-            widths[size_t(i)] -= take;
-            over -= take;
-        }
-    }
-    return widths;
-}
-
 void ctlTabs::DrawTabs()
 {
     const int W = width();
@@ -244,34 +203,31 @@ void ctlTabs::DrawTabs()
     QFont normal = font();
     QFont active = font();
     active.setBold(!active.bold());
-    // Tabs side by side keep the designed width while their caption fits
-    // (in the selected tab's bold face too); a longer caption widens its tab
-    // and takes the room from the tabs that have some to spare.
-    const std::vector<int> widths = m_style <= 3 ? TabWidths(W, active) : std::vector<int>(size_t(n), TW);
-    int total = 0;
-    for (int w : widths)
-        total += w;
-    int before = 0;
     for (int i = 1; i <= n; ++i) {
-        const int tw = widths[size_t(i - 1)];
+        const int tw = TW;
         int l = 0, t = 0;
         switch (m_style) {
-        case 0: l = before; t = 0; break;
-        case 1: l = W - total + before - 1; t = 0; break;
-        case 2: l = before; t = H - TH - 1; break;
-        case 3: l = W - total + before - 1; t = H - TH - 1; break;
+        case 0: l = (i - 1) * TW; t = 0; break;
+        case 1: l = W - n * TW + (i - 1) * TW - 1; t = 0; break;
+        case 2: l = (i - 1) * TW; t = H - TH - 1; break;
+        case 3: l = W - n * TW + (i - 1) * TW - 1; t = H - TH - 1; break;
         case 4: l = 0; t = (i - 1) * TH; break;
         case 5: l = W - TW - 1; t = (i - 1) * TH; break;
         case 6: l = 0; t = H - n * TH + (i - 1) * TH - 1; break;
         default: l = W - TW - 1; t = H - n * TH + (i - 1) * TH - 1; break;
         }
-        before += tw;
+        // Right and bottom exclusive: neighbouring tabs share a pixel column
+        // or row, and the band overlaps the body's edge by one pixel.
         const QRect outer = FromLTRB(l, t, l + tw + 1, t + TH + 1);
         QColor text;
+        // Each tab paints its own rectangle and no more: a style may paint
+        // a selected tab's joint with the body further than the tab reaches.
+        p.setClipRect(outer);
         if (m_themed) {
             QStyleOptionTab tab;
             tab.initFrom(this);
             tab.rect = i == m_selected ? outer : FromLTRB(l + 1, t + 1, l + tw, t + TH);
+            p.setClipRect(tab.rect);
             tab.shape = m_style <= 1 ? QTabBar::RoundedNorth
                         : m_style <= 3 ? QTabBar::RoundedSouth
                         : (m_style == 4 || m_style == 6) ? QTabBar::RoundedWest
@@ -302,8 +258,18 @@ void ctlTabs::DrawTabs()
             text = palette().color(QPalette::ButtonText);
             m_rects[size_t(i - 1)] = inner;
         }
-        const QFontMetricsF fm(p.font());
         const QString cap = m_captions[i - 1];
+        // A caption wider than its tab is drawn smaller, whole, inside it.
+        {
+            const double room = std::max(1, tw - 8);
+            const double need = QFontMetricsF(p.font()).horizontalAdvance(cap);
+            if (need > room && p.font().pointSizeF() > 0) {
+                QFont smaller = p.font();
+                smaller.setPointSizeF(std::max(1.0, smaller.pointSizeF() * room / need));
+                p.setFont(smaller);
+            }
+        }
+        const QFontMetricsF fm(p.font());
         const double cw = fm.horizontalAdvance(cap), ch = fm.height();
         const double ol = outer.left(), ot = outer.top(), orr = outer.left() + outer.width(),
                      ob = outer.top() + outer.height();
@@ -321,7 +287,9 @@ void ctlTabs::DrawTabs()
         if (i != m_selected && m_themed)
             y += 2;
         p.setPen(text);
+        p.setClipRect(outer);
         p.drawText(QPointF(x, y + fm.ascent()), cap);
+        p.setClipping(false);
     }
     p.end();
     update();

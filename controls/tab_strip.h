@@ -79,8 +79,6 @@ protected:
 
 private:
     void DrawTabs();
-    // Widths of the tabs side by side in a strip `room` pixels wide.
-    std::vector<int> TabWidths(int room, const QFont &bold) const;
 
     qint32 m_tabsWidth = 70;
     qint32 m_tabsHeight = 20;

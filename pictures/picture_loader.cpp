@@ -14,8 +14,12 @@
 #include <QPainter>
 #include <QSet>
 
+#include <algorithm>
 #include <atomic>
+#include <deque>
 #include <exception>
+#include <mutex>
+#include <optional>
 #include <initializer_list>
 #include <utility>
 #include <list>
@@ -192,20 +196,18 @@ public:
 
     const Picture *find(const QByteArray &bytes)
     {
-        auto id = m_byAddress.find(bytes.constData());
-        if (id != m_byAddress.end() && id->second->bytes.size() == bytes.size()) {
-            touch(id->second);
-            return &id->second->picture;
-        }
-        const size_t h = qHash(bytes);
-        auto range = m_byHash.equal_range(h);
-        for (auto it = range.first; it != range.second; ++it) {
-            if (it->second->bytes == bytes) {
-                touch(it->second);
-                return &it->second->picture;
-            }
-        }
-        return nullptr;
+        const std::optional<Iter> it = locate(bytes);
+        if (!it)
+            return nullptr;
+        touch(*it);
+        return &(*it)->picture;
+    }
+
+    // Forgets the result for these bytes, if one is kept.
+    void erase(const QByteArray &bytes)
+    {
+        if (const std::optional<Iter> it = locate(bytes))
+            remove(*it);
     }
 
     void insert(const QByteArray &bytes, const Picture &pic)
@@ -225,7 +227,7 @@ public:
                     break;
                 victim = std::prev(m_entries.end());
             }
-            evict(victim);
+            remove(victim);
         }
     }
 
@@ -263,20 +265,34 @@ private:
         return m_entries.end();
     }
 
-    void evict(Iter last)
+    std::optional<Iter> locate(const QByteArray &bytes)
     {
-        auto id = m_byAddress.find(last->bytes.constData());
-        if (id != m_byAddress.end() && id->second == last)
-            m_byAddress.erase(id);
-        auto range = m_byHash.equal_range(last->hash);
+        auto id = m_byAddress.find(bytes.constData());
+        if (id != m_byAddress.end() && id->second->bytes.size() == bytes.size())
+            return id->second;
+        const size_t h = qHash(bytes);
+        auto range = m_byHash.equal_range(h);
         for (auto it = range.first; it != range.second; ++it) {
-            if (it->second == last) {
+            if (it->second->bytes == bytes)
+                return it->second;
+        }
+        return std::nullopt;
+    }
+
+    void remove(Iter entry)
+    {
+        auto id = m_byAddress.find(entry->bytes.constData());
+        if (id != m_byAddress.end() && id->second == entry)
+            m_byAddress.erase(id);
+        auto range = m_byHash.equal_range(entry->hash);
+        for (auto it = range.first; it != range.second; ++it) {
+            if (it->second == entry) {
                 m_byHash.erase(it);
                 break;
             }
         }
-        m_bytes -= last->cost;
-        m_entries.erase(last);
+        m_bytes -= entry->cost;
+        m_entries.erase(entry);
     }
 
     std::list<Entry> m_entries;
@@ -302,30 +318,44 @@ bool IsBuiltInType(const QString &type)
 // Qt's reader on bytes, the picture's size judged from its header first:
 // a picture larger than the reader's allocation limit is refused by it
 // anyway, so it is not read at all.
+QImage ReadJudged(QImageReader &reader)
+{
+    const QSize size = reader.size();
+    const qint64 limitMb = QImageReader::allocationLimit();
+    if (size.isValid() && limitMb > 0 && qint64(size.width()) * size.height() * 4 > limitMb * 1024 * 1024)
+        return {};
+    return reader.read();
+}
+
 QImage QtFromBytesJudged(const QByteArray &bytes)
 {
-    return AskReaderOnBytes(bytes, [](QImageReader &reader) -> QImage {
-        const QSize size = reader.size();
-        const qint64 limitMb = QImageReader::allocationLimit();
-        if (size.isValid() && limitMb > 0 && qint64(size.width()) * size.height() * 4 > limitMb * 1024 * 1024)
-            return {};
-        return reader.read();
-    });
+    return AskReaderOnBytes(bytes, ReadJudged);
 }
 
 // Pictures decoded from bytes so far, on any thread.
 std::atomic<qint64> g_decoded{0};
 
-Picture DecodePicArray(const QByteArray &bytes, const DecodeControl &control)
+bool Decoded(const Picture &p)
 {
-    g_decoded.fetch_add(1, std::memory_order_relaxed);
-    const QString type = globalImage::DetectImageType(bytes);
-    if (IsBuiltInType(type))
-        return globalImage::PictureFromBytes(bytes);
-    // PNG and the Netpbm and X types: Qt reads them itself.
-    QImage img = QtFromBytesJudged(bytes);
-    if (!img.isNull())
-        return ImageResult(img);
+    return !p.isNull() && !p.placeholder && p.errorNumber == kNoError && !p.skipped;
+}
+
+// Qt's reader on bytes of the picture type `type` (a file extension), the
+// size judged as above.
+QImage QtAsType(const QByteArray &bytes, const QString &type)
+{
+    QBuffer buf;
+    buf.setData(bytes);
+    if (!buf.open(QIODevice::ReadOnly))
+        return {};
+    QImageReader reader(&buf, type.toLatin1());
+    return ReadJudged(reader);
+}
+
+// FreeImage's answer, with a file name of the type `type` (when not empty)
+// for bytes whose contents it does not recognise.
+Picture FreeImageAsType(const QByteArray &bytes, const QString &type, const DecodeControl &control)
+{
     // Asked only now: the library is loaded into the program only once a
     // picture needs it, after the Qt readers (and their plug-ins) had their
     // turn, as they always have.
@@ -333,7 +363,124 @@ Picture DecodePicArray(const QByteArray &bytes, const DecodeControl &control)
         return PlaceholderResult(kErrDllNotLoaded, DllText());
     // FreeImage decodes outside the program: a hostile picture that makes
     // it crash or loop costs only the helper process.
-    return ViaHelper(bytes, QString(), control);
+    return ViaHelper(bytes, type.isEmpty() ? QString() : QStringLiteral("picture.") + type, control);
+}
+
+// The picture types a file name may name (its extension, lower case).
+QString PictureTypeOfName(const QString &name)
+{
+    const QString ext = globalImage::GetExtension(name).toLower();
+    return BuiltInExtensions().contains(ext) || FreeImageExtensions().contains(ext) ? ext : QString();
+}
+
+// The type that the file name a box's picture came from gives its bytes
+// (the box's `PictureName`), for bytes whose contents name no type a
+// decoder reads: an uncompressed Targa starts like a cursor, a Photo CD
+// image has no signature at all. Keyed by the size and the first and last
+// bytes, so that no picture is held and any copy of the bytes finds it;
+// bounded, the oldest forgotten first.
+class PictureNames
+{
+public:
+    static constexpr size_t kMaxEntries = 2048;
+
+    // True when the type is new for these bytes.
+    bool set(const QByteArray &bytes, const QString &type)
+    {
+        const Key k = KeyOf(bytes);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = m_types.find(k);
+        if (it != m_types.end()) {
+            if (it->second == type)
+                return false;
+            it->second = type;
+            return true;
+        }
+        m_types.emplace(k, type);
+        m_order.push_back(k);
+        while (m_order.size() > kMaxEntries) {
+            m_types.erase(m_order.front());
+            m_order.pop_front();
+        }
+        return true;
+    }
+
+    QString get(const QByteArray &bytes) const
+    {
+        const Key k = KeyOf(bytes);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto it = m_types.find(k);
+        return it == m_types.end() ? QString() : it->second;
+    }
+
+    void clear()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_types.clear();
+        m_order.clear();
+    }
+
+private:
+    struct Key
+    {
+        qsizetype size = 0;
+        size_t head = 0;
+        size_t tail = 0;
+        bool operator==(const Key &) const = default;
+    };
+    struct KeyHash
+    {
+        size_t operator()(const Key &k) const { return qHashMulti(0, k.size, k.head, k.tail); }
+    };
+    static Key KeyOf(const QByteArray &bytes)
+    {
+        constexpr qsizetype kEdge = 4096;
+        const qsizetype n = std::min(bytes.size(), kEdge);
+        return {bytes.size(), qHash(QByteArrayView(bytes.constData(), n)),
+                qHash(QByteArrayView(bytes.constData() + bytes.size() - n, n))};
+    }
+
+    mutable std::mutex m_mutex;
+    std::unordered_map<Key, QString, KeyHash> m_types;
+    std::deque<Key> m_order;
+};
+
+PictureNames &Names()
+{
+    static PictureNames names;
+    return names;
+}
+
+// A box's picture from its bytes: the type their contents name. Where they
+// name none a decoder reads, or the loader they name refuses them, the type
+// of the file name they came from (`named`, or the one kept for the bytes
+// when `named` is null), as a file of that name is read.
+Picture DecodePicArray(const QByteArray &bytes, const DecodeControl &control, const QString &named = QString())
+{
+    g_decoded.fetch_add(1, std::memory_order_relaxed);
+    const auto typeOfName = [&] { return named.isNull() ? Names().get(bytes) : PictureTypeOfName(named); };
+    const QString type = globalImage::DetectImageType(bytes);
+    if (IsBuiltInType(type)) {
+        const Picture p = globalImage::PictureFromBytes(bytes);
+        if (!p.isNull() || bytes.isEmpty())
+            return p;
+        const QString nameType = typeOfName();
+        if (nameType.isEmpty())
+            return p;
+        if (const QImage img = QtAsType(bytes, nameType); !img.isNull())
+            return ImageResult(img);
+        const Picture byName = FreeImageAsType(bytes, nameType, control);
+        return Decoded(byName) ? byName : p;
+    }
+    // PNG and the Netpbm and X types: Qt reads them itself.
+    if (const QImage img = QtFromBytesJudged(bytes); !img.isNull())
+        return ImageResult(img);
+    const QString nameType = typeOfName();
+    if (!nameType.isEmpty()) {
+        if (const QImage img = QtAsType(bytes, nameType); !img.isNull())
+            return ImageResult(img);
+    }
+    return FreeImageAsType(bytes, nameType, control);
 }
 
 // The batch of pictures of the redraw running now, asked before decoding.
@@ -352,6 +499,16 @@ DocumentThumbnailReader::~DocumentThumbnailReader() = default;
 Picture DecodeBoxPicture(const QByteArray &bytes, const DecodeControl &control)
 {
     return DecodePicArray(bytes, control);
+}
+
+void NamePictureBytes(const QByteArray &bytes, const QString &name)
+{
+    const QString type = PictureTypeOfName(name);
+    if (type.isEmpty() || bytes.isEmpty() || !Names().set(bytes, type))
+        return;
+    // A failure kept from before the name was known is read again.
+    if (const Picture *kept = Cache().find(bytes); kept && !Decoded(*kept))
+        Cache().erase(bytes);
 }
 
 SizeFilter SizeFilter::Current()
@@ -527,7 +684,8 @@ Picture PictureFromBytes(const QByteArray &bytes)
 
 Picture PictureFromPicArray(const QByteArray &bytes, const QString &name)
 {
-    Q_UNUSED(name);
+    if (!name.isEmpty())
+        rf::pictures::NamePictureBytes(bytes, name);
     auto &cache = Cache();
     if (const Picture *hit = cache.find(bytes))
         return *hit;
@@ -561,7 +719,11 @@ Picture LoadImageFile(const QString &rawPath, const DocumentThumbnailReader &doc
     return LoadPictureFile(rawPath, SizeFilter::Current(), DecodeControl::Current(), documents);
 }
 
-void ClearPictureCache() { Cache().clear(); }
+void ClearPictureCache()
+{
+    Cache().clear();
+    Names().clear();
+}
 void WantPicturesWhole(const QList<QByteArray> &pictures) { Cache().SetWanted(pictures); }
 int PictureCacheEntries() { return Cache().entries(); }
 qint64 PictureCacheBytes() { return Cache().bytes(); }

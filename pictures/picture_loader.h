@@ -62,8 +62,19 @@ struct DecodeControl;
 class DocumentThumbnailReader;
 
 // A box's picture decoded from its bytes as PictureFromPicArray does, without
-// the cache, on any thread; `control` names the helper.
+// the cache, on any thread; `control` names the helper. Bytes whose
+// contents give no picture are read as the type of the file name kept for
+// them (NamePictureBytes).
 Picture DecodeBoxPicture(const QByteArray &bytes, const DecodeControl &control);
+
+// Keeps the file name a box's picture bytes came from (the box's
+// `PictureName`), on the window's thread: where the contents name no type
+// a decoder reads (an uncompressed Targa starts like a cursor, a Photo CD
+// image has no signature) or the decoder of that type refuses them, the
+// picture is read as the type of that name's extension, as the file itself
+// is. A failure already kept for the bytes is then forgotten, to be read
+// again. Names without a picture type are not kept.
+void NamePictureBytes(const QByteArray &bytes, const QString &name);
 
 // The size filter of picture files: "imagesizefilter" and
 // "imagesizefiltermb" of section "advanced" (see LoadImageFile), read once
@@ -131,11 +142,12 @@ using rf::pictures::Picture;
 // `documents` reads it.
 Picture LoadImageFile(const QString &path, const rf::pictures::DocumentThumbnailReader &documents);
 
-// A box's picture rebuilt from its picture bytes (the name is not looked
-// at). The type comes from the first bytes (DetectImageType): the common
-// types through PictureFromBytes, the others through Qt where it reads them
-// and FreeImage otherwise (error kErrInvalidPicture for bytes nobody reads,
-// kErrDllNotLoaded when FreeImage would be needed and is missing).
+// A box's picture rebuilt from its picture bytes. The type comes from the
+// first bytes (DetectImageType): the common types through PictureFromBytes,
+// the others through Qt where it reads them and FreeImage otherwise (error
+// kErrInvalidPicture for bytes nobody reads, kErrDllNotLoaded when FreeImage
+// would be needed and is missing). Where that gives no picture, the type of
+// `name` (the file the bytes came from, kept by NamePictureBytes) is tried.
 // Results are kept in a bounded cache keyed by the bytes, so rebuilding the
 // same bytes again costs no decoding. While a batch of pictures is current
 // (picture_batch.h), bytes it took on come from it: its result, or a

@@ -16,7 +16,8 @@ int main(int argc, char **argv)
     try {
         // The program is the top of the layers: it hands the window its
         // plug-in host.
-        Main(CommandLineOf(QApplication::arguments().mid(1)), services);
+        const StartRequest start = StartRequestOf(QApplication::arguments().mid(1));
+        Main(start.commandLine, services, start.minimised);
     } catch (const std::bad_alloc &) {
         RamifloxiaApplication::ReportFailure(nullptr, true);
     } catch (const std::exception &e) {

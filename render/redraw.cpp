@@ -58,6 +58,9 @@ WantedPictures CurrentPictures(const Document &doc, const RedrawHost &hooks, boo
             if (shadow && (copy || kept))
                 forms.append(*shadow);
         }
+        // The type of the file the picture came from, for bytes that do
+        // not tell their own.
+        pictures::NamePictureBytes(b.PicArray, b.PictureName);
         wanted.pictures.append(b.PicArray);
         wanted.copies.append(forms);
     }

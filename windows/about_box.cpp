@@ -530,11 +530,32 @@ void AboutBox::Text1_KeyDown(int KeyCode, int)
 {
     m_buffer += CaracterDeTecla(KeyCode);
     const QStringList &words = PalabrasOcultas();
+    bool matched = false;
     for (int i = 0; i < words.size(); ++i) {
         const QString &w = words[i];
-        if (m_buffer.size() >= w.size() && m_buffer.right(w.size()).toLower() == w)
+        if (m_buffer.size() >= w.size() && m_buffer.right(w.size()).toLower() == w) {
             Efecto(i);
+            matched = true;
+        }
     }
+    // A word's message or question took the keys; the box that is still
+    // open takes them back, so that the next word can follow at once.
+    if (matched && isVisible())
+        DevolverTeclas();
+}
+
+void AboutBox::DevolverTeclas()
+{
+    const auto give = [this] {
+        if (!isVisible())
+            return;
+        activateWindow();
+        m_text1->setFocus(Qt::OtherFocusReason);
+    };
+    give();
+    // The window system may hand the activation to another window once the
+    // message has gone: asked again when the events of the close are done.
+    QTimer::singleShot(0, this, give);
 }
 
 void AboutBox::Efecto(int word)

@@ -89,6 +89,8 @@ private:
     void BuildControls();
     void PlaceCreditos();
     void Efecto(int word);
+    // After a word: the box takes the focus back into `Text1`.
+    void DevolverTeclas();
 
     // The words' effects, in the order of PalabrasOcultas().
     void ColoresAlAzar(bool gris);

@@ -232,8 +232,7 @@ bool cMagneticWnd::AddWindow(QWidget *hWnd, QWidget *hWndParent)
     e.widget = hWnd;
     e.parent = hWndParent;
     e.hasParent = hWndParent != nullptr;
-    e.known = WindowRect(hWnd);
-    e.knownTop = hWnd->window();
+    NoteNow(e);
     m_windows.push_back(e);
     m_rects.push_back(e.known);
     if (!m_filtering && qApp) {
@@ -340,20 +339,42 @@ void cMagneticWnd::Place(int index, const Rect &frame, bool resize)
     if (!top)
         return;
     ++m_placing;
-    if (resize) {
-        // The window's client area is what is set; the frame goes round it.
-        const QRect outer = top->frameGeometry();
-        const QRect inner = top->geometry();
-        const int ml = inner.left() - outer.left();
-        const int mt = inner.top() - outer.top();
-        const int mr = outer.right() - inner.right();
-        const int mb = outer.bottom() - inner.bottom();
-        top->setGeometry(frame.left + ml, frame.top + mt, frame.width() - ml - mr, frame.height() - mt - mb);
-    } else {
+    // The window's client area is what is set; the frame goes round it.
+    const QRect client = frame.toQRect().marginsRemoved(FrameMargins(top));
+    if (resize)
+        top->setGeometry(client);
+    else
         top->move(frame.left, frame.top);
-    }
     --m_placing;
     e.known = frame;
+    e.knownClient = client;
+    // Until the window system reports the move (some do at once).
+    e.placed = !(WindowRect(top) == frame);
+}
+
+QMargins cMagneticWnd::FrameMargins(const QWidget *top)
+{
+    const QRect outer = top->frameGeometry();
+    const QRect inner = top->geometry();
+    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                    outer.bottom() - inner.bottom());
+}
+
+void cMagneticWnd::NoteNow(Entry &e)
+{
+    QWidget *top = TopOf(e);
+    e.known = WindowRect(e.widget);
+    e.knownClient = top ? top->geometry() : QRect();
+    e.knownTop = top;
+    e.placed = false;
+}
+
+void cMagneticWnd::Refresh(Entry &e)
+{
+    // A window the manager has just placed is where it was placed, also
+    // before the window system has told it so.
+    if (!e.placed)
+        NoteNow(e);
 }
 
 void cMagneticWnd::zSubclass_Proc(bool before, bool &handled, qint32 &result, QWidget *hWnd, int message,
@@ -371,8 +392,7 @@ void cMagneticWnd::zSubclass_Proc(bool before, bool &handled, qint32 &result, QW
         for (int i = 1; i <= Count(); ++i) {
             Entry &e = m_windows[size_t(i - 1)];
             if (i != self && Present(i)) {
-                e.known = WindowRect(e.widget);
-                e.knownTop = TopOf(e);
+                Refresh(e);
             }
         }
         StoreRects();
@@ -418,8 +438,7 @@ void cMagneticWnd::zSubclass_Proc(bool before, bool &handled, qint32 &result, QW
         for (int i = 1; i <= Count(); ++i) {
             Entry &e = m_windows[size_t(i - 1)];
             if (Present(i)) {
-                e.known = WindowRect(e.widget);
-                e.knownTop = TopOf(e);
+                Refresh(e);
             }
         }
         StoreRects();
@@ -458,30 +477,34 @@ void cMagneticWnd::HandleChange(int index, QWidget *top)
 {
     Entry &e = m_windows[size_t(index - 1)];
     const Rect C = WindowRect(top);
-    const Rect K = e.known;
-    if (C == K)
-        return;
     if (e.knownTop != top) {
         // Shown in another window since last seen (a bar floated): only
         // its place is taken.
-        e.known = C;
-        e.knownTop = top;
+        NoteNow(e);
+        return;
+    }
+    // Where the window was, framed as it is framed now: a window manager
+    // frames a window after it is shown, which changes the size of its
+    // frame, not of the window.
+    const Rect K = Rect::fromQRect(e.knownClient.marginsAdded(FrameMargins(top)));
+    if (C == K) {
+        NoteNow(e);
         return;
     }
     // Only what the user does with the pointer over the window snaps.
     const QRect reach = C.toQRect().adjusted(-8, -8, 8, 8);
     if (m_placing > 0 || !top->isVisible() || !reach.contains(QCursor::pos())) {
-        e.known = C;
+        NoteNow(e);
         return;
     }
     int message = WM_MOVING;
     int edge = 0;
-    if (C.width() != K.width() || C.height() != K.height()) {
+    if (top->geometry().size() != e.knownClient.size()) {
         const bool l = C.left != K.left, r = C.right != K.right;
         const bool t = C.top != K.top, b = C.bottom != K.bottom;
         if ((l && r) || (t && b)) {
             // Not one edge dragged (maximised, restored, placed anew).
-            e.known = C;
+            NoteNow(e);
             return;
         }
         using namespace rf::magnet;
@@ -499,10 +522,11 @@ void cMagneticWnd::HandleChange(int index, QWidget *top)
     if (m_session != index) {
         EndMoveSession();
         m_session = index;
+        e.known = K;
         zSubclass_Proc(false, handled, result, e.widget, WM_ENTERSIZEMOVE, 0, nullptr);
     }
     Rect R = C;
-    e.known = C;
+    NoteNow(e);
     zSubclass_Proc(true, handled, result, e.widget, message, edge, &R);
     m_quiet->start();
 }

@@ -20,8 +20,13 @@
 // is there a message for the start and the end of a drag: a move session
 // starts with the first move or resize of a registered window that the user
 // makes (the pointer is over the window) and ends when no further move has
-// come for a short while. Moves the program makes itself are followed (the
-// manager keeps every window's last rectangle) but do not snap.
+// come for a short while. A window manager that tells of a drag only once,
+// at its end, gets the snapped place (and the glued windows moved) then.
+// Moves the program makes itself are followed (the manager keeps every
+// window's last rectangle, and the window inside its frame, so that a frame
+// the window manager puts round a window later is not taken for a resize)
+// but do not snap.
+#include <QMargins>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -171,8 +176,10 @@ private:
         QPointer<QWidget> parent;
         bool hasParent = false;
         bool glued = false;
-        rf::magnet::Rect known;   // the last rectangle seen
+        rf::magnet::Rect known;   // the last rectangle seen (the frame)
+        QRect knownClient;        // ... and the window inside the frame
         QPointer<QWidget> knownTop;  // ... of this window
+        bool placed = false;      // placed by the manager, not reported since
     };
 
     QWidget *TopOf(const Entry &e) const;
@@ -182,6 +189,13 @@ private:
     void StoreRects();
     void Place(int index, const rf::magnet::Rect &frame, bool resize);
     void HandleChange(int index, QWidget *top);
+    // Notes where a window is now.
+    void NoteNow(Entry &e);
+    // The same, unless the manager placed it and the window system has not
+    // reported the move yet.
+    void Refresh(Entry &e);
+    // The frame's widths round a top-level window, as far as it is known.
+    static QMargins FrameMargins(const QWidget *top);
     static QWidget *FromHandle(qint32 handle);
 
     qint32 m_snapWidth = 10;

@@ -255,4 +255,13 @@ void AlphaShadowDialog::cCancel_Click()
     done(QDialog::Rejected);
 }
 
+void AlphaShadowDialog::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 } // namespace rf

@@ -7,7 +7,8 @@
 // Modeless, topmost.
 //
 // `ash` ("Sombra avanzada"): offsets, blur, opacity and colour of the alpha
-// shadow, written on "Aceptar" without a redraw. Modal, without a close box.
+// shadow, written on "Aceptar" without a redraw. Modal, without a close box;
+// closed from its title bar it ends as "Cancelar" does.
 #include "model/document.h"
 #include "windows/property_host.h"
 
@@ -68,8 +69,10 @@ public:
     Q_INVOKABLE void cCancel_Click();
 
 protected:
-    // Only the two buttons end the window (no close box, no Escape).
-    void reject() override {}
+    // Closing the window from its title bar (through the window manager, or
+    // close()) does what "Cancelar" does. Escape does nothing: the window
+    // has no close box and ends through its buttons.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     Document &m_doc;

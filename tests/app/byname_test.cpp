@@ -196,6 +196,31 @@ TEST_F(ByName, DocumentMembersChangeTheDocument)
     QFile f(bmp);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.read(2), QByteArray("BM"));
+    // The surface is optional: absent, Nothing or an empty text is the
+    // screen surface, and the same file comes out.
+    f.seek(0);
+    const QByteArray whole = f.readAll();
+    const QList<QVariantList> surfaceless = {
+        {},
+        {QVariant::fromValue<QObject *>(nullptr)},
+        {QString()},
+        {QVariant(), 0},
+        {QString(), 0, false},
+    };
+    for (int i = 0; i < surfaceless.size(); ++i) {
+        const QString other = dir.filePath(QStringLiteral("other%1.bmp").arg(i));
+        EXPECT_TRUE(F("GuardarBitmap", QVariantList{other} + surfaceless[i]).toBool()) << i;
+        QFile g(other);
+        ASSERT_TRUE(g.open(QIODevice::ReadOnly)) << i;
+        EXPECT_EQ(g.readAll(), whole) << i;
+    }
+    // What is no surface is still refused.
+    try {
+        F("GuardarBitmap", {dir.filePath(QStringLiteral("no.bmp")), QStringLiteral("x")});
+        FAIL() << "a text is no surface";
+    } catch (const rf::DispatchError &e) {
+        EXPECT_EQ(e.number, 13);
+    }
     // A document read by CargarRBF replaces the diagram.
     const QString qzm = dir.filePath(QStringLiteral("d.qzm"));
     F("GuardarEsquema", {qzm, false});

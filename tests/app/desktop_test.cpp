@@ -16,12 +16,14 @@
 #include "tests/support/window_services.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -231,6 +233,54 @@ TEST_F(Desktop, ToolWindowsJoinWithTheMainWindowAsParent)
     m.zSubclass_Proc(false, handled, result, f.get(), cMagneticWnd::WM_EXITSIZEMOVE, 0, nullptr);
     EXPECT_TRUE(m.Glued(2));
     EXPECT_FALSE(m.Glued(3));  // docked in the main window
+}
+
+// Guards: under a window manager, which frames a window after it is shown
+// and tells of a drag once, at its end, the picture selector did not snap
+// and did not travel with the main window. Here the frame comes as late:
+// the selector joins before it is shown, so before it has its frame.
+TEST_F(Desktop, ThePictureSelectorSnapsAndTravelsWithTheMainWindow)
+{
+    SetIni("misc", "magnetic", QStringLiteral("1"));
+    auto f = Started();
+    cMagneticWnd &m = f->oMagnetic();
+    f->set_UltimaRuta(QDir::tempPath());
+    rf::MenusOf(*f)->Click(QStringLiteral("mImageSel"));
+    QWidget *ms = rf::Ventanas::Find(QStringLiteral("ms"));
+    ASSERT_NE(ms, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(ms));
+    ASSERT_EQ(m.WindowIndex(ms), 2);
+    const QRect area = cMagneticWnd::WorkArea(ms).toQRect();
+    // What a drag by the title bar ends with: the pointer on the title, the
+    // window where the window manager put it.
+    const auto drag = [](QWidget *w, const QPoint &frameTopLeft) {
+        QCursor::setPos(frameTopLeft + QPoint(w->frameGeometry().width() / 2, 5));
+        w->move(frameTopLeft);
+    };
+
+    // 9 pixels from the work area's left edge: it lands on it; at 10 it
+    // stays.
+    drag(ms, area.topLeft() + QPoint(10, 150));
+    EXPECT_EQ(ms->frameGeometry().left(), area.left() + 10);
+    m.EndMoveSession();
+    drag(ms, area.topLeft() + QPoint(9, 150));
+    EXPECT_EQ(ms->frameGeometry().topLeft(), area.topLeft() + QPoint(0, 150));
+    m.EndMoveSession();
+
+    // 6 pixels left of the main window, overlapping it vertically: flush
+    // against it, and glued once the move has ended.
+    const QRect main = f->frameGeometry();
+    drag(ms, QPoint(main.left() - ms->frameGeometry().width() - 6, main.top() + 40));
+    EXPECT_EQ(ms->frameGeometry().right() + 1, main.left());
+    m.EndMoveSession();
+    EXPECT_TRUE(m.Glued(2));
+
+    // The main window dragged: the selector travels with it.
+    const QPoint before = ms->frameGeometry().topLeft();
+    drag(f.get(), main.topLeft() + QPoint(30, 20));
+    EXPECT_EQ(f->frameGeometry().topLeft(), main.topLeft() + QPoint(30, 20));
+    EXPECT_EQ(ms->frameGeometry().topLeft(), before + QPoint(30, 20));
+    m.EndMoveSession();
 }
 
 TEST_F(Desktop, ToolWindowsStayOutWhenTheSettingIsOff)

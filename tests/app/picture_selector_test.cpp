@@ -5,11 +5,15 @@
 
 #include "app/command_surface.h"
 #include "app/menus.h"
+#include "app/page_widget.h"
 #include "app/ventanas.h"
 #include "controls/picture_list_box.h"
 #include "docfile/thumbnails.h"
 #include "model/idioma.h"
+#include "pictures/freeimage_runtime.h"
+#include "pictures/picture_decoder.h"
 #include "pictures/picture_loader.h"
+#include "tests/support/signatureless_pictures.h"
 #include "windows/picture_selector.h"
 
 #include <QApplication>
@@ -213,6 +217,53 @@ TEST_F(Selector, InsertMakesABoxOfTheThumbnailSizeWithTheFilesBytes)
     ms->lista()->setSelected(7);
     ms->insertar_Click();
     EXPECT_EQ(f->doc().Count(), before + 3);
+}
+
+TEST_F(Selector, InsertedPicturesWhoseBytesDoNotTellTheirTypeDrawAsTheirNameSays)
+{
+    if (!rf::pictures::FreeImageRuntime::instance().available())
+        GTEST_SKIP() << "FreeImage is not installed (the helper reads Photo CD through it)";
+    // The helper of the build (the window's program folder is the test's own).
+    rf::pictures::SetPictureDecoderProgram(QStringLiteral(RAMIFLOXIA_BUILD_DIR "/ramifloxia-picdecode"));
+    const std::unique_ptr<void, void (*)(void *)> restore(this, [](void *) {
+        rf::pictures::SetPictureDecoderProgram(QString());
+        globalImage::ClearPictureCache();
+    });
+    globalImage::ClearPictureCache();
+    Bytes(QStringLiteral("a_rojo.tga"), rf::test::UncompressedTarga(40, 30, QColor(255, 0, 0)));
+    Bytes(QStringLiteral("b_foto.pcd"), rf::test::PhotoCd());
+    rf::Document &doc = f->doc();
+    doc.Grid = false;
+    doc.DoSh = false;
+    rf::PictureSelector *ms = Open();
+    ASSERT_NE(ms, nullptr);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        m_messages->clear();
+        ms->lista()->setSelected(i);
+        ms->insertar()->click();
+        const rf::BoxData &b = doc.Box(doc.UBound());
+        ASSERT_TRUE(b.UsePicture);
+        // The bytes alone name no type a reader takes...
+        EXPECT_TRUE(globalImage::DetectImageType(b.PicArray) == QLatin1String("cur")
+                    || globalImage::DetectImageType(b.PicArray).isEmpty());
+        // ...the box's picture is read as its name says, and drawn: the page
+        // shows its colour in the middle of the box, and nobody is told of a
+        // picture that cannot be drawn.
+        const globalImage::Picture pic = globalImage::PictureFromPicArray(b.PicArray, b.PictureName);
+        ASSERT_FALSE(pic.isNull());
+        EXPECT_FALSE(pic.placeholder);
+        EXPECT_EQ(pic.errorNumber, rf::pictures::kNoError);
+        EXPECT_EQ(pic.image.size(), i == 0 ? QSize(40, 30) : QSize(768, 512));
+        const QRgb colour = pic.image.pixel(pic.image.width() / 2, pic.image.height() / 2);
+        if (i == 0) {
+            EXPECT_EQ(colour, qRgb(255, 0, 0));
+        }
+        const QPoint middle(int((b.Left + b.Width / 2) / 15), int((b.Top + b.Height / 2) / 15));
+        EXPECT_EQ(f->cont()->Image().pixel(middle), colour);
+        for (const auto &r : m_messages->log())
+            ADD_FAILURE() << r.text.toStdString();
+    }
 }
 
 TEST_F(Selector, OnlyTheFirstHundredFilesGetAThumbnailButAllAreMeasured)

@@ -14,6 +14,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
+#include <QTest>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScrollBar>
@@ -79,6 +81,40 @@ TEST_F(PropertyWindows, AdvancedFromItsMenusOnTheirTabs)
     EXPECT_GT(f->get_NivelUndo(), undo);  // closing redraws, which records a level
 }
 
+// Guards: the tabs were sized to their captions, and the selected tab
+// painted a block of its colour about 16 pixels down into the page under
+// it, over the page's first controls.
+TEST_F(PropertyWindows, AdvancedSettingsTabsAre115By20AndLeaveThePageUnderThemAlone)
+{
+    auto f = Started();
+    f->MenuItem(QStringLiteral("mConfigAdv"))->trigger();
+    auto *ad = qobject_cast<rf::AdvancedDialog *>(rf::Ventanas::Find(QStringLiteral("ad")));
+    ASSERT_NE(ad, nullptr);
+    auto *tabs = ad->findChild<ctlTabs *>(QStringLiteral("tabs"));
+    ASSERT_NE(tabs, nullptr);
+    for (int sel = 1; sel <= 5; ++sel) {
+        SCOPED_TRACE(sel);
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->TabRect(sel).center());
+        ASSERT_EQ(tabs->SelectedTab(), sel);
+        for (int i = 1; i <= 5; ++i) {
+            const int l = (i - 1) * 115;
+            EXPECT_EQ(tabs->TabRect(i), i == sel ? QRect(l, 0, 116, 21) : QRect(l + 1, 1, 114, 19)) << i;
+        }
+        // As shown, the rows between the band and the pages (which start 4
+        // pixels below it) look the same under the selected tab as under
+        // another; the strip's own drawing does so all the way down.
+        const QImage shot = tabs->grab().toImage();
+        const int under = (sel - 1) * 115 + 57;
+        const int other = (sel % 5) * 115 + 57;
+        for (int y = 22; y < 24; ++y)
+            EXPECT_EQ(shot.pixel(under, y), shot.pixel(other, y)) << "row " << y;
+        const QImage &backing = tabs->Backing();
+        for (int y = 22; y < tabs->height() - 4; ++y)
+            ASSERT_EQ(backing.pixel(under, y), backing.pixel(other, y)) << "row " << y;
+    }
+    ad->close();
+}
+
 TEST_F(PropertyWindows, GridAndArrowsAreModalAndWriteOnFijar)
 {
     auto f = Started();
@@ -121,6 +157,36 @@ TEST_F(PropertyWindows, ShadowMenuOpensTheWindowOfTheKind)
     EXPECT_EQ(f->get_ShProf(), prof + 30);
     EXPECT_GT(f->get_NivelUndo(), undo);
     sh->close();
+}
+
+TEST_F(PropertyWindows, AlphaShadowWindowClosedFromItsTitleBarIsCancelled)
+{
+    auto f = Started();
+    f->set_TipoSombra(2);
+    f->set_ASHBlur(3);
+    // Escape does nothing (the window ends through its buttons); closing it
+    // as the window manager does (Alt+F4, the title bar) or by close() ends
+    // it without writing, and the menu command returns.
+    const std::function<void(QWidget *)> closes[] = {
+        [](QWidget *w) {
+            QCloseEvent e;
+            QApplication::sendEvent(w, &e);
+        },
+        [](QWidget *w) { w->close(); },
+    };
+    for (const auto &close : closes) {
+        bool escapeKept = false;
+        WhenShown("ash", [&escapeKept, close](QWidget *w) {
+            w->findChild<QScrollBar *>(QStringLiteral("sBlur"))->setValue(9);
+            QTest::keyClick(w, Qt::Key_Escape);
+            escapeKept = w->isVisible();
+            close(w);
+        });
+        f->MenuItem(QStringLiteral("mConfigSombras"))->trigger();
+        EXPECT_TRUE(escapeKept);
+        EXPECT_EQ(f->get_ASHBlur(), 3);
+        EXPECT_FALSE(rf::Ventanas::IsLoaded(QStringLiteral("ash")));
+    }
 }
 
 TEST_F(PropertyWindows, BackgroundPresetsRedrawThePage)

@@ -16,11 +16,13 @@
 #include "platform/dispatch.h"
 #include "platform/rounding.h"
 #include "app/startup.h"
+#include "app/toolbar.h"
 #include "model/document_convert.h"
 #include "platform/file_association.h"
 #include "platform/instance.h"
 #include "platform/paths.h"
 #include "tests/support/scoped_global.h"
+#include "tests/support/wait.h"
 #include "tests/support/window_services.h"
 
 #include <QApplication>
@@ -785,6 +787,50 @@ TEST(CommandLine, ASingleArgumentIsTakenWhole)
 {
     EXPECT_EQ(CommandLineOf({QStringLiteral(" \"a b\".qzm ")}), QStringLiteral(" \"a b\".qzm "));
     EXPECT_EQ(CommandLineOf({QStringLiteral("a"), QStringLiteral("b.qzm")}), QStringLiteral("a b.qzm"));
+}
+
+TEST(CommandLine, TheStartStateArgumentComesFirstAndIsNotPartOfTheCommandLine)
+{
+    const QString arg = QString::fromLatin1(kArgMinimizado);
+    struct Case
+    {
+        QStringList args;
+        const char *commandLine;
+        bool minimised;
+    } cases[] = {
+        {{}, "", false},
+        {{arg}, "", true},
+        {{arg, QStringLiteral("a b.qzm")}, "a b.qzm", true},
+        // Elsewhere it is a name like any other.
+        {{QStringLiteral("a.qzm"), arg}, "a.qzm --ramifloxia-minimizado", false},
+        {{QStringLiteral("x.qzm")}, "x.qzm", false},
+    };
+    for (const Case &c : cases) {
+        const StartRequest r = StartRequestOf(c.args);
+        EXPECT_EQ(r.commandLine, QString::fromUtf8(c.commandLine)) << c.args.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(r.minimised, c.minimised) << c.args.join(QLatin1Char('|')).toStdString();
+    }
+}
+
+TEST_F(Startup, AStartAskedMinimisedShowsTheWindowMinimisedAndActive)
+{
+    // Minimised whatever state was saved.
+    rf::UserSettings::set(QStringLiteral("Main"), QStringLiteral("wstate"), QStringLiteral("2"));
+    const StartRequest start = StartRequestOf({QString::fromLatin1(kArgMinimizado)});
+    QPointer<Form1> f = Main(start.commandLine, m_services, start.minimised);
+    ASSERT_TRUE(f);
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_TRUE(f->windowState() & Qt::WindowMinimized);
+    EXPECT_TRUE(rf::test::WaitFor([&] { return QApplication::activeWindow() == f.data(); }));
+    delete f.data();
+
+    // Without the argument: as saved, not minimised.
+    rf::UserSettings::set(QStringLiteral("Main"), QStringLiteral("wstate"), QStringLiteral("2"));
+    QPointer<Form1> g = Main(QString(), m_services);
+    ASSERT_TRUE(g);
+    EXPECT_FALSE(g->windowState() & Qt::WindowMinimized);
+    EXPECT_TRUE(g->windowState() & Qt::WindowMaximized);
+    delete g.data();
 }
 
 TEST_F(Startup, MenuStyleSetting)

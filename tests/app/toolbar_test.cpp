@@ -1,5 +1,6 @@
 // The main tool bar: actions on the press with each mouse button, the hover
 // marker and the font list.
+#include "app/startup.h"
 #include "command_fixture.h"
 
 #include "model/settings.h"
@@ -133,7 +134,9 @@ TEST_F(Toolbar, ButtonsActOnThePressWhateverTheMouseButtonExceptTheFourWithASeco
     QTest::mousePress(Tool(*f, 0), Qt::RightButton);
     EXPECT_EQ(f->doc().Count(), boxes);
     EXPECT_EQ(started, QStringList{QCoreApplication::applicationFilePath()});
-    EXPECT_TRUE(startedArgs.isEmpty());
+    // It starts minimised: the argument the new instance reads at start.
+    EXPECT_EQ(startedArgs, QStringList{QString::fromLatin1(kArgMinimizado)});
+    EXPECT_TRUE(StartRequestOf(startedArgs).minimised);
     m_messages->answerMessage(rf::AnswerYes);
     QTest::mousePress(Tool(*f, 0), Qt::LeftButton);
     EXPECT_EQ(f->doc().Count(), 1);

@@ -1,6 +1,7 @@
 // The picture list's item operations by number (removing, exchanging,
 // reading and writing one field) and the pointer events it reports.
 #include "controls/picture_list_box.h"
+#include "platform/dispatch.h"
 
 #include <QImage>
 #include <QSignalSpy>
@@ -37,31 +38,55 @@ struct Items : ::testing::Test
 
 } // namespace
 
+// The error number a call by name reports, 0 when it succeeds.
+int ErrorByName(QObject *o, const char *name, const QVariantList &args)
+{
+    rf::DispatchError e;
+    return rf::Dispatch::tryCall(o, QString::fromLatin1(name), args, &e) ? 0 : e.number;
+}
+
 TEST_F(Items, RemoveItemMovesLaterItemsUpAndRefusesWhatItCannotRemove)
 {
-    EXPECT_FALSE(box.RemoveItem(0));  // empty list
+    // What cannot be removed is out of range (error 9) to the caller.
+    EXPECT_EQ(ErrorByName(&box, "RemoveItem", {0}), 9);  // empty list
     Fill(5);
     box.setSelected(4);
-    EXPECT_TRUE(box.RemoveItem(1));
+    EXPECT_EQ(ErrorByName(&box, "RemoveItem", {1}), 0);
     EXPECT_EQ(Captions(), (QStringList{"0", "2", "3", "4"}));
     EXPECT_EQ(box.Selected(), 4);  // not adjusted
-    EXPECT_TRUE(box.RemoveItem(99));  // above the last: the last goes
+    EXPECT_EQ(ErrorByName(&box, "RemoveItem", {99}), 0);  // above the last: the last goes
     EXPECT_EQ(Captions(), (QStringList{"0", "2", "3"}));
-    EXPECT_FALSE(box.RemoveItem(-1));
-    EXPECT_TRUE(box.RemoveItem(0));
-    EXPECT_TRUE(box.RemoveItem(0));
-    EXPECT_FALSE(box.RemoveItem(0));  // the only remaining item stays
+    EXPECT_EQ(ErrorByName(&box, "RemoveItem", {-1}), 9);
+    EXPECT_EQ(Captions(), (QStringList{"0", "2", "3"}));
+    EXPECT_EQ(ErrorByName(&box, "RemoveItem", {0}), 0);
+    EXPECT_EQ(ErrorByName(&box, "RemoveItem", {0}), 0);
+    EXPECT_EQ(ErrorByName(&box, "RemoveItem", {0}), 9);  // the only remaining item stays
     EXPECT_EQ(Captions(), (QStringList{"3"}));
+    // Called directly the same error comes out.
+    EXPECT_THROW(box.RemoveItem(0), rf::DispatchError);
 }
 
 TEST_F(Items, MoveItemExchangesTwoItems)
 {
     Fill(6);
-    EXPECT_TRUE(box.MoveItem(2, 5));
+    EXPECT_EQ(ErrorByName(&box, "MoveItem", {2, 5}), 0);
     EXPECT_EQ(Captions(), (QStringList{"0", "1", "5", "3", "4", "2"}));
-    EXPECT_FALSE(box.MoveItem(2, 6));
-    EXPECT_FALSE(box.MoveItem(-1, 0));
+    for (const auto &[from, to] : {std::pair{2, 6}, {-1, 0}, {0, -1}, {6, 0}})
+        EXPECT_EQ(ErrorByName(&box, "MoveItem", {from, to}), 9) << from << " " << to;
     EXPECT_EQ(Captions(), (QStringList{"0", "1", "5", "3", "4", "2"}));
+}
+
+TEST_F(Items, TextByNameIsTheSelectedCaptionOrOutOfRange)
+{
+    EXPECT_EQ(ErrorByName(&box, "Text", {}), 9);  // empty list
+    Fill(3);
+    box.setSelected(1);
+    EXPECT_EQ(rf::Dispatch::call(&box, QStringLiteral("Text")).toString(), QStringLiteral("1"));
+    EXPECT_EQ(rf::Dispatch::call(&box, QStringLiteral("text")).toString(), QStringLiteral("1"));
+    for (int selected : {-1, 3}) {
+        box.setSelected(selected);
+        EXPECT_EQ(ErrorByName(&box, "Text", {}), 9) << selected;
+    }
 }
 
 TEST_F(Items, SetValueAndGetValueByFieldNumber)

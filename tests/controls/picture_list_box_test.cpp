@@ -1,6 +1,7 @@
 // The picture list: items, scroll range, pointer and key selection, the
 // events its hosts use, and what it paints.
 #include "controls/picture_list_box.h"
+#include "platform/dispatch.h"
 #include "tests/support/wait.h"
 
 #include <QImage>
@@ -46,9 +47,7 @@ TEST_F(ListFixture, EmptyListReportsNothingAndShowsNoBar)
     EXPECT_EQ(box.ListCount(), -1);
     EXPECT_EQ(box.list(0), QString());
     EXPECT_EQ(box.list(-1), QString());
-    QString text = QStringLiteral("x");
-    EXPECT_FALSE(box.Text(&text));
-    EXPECT_TRUE(text.isEmpty());
+    EXPECT_THROW(box.Text(), rf::DispatchError);
     EXPECT_FALSE(box.scrollBarShown());
     // Only the background is painted.
     const QImage shot = box.grab().toImage();
@@ -94,9 +93,7 @@ TEST_F(ListFixture, PointerSelectsRowsAndRaisesClickAndDoubleClick)
     QTest::mouseClick(&box, Qt::LeftButton, {}, RowPoint(2) + QPoint(0, -3));
     EXPECT_EQ(box.Selected(), 2);
     EXPECT_EQ(clicks.count(), 1);
-    QString text;
-    ASSERT_TRUE(box.Text(&text));
-    EXPECT_EQ(text, QStringLiteral("item 2"));
+    EXPECT_EQ(box.Text(), QStringLiteral("item 2"));
 
     QTest::mouseDClick(&box, Qt::LeftButton, {}, RowPoint(1));
     EXPECT_EQ(doubles.count(), 1);
@@ -104,7 +101,7 @@ TEST_F(ListFixture, PointerSelectsRowsAndRaisesClickAndDoubleClick)
     // Below the last row: nothing selected, Text fails.
     QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(50, 75));
     EXPECT_EQ(box.Selected(), -1);
-    EXPECT_FALSE(box.Text(&text));
+    EXPECT_THROW(box.Text(), rf::DispatchError);
 }
 
 TEST_F(ListFixture, KeysMoveWithoutWrappingAndScrollOneRow)

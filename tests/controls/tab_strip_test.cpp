@@ -2,6 +2,8 @@
 #include "controls/tab_strip.h"
 
 #include <QSignalSpy>
+
+#include <algorithm>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -109,35 +111,76 @@ TEST(TabStrip, FittedPagesCoverTheBody)
     EXPECT_EQ(t.BodyRect().top(), 20);
 }
 
-// Guards: the selected tab's bold caption was cut ("Diagram backgroun").
-TEST(TabStrip, ACaptionLongerThanItsTabWidensItAndTheOthersMakeRoom)
+// Guards: tabs were widened to their captions; a style's joint of the
+// selected tab with the body ran ~16 pixels down into the body.
+TEST(TabStrip, TabsKeepTheirSizeAndPaintNothingOfTheirOwnIntoTheBody)
+{
+    for (bool themed : {true, false}) {
+        SCOPED_TRACE(themed);
+        ctlTabs t;
+        t.resize(585, 200);
+        t.setThemed(themed);
+        t.setTabs(5);
+        t.setTabsWidth(115);
+        t.setTabsHeight(20);
+        const QStringList captions{QStringLiteral("Link lines"), QStringLiteral("Diagram background and more"),
+                                   QStringLiteral("Shadows"), QStringLiteral("Easy mode"), QStringLiteral("Border")};
+        for (int i = 0; i < captions.size(); ++i)
+            t.setCaption(i + 1, captions[i]);
+        for (int sel = 1; sel <= 5; ++sel) {
+            SCOPED_TRACE(sel);
+            t.setSelectedTab(qint16(sel));
+            // The selected tab's outer rectangle reaches one row into the
+            // body; the others' inner rectangles stay inside the band.
+            for (int i = 1; i <= 5; ++i) {
+                const int l = (i - 1) * 115;
+                EXPECT_EQ(t.TabRect(i), i == sel ? QRect(l, 0, 116, 21) : QRect(l + 1, 1, 114, 19)) << i;
+            }
+            EXPECT_EQ(t.BodyRect().top(), 20);
+            // Below the band the body looks the same under the selected tab
+            // as under another one.
+            const QImage &img = t.Backing();
+            const int under = (sel - 1) * 115 + 57;
+            const int other = (sel % 5) * 115 + 57;
+            for (int y = 22; y < 60; ++y)
+                ASSERT_EQ(img.pixel(under, y), img.pixel(other, y)) << "row " << y;
+        }
+    }
+}
+
+// A caption longer than its tab is drawn whole inside it, smaller; the tab
+// keeps its width.
+TEST(TabStrip, ACaptionLongerThanItsTabStaysInsideIt)
 {
     ctlTabs t;
-    t.resize(585, 200);
-    t.setTabs(5);
-    t.setTabsWidth(115);
-    const QStringList captions{QStringLiteral("Link lines"), QStringLiteral("Diagram background and more"),
-                               QStringLiteral("Shadows"), QStringLiteral("Easy mode"), QStringLiteral("Border")};
-    for (int i = 0; i < captions.size(); ++i)
-        t.setCaption(i + 1, captions[i]);
+    t.resize(400, 120);
+    t.setThemed(false);
+    t.setTabs(2);
+    t.setTabsWidth(60);
+    QFont f = t.font();
+    f.setPointSizeF(9);
+    t.setFont(f);
+    t.setCaption(1, QStringLiteral("Una leyenda muy larga"));
+    t.setCaption(2, QString());
     t.setSelectedTab(2);
-    QFont bold = t.font();
-    bold.setBold(!bold.bold());
-    const QFontMetrics fm(bold);
-    int right = 0;
-    for (int i = 1; i <= 5; ++i) {
-        const QRect r = t.TabRect(i);
-        SCOPED_TRACE(i);
-        EXPECT_GE(r.width(), fm.horizontalAdvance(captions[i - 1])) << "caption fits";
-        EXPECT_GE(r.left(), right - 1) << "no overlap";
-        right = r.left() + r.width();
-    }
-    EXPECT_LE(right, t.width());
-    EXPECT_GT(t.TabRect(2).width(), 115);
-
-    // Captions that fit keep the designed width.
-    for (int i = 0; i < captions.size(); ++i)
-        t.setCaption(i + 1, QStringLiteral("T%1").arg(i));
-    for (int i = 1; i <= 5; ++i)
-        EXPECT_LE(std::abs(t.TabRect(i).width() - 115), 1) << i;
+    const QImage &img = t.Backing();
+    // Nothing but the tab's fill beyond the first tab's right edge in the
+    // band: tab 2 has no caption, the rest of the band is the background.
+    const QRgb tab2 = img.pixel(60 + 30, 10);
+    for (int x = 62; x < 118; ++x)
+        for (int y = 3; y < 18; ++y)
+            ASSERT_EQ(img.pixel(x, y), tab2) << x << "," << y;
+    // And the caption is drawn whole inside its own tab, clear of its edges.
+    int ink = 0, leftmost = 60, rightmost = 0;
+    const QRgb fill = img.pixel(2, 2);
+    for (int x = 1; x < 60; ++x)
+        for (int y = 2; y < 19; ++y)
+            if (img.pixel(x, y) != fill) {
+                ++ink;
+                leftmost = std::min(leftmost, x);
+                rightmost = std::max(rightmost, x);
+            }
+    EXPECT_GT(ink, 20);
+    EXPECT_GE(leftmost, 2);
+    EXPECT_LE(rightmost, 57);
 }

@@ -7,6 +7,7 @@
 #include "pictures/picture_decoder.h"
 #include "pictures/picture_loader.h"
 #include "tests/support/no_documents.h"
+#include "tests/support/signatureless_pictures.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -264,6 +265,49 @@ TEST_F(PictureLoading, TypesOnlyFreeImageReads)
         ASSERT_EQ(b.image.size(), QSize(20, 10)) << name;
         ExpectTwoColours(b.image, QLatin1String(name));
     }
+}
+
+// Bytes whose contents name no type a reader takes are read as the type of
+// the file name they came from: given with them, or kept for them from an
+// earlier call (the batch of a redraw decodes bytes alone).
+TEST_F(PictureLoading, BytesWithoutASignatureAreReadAsTheirFileNameSays)
+{
+    ASSERT_TRUE(InfoImage::FreeImageAvailable()) << "libfreeimage3 is installed by scripts/deps.sh";
+    struct Case
+    {
+        QByteArray bytes;
+        const char *name;
+        QSize size;
+    } cases[] = {
+        {rf::test::UncompressedTarga(12, 7, QColor(0, 255, 0)), "hoja.TGA", QSize(12, 7)},
+        {rf::test::PhotoCd(), "foto.pcd", QSize(768, 512)},
+    };
+    const auto decoded = [](const Picture &p) { return !p.isNull() && !p.placeholder && p.errorNumber == 0; };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        globalImage::ClearPictureCache();
+        const rf::pictures::DecodeControl control = rf::pictures::DecodeControl::Current();
+        // Alone, or with a name that names no picture type, they give no picture.
+        EXPECT_FALSE(decoded(globalImage::PictureFromPicArray(c.bytes)));
+        EXPECT_FALSE(decoded(globalImage::PictureFromPicArray(c.bytes, QStringLiteral("notas.txt"))));
+        EXPECT_FALSE(decoded(rf::pictures::DecodeBoxPicture(c.bytes, control)));
+        // With their file's name: the failure kept before is read again.
+        const Picture named = globalImage::PictureFromPicArray(c.bytes, QString::fromLatin1(c.name));
+        ASSERT_TRUE(decoded(named));
+        EXPECT_EQ(named.image.size(), c.size);
+        // A copy of the bytes, decoded alone as a batch does, finds the name.
+        const QByteArray copy(c.bytes.constData(), c.bytes.size());
+        const Picture alone = rf::pictures::DecodeBoxPicture(copy, control);
+        ASSERT_TRUE(decoded(alone));
+        EXPECT_EQ(alone.image, named.image);
+    }
+    // A green Targa is green.
+    globalImage::ClearPictureCache();
+    const Picture tga = globalImage::PictureFromPicArray(cases[0].bytes, QStringLiteral("hoja.tga"));
+    EXPECT_EQ(tga.image.pixel(5, 3), qRgb(0, 255, 0));
+    // Bytes a reader takes by their contents keep that type whatever the name.
+    const Picture png = globalImage::PictureFromPicArray(Encode(TwoColours(), "png"), QStringLiteral("mal.pcd"));
+    ExpectTwoColours(png.image, QStringLiteral("png named pcd"));
 }
 
 TEST_F(PictureLoading, WithoutFreeImageThoseTypesGiveThePlaceholder)

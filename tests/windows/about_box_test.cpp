@@ -10,6 +10,7 @@
 #include "docfile/undo.h"
 #include "windows/about_box.h"
 #include "windows/about_box_parts.h"
+#include "tests/support/wait.h"
 
 #include <QAction>
 #include <QApplication>
@@ -382,6 +383,41 @@ TEST_F(AboutBox_, KeysJoinTheBufferAndOnlyAnUnbrokenWordMatches)
             if (a != b) {
                 EXPECT_FALSE(a.endsWith(b)) << a.toStdString() << " " << b.toStdString();
             }
+}
+
+// A message that, as a real one does when it closes, leaves the main window
+// active with the focus in it.
+class MessageLeavingTheMainWindowActive : public rf::ScriptedMessages
+{
+public:
+    QPointer<QWidget> main;
+    int messageBox(QWidget *parent, const QString &text, int style, const QString &title) override
+    {
+        const int answer = rf::ScriptedMessages::messageBox(parent, text, style, title);
+        if (main) {
+            main->activateWindow();
+            main->setFocus(Qt::OtherFocusReason);
+        }
+        return answer;
+    }
+};
+
+TEST_F(AboutBox_, AfterAWordsMessageTheNextWordFollowsAtOnce)
+{
+    auto messages = std::make_shared<MessageLeavingTheMainWindowActive>();
+    messages->main = f.get();
+    rf::ScopedMessageHandler scoped(messages);
+    AboutBox *ab = Open();
+    ASSERT_NE(ab, nullptr);
+    ASSERT_TRUE(rf::test::WaitFor([&] { return QApplication::focusWidget() == ab->Text1(); }));
+    // Typed where the keys go, as a user types: each word's message is
+    // closed, and the next word still reaches the box.
+    for (int n = 1; n <= 3; ++n) {
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("morvex"));
+        EXPECT_EQ(messages->log().size(), n);
+        EXPECT_TRUE(rf::test::WaitFor([&] { return QApplication::focusWidget() == ab->Text1(); })) << n;
+        EXPECT_EQ(QApplication::activeWindow(), ab) << n;
+    }
 }
 
 // One row a hidden word: the diagram of three boxes, the word typed into the

@@ -362,6 +362,42 @@ TEST(MagneticManager, ResizingTheLeftEdgeSnapsOnlyThatEdge)
     EXPECT_EQ(tool->frameGeometry(), before);
 }
 
+// A window manager frames a window after it is shown and tells of a drag
+// by the title bar once, at its end. Guards: the frame's arrival was taken
+// for a resize of the window, so that drag neither snapped nor glued.
+TEST(MagneticManager, WindowsFramedAfterJoiningSnapAtTheEndOfADrag)
+{
+    cMagneticWnd m;
+    auto main = TopWindow({100, 100, 400, 300}, "main", true);
+    ASSERT_TRUE(m.AddWindow(main.get(), nullptr));
+    // The tool joins before it is shown: it has no frame yet.
+    QWidget tool(nullptr, Qt::Window);
+    tool.setGeometry(700, 100, 100, 80);
+    ASSERT_TRUE(m.AddWindow(&tool, main.get()));
+    tool.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tool));
+    ASSERT_NE(tool.frameGeometry().size(), tool.geometry().size()) << "the window system frames windows";
+
+    const QRect area = cMagneticWnd::WorkArea(&tool).toQRect();
+    const auto dragEnd = [](QWidget *w, const QPoint &frameTopLeft) {
+        QCursor::setPos(frameTopLeft + QPoint(w->frameGeometry().width() / 2, 2));
+        w->move(frameTopLeft);
+    };
+    dragEnd(&tool, area.topLeft() + QPoint(9, 200));
+    EXPECT_EQ(tool.frameGeometry().topLeft(), area.topLeft() + QPoint(0, 200));
+    m.EndMoveSession();
+
+    // Flush against the main window's right edge, glued, and taken along.
+    const QRect mainFrame = main->frameGeometry();
+    dragEnd(&tool, QPoint(mainFrame.right() + 1 + 7, mainFrame.top() + 30));
+    EXPECT_EQ(tool.frameGeometry().left(), mainFrame.right() + 1);
+    m.EndMoveSession();
+    EXPECT_TRUE(m.Glued(2));
+    const QPoint before = tool.frameGeometry().topLeft();
+    dragEnd(main.get(), mainFrame.topLeft() + QPoint(25, 15));
+    EXPECT_EQ(tool.frameGeometry().topLeft(), before + QPoint(25, 15));
+}
+
 TEST(MagneticManager, ABarDockedInItsParentTakesNoPart)
 {
     cMagneticWnd m;
