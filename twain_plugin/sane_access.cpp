@@ -31,6 +31,8 @@ constexpr int SANE_FRAME_RGB = 1;
 constexpr int SANE_FRAME_RED = 2;
 constexpr int SANE_FRAME_GREEN = 3;
 constexpr int SANE_FRAME_BLUE = 4;
+// The three passes of a three-pass scanner are stored by frame kind - red.
+static_assert(SANE_FRAME_GREEN == SANE_FRAME_RED + 1 && SANE_FRAME_BLUE == SANE_FRAME_RED + 2);
 
 struct SANE_Device
 {
