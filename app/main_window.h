@@ -60,6 +60,7 @@ class RedrawHost;
 class FlattenHost;
 class LoadHost;
 class EditingHost;
+class UndoHistory;
 }
 // ---- tool bar windows: what the bars ask of the window (app/bar_host.h) ----
 class BarHost;
@@ -376,6 +377,8 @@ public:
     Q_INVOKABLE void CrearUndo();
     Q_INVOKABLE void BorrarUndo();
     Q_INVOKABLE void Undo();
+    // This window's undo levels (folder, store and writer of its own).
+    rf::UndoHistory &UndoLevels();
     bool GuardarBitmap(const QString &FileName, int PrintOr = 0, bool ForPrint = false);
     bool GuardarBitmap(const QString &FileName, rf::clsSurface *Disp, int PrintOr, bool ForPrint);
     Q_INVOKABLE bool IsBinary(const QString &FileName) const;
@@ -678,6 +681,8 @@ private:
     friend class PagePictures;
 
     std::unique_ptr<rf::Document> m_doc;
+    // ---- undo levels: one history per window, stopped in ~Form1 ----
+    std::unique_ptr<rf::UndoHistory> m_undo;
     std::unique_ptr<rf::clsCont> m_cCont;
     // The pictures still being read for the page, and the waits for them.
     std::unique_ptr<PagePictures> m_pagePictures;

@@ -1,4 +1,6 @@
 #include "docfile/document_file.h"
+
+#include "docfile/undo_pictures.h"
 #include "platform/whole_file.h"
 
 #include "model/settings.h"
@@ -939,6 +941,9 @@ LoadResult LeerEsquema(const QString &Ruta, const Document &current, Document *o
         }
         if (!CargarRBF(std::move(bag), *out, detail, progress, &sk))
             return LoadResult::Damaged;
+        // An undo level's file refers to its pictures.
+        if (!ResolveLevelPictures(Ruta, *out, detail))
+            return LoadResult::Damaged;
         // A container cut short by damage lost whatever followed it.
         if (!damage.isEmpty())
             sk.append(QString());
@@ -961,6 +966,24 @@ LoadResult LeerEsquema(const QString &Ruta, const Document &current, Document *o
     return PageWithinLimits(*out, detail) ? LoadResult::Loaded : LoadResult::TooLarge;
 }
 
+void MostrarCargado(Document &doc, std::optional<Document> &loaded, const QString &name, int OptNum,
+                    DiagramForm form, const LoadHost &hooks)
+{
+    // The redraw that shows the new diagram repaints every box again.
+    const Document::ReplacingAll replacing(doc);
+    CommitDiagram(doc, *loaded);
+    loaded.reset();
+    doc.NombreActual = name;
+    const int numOpt = OptNum == kRedrawNoUndo ? kRedrawNoUndo : kRedrawOrdinary;
+    if (form == DiagramForm::Text) {
+        hooks.MoverPagina();
+        hooks.RedibujarTodo(numOpt);
+    } else {
+        hooks.RedibujarTodo(numOpt);
+        hooks.MoverPagina();
+    }
+}
+
 namespace {
 
 LoadResult Cargar(Document &doc, const QString &Ruta, int OptNum, const LoadHost &hooks, bool setName)
@@ -980,22 +1003,7 @@ LoadResult Cargar(Document &doc, const QString &Ruta, int OptNum, const LoadHost
         AvisarCarga(r, Ruta, hooks.MessageParent());
         return r;
     }
-    const QString keepName = doc.NombreActual;
-    {
-        // The redraw that shows the new diagram repaints every box again.
-        const Document::ReplacingAll replacing(doc);
-        CommitDiagram(doc, *loaded);
-        loaded.reset();
-        doc.NombreActual = setName ? Ruta : keepName;
-        const int numOpt = OptNum == kRedrawNoUndo ? kRedrawNoUndo : kRedrawOrdinary;
-        if (form == DiagramForm::Text) {
-            hooks.MoverPagina();
-            hooks.RedibujarTodo(numOpt);
-        } else {
-            hooks.RedibujarTodo(numOpt);
-            hooks.MoverPagina();
-        }
-    }
+    MostrarCargado(doc, loaded, setName ? Ruta : doc.NombreActual, OptNum, form, hooks);
     // What could not be read is told once the diagram shows what could.
     if (!skipped.isEmpty())
         AvisarCargaParcial(Ruta, skipped, hooks.MessageParent());

@@ -23,6 +23,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -188,6 +189,13 @@ public:
     // Owner of the message boxes; null for none.
     virtual QWidget *MessageParent() const = 0;
 };
+
+// The last steps of every load: `loaded` (let go of once committed) replaces
+// the open diagram (CommitDiagram), `NombreActual` becomes `name`, then the
+// redraw (NumOpt 99 when OptNum is 99, else 0) and the page moved to its
+// top-left corner (in the other order for the text form).
+void MostrarCargado(Document &doc, std::optional<Document> &loaded, const QString &name, int OptNum,
+                    DiagramForm form, const LoadHost &hooks);
 
 // `CargarEsquema(Ruta, OptNum)`: the one document loader. Tells the binary
 // form from the text form, reads the file into a copy of the diagram and,
