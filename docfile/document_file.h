@@ -92,6 +92,14 @@ QByteArray DiagramFileBytes(const DiagramSource &source, const QByteArray *thumb
 bool WriteDiagramFile(const DiagramSource &source, const QByteArray *thumb, ByteSink &out,
                       QString *error = nullptr);
 
+// For files that keep their box records elsewhere (undo levels): the
+// container of `source` without thumbnail and without the "box" entries
+// (every entry before them, "boxcount" the last), one box record's bytes as
+// a document holds it, and the whole file for a container's contents.
+bool DiagramBagWithoutBoxes(const DiagramSource &source, PropertyBag *bag, QString *error = nullptr);
+QByteArray BoxRecordBytes(const BoxData &box);
+QByteArray FrameDiagramContents(const QByteArray &contents);
+
 // `GuardarEsquema(FileName, SaveThumb)`: with SaveThumb the thumbnail
 // quality is read from the settings (`advanced` `thqual`, 75 when missing)
 // and `thumbnail` makes the picture first (a redraw that records an undo

@@ -41,6 +41,28 @@ struct UndoHistory::Level
     std::shared_ptr<const Memory> memory;
 };
 
+// A box's entry in the level files: the box as recorded (pictures as
+// references), its record's number in the store, the entry naming it.
+struct UndoHistory::BoxEntry
+{
+    BoxData source;
+    quint64 record = 0;
+    QByteArray entry;
+};
+
+// The level files' entries before the boxes, and what they were made of.
+struct UndoHistory::Head
+{
+    bool valid = false;
+    int ubound = -1;
+    float width = 0;
+    float height = 0;
+    QStringList lista;
+    DocumentSettings settings;
+    QByteArray entries;
+    quint32 count = 0;
+};
+
 struct UndoHistory::Picture
 {
     QByteArray buffer;
@@ -200,7 +222,7 @@ private:
 }  // namespace
 
 UndoHistory::UndoHistory(UndoOptions options)
-    : m_options(std::move(options)), m_context(std::make_unique<QObject>())
+    : m_options(std::move(options)), m_context(std::make_unique<QObject>()), m_head(std::make_unique<Head>())
 {
     m_folder = m_options.folder.isEmpty() ? NewFolder() : m_options.folder;
     if (!m_folder.isEmpty())
@@ -212,7 +234,7 @@ UndoHistory::UndoHistory(UndoOptions options)
         m_bound = free < 0 ? 0 : std::max<qint64>(0, std::min(free / 4, free - kKeepFree));
     }
     auto writer = std::make_shared<UndoStoreWriter>(
-        m_folder.isEmpty() ? QString() : m_folder + QStringLiteral("/pictures"),
+        m_folder.isEmpty() ? QString() : m_folder + QStringLiteral("/store"),
         [this] { TellLater(QString()); });
     m_writer = writer;
     if (!m_folder.isEmpty())
@@ -230,7 +252,7 @@ UndoHistory::~UndoHistory()
         for (const QString &name : dir.entryList({QStringLiteral("qzm_undo_*.qzm")}, QDir::Files))
             QFile::remove(dir.filePath(name));
         m_writer->Clear();
-        dir.rmdir(QStringLiteral("pictures"));
+        dir.rmdir(QStringLiteral("store"));
         if (m_options.folder.isEmpty())
             QDir().rmdir(m_folder);
     }
@@ -267,18 +289,18 @@ quint64 UndoHistory::PictureId(const QByteArray &bytes)
     return id;
 }
 
-void UndoHistory::HoldPictures(const std::vector<quint64> &ids, int sign)
+void UndoHistory::HoldItems(const std::vector<quint64> &ids, int sign)
 {
     for (quint64 id : ids) {
         int &n = m_holders[id];
         n += sign;
         if (sign > 0 && n == 1) {
-            m_pictureBytes += m_sizes[id];
+            m_storeBytes += m_sizes[id];
             const auto at = m_byId.find(id);
             if (at != m_byId.end())
                 m_writer->Store(id, m_byBuffer[at->second].buffer);
         } else if (n <= 0) {
-            m_pictureBytes -= m_sizes[id];
+            m_storeBytes -= m_sizes[id];
             m_holders.erase(id);
             m_sizes.erase(id);
             const auto at = m_byId.find(id);
@@ -310,6 +332,65 @@ std::shared_ptr<const UndoHistory::Memory> UndoHistory::TakeMemory(const Documen
     return m;
 }
 
+void UndoHistory::NewItem(quint64 id, const QByteArray &bytes)
+{
+    m_sizes[id] = bytes.size();
+    m_holders[id] = 1;
+    m_storeBytes += bytes.size();
+    m_writer->Store(id, bytes);
+}
+
+QByteArray UndoHistory::LevelBytes(const DiagramSource &source, std::vector<quint64> *ids, QString *error)
+{
+    const Document &d = source.doc;
+    const DocumentSettings &settings = d;
+    Head &h = *m_head;
+    if (!h.valid || h.ubound != d.UBound() || h.width != d.ContWidth() || h.height != d.ContHeight()
+        || h.lista != d.lista() || !(h.settings == settings)) {
+        PropertyBag bag;
+        if (!DiagramBagWithoutBoxes(source, &bag, error))
+            return {};
+        h.entries = bag.Contents().mid(PropertyBag::ContentsOpeningSize());
+        h.count = quint32(bag.Count());
+        h.ubound = d.UBound();
+        h.width = d.ContWidth();
+        h.height = d.ContHeight();
+        h.lista = d.lista();
+        h.settings = settings;
+        h.valid = true;
+    }
+    // Each box's record is made and stored again only when the box changed.
+    const size_t boxes = size_t(d.UBound() + 1);
+    for (size_t i = boxes; i < m_boxes.size(); ++i)
+        HoldItems({m_boxes[i].record}, -1);
+    m_boxes.resize(boxes);
+    qsizetype size = PropertyBag::ContentsOpeningSize() + h.entries.size();
+    for (size_t i = 0; i < boxes; ++i) {
+        BoxEntry &e = m_boxes[i];
+        const BoxData &box = d.Box(int(i));
+        if (e.record == 0 || !(e.source == box)) {
+            const QByteArray record = BoxRecordBytes(box);
+            const quint64 id = m_nextId++;
+            NewItem(id, record);
+            if (e.record != 0)
+                HoldItems({e.record}, -1);
+            e.source = box;
+            e.record = id;
+            e.entry = PropertyBag::EncodedEntry(QStringLiteral("box") + QString::number(i),
+                                                QVariant(LevelPictureRef(id, record.size())));
+        }
+        ids->push_back(e.record);
+        size += e.entry.size();
+    }
+    QByteArray contents;
+    contents.reserve(size);
+    contents += PropertyBag::ContentsOpening(h.count + quint32(boxes));
+    contents += h.entries;
+    for (const BoxEntry &e : m_boxes)
+        contents += e.entry;
+    return FrameDiagramContents(contents);
+}
+
 bool UndoHistory::WriteLevel(Document &doc, int level, QString *error)
 {
     Last now;
@@ -328,12 +409,12 @@ bool UndoHistory::WriteLevel(Document &doc, int level, QString *error)
         now.memory = m_last->memory;
     } else {
         now.memory = TakeMemory(doc, &now.ids);
-        now.bytes = DiagramFileBytes(now.memory->source, nullptr, error);
+        now.bytes = LevelBytes(now.memory->source, &now.ids, error);
     }
     Level l;
     l.ids = now.ids;
     l.memory = now.memory;
-    HoldPictures(l.ids, +1);
+    HoldItems(l.ids, +1);
     if (!now.bytes.isEmpty()) {
         WriteError why;
         if (m_folder.isEmpty()) {
@@ -387,7 +468,7 @@ void UndoHistory::DropLevel(int level, bool removeFile)
     if (removeFile && it->second.written)
         QFile::remove(LevelPath(level));
     m_levelBytes -= it->second.fileBytes;
-    HoldPictures(it->second.ids, -1);
+    HoldItems(it->second.ids, -1);
     if (m_last && m_last->level == level)
         m_last.reset();
     m_levels.erase(it);
@@ -401,7 +482,7 @@ void UndoHistory::DropFrom(int level)
 
 qint64 UndoHistory::UsedBytes() const
 {
-    return m_levelBytes + m_pictureBytes;
+    return m_levelBytes + m_storeBytes;
 }
 
 qint64 UndoHistory::EffectiveBound() const
@@ -433,7 +514,7 @@ bool UndoHistory::KeepWithinBound(int newest)
     m_levelBytes -= l.fileBytes;
     l.fileBytes = 0;
     l.written = false;
-    HoldPictures(l.ids, -1);
+    HoldItems(l.ids, -1);
     l.ids.clear();
     if (m_last && m_last->level == newest)
         m_last.reset();
@@ -569,7 +650,9 @@ void UndoHistory::Borrar(Document &doc)
     m_byId.clear();
     m_holders.clear();
     m_sizes.clear();
-    m_pictureBytes = 0;
+    m_storeBytes = 0;
+    m_boxes.clear();
+    *m_head = Head();
     m_told = false;
     // Nothing is left writing into the folder while it is cleared.
     m_writer->Clear();

@@ -4,12 +4,13 @@
 // Each full redraw records a level (`CrearUndo`); `NivelUndo` is the newest
 // (0: none). A level is kept three ways:
 // - its level file, "qzm_undo_" + level + ".qzm" in the history's own
-//   folder, written before CrearUndo returns: a document file whose boxes
-//   refer to their pictures instead of holding them (undo_pictures.h), read
-//   back through the document loader;
-// - its pictures, each picture's bytes once however many levels hold it,
-//   in the folder's store, written on the store's own thread
-//   (undo_writer.h);
+//   folder, written before CrearUndo returns: a document file whose "box"
+//   entries refer to box records of the store, whose records refer to
+//   pictures of the store (undo_pictures.h), read back through the
+//   document loader;
+// - its box records and pictures, each one's bytes once however many
+//   levels hold it, in the folder's store, written on the store's own
+//   thread (undo_writer.h);
 // - for the newest levels, the diagram itself in memory (sharing its
 //   pictures' buffers with the document), which Undo puts back without
 //   reading a file.
@@ -104,11 +105,15 @@ private:
     struct Level;
     struct Memory;
     struct Picture;
+    struct BoxEntry;
+    struct Head;
 
     bool WriteLevel(Document &doc, int level, QString *error);
     std::shared_ptr<const Memory> TakeMemory(const Document &doc, std::vector<quint64> *ids);
+    QByteArray LevelBytes(const DiagramSource &source, std::vector<quint64> *ids, QString *error);
+    void NewItem(quint64 id, const QByteArray &bytes);
     quint64 PictureId(const QByteArray &bytes);
-    void HoldPictures(const std::vector<quint64> &ids, int sign);
+    void HoldItems(const std::vector<quint64> &ids, int sign);
     void DropLevel(int level, bool removeFile);
     void DropFrom(int level);
     bool KeepWithinBound(int newest);
@@ -130,13 +135,19 @@ private:
 
     std::map<int, Level> m_levels;
     qint64 m_levelBytes = 0;
+    // The store's items (box records and pictures) by number: how many
+    // levels (and entries of m_boxes) hold each, and its size.
+    std::map<quint64, int> m_holders;
+    std::map<quint64, qint64> m_sizes;
+    qint64 m_storeBytes = 0;
     // Pictures by buffer: each buffer met gets a number, the buffer held so
     // that its address names no other bytes while the number is in use.
     std::map<const char *, Picture> m_byBuffer;
     std::map<quint64, const char *> m_byId;
-    std::map<quint64, int> m_holders;
-    std::map<quint64, qint64> m_sizes;
-    qint64 m_pictureBytes = 0;
+    // Each box's entry in the last level file made, and the entries before
+    // the boxes: a level file is put together from those still right.
+    std::vector<BoxEntry> m_boxes;
+    std::unique_ptr<Head> m_head;
     quint64 m_nextId = 1;
     // The last level recorded, to write an unchanged diagram again cheaply.
     struct Last;

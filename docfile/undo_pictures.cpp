@@ -80,31 +80,70 @@ void UnregisterLevelFolder(const QString &folder)
     r.folders.remove(FolderKey(folder));
 }
 
+namespace {
+
+// The source of the level files in `path`'s folder; null for none.
+std::shared_ptr<const LevelPictureSource> SourceFor(const QString &path)
+{
+    Registry &r = Folders();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    if (r.folders.isEmpty())
+        return nullptr;
+    return r.folders.value(FolderKey(QFileInfo(path).absolutePath()));
+}
+
+// The item a reference names.
+bool Resolve(const LevelPictureSource &source, const QByteArray &ref, QByteArray *out, QString *error)
+{
+    quint64 id = 0;
+    qint64 size = 0;
+    if (!ParseLevelPictureRef(ref, &id, &size)) {
+        if (error)
+            *error = QStringLiteral("The undo level holds something else than a reference to its store.");
+        return false;
+    }
+    return source.Picture(id, size, out, error);
+}
+
+bool IsBoxKey(const QString &name)
+{
+    if (!name.startsWith(QLatin1String("box")) || name.size() == 3)
+        return false;
+    for (qsizetype i = 3; i < name.size(); ++i)
+        if (!name.at(i).isDigit())
+            return false;
+    return true;
+}
+
+}  // namespace
+
+bool ResolveLevelRecords(const QString &path, PropertyBag &bag, QString *error)
+{
+    const std::shared_ptr<const LevelPictureSource> source = SourceFor(path);
+    if (!source)
+        return true;
+    for (const QString &name : bag.Names()) {
+        if (!IsBoxKey(name))
+            continue;
+        QByteArray record;
+        if (!Resolve(*source, bag.ReadProperty(name).toByteArray(), &record, error))
+            return false;
+        bag.WriteProperty(name, QVariant(record));
+    }
+    return true;
+}
+
 bool ResolveLevelPictures(const QString &path, Document &doc, QString *error)
 {
-    std::shared_ptr<const LevelPictureSource> source;
-    {
-        Registry &r = Folders();
-        std::lock_guard<std::mutex> lock(r.mutex);
-        if (r.folders.isEmpty())
-            return true;
-        source = r.folders.value(FolderKey(QFileInfo(path).absolutePath()));
-    }
+    const std::shared_ptr<const LevelPictureSource> source = SourceFor(path);
     if (!source)
         return true;
     for (int i = 0; i <= doc.UBound(); ++i) {
         const QByteArray &held = doc.Box(i).PicArray;
         if (held.isEmpty())
             continue;
-        quint64 id = 0;
-        qint64 size = 0;
-        if (!ParseLevelPictureRef(held, &id, &size)) {
-            if (error)
-                *error = QStringLiteral("Box %1 of the undo level holds no reference to its picture.").arg(i);
-            return false;
-        }
         QByteArray bytes;
-        if (!source->Picture(id, size, &bytes, error))
+        if (!Resolve(*source, held, &bytes, error))
             return false;
         doc.MutableBox(i).PicArray = bytes;
     }

@@ -34,9 +34,14 @@ QStringList LevelFiles(const UndoHistory &undo)
     return QDir(undo.Folder()).entryList({"qzm_undo_*.qzm"}, QDir::Files, QDir::Name);
 }
 
-QStringList StoredPictures(const UndoHistory &undo)
+// The files of the store `bytes` long (its pictures, beside the box
+// records).
+int StoredPictures(const UndoHistory &undo, qint64 bytes)
 {
-    return QDir(undo.Folder() + "/pictures").entryList({"*.pic"}, QDir::Files, QDir::Name);
+    int n = 0;
+    for (const QFileInfo &f : QDir(undo.Folder() + "/store").entryInfoList(QDir::Files))
+        n += f.size() == bytes ? 1 : 0;
+    return n;
 }
 
 // A diagram of `boxes` boxes, each holding picture bytes of its own
@@ -131,7 +136,7 @@ TEST_F(UndoTest, LevelsLiveInTheWindowsFolderAndEveryCallAddsALevel)
     ASSERT_TRUE(ReadDiagramContainer(FileBytes(path), &bag));
     EXPECT_TRUE(PropertyBag::IsEmptyObject(bag.ReadProperty("thumb")));
     ASSERT_TRUE(undo().WaitForLevel(3));
-    EXPECT_EQ(StoredPictures(undo()).size(), 6);
+    EXPECT_EQ(StoredPictures(undo(), 64 * 1024), 6);
 
     // A second window has a folder of its own: its levels take other
     // names, and a new diagram there leaves this window's levels alone.
@@ -142,7 +147,7 @@ TEST_F(UndoTest, LevelsLiveInTheWindowsFolderAndEveryCallAddsALevel)
     EXPECT_NE(second.undo().LevelPath(1), undo().LevelPath(1));
     second.undo().Borrar(other);
     EXPECT_EQ(LevelFiles(undo()).size(), 3);
-    EXPECT_EQ(StoredPictures(undo()).size(), 6);
+    EXPECT_EQ(StoredPictures(undo(), 64 * 1024), 6);
     // A window that goes takes its folder with it, the other's stays.
     QString gone;
     {
@@ -252,23 +257,24 @@ TEST_F(UndoTest, PicturesAreStoredOnceForEveryLevel)
     for (int i = 1; i <= 40; ++i)
         Edit(QString::number(i));
     ASSERT_TRUE(undo().WaitForLevel(doc.NivelUndo));
-    EXPECT_EQ(StoredPictures(undo()).size(), 8);
+    EXPECT_EQ(StoredPictures(undo(), 128 * 1024), 8);
     qint64 onDisk = 0;
     const QDir folder(undo().Folder());
     for (const QFileInfo &f : folder.entryInfoList(QDir::Files))
         onDisk += f.size();
-    for (const QFileInfo &f : QDir(undo().Folder() + "/pictures").entryInfoList(QDir::Files))
+    for (const QFileInfo &f : QDir(undo().Folder() + "/store").entryInfoList(QDir::Files))
         onDisk += f.size();
     EXPECT_LT(onDisk, 8 * 128 * 1024 + 41 * 32 * 1024);
     EXPECT_GE(undo().UsedBytes(), 8 * 128 * 1024);
     // A picture dropped by every level leaves the store once no level
     // holds it.
     for (int i = 0; i < 8; ++i)
-        doc.MutableBox(i).PicArray = QByteArray(1000, char('A' + i));
+        doc.MutableBox(i).PicArray = QByteArray(3000, char('A' + i));
     undo().Borrar(doc);
     Edit("nuevo");
     ASSERT_TRUE(undo().WaitForLevel(1));
-    EXPECT_EQ(StoredPictures(undo()).size(), 8);
+    EXPECT_EQ(StoredPictures(undo(), 128 * 1024), 0);
+    EXPECT_EQ(StoredPictures(undo(), 3000), 8);
     EXPECT_LT(undo().UsedBytes(), 64 * 1024);
 }
 
@@ -387,7 +393,7 @@ TEST_F(UndoTest, TheBoundDropsTheOldestLevels)
     const int oldest = undo().OldestLevel();
     EXPECT_GT(oldest, 15);
     EXPECT_LT(oldest, 25);
-    EXPECT_LE(StoredPictures(undo()).size(), 30 - oldest + 2);
+    EXPECT_LE(StoredPictures(undo(), 100 * 1024), 30 - oldest + 1);
     EXPECT_FALSE(QFile::exists(undo().LevelPath(oldest - 1)));
     // Back to the oldest level kept, from the files beyond the two in memory.
     Messages msgs;
@@ -442,9 +448,9 @@ TEST_F(UndoTest, AFolderWhereWritesFailIsToldOnceAndUndoStopsAtTheGap)
              for (int level = 1; level <= 8; ++level)
                  QDir().mkpath(f + QStringLiteral("/qzm_undo_%1.qzm/dentro").arg(level));
          }},
-        {"a file where the pictures go", [](const QString &f) {
+        {"a file where the store goes", [](const QString &f) {
              QDir().mkpath(f);
-             WriteBytes(f + "/pictures", "x");
+             WriteBytes(f + "/store", "x");
          }},
     };
     int round = 0;
