@@ -4,7 +4,8 @@
 // and with nothing changed, which still adds a level).
 //
 // Targets on the development machine (Release): save + load of 1 000 boxes
-// within 50 ms; one undo snapshot of 1 000 boxes within 5 ms.
+// within 50 ms; one undo level of 1 000 boxes (its file written before
+// the call returns) within 2 ms.
 #include "model/document.h"
 #include "docfile/document_file.h"
 #include "docfile/undo.h"
@@ -127,10 +128,11 @@ void BM_UndoSnapshot_ModelOnly(benchmark::State &state)
 }
 BENCHMARK(BM_UndoSnapshot_ModelOnly)->ArgNames({"boxes", "changed"})->ArgsProduct({{1000, 5000}, {1, 0}})->Unit(benchmark::kMillisecond);
 
-// One undo snapshot of a diagram of 200 boxes each holding 240 KB of
-// picture bytes (47 MB, as many photos; never decoded here), one box moved,
-// recorded and waited for until its file is written: the snapshot writer's
-// whole cost for one level.
+// One undo level of a diagram of 200 boxes each holding 240 KB of picture
+// bytes (47 MB, as many photos; never decoded here), one box moved,
+// recorded and waited for until its record and pictures are in the store:
+// a level's whole cost. folder_MB: what the undo folder holds at the end
+// (the pictures once, a small file and a record per level).
 void BM_UndoSnapshotWritten_ModelOnly(benchmark::State &state)
 {
     rf::Document doc;
