@@ -298,7 +298,7 @@ void UndoHistory::HoldItems(const std::vector<quint64> &ids, int sign)
             m_storeBytes += m_sizes[id];
             const auto at = m_byId.find(id);
             if (at != m_byId.end())
-                m_writer->Store(id, m_byBuffer[at->second].buffer);
+                m_pending.emplace_back(id, m_byBuffer[at->second].buffer);
         } else if (n <= 0) {
             m_storeBytes -= m_sizes[id];
             m_holders.erase(id);
@@ -337,7 +337,7 @@ void UndoHistory::NewItem(quint64 id, const QByteArray &bytes)
     m_sizes[id] = bytes.size();
     m_holders[id] = 1;
     m_storeBytes += bytes.size();
-    m_writer->Store(id, bytes);
+    m_pending.emplace_back(id, bytes);
 }
 
 QByteArray UndoHistory::LevelBytes(const DiagramSource &source, std::vector<quint64> *ids, QString *error)
@@ -415,6 +415,9 @@ bool UndoHistory::WriteLevel(Document &doc, int level, QString *error)
     l.ids = now.ids;
     l.memory = now.memory;
     HoldItems(l.ids, +1);
+    // The level's new records and pictures go to the store together.
+    if (!m_pending.empty())
+        m_writer->Store(std::exchange(m_pending, {}));
     if (!now.bytes.isEmpty()) {
         WriteError why;
         if (m_folder.isEmpty()) {
@@ -482,7 +485,8 @@ void UndoHistory::DropFrom(int level)
 
 qint64 UndoHistory::UsedBytes() const
 {
-    return m_levelBytes + m_storeBytes;
+    // Items no level holds stay on disk while others of their pack live.
+    return m_levelBytes + m_storeBytes + m_writer->DeadBytes();
 }
 
 qint64 UndoHistory::EffectiveBound() const
@@ -652,6 +656,7 @@ void UndoHistory::Borrar(Document &doc)
     m_sizes.clear();
     m_storeBytes = 0;
     m_boxes.clear();
+    m_pending.clear();
     *m_head = Head();
     m_told = false;
     // Nothing is left writing into the folder while it is cleared.

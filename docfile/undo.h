@@ -22,11 +22,13 @@
 #include "docfile/document_file.h"
 #include "docfile/undo_backup.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QObject;
@@ -148,6 +150,8 @@ private:
     // the boxes: a level file is put together from those still right.
     std::vector<BoxEntry> m_boxes;
     std::unique_ptr<Head> m_head;
+    // The new items of the level being recorded, stored together.
+    std::vector<std::pair<quint64, QByteArray>> m_pending;
     quint64 m_nextId = 1;
     // The last level recorded, to write an unchanged diagram again cheaply.
     struct Last;

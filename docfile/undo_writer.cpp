@@ -7,20 +7,22 @@
 #include <QDir>
 #include <QFile>
 
+#include <cerrno>
+
 namespace rf {
 
 namespace {
 
-// A stored picture's file name: its content's hash and its length.
-QString NameOf(const QByteArray &bytes)
+// An item's content: its hash and its length.
+QString ContentKey(const QByteArray &bytes)
 {
-    const QByteArray hash = QCryptographicHash::hash(bytes, QCryptographicHash::Blake2b_256).toHex();
-    return QString::fromLatin1(hash) + QLatin1Char('-') + QString::number(bytes.size()) + QStringLiteral(".pic");
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Blake2b_256).toHex())
+           + QLatin1Char('-') + QString::number(bytes.size());
 }
 
 const QString &DroppedText()
 {
-    static const QString text = QStringLiteral("The picture was not stored: the undo store was stopped first.");
+    static const QString text = QStringLiteral("The item was not stored: the undo store was stopped first.");
     return text;
 }
 
@@ -42,6 +44,14 @@ void UndoStoreWriter::Start()
     m_stopped = false;
 }
 
+void UndoStoreWriter::FailLocked(quint64 id, const QString &why)
+{
+    Kept &k = m_ids[id];
+    k.queued = false;
+    k.failed = true;
+    k.why = why;
+}
+
 void UndoStoreWriter::Stop()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
@@ -49,18 +59,15 @@ void UndoStoreWriter::Stop()
     std::deque<Job> dropped;
     dropped.swap(m_queue);
     m_changed.wait(lock, [this] { return !m_busy; });
-    // Pictures not begun are not stored; releases are cheap and keep the
+    // Items not begun are not stored; releases are cheap and keep the
     // store's count right, so they are done now.
     for (const Job &job : dropped) {
-        if (job.bytes.isEmpty()) {
+        for (const auto &item : job.items)
+            FailLocked(item.first, DroppedText());
+        if (job.release != 0) {
             lock.unlock();
-            ReleaseNow(job.id);
+            ReleaseNow(job.release);
             lock.lock();
-        } else {
-            Kept &k = m_ids[job.id];
-            k.queued = false;
-            k.failed = true;
-            k.why = DroppedText();
         }
     }
     std::thread ended = std::move(m_thread);
@@ -75,11 +82,13 @@ void UndoStoreWriter::Clear()
     Stop();
     std::lock_guard<std::mutex> lock(m_mutex);
     const QDir dir(m_folder);
-    for (const QString &name : dir.entryList({QStringLiteral("*.pic")}, QDir::Files))
+    for (const QString &name : dir.entryList({QStringLiteral("pack-*.bin")}, QDir::Files))
         QFile::remove(dir.filePath(name));
     m_ids.clear();
-    m_files.clear();
+    m_contents.clear();
+    m_packs.clear();
     m_stored = 0;
+    m_dead = 0;
     m_stopped = false;
 }
 
@@ -95,17 +104,21 @@ void UndoStoreWriter::StartThreadLocked()
     m_thread = std::thread([this] { Run(); });
 }
 
-void UndoStoreWriter::Store(quint64 id, QByteArray bytes)
+void UndoStoreWriter::Store(Items items)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    Kept &k = m_ids[id];
-    if (m_stopped || bytes.isEmpty()) {
-        k.failed = true;
-        k.why = DroppedText();
-        return;
+    Job job;
+    for (auto &item : items) {
+        if (m_stopped || item.second.isEmpty()) {
+            FailLocked(item.first, DroppedText());
+            continue;
+        }
+        m_ids[item.first].queued = true;
+        job.items.push_back(std::move(item));
     }
-    k.queued = true;
-    m_queue.push_back({id, std::move(bytes)});
+    if (job.items.empty())
+        return;
+    m_queue.push_back(std::move(job));
     StartThreadLocked();
     lock.unlock();
     m_changed.notify_all();
@@ -117,14 +130,14 @@ void UndoStoreWriter::Release(quint64 id)
     const auto known = m_ids.find(id);
     if (known == m_ids.end())
         return;
-    // A picture still queued is never written.
-    for (auto it = m_queue.begin(); it != m_queue.end(); ++it) {
-        if (it->id == id && !it->bytes.isEmpty()) {
-            m_queue.erase(it);
-            m_ids.erase(known);
-            lock.unlock();
-            m_changed.notify_all();
-            return;
+    // An item still queued is never written.
+    for (Job &job : m_queue) {
+        for (auto it = job.items.begin(); it != job.items.end(); ++it) {
+            if (it->first == id) {
+                job.items.erase(it);
+                m_ids.erase(known);
+                return;
+            }
         }
     }
     if (m_stopped) {
@@ -132,7 +145,9 @@ void UndoStoreWriter::Release(quint64 id)
         ReleaseNow(id);
         return;
     }
-    m_queue.push_back({id, QByteArray()});
+    Job job;
+    job.release = id;
+    m_queue.push_back(std::move(job));
     StartThreadLocked();
     lock.unlock();
     m_changed.notify_all();
@@ -140,36 +155,47 @@ void UndoStoreWriter::Release(quint64 id)
 
 bool UndoStoreWriter::Picture(quint64 id, QByteArray *out, QString *error)
 {
-    QString file;
+    Content where;
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         // Bytes still waiting in the queue serve at once when only they
         // are asked for.
-        for (const Job &job : m_queue) {
-            if (out && job.id == id && !job.bytes.isEmpty()) {
-                if (out)
-                    *out = job.bytes;
-                return true;
+        if (out) {
+            for (const Job &job : m_queue) {
+                for (const auto &item : job.items) {
+                    if (item.first == id) {
+                        *out = item.second;
+                        return true;
+                    }
+                }
             }
         }
         m_changed.wait(lock, [&] { return !m_ids.value(id).queued; });
         const auto it = m_ids.constFind(id);
-        if (it == m_ids.constEnd() || it->failed || it->name.isEmpty()) {
+        const auto content = it == m_ids.constEnd() ? m_contents.constEnd() : m_contents.constFind(it->content);
+        if (content == m_contents.constEnd()) {
             if (error)
-                *error = it == m_ids.constEnd() ? QStringLiteral("The undo store holds no such picture.") : it->why;
+                *error = it == m_ids.constEnd() || it->why.isEmpty()
+                             ? QStringLiteral("The undo store holds no such item.")
+                             : it->why;
             return false;
         }
-        file = QDir(m_folder).filePath(it->name);
+        where = *content;
     }
     if (!out)
         return true;
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) {
+    QFile f(QDir(m_folder).filePath(where.pack));
+    if (!f.open(QIODevice::ReadOnly) || !f.seek(where.offset)) {
         if (error)
             *error = f.errorString();
         return false;
     }
-    *out = f.readAll();
+    *out = f.read(where.size);
+    if (out->size() != where.size) {
+        if (error)
+            *error = QStringLiteral("The undo store's file %1 is cut short.").arg(where.pack);
+        return false;
+    }
     return true;
 }
 
@@ -183,6 +209,12 @@ qint64 UndoStoreWriter::StoredBytes() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_stored;
+}
+
+qint64 UndoStoreWriter::DeadBytes() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_dead;
 }
 
 bool UndoStoreWriter::Running() const
@@ -199,7 +231,10 @@ void UndoStoreWriter::Run()
         m_queue.pop_front();
         m_busy = true;
         lock.unlock();
-        Do(job);
+        if (job.release != 0)
+            ReleaseNow(job.release);
+        else
+            StoreNow(job.items);
         lock.lock();
         m_busy = false;
         m_changed.notify_all();
@@ -209,45 +244,78 @@ void UndoStoreWriter::Run()
     m_changed.notify_all();
 }
 
-void UndoStoreWriter::Do(const Job &job)
+void UndoStoreWriter::StoreNow(const Items &items)
 {
-    if (job.bytes.isEmpty())
-        ReleaseNow(job.id);
-    else
-        StoreNow(job);
-}
-
-void UndoStoreWriter::StoreNow(const Job &job)
-{
-    const QString name = NameOf(job.bytes);
+    std::vector<QString> keys;
+    keys.reserve(items.size());
+    for (const auto &item : items)
+        keys.push_back(ContentKey(item.second));
+    // What the store holds already takes another holder; the rest goes
+    // into a new pack, each content once.
+    std::vector<size_t> fresh;
+    QHash<QString, size_t> inPack;
+    QString pack;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        const auto held = m_files.find(name);
-        if (held != m_files.end()) {
-            ++held->holders;
-            Kept &k = m_ids[job.id];
-            k.name = name;
-            k.queued = false;
-            return;
+        for (size_t i = 0; i < items.size(); ++i) {
+            const auto held = m_contents.find(keys[i]);
+            if (held != m_contents.end()) {
+                ++held->holders;
+                Kept &k = m_ids[items[i].first];
+                k.content = keys[i];
+                k.queued = false;
+            } else if (!inPack.contains(keys[i])) {
+                inPack.insert(keys[i], i);
+                fresh.push_back(i);
+            }
         }
+        pack = QStringLiteral("pack-%1.bin").arg(m_nextPack++);
     }
+    m_changed.notify_all();
     WriteError why;
-    const bool made = QDir().mkpath(m_folder);
-    const bool written = made && WriteWholeFileUnsynced(QDir(m_folder).filePath(name), job.bytes, &why);
+    bool written = true;
+    const bool made = fresh.empty() || QDir().mkpath(m_folder);
+    if (!fresh.empty()) {
+        written = made && WriteWholeFileUnsynced(
+                              QDir(m_folder).filePath(pack),
+                              [&](int fd) {
+                                  for (size_t i : fresh)
+                                      if (!WriteToDescriptor(fd, items[i].second))
+                                          return false;
+                                  return true;
+                              },
+                              &why);
+    }
+    bool failed = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        Kept &k = m_ids[job.id];
-        k.queued = false;
-        if (written) {
-            k.name = name;
-            m_files.insert(name, File{1, job.bytes.size()});
-            m_stored += job.bytes.size();
-        } else {
-            k.failed = true;
-            k.why = made ? WriteFailureText(why) : QStringLiteral("The folder %1 could not be made.").arg(m_folder);
+        qint64 offset = 0;
+        for (size_t i : fresh) {
+            if (written)
+                m_contents.insert(keys[i], Content{pack, offset, items[i].second.size(), 0});
+            offset += items[i].second.size();
+        }
+        if (written && !fresh.empty()) {
+            m_packs.insert(pack, Pack{int(fresh.size()), offset, 0});
+            m_stored += offset;
+        }
+        const QString text =
+            made ? WriteFailureText(why) : QStringLiteral("The folder %1 could not be made.").arg(m_folder);
+        for (size_t i = 0; i < items.size(); ++i) {
+            Kept &k = m_ids[items[i].first];
+            if (!k.queued)
+                continue;  // held already
+            if (!written) {
+                FailLocked(items[i].first, text);
+                failed = true;
+                continue;
+            }
+            ++m_contents[keys[i]].holders;
+            k.content = keys[i];
+            k.queued = false;
         }
     }
-    if (!written && m_failed)
+    if (failed && m_failed)
         m_failed();
 }
 
@@ -259,16 +327,24 @@ void UndoStoreWriter::ReleaseNow(quint64 id)
         const auto it = m_ids.find(id);
         if (it == m_ids.end())
             return;
-        const QString name = it->name;
+        const QString key = it->content;
         m_ids.erase(it);
-        const auto f = m_files.find(name);
-        if (name.isEmpty() || f == m_files.end())
+        const auto c = m_contents.find(key);
+        if (key.isEmpty() || c == m_contents.end() || --c->holders > 0)
             return;
-        if (--f->holders > 0)
+        const auto p = m_packs.find(c->pack);
+        const qint64 size = c->size;
+        m_contents.erase(c);
+        if (p == m_packs.end())
             return;
-        m_stored -= f->size;
-        m_files.erase(f);
-        remove = QDir(m_folder).filePath(name);
+        p->dead += size;
+        m_dead += size;
+        if (--p->live > 0)
+            return;
+        m_stored -= p->size;
+        m_dead -= p->dead;
+        remove = QDir(m_folder).filePath(p.key());
+        m_packs.erase(p);
     }
     QFile::remove(remove);
 }

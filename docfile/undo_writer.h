@@ -1,15 +1,19 @@
 #pragma once
-// The undo store's writer: puts the pictures of undo levels into the store
-// folder, each picture's bytes once, on a thread of its own.
+// The undo store's writer: puts the items of undo levels (box records and
+// pictures) into the store folder, each content's bytes once, on a thread
+// of its own.
 //
-// Pictures are handed in by number (the history numbers each picture
-// buffer it meets). The writer names each stored file by its content (a
-// BLAKE2b-256 hash and the length), so two numbers for the same bytes share
-// one file. A number released before its picture was written is never
-// written. The thread is started by the first piece of work after Start()
-// and ends when it has nothing left to do; Stop() drops what is queued and
-// waits for the write under way. The object is made and ended on one
-// thread (the window's); the other members may be called from any thread.
+// Items are handed in by number (the history numbers each record it makes
+// and each picture buffer it meets), a level's new items together: they go
+// into one file of the store (a pack), so a level adds one file however
+// many items it brings. The writer knows each content by its BLAKE2b-256
+// hash and length: an item whose bytes are stored already takes nothing
+// more. A pack goes when no number holds any of its items; a number
+// released before its item was written is never written. The thread is
+// started by the first piece of work after Start() and ends when it has
+// nothing left to do; Stop() drops what is queued and waits for the write
+// under way. The object is made and ended on one thread (the window's);
+// the other members may be called from any thread.
 #include <QByteArray>
 #include <QHash>
 #include <QString>
@@ -19,15 +23,19 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace rf {
 
 class UndoStoreWriter
 {
 public:
-    // `folder`: where the pictures go (made when first needed).
-    // `failed`: called, on the writer's thread, after a picture could not
-    // be stored.
+    using Items = std::vector<std::pair<quint64, QByteArray>>;
+
+    // `folder`: where the packs go (made when first needed).
+    // `failed`: called, on the writer's thread, after items could not be
+    // stored.
     UndoStoreWriter(QString folder, std::function<void()> failed);
     ~UndoStoreWriter();
     UndoStoreWriter(const UndoStoreWriter &) = delete;
@@ -37,56 +45,67 @@ public:
 
     // Takes work again after Stop().
     void Start();
-    // Drops the work not yet begun (those pictures count as not stored),
+    // Drops the work not yet begun (those items count as not stored),
     // waits for the write under way and ends the thread. Work handed in
     // until Start() is refused (counted as not stored).
     void Stop();
     // Stop(), then removes every stored file and forgets every number.
     void Clear();
 
-    // Stores `bytes` as picture `id` (a number not used before).
-    void Store(quint64 id, QByteArray bytes);
-    // No level holds picture `id` any more: its file goes when no other
-    // number holds the same bytes; not written at all when still queued.
+    // Stores the items (numbers not used before, bytes not empty) in one
+    // pack.
+    void Store(Items items);
+    void Store(quint64 id, QByteArray bytes) { Store(Items{{id, std::move(bytes)}}); }
+    // No level holds item `id` any more: its pack goes once no number
+    // holds any of the pack's items; not written at all when still queued.
     void Release(quint64 id);
 
-    // Picture `id`'s bytes (in *out), taken from the queue or read back
-    // once stored. Without `out`, waits until the picture is stored or known
-    // not to be: true when its file is there. False with the reason when it
-    // is not.
+    // Item `id`'s bytes (in *out), taken from the queue or read back once
+    // stored. Without `out`, waits until the item is stored or known not to
+    // be: true when it is in the store. False with the reason when it is not.
     bool Picture(quint64 id, QByteArray *out, QString *error = nullptr);
     // Waits until every piece of work handed in is done.
     void Drain();
 
-    // Bytes of the files in the store now.
+    // Bytes of the packs in the store now, and of those the items no
+    // number holds any more (still in a pack with others).
     qint64 StoredBytes() const;
+    qint64 DeadBytes() const;
     // Whether the thread runs (for the tests: it ends when idle).
     bool Running() const;
 
 private:
     struct Job
     {
-        quint64 id = 0;
-        QByteArray bytes;  // empty: a release
+        Items items;           // to store
+        quint64 release = 0;   // or the number to release
     };
     struct Kept
     {
-        QString name;   // the file, once stored
+        QString content;  // its content's key, once stored
         bool failed = false;
         QString why;
         bool queued = false;
     };
-    struct File
+    struct Content
     {
-        int holders = 0;
+        QString pack;
+        qint64 offset = 0;
         qint64 size = 0;
+        int holders = 0;
+    };
+    struct Pack
+    {
+        int live = 0;  // contents still held
+        qint64 size = 0;
+        qint64 dead = 0;
     };
 
     void Run();
-    void Do(const Job &job);
-    void StoreNow(const Job &job);
+    void StoreNow(const Items &items);
     void ReleaseNow(quint64 id);
     void StartThreadLocked();
+    void FailLocked(quint64 id, const QString &why);
 
     const QString m_folder;
     const std::function<void()> m_failed;
@@ -94,8 +113,11 @@ private:
     std::condition_variable m_changed;
     std::deque<Job> m_queue;
     QHash<quint64, Kept> m_ids;
-    QHash<QString, File> m_files;
+    QHash<QString, Content> m_contents;
+    QHash<QString, Pack> m_packs;
+    quint64 m_nextPack = 1;
     qint64 m_stored = 0;
+    qint64 m_dead = 0;
     bool m_busy = false;
     bool m_running = false;
     bool m_stopped = false;

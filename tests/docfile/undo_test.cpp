@@ -34,14 +34,10 @@ QStringList LevelFiles(const UndoHistory &undo)
     return QDir(undo.Folder()).entryList({"qzm_undo_*.qzm"}, QDir::Files, QDir::Name);
 }
 
-// The files of the store `bytes` long (its pictures, beside the box
-// records).
-int StoredPictures(const UndoHistory &undo, qint64 bytes)
+// The files of the store (each level's new records and pictures in one).
+int StoreFiles(const UndoHistory &undo)
 {
-    int n = 0;
-    for (const QFileInfo &f : QDir(undo.Folder() + "/store").entryInfoList(QDir::Files))
-        n += f.size() == bytes ? 1 : 0;
-    return n;
+    return int(QDir(undo.Folder() + "/store").entryList(QDir::Files).size());
 }
 
 // A diagram of `boxes` boxes, each holding picture bytes of its own
@@ -136,7 +132,10 @@ TEST_F(UndoTest, LevelsLiveInTheWindowsFolderAndEveryCallAddsALevel)
     ASSERT_TRUE(ReadDiagramContainer(FileBytes(path), &bag));
     EXPECT_TRUE(PropertyBag::IsEmptyObject(bag.ReadProperty("thumb")));
     ASSERT_TRUE(undo().WaitForLevel(3));
-    EXPECT_EQ(StoredPictures(undo(), 64 * 1024), 6);
+    // The pictures once, beside the box records.
+    EXPECT_GE(undo().Store().StoredBytes(), 6 * 64 * 1024);
+    EXPECT_LT(undo().Store().StoredBytes(), 7 * 64 * 1024);
+    EXPECT_EQ(StoreFiles(undo()), 1);
 
     // A second window has a folder of its own: its levels take other
     // names, and a new diagram there leaves this window's levels alone.
@@ -147,7 +146,7 @@ TEST_F(UndoTest, LevelsLiveInTheWindowsFolderAndEveryCallAddsALevel)
     EXPECT_NE(second.undo().LevelPath(1), undo().LevelPath(1));
     second.undo().Borrar(other);
     EXPECT_EQ(LevelFiles(undo()).size(), 3);
-    EXPECT_EQ(StoredPictures(undo(), 64 * 1024), 6);
+    EXPECT_EQ(StoreFiles(undo()), 1);
     // A window that goes takes its folder with it, the other's stays.
     QString gone;
     {
@@ -257,7 +256,8 @@ TEST_F(UndoTest, PicturesAreStoredOnceForEveryLevel)
     for (int i = 1; i <= 40; ++i)
         Edit(QString::number(i));
     ASSERT_TRUE(undo().WaitForLevel(doc.NivelUndo));
-    EXPECT_EQ(StoredPictures(undo(), 128 * 1024), 8);
+    EXPECT_GE(undo().Store().StoredBytes(), 8 * 128 * 1024);
+    EXPECT_LT(undo().Store().StoredBytes(), 8 * 128 * 1024 + 41 * 4 * 1024);
     qint64 onDisk = 0;
     const QDir folder(undo().Folder());
     for (const QFileInfo &f : folder.entryInfoList(QDir::Files))
@@ -273,8 +273,9 @@ TEST_F(UndoTest, PicturesAreStoredOnceForEveryLevel)
     undo().Borrar(doc);
     Edit("nuevo");
     ASSERT_TRUE(undo().WaitForLevel(1));
-    EXPECT_EQ(StoredPictures(undo(), 128 * 1024), 0);
-    EXPECT_EQ(StoredPictures(undo(), 3000), 8);
+    EXPECT_GE(undo().Store().StoredBytes(), 8 * 3000);
+    EXPECT_LT(undo().Store().StoredBytes(), 64 * 1024);
+    EXPECT_EQ(StoreFiles(undo()), 1);
     EXPECT_LT(undo().UsedBytes(), 64 * 1024);
 }
 
@@ -393,7 +394,8 @@ TEST_F(UndoTest, TheBoundDropsTheOldestLevels)
     const int oldest = undo().OldestLevel();
     EXPECT_GT(oldest, 15);
     EXPECT_LT(oldest, 25);
-    EXPECT_LE(StoredPictures(undo(), 100 * 1024), 30 - oldest + 1);
+    EXPECT_LE(undo().Store().StoredBytes(), o.boundBytes);
+    EXPECT_LE(StoreFiles(undo()), 30 - oldest + 2);
     EXPECT_FALSE(QFile::exists(undo().LevelPath(oldest - 1)));
     // Back to the oldest level kept, from the files beyond the two in memory.
     Messages msgs;

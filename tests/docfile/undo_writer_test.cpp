@@ -42,8 +42,8 @@ protected:
 
 }  // namespace
 
-// Each content is stored once, whatever numbers name it; its file goes
-// when the last number holding it is released.
+// Each content is stored once, whatever numbers name it (handed in
+// apart); its file goes when the last number holding it is released.
 TEST_F(UndoWriterTest, SameBytesAreStoredOnceAndGoWithTheirLastHolder)
 {
     UndoStoreWriter w(Folder(), [this] { ++failures; });
@@ -69,6 +69,31 @@ TEST_F(UndoWriterTest, SameBytesAreStoredOnceAndGoWithTheirLastHolder)
     EXPECT_EQ(w.StoredBytes(), 0);
     EXPECT_FALSE(w.Picture(2, &got));
     EXPECT_EQ(failures, 0);
+}
+
+// Items handed in together go into one file, which stays while any of them
+// is held; what is no longer held is counted until the file goes.
+TEST_F(UndoWriterTest, ALevelsItemsShareOneFileThatGoesWithTheLastOfThem)
+{
+    UndoStoreWriter w(Folder(), {});
+    w.Store({{1, Bytes('a', 1000)}, {2, Bytes('b', 2000)}, {3, Bytes('a', 1000)}});
+    ASSERT_TRUE(w.Picture(3, nullptr));
+    EXPECT_EQ(Files(Folder()).size(), 1);
+    EXPECT_EQ(w.StoredBytes(), 3000);
+    QByteArray got;
+    ASSERT_TRUE(w.Picture(2, &got));
+    EXPECT_EQ(got, Bytes('b', 2000));
+    w.Release(2);
+    w.Release(1);
+    w.Drain();
+    EXPECT_EQ(w.DeadBytes(), 2000);
+    ASSERT_TRUE(w.Picture(3, &got));
+    EXPECT_EQ(got, Bytes('a', 1000));
+    w.Release(3);
+    w.Drain();
+    EXPECT_TRUE(Files(Folder()).isEmpty());
+    EXPECT_EQ(w.StoredBytes(), 0);
+    EXPECT_EQ(w.DeadBytes(), 0);
 }
 
 // The thread starts with work and ends when there is none; nothing is left
