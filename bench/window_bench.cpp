@@ -380,14 +380,20 @@ void ArrowKeyOn(benchmark::State &state, bool busy)
 
 ON_BOTH_PAGES(ArrowKey, ArrowKeyOn)
 
-void BM_Window_Undo(benchmark::State &state)
+// Ctrl+Z on the grid, timed by `time`.
+void UndoOnGrid(benchmark::State &state, void (*time)(benchmark::State &, Window &))
 {
     const int n = int(state.range(0));
     Window w(Document(n));
     w.Activate();
     CheckBoxes(state, w, n);
-    TimeUndoSteps(state, w);
+    time(state, w);
     CheckBoxes(state, w, n);
+}
+
+void BM_Window_Undo(benchmark::State &state)
+{
+    UndoOnGrid(state, TimeUndoSteps);
 }
 BENCHMARK(BM_Window_Undo)->Apply(SizeArgs);
 
@@ -807,12 +813,7 @@ BENCHMARK(BM_Pictures_UndoAfterHeldKey)->Apply(PictureArgs);
 
 void BM_Window_UndoAfterHeldKey(benchmark::State &state)
 {
-    const int n = int(state.range(0));
-    Window w(Document(n));
-    w.Activate();
-    CheckBoxes(state, w, n);
-    TimeUndoAfterHeldKey(state, w);
-    CheckBoxes(state, w, n);
+    UndoOnGrid(state, TimeUndoAfterHeldKey);
 }
 BENCHMARK(BM_Window_UndoAfterHeldKey)->Apply(SizeArgs);
 

@@ -131,40 +131,15 @@ void TakeStored(const docset::FileSpec<D> &, T &to, const T &from)
 }
 
 // What a box record carries from `from` into `to`, as reading the record
-// sets it (the selection is not recorded).
+// sets it: the selection is not recorded, the picture's bytes are the
+// level's.
 void CopyRecord(BoxData &to, const BoxData &from, const QByteArray &picture)
 {
-    to.AutoSize = from.AutoSize;
-    to.Alignment = from.Alignment;
-    to.BackColor = from.BackColor;
-    to.ForeColor = from.ForeColor;
-    to.Height = from.Height;
-    to.Width = from.Width;
-    to.Top = from.Top;
-    to.Left = from.Left;
-    to.FontName = from.FontName;
-    to.BackStyle = from.BackStyle;
-    to.Caption = from.Caption;
-    to.Visible = from.Visible;
-    to.Enabled = from.Enabled;
-    to.FontSize = from.FontSize;
-    to.FontBold = from.FontBold;
-    to.FontItalic = from.FontItalic;
-    to.FontUnderline = from.FontUnderline;
-    to.FontStrikethru = from.FontStrikethru;
-    to.Tag = from.Tag;
-    to.ToolTipText = from.ToolTipText;
-    to.Margin = from.Margin;
-    to.TRANSPARENT = from.TRANSPARENT;
-    to.Shape = from.Shape;
-    to.LinkType = from.LinkType;
-    to.Hyperlink = from.Hyperlink;
-    to.UsePicture = from.UsePicture;
-    if (from.UsePicture) {
-        to.PictureName = from.PictureName;
+    const qint16 selection = to.BorderStyle;
+    MoveRecordFields(from, to);
+    to.BorderStyle = selection;
+    if (from.UsePicture)
         to.PicArray = picture;
-    }
-    to.Storage = from.Storage;
 }
 
 // The diagram a level kept in memory makes of the open one: what loading
@@ -243,20 +218,20 @@ UndoHistory::UndoHistory(UndoOptions options)
 
 UndoHistory::~UndoHistory()
 {
-    if (!m_folder.isEmpty())
-        UnregisterLevelFolder(m_folder);
+    // The store's work ends first (queued items dropped, the write under
+    // way waited for); then the window's levels go with it.
     m_writer->Stop();
-    // The window's levels go with it.
+    if (m_folder.isEmpty())
+        return;
+    UnregisterLevelFolder(m_folder);
     const QDir dir(m_folder);
-    if (!m_folder.isEmpty()) {
-        for (const QString &name : dir.entryList({QStringLiteral("qzm_undo_*.qzm")}, QDir::Files))
-            QFile::remove(dir.filePath(name));
-        m_writer->Clear();
-        dir.rmdir(QStringLiteral("store"));
-        if (m_options.folder.isEmpty())
-            QDir().rmdir(m_folder);
-    }
+    for (const QString &name : dir.entryList({QStringLiteral("qzm_undo_*.qzm")}, QDir::Files))
+        QFile::remove(dir.filePath(name));
+    m_writer->Clear();
     m_writer->Stop();
+    dir.rmdir(QStringLiteral("store"));
+    if (m_options.folder.isEmpty())
+        QDir().rmdir(m_folder);
 }
 
 QString UndoHistory::LevelPath(int level) const
