@@ -344,20 +344,29 @@ void TimeArrowKeys(benchmark::State &state, Window &w)
     }
 }
 
-// Ctrl+Z after a click on a box and an arrow key (both untimed): the level
-// before the key is opened again.
-void TimeUndoSteps(benchmark::State &state, Window &w)
+// Ctrl+Z after a click on a box and an arrow key (both untimed), the key
+// held down for `repeats` repeats after its press: the level before the
+// last of them is opened again.
+void TimeUndoAfterKey(benchmark::State &state, Window &w, int repeats)
 {
     const QKeySequence undo = w.Shortcut("mDeshacer");
     for (auto _ : state) {
         state.PauseTiming();
         w.Click(w.VisibleBox());
-        QTest::keyClick(w.window(), Qt::Key_Right);
+        QTest::keyPress(w.window(), Qt::Key_Right);
+        for (int i = 0; i < repeats; ++i)
+            QTest::keyEvent(QTest::Press, w.window(), Qt::Key_Right, Qt::NoModifier, -1);
+        QTest::keyRelease(w.window(), Qt::Key_Right);
         Drain();
         state.ResumeTiming();
         w.Keys(undo);
         Drain();
     }
+}
+
+void TimeUndoSteps(benchmark::State &state, Window &w)
+{
+    TimeUndoAfterKey(state, w, 0);
 }
 
 void ArrowKeyOn(benchmark::State &state, bool busy)
@@ -782,23 +791,10 @@ void BM_Pictures_ArrowKeyDisk(benchmark::State &state)
 }
 BENCHMARK(BM_Pictures_ArrowKeyDisk)->Apply(PictureArgs)->Iterations(200);
 
-// The first Ctrl+Z right after an arrow key held down for 30 repeats
-// (untimed): the level before the last repeat comes back.
+// The first Ctrl+Z right after an arrow key held down for 30 presses.
 void TimeUndoAfterHeldKey(benchmark::State &state, Window &w)
 {
-    const QKeySequence undo = w.Shortcut("mDeshacer");
-    for (auto _ : state) {
-        state.PauseTiming();
-        w.Click(w.VisibleBox());
-        QTest::keyPress(w.window(), Qt::Key_Right);
-        for (int i = 0; i < 29; ++i)
-            QTest::keyEvent(QTest::Press, w.window(), Qt::Key_Right, Qt::NoModifier, -1);
-        QTest::keyRelease(w.window(), Qt::Key_Right);
-        Drain();
-        state.ResumeTiming();
-        w.Keys(undo);
-        Drain();
-    }
+    TimeUndoAfterKey(state, w, 29);
 }
 
 void BM_Pictures_UndoAfterHeldKey(benchmark::State &state)
