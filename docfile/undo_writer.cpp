@@ -6,6 +6,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QSet>
 
 #include <cerrno>
 
@@ -19,6 +20,10 @@ QString ContentKey(const QByteArray &bytes)
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Blake2b_256).toHex())
            + QLatin1Char('-') + QString::number(bytes.size());
 }
+
+// Items this large (pictures) get a file of their own, so that their bytes
+// go as soon as no level holds them.
+constexpr qsizetype kOwnFile = 16 * 1024;
 
 const QString &DroppedText()
 {
@@ -250,13 +255,13 @@ void UndoStoreWriter::StoreNow(const Items &items)
     keys.reserve(items.size());
     for (const auto &item : items)
         keys.push_back(ContentKey(item.second));
-    // What the store holds already takes another holder; the rest goes
-    // into a new pack, each content once.
-    std::vector<size_t> fresh;
-    QHash<QString, size_t> inPack;
-    QString pack;
+    // What the store holds already takes another holder; the rest is
+    // written, each content once: a large item (a picture) in a file of its
+    // own, the small ones (box records) together in one.
+    std::vector<std::vector<size_t>> packs(1);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        QSet<QString> fresh;
         for (size_t i = 0; i < items.size(); ++i) {
             const auto held = m_contents.find(keys[i]);
             if (held != m_contents.end()) {
@@ -264,47 +269,62 @@ void UndoStoreWriter::StoreNow(const Items &items)
                 Kept &k = m_ids[items[i].first];
                 k.content = keys[i];
                 k.queued = false;
-            } else if (!inPack.contains(keys[i])) {
-                inPack.insert(keys[i], i);
-                fresh.push_back(i);
+            } else if (!fresh.contains(keys[i])) {
+                fresh.insert(keys[i]);
+                if (items[i].second.size() >= kOwnFile)
+                    packs.push_back({i});
+                else
+                    packs.front().push_back(i);
             }
         }
-        pack = QStringLiteral("pack-%1.bin").arg(m_nextPack++);
     }
     m_changed.notify_all();
-    WriteError why;
-    bool written = true;
-    const bool made = fresh.empty() || QDir().mkpath(m_folder);
-    if (!fresh.empty()) {
-        written = made && WriteWholeFileUnsynced(
-                              QDir(m_folder).filePath(pack),
-                              [&](int fd) {
-                                  for (size_t i : fresh)
-                                      if (!WriteToDescriptor(fd, items[i].second))
-                                          return false;
-                                  return true;
-                              },
-                              &why);
+    for (const std::vector<size_t> &pack : packs)
+        if (!pack.empty())
+            WritePack(items, keys, pack);
+}
+
+void UndoStoreWriter::WritePack(const Items &items, const std::vector<QString> &keys, const std::vector<size_t> &pack)
+{
+    QString name;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        name = QStringLiteral("pack-%1.bin").arg(m_nextPack++);
     }
+    WriteError why;
+    const bool made = QDir().mkpath(m_folder);
+    const bool written = made && WriteWholeFileUnsynced(
+                                     QDir(m_folder).filePath(name),
+                                     [&](int fd) {
+                                         for (size_t i : pack)
+                                             if (!WriteToDescriptor(fd, items[i].second))
+                                                 return false;
+                                         return true;
+                                     },
+                                     &why);
     bool failed = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         qint64 offset = 0;
-        for (size_t i : fresh) {
+        for (size_t i : pack) {
             if (written)
-                m_contents.insert(keys[i], Content{pack, offset, items[i].second.size(), 0});
+                m_contents.insert(keys[i], Content{name, offset, items[i].second.size(), 0});
             offset += items[i].second.size();
         }
-        if (written && !fresh.empty()) {
-            m_packs.insert(pack, Pack{int(fresh.size()), offset, 0});
+        if (written) {
+            m_packs.insert(name, Pack{int(pack.size()), offset, 0});
             m_stored += offset;
         }
         const QString text =
             made ? WriteFailureText(why) : QStringLiteral("The folder %1 could not be made.").arg(m_folder);
+        // Every item of these contents (the same bytes may come twice).
+        QSet<QString> inPack;
+        for (size_t i : pack)
+            inPack.insert(keys[i]);
         for (size_t i = 0; i < items.size(); ++i) {
             Kept &k = m_ids[items[i].first];
-            if (!k.queued)
-                continue;  // held already
+            if (!k.queued || !inPack.contains(keys[i]))
+                continue;
             if (!written) {
                 FailLocked(items[i].first, text);
                 failed = true;

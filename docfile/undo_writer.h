@@ -4,9 +4,10 @@
 // of its own.
 //
 // Items are handed in by number (the history numbers each record it makes
-// and each picture buffer it meets), a level's new items together: they go
-// into one file of the store (a pack), so a level adds one file however
-// many items it brings. The writer knows each content by its BLAKE2b-256
+// and each picture buffer it meets), a level's new items together: its
+// small items (box records) go into one file of the store (a pack), so a
+// level adds one file however many records it brings; each large item (a
+// picture) has a file of its own. The writer knows each content by its BLAKE2b-256
 // hash and length: an item whose bytes are stored already takes nothing
 // more. A pack goes when no number holds any of its items; a number
 // released before its item was written is never written. The thread is
@@ -103,6 +104,7 @@ private:
 
     void Run();
     void StoreNow(const Items &items);
+    void WritePack(const Items &items, const std::vector<QString> &keys, const std::vector<size_t> &pack);
     void ReleaseNow(quint64 id);
     void StartThreadLocked();
     void FailLocked(quint64 id, const QString &why);

@@ -34,7 +34,8 @@ QStringList LevelFiles(const UndoHistory &undo)
     return QDir(undo.Folder()).entryList({"qzm_undo_*.qzm"}, QDir::Files, QDir::Name);
 }
 
-// The files of the store (each level's new records and pictures in one).
+// The files of the store (each level's new records in one, each picture in
+// one of its own).
 int StoreFiles(const UndoHistory &undo)
 {
     return int(QDir(undo.Folder() + "/store").entryList(QDir::Files).size());
@@ -135,7 +136,7 @@ TEST_F(UndoTest, LevelsLiveInTheWindowsFolderAndEveryCallAddsALevel)
     // The pictures once, beside the box records.
     EXPECT_GE(undo().Store().StoredBytes(), 6 * 64 * 1024);
     EXPECT_LT(undo().Store().StoredBytes(), 7 * 64 * 1024);
-    EXPECT_EQ(StoreFiles(undo()), 1);
+    EXPECT_EQ(StoreFiles(undo()), 6 + 1);  // a file for each picture, one for the records
 
     // A second window has a folder of its own: its levels take other
     // names, and a new diagram there leaves this window's levels alone.
@@ -146,7 +147,7 @@ TEST_F(UndoTest, LevelsLiveInTheWindowsFolderAndEveryCallAddsALevel)
     EXPECT_NE(second.undo().LevelPath(1), undo().LevelPath(1));
     second.undo().Borrar(other);
     EXPECT_EQ(LevelFiles(undo()).size(), 3);
-    EXPECT_EQ(StoreFiles(undo()), 1);
+    EXPECT_EQ(StoreFiles(undo()), 6 + 1);
     // A window that goes takes its folder with it, the other's stays.
     QString gone;
     {
@@ -388,14 +389,17 @@ TEST_F(UndoTest, TheBoundDropsTheOldestLevels)
         doc.MutableBox(1).PicArray = QByteArray(100 * 1024, char('a' + i));
         ASSERT_TRUE(undo().Crear(doc)) << i;
         shown[doc.NivelUndo] = Stored(doc);
-        EXPECT_LE(undo().UsedBytes(), o.boundBytes);
+        // The box records a level lets go of may wait in the file they
+        // share with others until the next level: a few KB over at most.
+        undo().Store().Drain();
+        EXPECT_LE(undo().UsedBytes(), o.boundBytes + 16 * 1024);
     }
     ASSERT_TRUE(undo().WaitForLevel(30));
     const int oldest = undo().OldestLevel();
     EXPECT_GT(oldest, 15);
     EXPECT_LT(oldest, 25);
     EXPECT_LE(undo().Store().StoredBytes(), o.boundBytes);
-    EXPECT_LE(StoreFiles(undo()), 30 - oldest + 2);
+    EXPECT_LE(StoreFiles(undo()), 2 * (30 - oldest + 1) + 1);
     EXPECT_FALSE(QFile::exists(undo().LevelPath(oldest - 1)));
     // Back to the oldest level kept, from the files beyond the two in memory.
     Messages msgs;
@@ -418,7 +422,8 @@ TEST_F(UndoTest, TheBoundDropsTheOldestLevels)
     doc.MutableBox(1).PicArray = QByteArray(2 * 1024 * 1024, 'x');
     EXPECT_FALSE(undo().Crear(doc));
     const int big = doc.NivelUndo;
-    EXPECT_LE(undo().UsedBytes(), o.boundBytes);
+    undo().Store().Drain();
+    EXPECT_LE(undo().UsedBytes(), o.boundBytes + 16 * 1024);
     EXPECT_FALSE(QFile::exists(undo().LevelPath(big)));
     EXPECT_TRUE(notices.texts.isEmpty());
     notices.Settle();
