@@ -208,10 +208,14 @@ UndoHistory::UndoHistory(UndoOptions options)
         const qint64 free = FreeBytes(m_folder);
         m_bound = free < 0 ? 0 : std::max<qint64>(0, std::min(free / 4, free - kKeepFree));
     }
-    auto writer = std::make_shared<UndoStoreWriter>(
-        m_folder.isEmpty() ? QString() : m_folder + QStringLiteral("/store"),
-        [this] { TellLater(QString()); });
+    auto writer = std::make_shared<UndoStoreWriter>(m_folder.isEmpty() ? QString()
+                                                                        : m_folder + QStringLiteral("/store"));
     m_writer = writer;
+    // While the store has work, this thread looks now and then whether any
+    // of it failed (the store's thread hands nothing to this one's events).
+    m_watch = new QTimer(m_context.get());
+    m_watch->setInterval(50);
+    QObject::connect(m_watch, &QTimer::timeout, m_context.get(), [this] { WatchStore(); });
     if (!m_folder.isEmpty())
         RegisterLevelFolder(m_folder, std::make_shared<StoreSource>(writer));
 }
@@ -391,8 +395,11 @@ bool UndoHistory::WriteLevel(Document &doc, int level, QString *error)
     l.memory = now.memory;
     HoldItems(l.ids, +1);
     // The level's new records and pictures go to the store together.
-    if (!m_pending.empty())
+    if (!m_pending.empty()) {
         m_writer->Store(std::exchange(m_pending, {}));
+        if (!m_watch->isActive())
+            m_watch->start();
+    }
     if (!now.bytes.isEmpty()) {
         WriteError why;
         if (m_folder.isEmpty()) {
@@ -645,6 +652,7 @@ void UndoHistory::Borrar(Document &doc)
 
 void UndoHistory::Stop()
 {
+    m_watch->stop();
     m_writer->Stop();
     for (auto &l : m_levels)
         l.second.memory.reset();
@@ -655,10 +663,19 @@ void UndoHistory::Stop()
 
 // ---------------------------------------------------------------- telling
 
+void UndoHistory::WatchStore()
+{
+    // Idle first: a failure before it is then taken below.
+    const bool idle = !m_writer->Busy();
+    if (m_writer->TakeFailure())
+        ShowWhenFree(QString());
+    if (idle)
+        m_watch->stop();
+}
+
 void UndoHistory::TellLater(const QString &why)
 {
-    // Called on the store's thread too: the message waits for the window's
-    // thread.
+    // Once the redraw under way has returned.
     QMetaObject::invokeMethod(m_context.get(), [this, why] { ShowWhenFree(why); }, Qt::QueuedConnection);
 }
 

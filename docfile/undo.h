@@ -32,6 +32,7 @@
 #include <vector>
 
 class QObject;
+class QTimer;
 
 namespace rf {
 
@@ -123,6 +124,7 @@ private:
     void TrimMemory(const Document &doc);
     bool Restorable(int level);
     LoadResult PutBack(Document &doc, int level, const LoadHost &hooks);
+    void WatchStore();
     void TellLater(const QString &why);
     void ShowWhenFree(const QString &why);
     void Tell(const QString &text);
@@ -132,6 +134,7 @@ private:
     qint64 m_bound = 0;
     std::shared_ptr<UndoStoreWriter> m_writer;
     std::unique_ptr<QObject> m_context;
+    QTimer *m_watch = nullptr;  // owned by m_context
     std::function<void(const QString &)> m_show;
     std::function<bool()> m_busy;
 

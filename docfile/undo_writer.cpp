@@ -222,6 +222,12 @@ qint64 UndoStoreWriter::DeadBytes() const
     return m_dead;
 }
 
+bool UndoStoreWriter::Busy() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_busy || !m_queue.empty();
+}
+
 bool UndoStoreWriter::Running() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -335,7 +341,10 @@ void UndoStoreWriter::WritePack(const Items &items, const std::vector<QString> &
             k.queued = false;
         }
     }
-    if (failed && m_failed)
+    if (!failed)
+        return;
+    m_failure = true;
+    if (m_failed)
         m_failed();
 }
 

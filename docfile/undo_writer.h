@@ -19,6 +19,7 @@
 #include <QHash>
 #include <QString>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -36,8 +37,8 @@ public:
 
     // `folder`: where the packs go (made when first needed).
     // `failed`: called, on the writer's thread, after items could not be
-    // stored.
-    UndoStoreWriter(QString folder, std::function<void()> failed);
+    // stored (may be empty: TakeFailure() tells it too).
+    UndoStoreWriter(QString folder, std::function<void()> failed = {});
     ~UndoStoreWriter();
     UndoStoreWriter(const UndoStoreWriter &) = delete;
     UndoStoreWriter &operator=(const UndoStoreWriter &) = delete;
@@ -74,6 +75,10 @@ public:
     qint64 DeadBytes() const;
     // Whether the thread runs (for the tests: it ends when idle).
     bool Running() const;
+    // Whether work is queued or under way.
+    bool Busy() const;
+    // Whether items could not be stored since the last call.
+    bool TakeFailure() { return m_failure.exchange(false); }
 
 private:
     struct Job
@@ -111,6 +116,7 @@ private:
 
     const QString m_folder;
     const std::function<void()> m_failed;
+    std::atomic<bool> m_failure{false};
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<Job> m_queue;
