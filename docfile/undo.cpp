@@ -37,7 +37,7 @@ struct UndoHistory::Level
 {
     bool written = false;  // its file holds the level
     qint64 fileBytes = 0;
-    std::vector<quint64> ids;  // the pictures it holds (numbers held once per level)
+    std::vector<quint64> ids;  // the store's items it holds (box records, pictures)
     std::shared_ptr<const Memory> memory;
 };
 
@@ -299,6 +299,9 @@ std::shared_ptr<const UndoHistory::Memory> UndoHistory::TakeMemory(const Documen
     // The settings as stored (those from before a flattening); the
     // background picture's bytes are not kept: a load never reads them.
     static_cast<DocumentSettings &>(m->source.doc) = ScopedFlattenSettings::StoredSettings(doc);
+    // Not stored, and different at every level: left out, so that the
+    // entries before the boxes are made again only when they change.
+    m->source.doc.NivelUndo = 0;
     for (int i = 0; i <= doc.UBound(); ++i) {
         const QByteArray &p = doc.Box(i).PicArray;
         if (p.isEmpty())
