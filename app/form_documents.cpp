@@ -10,6 +10,8 @@
 #include "export/bitmap_export.h"
 #include "export/flatten.h"
 #include "graphics/cont.h"
+#include "model/idioma.h"
+#include "platform/message_service.h"
 #include "render/shapes.h"
 
 #include <QProgressBar>
@@ -41,19 +43,34 @@ void Form1::CargarEsquema(const QString &Ruta, int OptNum)
     rf::CargarEsquema(*m_doc, Ruta, OptNum, LoadHost());
 }
 
+rf::UndoHistory &Form1::UndoLevels()
+{
+    if (!m_undo) {
+        m_undo = std::make_unique<rf::UndoHistory>();
+        // A level that could not be kept is told once the redraw that
+        // recorded it has ended.
+        m_undo->SetNotices(
+            [this](const QString &text) {
+                rf::MsgBox(text, rf::MsgExclamation, modIdioma::LeerMensaje(QStringLiteral("c9")), this);
+            },
+            [this] { return RedrawsUnderWay() > 0; });
+    }
+    return *m_undo;
+}
+
 void Form1::CrearUndo()
 {
-    rf::CrearUndo(*m_doc);
+    UndoLevels().Crear(*m_doc);
 }
 
 void Form1::BorrarUndo()
 {
-    rf::BorrarUndo(*m_doc);
+    UndoLevels().Borrar(*m_doc);
 }
 
 void Form1::Undo()
 {
-    rf::Undo(*m_doc, LoadHost());
+    UndoLevels().Undo(*m_doc, LoadHost());
 }
 
 void Form1::CopiaSeguridad_Timer()

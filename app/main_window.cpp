@@ -103,9 +103,10 @@ Form1::~Form1()
     // The box dialog watches the document: it goes first.
     qDeleteAll(findChildren<BoxEditDialog *>(QString(), Qt::FindDirectChildrenOnly));
     m_doc->RemoveObserver(this);
-    // The document goes with this window: what the undo snapshots kept of
-    // it (its pictures among them) goes too.
-    rf::ForgetUndoState(*m_doc);
+    // The document goes with this window: its undo levels' work ends and
+    // what they kept of it (its pictures among them) goes too.
+    if (m_undo)
+        m_undo->Stop();
     // The boxes and the page go with the widgets; the surfaces first, as
     // they point into the page.
     if (m_cCont)

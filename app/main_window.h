@@ -61,6 +61,7 @@ class RedrawHost;
 class FlattenHost;
 class LoadHost;
 class EditingHost;
+class UndoHistory;
 }
 // ---- tool bar windows: what the bars ask of the window (app/bar_host.h) ----
 class BarHost;
@@ -378,6 +379,8 @@ public:
     Q_INVOKABLE void CrearUndo();
     Q_INVOKABLE void BorrarUndo();
     Q_INVOKABLE void Undo();
+    // This window's undo levels (folder, store and writer of its own).
+    rf::UndoHistory &UndoLevels();
     // With the file name alone, the by-name form below (the screen surface).
     bool GuardarBitmap(const QString &FileName, int PrintOr, bool ForPrint = false);
     bool GuardarBitmap(const QString &FileName, rf::clsSurface *Disp, int PrintOr, bool ForPrint);
@@ -682,6 +685,8 @@ private:
     friend class FormPagePicturesHost;
 
     std::unique_ptr<rf::Document> m_doc;
+    // ---- undo levels: one history per window, stopped in ~Form1 ----
+    std::unique_ptr<rf::UndoHistory> m_undo;
     std::unique_ptr<rf::clsCont> m_cCont;
     // The window's background work (app/document_work.h): the pictures
     // still being read for the page and the waits for them among it.

@@ -4,7 +4,8 @@
 // and with nothing changed, which still adds a level).
 //
 // Targets on the development machine (Release): save + load of 1 000 boxes
-// within 50 ms; one undo snapshot of 1 000 boxes within 5 ms.
+// within 50 ms; one undo level of 1 000 boxes (its file written before
+// the call returns) within 2 ms.
 #include "model/document.h"
 #include "docfile/document_file.h"
 #include "docfile/undo.h"
@@ -111,27 +112,27 @@ void BM_UndoSnapshot_ModelOnly(benchmark::State &state)
     rf::Document doc;
     const int n = int(state.range(0));
     Build(doc, false, n);
-    rf::BorrarUndo(doc);
+    rf::UndoHistory undo;
     const bool changed = state.range(1) != 0;
-    rf::CrearUndo(doc);
+    undo.Crear(doc);
     float dx = 15;
     for (auto _ : state) {
         if (changed) {
             doc.MutableBox(n / 2).Left += dx;
             dx = -dx;
         }
-        if (!rf::CrearUndo(doc))
+        if (!undo.Crear(doc))
             state.SkipWithError("no snapshot");
     }
     state.counters["levels"] = doc.NivelUndo;
-    rf::BorrarUndo(doc);
 }
 BENCHMARK(BM_UndoSnapshot_ModelOnly)->ArgNames({"boxes", "changed"})->ArgsProduct({{1000, 5000}, {1, 0}})->Unit(benchmark::kMillisecond);
 
-// One undo snapshot of a diagram of 200 boxes each holding 240 KB of
-// picture bytes (47 MB, as many photos; never decoded here), one box moved,
-// recorded and waited for until its file is written: the snapshot writer's
-// whole cost for one level.
+// One undo level of a diagram of 200 boxes each holding 240 KB of picture
+// bytes (47 MB, as many photos; never decoded here), one box moved,
+// recorded and waited for until its record and pictures are in the store:
+// a level's whole cost. folder_MB: what the undo folder holds at the end
+// (the pictures once, a small file and a record per level).
 void BM_UndoSnapshotWritten_ModelOnly(benchmark::State &state)
 {
     rf::Document doc;
@@ -143,18 +144,18 @@ void BM_UndoSnapshotWritten_ModelOnly(benchmark::State &state)
         x.PicArray = QByteArray(240 * 1024, char(i));
         x.PictureName = QStringLiteral("foto%1.jpg").arg(i);
     }
-    rf::BorrarUndo(doc);
-    rf::CrearUndo(doc);
-    rf::WaitForUndoSnapshot(doc.NivelUndo);
+    rf::UndoHistory undo;
+    undo.Crear(doc);
+    undo.WaitForLevel(doc.NivelUndo);
     float dx = 15;
     for (auto _ : state) {
         doc.MutableBox(kBoxes / 2).Left += dx;
         dx = -dx;
-        if (!rf::CrearUndo(doc) || !rf::WaitForUndoSnapshot(doc.NivelUndo))
+        if (!undo.Crear(doc) || !undo.WaitForLevel(doc.NivelUndo))
             state.SkipWithError("no snapshot");
     }
-    state.counters["file_MB"] = double(QFileInfo(rf::UndoSnapshotPath(doc.NivelUndo)).size()) / (1024.0 * 1024.0);
-    rf::BorrarUndo(doc);
+    state.counters["file_MB"] = double(QFileInfo(undo.LevelPath(doc.NivelUndo)).size()) / (1024.0 * 1024.0);
+    state.counters["folder_MB"] = double(undo.UsedBytes()) / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_UndoSnapshotWritten_ModelOnly)->Unit(benchmark::kMillisecond);
 

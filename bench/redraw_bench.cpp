@@ -113,22 +113,21 @@ struct Program
     explicit Program(int n, bool pictures = false)
     {
         Build(doc, n, pictures);
-        rf::BorrarUndo(doc);
         page = std::make_unique<rf::render::PageImage>(doc, 0xFFFFFF);
         cont = std::make_unique<rf::clsCont>(&page->Image());
         hooks = rf::render::HooksOf(*page);
-        hooks.OnCrearUndo = [this] { rf::CrearUndo(doc); };
+        hooks.OnCrearUndo = [this] { undo.Crear(doc); };
         faces = std::make_unique<BoxFaces>(doc, page->Image());
         doc.AddObserver(faces.get());
     }
     ~Program()
     {
         doc.RemoveObserver(faces.get());
-        rf::BorrarUndo(doc);
     }
     void Redraw() { rf::render::RedibujarTodo(doc, *cont, hooks); }
 
     rf::Document doc;
+    rf::UndoHistory undo;
     std::unique_ptr<rf::render::PageImage> page;
     std::unique_ptr<rf::clsCont> cont;
     rf::render::RedrawHooks hooks;

@@ -47,6 +47,8 @@
 #include "app/startup.h"
 #include "app/ventanas.h"
 #include "docfile/document_file.h"
+#include "docfile/undo.h"
+#include "docfile/undo_writer.h"
 #include "model/document.h"
 #include "model/interaction.h"
 #include "platform/rounding.h"
@@ -58,6 +60,7 @@
 #include "bench/support/temporary_home.h"
 
 #include <QAction>
+#include <QDirIterator>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -341,20 +344,29 @@ void TimeArrowKeys(benchmark::State &state, Window &w)
     }
 }
 
-// Ctrl+Z after a click on a box and an arrow key (both untimed): the level
-// before the key is opened again.
-void TimeUndoSteps(benchmark::State &state, Window &w)
+// Ctrl+Z after a click on a box and an arrow key (both untimed), the key
+// held down for `repeats` repeats after its press: the level before the
+// last of them is opened again.
+void TimeUndoAfterKey(benchmark::State &state, Window &w, int repeats)
 {
     const QKeySequence undo = w.Shortcut("mDeshacer");
     for (auto _ : state) {
         state.PauseTiming();
         w.Click(w.VisibleBox());
-        QTest::keyClick(w.window(), Qt::Key_Right);
+        QTest::keyPress(w.window(), Qt::Key_Right);
+        for (int i = 0; i < repeats; ++i)
+            QTest::keyEvent(QTest::Press, w.window(), Qt::Key_Right, Qt::NoModifier, -1);
+        QTest::keyRelease(w.window(), Qt::Key_Right);
         Drain();
         state.ResumeTiming();
         w.Keys(undo);
         Drain();
     }
+}
+
+void TimeUndoSteps(benchmark::State &state, Window &w)
+{
+    TimeUndoAfterKey(state, w, 0);
 }
 
 void ArrowKeyOn(benchmark::State &state, bool busy)
@@ -377,14 +389,20 @@ void ArrowKeyOn(benchmark::State &state, bool busy)
 
 ON_BOTH_PAGES(ArrowKey, ArrowKeyOn)
 
-void BM_Window_Undo(benchmark::State &state)
+// Ctrl+Z on the grid, timed by `time`.
+void UndoOnGrid(benchmark::State &state, void (*time)(benchmark::State &, Window &))
 {
     const int n = int(state.range(0));
     Window w(Document(n));
     w.Activate();
     CheckBoxes(state, w, n);
-    TimeUndoSteps(state, w);
+    time(state, w);
     CheckBoxes(state, w, n);
+}
+
+void BM_Window_Undo(benchmark::State &state)
+{
+    UndoOnGrid(state, TimeUndoSteps);
 }
 BENCHMARK(BM_Window_Undo)->Apply(SizeArgs);
 
@@ -734,6 +752,66 @@ void BM_Pictures_Undo(benchmark::State &state)
     state.counters["peak_MB"] = PeakMegabytes();
 }
 BENCHMARK(BM_Pictures_Undo)->Apply(PictureArgs);
+
+// ---- the undo levels' disk and the first Ctrl+Z after a held key ----
+
+// What the window's undo folder holds on disk, MB.
+double UndoFolderMegabytes(Window &w)
+{
+    qint64 bytes = 0;
+    QDirIterator it(w.form().UndoLevels().Folder(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        bytes += it.nextFileInfo().size();
+    return double(bytes) / (1024.0 * 1024.0);
+}
+
+// Arrow keys on the outline after the first level: what the undo folder
+// takes per key (disk_MB_per_key: a level file, and any picture not yet
+// stored), its newest level file (level_KB), and the undo folder after
+// the keys of the run (folder_MB; with --benchmark_min_time=200x the 200
+// keys of the target) beside the document's size (document_MB). No level
+// is dropped within these keys, so the folder's growth is what was
+// written into it.
+void BM_Pictures_ArrowKeyDisk(benchmark::State &state)
+{
+    std::unique_ptr<Window> window;
+    Window &w = OpenPictures(state, window);
+    rf::UndoHistory &undo = w.form().UndoLevels();
+    undo.Store().Drain();
+    const double before = UndoFolderMegabytes(w);
+    TimeArrowKeys(state, w);
+    undo.Store().Drain();
+    const double after = UndoFolderMegabytes(w);
+    state.counters["disk_MB_per_key"] = (after - before) / double(state.iterations());
+    state.counters["level_KB"] = double(QFileInfo(undo.LevelPath(w.form().doc().NivelUndo)).size()) / 1024.0;
+    state.counters["folder_MB"] = after;
+    state.counters["bound_MB"] = double(undo.Bound()) / (1024.0 * 1024.0);
+    state.counters["document_MB"] =
+        double(QFileInfo(PictureDocument(state.range(0) != 0)).size()) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_Pictures_ArrowKeyDisk)->Apply(PictureArgs)->Iterations(200);
+
+// The first Ctrl+Z right after an arrow key held down for 30 presses.
+void TimeUndoAfterHeldKey(benchmark::State &state, Window &w)
+{
+    TimeUndoAfterKey(state, w, 29);
+}
+
+void BM_Pictures_UndoAfterHeldKey(benchmark::State &state)
+{
+    std::unique_ptr<Window> window;
+    Window &w = OpenPictures(state, window);
+    TimeUndoAfterHeldKey(state, w);
+    CheckBoxes(state, w, kPictureBoxes);
+    state.counters["levels_in_memory"] = w.form().UndoLevels().LevelsInMemory();
+}
+BENCHMARK(BM_Pictures_UndoAfterHeldKey)->Apply(PictureArgs);
+
+void BM_Window_UndoAfterHeldKey(benchmark::State &state)
+{
+    UndoOnGrid(state, TimeUndoAfterHeldKey);
+}
+BENCHMARK(BM_Window_UndoAfterHeldKey)->Apply(SizeArgs);
 
 // The exports, each as its menu path ends: the flattened page written.
 enum class Export { Bmp, Gif, Jpeg, Pdf };

@@ -1,4 +1,6 @@
 #include "docfile/document_file.h"
+
+#include "docfile/undo_pictures.h"
 #include "platform/whole_file.h"
 
 #include "model/settings.h"
@@ -296,7 +298,7 @@ void WriteSetting(PropertyBag &b, const docset::FileSpec<D> &file, const T &valu
 // The container of `doc` with the settings `s` stored; `background` as
 // WriteSetting takes it.
 bool BagOf(const Document &doc, const DocumentSettings &s, const QByteArray *background, const QByteArray *thumb,
-           PropertyBag *bag, QString *error)
+           PropertyBag *bag, QString *error, bool boxRecords = true)
 {
     if (doc.ListCount() - 1 > std::numeric_limits<qint16>::max()
         || doc.UBound() > std::numeric_limits<qint16>::max()) {
@@ -327,7 +329,7 @@ bool BagOf(const Document &doc, const DocumentSettings &s, const QByteArray *bac
     for (int i = 0; i < doc.ListCount(); ++i)
         b.WriteProperty(QLatin1String("bind") + QString::number(i), doc.lista().at(i));
     w("boxcount", i16(doc.UBound()));
-    for (int i = 0; i <= doc.UBound(); ++i)
+    for (int i = 0; boxRecords && i <= doc.UBound(); ++i)
         b.WriteProperty(QLatin1String("box") + QString::number(i), QVariant::fromValue(RecordOf(doc.Box(i), i)));
     return true;
 }
@@ -341,8 +343,8 @@ bool DiagramBag(const Document &doc, const QByteArray *thumb, PropertyBag *bag, 
 
 namespace {
 
-// The magic line, the frame and the container, handed to `out`.
-void WriteFramed(const PropertyBag &bag, qsizetype contentsSize, ByteSink &out)
+// The magic line and the frame of contents of `contentsSize` bytes.
+void WriteFrameHead(qsizetype contentsSize, ByteSink &out)
 {
     char head[sizeof kDiagramMagic - 1 + 2 + 4];
     char *p = std::copy_n(kDiagramMagic, sizeof kDiagramMagic - 1, head);
@@ -352,6 +354,12 @@ void WriteFramed(const PropertyBag &bag, qsizetype contentsSize, ByteSink &out)
     for (int i = 0; i < 4; ++i)
         *p++ = char((n >> (8 * i)) & 0xFF);
     out.Append(head, qsizetype(sizeof head));
+}
+
+// The magic line, the frame and the container, handed to `out`.
+void WriteFramed(const PropertyBag &bag, qsizetype contentsSize, ByteSink &out)
+{
+    WriteFrameHead(contentsSize, out);
     bag.WriteContents(out);
 }
 
@@ -392,6 +400,26 @@ QByteArray DiagramFileBytes(const DiagramSource &source, const QByteArray *thumb
     if (!BagOf(source.doc, source.doc, &source.background, thumb, &bag, error))
         return {};
     return FrameDiagram(bag);
+}
+
+bool DiagramBagWithoutBoxes(const DiagramSource &source, PropertyBag *bag, QString *error)
+{
+    return BagOf(source.doc, source.doc, &source.background, nullptr, bag, error, false);
+}
+
+QByteArray BoxRecordBytes(const BoxData &box)
+{
+    return BoxRecordBag(box, false).Contents();
+}
+
+QByteArray FrameDiagramContents(const QByteArray &contents)
+{
+    QByteArray out;
+    out.reserve(contents.size() + qsizetype(sizeof kDiagramMagic) + 6);
+    ByteArraySink sink(out);
+    WriteFrameHead(contents.size(), sink);
+    sink.Append(contents);
+    return out;
 }
 
 bool WriteDiagramFile(const DiagramSource &source, const QByteArray *thumb, ByteSink &out, QString *error)
@@ -928,6 +956,9 @@ LoadResult LeerEsquema(const QString &Ruta, const Document &current, Document *o
         QString damage;
         if (!ReadContainer(bytes, &bag, &damage, detail, bytes.isDetached()))
             return LoadResult::Damaged;
+        // An undo level's file refers to its box records.
+        if (!ResolveLevelRecords(Ruta, bag, detail))
+            return LoadResult::Damaged;
         // The stored page size as it stands (the page itself never grows
         // beyond the limits, so it is looked at before it is applied).
         const double storedW = bag.ReadProperty(QStringLiteral("contwidth")).toDouble();
@@ -938,6 +969,9 @@ LoadResult LeerEsquema(const QString &Ruta, const Document &current, Document *o
             return LoadResult::TooLarge;
         }
         if (!CargarRBF(std::move(bag), *out, detail, progress, &sk))
+            return LoadResult::Damaged;
+        // An undo level's file refers to its pictures.
+        if (!ResolveLevelPictures(Ruta, *out, detail))
             return LoadResult::Damaged;
         // A container cut short by damage lost whatever followed it.
         if (!damage.isEmpty())
@@ -961,6 +995,24 @@ LoadResult LeerEsquema(const QString &Ruta, const Document &current, Document *o
     return PageWithinLimits(*out, detail) ? LoadResult::Loaded : LoadResult::TooLarge;
 }
 
+void MostrarCargado(Document &doc, std::optional<Document> &loaded, const QString &name, int OptNum,
+                    DiagramForm form, const LoadHost &hooks)
+{
+    // The redraw that shows the new diagram repaints every box again.
+    const Document::ReplacingAll replacing(doc);
+    CommitDiagram(doc, *loaded);
+    loaded.reset();
+    doc.NombreActual = name;
+    const int numOpt = OptNum == kRedrawNoUndo ? kRedrawNoUndo : kRedrawOrdinary;
+    if (form == DiagramForm::Text) {
+        hooks.MoverPagina();
+        hooks.RedibujarTodo(numOpt);
+    } else {
+        hooks.RedibujarTodo(numOpt);
+        hooks.MoverPagina();
+    }
+}
+
 namespace {
 
 LoadResult Cargar(Document &doc, const QString &Ruta, int OptNum, const LoadHost &hooks, bool setName)
@@ -980,24 +1032,9 @@ LoadResult Cargar(Document &doc, const QString &Ruta, int OptNum, const LoadHost
         AvisarCarga(r, Ruta, hooks.MessageParent());
         return r;
     }
-    const QString keepName = doc.NombreActual;
-    {
-        // The redraw that shows the new diagram repaints every box again.
-        const Document::ReplacingAll replacing(doc);
-        CommitDiagram(doc, *loaded);
-        loaded.reset();
-        doc.NombreActual = setName ? Ruta : keepName;
-        if (setName)
-            doc.AbiertoDesde(Ruta);
-        const int numOpt = OptNum == kRedrawNoUndo ? kRedrawNoUndo : kRedrawOrdinary;
-        if (form == DiagramForm::Text) {
-            hooks.MoverPagina();
-            hooks.RedibujarTodo(numOpt);
-        } else {
-            hooks.RedibujarTodo(numOpt);
-            hooks.MoverPagina();
-        }
-    }
+    MostrarCargado(doc, loaded, setName ? Ruta : doc.NombreActual, OptNum, form, hooks);
+    if (setName)
+        doc.AbiertoDesde(Ruta);
     // What could not be read is told once the diagram shows what could.
     if (!skipped.isEmpty())
         AvisarCargaParcial(Ruta, skipped, hooks.MessageParent());

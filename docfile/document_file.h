@@ -23,6 +23,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -90,6 +91,14 @@ QByteArray DiagramFileBytes(const DiagramSource &source, const QByteArray *thumb
 // document cannot be made.
 bool WriteDiagramFile(const DiagramSource &source, const QByteArray *thumb, ByteSink &out,
                       QString *error = nullptr);
+
+// For files that keep their box records elsewhere (undo levels): the
+// container of `source` without thumbnail and without the "box" entries
+// (every entry before them, "boxcount" the last), one box record's bytes as
+// a document holds it, and the whole file for a container's contents.
+bool DiagramBagWithoutBoxes(const DiagramSource &source, PropertyBag *bag, QString *error = nullptr);
+QByteArray BoxRecordBytes(const BoxData &box);
+QByteArray FrameDiagramContents(const QByteArray &contents);
 
 // `GuardarEsquema(FileName, SaveThumb)`: with SaveThumb the thumbnail
 // quality is read from the settings (`advanced` `thqual`, 75 when missing)
@@ -188,6 +197,13 @@ public:
     // Owner of the message boxes; null for none.
     virtual QWidget *MessageParent() const = 0;
 };
+
+// The last steps of every load: `loaded` (let go of once committed) replaces
+// the open diagram (CommitDiagram), `NombreActual` becomes `name`, then the
+// redraw (NumOpt 99 when OptNum is 99, else 0) and the page moved to its
+// top-left corner (in the other order for the text form).
+void MostrarCargado(Document &doc, std::optional<Document> &loaded, const QString &name, int OptNum,
+                    DiagramForm form, const LoadHost &hooks);
 
 // `CargarEsquema(Ruta, OptNum)`: the one document loader. Tells the binary
 // form from the text form, reads the file into a copy of the diagram and,

@@ -538,6 +538,30 @@ qsizetype PropertyBag::ContentsSize() const
     return total;
 }
 
+QByteArray PropertyBag::ContentsOpening(quint32 count)
+{
+    QByteArray out;
+    out.append(kMagic, sizeof kMagic);
+    Put<quint16>(out, kVersion);
+    Put<quint32>(out, count);
+    return out;
+}
+
+qsizetype PropertyBag::ContentsOpeningSize()
+{
+    return kHeaderSize;
+}
+
+QByteArray PropertyBag::EncodedEntry(const QString &name, const QVariant &value)
+{
+    QByteArray out;
+    const std::optional<QVariant> v = Canonical(value);
+    out.reserve(EncodedSize(name, v ? *v : QVariant()));
+    PutText(out, name);
+    PutValue(out, v ? *v : QVariant());
+    return out;
+}
+
 QByteArray PropertyBag::Contents() const
 {
     QByteArray out;

@@ -117,6 +117,13 @@ public:
     // value (a picture, a nested container) goes over as it is held, not
     // copied first, so a file can be written from the values' own memory.
     void WriteContents(ByteSink &out) const;
+    // Contents() in parts, for contents put together from entries encoded
+    // one by one: the opening for `count` entries, and one entry as
+    // Contents() encodes it. An opening for n entries followed by n entries
+    // are the contents of the container of those entries.
+    static QByteArray ContentsOpening(quint32 count);
+    static qsizetype ContentsOpeningSize();
+    static QByteArray EncodedEntry(const QString &name, const QVariant &value);
     // Room for n entries.
     void Reserve(qsizetype n);
     // Replaces every entry with those encoded in `bytes`. On damaged or

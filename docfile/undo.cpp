@@ -1,55 +1,109 @@
 #include "docfile/undo.h"
 
+#include "docfile/undo_pictures.h"
+#include "docfile/undo_writer.h"
 #include "export/flatten.h"
-#include "model/document_convert.h"
-#include "model/modmisc.h"
-#include "model/settings.h"
 #include "model/idioma.h"
-#include "platform/message_service.h"
-#include "platform/instance.h"
-#include "platform/paths.h"
 #include "model/write_failure_text.h"
+#include "platform/byte_buffers.h"
+#include "platform/message_service.h"
+#include "platform/paths.h"
 #include "platform/whole_file.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
-#include <QRegularExpression>
+#include <QObject>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
+#include <set>
 
-#include <cerrno>
-#include <cstring>
-#include <condition_variable>
-#include <deque>
-#include <memory>
-#include <mutex>
-#include <thread>
-#include <vector>
-
-#include <unistd.h>
+#include <sys/statvfs.h>
 
 namespace rf {
 
-namespace {
+// A level's diagram kept in memory: the document as its level file holds
+// it (pictures as references) and the pictures' buffers by box.
+struct UndoHistory::Memory
+{
+    DiagramSource source;
+    std::vector<std::pair<int, QByteArray>> pictures;
+};
 
-// What the snapshot last recorded for a document was made of: when the
-// document is still in that state, the next level is the same file.
-struct LastSnapshot
+struct UndoHistory::Level
+{
+    bool written = false;  // its file holds the level
+    qint64 fileBytes = 0;
+    std::vector<quint64> ids;  // the store's items it holds (box records, pictures)
+    std::shared_ptr<const Memory> memory;
+};
+
+// A box's entry in the level files: the box as recorded (pictures as
+// references), its record's number in the store, the entry naming it.
+struct UndoHistory::BoxEntry
+{
+    BoxData source;
+    quint64 record = 0;
+    QByteArray entry;
+};
+
+// The level files' entries before the boxes, and what they were made of.
+struct UndoHistory::Head
+{
+    bool valid = false;
+    int ubound = -1;
+    float width = 0;
+    float height = 0;
+    QStringList lista;
+    DocumentSettings settings;
+    QByteArray entries;
+    quint32 count = 0;
+};
+
+struct UndoHistory::Picture
+{
+    QByteArray buffer;
+    quint64 id = 0;
+};
+
+// What the last level recorded was made of: a diagram still in that state
+// is recorded again from the same bytes.
+struct UndoHistory::Last
 {
     int level = 0;
     quint64 revision = 0;
     DocumentSettings settings;  // as stored, NivelUndo left out
-    QString background;         // the background picture file's path,
-    qint64 backgroundSize = -1; // size and time: its bytes are stored too
+    qint64 backgroundSize = -1;
     QDateTime backgroundTime;
-    // What the level's file is written from; the next level writes it
-    // again should that file be missing.
-    std::shared_ptr<const DiagramSource> source;
+    QByteArray bytes;
+    std::vector<quint64> ids;
+    std::shared_ptr<const Memory> memory;
 };
+
+namespace {
+
+constexpr qint64 kKeepFree = 1024LL * 1024 * 1024;
+
+// Free bytes of the disk holding `folder`; -1 when unknown.
+qint64 FreeBytes(const QString &folder)
+{
+    struct statvfs s;
+    if (folder.isEmpty() || ::statvfs(QFile::encodeName(folder).constData(), &s) != 0)
+        return -1;
+    return qint64(s.f_bavail) * qint64(s.f_frsize);
+}
+
+QString NewFolder()
+{
+    static std::atomic<int> next{0};
+    const QString base = Paths::instanceTempFolder();
+    if (base.isEmpty())
+        return QString();
+    return base + QStringLiteral("/undo-") + QString::number(++next);
+}
 
 void BackgroundStamp(const QString &path, qint64 *size, QDateTime *time)
 {
@@ -64,639 +118,592 @@ void BackgroundStamp(const QString &path, qint64 *size, QDateTime *time)
     *time = info.lastModified();
 }
 
-// The document's state as a snapshot stores it.
-LastSnapshot StateOf(const Document &doc, int level)
+// A stored setting is taken from the level; one the file does not store
+// keeps the open document's value, as a load leaves it.
+template <typename T>
+void TakeStored(docset::NotStoredT, T &, const T &)
 {
-    LastSnapshot s;
-    s.level = level;
-    s.revision = doc.Revision();
-    s.settings = ScopedFlattenSettings::StoredSettings(doc);
-    s.settings.NivelUndo = 0;
-    s.background = s.settings.ImgFondoRuta;
-    BackgroundStamp(s.background, &s.backgroundSize, &s.backgroundTime);
-    return s;
+}
+template <typename T, typename D>
+void TakeStored(const docset::FileSpec<D> &, T &to, const T &from)
+{
+    to = from;
 }
 
-bool SameState(const LastSnapshot &a, const LastSnapshot &b)
+// What a box record carries from `from` into `to`, as reading the record
+// sets it: the selection is not recorded, the picture's bytes are the
+// level's.
+void CopyRecord(BoxData &to, const BoxData &from, const QByteArray &picture)
 {
-    return a.revision == b.revision && a.background == b.background && a.backgroundSize == b.backgroundSize
-           && a.backgroundTime == b.backgroundTime && a.settings == b.settings;
+    const qint16 selection = to.BorderStyle;
+    MoveRecordFields(from, to);
+    to.BorderStyle = selection;
+    if (from.UsePicture)
+        to.PicArray = picture;
 }
 
-// The new level names the previous level's file (a second name for the
-// same bytes). Snapshots are only ever replaced by rename, never written
-// in place, so the two names never see each other's later writes.
-bool SameBytesAs(const QString &from, const QString &to)
+// The diagram a level kept in memory makes of the open one: what loading
+// its level file gives, without reading it.
+Document FromMemory(const Document &current, const DiagramSource &kept,
+                    const std::vector<std::pair<int, QByteArray>> &pictures)
 {
-    return ::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
-}
-
-QHash<const Document *, LastSnapshot> &Cache()
-{
-    static QHash<const Document *, LastSnapshot> cache;
-    return cache;
-}
-
-// One snapshot to write.
-struct SnapshotJob
-{
-    int level = 0;
-    QString path;
-    // The previous level's file, when the diagram has not changed since:
-    // this level is a second name for it.
-    QString sameAs;
-    std::shared_ptr<const DiagramSource> source;
-    // What the copy holds of its own (its boxes and links; the texts and
-    // pictures are shared with the document when it is taken)...
-    qint64 ownBytes = 0;
-    // ...and the boxes holding picture bytes, which count once the
-    // document no longer shares them (a picture replaced since).
-    std::vector<int> pictures;
-    // An undo went below this level: its name is only cleared.
-    bool dropped = false;
-};
-
-// The memory a snapshot's copy of `doc` holds that the document does not
-// share with it.
-qint64 OwnBytes(const Document &doc)
-{
-    return qint64(sizeof(Document)) + qint64(doc.Count()) * qint64(sizeof(BoxData))
-           + qint64(doc.ListCount()) * qint64(sizeof(QString));
-}
-
-std::vector<int> BoxesWithPictures(const Document &doc)
-{
-    std::vector<int> out;
-    for (int i = 0; i <= doc.UBound(); ++i)
-        if (!doc.Box(i).PicArray.isEmpty())
-            out.push_back(i);
+    Document out = current;
+    const Document &level = kept.doc;
+    {
+        using namespace docset;
+#define RF_SETTING(type, name, reset, file, text, byname) TakeStored(file, out.name, level.name);
+#include "model/document_settings.def"
+#undef RF_SETTING
+    }
+    out.VersionActual = ProgramVersionParts();
+    out.SetContSize(level.ContWidth(), level.ContHeight());
+    out.ClearLinks();
+    out.RemoveAllButBox0();
+    size_t next = 0;
+    for (int i = 0; i <= level.UBound(); ++i) {
+        if (i != 0)
+            out.AddBoxFromBox0();
+        QByteArray picture;
+        if (next < pictures.size() && pictures[next].first == i)
+            picture = pictures[next++].second;
+        BoxData &b = out.MutableBox(i);
+        CopyRecord(b, level.Box(i), picture);
+        b.LetUpdate = true;
+    }
+    out.SetLista(level.lista());
     return out;
 }
 
-// A snapshot file being written, its bytes gathered into large writes.
-// An abandoned write stops at its next piece.
-class SnapshotFileSink final : public ByteSink
+// The pictures of a folder's level files, from its store.
+class StoreSource final : public LevelPictureSource
 {
 public:
-    SnapshotFileSink(int fd, const std::atomic<bool> &abandon) : m_fd(fd), m_abandon(abandon) {}
-    using ByteSink::Append;
-    void Append(const char *data, qsizetype size) override
+    explicit StoreSource(std::shared_ptr<UndoStoreWriter> writer) : m_writer(std::move(writer)) {}
+    bool Picture(quint64 id, qint64 size, QByteArray *out, QString *error) const override
     {
-        if (m_failed)
-            return;
-        if (m_abandon.load(std::memory_order_relaxed)) {
-            m_failed = m_abandoned = true;
-            return;
-        }
-        // Large pieces (box records with their pictures) are written from
-        // where they are held; small ones gathered first.
-        if (size < kDirect && m_used + size <= kBuffer) {
-            std::memcpy(m_buffer.get() + m_used, data, size_t(size));
-            m_used += size;
-            return;
-        }
-        if (!Flush())
-            return;
-        if (size < kDirect) {
-            std::memcpy(m_buffer.get(), data, size_t(size));
-            m_used = size;
-        } else if (!WriteToDescriptor(m_fd, data, size)) {
-            Fail();
-        }
-    }
-    // Writes what is gathered; false (errno telling why, 0 when abandoned)
-    // when any of the file could not be written.
-    bool Finish()
-    {
-        if (!m_failed)
-            Flush();
-        errno = m_abandoned ? 0 : m_errno;
-        return !m_failed;
-    }
-    bool Abandoned() const { return m_abandoned; }
-
-private:
-    static constexpr qsizetype kBuffer = 256 * 1024;
-    static constexpr qsizetype kDirect = 64 * 1024;
-
-    bool Flush()
-    {
-        if (m_used > 0 && !WriteToDescriptor(m_fd, m_buffer.get(), m_used)) {
-            Fail();
+        if (!m_writer->Picture(id, out, error))
             return false;
-        }
-        m_used = 0;
-        return true;
-    }
-    void Fail()
-    {
-        m_failed = true;
-        m_errno = errno;
-    }
-
-    int m_fd;
-    const std::atomic<bool> &m_abandon;
-    std::unique_ptr<char[]> m_buffer{new char[kBuffer]};
-    qsizetype m_used = 0;
-    bool m_failed = false;
-    bool m_abandoned = false;
-    int m_errno = 0;
-};
-
-// Writes the snapshots on a thread of their own, one at a time, so that the
-// window never waits for a document's bytes. They are written in the order
-// they were recorded, but a level someone waits for (an undo) goes first.
-// The queue is bounded by the memory its copies hold of their own, not by
-// their number: pictures shared with the document cost nothing. Every
-// path's outcome is kept until the snapshots are deleted: whoever reads a
-// snapshot waits for its path first.
-class SnapshotWriter
-{
-public:
-    // `folder` only orders the destruction: the writer is made after the
-    // instance's folder, so its thread has ended before the folder goes.
-    explicit SnapshotWriter(const QString &folder) { Q_UNUSED(folder); }
-    ~SnapshotWriter()
-    {
-        Cancel();
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_stop = true;
-        }
-        m_changed.notify_all();
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-    SnapshotWriter(const SnapshotWriter &) = delete;
-    SnapshotWriter &operator=(const SnapshotWriter &) = delete;
-
-    void Add(SnapshotJob job)
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        if (!m_thread.joinable())
-            m_thread = std::thread([this] { Run(); });
-        // A level recorded again (an edit after an undo) replaces the older
-        // snapshot of that level not yet begun: that one is never read, and
-        // must not land on the name after this one.
-        if (m_outcomes.value(job.path).queued > 0)
-            DropQueued([&](const SnapshotJob &j) { return j.path == job.path; });
-        // Snapshots recorded much faster than they are written (a long drag
-        // of a large diagram) wait here rather than pile up copies.
-        const qint64 cost = Fixed(job) + PictureBytes(job);
-        m_changed.wait(lock, [&] { return m_queue.empty() || QueuedBytes() + cost <= kMaxQueuedBytes; });
-        Outcome &o = m_outcomes[job.path];
-        ++o.pending;
-        ++o.queued;
-        Count(job, +1);
-        m_queue.push_back(std::move(job));
-        lock.unlock();
-        m_changed.notify_all();
-    }
-
-    // Waits until every snapshot recorded for `path` is written; true when
-    // the last one was, false with the reason when it could not be. A
-    // snapshot of that path still queued is written next.
-    bool Wait(const QString &path, QString *error)
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        const auto it = std::find_if(m_queue.begin(), m_queue.end(),
-                                     [&](const SnapshotJob &j) { return j.path == path; });
-        if (it != m_queue.end() && it != m_queue.begin()) {
-            SnapshotJob first = std::move(*it);
-            m_queue.erase(it);
-            m_queue.push_front(std::move(first));
-        }
-        m_changed.wait(lock, [&] { return m_outcomes.value(path).pending == 0; });
-        const Outcome o = m_outcomes.value(path);
-        lock.unlock();
-        if (o.failed && error)
-            *error = o.why.failure != WriteFailure::None ? WriteFailureText(o.why) : o.error;
-        return !o.failed;
-    }
-
-    // An undo went back to `level`: the snapshots above it are never read
-    // (a new edit records them again), so those not yet written are dropped
-    // (their names cleared, their outcome a failure) and one being written
-    // is abandoned.
-    void DropAbove(int level)
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            for (SnapshotJob &j : m_queue) {
-                if (j.level > level && !j.dropped) {
-                    Count(j, -1);
-                    j.dropped = true;
-                    j.source.reset();
-                    j.pictures.clear();
-                    j.ownBytes = 0;
-                    Count(j, +1);
-                }
-            }
-            if (m_busy && m_busyLevel > level)
-                m_abandon = true;
-        }
-        m_changed.notify_all();
-    }
-
-    // Drops the snapshots not yet begun, waits for the one being written
-    // (abandoned at its next piece) and forgets every outcome (the files
-    // are deleted next).
-    void Cancel()
-    {
-        std::deque<SnapshotJob> dropped;
-        {
-            std::unique_lock<std::mutex> lock(m_mutex);
-            dropped.swap(m_queue);
-            m_fixedQueued = 0;
-            m_pictureJobs = 0;
-            if (m_busy)
-                m_abandon = true;
-            m_changed.wait(lock, [this] { return !m_busy; });
-            m_outcomes.clear();
-        }
-        m_changed.notify_all();
-    }
-
-private:
-    // Most the queued snapshots hold of their own.
-    static constexpr qint64 kMaxQueuedBytes = 64LL * 1024 * 1024;
-    static constexpr qint64 kJobBytes = 1024;
-
-    struct Outcome
-    {
-        int pending = 0;  // recorded and not yet written (queued or being written)
-        int queued = 0;   // of those, not yet begun
-        bool written = false;
-        bool failed = false;
-        WriteError why;  // a failed write
-        QString error;   // a document that could not be made, a dropped level
-    };
-
-    // What a queued snapshot holds of its own besides its pictures: its
-    // copy's boxes and links, and the job itself (so that snapshots that
-    // share everything, levels of an unchanged diagram, are bounded too).
-    static qint64 Fixed(const SnapshotJob &job) { return job.ownBytes + kJobBytes; }
-
-    // Its pictures' bytes that the document no longer shares with it.
-    static qint64 PictureBytes(const SnapshotJob &job)
-    {
-        qint64 n = 0;
-        if (job.source) {
-            for (int i : job.pictures) {
-                const QByteArray &b = job.source->doc.Box(i).PicArray;
-                if (b.isDetached())
-                    n += b.size();
-            }
-        }
-        return n;
-    }
-
-    // Keeps the sums over the queue as a job joins it (+1) or leaves it (-1).
-    void Count(const SnapshotJob &job, int sign)
-    {
-        m_fixedQueued += sign * Fixed(job);
-        if (!job.pictures.empty())
-            m_pictureJobs += sign;
-    }
-
-    qint64 QueuedBytes() const
-    {
-        qint64 n = m_fixedQueued;
-        if (m_pictureJobs > 0) {
-            for (const SnapshotJob &j : m_queue)
-                n += PictureBytes(j);
-        }
-        return n;
-    }
-
-    // Removes the queued snapshots `which` picks (the lock held).
-    template <typename Pick>
-    void DropQueued(Pick which)
-    {
-        for (auto it = m_queue.begin(); it != m_queue.end();) {
-            if (which(*it)) {
-                Outcome &o = m_outcomes[it->path];
-                --o.pending;
-                --o.queued;
-                Count(*it, -1);
-                it = m_queue.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
-
-    void Run()
-    {
-        for (;;) {
-            SnapshotJob job;
-            bool sameAsWritten = false;
-            {
-                std::unique_lock<std::mutex> lock(m_mutex);
-                m_changed.wait(lock, [this] { return m_stop || !m_queue.empty(); });
-                if (m_queue.empty())
-                    return;
-                job = std::move(m_queue.front());
-                m_queue.pop_front();
-                --m_outcomes[job.path].queued;
-                Count(job, -1);
-                m_busy = true;
-                m_busyLevel = job.level;
-                m_abandon = false;
-                // The previous level serves only once its own snapshot of
-                // this round is written (not one of an earlier round under
-                // the same name, still to be replaced).
-                const Outcome before = m_outcomes.value(job.sameAs);
-                sameAsWritten = !job.sameAs.isEmpty() && before.pending == 0 && before.written;
-            }
-            m_changed.notify_all();
-            Outcome done;
-            if (job.dropped) {
-                QFile::remove(job.path);
-                done.error = kDroppedText;
-            } else {
-                done.written = Write(job, sameAsWritten, m_abandon, &done);
-            }
-            done.failed = !done.written;
-            job.source.reset();
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                Outcome &o = m_outcomes[job.path];
-                done.pending = o.pending - 1;
-                done.queued = o.queued;
-                o = done;
-                m_busy = false;
-            }
-            m_changed.notify_all();
-        }
-    }
-
-    static bool Write(const SnapshotJob &job, bool sameAsWritten, const std::atomic<bool> &abandon, Outcome *out)
-    {
-        // The name holds no older level's bytes while this level is made,
-        // nor after it could not be.
-        QFile::remove(job.path);
-        if (sameAsWritten && SameBytesAs(job.sameAs, job.path))
+        if (out->size() == size)
             return true;
-        // Snapshots are scratch files in the private folder: no flush to
-        // disk. The file is written from the document's own memory (no
-        // copy of the whole file is made) and takes the name by rename, so
-        // the name never holds half a file.
-        bool abandoned = false;
-        const bool written = WriteWholeFileUnsynced(
-            job.path,
-            [&](int fd) {
-                SnapshotFileSink sink(fd, abandon);
-                if (!WriteDiagramFile(*job.source, nullptr, sink, &out->error)) {
-                    errno = 0;
-                    return false;
-                }
-                const bool ok = sink.Finish();
-                abandoned = sink.Abandoned();
-                return ok;
-            },
-            &out->why);
-        if (written)
-            return true;
-        if (abandoned)
-            out->error = kDroppedText;
-        if (!out->error.isEmpty())
-            out->why = {};
-        QFile::remove(job.path);
+        if (error)
+            *error = QStringLiteral("A picture of the undo store has lost bytes.");
         return false;
     }
 
-    static inline const QString kDroppedText =
-        QStringLiteral("The snapshot was dropped: an undo went below its level.");
-
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::deque<SnapshotJob> m_queue;
-    QHash<QString, Outcome> m_outcomes;
-    qint64 m_fixedQueued = 0;  // Fixed() of the queued snapshots
-    int m_pictureJobs = 0;     // queued snapshots holding pictures
-    bool m_busy = false;
-    int m_busyLevel = 0;
-    std::atomic<bool> m_abandon{false};
-    bool m_stop = false;
-    std::thread m_thread;
+private:
+    std::shared_ptr<UndoStoreWriter> m_writer;
 };
-
-SnapshotWriter &Writer()
-{
-    static SnapshotWriter writer(UndoFolder());
-    return writer;
-}
 
 }  // namespace
 
-QString UndoFolder()
+UndoHistory::UndoHistory(UndoOptions options)
+    : m_options(std::move(options)), m_context(std::make_unique<QObject>()), m_head(std::make_unique<Head>())
 {
-    return Paths::instanceTempFolder();
-}
-
-QString UndoSnapshotPath(int level)
-{
-    return UndoFolder() + QStringLiteral("/qzm_undo_") + QString::number(level) + QStringLiteral(".qzm");
-}
-
-bool CrearUndo(Document &doc, QString *error)
-{
-    if (UndoFolder().isEmpty()) {
-        if (error)
-            *error = QStringLiteral("The private temporary folder could not be made.");
-        return false;
-    }
-    auto &cache = Cache();
-    const int level = doc.NivelUndo + 1;
-    LastSnapshot now = StateOf(doc, level);
-    SnapshotJob job;
-    job.level = level;
-    job.path = UndoSnapshotPath(level);
-    // Every call adds a level. When nothing changed since the snapshot of
-    // the current level, the new level gets that snapshot's bytes without
-    // writing the document out again.
-    const auto it = cache.constFind(&doc);
-    if (doc.NivelUndo > 0 && it != cache.constEnd() && it->level == doc.NivelUndo && SameState(*it, now)) {
-        job.sameAs = UndoSnapshotPath(doc.NivelUndo);
-        now.source = it->source;
+    m_folder = m_options.folder.isEmpty() ? NewFolder() : m_options.folder;
+    if (!m_folder.isEmpty())
+        QDir().mkpath(m_folder);
+    if (m_options.boundBytes >= 0) {
+        m_bound = m_options.boundBytes;
     } else {
-        now.source = std::make_shared<const DiagramSource>(TakeDiagramSource(doc));
-        job.ownBytes = OwnBytes(now.source->doc);
-        job.pictures = BoxesWithPictures(now.source->doc);
+        const qint64 free = FreeBytes(m_folder);
+        m_bound = free < 0 ? 0 : std::max<qint64>(0, std::min(free / 4, free - kKeepFree));
     }
-    job.source = now.source;
-    Writer().Add(std::move(job));
-    doc.NivelUndo = level;
-    cache[&doc] = std::move(now);
-    return true;
+    auto writer = std::make_shared<UndoStoreWriter>(m_folder.isEmpty() ? QString()
+                                                                        : m_folder + QStringLiteral("/store"));
+    m_writer = writer;
+    // While the store has work, this thread looks now and then whether any
+    // of it failed (the store's thread hands nothing to this one's events).
+    m_watch = new QTimer(m_context.get());
+    m_watch->setInterval(50);
+    QObject::connect(m_watch, &QTimer::timeout, m_context.get(), [this] { WatchStore(); });
+    if (!m_folder.isEmpty())
+        RegisterLevelFolder(m_folder, std::make_shared<StoreSource>(writer));
 }
 
-bool WaitForUndoSnapshot(int level, QString *error)
+UndoHistory::~UndoHistory()
 {
-    if (level < 1 || UndoFolder().isEmpty())
-        return false;
-    return Writer().Wait(UndoSnapshotPath(level), error);
-}
-
-LoadResult Undo(Document &doc, const LoadHost &hooks)
-{
-    if (doc.NivelUndo - 1 > 0) {
-        doc.NivelUndo -= 1;
-    } else {
-        MsgBox(modIdioma::LeerMensaje(20), MsgExclamation, modIdioma::LeerMensaje(QStringLiteral("c9")),
-               hooks.MessageParent());
-    }
-    if (doc.NivelUndo < 1)
-        return LoadResult::CannotOpen;
-    // A level whose snapshot could not be written is passed over, as if it
-    // had not been recorded; with none written below it there is nothing to
-    // load. The levels above the one loaded are not written any more.
-    for (;;) {
-        Writer().DropAbove(doc.NivelUndo);
-        if (WaitForUndoSnapshot(doc.NivelUndo))
-            break;
-        if (doc.NivelUndo == 1) {
-            AvisarCarga(LoadResult::CannotOpen, UndoSnapshotPath(1), hooks.MessageParent());
-            return LoadResult::CannotOpen;
-        }
-        doc.NivelUndo -= 1;
-    }
-    // The pictures read back keep the buffers the diagram holds for the
-    // same bytes (CommitDiagram), so they are not held twice.
-    return CargarEsquemaSinNombre(doc, UndoSnapshotPath(doc.NivelUndo), kRedrawNoUndo, hooks);
-}
-
-void ForgetUndoState(const Document &doc)
-{
-    Cache().remove(&doc);
-}
-
-void BorrarUndo(Document &doc)
-{
-    doc.NivelUndo = 0;
-    Cache().remove(&doc);
-    const QString folder = UndoFolder();
-    if (folder.isEmpty())
+    // The store's work ends first (queued items dropped, the write under
+    // way waited for); then the window's levels go with it.
+    m_writer->Stop();
+    if (m_folder.isEmpty())
         return;
-    // Nothing is left writing into the folder while it is cleared.
-    Writer().Cancel();
-    const QDir dir(folder);
-    const QStringList names = dir.entryList({QStringLiteral("qzm_undo_*.qzm")}, QDir::Files, QDir::Name);
-    for (const QString &name : names)
+    UnregisterLevelFolder(m_folder);
+    const QDir dir(m_folder);
+    for (const QString &name : dir.entryList({QStringLiteral("qzm_undo_*.qzm")}, QDir::Files))
         QFile::remove(dir.filePath(name));
-    doc.NivelUndo = 0;
-    Cache().remove(&doc);
+    m_writer->Clear();
+    m_writer->Stop();
+    dir.rmdir(QStringLiteral("store"));
+    if (m_options.folder.isEmpty())
+        QDir().rmdir(m_folder);
 }
 
-// ---------------------------------------------------------------- backup copy
-
-QString BackupPath()
+QString UndoHistory::LevelPath(int level) const
 {
-    // A further instance never writes over the first one's copy.
-    if (Instance::isFirst())
-        return Paths::dataFolder() + QStringLiteral("/CopiaSeguridad.qzm");
-    return Paths::dataFolder() + QStringLiteral("/CopiaSeguridad-") + Instance::name() + QStringLiteral(".qzm");
+    return m_folder + QStringLiteral("/qzm_undo_") + QString::number(level) + QStringLiteral(".qzm");
 }
 
-QString KeepBackupAside(const QString &from)
+void UndoHistory::SetNotices(std::function<void(const QString &)> show, std::function<bool()> busy)
 {
-    if (!QFileInfo(from).isFile())
-        return QString();
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    const QString base = Paths::dataFolder() + QStringLiteral("/CopiaSeguridad-") + stamp;
-    // Instances starting together may claim copies in the same second: the
-    // name is taken by a rename that never replaces, the next name tried
-    // when another took it first.
-    constexpr int kNames = 100000;
-    for (int n = 1; n <= kNames; ++n) {
-        const QString to = n == 1 ? base + QStringLiteral(".qzm") : base + QStringLiteral("-%1.qzm").arg(n);
-        const int why = RenameNoReplace(from, to);
-        if (why == 0)
-            return to;
-        if (why != EEXIST)
-            return QString();
+    m_show = std::move(show);
+    m_busy = std::move(busy);
+}
+
+// ---------------------------------------------------------------- recording
+
+quint64 UndoHistory::PictureId(const QByteArray &bytes)
+{
+    if (OwnsBuffer(bytes)) {
+        const auto it = m_byBuffer.find(bytes.constData());
+        if (it != m_byBuffer.end() && it->second.buffer.size() == bytes.size())
+            return it->second.id;
     }
-    return QString();
+    // A buffer met for the first time (a view of bytes held elsewhere is
+    // copied into one of its own).
+    const QByteArray held = OwnsBuffer(bytes) ? bytes : QByteArray(bytes.constData(), bytes.size());
+    const quint64 id = m_nextId++;
+    m_byBuffer[held.constData()] = Picture{held, id};
+    m_byId[id] = held.constData();
+    m_sizes[id] = held.size();
+    return id;
 }
 
-QStringList KeepEndedInstancesBackups()
+void UndoHistory::HoldItems(const std::vector<quint64> &ids, int sign)
 {
-    const QDir data(Paths::dataFolder());
-    // One listing serves the copies here and the locks claimEnded looks
-    // for; the copies' names "CopiaSeguridad-*.qzm" never start with a dot,
-    // so listing hidden files too adds none of them.
-    const QStringList files = data.entryList(QDir::Files | QDir::Hidden);
-    QStringList names;
-    for (const QString &file : files) {
-        if (!Instance::nameHasForm(file, QLatin1StringView("CopiaSeguridad-"), QLatin1StringView(".qzm")))
+    for (quint64 id : ids) {
+        int &n = m_holders[id];
+        n += sign;
+        if (sign > 0 && n == 1) {
+            m_storeBytes += m_sizes[id];
+            const auto at = m_byId.find(id);
+            if (at != m_byId.end())
+                m_pending.emplace_back(id, m_byBuffer[at->second].buffer);
+        } else if (n <= 0) {
+            m_storeBytes -= m_sizes[id];
+            m_holders.erase(id);
+            m_sizes.erase(id);
+            const auto at = m_byId.find(id);
+            if (at != m_byId.end()) {
+                m_byBuffer.erase(at->second);
+                m_byId.erase(at);
+            }
+            m_writer->Release(id);
+        }
+    }
+}
+
+std::shared_ptr<const UndoHistory::Memory> UndoHistory::TakeMemory(const Document &doc, std::vector<quint64> *ids)
+{
+    auto m = std::make_shared<Memory>();
+    m->source.doc = doc;
+    // The settings as stored (those from before a flattening); the
+    // background picture's bytes are not kept: a load never reads them.
+    static_cast<DocumentSettings &>(m->source.doc) = ScopedFlattenSettings::StoredSettings(doc);
+    // Not stored, and different at every level: left out, so that the
+    // entries before the boxes are made again only when they change.
+    m->source.doc.NivelUndo = 0;
+    for (int i = 0; i <= doc.UBound(); ++i) {
+        const QByteArray &p = doc.Box(i).PicArray;
+        if (p.isEmpty())
             continue;
-        const QString n = file.mid(15, file.size() - 15 - 4);
-        if (Instance::isInstanceName(n))
-            names << n;
+        const quint64 id = PictureId(p);
+        ids->push_back(id);
+        m->pictures.emplace_back(i, m_byBuffer[m_byId[id]].buffer);
+        m->source.doc.MutableBox(i).PicArray = LevelPictureRef(id, p.size());
     }
-    QStringList kept;
-    Instance::claimEnded(names, files, [&](const QString &name) {
-        const QString copy = data.filePath(QStringLiteral("CopiaSeguridad-") + name + QStringLiteral(".qzm"));
-        const QString to = KeepBackupAside(copy);
-        if (!to.isEmpty())
-            kept << to;
-    });
+    return m;
+}
+
+void UndoHistory::NewItem(quint64 id, const QByteArray &bytes)
+{
+    m_sizes[id] = bytes.size();
+    m_holders[id] = 1;
+    m_storeBytes += bytes.size();
+    m_pending.emplace_back(id, bytes);
+}
+
+QByteArray UndoHistory::LevelBytes(const DiagramSource &source, std::vector<quint64> *ids, QString *error)
+{
+    const Document &d = source.doc;
+    const DocumentSettings &settings = d;
+    Head &h = *m_head;
+    if (!h.valid || h.ubound != d.UBound() || h.width != d.ContWidth() || h.height != d.ContHeight()
+        || h.lista != d.lista() || !(h.settings == settings)) {
+        PropertyBag bag;
+        if (!DiagramBagWithoutBoxes(source, &bag, error))
+            return {};
+        h.entries = bag.Contents().mid(PropertyBag::ContentsOpeningSize());
+        h.count = quint32(bag.Count());
+        h.ubound = d.UBound();
+        h.width = d.ContWidth();
+        h.height = d.ContHeight();
+        h.lista = d.lista();
+        h.settings = settings;
+        h.valid = true;
+    }
+    // Each box's record is made and stored again only when the box changed.
+    const size_t boxes = size_t(d.UBound() + 1);
+    for (size_t i = boxes; i < m_boxes.size(); ++i)
+        HoldItems({m_boxes[i].record}, -1);
+    m_boxes.resize(boxes);
+    qsizetype size = PropertyBag::ContentsOpeningSize() + h.entries.size();
+    for (size_t i = 0; i < boxes; ++i) {
+        BoxEntry &e = m_boxes[i];
+        const BoxData &box = d.Box(int(i));
+        if (e.record == 0 || !(e.source == box)) {
+            const QByteArray record = BoxRecordBytes(box);
+            const quint64 id = m_nextId++;
+            NewItem(id, record);
+            if (e.record != 0)
+                HoldItems({e.record}, -1);
+            e.source = box;
+            e.record = id;
+            e.entry = PropertyBag::EncodedEntry(QStringLiteral("box") + QString::number(i),
+                                                QVariant(LevelPictureRef(id, record.size())));
+        }
+        ids->push_back(e.record);
+        size += e.entry.size();
+    }
+    QByteArray contents;
+    contents.reserve(size);
+    contents += PropertyBag::ContentsOpening(h.count + quint32(boxes));
+    contents += h.entries;
+    for (const BoxEntry &e : m_boxes)
+        contents += e.entry;
+    return FrameDiagramContents(contents);
+}
+
+bool UndoHistory::WriteLevel(Document &doc, int level, QString *error)
+{
+    Last now;
+    now.level = level;
+    now.revision = doc.Revision();
+    now.settings = ScopedFlattenSettings::StoredSettings(doc);
+    now.settings.NivelUndo = 0;
+    BackgroundStamp(now.settings.ImgFondoRuta, &now.backgroundSize, &now.backgroundTime);
+    const bool same = m_last && m_last->level == level - 1 && m_levels.count(level - 1)
+                      && m_last->revision == now.revision && m_last->settings == now.settings
+                      && m_last->backgroundSize == now.backgroundSize
+                      && m_last->backgroundTime == now.backgroundTime;
+    if (same) {
+        now.bytes = m_last->bytes;
+        now.ids = m_last->ids;
+        now.memory = m_last->memory;
+    } else {
+        now.memory = TakeMemory(doc, &now.ids);
+        now.bytes = LevelBytes(now.memory->source, &now.ids, error);
+    }
+    Level l;
+    l.ids = now.ids;
+    l.memory = now.memory;
+    HoldItems(l.ids, +1);
+    // The level's new records and pictures go to the store together.
+    if (!m_pending.empty()) {
+        m_writer->Store(std::exchange(m_pending, {}));
+        if (!m_watch->isActive())
+            m_watch->start();
+    }
+    if (!now.bytes.isEmpty()) {
+        WriteError why;
+        if (m_folder.isEmpty()) {
+            if (error)
+                *error = QStringLiteral("The private temporary folder could not be made.");
+        } else if (WriteWholeFileUnsynced(LevelPath(level), now.bytes, &why)) {
+            l.written = true;
+            l.fileBytes = now.bytes.size();
+        } else if (error) {
+            *error = WriteFailureText(why);
+        }
+    }
+    m_levelBytes += l.fileBytes;
+    const bool written = l.written;
+    m_levels[level] = std::move(l);
+    m_last = std::make_unique<Last>(std::move(now));
+    return written;
+}
+
+bool UndoHistory::Crear(Document &doc, QString *error)
+{
+    if (doc.NombreActual != m_docName) {
+        // Another document: its failures are told again.
+        m_docName = doc.NombreActual;
+        m_told = false;
+    }
+    const int level = doc.NivelUndo + 1;
+    // No redo: the levels from here up are recorded again.
+    DropFrom(level);
+    doc.NivelUndo = level;
+    QString why;
+    bool kept = WriteLevel(doc, level, &why);
+    if (!KeepWithinBound(level)) {
+        kept = false;
+        why = QStringLiteral("The undo folder holds no more than %1 MB.").arg(m_bound / (1024 * 1024));
+    }
+    TrimMemory(doc);
+    if (!kept) {
+        TellLater(why);
+        if (error)
+            *error = why;
+    }
     return kept;
 }
 
-QStringList KeptBackups()
+void UndoHistory::DropLevel(int level, bool removeFile)
 {
-    static const QRegularExpression form(QStringLiteral("^CopiaSeguridad-[0-9]{8}-[0-9]{6}(-[0-9]+)?\\.qzm$"));
-    const QDir data(Paths::dataFolder());
-    QStringList out;
-    for (const QString &file : data.entryList({QStringLiteral("CopiaSeguridad-*.qzm")}, QDir::Files, QDir::Name))
-        if (form.match(file).hasMatch())
-            out << data.filePath(file);
-    return out;
+    const auto it = m_levels.find(level);
+    if (it == m_levels.end())
+        return;
+    if (removeFile && it->second.written)
+        QFile::remove(LevelPath(level));
+    m_levelBytes -= it->second.fileBytes;
+    HoldItems(it->second.ids, -1);
+    if (m_last && m_last->level == level)
+        m_last.reset();
+    m_levels.erase(it);
 }
 
-bool GuardarCopiaSeguridad(const Document &doc, const QString &path, const ThumbnailSource &thumbnail,
-                           QString *error)
+void UndoHistory::DropFrom(int level)
 {
-    return GuardarEsquema(doc, path, true, thumbnail, error);
+    while (!m_levels.empty() && m_levels.rbegin()->first >= level)
+        DropLevel(m_levels.rbegin()->first, true);
 }
 
-bool CopiaSeguridadTick(const Document &doc, const ThumbnailSource &thumbnail, QWidget *parent)
+qint64 UndoHistory::UsedBytes() const
 {
-    static bool reported = false;
-    QString why;
-    const QString path = BackupPath();
-    if (GuardarCopiaSeguridad(doc, path, thumbnail, &why)) {
-        reported = false;
+    // Items no level holds stay on disk while others of their pack live.
+    return m_levelBytes + m_storeBytes + m_writer->DeadBytes();
+}
+
+qint64 UndoHistory::EffectiveBound() const
+{
+    if (m_options.boundBytes >= 0)
+        return m_bound;
+    // However the disk filled since the start, at least 1 GB stays free.
+    const qint64 free = FreeBytes(m_folder);
+    if (free < 0)
+        return m_bound;
+    return std::min(m_bound, UsedBytes() + std::max<qint64>(0, free - kKeepFree));
+}
+
+bool UndoHistory::KeepWithinBound(int newest)
+{
+    const qint64 bound = EffectiveBound();
+    while (UsedBytes() > bound && !m_levels.empty() && m_levels.begin()->first < newest)
+        DropLevel(m_levels.begin()->first, true);
+    if (UsedBytes() <= bound)
         return true;
-    }
-    if (!reported) {
-        reported = true;
-        QString text = modIdioma::LeerMensaje(QStringLiteral("f3")).replace(QLatin1String("%1"), path);
-        if (!why.isEmpty())
-            text += QLatin1Char('\n') + why;
-        MsgBox(text, MsgExclamation, modIdioma::LeerMensaje(QStringLiteral("c8")), parent);
-    }
+    // The newest level alone does not fit: its file and pictures go, its
+    // diagram stays in memory while it may.
+    const auto it = m_levels.find(newest);
+    if (it == m_levels.end())
+        return false;
+    Level &l = it->second;
+    if (l.written)
+        QFile::remove(LevelPath(newest));
+    m_levelBytes -= l.fileBytes;
+    l.fileBytes = 0;
+    l.written = false;
+    HoldItems(l.ids, -1);
+    l.ids.clear();
+    if (m_last && m_last->level == newest)
+        m_last.reset();
     return false;
 }
 
-bool RecuperacionPendiente()
+void UndoHistory::TrimMemory(const Document &doc)
 {
-    if (!Instance::isFirst())
-        return false;
-    return LeadingNumber(modMisc::GetMainSetting(QStringLiteral("Running"), QStringLiteral("0"))) == 1
-           && ::GS(QStringLiteral("misc"), QStringLiteral("recoveraftercrash"), QString()).toString()
-                  == QLatin1String("1");
+    // Buffers only this history holds name no picture any more.
+    for (auto it = m_byBuffer.begin(); it != m_byBuffer.end();) {
+        if (it->second.buffer.isDetached()) {
+            m_byId.erase(it->second.id);
+            it = m_byBuffer.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    std::set<const char *> shown;
+    for (int i = 0; i <= doc.UBound(); ++i)
+        if (!doc.Box(i).PicArray.isEmpty())
+            shown.insert(doc.Box(i).PicArray.constData());
+    std::set<const char *> counted;
+    qint64 bytes = 0;
+    int kept = 0;
+    for (auto it = m_levels.rbegin(); it != m_levels.rend(); ++it) {
+        Level &l = it->second;
+        if (!l.memory)
+            continue;
+        bool keep = it->first <= doc.NivelUndo && kept < m_options.memoryLevels;
+        if (keep) {
+            bytes += qint64(sizeof(BoxData)) * (l.memory->source.doc.UBound() + 1);
+            for (const auto &p : l.memory->pictures)
+                if (!shown.count(p.second.constData()) && counted.insert(p.second.constData()).second)
+                    bytes += p.second.size();
+            keep = kept == 0 || bytes <= m_options.memoryBytes;
+        }
+        if (keep) {
+            ++kept;
+        } else {
+            l.memory.reset();
+            if (m_last && m_last->level == it->first)
+                m_last.reset();
+        }
+    }
 }
 
-LoadResult ObtenerCopiaSeguridad(Document &doc, const QString &path, const LoadHost &hooks)
+int UndoHistory::OldestLevel() const
 {
-    const LoadResult r = CargarEsquema(doc, path, 0, hooks);
-    if (r == LoadResult::Loaded)
-        MsgBox(modIdioma::LeerMensaje(9), MsgExclamation, modIdioma::LeerMensaje(QStringLiteral("c8")),
+    return m_levels.empty() ? 0 : m_levels.begin()->first;
+}
+
+int UndoHistory::LevelsInMemory() const
+{
+    return int(std::count_if(m_levels.begin(), m_levels.end(), [](const auto &l) { return bool(l.second.memory); }));
+}
+
+bool UndoHistory::WaitForLevel(int level, QString *error)
+{
+    const auto it = m_levels.find(level);
+    if (it == m_levels.end() || !it->second.written) {
+        if (error)
+            *error = QStringLiteral("The level's file was not written.");
+        return false;
+    }
+    for (quint64 id : it->second.ids)
+        if (!m_writer->Picture(id, nullptr, error))
+            return false;
+    return true;
+}
+
+// ---------------------------------------------------------------- undo
+
+bool UndoHistory::Restorable(int level)
+{
+    const auto it = m_levels.find(level);
+    if (it == m_levels.end())
+        return false;
+    return it->second.memory || WaitForLevel(level);
+}
+
+LoadResult UndoHistory::PutBack(Document &doc, int level, const LoadHost &hooks)
+{
+    const Level &l = m_levels.at(level);
+    if (!l.memory)
+        return CargarEsquemaSinNombre(doc, LevelPath(level), kRedrawNoUndo, hooks);
+    const std::shared_ptr<const Memory> kept = l.memory;
+    std::optional<Document> loaded(FromMemory(doc, kept->source, kept->pictures));
+    MostrarCargado(doc, loaded, doc.NombreActual, kRedrawNoUndo, DiagramForm::Binary, hooks);
+    return LoadResult::Loaded;
+}
+
+LoadResult UndoHistory::Undo(Document &doc, const LoadHost &hooks)
+{
+    auto nothingMore = [&] {
+        MsgBox(modIdioma::LeerMensaje(20), MsgExclamation, modIdioma::LeerMensaje(QStringLiteral("c9")),
                hooks.MessageParent());
+    };
+    if (doc.NivelUndo < 1) {
+        nothingMore();
+        return LoadResult::CannotOpen;
+    }
+    int target = doc.NivelUndo - 1;
+    const bool atOldest = target < std::max(1, OldestLevel());
+    if (atOldest) {
+        // As at level 1: the level shown is put back again.
+        nothingMore();
+        target = doc.NivelUndo;
+    }
+    if (!Restorable(target)) {
+        // Never past a level that was not kept: the diagram stays.
+        if (!atOldest)
+            MsgBox(modIdioma::LeerMensaje(QStringLiteral("undogap")), MsgExclamation,
+                   modIdioma::LeerMensaje(QStringLiteral("c9")), hooks.MessageParent());
+        return LoadResult::CannotOpen;
+    }
+    const int before = doc.NivelUndo;
+    doc.NivelUndo = target;
+    const LoadResult r = PutBack(doc, target, hooks);
+    if (r != LoadResult::Loaded)
+        doc.NivelUndo = before;
+    m_last.reset();
+    TrimMemory(doc);
     return r;
+}
+
+void UndoHistory::Borrar(Document &doc)
+{
+    doc.NivelUndo = 0;
+    m_levels.clear();
+    m_levelBytes = 0;
+    m_last.reset();
+    m_byBuffer.clear();
+    m_byId.clear();
+    m_holders.clear();
+    m_sizes.clear();
+    m_storeBytes = 0;
+    m_boxes.clear();
+    m_pending.clear();
+    *m_head = Head();
+    m_told = false;
+    // Nothing is left writing into the folder while it is cleared.
+    m_writer->Clear();
+    if (m_folder.isEmpty())
+        return;
+    const QDir dir(m_folder);
+    for (const QString &name : dir.entryList({QStringLiteral("qzm_undo_*.qzm")}, QDir::Files))
+        QFile::remove(dir.filePath(name));
+}
+
+void UndoHistory::Stop()
+{
+    m_watch->stop();
+    m_writer->Stop();
+    for (auto &l : m_levels)
+        l.second.memory.reset();
+    m_last.reset();
+    m_byBuffer.clear();
+    m_byId.clear();
+}
+
+// ---------------------------------------------------------------- telling
+
+void UndoHistory::WatchStore()
+{
+    // Idle first: a failure before it is then taken below.
+    const bool idle = !m_writer->Busy();
+    if (m_writer->TakeFailure())
+        ShowWhenFree(QString());
+    if (idle)
+        m_watch->stop();
+}
+
+void UndoHistory::TellLater(const QString &why)
+{
+    // Once the redraw under way has returned.
+    QMetaObject::invokeMethod(m_context.get(), [this, why] { ShowWhenFree(why); }, Qt::QueuedConnection);
+}
+
+void UndoHistory::ShowWhenFree(const QString &why)
+{
+    if (m_told)
+        return;
+    // Never from inside a redraw: the message waits for it to end.
+    if (m_busy && m_busy()) {
+        QTimer::singleShot(20, m_context.get(), [this, why] { ShowWhenFree(why); });
+        return;
+    }
+    m_told = true;
+    QString text = modIdioma::LeerMensaje(QStringLiteral("undofail")).replace(QLatin1String("%1"), m_folder);
+    if (!why.isEmpty())
+        text += QLatin1Char('\n') + why;
+    Tell(text);
+}
+
+void UndoHistory::Tell(const QString &text)
+{
+    if (m_show)
+        m_show(text);
+    else
+        MsgBox(text, MsgExclamation, modIdioma::LeerMensaje(QStringLiteral("c9")));
 }
 
 }  // namespace rf

@@ -1,118 +1,167 @@
 #pragma once
-// Undo over whole-document snapshots, and the timed backup copy.
+// Undo over whole-diagram levels, one history per window.
 //
-// Snapshots are ordinary documents without thumbnail, "qzm_undo_" + level +
-// ".qzm" in this running instance's private temporary folder, so two
-// running copies of the program never share them. The document's
-// `NivelUndo` is the newest level (0: none). Every snapshot adds a level;
-// one of a diagram unchanged since the last snapshot is a second name for
-// that snapshot's file (written in full should that file not be written
-// yet when its turn comes).
-//
-// The backup copy "CopiaSeguridad.qzm" lives in the per-user data folder;
-// the main window's 60 000 ms timer calls CopiaSeguridadTick.
+// Each full redraw records a level (`CrearUndo`); `NivelUndo` is the newest
+// (0: none). A level is kept three ways:
+// - its level file, "qzm_undo_" + level + ".qzm" in the history's own
+//   folder, written before CrearUndo returns: a document file whose "box"
+//   entries refer to box records of the store, whose records refer to
+//   pictures of the store (undo_pictures.h), read back through the
+//   document loader;
+// - its box records and pictures, each one's bytes once however many
+//   levels hold it, in the folder's store, written on the store's own
+//   thread (undo_writer.h);
+// - for the newest levels, the diagram itself in memory (sharing its
+//   pictures' buffers with the document), which Undo puts back without
+//   reading a file.
+// The folder's size is bounded (UndoOptions): beyond the bound the oldest
+// levels go, the newest level always stays where it fits. A level that
+// could not be kept is told to the user once per document, after the
+// redraw that recorded it; Undo never passes over it silently.
 #include "model/document.h"
 #include "docfile/document_file.h"
+#include "docfile/undo_backup.h"
 
+#include <QByteArray>
 #include <QString>
-#include <QStringList>
 
-class QWidget;
+#include <functional>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class QObject;
+class QTimer;
 
 namespace rf {
 
-// The folder of the snapshots (Paths::instanceTempFolder()).
-QString UndoFolder();
-// The snapshot of a level.
-QString UndoSnapshotPath(int level);
+class UndoStoreWriter;
 
-// `CrearUndo`: raises NivelUndo and records the diagram as the snapshot of
-// the new level. Only a copy of the document is taken here (texts and
-// pictures' bytes shared, not copied); the file is written on the
-// snapshots' own thread, in the order the levels were recorded unless one
-// is waited for (below), straight from the copy's memory (no whole file is
-// made in memory). The queue of snapshots not yet written is bounded by
-// the memory they hold of their own (what the document no longer shares
-// with them), not by their number: only when that passes 64 MB does this
-// wait for the writer. A snapshot of a level still queued from before an
-// undo is replaced by the new one, so no older snapshot lands on the name
-// after it. False, with the level left as it was, only when there is no
-// folder for snapshots. A write that fails later is known to whoever reads
-// the level (WaitForUndoSnapshot); no message either way, as the redraw
-// calls this after every change.
-bool CrearUndo(Document &doc, QString *error = nullptr);
+struct UndoOptions
+{
+    // The folder of the levels; empty: a folder of its own inside the
+    // instance's private temporary folder.
+    QString folder;
+    // Most bytes the folder may take; negative: from the free space of its
+    // disk when the history is made (a quarter of it, and never so much that
+    // less than 1 GB would be left free).
+    qint64 boundBytes = -1;
+    // Newest levels kept in memory, and the most memory they may hold of
+    // their own (pictures the document no longer holds counted in).
+    int memoryLevels = 12;
+    qint64 memoryBytes = 256LL * 1024 * 1024;
+};
 
-// Waits until the snapshot of `level` recorded last is written; a snapshot
-// of that level still queued is written next, before those recorded ahead
-// of it. True when its file at UndoSnapshotPath(level) is that complete
-// snapshot; false, with the reason, when it could not be written or was
-// dropped by an undo below it (the name then holds no file, or none that
-// may be read as that level).
-bool WaitForUndoSnapshot(int level, QString *error = nullptr);
+class UndoHistory
+{
+public:
+    explicit UndoHistory(UndoOptions options = {});
+    ~UndoHistory();
+    UndoHistory(const UndoHistory &) = delete;
+    UndoHistory &operator=(const UndoHistory &) = delete;
 
-// `Undo`: steps back one level (at level 1 or 0 the level stays and message
-// 20 titled "c9" is shown), waits for that level's snapshot (written first
-// of those queued) and loads it with OptNum 99, so the load records no new
-// snapshot. The snapshots of the levels above it not yet written are
-// dropped (a new edit records those levels again), one being written is
-// abandoned; their names are left without a file and count as failed. A
-// level whose snapshot could not be written is passed over for the one
-// below it (at level 1 the load's message "f1" is shown and nothing is
-// loaded). The boxes loaded take the diagram's picture bytes where they
-// are equal (CommitDiagram). The current path `NombreActual` is left
-// alone. Nothing is loaded when no snapshot exists (level 0).
-LoadResult Undo(Document &doc, const LoadHost &hooks);
+    QString Folder() const { return m_folder; }
+    // The level file of a level.
+    QString LevelPath(int level) const;
 
-// Lets go of what is kept for `doc` between snapshots (its last snapshot's
-// copy, which holds its pictures), for a document that goes away; its
-// snapshot files and those still being written are left alone.
-void ForgetUndoState(const Document &doc);
+    // How failures are told: `show` is called on this object's thread once
+    // nothing else runs (never from inside the redraw that met the failure)
+    // and once `busy` says false. Without `show` a message box is shown.
+    void SetNotices(std::function<void(const QString &text)> show, std::function<bool()> busy = {});
 
-// `BorrarUndo`: drops the snapshots not yet written, waits for the one
-// being written (abandoned at its next piece), deletes this instance's snapshot files (failures skipped)
-// and sets NivelUndo to 0.
-void BorrarUndo(Document &doc);
+    // `CrearUndo`: raises NivelUndo and records the diagram as that level.
+    // False, with the reason, when the level could not be kept (it is a gap
+    // then, told once per document).
+    bool Crear(Document &doc, QString *error = nullptr);
 
-// ---- backup copy --------------------------------------------------------
+    // `Undo`: steps back one level and puts that level's diagram back (from
+    // memory, else its file through CargarEsquema with OptNum 99). At level
+    // 1 or the oldest level kept, shows message 20 titled "c9" and puts that
+    // level back again. At a level that could not be kept, leaves the
+    // diagram and NivelUndo as they are and says that the changes before it
+    // can no longer be undone ("undogap").
+    LoadResult Undo(Document &doc, const LoadHost &hooks);
 
-// The per-user data folder's "CopiaSeguridad.qzm" for the first running
-// instance (Instance::isFirst()); "CopiaSeguridad-<instance name>.qzm" for an
-// instance started while another runs (Instance::name(): a name no other
-// instance has had, so no later instance writes over its copy).
-QString BackupPath();
+    // `BorrarUndo`: drops queued work, deletes every level and stored
+    // picture, sets NivelUndo to 0.
+    void Borrar(Document &doc);
 
-// After an unclean end: moves the backup copy at `from` to a new name of its
-// own in the data folder ("CopiaSeguridad-<date>-<time>.qzm", "-2" and so on
-// added when taken), which no later run writes over. Returns that path;
-// empty when there was no copy or it could not be moved.
-QString KeepBackupAside(const QString &from = BackupPath());
+    // Ends the store's thread (queued pictures are dropped) and lets go of
+    // every diagram and picture kept in memory. The files stay until the
+    // history goes.
+    void Stop();
 
-// The backup copies of the further instances that ended without their
-// clean exit (see Instance::claimEnded), each moved aside as
-// KeepBackupAside() does; returns the paths they were kept under.
-QStringList KeepEndedInstancesBackups();
+    // Waits until the level's pictures are stored; true when the level can
+    // be read back from its file.
+    bool WaitForLevel(int level, QString *error = nullptr);
+    // The oldest level kept (0: none).
+    int OldestLevel() const;
+    // Levels whose diagram is kept in memory.
+    int LevelsInMemory() const;
+    qint64 Bound() const { return m_bound; }
+    // Bytes the folder holds (level files and stored pictures).
+    qint64 UsedBytes() const;
+    UndoStoreWriter &Store() { return *m_writer; }
 
-// Every copy kept aside so far (by KeepBackupAside), by name.
-QStringList KeptBackups();
+private:
+    struct Level;
+    struct Memory;
+    struct Picture;
+    struct BoxEntry;
+    struct Head;
 
-// Writes the backup copy (with thumbnail) at `path`; false with the reason
-// when it cannot be written (an older copy then stays whole).
-bool GuardarCopiaSeguridad(const Document &doc, const QString &path, const ThumbnailSource &thumbnail,
-                           QString *error = nullptr);
+    bool WriteLevel(Document &doc, int level, QString *error);
+    std::shared_ptr<const Memory> TakeMemory(const Document &doc, std::vector<quint64> *ids);
+    QByteArray LevelBytes(const DiagramSource &source, std::vector<quint64> *ids, QString *error);
+    void NewItem(quint64 id, const QByteArray &bytes);
+    quint64 PictureId(const QByteArray &bytes);
+    void HoldItems(const std::vector<quint64> &ids, int sign);
+    void DropLevel(int level, bool removeFile);
+    void DropFrom(int level);
+    bool KeepWithinBound(int newest);
+    qint64 EffectiveBound() const;
+    void TrimMemory(const Document &doc);
+    bool Restorable(int level);
+    LoadResult PutBack(Document &doc, int level, const LoadHost &hooks);
+    void WatchStore();
+    void TellLater(const QString &why);
+    void ShowWhenFree(const QString &why);
+    void Tell(const QString &text);
 
-// One tick of the backup timer: writes the backup copy at BackupPath(). A
-// failure is reported once ("f3" and the reason); later failures stay quiet
-// until a write succeeds again.
-bool CopiaSeguridadTick(const Document &doc, const ThumbnailSource &thumbnail, QWidget *parent = nullptr);
+    UndoOptions m_options;
+    QString m_folder;
+    qint64 m_bound = 0;
+    std::shared_ptr<UndoStoreWriter> m_writer;
+    std::unique_ptr<QObject> m_context;
+    QTimer *m_watch = nullptr;  // owned by m_context
+    std::function<void(const QString &)> m_show;
+    std::function<bool()> m_busy;
 
-// True when the previous run did not end cleanly (per-user value "Running"
-// is 1) and the setting `misc` `recoveraftercrash` is "1"; always false for
-// an instance started while another runs.
-bool RecuperacionPendiente();
-
-// `ObtenerCopiaSeguridad`: loads the backup copy at `path` with OptNum 0 and,
-// when it loaded, tells the user (message 9 titled "c8"). A copy that is
-// missing or damaged leaves the diagram as it was and says why.
-LoadResult ObtenerCopiaSeguridad(Document &doc, const QString &path, const LoadHost &hooks);
+    std::map<int, Level> m_levels;
+    qint64 m_levelBytes = 0;
+    // The store's items (box records and pictures) by number: how many
+    // levels (and entries of m_boxes) hold each, and its size.
+    std::map<quint64, int> m_holders;
+    std::map<quint64, qint64> m_sizes;
+    qint64 m_storeBytes = 0;
+    // Pictures by buffer: each buffer met gets a number, the buffer held so
+    // that its address names no other bytes while the number is in use.
+    std::map<const char *, Picture> m_byBuffer;
+    std::map<quint64, const char *> m_byId;
+    // Each box's entry in the last level file made, and the entries before
+    // the boxes: a level file is put together from those still right.
+    std::vector<BoxEntry> m_boxes;
+    std::unique_ptr<Head> m_head;
+    // The new items of the level being recorded, stored together.
+    std::vector<std::pair<quint64, QByteArray>> m_pending;
+    quint64 m_nextId = 1;
+    // The last level recorded, to write an unchanged diagram again cheaply.
+    struct Last;
+    std::unique_ptr<Last> m_last;
+    // Whether a failure was told for this document (by its name).
+    bool m_told = false;
+    QString m_docName;
+};
 
 }  // namespace rf

@@ -256,11 +256,6 @@ int Document::AddBoxFromBox0()
     return index;
 }
 
-namespace {
-
-// What a box record carries from one box to another (selection and picture
-// included); the line colour, the shadow flags, the remark mark, the box's
-// own tag property and LetUpdate stay with the index.
 void MoveRecordFields(const BoxData &s, BoxData &d)
 {
     d.AutoSize = s.AutoSize;
@@ -298,8 +293,6 @@ void MoveRecordFields(const BoxData &s, BoxData &d)
     }
     d.Storage = s.Storage;
 }
-
-}  // namespace
 
 RemoveResult Document::RemoveBox(int id)
 {

@@ -33,6 +33,11 @@ inline constexpr double kMaxPagePixels = 100.0e6;
 // True when a page of this size (twips) stays within those limits.
 bool PageSizeFits(double width, double height);
 
+// What a box record carries from one box to another (selection and picture
+// included); the line colour, the shadow flags, the remark mark, the box's
+// own tag property and LetUpdate stay with the index.
+void MoveRecordFields(const BoxData &s, BoxData &d);
+
 // A numeric document setting that may hold nothing: such a setting starts
 // empty, an empty one counts as 0 wherever it is used, and a document stores
 // it as it is held (empty stays empty).

@@ -36,9 +36,10 @@ inline const QString kFont = QStringLiteral("DejaVu Sans");
 class FakeWindow
 {
 public:
-    explicit FakeWindow(Document &doc) : m_doc(doc) {}
+    explicit FakeWindow(Document &doc, UndoOptions undo = {}) : m_doc(doc), m_undo(std::move(undo)) {}
 
     Document &doc() { return m_doc; }
+    UndoHistory &undo() { return m_undo; }
     QImage &page() { return m_page; }
     int redraws = 0;
     QList<int> numOpts;
@@ -60,7 +61,7 @@ public:
                 m_page.setPixelColor(x, 0, Qt::black);
         }
         if (recordUndo && numOpt != 99)
-            CrearUndo(m_doc);
+            m_undo.Crear(m_doc);
     }
 
     clsSurface *Screen()
@@ -107,6 +108,7 @@ public:
 
 private:
     Document &m_doc;
+    UndoHistory m_undo;
     QImage m_page;
     std::unique_ptr<clsCont> m_cont;
 };

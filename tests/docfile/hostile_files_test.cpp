@@ -122,14 +122,14 @@ TEST(HostileFiles, HugeThumbnailSizesAreRefusedBeforeAnythingIsDrawn)
 
 TEST(HostileFiles, SnapshotsLiveInAPrivateFolderOrNowhere)
 {
-    const QString folder = UndoFolder();
+    UndoHistory undo;
+    const QString folder = undo.Folder();
     ASSERT_FALSE(folder.isEmpty());
-    EXPECT_NE(folder, Paths::systemTempFolder());
-    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/instance.lock")));
+    EXPECT_NE(QFileInfo(folder).absolutePath(), QFileInfo(Paths::systemTempFolder()).absoluteFilePath());
+    EXPECT_TRUE(folder.startsWith(Paths::instanceTempFolder() + QLatin1Char('/')));
     Document doc;
-    ASSERT_TRUE(CrearUndo(doc));
-    ASSERT_TRUE(WaitForUndoSnapshot(doc.NivelUndo));
-    EXPECT_TRUE(QFile::exists(UndoSnapshotPath(doc.NivelUndo)));
-    BorrarUndo(doc);
-    EXPECT_FALSE(QFile::exists(UndoSnapshotPath(1)));
+    ASSERT_TRUE(undo.Crear(doc));
+    EXPECT_TRUE(QFile::exists(undo.LevelPath(doc.NivelUndo)));
+    undo.Borrar(doc);
+    EXPECT_FALSE(QFile::exists(undo.LevelPath(1)));
 }

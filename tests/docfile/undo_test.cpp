@@ -1,15 +1,19 @@
 #include "docfile/undo.h"
 
+#include "docfile/undo_writer.h"
 #include "model/modmisc.h"
 #include "model/idioma.h"
 #include "platform/paths.h"
 #include "tests/docfile/docfile_test_util.h"
+#include "tests/support/wait.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -25,18 +29,55 @@ using namespace rf::test;
 
 namespace {
 
-QStringList SnapshotFiles()
+QStringList LevelFiles(const UndoHistory &undo)
 {
-    return QDir(UndoFolder()).entryList({"qzm_undo_*.qzm"}, QDir::Files, QDir::Name);
+    return QDir(undo.Folder()).entryList({"qzm_undo_*.qzm"}, QDir::Files, QDir::Name);
 }
 
-// The file of a level once its snapshot is written (they are written on a
-// thread of their own).
-QString Written(int level)
+// The files of the store (each level's new records in one, each picture in
+// one of its own).
+int StoreFiles(const UndoHistory &undo)
 {
-    EXPECT_TRUE(WaitForUndoSnapshot(level)) << "level " << level;
-    return UndoSnapshotPath(level);
+    return int(QDir(undo.Folder() + "/store").entryList(QDir::Files).size());
 }
+
+// A diagram of `boxes` boxes, each holding picture bytes of its own
+// (`pictureBytes` long; stored as they are, never decoded here).
+void MakePictureDocument(Document &doc, int boxes, int pictureBytes)
+{
+    MakeRichDocument(doc, boxes);
+    for (int i = 0; i < boxes; ++i) {
+        BoxData &b = doc.MutableBox(i);
+        b.UsePicture = true;
+        b.PicArray = QByteArray(pictureBytes, char('a' + i % 26));
+        b.PicArray[0] = char(i);
+        b.PictureName = QStringLiteral("foto%1.jpg").arg(i);
+    }
+}
+
+// What the document file of the diagram holds (GuardarEsquema without
+// thumbnail): what a level must give back.
+QByteArray Stored(const Document &doc)
+{
+    return DiagramFileBytes(doc, nullptr);
+}
+
+// The messages an undo history tells, as the window shows them.
+struct Notices
+{
+    explicit Notices(UndoHistory &undo)
+    {
+        undo.SetNotices([this](const QString &text) { texts << text; }, [this] { return busy; });
+    }
+    // Lets every message waiting for the event loop through.
+    void Settle()
+    {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    }
+    QStringList texts;
+    bool busy = false;
+};
 
 class UndoTest : public ::testing::Test
 {
@@ -45,111 +86,223 @@ protected:
     {
         doc.ResetDefault();
         doc.MutableBox(0).FontName = kFont;
-        BorrarUndo(doc);
     }
-    void TearDown() override { BorrarUndo(doc); }
 
-    // One edit: box 0's caption, then the redraw's snapshot.
+    UndoHistory &undo() { return win->undo(); }
+
+    // One edit: box 0's caption, then the redraw's level.
     void Edit(const QString &caption)
     {
         doc.MutableBox(0).Caption = caption;
-        ASSERT_TRUE(CrearUndo(doc));
+        ASSERT_TRUE(undo().Crear(doc));
     }
 
     Document doc;
+    std::unique_ptr<FakeWindow> win = std::make_unique<FakeWindow>(doc);
 };
+
+LoadResult Undo(Document &doc, FakeWindow &win)
+{
+    return win.undo().Undo(doc, win.Load());
+}
 
 }  // namespace
 
-TEST_F(UndoTest, SnapshotsLiveInTheInstanceFolderAndEveryCallAddsALevel)
+// The level file is there when the redraw returns, in the window's own
+// folder; it refers to its pictures, which the store holds once.
+TEST_F(UndoTest, LevelsLiveInTheWindowsFolderAndEveryCallAddsALevel)
 {
-    EXPECT_TRUE(UndoFolder().startsWith(Paths::instanceTempFolder()));
+    EXPECT_TRUE(undo().Folder().startsWith(Paths::instanceTempFolder() + "/"));
+    MakePictureDocument(doc, 6, 64 * 1024);
     Edit("uno");
     EXPECT_EQ(doc.NivelUndo, 1);
-    Written(1);
-    EXPECT_EQ(SnapshotFiles(), QStringList{"qzm_undo_1.qzm"});
-    // The same diagram again adds a level each time, with the same bytes.
-    ASSERT_TRUE(CrearUndo(doc));
-    ASSERT_TRUE(CrearUndo(doc));
+    EXPECT_TRUE(QFileInfo(undo().LevelPath(1)).isFile());
+    EXPECT_EQ(LevelFiles(undo()), QStringList{"qzm_undo_1.qzm"});
+    // The same diagram again adds a level each time.
+    ASSERT_TRUE(undo().Crear(doc));
+    ASSERT_TRUE(undo().Crear(doc));
     EXPECT_EQ(doc.NivelUndo, 3);
-    EXPECT_EQ(FileBytes(Written(2)), FileBytes(Written(1)));
-    EXPECT_EQ(FileBytes(Written(3)), FileBytes(Written(1)));
-    Edit("dos");
-    EXPECT_EQ(doc.NivelUndo, 4);
-    // A snapshot is a document without thumbnail.
-    const QString path = Written(4);
+    for (int level = 1; level <= 3; ++level)
+        EXPECT_TRUE(QFileInfo(undo().LevelPath(level)).isFile()) << level;
+    // A level is a document file without thumbnail, far smaller than its
+    // pictures.
+    const QString path = undo().LevelPath(3);
     EXPECT_TRUE(IsBinary(path));
+    EXPECT_LT(QFileInfo(path).size(), 32 * 1024);
     PropertyBag bag;
     ASSERT_TRUE(ReadDiagramContainer(FileBytes(path), &bag));
     EXPECT_TRUE(PropertyBag::IsEmptyObject(bag.ReadProperty("thumb")));
+    ASSERT_TRUE(undo().WaitForLevel(3));
+    // The pictures once, beside the box records.
+    EXPECT_GE(undo().Store().StoredBytes(), 6 * 64 * 1024);
+    EXPECT_LT(undo().Store().StoredBytes(), 7 * 64 * 1024);
+    EXPECT_EQ(StoreFiles(undo()), 6 + 1);  // a file for each picture, one for the records
+
+    // A second window has a folder of its own: its levels take other
+    // names, and a new diagram there leaves this window's levels alone.
+    Document other;
+    FakeWindow second(other);
+    EXPECT_NE(second.undo().Folder(), undo().Folder());
+    ASSERT_TRUE(second.undo().Crear(other));
+    EXPECT_NE(second.undo().LevelPath(1), undo().LevelPath(1));
+    second.undo().Borrar(other);
+    EXPECT_EQ(LevelFiles(undo()).size(), 3);
+    EXPECT_EQ(StoreFiles(undo()), 6 + 1);
+    // A window that goes takes its folder with it, the other's stays.
+    QString gone;
+    {
+        Document third;
+        FakeWindow w3(third);
+        MakePictureDocument(third, 2, 1000);
+        ASSERT_TRUE(w3.undo().Crear(third));
+        gone = w3.undo().Folder();
+        EXPECT_TRUE(QFileInfo(gone).isDir());
+    }
+    EXPECT_FALSE(QFileInfo::exists(gone));
+    EXPECT_TRUE(QFileInfo(undo().LevelPath(3)).isFile());
 }
 
-// An unchanged level is the previous level's bytes without writing the
-// document again; any change since then (a box, a link, a document setting,
-// the page) is written in full, and writing a level never alters another.
-TEST_F(UndoTest, UnchangedLevelsShareBytesAndChangesAreSeen)
+// A level gives back exactly the diagram that was shown: the same bytes
+// GuardarEsquema writes without thumbnail. Each case is tried with the
+// levels read back from their files and with the newest kept in memory;
+// each level is also opened by name (CargarEsquema) in another window.
+TEST_F(UndoTest, ALevelRestoresWhatGuardarEsquemaWrote)
 {
-    const auto written = [](Document &d) { return DiagramFileBytes(d, nullptr); };
-    Edit("base");
-    struct Step {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Case {
         const char *what;
-        std::function<void(Document &)> change;
+        std::function<void(Document &, FakeWindow &)> step;  // each step makes one level
+        int steps;
     };
-    const std::vector<Step> steps = {
-        {"box through MutableBox", [](Document &d) { d.MutableBox(0).Left += 15; }},
-        {"box through SetBoxValue", [](Document &d) { d.SetBoxValue(0, BoxProp::Caption, QStringLiteral("x")); }},
-        {"setting", [](Document &d) { d.DoSh = !d.DoSh; }},
-        {"link", [](Document &d) { d.Ligar(0, 0); }},
-        {"page", [](Document &d) { d.SetContSize(d.ContWidth() + 15, d.ContHeight()); }},
+    Document opened;
+    MakePictureDocument(opened, 3, 32 * 1024);
+    opened.MutableBox(1).PicArray[3] = 'q';
+    const QString openedPath = dir.filePath("otro.qzm");
+    ASSERT_TRUE(GuardarEsquema(opened, openedPath, false, {}));
+    int n = 0;
+    const std::vector<Case> cases = {
+        {"a picture held by many levels",
+         [&](Document &d, FakeWindow &w) {
+             d.MutableBox(0).Caption = QString::number(++n);
+             ASSERT_TRUE(w.undo().Crear(d));
+         },
+         6},
+        {"a picture replaced by other bytes of the same length",
+         [&](Document &d, FakeWindow &w) {
+             d.MutableBox(2).PicArray[10] = char('0' + (++n % 10));
+             ASSERT_TRUE(w.undo().Crear(d));
+         },
+         4},
+        {"a picture removed",
+         [&](Document &d, FakeWindow &w) {
+             const int box = 1 + (n++ % 4);
+             d.MutableBox(box).UsePicture = false;
+             d.MutableBox(box).PicArray.clear();
+             ASSERT_TRUE(w.undo().Crear(d));
+         },
+         3},
+        {"a document opened over another",
+         [&](Document &d, FakeWindow &w) {
+             if (n++ == 1)
+                 ASSERT_EQ(CargarEsquema(d, openedPath, 0, w.Load()), LoadResult::Loaded);
+             else {
+                 d.MutableBox(0).Left += 15;
+                 ASSERT_TRUE(w.undo().Crear(d));
+             }
+         },
+         3},
     };
-    for (const Step &st : steps) {
-        SCOPED_TRACE(st.what);
-        // Setting a value a box already has is no change.
-        doc.SetBoxValue(0, BoxProp::BackStyle, doc.BoxValue(0, BoxProp::BackStyle));
-        ASSERT_TRUE(CrearUndo(doc));
-        const int same = doc.NivelUndo;
-        EXPECT_EQ(FileBytes(Written(same)), FileBytes(Written(same - 1)));
-        st.change(doc);
-        ASSERT_TRUE(CrearUndo(doc));
-        EXPECT_EQ(FileBytes(Written(doc.NivelUndo)), written(doc));
-        EXPECT_NE(FileBytes(Written(doc.NivelUndo)), FileBytes(Written(same)));
+    for (const bool inMemory : {false, true}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (inMemory ? ", in memory" : ", from the files"));
+            Document d;
+            d.ResetDefault();
+            d.MutableBox(0).FontName = kFont;
+            MakePictureDocument(d, 5, 16 * 1024);
+            UndoOptions o;
+            o.memoryLevels = inMemory ? 12 : 0;
+            FakeWindow w(d, o);
+            n = 0;
+            std::map<int, QByteArray> shown;
+            ASSERT_TRUE(w.undo().Crear(d));
+            shown[d.NivelUndo] = Stored(d);
+            for (int i = 0; i < c.steps; ++i) {
+                c.step(d, w);
+                shown[d.NivelUndo] = Stored(d);
+            }
+            EXPECT_EQ(w.undo().LevelsInMemory(), inMemory ? int(shown.size()) : 0);
+            for (const auto &[level, bytes] : shown) {
+                Document check;
+                FakeWindow w2(check);
+                w2.recordUndo = false;
+                ASSERT_EQ(CargarEsquema(check, w.undo().LevelPath(level), 99, w2.Load()), LoadResult::Loaded);
+                EXPECT_EQ(Stored(check), bytes) << "level " << level << " by name";
+            }
+            while (d.NivelUndo > 1) {
+                ASSERT_EQ(Undo(d, w), LoadResult::Loaded);
+                EXPECT_EQ(Stored(d), shown[d.NivelUndo]) << "level " << d.NivelUndo;
+            }
+        }
     }
-    // Back to a level whose file has a second name above it, then a new
-    // level written over that name: the level below keeps its bytes.
-    const int top = doc.NivelUndo;
-    ASSERT_TRUE(CrearUndo(doc));  // top + 1 shares top's bytes
-    const QByteArray kept = FileBytes(Written(top));
-    doc.NivelUndo = top;
-    doc.MutableBox(0).Caption = QStringLiteral("otra");
-    ASSERT_TRUE(CrearUndo(doc));
-    EXPECT_EQ(FileBytes(Written(top)), kept);
-    EXPECT_EQ(FileBytes(Written(top + 1)), written(doc));
+}
+
+// The pictures are stored once however many levels hold them: levels of a
+// diagram whose captions change write a small file each, and the folder
+// holds the pictures' bytes about once.
+TEST_F(UndoTest, PicturesAreStoredOnceForEveryLevel)
+{
+    MakePictureDocument(doc, 8, 128 * 1024);  // 1 MB of pictures
+    Edit("0");
+    for (int i = 1; i <= 40; ++i)
+        Edit(QString::number(i));
+    ASSERT_TRUE(undo().WaitForLevel(doc.NivelUndo));
+    EXPECT_GE(undo().Store().StoredBytes(), 8 * 128 * 1024);
+    EXPECT_LT(undo().Store().StoredBytes(), 8 * 128 * 1024 + 41 * 4 * 1024);
+    qint64 onDisk = 0;
+    const QDir folder(undo().Folder());
+    for (const QFileInfo &f : folder.entryInfoList(QDir::Files))
+        onDisk += f.size();
+    for (const QFileInfo &f : QDir(undo().Folder() + "/store").entryInfoList(QDir::Files))
+        onDisk += f.size();
+    EXPECT_LT(onDisk, 8 * 128 * 1024 + 41 * 32 * 1024);
+    EXPECT_GE(undo().UsedBytes(), 8 * 128 * 1024);
+    // A picture dropped by every level leaves the store once no level
+    // holds it.
+    for (int i = 0; i < 8; ++i)
+        doc.MutableBox(i).PicArray = QByteArray(3000, char('A' + i));
+    undo().Borrar(doc);
+    Edit("nuevo");
+    ASSERT_TRUE(undo().WaitForLevel(1));
+    EXPECT_GE(undo().Store().StoredBytes(), 8 * 3000);
+    EXPECT_LT(undo().Store().StoredBytes(), 64 * 1024);
+    EXPECT_EQ(StoreFiles(undo()), 1);
+    EXPECT_LT(undo().UsedBytes(), 64 * 1024);
 }
 
 TEST_F(UndoTest, UndoStepsBackToLevelOne)
 {
-    FakeWindow win(doc);
     for (const char *c : {"n1", "n2", "n3", "n4"})
         Edit(QString::fromLatin1(c));
     ASSERT_EQ(doc.NivelUndo, 4);
     doc.NombreActual = QStringLiteral("/docs/abierto.qzm");
     Messages msgs;
     for (const char *want : {"n3", "n2", "n1"}) {
-        ASSERT_EQ(Undo(doc, win.Load()), LoadResult::Loaded);
+        ASSERT_EQ(Undo(doc, *win), LoadResult::Loaded);
         EXPECT_EQ(doc.Box(0).Caption, QString::fromLatin1(want));
         EXPECT_EQ(msgs.count(), 0);
     }
     EXPECT_EQ(doc.NivelUndo, 1);
     // The fourth shows message 20 and loads level 1 again.
     doc.MutableBox(0).Caption = "changed";
-    ASSERT_EQ(Undo(doc, win.Load()), LoadResult::Loaded);
+    ASSERT_EQ(Undo(doc, *win), LoadResult::Loaded);
     EXPECT_EQ(doc.Box(0).Caption, "n1");
     ASSERT_EQ(msgs.count(), 1);
     EXPECT_EQ(msgs.lastText(), modIdioma::LeerMensaje(20));
     EXPECT_EQ(msgs.lastTitle(), modIdioma::LeerMensaje("c9"));
     EXPECT_EQ(msgs.lastStyle(), MsgExclamation);
-    // Undo loads record no snapshot and keep the document's path.
-    for (int n : win.numOpts)
+    // Undo loads record no level and keep the document's path.
+    for (int n : win->numOpts)
         EXPECT_EQ(n, 99);
     EXPECT_EQ(doc.NivelUndo, 1);
     EXPECT_EQ(doc.NombreActual, "/docs/abierto.qzm");
@@ -157,15 +310,14 @@ TEST_F(UndoTest, UndoStepsBackToLevelOne)
 
 TEST_F(UndoTest, AnEditAfterUndoOverwritesTheLevelAbove)
 {
-    FakeWindow win(doc);
     for (const char *c : {"a", "b", "c", "d"})
         Edit(QString::fromLatin1(c));
-    ASSERT_EQ(Undo(doc, win.Load()), LoadResult::Loaded);
-    ASSERT_EQ(Undo(doc, win.Load()), LoadResult::Loaded);
+    ASSERT_EQ(Undo(doc, *win), LoadResult::Loaded);
+    ASSERT_EQ(Undo(doc, *win), LoadResult::Loaded);
     ASSERT_EQ(doc.NivelUndo, 2);
     // Right after an undo a redraw still adds a level, over the old level 3,
     // holding the diagram of level 2; the edit then writes over level 4.
-    ASSERT_TRUE(CrearUndo(doc));
+    ASSERT_TRUE(undo().Crear(doc));
     EXPECT_EQ(doc.NivelUndo, 3);
     Edit("e");
     EXPECT_EQ(doc.NivelUndo, 4);
@@ -173,55 +325,258 @@ TEST_F(UndoTest, AnEditAfterUndoOverwritesTheLevelAbove)
         Document check;
         FakeWindow w2(check);
         w2.recordUndo = false;
-        ASSERT_EQ(CargarEsquema(check, Written(level), 99, w2.Load()), LoadResult::Loaded);
+        ASSERT_EQ(CargarEsquema(check, undo().LevelPath(level), 99, w2.Load()), LoadResult::Loaded);
         EXPECT_EQ(check.Box(0).Caption, caption) << "level " << level;
     }
+    ASSERT_EQ(Undo(doc, *win), LoadResult::Loaded);
+    EXPECT_EQ(doc.Box(0).Caption, "b");
 }
 
 TEST_F(UndoTest, NothingRecordedMeansNothingToLoad)
 {
-    FakeWindow win(doc);
     Messages msgs;
-    EXPECT_NE(Undo(doc, win.Load()), LoadResult::Loaded);
+    EXPECT_NE(Undo(doc, *win), LoadResult::Loaded);
     EXPECT_EQ(msgs.count(), 1);  // message 20 only, no failed-load message
-    EXPECT_EQ(win.redraws, 0);
+    EXPECT_EQ(win->redraws, 0);
 }
 
-TEST_F(UndoTest, BorrarUndoRemovesOnlyThisInstancesSnapshots)
+TEST_F(UndoTest, BorrarUndoRemovesOnlyThisWindowsLevels)
 {
     Edit("x");
     Edit("y");
-    const QString foreign = Paths::systemTempFolder() + "/qzm_undo_1.qzm";
-    const bool foreignExisted = QFile::exists(foreign);
-    if (!foreignExisted)
-        WriteBytes(foreign, "another program's snapshot");
-    BorrarUndo(doc);
+    const QString foreign = Paths::instanceTempFolder() + "/qzm_undo_1.qzm";
+    WriteBytes(foreign, "another window's level");
+    undo().Borrar(doc);
     EXPECT_EQ(doc.NivelUndo, 0);
-    EXPECT_TRUE(SnapshotFiles().isEmpty());
+    EXPECT_TRUE(LevelFiles(undo()).isEmpty());
     EXPECT_TRUE(QFile::exists(foreign));
-    if (!foreignExisted)
-        QFile::remove(foreign);
+    QFile::remove(foreign);
     // A new diagram starts again at level 1.
     Edit("z");
     EXPECT_EQ(doc.NivelUndo, 1);
 }
 
-TEST_F(UndoTest, SnapshotsStoreTheSettingsFromBeforeAFlattening)
+TEST_F(UndoTest, LevelsStoreTheSettingsFromBeforeAFlattening)
 {
     doc.FondoTipo = 1;
     {
         ScopedFlattenSettings guard(doc);
         doc.FondoTipo = 99;  // printing without background
-        ASSERT_TRUE(CrearUndo(doc));
+        ASSERT_TRUE(undo().Crear(doc));
     }
     Document check;
     FakeWindow w(check);
     w.recordUndo = false;
-    ASSERT_EQ(CargarEsquema(check, Written(doc.NivelUndo), 99, w.Load()), LoadResult::Loaded);
+    ASSERT_EQ(CargarEsquema(check, undo().LevelPath(doc.NivelUndo), 99, w.Load()), LoadResult::Loaded);
     EXPECT_EQ(check.FondoTipo, 1.0);
     EXPECT_EQ(doc.FondoTipo, 1.0);
 }
 
+// Beyond the bound the oldest levels go; Undo at the oldest level kept
+// does what it does at level 1. A level that alone passes the bound is told
+// and kept only in memory.
+TEST_F(UndoTest, TheBoundDropsTheOldestLevels)
+{
+    UndoOptions o;
+    o.boundBytes = 1024 * 1024;
+    o.memoryLevels = 2;
+    win = std::make_unique<FakeWindow>(doc, o);
+    Notices notices(undo());
+    MakePictureDocument(doc, 2, 1000);
+    // Each level brings a new 100 KB picture: about ten fit.
+    std::map<int, QByteArray> shown;
+    for (int i = 0; i < 30; ++i) {
+        doc.MutableBox(1).PicArray = QByteArray(100 * 1024, char('a' + i));
+        ASSERT_TRUE(undo().Crear(doc)) << i;
+        shown[doc.NivelUndo] = Stored(doc);
+        // The box records a level lets go of may wait in the file they
+        // share with others until the next level: a few KB over at most.
+        undo().Store().Drain();
+        EXPECT_LE(undo().UsedBytes(), o.boundBytes + 16 * 1024);
+    }
+    ASSERT_TRUE(undo().WaitForLevel(30));
+    const int oldest = undo().OldestLevel();
+    EXPECT_GT(oldest, 15);
+    EXPECT_LT(oldest, 25);
+    EXPECT_LE(undo().Store().StoredBytes(), o.boundBytes);
+    EXPECT_LE(StoreFiles(undo()), 2 * (30 - oldest + 1) + 1);
+    EXPECT_FALSE(QFile::exists(undo().LevelPath(oldest - 1)));
+    // Back to the oldest level kept, from the files beyond the two in memory.
+    Messages msgs;
+    while (doc.NivelUndo > oldest) {
+        ASSERT_EQ(Undo(doc, *win), LoadResult::Loaded);
+        EXPECT_EQ(Stored(doc), shown[doc.NivelUndo]);
+    }
+    EXPECT_EQ(msgs.count(), 0);
+    doc.MutableBox(0).Caption = "cambiado";
+    ASSERT_EQ(Undo(doc, *win), LoadResult::Loaded);
+    EXPECT_EQ(doc.NivelUndo, oldest);
+    EXPECT_EQ(Stored(doc), shown[oldest]);
+    ASSERT_EQ(msgs.count(), 1);
+    EXPECT_EQ(msgs.lastText(), modIdioma::LeerMensaje(20));
+
+    // A picture larger than the bound: the level is kept in memory only,
+    // and that is told once, after the redraw.
+    notices.Settle();
+    ASSERT_TRUE(notices.texts.isEmpty());
+    doc.MutableBox(1).PicArray = QByteArray(2 * 1024 * 1024, 'x');
+    EXPECT_FALSE(undo().Crear(doc));
+    const int big = doc.NivelUndo;
+    undo().Store().Drain();
+    EXPECT_LE(undo().UsedBytes(), o.boundBytes + 16 * 1024);
+    EXPECT_FALSE(QFile::exists(undo().LevelPath(big)));
+    EXPECT_TRUE(notices.texts.isEmpty());
+    notices.Settle();
+    ASSERT_EQ(notices.texts.size(), 1);
+    EXPECT_TRUE(notices.texts[0].startsWith(modIdioma::LeerMensaje("undofail").section("%1", 0, 0)));
+    // The next level, without that picture, fits again.
+    doc.MutableBox(1).PicArray = QByteArray(1000, 's');
+    ASSERT_TRUE(undo().Crear(doc));
+    ASSERT_EQ(Undo(doc, *win), LoadResult::Loaded);
+    EXPECT_EQ(doc.NivelUndo, big);
+    EXPECT_EQ(doc.Box(1).PicArray.size(), 2 * 1024 * 1024);
+}
+
+// A folder where nothing can be written: the user is told once, after the
+// redraw (and not while one is under way); editing goes on; Undo stops at
+// the first level that was not kept, leaving the diagram and the level.
+TEST_F(UndoTest, AFolderWhereWritesFailIsToldOnceAndUndoStopsAtTheGap)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Case {
+        const char *what;
+        std::function<void(const QString &folder)> block;
+    };
+    const std::vector<Case> cases = {
+        {"a file where the folder goes", [](const QString &f) { WriteBytes(f, "x"); }},
+        {"a folder at every level's name",
+         [](const QString &f) {
+             for (int level = 1; level <= 8; ++level)
+                 QDir().mkpath(f + QStringLiteral("/qzm_undo_%1.qzm/dentro").arg(level));
+         }},
+        {"a file where the store goes", [](const QString &f) {
+             QDir().mkpath(f);
+             WriteBytes(f + "/store", "x");
+         }},
+    };
+    int round = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString folder = dir.filePath(QString::number(++round));
+        c.block(folder);
+        Document d;
+        d.ResetDefault();
+        d.MutableBox(0).FontName = kFont;
+        MakePictureDocument(d, 3, 4096);
+        UndoOptions o;
+        o.folder = folder;
+        o.memoryLevels = 2;
+        FakeWindow w(d, o);
+        Notices notices(w.undo());
+        notices.busy = true;  // a redraw under way: nothing is shown yet
+        for (int i = 1; i <= 6; ++i) {
+            d.MutableBox(0).Caption = QString::number(i);
+            w.undo().Crear(d);
+            notices.Settle();
+        }
+        EXPECT_EQ(d.NivelUndo, 6);
+        EXPECT_TRUE(notices.texts.isEmpty());
+        notices.busy = false;
+        ASSERT_TRUE(WaitFor([&] { return !notices.texts.isEmpty(); }));
+        notices.Settle();
+        EXPECT_EQ(notices.texts.size(), 1);
+        // The two newest levels come back from memory; then the gap.
+        Messages msgs;
+        ASSERT_EQ(Undo(d, w), LoadResult::Loaded);
+        EXPECT_EQ(d.Box(0).Caption, "5");
+        const QByteArray atGap = Stored(d);
+        EXPECT_EQ(Undo(d, w), LoadResult::CannotOpen);
+        EXPECT_EQ(d.NivelUndo, 5);
+        EXPECT_EQ(Stored(d), atGap);
+        ASSERT_EQ(msgs.count(), 1);
+        EXPECT_EQ(msgs.lastText(), modIdioma::LeerMensaje("undogap"));
+        // Editing goes on; the same document is not told twice.
+        d.MutableBox(0).Caption = "más";
+        w.undo().Crear(d);
+        notices.Settle();
+        EXPECT_EQ(notices.texts.size(), 1);
+    }
+}
+
+// A level written when a window's thread could be elsewhere (a level of an
+// unchanged diagram, an undo right after edits of a large diagram) gives
+// back that level exactly.
+TEST_F(UndoTest, UndoRightAfterEditsOfALargeDiagramRestoresThatLevel)
+{
+    UndoOptions o;
+    o.memoryLevels = 0;
+    win = std::make_unique<FakeWindow>(doc, o);
+    MakePictureDocument(doc, 40, 192 * 1024);  // 7.5 MB of pictures
+    std::map<int, QByteArray> shown;
+    for (int i = 0; i < 5; ++i) {
+        doc.MutableBox(i).PicArray = QByteArray(192 * 1024, char('A' + i));
+        ASSERT_TRUE(undo().Crear(doc));
+        shown[doc.NivelUndo] = Stored(doc);
+        ASSERT_TRUE(undo().Crear(doc));  // unchanged
+        shown[doc.NivelUndo] = Stored(doc);
+    }
+    while (doc.NivelUndo > 1) {
+        ASSERT_EQ(Undo(doc, *win), LoadResult::Loaded);
+        ASSERT_EQ(Stored(doc), shown[doc.NivelUndo]) << doc.NivelUndo;
+    }
+}
+
+TEST_F(UndoTest, UndoSharesThePictureBytesTheDiagramStillHolds)
+{
+    for (const bool inMemory : {false, true}) {
+        SCOPED_TRACE(inMemory ? "in memory" : "from the file");
+        UndoOptions o;
+        o.memoryLevels = inMemory ? 12 : 0;
+        win = std::make_unique<FakeWindow>(doc, o);
+        MakePictureDocument(doc, 6, 64 * 1024);
+        ASSERT_TRUE(undo().Crear(doc));
+        const QByteArray level1 = Stored(doc);
+        const QByteArray changedPicture = doc.Box(3).PicArray;
+        doc.MutableBox(0).Caption = QStringLiteral("después");
+        std::swap(doc.MutableBox(1).PicArray, doc.MutableBox(2).PicArray);
+        doc.MutableBox(3).PicArray[7] = '!';
+        doc.MutableBox(5).UsePicture = false;
+        doc.MutableBox(5).PicArray.clear();
+        ASSERT_TRUE(undo().Crear(doc));
+        const Document before = doc;
+        ASSERT_EQ(Undo(doc, *win), LoadResult::Loaded);
+        ASSERT_EQ(Stored(doc), level1);
+        struct Shared {
+            int box;
+            int from;  // the box of `before` whose bytes it holds; -1: none
+        };
+        for (const Shared &c : std::vector<Shared>{{0, 0}, {1, 2}, {2, 1}, {4, 4}}) {
+            const QByteArray &pic = doc.Box(c.box).PicArray;
+            EXPECT_TRUE(pic.isSharedWith(before.Box(c.from).PicArray)) << "box " << c.box;
+        }
+        EXPECT_EQ(doc.Box(3).PicArray, changedPicture);
+    }
+}
+
+// Guards: the program ending with pictures still queued crashed or left a
+// thread writing into the removed folder. The window goes with writes
+// pending; nothing of its store runs afterwards.
+TEST(UndoAtExit, AWindowEndsWithPicturesStillQueued)
+{
+    Document doc;
+    MakePictureDocument(doc, 40, 128 * 1024);
+    QString folder;
+    {
+        UndoHistory undo;
+        folder = undo.Folder();
+        for (int i = 0; i < 10; ++i) {
+            doc.MutableBox(i).PicArray = QByteArray(128 * 1024, char('0' + i));
+            ASSERT_TRUE(undo.Crear(doc));
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(folder));
+}
 TEST_F(UndoTest, BackupCopyIsWrittenWithThumbnailAndRecovered)
 {
     EXPECT_EQ(BackupPath(), Paths::dataFolder() + "/CopiaSeguridad.qzm");
@@ -351,340 +706,4 @@ TEST_F(UndoTest, CopiesKeptAsideTogetherNeverReplaceEachOther)
     QFile f(earlier);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("anterior"));
-}
-
-// ---- snapshots written on a thread of their own ----
-
-namespace {
-
-// A diagram of `boxes` boxes, each holding picture bytes of its own
-// (`pictureBytes` long; stored as they are, never decoded here).
-void MakePictureDocument(Document &doc, int boxes, int pictureBytes)
-{
-    MakeRichDocument(doc, boxes);
-    for (int i = 0; i < boxes; ++i) {
-        BoxData &b = doc.MutableBox(i);
-        b.UsePicture = true;
-        b.PicArray = QByteArray(pictureBytes, char('a' + i % 26));
-        b.PicArray[0] = char(i);
-        b.PictureName = QStringLiteral("foto%1.jpg").arg(i);
-    }
-}
-
-// What a snapshot of the document holds: the document file the window's
-// own writer makes of it.
-QByteArray Stored(const Document &doc)
-{
-    return DiagramFileBytes(doc, nullptr);
-}
-
-// A level's file that cannot be written: a folder holding a file stands at
-// its name.
-void BlockLevel(int level)
-{
-    const QString at = UndoSnapshotPath(level);
-    QFile::remove(at);
-    ASSERT_TRUE(QDir().mkpath(at));
-    WriteBytes(at + "/dentro", "x");
-}
-
-void UnblockLevel(int level)
-{
-    QDir(UndoSnapshotPath(level)).removeRecursively();
-}
-
-}  // namespace
-
-// Guards: the snapshot is written after CrearUndo returns, so it must be
-// made from what the diagram was then, not from what it became since (a
-// picture's bytes changed in place, a box gone, a setting, the background
-// file replaced), and hold the same bytes the window's writer gives.
-TEST_F(UndoTest, ASnapshotHoldsTheDiagramAsItWasWhenRecorded)
-{
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString background = dir.filePath("fondo.png");
-    WriteBytes(background, PngBytes(Qt::green));
-    MakePictureDocument(doc, 6, 64 * 1024);
-    doc.ImgFondoRuta = background;
-    struct Change {
-        const char *what;
-        std::function<void(Document &)> change;
-    };
-    const std::vector<Change> changes = {
-        {"caption", [](Document &d) { d.MutableBox(0).Caption = QStringLiteral("después"); }},
-        {"picture bytes changed in place", [](Document &d) { d.MutableBox(1).PicArray[5] = 'Z'; }},
-        {"picture replaced", [](Document &d) { d.MutableBox(3).PicArray = PngBytes(Qt::blue); }},
-        {"box removed", [](Document &d) { d.RemoveBox(2); }},
-        {"link added", [](Document &d) { d.Ligar(0, 1); }},
-        {"setting", [](Document &d) { d.TipoLinea = 3; }},
-        {"background file replaced",
-         [&](Document &) { WriteBytes(background, PngBytes(Qt::yellow, QSize(30, 20))); }},
-    };
-    for (const Change &c : changes) {
-        SCOPED_TRACE(c.what);
-        const QByteArray want = Stored(doc);
-        ASSERT_TRUE(CrearUndo(doc));
-        const int level = doc.NivelUndo;
-        c.change(doc);
-        EXPECT_EQ(FileBytes(Written(level)), want);
-        EXPECT_NE(Stored(doc), want);
-    }
-}
-
-// Guards: Undo read a level whose file was still being written (or not
-// begun). Right after edits of a large diagram, Undo restores exactly the
-// level below.
-TEST_F(UndoTest, UndoRightAfterEditsOfALargeDiagramRestoresThatLevel)
-{
-    MakePictureDocument(doc, 40, 192 * 1024);  // 7.5 MB of pictures
-    FakeWindow win(doc);
-    ASSERT_TRUE(CrearUndo(doc));
-    doc.MutableBox(0).Caption = QStringLiteral("uno");
-    doc.MutableBox(7).PicArray[9] = '1';
-    const QByteArray level2 = Stored(doc);
-    ASSERT_TRUE(CrearUndo(doc));
-    doc.MutableBox(0).Caption = QStringLiteral("dos");
-    doc.MutableBox(8).PicArray = QByteArray(300 * 1024, 'q');
-    ASSERT_TRUE(CrearUndo(doc));
-    EXPECT_EQ(doc.NivelUndo, 3);  // the level rose at once
-    ASSERT_EQ(Undo(doc, win.Load()), LoadResult::Loaded);
-    EXPECT_EQ(doc.NivelUndo, 2);
-    EXPECT_EQ(doc.Box(0).Caption, "uno");
-    EXPECT_EQ(Stored(doc), level2);
-}
-
-// Many edits in a row, some of them leaving the diagram as it was (a level
-// that is a second name for the one below), then Undo after Undo: each
-// level comes back in order, as it was recorded.
-TEST_F(UndoTest, QuickEditsThenUndosRestoreEveryLevelInOrder)
-{
-    MakePictureDocument(doc, 20, 16 * 1024);
-    FakeWindow win(doc);
-    std::vector<QByteArray> levels(1);  // levels[n]: what level n holds
-    for (int i = 0; i < 30; ++i) {
-        if (i % 4 != 3) {
-            doc.MutableBox(i % 20).Caption = QStringLiteral("edición %1").arg(i);
-            doc.MutableBox((i + 5) % 20).PicArray[1] = char('A' + i);
-        }
-        levels.push_back(Stored(doc));
-        ASSERT_TRUE(CrearUndo(doc));
-        ASSERT_EQ(doc.NivelUndo, i + 1);
-    }
-    Messages msgs;
-    for (int want = 29; want >= 1; --want) {
-        ASSERT_EQ(Undo(doc, win.Load()), LoadResult::Loaded);
-        ASSERT_EQ(doc.NivelUndo, want);
-        ASSERT_EQ(Stored(doc), levels[size_t(want)]) << "level " << want;
-    }
-    EXPECT_EQ(msgs.count(), 0);
-}
-
-// Guards: with snapshots of a large diagram still queued, an undo has its
-// level written first, drops the levels above it, and the edits after it
-// record those numbers again; an older snapshot must never land on a name
-// after a newer one was recorded for it, nor serve as the file of a level
-// recorded unchanged after it. Whatever the writer's timing, each level's
-// name ends up holding that level's latest snapshot, or (a level dropped
-// and not recorded again) holds no file and is known as failed.
-TEST_F(UndoTest, EveryLevelNameHoldsItsLatestSnapshotOrIsKnownAsFailed)
-{
-    MakePictureDocument(doc, 30, 256 * 1024);  // 7.5 MB of pictures
-    FakeWindow win(doc);
-    // What each level was last recorded as (copies: their files are made
-    // once all is recorded, so that recording outruns the writer).
-    std::map<int, Document> latest;
-    int edits = 0;
-    const auto record = [&](bool change) {
-        if (change) {
-            ++edits;
-            doc.MutableBox(edits % 30).Caption = QStringLiteral("edición %1").arg(edits);
-            doc.MutableBox((edits + 7) % 30).PicArray[3] = char(edits);
-        }
-        latest[doc.NivelUndo + 1] = doc;
-        ASSERT_TRUE(CrearUndo(doc));
-    };
-    const auto undo = [&] {
-        ASSERT_EQ(Undo(doc, win.Load()), LoadResult::Loaded);
-        ASSERT_EQ(Stored(doc), Stored(latest[doc.NivelUndo])) << "level " << doc.NivelUndo;
-    };
-    for (int i = 0; i < 12; ++i)
-        record(true);
-    for (int level = 1; level <= 12; ++level)
-        ASSERT_TRUE(WaitForUndoSnapshot(level));
-    for (int u = 0; u < 4; ++u)
-        undo();
-    // Level 11 is level 10 unchanged, and level 10's older file is there
-    // while its new snapshot waits behind level 9's.
-    for (bool change : {true, true, false, true})
-        record(change);
-    undo();
-    // Rounds of quick edits and fewer undos, then more undos than edits, so
-    // that levels above the newest one stay behind from earlier rounds.
-    for (const auto &[again, undos] : std::vector<std::pair<int, int>>{{5, 2}, {3, 4}, {2, 3}}) {
-        for (int e = 0; e < again; ++e)
-            record(e != 1);
-        for (int u = 0; u < undos; ++u)
-            undo();
-    }
-    const int top = latest.rbegin()->first;
-    for (int level = 1; level <= top; ++level) {
-        QString why;
-        if (WaitForUndoSnapshot(level, &why)) {
-            EXPECT_EQ(FileBytes(UndoSnapshotPath(level)), Stored(latest[level])) << "level " << level;
-        } else {
-            EXPECT_GT(level, doc.NivelUndo);
-            EXPECT_FALSE(why.isEmpty());
-            EXPECT_FALSE(QFileInfo::exists(UndoSnapshotPath(level))) << "level " << level;
-        }
-    }
-    while (doc.NivelUndo > 1)
-        undo();
-}
-
-// Guards: every undo read all the pictures' bytes anew (a second copy of
-// each, and the page's copies of them, known by buffer, missed). The boxes
-// loaded take the diagram's own bytes where they are equal: the box of the
-// same index, or another box holding them; bytes that changed since are
-// read back from the snapshot.
-TEST_F(UndoTest, UndoSharesThePictureBytesTheDiagramStillHolds)
-{
-    MakePictureDocument(doc, 6, 64 * 1024);
-    FakeWindow win(doc);
-    ASSERT_TRUE(CrearUndo(doc));
-    const QByteArray level1 = Stored(doc);
-    const QByteArray changedPicture = doc.Box(3).PicArray;
-    doc.MutableBox(0).Caption = QStringLiteral("después");
-    std::swap(doc.MutableBox(1).PicArray, doc.MutableBox(2).PicArray);
-    doc.MutableBox(3).PicArray[7] = '!';
-    doc.MutableBox(5).UsePicture = false;
-    doc.MutableBox(5).PicArray.clear();
-    ASSERT_TRUE(CrearUndo(doc));
-    const Document before = doc;
-    ASSERT_EQ(Undo(doc, win.Load()), LoadResult::Loaded);
-    ASSERT_EQ(Stored(doc), level1);
-    struct Shared {
-        int box;
-        int from;  // the box of `before` whose bytes it holds; -1: none
-    };
-    for (const Shared &c : std::vector<Shared>{{0, 0}, {1, 2}, {2, 1}, {3, -1}, {4, 4}, {5, -1}}) {
-        const QByteArray &pic = doc.Box(c.box).PicArray;
-        if (c.from >= 0) {
-            EXPECT_TRUE(pic.isSharedWith(before.Box(c.from).PicArray)) << "box " << c.box;
-            continue;
-        }
-        for (int j = 0; j <= before.UBound(); ++j)
-            EXPECT_FALSE(!pic.isEmpty() && pic.isSharedWith(before.Box(j).PicArray)) << "box " << c.box;
-    }
-    EXPECT_EQ(doc.Box(3).PicArray, changedPicture);
-}
-
-// A level whose file cannot be written is never loaded: Undo passes over
-// it to the level below (the previous round's level 2, left when Undo went
-// below it, is not what it holds). A level that could not be made (more
-// boxes than a document holds) counts as failed the same way.
-TEST_F(UndoTest, ALevelThatCouldNotBeWrittenIsPassedOver)
-{
-    FakeWindow win(doc);
-    struct Failure {
-        const char *what;
-        std::function<void(Document &)> provoke;  // before level 2 is recorded
-        std::function<void(Document &)> undo;     // after
-    };
-    const std::vector<Failure> failures = {
-        {"a folder where the file goes", [](Document &) { BlockLevel(2); }, [](Document &) { UnblockLevel(2); }},
-        {"more boxes than a document holds",
-         [](Document &d) {
-             while (d.UBound() <= std::numeric_limits<qint16>::max())
-                 d.AddBoxFromBox0();
-         },
-         [](Document &d) { d.RemoveAllButBox0(); }},
-    };
-    for (const Failure &f : failures) {
-        SCOPED_TRACE(f.what);
-        BorrarUndo(doc);
-        for (const char *c : {"a", "b", "c"})
-            Edit(QString::fromLatin1(c));
-        // Written before the undos (those drop the levels above them not
-        // yet written), so that level 2 holds this round's bytes.
-        ASSERT_TRUE(WaitForUndoSnapshot(2));
-        ASSERT_TRUE(WaitForUndoSnapshot(3));
-        ASSERT_EQ(Undo(doc, win.Load()), LoadResult::Loaded);
-        ASSERT_EQ(Undo(doc, win.Load()), LoadResult::Loaded);
-        ASSERT_EQ(doc.NivelUndo, 1);
-        ASSERT_TRUE(QFileInfo::exists(UndoSnapshotPath(2)));
-        f.provoke(doc);
-        ASSERT_TRUE(CrearUndo(doc));
-        EXPECT_EQ(doc.NivelUndo, 2);
-        QString why;
-        EXPECT_FALSE(WaitForUndoSnapshot(2, &why));
-        EXPECT_FALSE(why.isEmpty());
-        f.undo(doc);
-        doc.MutableBox(0).Caption = QStringLiteral("d");
-        ASSERT_TRUE(CrearUndo(doc));  // level 3
-        ASSERT_TRUE(CrearUndo(doc));  // level 4, unchanged
-        EXPECT_EQ(FileBytes(Written(4)), Stored(doc));
-        Messages msgs;
-        ASSERT_EQ(Undo(doc, win.Load()), LoadResult::Loaded);  // 3
-        EXPECT_EQ(doc.Box(0).Caption, "d");
-        ASSERT_EQ(Undo(doc, win.Load()), LoadResult::Loaded);  // 2 failed: 1
-        EXPECT_EQ(doc.NivelUndo, 1);
-        EXPECT_EQ(doc.Box(0).Caption, "a");
-        EXPECT_EQ(msgs.count(), 0);
-    }
-}
-
-// The level after a failed one, the diagram unchanged, does not name the
-// failed level's file but is written in full. With no level written at or
-// below the one asked for, Undo says it cannot open the snapshot and keeps
-// the diagram.
-TEST_F(UndoTest, WithNoLevelWrittenUndoSaysSoAndKeepsTheDiagram)
-{
-    FakeWindow win(doc);
-    BlockLevel(1);
-    Edit("uno");
-    EXPECT_FALSE(WaitForUndoSnapshot(1));
-    ASSERT_TRUE(CrearUndo(doc));
-    EXPECT_EQ(FileBytes(Written(2)), Stored(doc));
-    doc.NivelUndo = 1;
-    doc.MutableBox(0).Caption = QStringLiteral("sigue");
-    Messages msgs;
-    EXPECT_EQ(Undo(doc, win.Load()), LoadResult::CannotOpen);
-    EXPECT_EQ(doc.Box(0).Caption, "sigue");
-    EXPECT_EQ(win.redraws, 0);
-    ASSERT_EQ(msgs.count(), 2);  // message 20, then the load's own
-    EXPECT_EQ(msgs.lastText(), modIdioma::LeerMensaje("f1").replace("%1", UndoSnapshotPath(1)));
-    UnblockLevel(1);
-}
-
-// Guards: a snapshot still queued or being written when the snapshots are
-// deleted (a new diagram, the end of the program) wrote its file into the
-// folder afterwards. Nothing is left in the folder but its lock, and a new
-// level 1 is written as usual.
-TEST_F(UndoTest, BorrarUndoLeavesNothingWritingIntoTheFolder)
-{
-    MakePictureDocument(doc, 40, 128 * 1024);
-    for (int i = 0; i < 12; ++i) {
-        doc.MutableBox(i).Caption = QString::number(i);
-        ASSERT_TRUE(CrearUndo(doc));
-    }
-    BorrarUndo(doc);
-    EXPECT_EQ(doc.NivelUndo, 0);
-    EXPECT_EQ(QDir(UndoFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{"instance.lock"});
-    Edit("nuevo");
-    EXPECT_EQ(doc.NivelUndo, 1);
-    EXPECT_EQ(FileBytes(Written(1)), Stored(doc));
-}
-
-// Guards: the program ending while snapshots are still queued crashed or
-// left a thread writing into the removed folder. This test ends with
-// writes pending; its process must end cleanly (also under the sanitizers).
-TEST(UndoAtExit, TheProgramEndsWithSnapshotsStillQueued)
-{
-    Document doc;
-    MakePictureDocument(doc, 40, 128 * 1024);
-    for (int i = 0; i < 10; ++i) {
-        doc.MutableBox(i).Caption = QString::number(i);
-        ASSERT_TRUE(CrearUndo(doc));
-    }
 }

@@ -1,0 +1,153 @@
+#include "docfile/undo_pictures.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+
+#include <cstring>
+#include <mutex>
+
+namespace rf {
+
+namespace {
+
+constexpr char kMark[8] = {'\0', 'r', 'f', 'u', 'n', 'd', 'o', '\0'};
+
+void PutU64(char *at, quint64 v)
+{
+    for (int i = 0; i < 8; ++i)
+        at[i] = char((v >> (8 * i)) & 0xFF);
+}
+
+quint64 GetU64(const char *at)
+{
+    quint64 v = 0;
+    for (int i = 0; i < 8; ++i)
+        v |= quint64(quint8(at[i])) << (8 * i);
+    return v;
+}
+
+struct Registry
+{
+    std::mutex mutex;
+    QHash<QString, std::shared_ptr<const LevelPictureSource>> folders;
+};
+
+Registry &Folders()
+{
+    static Registry registry;
+    return registry;
+}
+
+QString FolderKey(const QString &folder)
+{
+    return QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+}
+
+}  // namespace
+
+LevelPictureSource::~LevelPictureSource() = default;
+
+QByteArray LevelPictureRef(quint64 id, qint64 size)
+{
+    QByteArray out(kLevelPictureRefSize, Qt::Uninitialized);
+    std::memcpy(out.data(), kMark, sizeof kMark);
+    PutU64(out.data() + 8, id);
+    PutU64(out.data() + 16, quint64(size));
+    return out;
+}
+
+bool ParseLevelPictureRef(const QByteArray &bytes, quint64 *id, qint64 *size)
+{
+    if (bytes.size() != kLevelPictureRefSize || std::memcmp(bytes.constData(), kMark, sizeof kMark) != 0)
+        return false;
+    *id = GetU64(bytes.constData() + 8);
+    *size = qint64(GetU64(bytes.constData() + 16));
+    return *size > 0;
+}
+
+void RegisterLevelFolder(const QString &folder, std::shared_ptr<const LevelPictureSource> source)
+{
+    Registry &r = Folders();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    r.folders.insert(FolderKey(folder), std::move(source));
+}
+
+void UnregisterLevelFolder(const QString &folder)
+{
+    Registry &r = Folders();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    r.folders.remove(FolderKey(folder));
+}
+
+namespace {
+
+// The source of the level files in `path`'s folder; null for none.
+std::shared_ptr<const LevelPictureSource> SourceFor(const QString &path)
+{
+    Registry &r = Folders();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    if (r.folders.isEmpty())
+        return nullptr;
+    return r.folders.value(FolderKey(QFileInfo(path).absolutePath()));
+}
+
+// The item a reference names.
+bool Resolve(const LevelPictureSource &source, const QByteArray &ref, QByteArray *out, QString *error)
+{
+    quint64 id = 0;
+    qint64 size = 0;
+    if (!ParseLevelPictureRef(ref, &id, &size)) {
+        if (error)
+            *error = QStringLiteral("The undo level holds something else than a reference to its store.");
+        return false;
+    }
+    return source.Picture(id, size, out, error);
+}
+
+bool IsBoxKey(const QString &name)
+{
+    if (!name.startsWith(QLatin1String("box")) || name.size() == 3)
+        return false;
+    for (qsizetype i = 3; i < name.size(); ++i)
+        if (!name.at(i).isDigit())
+            return false;
+    return true;
+}
+
+}  // namespace
+
+bool ResolveLevelRecords(const QString &path, PropertyBag &bag, QString *error)
+{
+    const std::shared_ptr<const LevelPictureSource> source = SourceFor(path);
+    if (!source)
+        return true;
+    for (const QString &name : bag.Names()) {
+        if (!IsBoxKey(name))
+            continue;
+        QByteArray record;
+        if (!Resolve(*source, bag.ReadProperty(name).toByteArray(), &record, error))
+            return false;
+        bag.WriteProperty(name, QVariant(record));
+    }
+    return true;
+}
+
+bool ResolveLevelPictures(const QString &path, Document &doc, QString *error)
+{
+    const std::shared_ptr<const LevelPictureSource> source = SourceFor(path);
+    if (!source)
+        return true;
+    for (int i = 0; i <= doc.UBound(); ++i) {
+        const QByteArray &held = doc.Box(i).PicArray;
+        if (held.isEmpty())
+            continue;
+        QByteArray bytes;
+        if (!Resolve(*source, held, &bytes, error))
+            return false;
+        doc.MutableBox(i).PicArray = bytes;
+    }
+    return true;
+}
+
+}  // namespace rf

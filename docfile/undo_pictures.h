@@ -1,0 +1,56 @@
+#pragma once
+// The box records and pictures of undo levels, held once.
+//
+// A level file is a document file whose "box" entries hold, instead of a
+// box record, a reference to a record of the window's store, and whose
+// records hold, instead of their pictures' bytes, a reference to a picture
+// of that store: a fixed 24-byte text (8 bytes of mark, the item's number
+// and its length, both 64-bit little-endian). Only a file inside a folder
+// an undo history has registered is read that way; in any other document
+// such bytes are a record or a picture like any other.
+#include "model/document.h"
+#include "docfile/property_bag.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+namespace rf {
+
+inline constexpr qsizetype kLevelPictureRefSize = 24;
+
+// The reference to item `id` (a record or a picture) of `size` bytes.
+QByteArray LevelPictureRef(quint64 id, qint64 size);
+// The number and length a reference names; false for any other bytes.
+bool ParseLevelPictureRef(const QByteArray &bytes, quint64 *id, qint64 *size);
+
+// Where the records and pictures of a folder's level files are found.
+class LevelPictureSource
+{
+public:
+    virtual ~LevelPictureSource();
+    // The bytes of item `id` (`size` of them), waiting for them to reach
+    // the store if need be; false with the reason when it holds no such
+    // item. Called on any thread.
+    virtual bool Picture(quint64 id, qint64 size, QByteArray *out, QString *error) const = 0;
+};
+
+// Registers `source` for the level files in `folder` (replacing one there
+// before), until UnregisterLevelFolder.
+void RegisterLevelFolder(const QString &folder, std::shared_ptr<const LevelPictureSource> source);
+void UnregisterLevelFolder(const QString &folder);
+
+// After the container of a document file at `path` was read: when `path`
+// is a level file of a registered folder, puts every box record in place
+// of its reference. True for any other file (nothing done) and when every
+// record was found; false with the reason otherwise.
+bool ResolveLevelRecords(const QString &path, PropertyBag &bag, QString *error = nullptr);
+
+// After a document file at `path` was read into `doc`: when `path` is a
+// level file of a registered folder, puts every box's picture in place of
+// its reference. True for any other file (nothing done) and when every
+// picture was found; false with the reason otherwise (`doc` then part done).
+bool ResolveLevelPictures(const QString &path, Document &doc, QString *error = nullptr);
+
+}  // namespace rf

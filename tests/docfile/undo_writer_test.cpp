@@ -1,0 +1,189 @@
+// The undo store's writer: its own thread, started by work and ended when
+// idle or stopped. These tests start no process, so that they run under
+// ThreadSanitizer too.
+#include "docfile/undo_writer.h"
+
+#include "tests/support/wait.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+using namespace rf;
+using namespace rf::test;
+
+namespace {
+
+QStringList Files(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+QByteArray Bytes(char c, int n = 4096)
+{
+    QByteArray b(n, c);
+    b[0] = char(n & 0xFF);
+    return b;
+}
+
+class UndoWriterTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    QString Folder() const { return dir.filePath("pictures"); }
+    QTemporaryDir dir;
+    std::atomic<int> failures{0};
+};
+
+}  // namespace
+
+// Each content is stored once, whatever numbers name it (handed in
+// apart); its file goes when the last number holding it is released.
+TEST_F(UndoWriterTest, SameBytesAreStoredOnceAndGoWithTheirLastHolder)
+{
+    UndoStoreWriter w(Folder(), [this] { ++failures; });
+    w.Store(1, Bytes('a'));
+    w.Store(2, Bytes('a'));  // the same bytes in another buffer
+    w.Store(3, Bytes('b'));
+    QByteArray got;
+    ASSERT_TRUE(w.Picture(2, nullptr));
+    ASSERT_TRUE(w.Picture(3, nullptr));
+    EXPECT_EQ(Files(Folder()).size(), 2);
+    EXPECT_EQ(w.StoredBytes(), 2 * 4096);
+    ASSERT_TRUE(w.Picture(1, &got));
+    EXPECT_EQ(got, Bytes('a'));
+    w.Release(1);
+    w.Drain();
+    EXPECT_EQ(Files(Folder()).size(), 2);
+    ASSERT_TRUE(w.Picture(2, &got));
+    EXPECT_EQ(got, Bytes('a'));
+    w.Release(2);
+    w.Release(3);
+    w.Drain();
+    EXPECT_TRUE(Files(Folder()).isEmpty());
+    EXPECT_EQ(w.StoredBytes(), 0);
+    EXPECT_FALSE(w.Picture(2, &got));
+    EXPECT_EQ(failures, 0);
+}
+
+// Items handed in together go into one file, which stays while any of them
+// is held; what is no longer held is counted until the file goes.
+TEST_F(UndoWriterTest, ALevelsItemsShareOneFileThatGoesWithTheLastOfThem)
+{
+    UndoStoreWriter w(Folder(), {});
+    w.Store({{1, Bytes('a', 1000)}, {2, Bytes('b', 2000)}, {3, Bytes('a', 1000)}});
+    ASSERT_TRUE(w.Picture(3, nullptr));
+    EXPECT_EQ(Files(Folder()).size(), 1);
+    EXPECT_EQ(w.StoredBytes(), 3000);
+    QByteArray got;
+    ASSERT_TRUE(w.Picture(2, &got));
+    EXPECT_EQ(got, Bytes('b', 2000));
+    w.Release(2);
+    w.Release(1);
+    w.Drain();
+    EXPECT_EQ(w.DeadBytes(), 2000);
+    ASSERT_TRUE(w.Picture(3, &got));
+    EXPECT_EQ(got, Bytes('a', 1000));
+    w.Release(3);
+    w.Drain();
+    EXPECT_TRUE(Files(Folder()).isEmpty());
+    EXPECT_EQ(w.StoredBytes(), 0);
+    EXPECT_EQ(w.DeadBytes(), 0);
+}
+
+// The thread starts with work and ends when there is none; nothing is left
+// running once the writer goes, however much was queued.
+TEST_F(UndoWriterTest, TheThreadEndsWhenIdleAndWithTheWriter)
+{
+    {
+        UndoStoreWriter w(Folder(), {});
+        EXPECT_FALSE(w.Running());
+        for (int i = 0; i < 20; ++i)
+            w.Store(quint64(i + 1), Bytes(char('a' + i), 64 * 1024));
+        ASSERT_TRUE(WaitFor([&] { return !w.Running(); }));
+        EXPECT_EQ(Files(Folder()).size(), 20);
+        w.Store(100, Bytes('z'));
+        ASSERT_TRUE(w.Picture(100, nullptr));
+        ASSERT_TRUE(WaitFor([&] { return !w.Running(); }));
+        for (int i = 0; i < 50; ++i)
+            w.Store(quint64(200 + i), Bytes(char(i), 256 * 1024));
+    }
+    // Destroyed with work queued: what was not begun was dropped.
+    EXPECT_LE(Files(Folder()).size(), 71);
+}
+
+// Stop drops the work not begun and waits for the write under way; the
+// pictures dropped count as not stored, and no work is taken until Start.
+TEST_F(UndoWriterTest, StopDropsQueuedWorkAndRefusesMoreUntilStarted)
+{
+    UndoStoreWriter w(Folder(), {});
+    for (int i = 0; i < 30; ++i)
+        w.Store(quint64(i + 1), Bytes(char(i), 128 * 1024));
+    w.Stop();
+    EXPECT_FALSE(w.Running());
+    int stored = 0;
+    for (int i = 0; i < 30; ++i)
+        stored += w.Picture(quint64(i + 1), nullptr) ? 1 : 0;
+    EXPECT_EQ(Files(Folder()).size(), stored);
+    w.Store(99, Bytes('x'));
+    QString why;
+    EXPECT_FALSE(w.Picture(99, nullptr, &why));
+    EXPECT_FALSE(why.isEmpty());
+    w.Start();
+    w.Store(98, Bytes('y'));
+    EXPECT_TRUE(w.Picture(98, nullptr));
+    w.Clear();
+    EXPECT_TRUE(Files(Folder()).isEmpty());
+    EXPECT_EQ(w.StoredBytes(), 0);
+}
+
+// A store that cannot be written says so once per picture, and a reader
+// hears why instead of waiting.
+TEST_F(UndoWriterTest, APictureThatCannotBeStoredIsKnownAsFailed)
+{
+    QFile blocker(Folder());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    UndoStoreWriter w(Folder(), [this] { ++failures; });
+    w.Store(1, Bytes('a'));
+    w.Store(2, Bytes('b'));
+    QString why;
+    EXPECT_FALSE(w.Picture(1, nullptr, &why));
+    EXPECT_FALSE(why.isEmpty());
+    EXPECT_FALSE(w.Picture(2, nullptr));
+    EXPECT_EQ(failures, 2);
+}
+
+// Readers on other threads while pictures are stored and released.
+TEST_F(UndoWriterTest, ReadersOnOtherThreadsGetWhole)
+{
+    UndoStoreWriter w(Folder(), {});
+    constexpr int kPictures = 40;
+    for (int i = 0; i < kPictures; ++i)
+        w.Store(quint64(i + 1), Bytes(char(i), 32 * 1024 + i));
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 4; ++t) {
+        readers.emplace_back([&, t] {
+            for (int i = t; i < kPictures; i += 2) {
+                QByteArray got;
+                if (!w.Picture(quint64(i + 1), &got) || got != Bytes(char(i), 32 * 1024 + i))
+                    ++wrong;
+            }
+        });
+    }
+    for (int i = kPictures; i < 2 * kPictures; ++i)
+        w.Store(quint64(i + 1), Bytes(char(i), 1024));
+    for (std::thread &t : readers)
+        t.join();
+    EXPECT_EQ(wrong, 0);
+    for (int i = 0; i < 2 * kPictures; ++i)
+        w.Release(quint64(i + 1));
+    w.Drain();
+    EXPECT_TRUE(Files(Folder()).isEmpty());
+}
