@@ -1,14 +1,17 @@
 #include "app/document_work.h"
 
 #include "app/page_pictures.h"
+#include "docfile/undo.h"
 #include "pictures/picture_work.h"
 #include "platform/bands.h"
 
 #include <QCoreApplication>
 
-DocumentWork::DocumentWork(std::unique_ptr<PagePicturesHost> pictureHost)
+DocumentWork::DocumentWork(std::unique_ptr<PagePicturesHost> pictureHost,
+                           std::function<std::unique_ptr<rf::UndoHistory>()> makeUndo)
     : m_bands(rf::BandPool::Share()), m_decoding(std::make_unique<rf::pictures::PictureWork>()),
       m_pictures(std::make_unique<PagePictures>(std::move(pictureHost), *m_decoding)),
+      m_makeUndo(std::move(makeUndo)),
       m_quitWatch(std::make_unique<QObject>())
 {
     if (QCoreApplication *app = QCoreApplication::instance())
@@ -29,7 +32,16 @@ void DocumentWork::Stop()
     m_pictures->StopListening();
     // 2. The picture decoding.
     m_decoding->Stop();
-    // 3. The snapshot writer (none of its own here yet).
+    // 3. The undo levels' store.
+    if (m_undo)
+        m_undo->Stop();
     // 4. The band pool.
     m_bands.reset();
+}
+
+rf::UndoHistory &DocumentWork::UndoLevels()
+{
+    if (!m_undo)
+        m_undo = m_makeUndo ? m_makeUndo() : std::make_unique<rf::UndoHistory>();
+    return *m_undo;
 }

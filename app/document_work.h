@@ -12,8 +12,9 @@
 //   - a share of the band pool that splits rows among the cores
 //     (platform/bands.h), shared with the other windows' owners: its work
 //     never outlives a call, and the last share to go ends its threads;
-//   - the document's undo snapshot writer belongs here as well, stopped in
-//     its turn below.
+//   - the document's undo levels (rf::UndoHistory: the window's own folder,
+//     the diagrams kept in memory and the store's writer thread), made at
+//     their first use.
 //
 // Stop ends the work in this order, each step once:
 //   1. the arrivals: nothing more is told to the window (no repaint, no
@@ -21,15 +22,17 @@
 //   2. the picture decoding: the queued jobs are dropped, those under way
 //      stopped (their helper processes killed) and the threads joined; the
 //      copies not taken are dropped;
-//   3. the snapshot writer: the snapshots still queued are dropped and the
-//      one being written is waited for (a level file is never left half
-//      written);
+//   3. the undo levels: the store's queued pictures and records are
+//      dropped and the one being written is waited for (a stored file is
+//      never left half written); the diagrams kept in memory are let go of.
+//      The levels' files go with the history, when the owner goes;
 //   4. the band pool: this window's share is let go of; the last share ends
 //      the pool's idle threads.
 // Nothing of it runs after Stop: no thread is left to be ended by a static
 // destructor or by the application's teardown after main returns. The
 // window's end stops it, and so does the end of the application's event
 // loop, should the window outlive it.
+#include <functional>
 #include <memory>
 
 class PagePictures;
@@ -38,6 +41,7 @@ class PagePicturesHost;
 
 namespace rf {
 class BandPool;
+class UndoHistory;
 namespace pictures {
 class PictureWork;
 }
@@ -46,7 +50,10 @@ class PictureWork;
 class DocumentWork
 {
 public:
-    explicit DocumentWork(std::unique_ptr<PagePicturesHost> pictureHost);
+    // `makeUndo` makes the undo levels at their first use (with the window's
+    // way of telling what could not be kept).
+    DocumentWork(std::unique_ptr<PagePicturesHost> pictureHost,
+                 std::function<std::unique_ptr<rf::UndoHistory>()> makeUndo);
     // Stops (Stop).
     ~DocumentWork();
     DocumentWork(const DocumentWork &) = delete;
@@ -54,6 +61,8 @@ public:
 
     // The pictures still being read for the page, and the waits for them.
     PagePictures &Pictures() { return *m_pictures; }
+    // The document's undo levels, made at their first use.
+    rf::UndoHistory &UndoLevels();
 
     // Ends the work in the order above; later calls do nothing.
     void Stop();
@@ -63,6 +72,8 @@ private:
     std::shared_ptr<rf::BandPool> m_bands;
     std::unique_ptr<rf::pictures::PictureWork> m_decoding;
     std::unique_ptr<PagePictures> m_pictures;
+    std::function<std::unique_ptr<rf::UndoHistory>()> m_makeUndo;
+    std::unique_ptr<rf::UndoHistory> m_undo;
     // Holds the connection to the end of the application's event loop.
     std::unique_ptr<QObject> m_quitWatch;
 };

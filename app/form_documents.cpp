@@ -3,6 +3,7 @@
 // what only it has (its redraw, its page, its progress bar).
 #include "app/main_window.h"
 
+#include "app/document_work.h"
 #include "app/page_widget.h"
 #include "docfile/document_file.h"
 #include "docfile/thumbnails.h"
@@ -45,17 +46,20 @@ void Form1::CargarEsquema(const QString &Ruta, int OptNum)
 
 rf::UndoHistory &Form1::UndoLevels()
 {
-    if (!m_undo) {
-        m_undo = std::make_unique<rf::UndoHistory>();
-        // A level that could not be kept is told once the redraw that
-        // recorded it has ended.
-        m_undo->SetNotices(
-            [this](const QString &text) {
-                rf::MsgBox(text, rf::MsgExclamation, modIdioma::LeerMensaje(QStringLiteral("c9")), this);
-            },
-            [this] { return RedrawsUnderWay() > 0; });
-    }
-    return *m_undo;
+    return m_work->UndoLevels();
+}
+
+std::unique_ptr<rf::UndoHistory> Form1::MakeUndoLevels()
+{
+    auto undo = std::make_unique<rf::UndoHistory>();
+    // A level that could not be kept is told once the redraw that recorded
+    // it has ended.
+    undo->SetNotices(
+        [this](const QString &text) {
+            rf::MsgBox(text, rf::MsgExclamation, modIdioma::LeerMensaje(QStringLiteral("c9")), this);
+        },
+        [this] { return RedrawsUnderWay() > 0; });
+    return undo;
 }
 
 void Form1::CrearUndo()

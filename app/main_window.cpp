@@ -66,7 +66,7 @@ Form1::Form1(FormServices &formServices, QWidget *parent)
     resize(rf::TwipsToPixels(9195), rf::TwipsToPixels(7845));
     m_doc->AddObserver(this);
     // The services the lower layers ask of the window, handed down once.
-    m_work = std::make_unique<DocumentWork>(MakeFormPagePicturesHost(*this));
+    m_work = std::make_unique<DocumentWork>(MakeFormPagePicturesHost(*this), [this] { return MakeUndoLevels(); });
     m_redrawHost = MakeFormRedrawHost(*this);
     m_flattenHost = MakeFormFlattenHost(*this);
     m_loadHost = MakeFormLoadHost(*this);
@@ -90,8 +90,10 @@ Form1::Form1(FormServices &formServices, QWidget *parent)
 Form1::~Form1()
 {
     // The background work stops first, in its own order (helpers killed,
-    // threads joined): nothing arrives at a window being taken apart.
-    m_work.reset();
+    // threads joined, the undo store's writes ended): nothing arrives at a
+    // window being taken apart. The owner itself goes last, with the
+    // levels' files and what they kept of the document.
+    m_work->Stop();
     // The event filters and hooks that call back into this window go before
     // anything else: the child widgets destroyed after this body still send
     // events, and this window is no longer whole by then.
@@ -103,14 +105,11 @@ Form1::~Form1()
     // The box dialog watches the document: it goes first.
     qDeleteAll(findChildren<BoxEditDialog *>(QString(), Qt::FindDirectChildrenOnly));
     m_doc->RemoveObserver(this);
-    // The document goes with this window: its undo levels' work ends and
-    // what they kept of it (its pictures among them) goes too.
-    if (m_undo)
-        m_undo->Stop();
     // The boxes and the page go with the widgets; the surfaces first, as
     // they point into the page.
     if (m_cCont)
         m_cCont->Release();
+    m_work.reset();
 }
 
 void Form1::BuildControls()

@@ -381,6 +381,8 @@ public:
     Q_INVOKABLE void Undo();
     // This window's undo levels (folder, store and writer of its own).
     rf::UndoHistory &UndoLevels();
+    // Makes this window's undo levels, at their first use.
+    std::unique_ptr<rf::UndoHistory> MakeUndoLevels();
     // With the file name alone, the by-name form below (the screen surface).
     bool GuardarBitmap(const QString &FileName, int PrintOr, bool ForPrint = false);
     bool GuardarBitmap(const QString &FileName, rf::clsSurface *Disp, int PrintOr, bool ForPrint);
@@ -685,11 +687,10 @@ private:
     friend class FormPagePicturesHost;
 
     std::unique_ptr<rf::Document> m_doc;
-    // ---- undo levels: one history per window, stopped in ~Form1 ----
-    std::unique_ptr<rf::UndoHistory> m_undo;
     std::unique_ptr<rf::clsCont> m_cCont;
     // The window's background work (app/document_work.h): the pictures
-    // still being read for the page and the waits for them among it.
+    // still being read for the page and the waits for them, and the undo
+    // levels, among it.
     std::unique_ptr<DocumentWork> m_work;
     std::unique_ptr<rf::render::RedrawHost> m_redrawHost;
     std::unique_ptr<rf::FlattenHost> m_flattenHost;

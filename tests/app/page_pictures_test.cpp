@@ -9,6 +9,7 @@
 #include "app/page_widget.h"
 #include "app/startup.h"
 #include "app/ventanas.h"
+#include "docfile/undo.h"
 #include "model/codes.h"
 #include "pictures/freeimage_runtime.h"
 #include "pictures/picture_batch.h"
@@ -309,11 +310,12 @@ TEST_F(PagePicturesTest, ClosingTheWindowDuringAnExportsWaitEndsTheWaitFirst)
 }
 
 // Two windows in one process, each decoding its own pictures in the
-// background: ending the second leaves the first's decoding going (its
-// helpers run on, its pictures arrive and are drawn without another key),
-// the second's helpers are killed with it, and once both windows are gone
-// no thread of their work is left. (A window's end stopped the decoding of
-// every window.)
+// background and undo levels: ending the second leaves the first's decoding
+// going (its helpers run on, its pictures arrive and are drawn without
+// another key) and its levels in place, the second's helpers are killed
+// and its levels removed with it, and once both windows are gone no thread
+// of their work is left. (A window's end stopped the decoding of every
+// window, and the windows shared one writer and one folder of levels.)
 TEST_F(PagePicturesTest, TwoWindowsKeepTheirOwnDecodingAndLeaveNoThreadBehind)
 {
     const QString helper = rf::test::StandInHelper(
@@ -322,9 +324,8 @@ TEST_F(PagePicturesTest, TwoWindowsKeepTheirOwnDecodingAndLeaveNoThreadBehind)
                         "printf 'RFPX\\001\\000\\000\\000\\001\\000\\000\\000\\000\\377\\000\\377'");
     ASSERT_FALSE(helper.isEmpty());
     rf::pictures::SetPictureDecoderProgram(helper);
-    // A window made, redrawn and ended first: what a window starts once for
-    // the whole process (the undo snapshot writer, for now) is counted in
-    // the threads before.
+    // A window made, redrawn and ended first: what the toolkit starts once
+    // for the whole process is counted in the threads before.
     {
         auto once = Started();
         once->RedibujarTodo();
@@ -340,10 +341,24 @@ TEST_F(PagePicturesTest, TwoWindowsKeepTheirOwnDecodingAndLeaveNoThreadBehind)
     second->RedibujarTodo();
     ASSERT_TRUE(rf::test::WaitFor([&] { return PicturesBeingRead() == std::set<int>{0, 1, 2, 3}; }));
     EXPECT_TRUE(rf::BandPool::Live());
+    // Each window records its levels in a folder of its own.
+    const QString firstLevels = first->UndoLevels().Folder();
+    const QString secondLevels = second->UndoLevels().Folder();
+    ASSERT_NE(firstLevels, secondLevels);
+    const int firstLevel = first->doc().NivelUndo;
+    ASSERT_GT(firstLevel, 0);
+    ASSERT_GT(second->doc().NivelUndo, 0);
+    const QString firstLevelFile = first->UndoLevels().LevelPath(firstLevel);
+    EXPECT_TRUE(QFileInfo(firstLevelFile).isFile());
+    EXPECT_TRUE(QFileInfo(second->UndoLevels().LevelPath(second->doc().NivelUndo)).isFile());
 
     second.reset();
-    // The second window's helpers are gone with it; the first's run on.
+    // The second window's helpers and levels are gone with it; the first's
+    // run on and stay.
     EXPECT_EQ(PicturesBeingRead(), (std::set<int>{0, 1}));
+    EXPECT_FALSE(QFileInfo::exists(secondLevels));
+    EXPECT_TRUE(QFileInfo(firstLevelFile).isFile());
+    EXPECT_EQ(first->doc().NivelUndo, firstLevel);
     Open();
     EXPECT_TRUE(rf::test::WaitFor([&] { return BoxMiddle(*first, 0) == kGreen && BoxMiddle(*first, 1) == kGreen; }));
     EXPECT_EQ(Starts(), 4);
@@ -352,6 +367,7 @@ TEST_F(PagePicturesTest, TwoWindowsKeepTheirOwnDecodingAndLeaveNoThreadBehind)
     first.reset();
     EXPECT_FALSE(rf::BandPool::Live());
     EXPECT_TRUE(PicturesBeingRead().empty());
+    EXPECT_FALSE(QFileInfo::exists(firstLevels));
     // Our pools' threads are joined as the windows go; a thread the
     // toolkit started for itself meanwhile ends within its own idle time.
     EXPECT_TRUE(rf::test::WaitFor([&] { return Threads() <= before; })) << Threads() << " threads, " << before
