@@ -46,15 +46,12 @@ ls build-fuzz/tests/fuzz/*_fuzz | xargs -P "$jobs" -I{} bash -c 'fuzz_one "$1"' 
 # ---- ThreadSanitizer ----
 # The tests whose code runs threads of ours (the worker and band pools, the
 # page picture filled in bands, the picture pool and its arrivals with two
-# windows decoding, the undo snapshot writer) built with ThreadSanitizer in
-# build-tsan/ and run there. The toolkit's library is not built for the race
-# detector: the memory its own code touches through the C library (its
-# allocations and copies, handed between threads under its futex-based
-# locks) is not counted (ignore_noninstrumented_modules); our code's
-# accesses and every lock of the standard library are. scripts/tsan.supp
-# says what else is left out, and why.
+# windows decoding, the undo store's writer) built with ThreadSanitizer in
+# build-tsan/ and run there. The toolkit's libraries are not built for the
+# race detector: scripts/tsan.supp leaves out what they do under their own
+# locks, and why.
 tsan_configure
 cmake --build build-tsan -j "$jobs" --target "${tsan_tests[@]}" ramifloxia-picdecode
 (cd build-tsan && \
-  TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1:suppressions=$PWD/../scripts/tsan.supp" \
+  TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/../scripts/tsan.supp" \
   ctest -j "$jobs" --output-on-failure -R "^($(IFS='|'; echo "${tsan_tests[*]}"))\$")
