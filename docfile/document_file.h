@@ -14,6 +14,12 @@
 // renamed over the target when complete, so a failed write leaves an older
 // file whole. Every load is read into a copy of the diagram first; it
 // replaces the open diagram only when a diagram could be read.
+//
+// One header, one source a job: document_file.cpp (whole files),
+// document_frame.cpp (the magic line and the frame), document_save.cpp
+// (writing), document_read.cpp (a container into a diagram),
+// document_open.cpp (a file into a copy of the diagram), document_commit.cpp
+// (a loaded diagram in place and shown), document_messages.cpp.
 #include "model/codes.h"
 #include "model/document.h"
 #include "docfile/property_bag.h"
