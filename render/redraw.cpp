@@ -259,17 +259,18 @@ void Grilla(const Document &doc, clsSurface &Disp, GridDotsUnder *under)
     const int w = std::max(1, Disp.DrawWidth());
     // Wider dots are centred on their pixel, so they grow evenly around it.
     const double c = w > 1 ? 0.5 : 0.0;
-    QPolygonF dots;
-    dots.reserve(qsizetype(xs.size() * ys.size()));
-    for (int x : xs) {
-        for (int y : ys)
-            dots.append(QPointF(x + c, y + c));
-    }
     QPen pen(Qt::black);
     pen.setWidth(w);
     pen.setCapStyle(w > 1 ? Qt::RoundCap : Qt::SquareCap);
     p->setPen(pen);
-    p->drawPoints(dots);
+    // A column of dots at a time: a fine grid on a large page has as many
+    // dots as the page has pixels, too many to gather at once.
+    QPolygonF dots(qsizetype(ys.size()));
+    for (int x : xs) {
+        for (size_t i = 0; i < ys.size(); ++i)
+            dots[qsizetype(i)] = QPointF(x + c, ys[i] + c);
+        p->drawPoints(dots);
+    }
 }
 
 void DibujarLimites(const Document &doc, clsSurface &Disp)
