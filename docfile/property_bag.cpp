@@ -415,6 +415,28 @@ enum class ValueRead {
     Unreadable, // an unknown type mark, or a value running past the end
 };
 
+// A whole number as it is stored; false when it runs past the end.
+template <typename T>
+bool ReadNumber(Reader &r, QVariant *value)
+{
+    T x = 0;
+    const bool ok = r.Get(&x);
+    *value = QVariant::fromValue(x);
+    return ok;
+}
+
+// A floating-point number stored as its bits; false when it runs past the end.
+template <typename F, typename Bits>
+bool ReadFloating(Reader &r, QVariant *value)
+{
+    Bits bits = 0;
+    const bool ok = r.Get(&bits);
+    F f;
+    std::memcpy(&f, &bits, sizeof f);
+    *value = QVariant::fromValue(f);
+    return ok;
+}
+
 // Reads the value of type mark `tag` for the entry `name`; `error` says
 // what was wrong with a value that is not Read.
 ValueRead ReadValue(Reader &r, quint8 tag, const QString &name, bool inPlace, QVariant *value, QString *error)
@@ -427,40 +449,21 @@ ValueRead ReadValue(Reader &r, quint8 tag, const QString &name, bool inPlace, QV
     case kEmptyObject:
         *value = PropertyBag::EmptyObject();
         break;
-    case kInt16: {
-        qint16 x = 0;
-        ok = r.Get(&x);
-        *value = QVariant::fromValue(x);
+    case kInt16:
+        ok = ReadNumber<qint16>(r, value);
         break;
-    }
-    case kInt32: {
-        qint32 x = 0;
-        ok = r.Get(&x);
-        *value = QVariant::fromValue(x);
+    case kInt32:
+        ok = ReadNumber<qint32>(r, value);
         break;
-    }
-    case kByte: {
-        quint8 x = 0;
-        ok = r.Get(&x);
-        *value = QVariant::fromValue(x);
+    case kByte:
+        ok = ReadNumber<quint8>(r, value);
         break;
-    }
-    case kSingle: {
-        quint32 bits = 0;
-        ok = r.Get(&bits);
-        float f;
-        std::memcpy(&f, &bits, sizeof f);
-        *value = QVariant::fromValue(f);
+    case kSingle:
+        ok = ReadFloating<float, quint32>(r, value);
         break;
-    }
-    case kDouble: {
-        quint64 bits = 0;
-        ok = r.Get(&bits);
-        double d;
-        std::memcpy(&d, &bits, sizeof d);
-        *value = QVariant::fromValue(d);
+    case kDouble:
+        ok = ReadFloating<double, quint64>(r, value);
         break;
-    }
     case kBool: {
         qint16 x = 0;
         ok = r.Get(&x);
