@@ -152,6 +152,24 @@ QString Form1::LogPath()
 
 // ------------------------------------------------------------------ start-up
 
+namespace {
+
+// What a run killed in the middle of a save left beside the files the
+// program keeps (temporary files of its writer that no running instance
+// holds) goes now; the next save of any other document clears its own.
+void RemoveLeftoverSaveTemporaries()
+{
+    rf::UserSettings::RemoveLeftoverTemporaries();
+    QStringList kept = {::SettingsFilePath(), rf::BackupPath()};
+    for (const rf::RecentFileEntry &e : rf::LeerRecientes())
+        kept << e.path;
+    for (const QString &path : kept)
+        if (!path.isEmpty())
+            rf::RemoveLeftoverTemporaries(path);
+}
+
+}  // namespace
+
 void Form1::Show()
 {
     // Centred on the screen when first shown. Placed before the load, so
@@ -194,21 +212,8 @@ void Form1::Form_Load()
     m_saliendo = false;
     // 6
     CentrarBotones();
-    // 7: menu style
-    const QString useMenu = ::GS(QStringLiteral("advanced"), QStringLiteral("usemenu"), QString()).toString();
-    if (useMenu == QLatin1String("0"))
-        m_doc->eMenu = modMisc::GetPlatformId() == 2;
-    else if (useMenu == QLatin1String("1"))
-        m_doc->eMenu = true;
-    else if (useMenu == QLatin1String("2"))
-        m_doc->eMenu = false;
-    if (m_doc->eMenu) {
-        m_doc->eMenuCustomFont = false;
-        rf::menus::CrearMenuMejorado(*this);
-        DibujarIconosXP();
-    } else {
-        DibujarIconosMenus();
-    }
+    // 7
+    ChooseMenuStyle();
     // 8
     Logd(QStringLiteral("menuselected"));
     // 9-10
@@ -234,29 +239,73 @@ void Form1::Form_Load()
         rf::MsgBox(refused + QStringLiteral("\n\n") + rf::NotRegularFileText(), rf::MsgExclamation,
                    modIdioma::LeerMensaje(QStringLiteral("c6")), this);
     // 18: first run, or the window state of the last run
-    if (rf::LeadingNumber(RegGet(QStringLiteral("FirstTime"), QStringLiteral("1"))) == 1) {
-        // The language chooser, modal.
-        Servicio(this, [this] { rf::Ventanas::Show(windowHost(), QStringLiteral("lG"), 1); });
-        const int answer = rf::MsgBox(modIdioma::LeerMensaje(21), rf::MsgYesNo | rf::MsgInformation,
-                                      modIdioma::LeerMensaje(QStringLiteral("c1")), this);
-        if (answer == rf::AnswerYes)
-            Servicio(this, [this] { AsociarExtension(); });
-        const QString welcome = modIdioma::LeerMensaje(22) + modIdioma::LeerMensaje(QStringLiteral("22a"))
-                                + modIdioma::LeerMensaje(QStringLiteral("22b"));
-        rf::MsgBox(welcome, rf::MsgInformation, modIdioma::LeerMensaje(QStringLiteral("c2")), this);
-        RegSet(QStringLiteral("FirstTime"), QStringLiteral("0"));
-        RegSet(QStringLiteral("LastPath"), rf::Paths::programFolder());
-    } else {
+    if (rf::LeadingNumber(RegGet(QStringLiteral("FirstTime"), QStringLiteral("1"))) == 1)
+        AskFirstRunQuestions();
+    else
         WinSize(false);
-    }
     // 19: crash recovery. Only the first running instance owns "Running"
     // and the backup copy: one started while another runs (its lock is
     // held) neither recovers nor touches them, and keeps a backup of its own.
-    // After an unclean end the old copy is moved to a name of its own that
-    // no later run writes over; with recovery on it is loaded, otherwise the
-    // user is told where it is. The copies of further instances that ended
-    // without their clean exit are moved aside too, at any start, and named.
     const bool firstInstance = rf::Instance::start();
+    RecoverAfterUncleanEnd(firstInstance);
+    // 20-21
+    if (firstInstance)
+        RegSet(QStringLiteral("Running"), QStringLiteral("1"));
+    m_doc->UltimaRuta = RegGet(QStringLiteral("LastPath"), QString());
+    // 22-25
+    ComprobarPlugins();
+    ActualizarRecientes();
+    RemoveLeftoverSaveTemporaries();
+    RecuperarINI();
+    SetupToolbars();
+    // 26
+    OpenCommandLineDocument();
+    // 27
+    ComprobarPlugins2();
+}
+
+// The menu style the settings ask for ("0": the platform's, "1": enhanced,
+// "2": classic), and the menus' icons drawn for it.
+void Form1::ChooseMenuStyle()
+{
+    const QString useMenu = ::GS(QStringLiteral("advanced"), QStringLiteral("usemenu"), QString()).toString();
+    if (useMenu == QLatin1String("0"))
+        m_doc->eMenu = modMisc::GetPlatformId() == 2;
+    else if (useMenu == QLatin1String("1"))
+        m_doc->eMenu = true;
+    else if (useMenu == QLatin1String("2"))
+        m_doc->eMenu = false;
+    if (m_doc->eMenu) {
+        m_doc->eMenuCustomFont = false;
+        rf::menus::CrearMenuMejorado(*this);
+        DibujarIconosXP();
+    } else {
+        DibujarIconosMenus();
+    }
+}
+
+// The first run: the language, the file-type association, the welcome.
+void Form1::AskFirstRunQuestions()
+{
+    // The language chooser, modal.
+    Servicio(this, [this] { rf::Ventanas::Show(windowHost(), QStringLiteral("lG"), 1); });
+    const int answer = rf::MsgBox(modIdioma::LeerMensaje(21), rf::MsgYesNo | rf::MsgInformation,
+                                  modIdioma::LeerMensaje(QStringLiteral("c1")), this);
+    if (answer == rf::AnswerYes)
+        Servicio(this, [this] { AsociarExtension(); });
+    const QString welcome = modIdioma::LeerMensaje(22) + modIdioma::LeerMensaje(QStringLiteral("22a"))
+                            + modIdioma::LeerMensaje(QStringLiteral("22b"));
+    rf::MsgBox(welcome, rf::MsgInformation, modIdioma::LeerMensaje(QStringLiteral("c2")), this);
+    RegSet(QStringLiteral("FirstTime"), QStringLiteral("0"));
+    RegSet(QStringLiteral("LastPath"), rf::Paths::programFolder());
+}
+
+// After an unclean end the old copy is moved to a name of its own that no
+// later run writes over; with recovery on it is loaded, otherwise the user
+// is told where it is. The copies of further instances that ended without
+// their clean exit are moved aside too, at any start, and named.
+void Form1::RecoverAfterUncleanEnd(bool firstInstance)
+{
     QString kept;
     bool recovered = false;
     if (firstInstance && rf::LeadingNumber(RegGet(QStringLiteral("Running"), QStringLiteral("0"))) == 1) {
@@ -278,31 +327,14 @@ void Form1::Form_Load()
         now << kept;
         OfferToDeleteOlderBackups(now, this);
     }
-    // 20-21
-    if (firstInstance)
-        RegSet(QStringLiteral("Running"), QStringLiteral("1"));
-    m_doc->UltimaRuta = RegGet(QStringLiteral("LastPath"), QString());
-    // 22-25
-    ComprobarPlugins();
-    ActualizarRecientes();
-    // What a run killed in the middle of a save left beside the files the
-    // program keeps (temporary files of its writer that no running instance
-    // holds) goes now; the next save of any other document clears its own.
-    {
-        rf::UserSettings::RemoveLeftoverTemporaries();
-        QStringList kept = {::SettingsFilePath(), rf::BackupPath()};
-        for (const rf::RecentFileEntry &e : rf::LeerRecientes())
-            kept << e.path;
-        for (const QString &path : kept)
-            if (!path.isEmpty())
-                rf::RemoveLeftoverTemporaries(path);
-    }
-    RecuperarINI();
-    SetupToolbars();
-    // 26: the whole command line, without any double quote, is one path. A
-    // command line that names an existing file as it stands is that file:
-    // the arguments arrive already split, so a single argument is a whole
-    // name, quotes and edge spaces included.
+}
+
+// The whole command line, without any double quote, is one path. A command
+// line that names an existing file as it stands is that file: the arguments
+// arrive already split, so a single argument is a whole name, quotes and
+// edge spaces included.
+void Form1::OpenCommandLineDocument()
+{
     QString ruta = m_commandLine;
     if (!QFileInfo(ruta).isFile()) {
         ruta.remove(QLatin1Char('"'));
@@ -310,8 +342,6 @@ void Form1::Form_Load()
     }
     if (!ruta.isEmpty())
         CargarEsquema(ruta, 0);
-    // 27
-    ComprobarPlugins2();
 }
 
 void Form1::CargarIdioma()

@@ -677,6 +677,11 @@ private:
     void SyncBoxes();
     void SyncContGeometry();
     void Unload();
+    // The parts of Form_Load (app/form_load.cpp).
+    void ChooseMenuStyle();
+    void AskFirstRunQuestions();
+    void RecoverAfterUncleanEnd(bool firstInstance);
+    void OpenCommandLineDocument();
 
     // What the renderer asks of the window during a full redraw.
     rf::render::RedrawHost &RedrawHost();

@@ -441,6 +441,100 @@ QSize MenuRenderer::sizeFromContents(ContentsType type, const QStyleOption *opti
     return QSize(int(std::lround(w)), MenuItemHeight + 4);
 }
 
+namespace {
+
+// What an entry's drawing depends on besides its texts.
+struct EntryLook
+{
+    QRect R;
+    bool selected, disabled, checked;
+};
+
+void DrawEntryBackground(QPainter &p, const EntryLook &e)
+{
+    const QRect &R = e.R;
+    if (e.selected && !e.disabled) {
+        p.fillRect(R, Ole(MenuSelBackColor));
+        DrawEdge(p, R.left(), R.top(), R.left() + R.width(), R.top() + R.height(), EdgeFlagsOf(MenuEdgeType));
+    } else if (e.disabled) {
+        p.fillRect(R, SysColor(kMenu));
+    } else {
+        p.fillRect(R, Ole(MenuBackColor));
+    }
+}
+
+constexpr int kTextFlags = Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip;
+
+// The shortcut, right-aligned, embossed.
+void DrawShortcut(QPainter &p, const EntryLook &e, const QString &accel)
+{
+    const QString t = accel + QStringLiteral("    ");
+    if (!e.selected) {
+        p.setPen(SysColor(kHighlightText));
+        p.drawText(e.R, kTextFlags | Qt::AlignRight, t);
+    }
+    p.setPen(SysColor(kGrayText));
+    p.drawText(e.R.translated(-1, -1), kTextFlags | Qt::AlignRight, t);
+}
+
+// The caption beside the icon column, embossed when disabled; the caption
+// "--" is a sunken line.
+void DrawCaption(QPainter &p, const EntryLook &e, const QString &caption)
+{
+    const QRect &R = e.R;
+    if (caption == QLatin1String("--")) {
+        DrawEdge(p, R.left(), R.top(), R.left() + R.width(), R.top() + R.height(), kSunkenOuter | kRaisedInner);
+        return;
+    }
+    QRect tr = R;
+    tr.setLeft(R.left() + MenuIconWidth + 12);
+    QColor c = Ole(MenuTextColor);
+    if (e.selected)
+        c = Ole(MenuSelTextColor);
+    if (e.disabled)
+        c = Qt::white;
+    p.setPen(c);
+    p.drawText(tr, kTextFlags | Qt::AlignLeft | Qt::TextShowMnemonic, caption);
+    if (e.disabled) {
+        p.setPen(SysColor(kGrayText));
+        p.drawText(tr.translated(-1, -1), kTextFlags | Qt::AlignLeft | Qt::TextShowMnemonic, caption);
+    }
+}
+
+// Icon number `n` of the strip, sunken when checked and raised when
+// selected.
+void DrawIcon(QPainter &p, const EntryLook &e, double n)
+{
+    const int l = e.R.left(), top = e.R.top();
+    if (e.checked)
+        DrawEdge(p, l + 1, top + 1, l + 20, top + 20, kSunkenOuter);
+    if (e.selected) {
+        p.fillRect(QRect(l, top, 21, 20), SysColor(kMenu));
+        DrawEdge(p, l, top, l + 20, top + 20, kRaisedInner);
+    }
+    if (MenuIconStrip) {
+        const QPixmap strip = MenuIconStrip->pixmap();
+        const int sx = int(std::lround(double(MenuIconWidth) * n));
+        p.drawPixmap(QPoint(l + 2, top + 2), strip, QRect(sx, 0, MenuIconWidth, MenuIconHeight));
+    }
+}
+
+// The check mark of a checked entry without an icon, embossed when disabled.
+void DrawCheckMark(QPainter &p, const EntryLook &e)
+{
+    const int l = e.R.left(), top = e.R.top();
+    auto mark = [&](int dx, const QColor &c) {
+        p.setPen(QPen(c, 2, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        const QPoint pts[3] = {{l + 6 + dx, top + 8 + dx}, {l + 8 + dx, top + 12 + dx}, {l + 12 + dx, top + 4 + dx}};
+        p.drawPolyline(pts, 3);
+    };
+    if (e.disabled)
+        mark(1, Qt::white);
+    mark(0, e.disabled ? SysColor(kGrayText) : (e.selected ? SysColor(kHighlightText) : SysColor(kMenuText)));
+}
+
+} // namespace
+
 void MenuRenderer::drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
                                const QWidget *widget) const
 {
@@ -458,88 +552,33 @@ void MenuRenderer::drawControl(ControlElement element, const QStyleOption *optio
     p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setFont(item->font);
-    const QRect R = item->rect;
-    const int l = R.left();
-    const int top = R.top();
-    const bool selected = item->state & State_Selected;
-    const bool disabled = !(item->state & State_Enabled);
-    const bool checked = item->checkType != QStyleOptionMenuItem::NotCheckable && item->checked;
+    EntryLook look;
+    look.R = item->rect;
+    look.selected = item->state & State_Selected;
+    look.disabled = !(item->state & State_Enabled);
+    look.checked = item->checkType != QStyleOptionMenuItem::NotCheckable && item->checked;
     QString accel;
     // The live caption: a caption changed after set-up (language) shows.
     const QString caption = CaptionOf(item->text, &accel);
 
-    // Background.
-    if (selected && !disabled) {
-        p.fillRect(R, Ole(MenuSelBackColor));
-        DrawEdge(p, l, top, l + R.width(), top + R.height(), EdgeFlagsOf(MenuEdgeType));
-    } else if (disabled) {
-        p.fillRect(R, SysColor(kMenu));
-    } else {
-        p.fillRect(R, Ole(MenuBackColor));
-    }
-
-    const int flags = Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip;
-    // Shortcut, right-aligned, embossed.
-    if (!accel.isEmpty()) {
-        const QString t = accel + QStringLiteral("    ");
-        if (!selected) {
-            p.setPen(SysColor(kHighlightText));
-            p.drawText(R, flags | Qt::AlignRight, t);
-        }
-        p.setPen(SysColor(kGrayText));
-        p.drawText(R.translated(-1, -1), flags | Qt::AlignRight, t);
-    }
-
-    // Caption.
-    if (caption != QLatin1String("--")) {
-        QRect tr = R;
-        tr.setLeft(R.left() + MenuIconWidth + 12);
-        QColor c = Ole(MenuTextColor);
-        if (selected)
-            c = Ole(MenuSelTextColor);
-        if (disabled)
-            c = Qt::white;
-        p.setPen(c);
-        p.drawText(tr, flags | Qt::AlignLeft | Qt::TextShowMnemonic, caption);
-        if (disabled) {
-            p.setPen(SysColor(kGrayText));
-            p.drawText(tr.translated(-1, -1), flags | Qt::AlignLeft | Qt::TextShowMnemonic, caption);
-        }
-    } else {
-        DrawEdge(p, l, top, l + R.width(), top + R.height(), kSunkenOuter | kRaisedInner);
-    }
-
+    DrawEntryBackground(p, look);
+    if (!accel.isEmpty())
+        DrawShortcut(p, look, accel);
+    DrawCaption(p, look, caption);
     // Icon, from the strip by the paired entry's Tag.
     double n = 0;
-    const bool icon = TagNumber(record->vbMenuID, &n) && n > 0;
-    if (icon) {
-        if (checked)
-            DrawEdge(p, l + 1, top + 1, l + 20, top + 20, kSunkenOuter);
-        if (selected) {
-            p.fillRect(QRect(l, top, 21, 20), SysColor(kMenu));
-            DrawEdge(p, l, top, l + 20, top + 20, kRaisedInner);
-        }
-        if (MenuIconStrip) {
-            const QPixmap strip = MenuIconStrip->pixmap();
-            const int sx = int(std::lround(double(MenuIconWidth) * n));
-            p.drawPixmap(QPoint(l + 2, top + 2), strip, QRect(sx, 0, MenuIconWidth, MenuIconHeight));
-        }
-    } else if (checked) {
-        auto mark = [&](int dx, const QColor &c) {
-            p.setPen(QPen(c, 2, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-            const QPoint pts[3] = {{l + 6 + dx, top + 8 + dx}, {l + 8 + dx, top + 12 + dx}, {l + 12 + dx, top + 4 + dx}};
-            p.drawPolyline(pts, 3);
-        };
-        if (disabled)
-            mark(1, Qt::white);
-        mark(0, disabled ? SysColor(kGrayText) : (selected ? SysColor(kHighlightText) : SysColor(kMenuText)));
-    }
+    if (TagNumber(record->vbMenuID, &n) && n > 0)
+        DrawIcon(p, look, n);
+    else if (look.checked)
+        DrawCheckMark(p, look);
 
     // The submenu arrow, as the system adds it to an owner-drawn entry.
     if (item->menuItemType == QStyleOptionMenuItem::SubMenu) {
+        const QRect &R = look.R;
         QStyleOptionMenuItem arrow = *item;
         arrow.rect = QRect(R.right() - 15, R.top(), 14, R.height());
-        arrow.palette.setColor(QPalette::ButtonText, selected && !disabled ? Ole(MenuSelTextColor) : Ole(MenuTextColor));
+        arrow.palette.setColor(QPalette::ButtonText,
+                               look.selected && !look.disabled ? Ole(MenuSelTextColor) : Ole(MenuTextColor));
         arrow.palette.setColor(QPalette::WindowText, arrow.palette.color(QPalette::ButtonText));
         proxy()->drawPrimitive(PE_IndicatorArrowRight, &arrow, &p, widget);
     }

@@ -37,6 +37,76 @@ void RaisedEdge(QPainter &p, const QRect &r, bool left, bool top, bool right, bo
         p.drawLine(rr, t, rr, b);
 }
 
+// The toolkit's tab shape for a strip style: tabs above (0, 1), below
+// (2, 3), at the left (4, 6) or at the right (5, 7).
+QTabBar::Shape TabShape(int style)
+{
+    return style <= 1 ? QTabBar::RoundedNorth
+           : style <= 3 ? QTabBar::RoundedSouth
+           : (style == 4 || style == 6) ? QTabBar::RoundedWest
+                                        : QTabBar::RoundedEast;
+}
+
+// The control less the band of tabs on the side the style puts them.
+QRect BodyArea(int style, int W, int H, int TW, int TH)
+{
+    QRect body(0, 0, W, H);
+    switch (style) {
+    case 0: case 1: body.setTop(TH); break;
+    case 2: case 3: body.setBottom(H - TH - 1); break;
+    case 4: case 6: body.setLeft(TW); break;
+    default: body.setRight(W - TW - 1); break;
+    }
+    return body;
+}
+
+// The sides of the selected tab's raised edge: all but the one it shares
+// with the body.
+struct Edges
+{
+    bool left = true, top = true, right = true, bottom = true;
+};
+
+Edges SelectedTabEdges(int style)
+{
+    Edges e;
+    switch (style) {
+    case 0: case 1: e.bottom = false; break;
+    case 2: case 3: e.top = false; break;
+    case 4: case 6: e.right = false; break;
+    default: e.left = false; break;
+    }
+    return e;
+}
+
+// The top-left corner of tab `i` (1 to n): the tabs run from the start or
+// from the end of the side the style puts them on.
+QPoint TabCorner(int style, int i, int n, int W, int H, int TW, int TH)
+{
+    switch (style) {
+    case 0: return {(i - 1) * TW, 0};
+    case 1: return {W - n * TW + (i - 1) * TW - 1, 0};
+    case 2: return {(i - 1) * TW, H - TH - 1};
+    case 3: return {W - n * TW + (i - 1) * TW - 1, H - TH - 1};
+    case 4: return {0, (i - 1) * TH};
+    case 5: return {W - TW - 1, (i - 1) * TH};
+    case 6: return {0, H - n * TH + (i - 1) * TH - 1};
+    default: return {W - TW - 1, H - n * TH + (i - 1) * TH - 1};
+    }
+}
+
+// A caption wider than its tab is drawn smaller, whole, inside it.
+void ShrinkFontToFit(QPainter &p, const QString &caption, int tabWidth)
+{
+    const double room = std::max(1, tabWidth - 8);
+    const double need = QFontMetricsF(p.font()).horizontalAdvance(caption);
+    if (need > room && p.font().pointSizeF() > 0) {
+        QFont smaller = p.font();
+        smaller.setPointSizeF(std::max(1.0, smaller.pointSizeF() * room / need));
+        p.setFont(smaller);
+    }
+}
+
 } // namespace
 
 ctlTabs::ctlTabs(QWidget *parent) : QWidget(parent)
@@ -168,32 +238,10 @@ void ctlTabs::DrawTabs()
     m_backing.fill(back);
     QPainter p(&m_backing);
 
-    QRect body(0, 0, W, H);
-    bool eL = true, eT = true, eR = true, eB = true;
-    switch (m_style) {
-    case 0: case 1: body.setTop(TH); eB = false; break;
-    case 2: case 3: body.setBottom(H - TH - 1); eT = false; break;
-    case 4: case 6: body.setLeft(TW); eR = false; break;
-    default: body.setRight(W - TW - 1); eL = false; break;
-    }
-    m_body = body;
-    if (m_themed) {
-        QStyleOptionTabWidgetFrame frame;
-        frame.initFrom(this);
-        frame.rect = body;
-        frame.lineWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
-        frame.shape = m_style <= 1 ? QTabBar::RoundedNorth
-                      : m_style <= 3 ? QTabBar::RoundedSouth
-                      : (m_style == 4 || m_style == 6) ? QTabBar::RoundedWest
-                                                       : QTabBar::RoundedEast;
-        p.fillRect(body, palette().color(QPalette::Window));
-        style()->drawPrimitive(QStyle::PE_FrameTabWidget, &frame, &p, this);
-    } else {
-        p.fillRect(body, palette().color(QPalette::Button));
-        RaisedEdge(p, body, true, true, true, true, palette());
-    }
+    m_body = BodyArea(m_style, W, H, TW, TH);
+    DrawBody(p);
     if (m_fit) {
-        const QRect page = body.adjusted(8, 8, -8, -8);
+        const QRect page = m_body.adjusted(8, 8, -8, -8);
         for (QObject *o : children())
             if (auto *w = qobject_cast<QWidget *>(o))
                 w->setGeometry(page);
@@ -204,95 +252,100 @@ void ctlTabs::DrawTabs()
     QFont active = font();
     active.setBold(!active.bold());
     for (int i = 1; i <= n; ++i) {
-        const int tw = TW;
-        int l = 0, t = 0;
-        switch (m_style) {
-        case 0: l = (i - 1) * TW; t = 0; break;
-        case 1: l = W - n * TW + (i - 1) * TW - 1; t = 0; break;
-        case 2: l = (i - 1) * TW; t = H - TH - 1; break;
-        case 3: l = W - n * TW + (i - 1) * TW - 1; t = H - TH - 1; break;
-        case 4: l = 0; t = (i - 1) * TH; break;
-        case 5: l = W - TW - 1; t = (i - 1) * TH; break;
-        case 6: l = 0; t = H - n * TH + (i - 1) * TH - 1; break;
-        default: l = W - TW - 1; t = H - n * TH + (i - 1) * TH - 1; break;
-        }
+        const QPoint corner = TabCorner(m_style, i, n, W, H, TW, TH);
         // Right and bottom exclusive: neighbouring tabs share a pixel column
         // or row, and the band overlaps the body's edge by one pixel.
-        const QRect outer = FromLTRB(l, t, l + tw + 1, t + TH + 1);
-        QColor text;
+        const QRect outer = FromLTRB(corner.x(), corner.y(), corner.x() + TW + 1, corner.y() + TH + 1);
         // Each tab paints its own rectangle and no more: a style may paint
         // a selected tab's joint with the body further than the tab reaches.
         p.setClipRect(outer);
-        if (m_themed) {
-            QStyleOptionTab tab;
-            tab.initFrom(this);
-            tab.rect = i == m_selected ? outer : FromLTRB(l + 1, t + 1, l + tw, t + TH);
-            p.setClipRect(tab.rect);
-            tab.shape = m_style <= 1 ? QTabBar::RoundedNorth
-                        : m_style <= 3 ? QTabBar::RoundedSouth
-                        : (m_style == 4 || m_style == 6) ? QTabBar::RoundedWest
-                                                         : QTabBar::RoundedEast;
-            tab.position = n == 1 ? QStyleOptionTab::OnlyOneTab
-                           : i == 1 ? QStyleOptionTab::Beginning
-                           : i == n ? QStyleOptionTab::End
-                                    : QStyleOptionTab::Middle;
-            tab.state = QStyle::State_Enabled;
-            if (i == m_selected)
-                tab.state |= QStyle::State_Selected;
-            if (i == m_hot)
-                tab.state |= QStyle::State_MouseOver;
-            style()->drawControl(QStyle::CE_TabBarTabShape, &tab, &p, this);
-            p.setFont(i == m_selected ? active : normal);
-            text = palette().color(QPalette::ButtonText);
-            m_rects[size_t(i - 1)] = tab.rect;
-        } else if (i == m_selected) {
-            p.fillRect(outer, palette().color(QPalette::Button));
-            RaisedEdge(p, outer.adjusted(0, 0, -1, -1), eL, eT, eR, eB, palette());
-            p.setFont(active);
-            text = palette().color(QPalette::ButtonText);
-            m_rects[size_t(i - 1)] = outer;
-        } else {
-            const QRect inner = FromLTRB(l + 1, t + 1, l + tw, t + TH);
-            p.fillRect(inner, i == m_hot ? palette().color(QPalette::Midlight) : palette().color(QPalette::Mid));
-            p.setFont(normal);
-            text = palette().color(QPalette::ButtonText);
-            m_rects[size_t(i - 1)] = inner;
-        }
-        const QString cap = m_captions[i - 1];
-        // A caption wider than its tab is drawn smaller, whole, inside it.
-        {
-            const double room = std::max(1, tw - 8);
-            const double need = QFontMetricsF(p.font()).horizontalAdvance(cap);
-            if (need > room && p.font().pointSizeF() > 0) {
-                QFont smaller = p.font();
-                smaller.setPointSizeF(std::max(1.0, smaller.pointSizeF() * room / need));
-                p.setFont(smaller);
-            }
-        }
-        const QFontMetricsF fm(p.font());
-        const double cw = fm.horizontalAdvance(cap), ch = fm.height();
-        const double ol = outer.left(), ot = outer.top(), orr = outer.left() + outer.width(),
-                     ob = outer.top() + outer.height();
-        double x = ol + 3, y = ot + 2;
-        switch (m_captionAlignment % 3) {
-        case 1: x = ol + (orr - ol) / 2 - cw / 2 - 1; break;
-        case 2: x = orr - cw - 4; break;
-        default: break;
-        }
-        switch (m_captionAlignment / 3) {
-        case 1: y = ot + (ob - ot) / 2 - ch / 2 - 1; break;
-        case 2: y = ob - ch - 2; break;
-        default: break;
-        }
-        if (i != m_selected && m_themed)
-            y += 2;
-        p.setPen(text);
-        p.setClipRect(outer);
-        p.drawText(QPointF(x, y + fm.ascent()), cap);
+        m_rects[size_t(i - 1)] = DrawTabShape(p, i, outer);
+        p.setFont(i == m_selected ? active : normal);
+        DrawCaption(p, i, outer);
         p.setClipping(false);
     }
     p.end();
     update();
+}
+
+// The frame of the body, themed or as a raised edge.
+void ctlTabs::DrawBody(QPainter &p)
+{
+    if (m_themed) {
+        QStyleOptionTabWidgetFrame frame;
+        frame.initFrom(this);
+        frame.rect = m_body;
+        frame.lineWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+        frame.shape = TabShape(m_style);
+        p.fillRect(m_body, palette().color(QPalette::Window));
+        style()->drawPrimitive(QStyle::PE_FrameTabWidget, &frame, &p, this);
+    } else {
+        p.fillRect(m_body, palette().color(QPalette::Button));
+        RaisedEdge(p, m_body, true, true, true, true, palette());
+    }
+}
+
+// Draws tab `i` in `outer` (the selected one joined to the body, the others
+// a pixel inside); gives the rectangle the tab took, which is where a click
+// picks it.
+QRect ctlTabs::DrawTabShape(QPainter &p, int i, const QRect &outer)
+{
+    const QRect inner = outer.adjusted(1, 1, -1, -1);
+    if (m_themed) {
+        QStyleOptionTab tab;
+        tab.initFrom(this);
+        tab.rect = i == m_selected ? outer : inner;
+        p.setClipRect(tab.rect);
+        tab.shape = TabShape(m_style);
+        const int n = tabs();
+        tab.position = n == 1 ? QStyleOptionTab::OnlyOneTab
+                       : i == 1 ? QStyleOptionTab::Beginning
+                       : i == n ? QStyleOptionTab::End
+                                : QStyleOptionTab::Middle;
+        tab.state = QStyle::State_Enabled;
+        if (i == m_selected)
+            tab.state |= QStyle::State_Selected;
+        if (i == m_hot)
+            tab.state |= QStyle::State_MouseOver;
+        style()->drawControl(QStyle::CE_TabBarTabShape, &tab, &p, this);
+        return tab.rect;
+    }
+    if (i == m_selected) {
+        const Edges e = SelectedTabEdges(m_style);
+        p.fillRect(outer, palette().color(QPalette::Button));
+        RaisedEdge(p, outer.adjusted(0, 0, -1, -1), e.left, e.top, e.right, e.bottom, palette());
+        return outer;
+    }
+    p.fillRect(inner, i == m_hot ? palette().color(QPalette::Midlight) : palette().color(QPalette::Mid));
+    return inner;
+}
+
+// Tab `i`'s caption where the caption alignment puts it in `outer`, in the
+// font the tab set.
+void ctlTabs::DrawCaption(QPainter &p, int i, const QRect &outer)
+{
+    const QString cap = m_captions[i - 1];
+    ShrinkFontToFit(p, cap, m_tabsWidth);
+    const QFontMetricsF fm(p.font());
+    const double cw = fm.horizontalAdvance(cap), ch = fm.height();
+    const double ol = outer.left(), ot = outer.top(), orr = outer.left() + outer.width(),
+                 ob = outer.top() + outer.height();
+    double x = ol + 3, y = ot + 2;
+    switch (m_captionAlignment % 3) {
+    case 1: x = ol + (orr - ol) / 2 - cw / 2 - 1; break;
+    case 2: x = orr - cw - 4; break;
+    default: break;
+    }
+    switch (m_captionAlignment / 3) {
+    case 1: y = ot + (ob - ot) / 2 - ch / 2 - 1; break;
+    case 2: y = ob - ch - 2; break;
+    default: break;
+    }
+    if (i != m_selected && m_themed)
+        y += 2;
+    p.setPen(palette().color(QPalette::ButtonText));
+    p.setClipRect(outer);
+    p.drawText(QPointF(x, y + fm.ascent()), cap);
 }
 
 void ctlTabs::paintEvent(QPaintEvent *)

@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+class QPainter;
+
 class cTabStripPane;
 
 class ctlTabs : public QWidget
@@ -79,6 +81,9 @@ protected:
 
 private:
     void DrawTabs();
+    void DrawBody(QPainter &p);
+    QRect DrawTabShape(QPainter &p, int i, const QRect &outer);
+    void DrawCaption(QPainter &p, int i, const QRect &outer);
 
     qint32 m_tabsWidth = 70;
     qint32 m_tabsHeight = 20;

@@ -250,6 +250,94 @@ bool ReadSettingsLine(Reader &r, Document &d, int line, bool afterLinks)
     return true;
 }
 
+#define RF_NUM(expr, field)    \
+    do {                       \
+        const auto v_ = (expr); \
+        if (!v_)               \
+            return false;      \
+        field = *v_;           \
+    } while (0)
+
+// The link count (line 28), which a file of `lineCount` lines can hold, and
+// that many link lines.
+bool ReadLinkLines(Reader &r, qsizetype lineCount, QStringList *links)
+{
+    int n = 0;
+    {
+        const auto v = r.Number();
+        if (!v)
+            return false;
+        if (*v < 0 || *v != std::floor(*v) || *v > double(lineCount)) {
+            r.Fail(QStringLiteral("the link count does not match the file"));
+            return false;
+        }
+        n = int(*v);
+    }
+    for (int i = 0; i < n; ++i) {
+        const auto l = r.Line();
+        if (!l)
+            return false;
+        links->append(l->trimmed());
+    }
+    return true;
+}
+
+// One box record: a blank line, the box's index (the next new box or one
+// read before), caption, place, colours, font, size, alignment and tag.
+bool ReadBoxRecord(Reader &r, Document &d, const QString &programFolder)
+{
+    if (!r.Skip(1))
+        return false;
+    qint16 index = 0;
+    RF_NUM(r.Int16(), index);
+    if (index < 0 || index > d.Count()) {
+        r.Fail(QStringLiteral("box index %1 does not follow the boxes read before it").arg(index));
+        return false;
+    }
+    if (index == d.Count())
+        d.AddBoxFromBox0();
+    BoxData &b = d.MutableBox(index);
+    b.LetUpdate = false;
+    b.Visible = true;
+    {
+        const auto l = r.Line();
+        if (!l)
+            return false;
+        QString caption = *l;
+        caption.replace(QChar(0x00F2), QLatin1String("\r\n"));
+        b.Caption = caption;
+    }
+    RF_NUM(r.Geometry(), b.Left);
+    RF_NUM(r.Geometry(), b.Top);
+    RF_NUM(r.Color(), b.BackColor);
+    RF_NUM(r.Line(), b.FontName);
+    RF_NUM(r.Color(), b.ForeColor);
+    RF_NUM(r.Geometry(), b.Width);
+    RF_NUM(r.Geometry(), b.Height);
+    RF_NUM(r.Int16(), b.Alignment);
+    {
+        const auto bold = r.Line();
+        const auto italic = bold ? r.Line() : std::nullopt;
+        const auto underline = italic ? r.Line() : std::nullopt;
+        if (!underline)
+            return false;
+        b.FontBold = bold->trimmed() == QLatin1String("1");
+        b.FontItalic = italic->trimmed() == QLatin1String("1");
+        b.FontUnderline = underline->trimmed() == QLatin1String("1");
+    }
+    RF_NUM(r.Int16(), b.FontSize);
+    {
+        const auto l = r.Line();
+        if (!l)
+            return false;
+        QString tag = *l;
+        tag.replace(QLatin1String("{appp}"), programFolder);
+        b.Tag = tag;
+    }
+    b.LetUpdate = true;
+    return true;
+}
+
 }  // namespace
 
 bool LeerTextoEsquema(const QByteArray &bytes, Document &target, QString *error)
@@ -268,41 +356,19 @@ bool LeerTextoEsquema(const QByteArray &bytes, Document &target, QString *error)
         return false;
     }
 
-#define RF_NUM(expr, field)    \
-    do {                       \
-        const auto v_ = (expr); \
-        if (!v_)               \
-            return false;      \
-        field = *v_;           \
-    } while (0)
-
     float contW = 0, contH = 0;
     RF_NUM(r.Single(), contW);                 // 2
     RF_NUM(r.Single(), contH);                 // 3
     for (int line = 4; line <= 27; ++line)     // 4-27
         if (!ReadSettingsLine(r, d, line, false))
             return false;
-    int n = 0;
-    {
-        const auto v = r.Number();             // 28
-        if (!v)
-            return false;
-        if (*v < 0 || *v != std::floor(*v) || *v > double(lines.size())) {
-            r.Fail(QStringLiteral("the link count does not match the file"));
-            return false;
-        }
-        n = int(*v);
-    }
     QStringList links;
-    for (int i = 0; i < n; ++i) {
-        const auto l = r.Line();
-        if (!l)
-            return false;
-        links.append(l->trimmed());
-    }
+    if (!ReadLinkLines(r, lines.size(), &links)) // 28 - 28 + N
+        return false;
     for (int line = 29; line <= 38; ++line)    // 29 + N - 38 + N
         if (!ReadSettingsLine(r, d, line, true))
             return false;
+#undef RF_NUM
 
     d.ClearLinks();
     d.RemoveAllButBox0();
@@ -312,57 +378,9 @@ bool LeerTextoEsquema(const QByteArray &bytes, Document &target, QString *error)
     while (!r.AtEnd()) {
         if (r.OnlyBlankLeft())
             break;
-        if (!r.Skip(1))
+        if (!ReadBoxRecord(r, d, programFolder))
             return false;
-        qint16 index = 0;
-        RF_NUM(r.Int16(), index);
-        if (index < 0 || index > d.Count()) {
-            r.Fail(QStringLiteral("box index %1 does not follow the boxes read before it").arg(index));
-            return false;
-        }
-        if (index == d.Count())
-            d.AddBoxFromBox0();
-        BoxData &b = d.MutableBox(index);
-        b.LetUpdate = false;
-        b.Visible = true;
-        {
-            const auto l = r.Line();
-            if (!l)
-                return false;
-            QString caption = *l;
-            caption.replace(QChar(0x00F2), QLatin1String("\r\n"));
-            b.Caption = caption;
-        }
-        RF_NUM(r.Geometry(), b.Left);
-        RF_NUM(r.Geometry(), b.Top);
-        RF_NUM(r.Color(), b.BackColor);
-        RF_NUM(r.Line(), b.FontName);
-        RF_NUM(r.Color(), b.ForeColor);
-        RF_NUM(r.Geometry(), b.Width);
-        RF_NUM(r.Geometry(), b.Height);
-        RF_NUM(r.Int16(), b.Alignment);
-        {
-            const auto bold = r.Line();
-            const auto italic = bold ? r.Line() : std::nullopt;
-            const auto underline = italic ? r.Line() : std::nullopt;
-            if (!underline)
-                return false;
-            b.FontBold = bold->trimmed() == QLatin1String("1");
-            b.FontItalic = italic->trimmed() == QLatin1String("1");
-            b.FontUnderline = underline->trimmed() == QLatin1String("1");
-        }
-        RF_NUM(r.Int16(), b.FontSize);
-        {
-            const auto l = r.Line();
-            if (!l)
-                return false;
-            QString tag = *l;
-            tag.replace(QLatin1String("{appp}"), programFolder);
-            b.Tag = tag;
-        }
-        b.LetUpdate = true;
     }
-#undef RF_NUM
 
     // The shadow offsets are numbers already (read as such above).
     d.SetLista(links);

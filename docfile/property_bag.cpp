@@ -374,6 +374,133 @@ void SetError(QString *error, const QString &text)
         *error = text;
 }
 
+// Reads the container's mark, version and entry count. False when the bytes
+// are no container of ours; a count that cannot fit in what follows is
+// damage, which salvaging reads past.
+bool ReadHeader(Reader &r, const QByteArray &bytes, QString *error, bool salvage, quint32 *count)
+{
+    if (bytes.isEmpty()) {
+        SetError(error, QStringLiteral("The data is not a property container: it is empty."));
+        return false;
+    }
+    if (bytes.size() < kHeaderSize || std::memcmp(bytes.constData(), kMagic, sizeof kMagic) != 0) {
+        SetError(error, QStringLiteral("The data is not a property container."));
+        return false;
+    }
+    r.Skip(sizeof kMagic);
+    quint16 version = 0;
+    (void)r.Get(&version);
+    if (version != kVersion) {
+        SetError(error, QStringLiteral("The property container has version %1; this program reads version %2.")
+                            .arg(version)
+                            .arg(kVersion));
+        return false;
+    }
+    (void)r.Get(count);
+    const quint64 fits = quint64(r.Left() / kMinEntrySize);
+    if (quint64(*count) > fits) {
+        SetError(error, Damaged(r, QStringLiteral("%1 entries cannot fit in the %2 bytes that follow")
+                                       .arg(*count)
+                                       .arg(r.Left())));
+        if (!salvage)
+            return false;
+    }
+    return true;
+}
+
+// How reading an entry's value ended.
+enum class ValueRead {
+    Read,
+    Doubtful,   // a truth value other than -1 or 0, read as true
+    Unreadable, // an unknown type mark, or a value running past the end
+};
+
+// A whole number as it is stored; false when it runs past the end.
+template <typename T>
+bool ReadNumber(Reader &r, QVariant *value)
+{
+    T x = 0;
+    const bool ok = r.Get(&x);
+    *value = QVariant::fromValue(x);
+    return ok;
+}
+
+// A floating-point number stored as its bits; false when it runs past the end.
+template <typename F, typename Bits>
+bool ReadFloating(Reader &r, QVariant *value)
+{
+    Bits bits = 0;
+    const bool ok = r.Get(&bits);
+    F f;
+    std::memcpy(&f, &bits, sizeof f);
+    *value = QVariant::fromValue(f);
+    return ok;
+}
+
+// Reads the value of type mark `tag` for the entry `name`; `error` says
+// what was wrong with a value that is not Read.
+ValueRead ReadValue(Reader &r, quint8 tag, const QString &name, bool inPlace, QVariant *value, QString *error)
+{
+    bool ok = true;
+    ValueRead read = ValueRead::Read;
+    switch (tag) {
+    case kEmpty:
+        break;
+    case kEmptyObject:
+        *value = PropertyBag::EmptyObject();
+        break;
+    case kInt16:
+        ok = ReadNumber<qint16>(r, value);
+        break;
+    case kInt32:
+        ok = ReadNumber<qint32>(r, value);
+        break;
+    case kByte:
+        ok = ReadNumber<quint8>(r, value);
+        break;
+    case kSingle:
+        ok = ReadFloating<float, quint32>(r, value);
+        break;
+    case kDouble:
+        ok = ReadFloating<double, quint64>(r, value);
+        break;
+    case kBool: {
+        qint16 x = 0;
+        ok = r.Get(&x);
+        if (ok && x != -1 && x != 0) {
+            SetError(error, Damaged(r, QStringLiteral("the truth value of \"%1\" is %2, not -1 or 0")
+                                           .arg(name)
+                                           .arg(x)));
+            read = ValueRead::Doubtful;
+        }
+        *value = QVariant::fromValue(x != 0);
+        break;
+    }
+    case kText: {
+        quint32 units = 0;
+        QString text;
+        ok = r.Get(&units) && r.GetText(units, &text);
+        *value = QVariant::fromValue(text);
+        break;
+    }
+    case kBytes: {
+        quint32 size = 0;
+        QByteArray b;
+        ok = r.Get(&size) && r.GetBytes(size, &b, inPlace);
+        *value = QVariant::fromValue(b);
+        break;
+    }
+    default:
+        SetError(error, Damaged(r, QStringLiteral("the type mark %1 of \"%2\" is unknown").arg(tag).arg(name)));
+        return ValueRead::Unreadable;
+    }
+    if (!ok) {
+        SetError(error, Damaged(r, QStringLiteral("the value of \"%1\" runs past the end").arg(name)));
+        return ValueRead::Unreadable;
+    }
+    return read;
+}
+
 }  // namespace
 
 ByteSink::~ByteSink() = default;
@@ -643,33 +770,10 @@ bool PropertyBag::SetReadableContentsInPlace(const QByteArray &bytes, QString *d
 bool PropertyBag::Decode(const QByteArray &bytes, QString *error, bool salvage, bool inPlace)
 {
     Reader r(bytes);
-    if (bytes.isEmpty()) {
-        SetError(error, QStringLiteral("The data is not a property container: it is empty."));
-        return false;
-    }
-    if (bytes.size() < kHeaderSize || std::memcmp(bytes.constData(), kMagic, sizeof kMagic) != 0) {
-        SetError(error, QStringLiteral("The data is not a property container."));
-        return false;
-    }
-    r.Skip(sizeof kMagic);
-    quint16 version = 0;
     quint32 count = 0;
-    (void)r.Get(&version);
-    if (version != kVersion) {
-        SetError(error, QStringLiteral("The property container has version %1; this program reads version %2.")
-                            .arg(version)
-                            .arg(kVersion));
+    if (!ReadHeader(r, bytes, error, salvage, &count))
         return false;
-    }
-    (void)r.Get(&count);
     const quint64 fits = quint64(r.Left() / kMinEntrySize);
-    if (quint64(count) > fits) {
-        SetError(error, Damaged(r, QStringLiteral("%1 entries cannot fit in the %2 bytes that follow")
-                                       .arg(count)
-                                       .arg(r.Left())));
-        if (!salvage)
-            return false;
-    }
 
     std::vector<Entry> entries;
     entries.reserve(size_t(std::min<quint64>(count, fits)));
@@ -705,81 +809,15 @@ bool PropertyBag::Decode(const QByteArray &bytes, QString *error, bool salvage, 
             return stop();
         }
         QVariant value;
-        bool ok = true;
-        switch (tag) {
-        case kEmpty:
+        switch (ReadValue(r, tag, name, inPlace, &value, error)) {
+        case ValueRead::Read:
             break;
-        case kEmptyObject:
-            value = EmptyObject();
+        case ValueRead::Doubtful:
+            if (!salvage)
+                return false;
+            skip = true;
             break;
-        case kInt16: {
-            qint16 x = 0;
-            ok = r.Get(&x);
-            value = QVariant::fromValue(x);
-            break;
-        }
-        case kInt32: {
-            qint32 x = 0;
-            ok = r.Get(&x);
-            value = QVariant::fromValue(x);
-            break;
-        }
-        case kByte: {
-            quint8 x = 0;
-            ok = r.Get(&x);
-            value = QVariant::fromValue(x);
-            break;
-        }
-        case kSingle: {
-            quint32 bits = 0;
-            ok = r.Get(&bits);
-            float f;
-            std::memcpy(&f, &bits, sizeof f);
-            value = QVariant::fromValue(f);
-            break;
-        }
-        case kDouble: {
-            quint64 bits = 0;
-            ok = r.Get(&bits);
-            double d;
-            std::memcpy(&d, &bits, sizeof d);
-            value = QVariant::fromValue(d);
-            break;
-        }
-        case kBool: {
-            qint16 x = 0;
-            ok = r.Get(&x);
-            if (ok && x != -1 && x != 0) {
-                SetError(error, Damaged(r, QStringLiteral("the truth value of \"%1\" is %2, not -1 or 0")
-                                               .arg(name)
-                                               .arg(x)));
-                if (!salvage)
-                    return false;
-                skip = true;
-            }
-            value = QVariant::fromValue(x != 0);
-            break;
-        }
-        case kText: {
-            quint32 units = 0;
-            QString text;
-            ok = r.Get(&units) && r.GetText(units, &text);
-            value = QVariant::fromValue(text);
-            break;
-        }
-        case kBytes: {
-            quint32 size = 0;
-            QByteArray b;
-            ok = r.Get(&size) && r.GetBytes(size, &b, inPlace);
-            value = QVariant::fromValue(b);
-            break;
-        }
-        default:
-            SetError(error, Damaged(r, QStringLiteral("the type mark %1 of \"%2\" is unknown").arg(tag).arg(name)));
-            return stop();
-        }
-        if (!ok) {
-            SetError(error, Damaged(r, QStringLiteral("the value of \"%1\" runs past the end").arg(name)));
+        case ValueRead::Unreadable:
             return stop();
         }
         if (skip)

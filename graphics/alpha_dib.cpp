@@ -795,78 +795,56 @@ std::unique_ptr<cAlphaDibSection> cAlphaDibSection::Clone() const
     return out;
 }
 
-std::unique_ptr<cAlphaDibSection> cAlphaDibSection::AlphaResample(int32_t lNewWidth) const
+namespace {
+
+// Blocks of one pixel (the same width): the colour premultiplied, 0 where
+// the pixel is transparent; alpha kept.
+void PremultiplyPixels(const uint8_t *src, uint8_t *dst, size_t pixels)
 {
-    const int64_t W = Width();
-    const int64_t H = Height();
-    const int64_t N = lNewWidth;
-    if (W < 1 || N < 1) throw DibError(11, ErrorSource(), QStringLiteral("Division by zero"));
+    for (size_t i = 0; i < pixels; ++i) {
+        const uint8_t *p = src + 4 * i;
+        uint8_t *q = dst + 4 * i;
+        const uint32_t a = p[3];
+        for (int c = 0; c < 3; ++c) q[c] = uint8_t(uint32_t(p[c]) * a / 255);
+        q[3] = uint8_t(a);
+    }
+}
 
-    const int64_t M = (H * N) / W + (((H * N) % W) != 0 ? 1 : 0);
-    auto out = std::make_unique<cAlphaDibSection>();
-    if (M > INT32_MAX || !out->Create(int32_t(N), int32_t(M)))
-        throw DibError(7, ErrorSource(), QStringLiteral("Out of memory"));
-
-    const uint8_t *src = m_bits.data();
-    uint8_t *dst = out->m_bits.data();
-    const auto srcPx = [&](int64_t x, int64_t y) { return src + (y * W + x) * 4; };
-    const auto dstPx = [&](int64_t x, int64_t y) { return dst + (y * N + x) * 4; };
-
-    if (H % M == 0 && W % N == 0) {
-        // Whole blocks: colour premultiplied per pixel and averaged over the
-        // non-transparent pixels, alpha averaged over the block.
-        const int64_t bx = W / N;
-        const int64_t by = H / M;
-        if (bx == 1 && by == 1) {
-            // Blocks of one pixel (the same width): the colour premultiplied,
-            // 0 where the pixel is transparent; alpha kept.
-            const size_t pixels = size_t(W) * size_t(H);
-            for (size_t i = 0; i < pixels; ++i) {
-                const uint8_t *p = src + 4 * i;
-                uint8_t *q = dst + 4 * i;
-                const uint32_t a = p[3];
-                for (int c = 0; c < 3; ++c) q[c] = uint8_t(uint32_t(p[c]) * a / 255);
-                q[3] = uint8_t(a);
-            }
-            return out;
-        }
-        for (int64_t v = 0; v < M; ++v) {
-            for (int64_t u = 0; u < N; ++u) {
-                int64_t sumA = 0, sum[3] = {0, 0, 0}, count = 0;
-                for (int64_t y = v * by; y < v * by + by; ++y) {
-                    for (int64_t x = u * bx; x < u * bx + bx; ++x) {
-                        const uint8_t *p = srcPx(x, y);
-                        const int64_t a = p[3];
-                        sumA += a;
-                        if (a > 0) {
-                            for (int c = 0; c < 3; ++c) sum[c] += (int64_t(p[c]) * a) / 255;
-                            ++count;
-                        }
+// Whole blocks of bx by by pixels of the W pixels wide `src`, one to each
+// pixel of the N by M `dst`: colour premultiplied per pixel and averaged
+// over the non-transparent pixels, alpha averaged over the block.
+void AverageBlocks(const uint8_t *src, int64_t W, uint8_t *dst, int64_t N, int64_t M, int64_t bx, int64_t by)
+{
+    for (int64_t v = 0; v < M; ++v) {
+        for (int64_t u = 0; u < N; ++u) {
+            int64_t sumA = 0, sum[3] = {0, 0, 0}, count = 0;
+            for (int64_t y = v * by; y < v * by + by; ++y) {
+                for (int64_t x = u * bx; x < u * bx + bx; ++x) {
+                    const uint8_t *p = src + (y * W + x) * 4;
+                    const int64_t a = p[3];
+                    sumA += a;
+                    if (a > 0) {
+                        for (int c = 0; c < 3; ++c) sum[c] += (int64_t(p[c]) * a) / 255;
+                        ++count;
                     }
                 }
-                uint8_t *q = dstPx(u, v);
-                if (count > 0)
-                    for (int c = 0; c < 3; ++c) q[c] = uint8_t(std::min<int64_t>(sum[c] / count, 255));
-                q[3] = uint8_t(std::min<int64_t>(sumA / (bx * by), 255));
             }
+            uint8_t *q = dst + (v * N + u) * 4;
+            if (count > 0)
+                for (int c = 0; c < 3; ++c) q[c] = uint8_t(std::min<int64_t>(sum[c] / count, 255));
+            q[3] = uint8_t(std::min<int64_t>(sumA / (bx * by), 255));
         }
-        return out;
     }
+}
 
-    // Area-weighted resample: each source pixel spreads over at most two
-    // result columns and two result rows by the share it covers.
+// The area-weighted sums of the W by H `src` scaled to N by M: each source
+// pixel spreads over at most two result columns and two result rows by the
+// share it covers. `acc` holds four sums a result pixel, in rows of accW.
+void SpreadOverArea(const uint8_t *src, int64_t W, int64_t H, int64_t N, int64_t M, int64_t *acc, int64_t accW)
+{
     const float s = float(double(N) / double(W));
-    const int64_t accW = N + 1;
-    std::vector<int64_t> acc;
-    if (4 * accW * (M + 1) * int64_t(sizeof(int64_t)) > 2 * kMaxDibBytes)
-        throw DibError(7, ErrorSource(), QStringLiteral("Out of memory"));
-    try {
-        acc.assign(size_t(4 * accW * (M + 1)), 0);
-    } catch (const std::bad_alloc &) {
-        throw DibError(7, ErrorSource(), QStringLiteral("Out of memory"));
-    }
     const auto add = [&](int64_t col, int64_t row, double weight, const uint8_t *p) {
-        int64_t *a = acc.data() + (row * accW + col) * 4;
+        int64_t *a = acc + (row * accW + col) * 4;
         for (int c = 0; c < 4; ++c) a[c] = int64_t(RoundHalfEven(weight * double(p[c]) + double(a[c])));
     };
 
@@ -876,13 +854,13 @@ std::unique_ptr<cAlphaDibSection> cAlphaDibSection::AlphaResample(int32_t lNewWi
         const bool splitX = double(X) + double(s) > double(b + 1);
         const float wx = splitX ? float(1.0 - (double(X) + double(s) - double(b + 1)) / double(s)) : 1.0f;
         for (int64_t y = 0; y < H; ++y) {
-            const uint8_t *p = srcPx(x, y);
+            const uint8_t *p = src + (y * W + x) * 4;
             if (p[3] == 0) continue;
             const float Y = float(double(y * N) / double(W));
             const int64_t c = std::min<int64_t>(int64_t(std::floor(Y)), M - 1);
             const bool splitY = double(Y) + double(s) > double(c + 1);
             if (!splitX && !splitY) {
-                int64_t *a = acc.data() + (c * accW + b) * 4;
+                int64_t *a = acc + (c * accW + b) * 4;
                 for (int ch = 0; ch < 4; ++ch) a[ch] += p[ch];
             } else if (splitX && !splitY) {
                 add(b, c, double(wx), p);
@@ -901,17 +879,62 @@ std::unique_ptr<cAlphaDibSection> cAlphaDibSection::AlphaResample(int32_t lNewWi
             }
         }
     }
+}
 
+// The N by M result of the sums: each scaled by the share of a source
+// pixel's area that a result pixel covers, twice (N / W across and down).
+void ScaleSums(const int64_t *acc, int64_t accW, int64_t W, uint8_t *dst, int64_t N, int64_t M)
+{
     for (int64_t v = 0; v < M; ++v) {
         for (int64_t u = 0; u < N; ++u) {
-            const int64_t *a = acc.data() + (v * accW + u) * 4;
-            uint8_t *q = dstPx(u, v);
+            const int64_t *a = acc + (v * accW + u) * 4;
+            uint8_t *q = dst + (v * N + u) * 4;
             for (int ch = 0; ch < 4; ++ch) {
                 const int64_t val = ((a[ch] * N) / W * N) / W;
                 q[ch] = uint8_t(std::clamp<int64_t>(val, 0, 255));
             }
         }
     }
+}
+
+} // namespace
+
+std::unique_ptr<cAlphaDibSection> cAlphaDibSection::AlphaResample(int32_t lNewWidth) const
+{
+    const int64_t W = Width();
+    const int64_t H = Height();
+    const int64_t N = lNewWidth;
+    if (W < 1 || N < 1) throw DibError(11, ErrorSource(), QStringLiteral("Division by zero"));
+
+    const int64_t M = (H * N) / W + (((H * N) % W) != 0 ? 1 : 0);
+    auto out = std::make_unique<cAlphaDibSection>();
+    if (M > INT32_MAX || !out->Create(int32_t(N), int32_t(M)))
+        throw DibError(7, ErrorSource(), QStringLiteral("Out of memory"));
+
+    const uint8_t *src = m_bits.data();
+    uint8_t *dst = out->m_bits.data();
+
+    if (H % M == 0 && W % N == 0) {
+        const int64_t bx = W / N;
+        const int64_t by = H / M;
+        if (bx == 1 && by == 1)
+            PremultiplyPixels(src, dst, size_t(W) * size_t(H));
+        else
+            AverageBlocks(src, W, dst, N, M, bx, by);
+        return out;
+    }
+
+    const int64_t accW = N + 1;
+    std::vector<int64_t> acc;
+    if (4 * accW * (M + 1) * int64_t(sizeof(int64_t)) > 2 * kMaxDibBytes)
+        throw DibError(7, ErrorSource(), QStringLiteral("Out of memory"));
+    try {
+        acc.assign(size_t(4 * accW * (M + 1)), 0);
+    } catch (const std::bad_alloc &) {
+        throw DibError(7, ErrorSource(), QStringLiteral("Out of memory"));
+    }
+    SpreadOverArea(src, W, H, N, M, acc.data(), accW);
+    ScaleSums(acc.data(), accW, W, dst, N, M);
     return out;
 }
 

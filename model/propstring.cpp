@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace rf::prop {
 
@@ -218,110 +219,109 @@ QString DumpText(const BoxDump &box)
     return s;
 }
 
+namespace {
+
+// Reads the values of a box dump by key; `failure` says why the last read
+// that failed did: its key is absent, its value has no end or does not
+// convert.
+class DumpReader
+{
+public:
+    explicit DumpReader(QString text) : text_(std::move(text)) {}
+
+    const QString &failure() const { return failure_; }
+
+    bool Text(const char *key, QString &field)
+    {
+        QString v;
+        if (!Value(key, &v))
+            return false;
+        field = v;
+        return true;
+    }
+    bool Bool(const char *key, bool &field) { return Converted(key, field, TextToBool); }
+    bool Single(const char *key, float &field) { return Converted(key, field, TextToSingle); }
+    bool Int32(const char *key, qint32 &field) { return Converted(key, field, TextToInt32); }
+    bool Int16(const char *key, qint16 &field) { return Converted(key, field, TextToInt16); }
+    // The font size is kept as a number with a fraction, written and read
+    // as a whole one.
+    bool FontSize(const char *key, float &field)
+    {
+        qint16 size = 0;
+        if (!Int16(key, size))
+            return false;
+        field = size;
+        return true;
+    }
+
+private:
+    bool Value(const char *key, QString *value)
+    {
+        const QString k = QLatin1String(key);
+        switch (FindPair(text_, k, value)) {
+        case Lookup::Found:
+            return true;
+        case Lookup::Absent:
+            failure_ = QStringLiteral("The box dump has no value for \"%1\".").arg(k);
+            return false;
+        case Lookup::Unterminated:
+            failure_ = QStringLiteral("The value of \"%1\" in the box dump has no closing \";\".").arg(k);
+            return false;
+        }
+        return false;
+    }
+
+    template <typename T, typename Convert>
+    bool Converted(const char *key, T &field, Convert convert)
+    {
+        QString v;
+        if (!Value(key, &v))
+            return false;
+        const auto converted = convert(v);
+        if (!converted) {
+            failure_ = QStringLiteral("The value \"%1\" of \"%2\" in the box dump does not convert.")
+                           .arg(v, QLatin1String(key));
+            return false;
+        }
+        field = *converted;
+        return true;
+    }
+
+    QString text_;
+    QString failure_;
+};
+
+}  // namespace
+
 bool ApplyDumpText(const QString &dumpInfo, BoxDump &box, int opt, QString *error)
 {
     QString text = dumpInfo;
     text.replace(QChar(kDumpEquals), u'=');
     text.replace(QChar(kDumpSemicolon), u';');
 
-    QString failure;
-    // Reads the value of one key; sets `failure` when it is absent or malformed.
-    auto read = [&](const char *key, QString *value) {
-        const QString k = QLatin1String(key);
-        switch (FindPair(text, k, value)) {
-        case Lookup::Found:
-            return true;
-        case Lookup::Absent:
-            failure = QStringLiteral("The box dump has no value for \"%1\".").arg(k);
-            return false;
-        case Lookup::Unterminated:
-            failure = QStringLiteral("The value of \"%1\" in the box dump has no closing \";\".").arg(k);
-            return false;
-        }
-        return false;
-    };
-    auto mismatch = [&](const char *key, const QString &value) {
-        failure = QStringLiteral("The value \"%1\" of \"%2\" in the box dump does not convert.")
-                      .arg(value, QLatin1String(key));
-        return false;
-    };
-    auto readBool = [&](const char *key, bool &field) {
-        QString v;
-        if (!read(key, &v))
-            return false;
-        const auto b = TextToBool(v);
-        if (!b)
-            return mismatch(key, v);
-        field = *b;
-        return true;
-    };
-    auto readSingle = [&](const char *key, float &field) {
-        QString v;
-        if (!read(key, &v))
-            return false;
-        const auto f = TextToSingle(v);
-        if (!f)
-            return mismatch(key, v);
-        field = *f;
-        return true;
-    };
-    auto readInt32 = [&](const char *key, qint32 &field) {
-        QString v;
-        if (!read(key, &v))
-            return false;
-        const auto i = TextToInt32(v);
-        if (!i)
-            return mismatch(key, v);
-        field = *i;
-        return true;
-    };
-    auto readInt16 = [&](const char *key, qint16 &field) {
-        QString v;
-        if (!read(key, &v))
-            return false;
-        const auto i = TextToInt16(v);
-        if (!i)
-            return mismatch(key, v);
-        field = *i;
-        return true;
-    };
-    auto readFontSize = [&](const char *key, float &field) {
-        qint16 size = 0;
-        if (!readInt16(key, size))
-            return false;
-        field = size;
-        return true;
-    };
-    auto readText = [&](const char *key, QString &field) {
-        QString v;
-        if (!read(key, &v))
-            return false;
-        field = v;
-        return true;
-    };
-
-    const bool applied = readBool("autosize", box.autoSize)
-        && readSingle("width", box.width)
-        && readSingle("height", box.height)
-        && readSingle("left", box.left)
-        && readSingle("top", box.top)
-        && readInt32("color", box.backColor)
-        && readInt32("forecolor", box.foreColor)
-        && readText("caption", box.caption)
-        && readText("font", box.fontName)
-        && readFontSize("fontsize", box.fontSize)
-        && readBool("fontbold", box.fontBold)
-        && readBool("fontitalic", box.fontItalic)
-        && readBool("fontunderline", box.fontUnderline)
-        && readBool("fontstrikethru", box.fontStrikethru)
-        && readInt16("alignment", box.alignment)
-        && readText("tag", box.tag)
-        && readInt16("backstyle", box.backStyle)
-        && readSingle("margin", box.margin)
-        && readBool("transparent", box.transparent);
+    DumpReader read(std::move(text));
+    const bool applied = read.Bool("autosize", box.autoSize)
+        && read.Single("width", box.width)
+        && read.Single("height", box.height)
+        && read.Single("left", box.left)
+        && read.Single("top", box.top)
+        && read.Int32("color", box.backColor)
+        && read.Int32("forecolor", box.foreColor)
+        && read.Text("caption", box.caption)
+        && read.Text("font", box.fontName)
+        && read.FontSize("fontsize", box.fontSize)
+        && read.Bool("fontbold", box.fontBold)
+        && read.Bool("fontitalic", box.fontItalic)
+        && read.Bool("fontunderline", box.fontUnderline)
+        && read.Bool("fontstrikethru", box.fontStrikethru)
+        && read.Int16("alignment", box.alignment)
+        && read.Text("tag", box.tag)
+        && read.Int16("backstyle", box.backStyle)
+        && read.Single("margin", box.margin)
+        && read.Bool("transparent", box.transparent);
     if (!applied) {
         if (error)
-            *error = failure;
+            *error = read.failure();
         return false;
     }
     if (opt == 99) {

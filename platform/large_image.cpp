@@ -134,6 +134,22 @@ void WidenRows(uchar *memory, qsizetype fromBytes, qsizetype toBytes, QSize kept
         std::memmove(memory + y * toBytes, memory + y * fromBytes, bytes);
 }
 
+// The top left `kept` pixels of `before` into `to`: row by row where the
+// formats agree, converted where they do not.
+void CopyKept(QImage &to, const QImage &before, QSize kept)
+{
+    if (before.format() == to.format()) {
+        const qsizetype rowBytes = qsizetype(RowBytes(kept.width(), to.format()));
+        for (int y = 0; y < kept.height(); ++y)
+            std::memcpy(to.scanLine(y), before.constScanLine(y),
+                        std::size_t(std::min({rowBytes, before.bytesPerLine(), to.bytesPerLine()})));
+    } else {
+        QPainter painter(&to);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(QPoint(0, 0), before, QRect(QPoint(0, 0), kept));
+    }
+}
+
 } // namespace
 
 QImage NewLargeImage(QSize size, QImage::Format format)
@@ -206,52 +222,68 @@ void RoomyImage::Fit(QSize want, QImage::Format format, QColor fill, Keep keep)
         Release();
         return;
     }
-    const qint64 wantPixels = qint64(want.width()) * want.height();
     const QSize common(std::min(old.width(), want.width()), std::min(old.height(), want.height()));
-    if (InMemory() && format == m_format) {
-        const QSize room = Room();
-        if (want.width() <= room.width() && want.height() <= room.height()
-            && wantPixels * 4 >= qint64(m_room.width()) * m_room.height()) {
-            // Within the room: the rows keep their places.
-            m_room.setHeight(std::max(m_room.height(), want.height()));
-            m_image = View(want);
-            if (m_image.isNull())
-                return;
-            FillOutside(m_image, common, fill);
-            MarkClean(fill, dirty.intersected(m_image.rect()));
-            if (keep == Keep::Nothing)
-                Fill(fill);
-            return;
-        }
-    }
+    if (InMemory() && format == m_format && FitInRoom(want, fill, keep, common, dirty))
+        return;
     // Past this point the rows move: what is kept is copied, and the rest
     // filled.
     const QSize kept = keep == Keep::Drawing ? common : QSize();
     const QRect keptDirty = keep == Keep::Drawing ? dirty : QRect();
-    if (InMemory() && format == m_format) {
-        // Wider than the room: the rows are laid out again, longer, in the
-        // memory there is when it holds them; only the part of the memory
-        // not reached before is new to the system.
-        const int width = RoomFor(want.width(), m_room.width());
-        const qint64 bpl = RowBytes(width, format);
-        const int rows = std::max(m_room.height(), want.height());
-        if (want.width() > Room().width() && bpl * want.height() <= m_capacity
-            && wantPixels * 4 >= qint64(width) * rows) {
-            uchar *memory = static_cast<uchar *>(m_memory.get());
-            m_image = QImage();
-            if (!kept.isEmpty())
-                WidenRows(memory, m_bytesPerLine, qsizetype(bpl), kept, format);
-            m_bytesPerLine = qsizetype(bpl);
-            m_room = QSize(width, std::min<qint64>(rows, m_capacity / bpl));
-            m_image = View(want);
-            if (m_image.isNull())
-                return;
-            FillOutside(m_image, kept, fill);
-            MarkClean(fill, keptDirty.intersected(m_image.rect()));
-            return;
-        }
-    }
+    if (InMemory() && format == m_format && WidenInPlace(want, fill, kept, keptDirty))
+        return;
+    MoveToNewMemory(want, format, fill, kept, keptDirty);
+}
 
+// Within the room: the rows keep their places. False when the picture does
+// not fit the room, or would fill less than a quarter of it.
+bool RoomyImage::FitInRoom(QSize want, QColor fill, Keep keep, QSize common, QRect dirty)
+{
+    const QSize room = Room();
+    if (want.width() > room.width() || want.height() > room.height()
+        || qint64(want.width()) * want.height() * 4 < qint64(m_room.width()) * m_room.height())
+        return false;
+    m_room.setHeight(std::max(m_room.height(), want.height()));
+    m_image = View(want);
+    if (m_image.isNull())
+        return true;
+    FillOutside(m_image, common, fill);
+    MarkClean(fill, dirty.intersected(m_image.rect()));
+    if (keep == Keep::Nothing)
+        Fill(fill);
+    return true;
+}
+
+// Wider than the room: the rows are laid out again, longer, in the memory
+// there is when it holds them; only the part of the memory not reached
+// before is new to the system. False when the memory does not hold them,
+// or they would fill less than a quarter of it.
+bool RoomyImage::WidenInPlace(QSize want, QColor fill, QSize kept, QRect keptDirty)
+{
+    const int width = RoomFor(want.width(), m_room.width());
+    const qint64 bpl = RowBytes(width, m_format);
+    const int rows = std::max(m_room.height(), want.height());
+    if (want.width() <= Room().width() || bpl * want.height() > m_capacity
+        || qint64(want.width()) * want.height() * 4 < qint64(width) * rows)
+        return false;
+    uchar *memory = static_cast<uchar *>(m_memory.get());
+    m_image = QImage();
+    if (!kept.isEmpty())
+        WidenRows(memory, m_bytesPerLine, qsizetype(bpl), kept, m_format);
+    m_bytesPerLine = qsizetype(bpl);
+    m_room = QSize(width, std::min<qint64>(rows, m_capacity / bpl));
+    m_image = View(want);
+    if (m_image.isNull())
+        return true;
+    FillOutside(m_image, kept, fill);
+    MarkClean(fill, keptDirty.intersected(m_image.rect()));
+    return true;
+}
+
+// New memory, with room to spare in the picture's own format when there is
+// memory for it; the top left `kept` pixels are copied over.
+void RoomyImage::MoveToNewMemory(QSize want, QImage::Format format, QColor fill, QSize kept, QRect keptDirty)
+{
+    const qint64 wantPixels = qint64(want.width()) * want.height();
     QSize room = format == m_format ? QSize(RoomFor(want.width(), m_room.width()), RoomFor(want.height(), m_room.height()))
                                     : want;
     if (qint64(room.width()) * room.height() > 4 * wantPixels)
@@ -285,18 +317,8 @@ void RoomyImage::Fit(QSize want, QImage::Format format, QColor fill, Keep keep)
     m_image = View(want);
     if (m_image.isNull())
         return;
-    if (!kept.isEmpty()) {
-        if (before.format() == format) {
-            const qsizetype rowBytes = qsizetype(RowBytes(kept.width(), format));
-            for (int y = 0; y < kept.height(); ++y)
-                std::memcpy(m_image.scanLine(y), before.constScanLine(y),
-                            std::size_t(std::min({rowBytes, before.bytesPerLine(), m_bytesPerLine})));
-        } else {
-            QPainter painter(&m_image);
-            painter.setCompositionMode(QPainter::CompositionMode_Source);
-            painter.drawImage(QPoint(0, 0), before, QRect(QPoint(0, 0), kept));
-        }
-    }
+    if (!kept.isEmpty())
+        CopyKept(m_image, before, kept);
     FillOutside(m_image, kept, fill);
     MarkClean(fill, keptDirty.intersected(m_image.rect()));
 }

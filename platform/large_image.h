@@ -65,6 +65,12 @@ private:
     QImage View(QSize size) const;
     // Notes that the picture holds `c` outside `dirty` as it stands now.
     void MarkClean(QColor c, QRect dirty);
+    // The ways Fit gives the picture its size, in the order it tries them:
+    // in the room there is, in the memory there is with longer rows, in
+    // new memory. The first two say whether they could.
+    bool FitInRoom(QSize want, QColor fill, Keep keep, QSize common, QRect dirty);
+    bool WidenInPlace(QSize want, QColor fill, QSize kept, QRect keptDirty);
+    void MoveToNewMemory(QSize want, QImage::Format format, QColor fill, QSize kept, QRect keptDirty);
 
     std::shared_ptr<void> m_memory;
     qint64 m_capacity = 0;  // bytes of m_memory

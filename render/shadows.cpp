@@ -473,6 +473,121 @@ int64_t PagePixel(float v)
     return CLng(double(v) / kTwipsPerPixel);
 }
 
+// The page picture of a screen surface over a page picture of 15 twips a
+// pixel that can be written to, or null.
+QImage *WritablePage(clsSurface &Disp)
+{
+    auto *cont = dynamic_cast<clsCont *>(&Disp);
+    if (!cont || dynamic_cast<PageBatch *>(&Disp))
+        return nullptr;
+    QImage *page = cont->DestObject();
+    if (!page || page->isNull() || page->paintingActive())
+        return nullptr;
+    const QImage::Format format = page->format();
+    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32
+        && format != QImage::Format_ARGB32_Premultiplied)
+        return nullptr;
+    // The page's twips per pixel, measured as the page batch measures them.
+    if (cont->ScaleWidth() / float(page->width()) != kTwipsPerPixel
+        || cont->ScaleHeight() / float(page->height()) != kTwipsPerPixel)
+        return nullptr;
+    return page;
+}
+
+// One row of a drop shadow on the page: pixels x1 to x2, both included.
+struct Span
+{
+    int32_t y, x1, x2;
+    QRgb colour;
+};
+
+// The rows of one box's drop shadow on the page, in drawing order, and the
+// rectangle of pixels they reach.
+struct BoxSpans
+{
+    std::vector<Span> spans;
+    int32_t top = INT32_MAX, bottom = INT32_MIN, left = INT32_MAX, right = INT32_MIN;
+};
+
+// Where the last row drawn ended, for the surface's current point.
+struct RowEnd
+{
+    bool any = false;
+    float x = 0, y = 0;
+};
+
+// The rows of box `index`'s drop shadow that fall on the pw by ph page.
+void CollectDropSpans(const Document &doc, int index, double pageH, int64_t pw, int64_t ph, BoxSpans &box,
+                      RowEnd &end)
+{
+    box.spans.clear();
+    box.top = INT32_MAX;
+    box.bottom = INT32_MIN;
+    box.left = INT32_MAX;
+    box.right = INT32_MIN;
+    ForEachDropRect(doc, index, [&](double l, double t, double w, double h, int32_t colour) {
+        const QRgb rgb = OleColorToQColor(colour).rgb();
+        // Most rows of a rectangle share their ends.
+        float fx1 = std::nanf(""), fx2 = std::nanf("");
+        int64_t px1 = 0, px2 = 0;
+        ForEachShadowRow(doc, pageH, l, t, w, h, [&](float x1, float y, float x2) {
+            end.any = true;
+            end.x = x2;
+            end.y = y;
+            if (!(x1 == fx1)) {
+                fx1 = x1;
+                px1 = PagePixel(x1);
+            }
+            if (!(x2 == fx2)) {
+                fx2 = x2;
+                px2 = PagePixel(x2);
+            }
+            const int64_t py = PagePixel(y);
+            int64_t a = std::min(px1, px2), b = std::max(px1, px2);
+            if (py < 0 || py >= ph || b < 0 || a >= pw)
+                return;
+            a = std::max<int64_t>(a, 0);
+            b = std::min<int64_t>(b, pw - 1);
+            box.spans.push_back(Span{int32_t(py), int32_t(a), int32_t(b), rgb});
+            box.top = std::min(box.top, int32_t(py));
+            box.bottom = std::max(box.bottom, int32_t(py));
+            box.left = std::min(box.left, int32_t(a));
+            box.right = std::max(box.right, int32_t(b));
+        });
+    });
+}
+
+// The rows onto the page one after the other.
+void FillSpans(const std::vector<Span> &spans, uchar *bits, qsizetype stride)
+{
+    for (const Span &sp : spans) {
+        auto *row = reinterpret_cast<QRgb *>(bits + sp.y * stride);
+        std::fill(row + sp.x1, row + sp.x2 + 1, sp.colour);
+    }
+}
+
+// The rows laid into `tile` (tw by th, at the box's rectangle), then the
+// tile's covered pixels onto the page once. Later rows cover earlier ones in
+// the tile; pixels no row reached stay 0 (every row's colour is opaque) and
+// leave the page alone.
+void LayTileOnPage(const BoxSpans &box, int64_t tw, int64_t th, std::vector<QRgb> &tile, uchar *bits,
+                   qsizetype stride)
+{
+    tile.assign(size_t(tw * th), 0);
+    for (const Span &sp : box.spans) {
+        QRgb *row = tile.data() + (sp.y - box.top) * tw;
+        std::fill(row + (sp.x1 - box.left), row + (sp.x2 - box.left) + 1, sp.colour);
+    }
+    for (int64_t y = 0; y < th; ++y) {
+        const QRgb *from = tile.data() + y * tw;
+        auto *to = reinterpret_cast<QRgb *>(bits + (box.top + y) * stride) + box.left;
+        for (int64_t x = 0; x < tw; ++x) {
+            if (from[x] != 0)
+                to[x] = from[x];
+        }
+    }
+}
+
 // The drop shadows written straight into the page picture: each box's nine
 // rectangles are laid into a scratch tile in drawing order (each row the
 // pixels between its ends, both included, as a one-pixel line along a row
@@ -482,104 +597,39 @@ int64_t PagePixel(float v)
 // that can be written to; the caller then draws the rows.
 bool DropShadowsOnPage(const Document &doc, clsSurface &Disp, bool imgTransparent)
 {
-    auto *cont = dynamic_cast<clsCont *>(&Disp);
-    if (!cont || dynamic_cast<PageBatch *>(&Disp))
-        return false;
-    QImage *page = cont->DestObject();
-    if (!page || page->isNull() || page->paintingActive())
-        return false;
-    const QImage::Format format = page->format();
-    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32
-        && format != QImage::Format_ARGB32_Premultiplied)
-        return false;
-    // The page's twips per pixel, measured as the page batch measures them.
-    if (cont->ScaleWidth() / float(page->width()) != kTwipsPerPixel
-        || cont->ScaleHeight() / float(page->height()) != kTwipsPerPixel)
+    QImage *page = WritablePage(Disp);
+    if (!page)
         return false;
 
     const double pageH = PageHeightOf(Disp);
     const int64_t pw = page->width();
     const int64_t ph = page->height();
-    struct Span
-    {
-        int32_t y, x1, x2;
-        QRgb colour;
-    };
-    std::vector<Span> spans;
+    BoxSpans box;
     std::vector<QRgb> tile;
-    bool any = false;
-    float lastX = 0, lastY = 0;
+    RowEnd end;
     uchar *bits = page->bits();
     const qsizetype stride = page->bytesPerLine();
 
     for (int index = 0; index <= doc.UBound(); ++index) {
         if (SkipPlainShadow(doc, index, imgTransparent))
             continue;
-        spans.clear();
-        int32_t top = INT32_MAX, bottom = INT32_MIN, left = INT32_MAX, right = INT32_MIN;
-        ForEachDropRect(doc, index, [&](double l, double t, double w, double h, int32_t colour) {
-            const QRgb rgb = OleColorToQColor(colour).rgb();
-            // Most rows of a rectangle share their ends.
-            float fx1 = std::nanf(""), fx2 = std::nanf("");
-            int64_t px1 = 0, px2 = 0;
-            ForEachShadowRow(doc, pageH, l, t, w, h, [&](float x1, float y, float x2) {
-                any = true;
-                lastX = x2;
-                lastY = y;
-                if (!(x1 == fx1)) {
-                    fx1 = x1;
-                    px1 = PagePixel(x1);
-                }
-                if (!(x2 == fx2)) {
-                    fx2 = x2;
-                    px2 = PagePixel(x2);
-                }
-                const int64_t py = PagePixel(y);
-                int64_t a = std::min(px1, px2), b = std::max(px1, px2);
-                if (py < 0 || py >= ph || b < 0 || a >= pw)
-                    return;
-                a = std::max<int64_t>(a, 0);
-                b = std::min<int64_t>(b, pw - 1);
-                spans.push_back(Span{int32_t(py), int32_t(a), int32_t(b), rgb});
-                top = std::min(top, int32_t(py));
-                bottom = std::max(bottom, int32_t(py));
-                left = std::min(left, int32_t(a));
-                right = std::max(right, int32_t(b));
-            });
-        });
-        if (spans.empty())
+        CollectDropSpans(doc, index, pageH, pw, ph, box, end);
+        if (box.spans.empty())
             continue;
-        const int64_t tw = int64_t(right) - left + 1;
-        const int64_t th = int64_t(bottom) - top + 1;
+        const int64_t tw = int64_t(box.right) - box.left + 1;
+        const int64_t th = int64_t(box.bottom) - box.top + 1;
         if (tw * th > kMaxDropTile) {
             // A box about as large as the page: its rows go onto the page
             // one after the other.
-            for (const Span &sp : spans) {
-                auto *row = reinterpret_cast<QRgb *>(bits + sp.y * stride);
-                std::fill(row + sp.x1, row + sp.x2 + 1, sp.colour);
-            }
+            FillSpans(box.spans, bits, stride);
             continue;
         }
-        // Later rows cover earlier ones in the tile; pixels no row reached
-        // stay 0 (every row's colour is opaque) and leave the page alone.
-        tile.assign(size_t(tw * th), 0);
-        for (const Span &sp : spans) {
-            QRgb *row = tile.data() + (sp.y - top) * tw;
-            std::fill(row + (sp.x1 - left), row + (sp.x2 - left) + 1, sp.colour);
-        }
-        for (int64_t y = 0; y < th; ++y) {
-            const QRgb *from = tile.data() + y * tw;
-            auto *to = reinterpret_cast<QRgb *>(bits + (top + y) * stride) + left;
-            for (int64_t x = 0; x < tw; ++x) {
-                if (from[x] != 0)
-                    to[x] = from[x];
-            }
-        }
+        LayTileOnPage(box, tw, th, tile, bits, stride);
     }
     // The page surface ends where the last row did.
-    if (any) {
-        Disp.setCurrentX(lastX);
-        Disp.setCurrentY(lastY);
+    if (end.any) {
+        Disp.setCurrentX(end.x);
+        Disp.setCurrentY(end.y);
     }
     return true;
 }
