@@ -46,10 +46,10 @@ ls build-fuzz/tests/fuzz/*_fuzz | xargs -P "$jobs" -I{} bash -c 'fuzz_one "$1"' 
 # ---- ThreadSanitizer ----
 # The tests whose code runs threads of ours (the worker and band pools, the
 # page picture filled in bands, the picture pool and its arrivals with two
-# windows decoding, the undo store's writer) built with ThreadSanitizer in
-# build-tsan/ and run there. The toolkit's libraries are not built for the
-# race detector: scripts/tsan.supp leaves out what they do under their own
-# locks, and why.
+# windows decoding, the undo store's writer and the windows' undo levels)
+# built with ThreadSanitizer in build-tsan/ and run there. The toolkit's
+# libraries are not built for the race detector: scripts/tsan.supp leaves
+# out what they do under their own locks, and why.
 tsan_configure
 cmake --build build-tsan -j "$jobs" --target "${tsan_tests[@]}" ramifloxia-picdecode
 (cd build-tsan && \
