@@ -256,9 +256,6 @@ void ctlTabs::DrawTabs()
         // Right and bottom exclusive: neighbouring tabs share a pixel column
         // or row, and the band overlaps the body's edge by one pixel.
         const QRect outer = FromLTRB(corner.x(), corner.y(), corner.x() + TW + 1, corner.y() + TH + 1);
-        // Each tab paints its own rectangle and no more: a style may paint
-        // a selected tab's joint with the body further than the tab reaches.
-        p.setClipRect(outer);
         m_rects[size_t(i - 1)] = DrawTabShape(p, i, outer);
         p.setFont(i == m_selected ? active : normal);
         DrawCaption(p, i, outer);
@@ -295,6 +292,8 @@ QRect ctlTabs::DrawTabShape(QPainter &p, int i, const QRect &outer)
         QStyleOptionTab tab;
         tab.initFrom(this);
         tab.rect = i == m_selected ? outer : inner;
+        // Each tab paints its own rectangle and no more: a style may paint
+        // a selected tab's joint with the body further than the tab reaches.
         p.setClipRect(tab.rect);
         tab.shape = TabShape(m_style);
         const int n = tabs();

@@ -13,10 +13,6 @@
 
 namespace rf {
 
-namespace {
-
-// Frame margins of a shown window; those of the main window stand in for a
-// window that the window manager has not framed yet.
 QMargins FrameMargins(const QWidget *w)
 {
     const QRect frame = w->frameGeometry();
@@ -24,6 +20,8 @@ QMargins FrameMargins(const QWidget *w)
     return QMargins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
                     frame.bottom() - inner.bottom());
 }
+
+namespace {
 
 // A window manager need not tell the frame it draws: then a title bar of the
 // style's height and thin borders are assumed.
@@ -99,6 +97,8 @@ void PlaceOnMainWindow(QWidget *w)
         anchor = main->frameGeometry();
     else if (main && main->testAttribute(Qt::WA_Moved))
         anchor = main->geometry();
+    // Those of the main window stand in for a window that the window
+    // manager has not framed yet.
     QMargins margins = w->isVisible() ? FrameMargins(w) : QMargins();
     if (margins.isNull() && main && main->isVisible())
         margins = FrameMargins(main);

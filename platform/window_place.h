@@ -8,6 +8,10 @@ class QSize;
 
 namespace rf {
 
+// The widths of the frame round the top-level window `w`, as far as the
+// window manager has told them (none before it frames the window).
+QMargins FrameMargins(const QWidget *w);
+
 // The program's main window: the visible top-level QMainWindow, else a
 // hidden one, else nothing.
 QWidget *MainWindowForPlacement();

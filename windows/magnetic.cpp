@@ -1,8 +1,11 @@
 #include "windows/magnetic.h"
 
+#include "platform/window_place.h"
+
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
+#include <QMargins>
 #include <QScreen>
 #include <QTimer>
 
@@ -340,7 +343,7 @@ void cMagneticWnd::Place(int index, const Rect &frame, bool resize)
         return;
     ++m_placing;
     // The window's client area is what is set; the frame goes round it.
-    const QRect client = frame.toQRect().marginsRemoved(FrameMargins(top));
+    const QRect client = frame.toQRect().marginsRemoved(rf::FrameMargins(top));
     if (resize)
         top->setGeometry(client);
     else
@@ -350,14 +353,6 @@ void cMagneticWnd::Place(int index, const Rect &frame, bool resize)
     e.knownClient = client;
     // Until the window system reports the move (some do at once).
     e.placed = !(WindowRect(top) == frame);
-}
-
-QMargins cMagneticWnd::FrameMargins(const QWidget *top)
-{
-    const QRect outer = top->frameGeometry();
-    const QRect inner = top->geometry();
-    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-                    outer.bottom() - inner.bottom());
 }
 
 void cMagneticWnd::NoteNow(Entry &e)
@@ -486,7 +481,7 @@ void cMagneticWnd::HandleChange(int index, QWidget *top)
     // Where the window was, framed as it is framed now: a window manager
     // frames a window after it is shown, which changes the size of its
     // frame, not of the window.
-    const Rect K = Rect::fromQRect(e.knownClient.marginsAdded(FrameMargins(top)));
+    const Rect K = Rect::fromQRect(e.knownClient.marginsAdded(rf::FrameMargins(top)));
     if (C == K) {
         NoteNow(e);
         return;

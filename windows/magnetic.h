@@ -26,7 +26,6 @@
 // window's last rectangle, and the window inside its frame, so that a frame
 // the window manager puts round a window later is not taken for a resize)
 // but do not snap.
-#include <QMargins>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -194,8 +193,6 @@ private:
     // The same, unless the manager placed it and the window system has not
     // reported the move yet.
     void Refresh(Entry &e);
-    // The frame's widths round a top-level window, as far as it is known.
-    static QMargins FrameMargins(const QWidget *top);
     static QWidget *FromHandle(qint32 handle);
 
     qint32 m_snapWidth = 10;

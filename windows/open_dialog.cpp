@@ -253,9 +253,11 @@ void OpenDialog::files_Click()
         m_pw->hide();
         return;
     }
-    const QString cache = ExistingPreview(FullPath(m_files->list(sel)));
-    const QImage picture = cache.isEmpty() ? QImage() : LoadPreviewPicture(cache);
-    if (cache.isEmpty() || picture.isNull()) {
+    // Read once: a file that is no regular file or does not decode gives no
+    // picture.
+    const QString cache = PreviewCachePath(FullPath(m_files->list(sel)));
+    const QImage picture = LoadPreviewPicture(cache);
+    if (picture.isNull()) {
         m_pw->hide();
         return;
     }
