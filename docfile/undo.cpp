@@ -448,24 +448,32 @@ bool UndoHistory::Crear(Document &doc, QString *error)
     return kept;
 }
 
-void UndoHistory::DropLevel(int level, bool removeFile)
+void UndoHistory::ForgetStored(int level, Level &l)
+{
+    if (l.written)
+        QFile::remove(LevelPath(level));
+    m_levelBytes -= l.fileBytes;
+    l.fileBytes = 0;
+    l.written = false;
+    HoldItems(l.ids, -1);
+    l.ids.clear();
+    if (m_last && m_last->level == level)
+        m_last.reset();
+}
+
+void UndoHistory::DropLevel(int level)
 {
     const auto it = m_levels.find(level);
     if (it == m_levels.end())
         return;
-    if (removeFile && it->second.written)
-        QFile::remove(LevelPath(level));
-    m_levelBytes -= it->second.fileBytes;
-    HoldItems(it->second.ids, -1);
-    if (m_last && m_last->level == level)
-        m_last.reset();
+    ForgetStored(level, it->second);
     m_levels.erase(it);
 }
 
 void UndoHistory::DropFrom(int level)
 {
     while (!m_levels.empty() && m_levels.rbegin()->first >= level)
-        DropLevel(m_levels.rbegin()->first, true);
+        DropLevel(m_levels.rbegin()->first);
 }
 
 qint64 UndoHistory::UsedBytes() const
@@ -489,24 +497,14 @@ bool UndoHistory::KeepWithinBound(int newest)
 {
     const qint64 bound = EffectiveBound();
     while (UsedBytes() > bound && !m_levels.empty() && m_levels.begin()->first < newest)
-        DropLevel(m_levels.begin()->first, true);
+        DropLevel(m_levels.begin()->first);
     if (UsedBytes() <= bound)
         return true;
     // The newest level alone does not fit: its file and pictures go, its
     // diagram stays in memory while it may.
     const auto it = m_levels.find(newest);
-    if (it == m_levels.end())
-        return false;
-    Level &l = it->second;
-    if (l.written)
-        QFile::remove(LevelPath(newest));
-    m_levelBytes -= l.fileBytes;
-    l.fileBytes = 0;
-    l.written = false;
-    HoldItems(l.ids, -1);
-    l.ids.clear();
-    if (m_last && m_last->level == newest)
-        m_last.reset();
+    if (it != m_levels.end())
+        ForgetStored(newest, it->second);
     return false;
 }
 

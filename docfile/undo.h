@@ -117,7 +117,10 @@ private:
     void NewItem(quint64 id, const QByteArray &bytes);
     quint64 PictureId(const QByteArray &bytes);
     void HoldItems(const std::vector<quint64> &ids, int sign);
-    void DropLevel(int level, bool removeFile);
+    // Removes the level's file and lets go of the store's items it holds;
+    // its diagram kept in memory stays.
+    void ForgetStored(int level, Level &l);
+    void DropLevel(int level);
     void DropFrom(int level);
     bool KeepWithinBound(int newest);
     qint64 EffectiveBound() const;
