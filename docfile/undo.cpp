@@ -228,12 +228,10 @@ UndoHistory::~UndoHistory()
     if (m_folder.isEmpty())
         return;
     UnregisterLevelFolder(m_folder);
-    const QDir dir(m_folder);
-    for (const QString &name : dir.entryList({QStringLiteral("qzm_undo_*.qzm")}, QDir::Files))
-        QFile::remove(dir.filePath(name));
+    RemoveLevelFiles();
     m_writer->Clear();
     m_writer->Stop();
-    dir.rmdir(QStringLiteral("store"));
+    QDir(m_folder).rmdir(QStringLiteral("store"));
     if (m_options.folder.isEmpty())
         QDir().rmdir(m_folder);
 }
@@ -644,6 +642,11 @@ void UndoHistory::Borrar(Document &doc)
     m_told = false;
     // Nothing is left writing into the folder while it is cleared.
     m_writer->Clear();
+    RemoveLevelFiles();
+}
+
+void UndoHistory::RemoveLevelFiles()
+{
     if (m_folder.isEmpty())
         return;
     const QDir dir(m_folder);

@@ -122,6 +122,8 @@ private:
     void ForgetStored(int level, Level &l);
     void DropLevel(int level);
     void DropFrom(int level);
+    // Removes every level file of the folder.
+    void RemoveLevelFiles();
     bool KeepWithinBound(int newest);
     qint64 EffectiveBound() const;
     void TrimMemory(const Document &doc);
