@@ -79,8 +79,6 @@ struct UndoHistory::Last
     qint64 backgroundSize = -1;
     QDateTime backgroundTime;
     QByteArray bytes;
-    std::vector<quint64> ids;
-    std::shared_ptr<const Memory> memory;
 };
 
 namespace {
@@ -383,17 +381,17 @@ bool UndoHistory::WriteLevel(Document &doc, int level, QString *error)
                       && m_last->revision == now.revision && m_last->settings == now.settings
                       && m_last->backgroundSize == now.backgroundSize
                       && m_last->backgroundTime == now.backgroundTime;
-    if (same) {
-        now.bytes = m_last->bytes;
-        now.ids = m_last->ids;
-        now.memory = m_last->memory;
-    } else {
-        now.memory = TakeMemory(doc, &now.ids);
-        now.bytes = LevelBytes(now.memory->source, &now.ids, error);
-    }
     Level l;
-    l.ids = now.ids;
-    l.memory = now.memory;
+    if (same) {
+        // The level below holds the same items and diagram.
+        const Level &below = m_levels.at(level - 1);
+        now.bytes = m_last->bytes;
+        l.ids = below.ids;
+        l.memory = below.memory;
+    } else {
+        l.memory = TakeMemory(doc, &l.ids);
+        now.bytes = LevelBytes(l.memory->source, &l.ids, error);
+    }
     HoldItems(l.ids, +1);
     // The level's new records and pictures go to the store together.
     if (!m_pending.empty()) {
