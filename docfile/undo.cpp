@@ -260,24 +260,23 @@ quint64 UndoHistory::PictureId(const QByteArray &bytes)
     const quint64 id = m_nextId++;
     m_byBuffer[held.constData()] = Picture{held, id};
     m_byId[id] = held.constData();
-    m_sizes[id] = held.size();
+    m_items[id].size = held.size();
     return id;
 }
 
 void UndoHistory::HoldItems(const std::vector<quint64> &ids, int sign)
 {
     for (quint64 id : ids) {
-        int &n = m_holders[id];
-        n += sign;
-        if (sign > 0 && n == 1) {
-            m_storeBytes += m_sizes[id];
+        Item &item = m_items[id];
+        item.holders += sign;
+        if (sign > 0 && item.holders == 1) {
+            m_storeBytes += item.size;
             const auto at = m_byId.find(id);
             if (at != m_byId.end())
                 m_pending.emplace_back(id, m_byBuffer[at->second].buffer);
-        } else if (n <= 0) {
-            m_storeBytes -= m_sizes[id];
-            m_holders.erase(id);
-            m_sizes.erase(id);
+        } else if (item.holders <= 0) {
+            m_storeBytes -= item.size;
+            m_items.erase(id);
             const auto at = m_byId.find(id);
             if (at != m_byId.end()) {
                 m_byBuffer.erase(at->second);
@@ -312,8 +311,7 @@ std::shared_ptr<const UndoHistory::Memory> UndoHistory::TakeMemory(const Documen
 
 void UndoHistory::NewItem(quint64 id, const QByteArray &bytes)
 {
-    m_sizes[id] = bytes.size();
-    m_holders[id] = 1;
+    m_items[id] = Item{1, bytes.size()};
     m_storeBytes += bytes.size();
     m_pending.emplace_back(id, bytes);
 }
@@ -631,8 +629,7 @@ void UndoHistory::Borrar(Document &doc)
     m_last.reset();
     m_byBuffer.clear();
     m_byId.clear();
-    m_holders.clear();
-    m_sizes.clear();
+    m_items.clear();
     m_storeBytes = 0;
     m_boxes.clear();
     m_pending.clear();

@@ -147,8 +147,12 @@ private:
     qint64 m_levelBytes = 0;
     // The store's items (box records and pictures) by number: how many
     // levels (and entries of m_boxes) hold each, and its size.
-    std::map<quint64, int> m_holders;
-    std::map<quint64, qint64> m_sizes;
+    struct Item
+    {
+        int holders = 0;
+        qint64 size = 0;
+    };
+    std::map<quint64, Item> m_items;
     qint64 m_storeBytes = 0;
     // Pictures by buffer: each buffer met gets a number, the buffer held so
     // that its address names no other bytes while the number is in use.
