@@ -35,8 +35,8 @@ struct UndoHistory::Memory
 
 struct UndoHistory::Level
 {
-    bool written = false;  // its file holds the level
-    qint64 fileBytes = 0;
+    qint64 fileBytes = 0;  // of its file; 0: no file holds the level
+    bool Written() const { return fileBytes > 0; }
     std::vector<quint64> ids;  // the store's items it holds (box records, pictures)
     std::shared_ptr<const Memory> memory;
 };
@@ -403,14 +403,13 @@ bool UndoHistory::WriteLevel(Document &doc, int level, QString *error)
             if (error)
                 *error = QStringLiteral("The private temporary folder could not be made.");
         } else if (WriteWholeFileUnsynced(LevelPath(level), now.bytes, &why)) {
-            l.written = true;
             l.fileBytes = now.bytes.size();
         } else if (error) {
             *error = WriteFailureText(why);
         }
     }
     m_levelBytes += l.fileBytes;
-    const bool written = l.written;
+    const bool written = l.Written();
     m_levels[level] = std::move(l);
     m_last = std::make_unique<Last>(std::move(now));
     return written;
@@ -444,11 +443,10 @@ bool UndoHistory::Crear(Document &doc, QString *error)
 
 void UndoHistory::ForgetStored(int level, Level &l)
 {
-    if (l.written)
+    if (l.Written())
         QFile::remove(LevelPath(level));
     m_levelBytes -= l.fileBytes;
     l.fileBytes = 0;
-    l.written = false;
     HoldItems(l.ids, -1);
     l.ids.clear();
     if (m_last && m_last->level == level)
@@ -555,7 +553,7 @@ int UndoHistory::LevelsInMemory() const
 bool UndoHistory::WaitForLevel(int level, QString *error)
 {
     const auto it = m_levels.find(level);
-    if (it == m_levels.end() || !it->second.written) {
+    if (it == m_levels.end() || !it->second.Written()) {
         if (error)
             *error = QStringLiteral("The level's file was not written.");
         return false;
