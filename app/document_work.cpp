@@ -41,7 +41,12 @@ void DocumentWork::Stop()
 
 rf::UndoHistory &DocumentWork::UndoLevels()
 {
-    if (!m_undo)
+    if (!m_undo) {
         m_undo = m_makeUndo ? m_makeUndo() : std::make_unique<rf::UndoHistory>();
+        // Made after Stop (a redraw while the window is taken apart or after
+        // the event loop ended): it starts no store thread either.
+        if (m_stopped)
+            m_undo->Stop();
+    }
     return *m_undo;
 }

@@ -35,8 +35,8 @@ struct UndoHistory::Memory
 
 struct UndoHistory::Level
 {
-    bool written = false;  // its file holds the level
-    qint64 fileBytes = 0;
+    qint64 fileBytes = 0;  // of its file; 0: no file holds the level
+    bool Written() const { return fileBytes > 0; }
     std::vector<quint64> ids;  // the store's items it holds (box records, pictures)
     std::shared_ptr<const Memory> memory;
 };
@@ -79,8 +79,6 @@ struct UndoHistory::Last
     qint64 backgroundSize = -1;
     QDateTime backgroundTime;
     QByteArray bytes;
-    std::vector<quint64> ids;
-    std::shared_ptr<const Memory> memory;
 };
 
 namespace {
@@ -228,12 +226,10 @@ UndoHistory::~UndoHistory()
     if (m_folder.isEmpty())
         return;
     UnregisterLevelFolder(m_folder);
-    const QDir dir(m_folder);
-    for (const QString &name : dir.entryList({QStringLiteral("qzm_undo_*.qzm")}, QDir::Files))
-        QFile::remove(dir.filePath(name));
+    RemoveLevelFiles();
     m_writer->Clear();
     m_writer->Stop();
-    dir.rmdir(QStringLiteral("store"));
+    QDir(m_folder).rmdir(QStringLiteral("store"));
     if (m_options.folder.isEmpty())
         QDir().rmdir(m_folder);
 }
@@ -264,24 +260,23 @@ quint64 UndoHistory::PictureId(const QByteArray &bytes)
     const quint64 id = m_nextId++;
     m_byBuffer[held.constData()] = Picture{held, id};
     m_byId[id] = held.constData();
-    m_sizes[id] = held.size();
+    m_items[id].size = held.size();
     return id;
 }
 
 void UndoHistory::HoldItems(const std::vector<quint64> &ids, int sign)
 {
     for (quint64 id : ids) {
-        int &n = m_holders[id];
-        n += sign;
-        if (sign > 0 && n == 1) {
-            m_storeBytes += m_sizes[id];
+        Item &item = m_items[id];
+        item.holders += sign;
+        if (sign > 0 && item.holders == 1) {
+            m_storeBytes += item.size;
             const auto at = m_byId.find(id);
             if (at != m_byId.end())
                 m_pending.emplace_back(id, m_byBuffer[at->second].buffer);
-        } else if (n <= 0) {
-            m_storeBytes -= m_sizes[id];
-            m_holders.erase(id);
-            m_sizes.erase(id);
+        } else if (item.holders <= 0) {
+            m_storeBytes -= item.size;
+            m_items.erase(id);
             const auto at = m_byId.find(id);
             if (at != m_byId.end()) {
                 m_byBuffer.erase(at->second);
@@ -316,8 +311,7 @@ std::shared_ptr<const UndoHistory::Memory> UndoHistory::TakeMemory(const Documen
 
 void UndoHistory::NewItem(quint64 id, const QByteArray &bytes)
 {
-    m_sizes[id] = bytes.size();
-    m_holders[id] = 1;
+    m_items[id] = Item{1, bytes.size()};
     m_storeBytes += bytes.size();
     m_pending.emplace_back(id, bytes);
 }
@@ -385,17 +379,17 @@ bool UndoHistory::WriteLevel(Document &doc, int level, QString *error)
                       && m_last->revision == now.revision && m_last->settings == now.settings
                       && m_last->backgroundSize == now.backgroundSize
                       && m_last->backgroundTime == now.backgroundTime;
-    if (same) {
-        now.bytes = m_last->bytes;
-        now.ids = m_last->ids;
-        now.memory = m_last->memory;
-    } else {
-        now.memory = TakeMemory(doc, &now.ids);
-        now.bytes = LevelBytes(now.memory->source, &now.ids, error);
-    }
     Level l;
-    l.ids = now.ids;
-    l.memory = now.memory;
+    if (same) {
+        // The level below holds the same items and diagram.
+        const Level &below = m_levels.at(level - 1);
+        now.bytes = m_last->bytes;
+        l.ids = below.ids;
+        l.memory = below.memory;
+    } else {
+        l.memory = TakeMemory(doc, &l.ids);
+        now.bytes = LevelBytes(l.memory->source, &l.ids, error);
+    }
     HoldItems(l.ids, +1);
     // The level's new records and pictures go to the store together.
     if (!m_pending.empty()) {
@@ -409,14 +403,13 @@ bool UndoHistory::WriteLevel(Document &doc, int level, QString *error)
             if (error)
                 *error = QStringLiteral("The private temporary folder could not be made.");
         } else if (WriteWholeFileUnsynced(LevelPath(level), now.bytes, &why)) {
-            l.written = true;
             l.fileBytes = now.bytes.size();
         } else if (error) {
             *error = WriteFailureText(why);
         }
     }
     m_levelBytes += l.fileBytes;
-    const bool written = l.written;
+    const bool written = l.Written();
     m_levels[level] = std::move(l);
     m_last = std::make_unique<Last>(std::move(now));
     return written;
@@ -448,24 +441,31 @@ bool UndoHistory::Crear(Document &doc, QString *error)
     return kept;
 }
 
-void UndoHistory::DropLevel(int level, bool removeFile)
+void UndoHistory::ForgetStored(int level, Level &l)
+{
+    if (l.Written())
+        QFile::remove(LevelPath(level));
+    m_levelBytes -= l.fileBytes;
+    l.fileBytes = 0;
+    HoldItems(l.ids, -1);
+    l.ids.clear();
+    if (m_last && m_last->level == level)
+        m_last.reset();
+}
+
+void UndoHistory::DropLevel(int level)
 {
     const auto it = m_levels.find(level);
     if (it == m_levels.end())
         return;
-    if (removeFile && it->second.written)
-        QFile::remove(LevelPath(level));
-    m_levelBytes -= it->second.fileBytes;
-    HoldItems(it->second.ids, -1);
-    if (m_last && m_last->level == level)
-        m_last.reset();
+    ForgetStored(level, it->second);
     m_levels.erase(it);
 }
 
 void UndoHistory::DropFrom(int level)
 {
     while (!m_levels.empty() && m_levels.rbegin()->first >= level)
-        DropLevel(m_levels.rbegin()->first, true);
+        DropLevel(m_levels.rbegin()->first);
 }
 
 qint64 UndoHistory::UsedBytes() const
@@ -489,24 +489,14 @@ bool UndoHistory::KeepWithinBound(int newest)
 {
     const qint64 bound = EffectiveBound();
     while (UsedBytes() > bound && !m_levels.empty() && m_levels.begin()->first < newest)
-        DropLevel(m_levels.begin()->first, true);
+        DropLevel(m_levels.begin()->first);
     if (UsedBytes() <= bound)
         return true;
     // The newest level alone does not fit: its file and pictures go, its
     // diagram stays in memory while it may.
     const auto it = m_levels.find(newest);
-    if (it == m_levels.end())
-        return false;
-    Level &l = it->second;
-    if (l.written)
-        QFile::remove(LevelPath(newest));
-    m_levelBytes -= l.fileBytes;
-    l.fileBytes = 0;
-    l.written = false;
-    HoldItems(l.ids, -1);
-    l.ids.clear();
-    if (m_last && m_last->level == newest)
-        m_last.reset();
+    if (it != m_levels.end())
+        ForgetStored(newest, it->second);
     return false;
 }
 
@@ -563,7 +553,7 @@ int UndoHistory::LevelsInMemory() const
 bool UndoHistory::WaitForLevel(int level, QString *error)
 {
     const auto it = m_levels.find(level);
-    if (it == m_levels.end() || !it->second.written) {
+    if (it == m_levels.end() || !it->second.Written()) {
         if (error)
             *error = QStringLiteral("The level's file was not written.");
         return false;
@@ -637,8 +627,7 @@ void UndoHistory::Borrar(Document &doc)
     m_last.reset();
     m_byBuffer.clear();
     m_byId.clear();
-    m_holders.clear();
-    m_sizes.clear();
+    m_items.clear();
     m_storeBytes = 0;
     m_boxes.clear();
     m_pending.clear();
@@ -646,6 +635,11 @@ void UndoHistory::Borrar(Document &doc)
     m_told = false;
     // Nothing is left writing into the folder while it is cleared.
     m_writer->Clear();
+    RemoveLevelFiles();
+}
+
+void UndoHistory::RemoveLevelFiles()
+{
     if (m_folder.isEmpty())
         return;
     const QDir dir(m_folder);

@@ -117,8 +117,13 @@ private:
     void NewItem(quint64 id, const QByteArray &bytes);
     quint64 PictureId(const QByteArray &bytes);
     void HoldItems(const std::vector<quint64> &ids, int sign);
-    void DropLevel(int level, bool removeFile);
+    // Removes the level's file and lets go of the store's items it holds;
+    // its diagram kept in memory stays.
+    void ForgetStored(int level, Level &l);
+    void DropLevel(int level);
     void DropFrom(int level);
+    // Removes every level file of the folder.
+    void RemoveLevelFiles();
     bool KeepWithinBound(int newest);
     qint64 EffectiveBound() const;
     void TrimMemory(const Document &doc);
@@ -142,8 +147,12 @@ private:
     qint64 m_levelBytes = 0;
     // The store's items (box records and pictures) by number: how many
     // levels (and entries of m_boxes) hold each, and its size.
-    std::map<quint64, int> m_holders;
-    std::map<quint64, qint64> m_sizes;
+    struct Item
+    {
+        int holders = 0;
+        qint64 size = 0;
+    };
+    std::map<quint64, Item> m_items;
     qint64 m_storeBytes = 0;
     // Pictures by buffer: each buffer met gets a number, the buffer held so
     // that its address names no other bytes while the number is in use.

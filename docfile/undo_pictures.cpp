@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QtEndian>
 
 #include <cstring>
 #include <mutex>
@@ -12,20 +13,6 @@ namespace rf {
 namespace {
 
 constexpr char kMark[8] = {'\0', 'r', 'f', 'u', 'n', 'd', 'o', '\0'};
-
-void PutU64(char *at, quint64 v)
-{
-    for (int i = 0; i < 8; ++i)
-        at[i] = char((v >> (8 * i)) & 0xFF);
-}
-
-quint64 GetU64(const char *at)
-{
-    quint64 v = 0;
-    for (int i = 0; i < 8; ++i)
-        v |= quint64(quint8(at[i])) << (8 * i);
-    return v;
-}
 
 struct Registry
 {
@@ -52,8 +39,8 @@ QByteArray LevelPictureRef(quint64 id, qint64 size)
 {
     QByteArray out(kLevelPictureRefSize, Qt::Uninitialized);
     std::memcpy(out.data(), kMark, sizeof kMark);
-    PutU64(out.data() + 8, id);
-    PutU64(out.data() + 16, quint64(size));
+    qToLittleEndian<quint64>(id, out.data() + 8);
+    qToLittleEndian<quint64>(quint64(size), out.data() + 16);
     return out;
 }
 
@@ -61,8 +48,8 @@ bool ParseLevelPictureRef(const QByteArray &bytes, quint64 *id, qint64 *size)
 {
     if (bytes.size() != kLevelPictureRefSize || std::memcmp(bytes.constData(), kMark, sizeof kMark) != 0)
         return false;
-    *id = GetU64(bytes.constData() + 8);
-    *size = qint64(GetU64(bytes.constData() + 16));
+    *id = qFromLittleEndian<quint64>(bytes.constData() + 8);
+    *size = qint64(qFromLittleEndian<quint64>(bytes.constData() + 16));
     return *size > 0;
 }
 

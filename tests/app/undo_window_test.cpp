@@ -136,3 +136,20 @@ TEST_F(UndoWindow, ALevelThatCannotBeWrittenIsToldOnceAfterTheRedraw)
     EXPECT_EQ(m_messages->log().size(), 1);
     form.reset();
 }
+
+// Guards: once the event loop has ended, a redraw that makes the window's
+// undo levels for the first time started a store thread that nothing
+// stopped before the window went. Its history takes no store work.
+TEST_F(UndoWindow, LevelsMadeAfterTheEventLoopEndedStartNoStoreWork)
+{
+    // Built, not yet shown: nothing has made its undo levels.
+    form = std::make_unique<Form1>(m_services);
+    ASSERT_TRUE(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
+    form->Show();
+    AddBoxes(*form, 2);
+    rf::UndoHistory &h = form->UndoLevels();
+    h.Store().Drain();
+    EXPECT_FALSE(h.Store().Running());
+    EXPECT_EQ(h.Store().StoredBytes(), 0);
+    form.reset();
+}
