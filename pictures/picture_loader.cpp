@@ -453,12 +453,11 @@ PictureNames &Names()
 
 // A box's picture from its bytes: the type their contents name. Where they
 // name none a decoder reads, or the loader they name refuses them, the type
-// of the file name they came from (`named`, or the one kept for the bytes
-// when `named` is null), as a file of that name is read.
-Picture DecodePicArray(const QByteArray &bytes, const DecodeControl &control, const QString &named = QString())
+// of the file name kept for the bytes, as a file of that name is read.
+Picture DecodePicArray(const QByteArray &bytes, const DecodeControl &control)
 {
     g_decoded.fetch_add(1, std::memory_order_relaxed);
-    const auto typeOfName = [&] { return named.isNull() ? Names().get(bytes) : PictureTypeOfName(named); };
+    const auto typeOfName = [&] { return Names().get(bytes); };
     const QString type = globalImage::DetectImageType(bytes);
     if (IsBuiltInType(type)) {
         const Picture p = globalImage::PictureFromBytes(bytes);
