@@ -503,7 +503,15 @@ Picture DecodeBoxPicture(const QByteArray &bytes, const DecodeControl &control)
 void NamePictureBytes(const QByteArray &bytes, const QString &name)
 {
     const QString type = PictureTypeOfName(name);
-    if (type.isEmpty() || bytes.isEmpty() || !Names().set(bytes, type))
+    if (type.isEmpty() || bytes.isEmpty())
+        return;
+    // Bytes whose contents name a common type, the name's own, are read as
+    // that type without a name kept: only the few leading bytes are looked
+    // at, with nothing hashed, as this runs for every picture box at every
+    // redraw.
+    if (IsBuiltInType(type) && globalImage::DetectImageType(bytes) == type)
+        return;
+    if (!Names().set(bytes, type))
         return;
     // A failure kept from before the name was known is read again.
     if (const Picture *kept = Cache().find(bytes); kept && !Decoded(*kept))
