@@ -335,11 +335,6 @@ QImage QtFromBytesJudged(const QByteArray &bytes)
 // Pictures decoded from bytes so far, on any thread.
 std::atomic<qint64> g_decoded{0};
 
-bool Decoded(const Picture &p)
-{
-    return !p.isNull() && !p.placeholder && p.errorNumber == kNoError && !p.skipped;
-}
-
 // Qt's reader on bytes of the picture type `type` (a file extension), the
 // size judged as above.
 QImage QtAsType(const QByteArray &bytes, const QString &type)
@@ -469,7 +464,7 @@ Picture DecodePicArray(const QByteArray &bytes, const DecodeControl &control)
         if (const QImage img = QtAsType(bytes, nameType); !img.isNull())
             return ImageResult(img);
         const Picture byName = FreeImageAsType(bytes, nameType, control);
-        return Decoded(byName) ? byName : p;
+        return byName.decoded() ? byName : p;
     }
     // PNG and the Netpbm and X types: Qt reads them itself.
     if (const QImage img = QtFromBytesJudged(bytes); !img.isNull())
@@ -514,7 +509,7 @@ void NamePictureBytes(const QByteArray &bytes, const QString &name)
     if (!Names().set(bytes, type))
         return;
     // A failure kept from before the name was known is read again.
-    if (const Picture *kept = Cache().find(bytes); kept && !Decoded(*kept))
+    if (const Picture *kept = Cache().find(bytes); kept && !kept->decoded())
         Cache().erase(bytes);
 }
 

@@ -56,6 +56,8 @@ struct Picture
     bool skipped = false;
 
     bool isNull() const { return image.isNull(); }
+    // The picture itself was read: not the placeholder, no error, not skipped.
+    bool decoded() const { return !isNull() && !placeholder && errorNumber == kNoError && !skipped; }
 };
 
 struct DecodeControl;
