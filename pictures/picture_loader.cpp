@@ -63,16 +63,19 @@ Picture ImageResult(const QImage &img)
 QString InvalidPictureText() { return QStringLiteral("Invalid picture"); }
 QString DllText() { return QStringLiteral("Error in loading DLL: libfreeimage.so.3"); }
 
-// Asks Qt's reader on bytes, the format taken from the contents.
+// Asks Qt's reader on bytes, the format taken from the contents, or
+// `format` (a file extension) when one is given.
 template <class Ask>
-auto AskReaderOnBytes(const QByteArray &bytes, Ask ask) -> decltype(ask(std::declval<QImageReader &>()))
+auto AskReaderOnBytes(const QByteArray &bytes, Ask ask, const QByteArray &format = QByteArray())
+    -> decltype(ask(std::declval<QImageReader &>()))
 {
     QBuffer buf;
     buf.setData(bytes);
     if (!buf.open(QIODevice::ReadOnly))
         return {};
-    QImageReader reader(&buf);
-    reader.setDecideFormatFromContent(true);
+    QImageReader reader(&buf, format);
+    if (format.isEmpty())
+        reader.setDecideFormatFromContent(true);
     return ask(reader);
 }
 
@@ -339,12 +342,7 @@ std::atomic<qint64> g_decoded{0};
 // size judged as above.
 QImage QtAsType(const QByteArray &bytes, const QString &type)
 {
-    QBuffer buf;
-    buf.setData(bytes);
-    if (!buf.open(QIODevice::ReadOnly))
-        return {};
-    QImageReader reader(&buf, type.toLatin1());
-    return ReadJudged(reader);
+    return AskReaderOnBytes(bytes, ReadJudged, type.toLatin1());
 }
 
 // FreeImage's answer, with a file name of the type `type` (when not empty)
