@@ -366,6 +366,19 @@ QString PictureTypeOfName(const QString &name)
     return BuiltInExtensions().contains(ext) || FreeImageExtensions().contains(ext) ? ext : QString();
 }
 
+// Whether bytes are read the same with the name's `type` kept for them or
+// without: their contents name that type themselves. A common type (a
+// ".jpeg" name is a JPEG's as well) the name's own is then not tried again
+// when its reader refuses the bytes; a PNG's signature is one FreeImage
+// goes by before any name.
+bool ContentsNameTheType(const QByteArray &bytes, const QString &type)
+{
+    if (type == QLatin1String("png"))
+        return bytes.startsWith(QByteArrayView("\x89PNG\r\n\x1A\n"));
+    const QString own = type == QLatin1String("jpeg") ? QStringLiteral("jpg") : type;
+    return IsBuiltInType(own) && globalImage::DetectImageType(bytes) == own;
+}
+
 // The type that the file name a box's picture came from gives its bytes
 // (the box's `PictureName`), for bytes whose contents name no type a
 // decoder reads: an uncompressed Targa starts like a cursor, a Photo CD
@@ -498,11 +511,9 @@ void NamePictureBytes(const QByteArray &bytes, const QString &name)
     const QString type = PictureTypeOfName(name);
     if (type.isEmpty() || bytes.isEmpty())
         return;
-    // Bytes whose contents name a common type, the name's own, are read as
-    // that type without a name kept: only the few leading bytes are looked
-    // at, with nothing hashed, as this runs for every picture box at every
-    // redraw.
-    if (IsBuiltInType(type) && globalImage::DetectImageType(bytes) == type)
+    // Only the few leading bytes are looked at, with nothing hashed, for
+    // the common case: this runs for every picture box at every redraw.
+    if (ContentsNameTheType(bytes, type))
         return;
     if (!Names().set(bytes, type))
         return;

@@ -76,8 +76,9 @@ Picture DecodeBoxPicture(const QByteArray &bytes, const DecodeControl &control);
 // picture is read as the type of that name's extension, as the file itself
 // is. A failure already kept for the bytes is then forgotten, to be read
 // again. Names without a picture type are not kept, nor a name of the type
-// the contents name themselves (a JPEG named ".jpg"): that costs only a
-// look at the leading bytes, so it may run at every redraw.
+// the contents name themselves (a JPEG named ".jpg" or ".jpeg", a PNG named
+// ".png"): that costs only a look at the leading bytes, so it may run at
+// every redraw.
 void NamePictureBytes(const QByteArray &bytes, const QString &name);
 
 // The size filter of picture files: "imagesizefilter" and
