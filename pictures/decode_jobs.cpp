@@ -94,8 +94,7 @@ void DecodeThreads::Run(DecodeJob &job, const DecodeControl &base)
         wanted = job.wanted;
     }
     std::vector<std::pair<PictureCopyForm, QImage>> made;
-    const bool decoded = !result.isNull() && !result.placeholder && result.errorNumber == kNoError && !result.skipped;
-    if (decoded && !job.stop.load()) {
+    if (result.decoded() && !job.stop.load()) {
         for (const PictureCopyForm &form : wanted)
             made.emplace_back(form, StretchedPicture(result.image, form));
     }

@@ -63,16 +63,19 @@ Picture ImageResult(const QImage &img)
 QString InvalidPictureText() { return QStringLiteral("Invalid picture"); }
 QString DllText() { return QStringLiteral("Error in loading DLL: libfreeimage.so.3"); }
 
-// Asks Qt's reader on bytes, the format taken from the contents.
+// Asks Qt's reader on bytes, the format taken from the contents, or
+// `format` (a file extension) when one is given.
 template <class Ask>
-auto AskReaderOnBytes(const QByteArray &bytes, Ask ask) -> decltype(ask(std::declval<QImageReader &>()))
+auto AskReaderOnBytes(const QByteArray &bytes, Ask ask, const QByteArray &format = QByteArray())
+    -> decltype(ask(std::declval<QImageReader &>()))
 {
     QBuffer buf;
     buf.setData(bytes);
     if (!buf.open(QIODevice::ReadOnly))
         return {};
-    QImageReader reader(&buf);
-    reader.setDecideFormatFromContent(true);
+    QImageReader reader(&buf, format);
+    if (format.isEmpty())
+        reader.setDecideFormatFromContent(true);
     return ask(reader);
 }
 
@@ -335,21 +338,11 @@ QImage QtFromBytesJudged(const QByteArray &bytes)
 // Pictures decoded from bytes so far, on any thread.
 std::atomic<qint64> g_decoded{0};
 
-bool Decoded(const Picture &p)
-{
-    return !p.isNull() && !p.placeholder && p.errorNumber == kNoError && !p.skipped;
-}
-
 // Qt's reader on bytes of the picture type `type` (a file extension), the
 // size judged as above.
 QImage QtAsType(const QByteArray &bytes, const QString &type)
 {
-    QBuffer buf;
-    buf.setData(bytes);
-    if (!buf.open(QIODevice::ReadOnly))
-        return {};
-    QImageReader reader(&buf, type.toLatin1());
-    return ReadJudged(reader);
+    return AskReaderOnBytes(bytes, ReadJudged, type.toLatin1());
 }
 
 // FreeImage's answer, with a file name of the type `type` (when not empty)
@@ -371,6 +364,19 @@ QString PictureTypeOfName(const QString &name)
 {
     const QString ext = globalImage::GetExtension(name).toLower();
     return BuiltInExtensions().contains(ext) || FreeImageExtensions().contains(ext) ? ext : QString();
+}
+
+// Whether bytes are read the same with the name's `type` kept for them or
+// without: their contents name that type themselves. A common type (a
+// ".jpeg" name is a JPEG's as well) the name's own is then not tried again
+// when its reader refuses the bytes; a PNG's signature is one FreeImage
+// goes by before any name.
+bool ContentsNameTheType(const QByteArray &bytes, const QString &type)
+{
+    if (type == QLatin1String("png"))
+        return bytes.startsWith(QByteArrayView("\x89PNG\r\n\x1A\n"));
+    const QString own = type == QLatin1String("jpeg") ? QStringLiteral("jpg") : type;
+    return IsBuiltInType(own) && globalImage::DetectImageType(bytes) == own;
 }
 
 // The type that the file name a box's picture came from gives its bytes
@@ -453,12 +459,11 @@ PictureNames &Names()
 
 // A box's picture from its bytes: the type their contents name. Where they
 // name none a decoder reads, or the loader they name refuses them, the type
-// of the file name they came from (`named`, or the one kept for the bytes
-// when `named` is null), as a file of that name is read.
-Picture DecodePicArray(const QByteArray &bytes, const DecodeControl &control, const QString &named = QString())
+// of the file name kept for the bytes, as a file of that name is read.
+Picture DecodePicArray(const QByteArray &bytes, const DecodeControl &control)
 {
     g_decoded.fetch_add(1, std::memory_order_relaxed);
-    const auto typeOfName = [&] { return named.isNull() ? Names().get(bytes) : PictureTypeOfName(named); };
+    const auto typeOfName = [&] { return Names().get(bytes); };
     const QString type = globalImage::DetectImageType(bytes);
     if (IsBuiltInType(type)) {
         const Picture p = globalImage::PictureFromBytes(bytes);
@@ -470,7 +475,7 @@ Picture DecodePicArray(const QByteArray &bytes, const DecodeControl &control, co
         if (const QImage img = QtAsType(bytes, nameType); !img.isNull())
             return ImageResult(img);
         const Picture byName = FreeImageAsType(bytes, nameType, control);
-        return Decoded(byName) ? byName : p;
+        return byName.decoded() ? byName : p;
     }
     // PNG and the Netpbm and X types: Qt reads them itself.
     if (const QImage img = QtFromBytesJudged(bytes); !img.isNull())
@@ -504,10 +509,16 @@ Picture DecodeBoxPicture(const QByteArray &bytes, const DecodeControl &control)
 void NamePictureBytes(const QByteArray &bytes, const QString &name)
 {
     const QString type = PictureTypeOfName(name);
-    if (type.isEmpty() || bytes.isEmpty() || !Names().set(bytes, type))
+    if (type.isEmpty() || bytes.isEmpty())
+        return;
+    // Only the few leading bytes are looked at, with nothing hashed, for
+    // the common case: this runs for every picture box at every redraw.
+    if (ContentsNameTheType(bytes, type))
+        return;
+    if (!Names().set(bytes, type))
         return;
     // A failure kept from before the name was known is read again.
-    if (const Picture *kept = Cache().find(bytes); kept && !Decoded(*kept))
+    if (const Picture *kept = Cache().find(bytes); kept && !kept->decoded())
         Cache().erase(bytes);
 }
 

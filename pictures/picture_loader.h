@@ -56,6 +56,8 @@ struct Picture
     bool skipped = false;
 
     bool isNull() const { return image.isNull(); }
+    // The picture itself was read: not the placeholder, no error, not skipped.
+    bool decoded() const { return !isNull() && !placeholder && errorNumber == kNoError && !skipped; }
 };
 
 struct DecodeControl;
@@ -73,7 +75,10 @@ Picture DecodeBoxPicture(const QByteArray &bytes, const DecodeControl &control);
 // image has no signature) or the decoder of that type refuses them, the
 // picture is read as the type of that name's extension, as the file itself
 // is. A failure already kept for the bytes is then forgotten, to be read
-// again. Names without a picture type are not kept.
+// again. Names without a picture type are not kept, nor a name of the type
+// the contents name themselves (a JPEG named ".jpg" or ".jpeg", a PNG named
+// ".png"): that costs only a look at the leading bytes, so it may run at
+// every redraw.
 void NamePictureBytes(const QByteArray &bytes, const QString &name);
 
 // The size filter of picture files: "imagesizefilter" and
@@ -147,7 +152,8 @@ Picture LoadImageFile(const QString &path, const rf::pictures::DocumentThumbnail
 // the others through Qt where it reads them and FreeImage otherwise (error
 // kErrInvalidPicture for bytes nobody reads, kErrDllNotLoaded when FreeImage
 // would be needed and is missing). Where that gives no picture, the type of
-// `name` (the file the bytes came from, kept by NamePictureBytes) is tried.
+// `name` (the file the bytes came from, kept by NamePictureBytes) is tried,
+// unless it is the type the contents name themselves.
 // Results are kept in a bounded cache keyed by the bytes, so rebuilding the
 // same bytes again costs no decoding. While a batch of pictures is current
 // (picture_batch.h), bytes it took on come from it: its result, or a

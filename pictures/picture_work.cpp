@@ -146,10 +146,8 @@ void PictureWork::TellListeners()
 
 void PictureWork::Stop()
 {
-    for (const auto &job : m_pictures)
-        job->stop.store(true);
-    for (const auto &job : m_files)
-        job->stop.store(true);
+    // Every job of the background was started on the threads, which stop
+    // it.
     m_threads.Stop();
     m_pictures.clear();
     m_files.clear();

@@ -59,27 +59,21 @@ void BandPool::Together(int helpers, const std::function<void()> &work)
     // seen by the caller.
     std::mutex lock;
     std::condition_variable ended;
-    int running = 0;
-    for (int i = 0; i < std::min(helpers, MaxHelpers()); ++i) {
-        {
-            std::lock_guard<std::mutex> locker(lock);
-            ++running;
-        }
-        const bool started = m_threads->TryStart([&] {
-            work();
-            std::lock_guard<std::mutex> locker(lock);
-            --running;
-            ended.notify_all();
-        });
-        if (!started) {
-            std::lock_guard<std::mutex> locker(lock);
-            --running;
-            break;
-        }
-    }
+    int finished = 0;
+    const auto helper = [&] {
+        work();
+        std::lock_guard<std::mutex> locker(lock);
+        ++finished;
+        ended.notify_all();
+    };
+    // Counted on this thread only: a helper that could not start is never
+    // counted.
+    int started = 0;
+    while (started < std::min(helpers, MaxHelpers()) && m_threads->TryStart(helper))
+        ++started;
     work();
     std::unique_lock<std::mutex> locker(lock);
-    ended.wait(locker, [&] { return running == 0; });
+    ended.wait(locker, [&] { return finished == started; });
 }
 
 std::shared_ptr<BandPool> BandPool::Share()

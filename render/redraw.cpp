@@ -59,7 +59,8 @@ WantedPictures CurrentPictures(const Document &doc, const RedrawHost &hooks, boo
                 forms.append(*shadow);
         }
         // The type of the file the picture came from, for bytes that do
-        // not tell their own.
+        // not tell their own; for the rest only their leading bytes are
+        // looked at.
         pictures::NamePictureBytes(b.PicArray, b.PictureName);
         wanted.pictures.append(b.PicArray);
         wanted.copies.append(forms);
