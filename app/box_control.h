@@ -76,6 +76,10 @@ public:
     // What may be drawn over box `index`'s place on the page after the box's
     // turn, before its face is drawn (BoxFaces::PageChangesUnder).
     virtual PageAfterTurn PageChangesUnder(int index) = 0;
+    // The box drew on the page outside a redraw, within `r` (page pixels),
+    // changing the page picture's cache key from `keyBefore` to `keyAfter`:
+    // the next redraw draws that place again (render/kept_page.h).
+    virtual void PageDrawnOn(qint64 keyBefore, qint64 keyAfter, const QRect &r) = 0;
     // The mouse and keys on box `index`, for the page's input.
     virtual void BoxMouseDown(int index, int Button, int Shift, float X, float Y) = 0;
     virtual void BoxMouseMove(int index, int Button, int Shift, float X, float Y) = 0;
@@ -248,9 +252,6 @@ public:
 
     // ---- operations ----
     Q_INVOKABLE void UpdateCtl();
-    // UpdateCtl on a page that holds the box's shape already: the face and
-    // the decorations only.
-    void UpdateFace();
     Q_INVOKABLE void TransparentBack();
     Q_INVOKABLE void errCtl();
     Q_INVOKABLE void VisibleDraggers(bool vdValue);
@@ -305,6 +306,11 @@ public:
     const Decoration &dragger(int i) const { return m_dragger.at(size_t(i)); }
     // True while a repaint of the face waits until it is shown or read.
     bool FacePending() const { return m_faceStale; }
+    // The face needs no turn of its own in the next redraw: its last repaint
+    // was its turn in a redraw (drawn, or waiting to be drawn as that turn
+    // left it), and the box's own values are those it was drawn from. A box
+    // that does not repaint (LetUpdate off) needs none either.
+    bool FaceSettled() const;
     // A face waiting to put back the grid dots of the redraw under way
     // takes the page now, before the dots, which the page will not record.
     void TakePageBeforeDots();
@@ -404,15 +410,11 @@ private:
     // A repaint's fill and copy of the page, drawn now for a face drawn
     // later: the face then shows the page as it was at the repaint.
     void TakePageUnder();
-    // True when the fill and page copy taken are what a kept redraw takes
-    // now: taken before the page's last grid dots (in their redraw or in a
-    // kept one since), with neither the page nor the face drawn on since.
-    bool TakenBeforeDots() const;
     // What the page's last grid dots covered, or null.
     const rf::render::GridDotsUnder *PageDots() const;
     // The grid drawing (GridDotsUnder::Generation) that comes over the box
-    // after this repaint's turn: the redraw's next, or in a kept redraw the
-    // page's last; 0 when the page records none.
+    // after this repaint's turn in a redraw (GridDotsUnder::Upcoming); 0
+    // when the page records none.
     quint64 DotsAfterTurn() const;
     // The box's Visible on the page.
     void SetShown(bool v);
@@ -432,17 +434,13 @@ private:
     int m_paintCount = 0;
     bool m_faceStale = false;
     bool m_pageTaken = false;  // the pending face holds its fill and page copy
-    // A kept redraw's repaint: the page holds the grid dots already, and the
-    // face copies it as it was before them (GridDotsUnder).
-    bool m_beforeDots = false;
-    // The face's fill and page copy taken (m_pageTaken) show the page before
-    // the grid drawing of this generation (GridDotsUnder::Generation), and
-    // the face's cache key right after; 0: not known.
-    quint64 m_takenBefore = 0;
     // The pending face, copied from the page when it is drawn, puts back
     // what the grid dots of this generation covered; 0: none.
     quint64 m_putBackDots = 0;
-    qint64 m_takenFaceKey = 0;
+    // The last repaint was the box's turn in a redraw (FaceSettled), and
+    // the face's cache key once drawn (or taken) for it.
+    bool m_turnTaken = false;
+    qint64 m_faceKey = 0;
     bool m_pressed = false;
     // What the face was last drawn from, once a repaint drew it.
     std::optional<FaceInputs> m_faceInputs;

@@ -8,6 +8,7 @@
 #include "graphics/fittext.h"
 #include "platform/rounding.h"
 #include "render/borders.h"
+#include "render/kept_page.h"
 #include "render/redraw.h"
 #include "render/shapes.h"
 
@@ -160,13 +161,6 @@ void qzmBox::UpdateCtl()
     DoUpdateCtl(!m_host->PageShapesLater());
 }
 
-void qzmBox::UpdateFace()
-{
-    const bool before = std::exchange(m_beforeDots, true);
-    DoUpdateCtl(false);
-    m_beforeDots = before;
-}
-
 void qzmBox::DoUpdateCtl(bool shapeOnPage)
 {
     const rf::Document &d = doc();
@@ -192,12 +186,12 @@ void qzmBox::DoUpdateCtl(bool shapeOnPage)
     // box's shape), its fill and the page under it are taken now. While a
     // whole diagram comes in outside a redraw, the closing redraw repaints
     // the box anyway.
-    // A kept redraw leaves a face taken at the last one as it is: it holds
-    // what the kept redraw would take.
     // Outside a redraw, a box whose own values are those its face was drawn
     // from keeps that face (and the page its shape): a change of selection
     // repaints every box, and the page under them now holds what was drawn
-    // after their turn.
+    // after their turn. So it does while many boxes change before a redraw:
+    // the redraw gives a turn to the boxes whose place on the page it draws
+    // again, and to those whose faces wait for one (FaceSettled).
     FaceInputs inputs = CurrentFaceInputs();
     if (FaceKept(inputs)) {
         // A face still waiting is drawn now in sight, as it was left to be.
@@ -207,15 +201,15 @@ void qzmBox::DoUpdateCtl(bool shapeOnPage)
         return;
     }
     m_faceInputs = std::move(inputs);
+    m_turnTaken = m_host->Redrawing();
     if (shapeOnPage)
         DrawShapeOnPage();
-    const bool keepTaken = m_beforeDots && m_pageTaken && TakenBeforeDots();
     m_faceStale = true;
-    m_pageTaken = keepTaken;
+    m_pageTaken = false;
     m_putBackDots = 0;
     if (!m_host->DrawFacesLater() && isVisible() && m_host->PageViewRect().intersects(geometry())) {
         FlushFace();
-    } else if (!keepTaken && !m_host->PageShapesLater()) {
+    } else if (!m_host->PageShapesLater()) {
         // Only the redraw's grid dots to come over the box: the face, drawn
         // later, copies the page then and puts back what the dots covered
         // (those this redraw draws, or in a kept one those on the page).
@@ -283,11 +277,22 @@ qzmBox::FaceInputs qzmBox::CurrentFaceInputs() const
 
 bool qzmBox::FaceKept(const FaceInputs &inputs) const
 {
-    // In a redraw, or while a diagram comes in, the page is drawn anew
-    // under the box.
-    if (!m_faceInputs || m_beforeDots || m_host->Redrawing() || m_host->DrawFacesLater())
+    // In a redraw the page is drawn anew under the box.
+    if (!m_faceInputs || m_host->Redrawing())
         return false;
     return *m_faceInputs == inputs && (!m_image.isNull() || m_faceStale);
+}
+
+bool qzmBox::FaceSettled() const
+{
+    const rf::Document &d = doc();
+    if (!d.IsValidIndex(m_index) || !d.Box(m_index).LetUpdate)
+        return true;
+    if (!m_turnTaken || !m_faceInputs || !(*m_faceInputs == CurrentFaceInputs()))
+        return false;
+    // Nothing drew on the face since (a caller drawing on its surface). A
+    // face still to be drawn from the page draws all of it then.
+    return m_image.isNull() || (m_faceStale && !m_pageTaken) || m_image.cacheKey() == m_faceKey;
 }
 
 void qzmBox::FlushFace()
@@ -308,6 +313,7 @@ void qzmBox::FlushFace()
         FillAndCopyPageUnder();
     m_putBackDots = 0;
     DrawCaption();
+    m_faceKey = m_image.cacheKey();
 }
 
 void qzmBox::TakePageBeforeDots()
@@ -327,8 +333,7 @@ void qzmBox::TakePageUnder()
     EnsureFaceImage();
     FillAndCopyPageUnder();
     m_pageTaken = true;
-    m_takenBefore = DotsAfterTurn();
-    m_takenFaceKey = m_image.cacheKey();
+    m_faceKey = m_image.cacheKey();
 }
 
 const rf::render::GridDotsUnder *qzmBox::PageDots() const
@@ -339,17 +344,10 @@ const rf::render::GridDotsUnder *qzmBox::PageDots() const
 
 quint64 qzmBox::DotsAfterTurn() const
 {
-    // In a redraw the dots come after the boxes, as the next drawing; in a
-    // kept redraw they are the page's last.
+    // In a redraw the dots come after the boxes: the next drawing, or the
+    // same one where the redraw draws them again in part of the page.
     const rf::render::GridDotsUnder *dots = PageDots();
-    return !dots ? 0 : m_beforeDots ? dots->Generation() : dots->Generation() + 1;
-}
-
-bool qzmBox::TakenBeforeDots() const
-{
-    const rf::render::GridDotsUnder *dots = PageDots();
-    return dots && m_takenBefore != 0 && m_takenBefore == dots->Generation() && dots->Holds(m_host->Page()->Image())
-           && m_image.cacheKey() == m_takenFaceKey;
+    return dots ? dots->Upcoming() : 0;
 }
 
 void qzmBox::TransparentBack()
@@ -357,6 +355,9 @@ void qzmBox::TransparentBack()
     FlushFace();
     DrawShapeOnPage();
     CopyPageUnder();
+    // The face now shows the page as it is, not as a redraw's turn left it.
+    if (!m_host->Redrawing())
+        m_turnTaken = false;
 }
 
 void qzmBox::DrawShapeOnPage()
@@ -369,14 +370,22 @@ void qzmBox::DrawShapeOnPage()
     try {
         rf::clsCont *surface = m_host->PageSurface();
         if (surface && !b.TRANSPARENT && b.BackStyle == 1 && !b.UsePicture) {
+            BoxPage *page = m_host->Page();
+            const qint64 before = page ? page->Image().cacheKey() : 0;
             rf::render::DibujarFormaCuadro(doc(), *surface, m_index);
             rf::render::RedibujarBordeCuadro(doc(), *surface, m_index);
             // The page shows again what the shape and the border cover: a
             // shape's outline may reach a pixel beyond the box, a border
             // further.
             const int out = int(std::ceil(rf::render::BorderReach(doc(), m_index) / kTw)) + 1;
-            if (BoxPage *page = m_host->Page())
-                page->Widget()->update(geometry().adjusted(-out, -out, out, out));
+            const QRect drawn = geometry().adjusted(-out, -out, out, out);
+            if (page) {
+                page->Widget()->update(drawn);
+                // Outside a redraw the next one draws that place again.
+                if (!m_host->Redrawing())
+                    m_host->PageDrawnOn(before, page->Image().cacheKey(),
+                                        rf::render::KeptPage::BoxTurnReach(doc(), m_index) | drawn);
+            }
         }
     } catch (const std::exception &) {
         // No page or no surface: the repaint goes on.
@@ -419,9 +428,7 @@ void qzmBox::CopyPageUnder()
             // face drawn after its redraw, while those dots are the page's
             // last (no later redraw drew others).
             const rf::render::GridDotsUnder *dots = PageDots();
-            if (dots
-                && ((m_beforeDots && dots->Holds(page))
-                    || (m_putBackDots != 0 && dots->Generation() == m_putBackDots)))
+            if (dots && m_putBackDots != 0 && dots->Generation() == m_putBackDots)
                 dots->PutBack(m_image, under.topLeft());
         }
     } catch (const std::exception &) {

@@ -59,6 +59,10 @@ public:
     bool PageShapesLater() override { return m_form.PageShapesLater(); }
     bool Redrawing() override { return m_form.RedrawsUnderWay() > 0; }
     PageAfterTurn PageChangesUnder(int index) override { return m_form.PageChangesUnder(index); }
+    void PageDrawnOn(qint64 keyBefore, qint64 keyAfter, const QRect &r) override
+    {
+        m_form.PageDrawnOutsideRedraw(keyBefore, keyAfter, r);
+    }
     QRect PageViewRect() override { return m_form.PageViewRect(); }
     void BoxMouseDown(int index, int Button, int Shift, float X, float Y) override
     {

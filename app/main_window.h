@@ -359,6 +359,10 @@ public:
     // The same redraw on the screen surface, its failures returned instead
     // of shown (for a command that tells its messages when it is over).
     rf::Notices RedibujarSinAvisar(bool SinCuadricula, int NumOpt, bool SinFondo);
+    // Something drew on the page picture outside a redraw, within `r` (page
+    // pixels), changing its cache key from `keyBefore` to `keyAfter`: the
+    // next redraw draws that place again.
+    void PageDrawnOutsideRedraw(qint64 keyBefore, qint64 keyAfter, const QRect &r);
     Q_INVOKABLE void RedibujarTodo(const QVariant &Disp, bool SinCuadricula = false,
                                    int NumOpt = rf::kRedrawOrdinary, bool SinFondo = false);
     Q_INVOKABLE void RedibujarTodo();

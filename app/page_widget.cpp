@@ -4,6 +4,7 @@
 #include "model/document.h"
 #include "graphics/surface.h"
 #include "render/redraw.h"
+#include "platform/bands.h"
 #include "platform/rounding.h"
 
 #include <QHelpEvent>
@@ -46,6 +47,40 @@ void PageWidget::Cls()
 {
     m_image.Fill(rf::OleColorToQColor(m_backColor));
     update();
+}
+
+void PageWidget::FillWithin(const QRegion &region)
+{
+    QImage &img = m_image.Image();
+    if (img.isNull() || region.isEmpty())
+        return;
+    if (img.depth() != 32) {
+        QPainter p(&img);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.setClipRegion(region);
+        p.fillRect(img.rect(), rf::OleColorToQColor(m_backColor));
+        return;
+    }
+    // The pixel QImage::fill gives for the colour.
+    QImage one(1, 1, img.format());
+    one.fill(rf::OleColorToQColor(m_backColor));
+    const quint32 value = *reinterpret_cast<const quint32 *>(one.constBits());
+    uchar *const bits = img.bits();
+    const qsizetype stride = img.bytesPerLine();
+    for (const QRect &r : region) {
+        const QRect area = r.intersected(img.rect());
+        if (area.isEmpty())
+            continue;
+        // Bands of a megabyte or more are worth a core of their own.
+        const int minRows = std::max(1, int((qint64(1) << 20) / std::max<qint64>(1, qint64(area.width()) * 4)));
+        rf::InBands(area.height(), minRows, [&](int first, int last) {
+            for (int y = area.top() + first; y < area.top() + last; ++y) {
+                auto *row = reinterpret_cast<quint32 *>(bits + stride * y);
+                std::fill(row + area.left(), row + area.left() + area.width(), value);
+            }
+        });
+    }
+    update(region.boundingRect());
 }
 
 float PageWidget::ScaleWidth() const

@@ -13,6 +13,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QRegion>
 #include <QWidget>
 
 #include <vector>
@@ -48,6 +49,9 @@ public:
 
     // Clears the picture to the back colour (`Cls`).
     Q_INVOKABLE void Cls();
+    // Clears `region` of the picture (page pixels) to the back colour, the
+    // rest left as it is: a redraw drawing again part of the page.
+    void FillWithin(const QRegion &region);
 
     // Makes the picture the widget's size now (a hidden widget gets its
     // resize event only when shown; the picture must not wait for it).

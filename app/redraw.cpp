@@ -9,6 +9,7 @@
 #include "graphics/surface.h"
 #include "platform/rounding.h"
 #include "render/borders.h"
+#include "render/kept_page.h"
 #include "render/redraw.h"
 #include "render/shadows.h"
 #include "render/shapes.h"
@@ -47,6 +48,12 @@ rf::Notices Form1::RedibujarSinAvisar(bool SinCuadricula, int NumOpt, bool SinFo
     rf::Notices failures = rf::render::RedibujarTodo(*m_doc, *cCont(), RedrawHost(), SinCuadricula, NumOpt, SinFondo);
     m_ui.cont->update();
     return failures;
+}
+
+void Form1::PageDrawnOutsideRedraw(qint64 keyBefore, qint64 keyAfter, const QRect &r)
+{
+    if (rf::render::KeptPage *kept = RedrawHost().Kept())
+        kept->PageWritten(keyBefore, keyAfter, r);
 }
 
 int Form1::RedrawsUnderWay() const

@@ -17,9 +17,14 @@
 // its shortcut, of one box (PasteOneBox) and of every box of the diagram
 // (PasteAllBoxes, which doubles it).
 //
-// The rows ending in BusyPage (ArrowKey, ClickBox, DragEnd, CaptionEdit and
-// both pastes) time the same edit on a busy page: the same boxes with the
+// The rows ending in BusyPage (ArrowKey, MoveAllRight, ClickBox, DragEnd,
+// CaptionEdit, both pastes, SelectAllDelete and the Ctrl+Z rows Undo and
+// UndoFiveInARow) time the same edit on a busy page: the same boxes with the
 // grid shown, painted, and a photo in every 25th box.
+//
+// Ctrl+Z is timed after one box moved by an arrow key (Undo), and five
+// times in a row after a box moved by five keys, each Ctrl+Z on its own
+// (UndoFiveInARow); either way the Ctrl key's own press is timed with it.
 //
 // Beside the rows, a bare Qt main window with a menu bar and a tool bar is
 // started and repainted in the same run, as the reference.
@@ -40,6 +45,8 @@
 //
 // Run one row at a time for quiet figures, e.g.
 //   ./bench/window_bench --benchmark_filter='Window_ArrowKey/boxes:5000'
+// With WINDOW_BENCH_DOCUMENTS naming a folder, the documents are written
+// there once and used again by later runs.
 #include "app/form_print.h"
 #include "app/main_window.h"
 #include "app/page_widget.h"
@@ -91,10 +98,14 @@ namespace {
 
 constexpr int kColumns = 100;
 
+// The benchmark's documents and outputs: a temporary folder of the run, or
+// the folder WINDOW_BENCH_DOCUMENTS names, where documents written by an
+// earlier run are used again (rounds of a comparison then skip making them).
 QDir &Work()
 {
     static QTemporaryDir dir;
-    static QDir d(dir.path());
+    static QDir d(qEnvironmentVariableIsSet("WINDOW_BENCH_DOCUMENTS") ? qEnvironmentVariable("WINDOW_BENCH_DOCUMENTS")
+                                                                      : dir.path());
     return d;
 }
 
@@ -389,29 +400,70 @@ void ArrowKeyOn(benchmark::State &state, bool busy)
 
 ON_BOTH_PAGES(ArrowKey, ArrowKeyOn)
 
-// Ctrl+Z on the grid, timed by `time`.
-void UndoOnGrid(benchmark::State &state, void (*time)(benchmark::State &, Window &))
+// Ctrl+Z on the grid (on a busy page when `busy`), timed by `time`.
+void UndoOnGrid(benchmark::State &state, void (*time)(benchmark::State &, Window &), bool busy = false)
 {
     const int n = int(state.range(0));
-    Window w(Document(n));
+    Window w(Document(n, busy));
     w.Activate();
     CheckBoxes(state, w, n);
     time(state, w);
     CheckBoxes(state, w, n);
 }
 
-void BM_Window_Undo(benchmark::State &state)
+// Ctrl+Z after one box moved by an arrow key.
+void UndoOn(benchmark::State &state, bool busy)
 {
-    UndoOnGrid(state, TimeUndoSteps);
+    UndoOnGrid(state, TimeUndoSteps, busy);
 }
-BENCHMARK(BM_Window_Undo)->Apply(SizeArgs);
+
+ON_BOTH_PAGES(Undo, UndoOn)
+
+// Five Ctrl+Z in a row, each timed on its own: a box clicked and moved by
+// five arrow keys (untimed) before every fifth, so that each Ctrl+Z steps
+// back over one key.
+constexpr int kUndoRun = 5;
+
+void TimeUndoRun(benchmark::State &state, Window &w)
+{
+    const QKeySequence undo = w.Shortcut("mDeshacer");
+    int left = 0;
+    bool right = true;
+    for (auto _ : state) {
+        if (left == 0) {
+            w.Click(w.VisibleBox());
+            for (int k = 0; k < kUndoRun; ++k) {
+                QTest::keyClick(w.window(), right ? Qt::Key_Right : Qt::Key_Down);
+                Drain();
+            }
+            right = !right;
+            left = kUndoRun;
+        }
+        const double s = Seconds([&] {
+            w.Keys(undo);
+            Drain();
+        });
+        --left;
+        state.SetIterationTime(s);
+    }
+}
+
+void UndoInARowOn(benchmark::State &state, bool busy)
+{
+    UndoOnGrid(state, TimeUndoRun, busy);
+}
+
+void BM_Window_UndoFiveInARow(benchmark::State &state) { UndoInARowOn(state, false); }
+BENCHMARK(BM_Window_UndoFiveInARow)->Apply(SizeArgs)->UseManualTime();
+void BM_Window_UndoFiveInARowBusyPage(benchmark::State &state) { UndoInARowOn(state, true); }
+BENCHMARK(BM_Window_UndoFiveInARowBusyPage)->Apply(SizeArgs)->UseManualTime();
 
 // Select all (the menu item "Seleccionar todo" by its shortcut), then
 // Delete; the boxes come back by an undo step outside the timing.
-void BM_Window_SelectAllDelete(benchmark::State &state)
+void SelectAllDeleteOn(benchmark::State &state, bool busy)
 {
     const int n = int(state.range(0));
-    Window w(Document(n));
+    Window w(Document(n, busy));
     w.Activate();
     CheckBoxes(state, w, n);
     const QKeySequence all = w.Shortcut("mSeleccionarTodo");
@@ -443,7 +495,8 @@ void BM_Window_SelectAllDelete(benchmark::State &state)
     if (left != 1)
         state.SkipWithError("the boxes were not deleted");
 }
-BENCHMARK(BM_Window_SelectAllDelete)->Apply(SizeArgs);
+
+ON_BOTH_PAGES(SelectAllDelete, SelectAllDeleteOn)
 
 // A box dragged pixel by pixel: "move" is one mouse move (no live redraw)
 // until the repaint is done; "live" is a move that redraws the page.
@@ -645,10 +698,10 @@ ON_BOTH_PAGES(PasteAllBoxes, PasteBench, true)
 // Every box selected (by the shortcut of "Seleccionar todo") and moved
 // right by one arrow key at each iteration: the page grows at each press
 // once the boxes reach its edge.
-void BM_Window_MoveAllRight(benchmark::State &state)
+void MoveAllRightOn(benchmark::State &state, bool busy)
 {
     const int n = int(state.range(0));
-    Window w(Document(n));
+    Window w(Document(n, busy));
     w.Activate();
     CheckBoxes(state, w, n);
     w.Click(w.VisibleBox());
@@ -666,7 +719,8 @@ void BM_Window_MoveAllRight(benchmark::State &state)
     if (w.form().doc().Box(n - 1).Left != left + 45.0f * float(presses))
         state.SkipWithError("the keys did not move every box");
 }
-BENCHMARK(BM_Window_MoveAllRight)->Apply(SizeArgs);
+
+ON_BOTH_PAGES(MoveAllRight, MoveAllRightOn)
 
 // ---- a diagram of pictures -------------------------------------------------
 //

@@ -1,10 +1,12 @@
 #pragma once
 // What the full redraw asks of the window that owns the page: clearing it,
 // its back colour and size, the scroll bars, the log, the undo snapshot,
-// the wait for pictures and the reader of documents' thumbnails. The main window implements it; the redraw's stages
+// the wait for pictures, the reader of documents' thumbnails and what the
+// last redraw drew from. The main window implements it; the redraw's stages
 // take it without needing the rest of the redraw.
 #include "pictures/picture_batch.h"
 
+#include <QRegion>
 #include <QString>
 
 #include <cstdint>
@@ -16,6 +18,7 @@ class DocumentThumbnailReader;
 namespace rf::render {
 
 class GridDotsUnder;
+class KeptPage;
 
 // What the redraw asks of its owner (the main window implements it).
 class RedrawHost
@@ -45,15 +48,25 @@ public:
     // Reads the thumbnail of a document chosen as the page's background
     // picture (the document-file layer, above this one, implements it).
     virtual const pictures::DocumentThumbnailReader &DocumentThumbnails() = 0;
-    // Called by every redraw with a colour background once the page has its
-    // size and the scroll bars are set, before anything is drawn. True when
-    // the page holds what this redraw would draw (nothing it draws from has
-    // changed since the last one) and the host has done the redraw's part
-    // on the boxes' faces itself: the redraw then draws nothing and does
-    // its other steps.
-    virtual bool RedrawKept(bool SinCuadricula, int NumOpt, bool SinFondo) = 0;
     // A redraw is over; `drewAll`: nothing failed (every picture drawn).
     virtual void PageRedrawn(bool SinCuadricula, int NumOpt, bool SinFondo, bool drewAll) = 0;
+    // What the last redraw of this page drew from, so that the next one
+    // draws again only where something changed (render/kept_page.h); null:
+    // every redraw draws the whole page.
+    virtual KeptPage *Kept() { return nullptr; }
+    // The page's back colour now.
+    virtual int32_t PageBackColor() { return 0; }
+    // Fills `region` of the page (device pixels) with its back colour, the
+    // rest left as it is: a redraw's clearing of the part it draws again.
+    virtual void FillPageWithin(const QRegion &region) { Q_UNUSED(region); }
+    // Box i's face needs no turn of its own in the next redraw: it shows
+    // what its last turn in a redraw gave it, and the box's own values are
+    // those it was drawn from.
+    virtual bool FaceSettled(int i)
+    {
+        Q_UNUSED(i);
+        return true;
+    }
     // Where the redraw records what its grid dots were drawn over
     // (GridDotsUnder), for the faces copied from the page later; null when
     // nothing reads it.

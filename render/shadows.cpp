@@ -5,6 +5,8 @@
 #include "platform/system_info.h"
 #include "model/settings.h"
 #include "graphics/alpha_dib.h"
+#include "graphics/cont.h"
+#include "graphics/image_surface.h"
 #include "graphics/print_surface.h"
 #include "graphics/raster.h"
 #include "graphics/shadow_creator.h"
@@ -15,7 +17,8 @@
 #include "platform/rounding.h"
 #include "render/lines.h"
 #include "render/picture_copies.h"
-#include "render/redraw.h"
+#include "render/redraw_clip.h"
+#include "render/redraw_host.h"
 #include "render/shapes.h"
 
 #include <QHash>
@@ -71,8 +74,9 @@ void SteppedShadows(const Document &doc, clsSurface &Disp, bool imgTransparent)
     const double f = prof > 0 ? 180 / prof : 0;
     const double dx = doc.ShDesX;
     const double dy = doc.ShDesY;
+    const RedrawClip *clip = RedrawClipOf(Disp);
     for (int i = 0; i <= doc.UBound(); ++i) {
-        if (SkipPlainShadow(doc, i, imgTransparent))
+        if (SkipPlainShadow(doc, i, imgTransparent) || (clip && clip->BoxOutside(i)))
             continue;
         const BoxData &b = doc.Box(i);
         const double L = b.Left, T = b.Top, W = b.Width, H = b.Height;
@@ -238,11 +242,40 @@ QImage *BandTarget(clsSurface &Disp)
 
 // `composed`, when given, keeps the picture handed to Qt for this shadow
 // (see cAlphaDibSection::AlphaPaintPictureReusing).
+// The shadow blended onto the page's rows first..last - 1 within `clip`
+// (all of them without one): the blend of each pixel depends on that pixel
+// alone, so the page is cut into the clip's rectangles.
+void BlendRows(const cAlphaDibSection &dib, uint8_t *bits, int32_t w, int32_t h, ptrdiff_t stride, bool opaque,
+               QPoint at, int first, int last, const PageClip *clip)
+{
+    if (!clip) {
+        dib.AlphaBlendRows(bits, w, h, stride, opaque, at.x(), at.y(), first, last);
+        return;
+    }
+    const QRect reach(at, QSize(dib.Width(), dib.Height()));
+    if (!clip->Touches(reach))
+        return;
+    for (const QRect &r : clip->Rects()) {
+        const QRect part = r.intersected(reach).intersected(QRect(0, 0, w, h));
+        if (part.isEmpty() || part.bottom() < first || part.top() >= last)
+            continue;
+        dib.AlphaBlendRows(bits + ptrdiff_t(part.left()) * 4, part.width(), h, stride, opaque, at.x() - part.left(),
+                           at.y(), std::max(first, part.top()), std::min(last, part.bottom() + 1));
+    }
+}
+
 void PaintOnSurface(const cAlphaDibSection &dib, clsSurface &Disp, int32_t x, int32_t y, QImage *composed = nullptr)
 {
     QPaintDevice *dev = Disp.hdc();
     if (dev && dev->devType() == QInternal::Image && !dev->paintingActive()) {
         if (auto *img = dynamic_cast<QImage *>(dev)) {
+            const auto *surface = dynamic_cast<const clsImageSurface *>(&Disp);
+            if (const PageClip *clip = surface ? surface->Clip() : nullptr;
+                clip && (img->format() == QImage::Format_RGB32 || img->format() == QImage::Format_ARGB32_Premultiplied)) {
+                BlendRows(dib, img->bits(), img->width(), img->height(), img->bytesPerLine(),
+                          img->format() == QImage::Format_RGB32, QPoint(x, y), 0, img->height(), clip);
+                return;
+            }
             dib.AlphaPaintPicture(*img, x, y, -1, -1, 0, 0, 255);
             return;
         }
@@ -330,6 +363,9 @@ void AlphaShadows(const Document &doc, clsSurface &Disp, RedrawHost &hooks)
     // its picture when the first shadow is drawn, as drawing it would.
     std::optional<QImage *> bands;
     std::vector<std::pair<std::shared_ptr<cAlphaDibSection>, QPoint>> queued;
+    // Drawing again part of the page: the boxes whose shadows lie outside
+    // it are left out, and the shadows kept for them stay kept.
+    const RedrawClip *clip = keep ? RedrawClipOf(Disp) : nullptr;
 
     for (int i = 0; i <= doc.UBound(); ++i) {
         const BoxData &b = doc.Box(i);
@@ -337,6 +373,8 @@ void AlphaShadows(const Document &doc, clsSurface &Disp, RedrawHost &hooks)
             continue;
         // The scratch picture ends up white, whatever it held.
         hooks.PictempBackColor = 0xFFFFFF;
+        if (clip && clip->BoxOutside(i))
+            continue;
 
         const std::optional<AlphaKey> key = KeyOf(doc, i, f, offX, offY, blur);
         if (!key)
@@ -393,10 +431,10 @@ void AlphaShadows(const Document &doc, clsSurface &Disp, RedrawHost &hooks)
         const bool opaque = page.format() == QImage::Format_RGB32;
         InBands(h, 128, [&](int first, int last) {
             for (const auto &[shadow, at] : queued)
-                shadow->AlphaBlendRows(bits, w, h, stride, opaque, at.x(), at.y(), first, last);
+                BlendRows(*shadow, bits, w, h, stride, opaque, at, first, last, clip);
         });
     }
-    if (keep)
+    if (keep && !clip)
         cache.Sweep();
 }
 
@@ -557,12 +595,15 @@ void CollectDropSpans(const Document &doc, int index, double pageH, int64_t pw, 
     });
 }
 
-// The rows onto the page one after the other.
-void FillSpans(const std::vector<Span> &spans, uchar *bits, qsizetype stride)
+// The rows onto the page one after the other (within `clip`, when given).
+void FillSpans(const std::vector<Span> &spans, uchar *bits, qsizetype stride, const PageClip *clip)
 {
     for (const Span &sp : spans) {
         auto *row = reinterpret_cast<QRgb *>(bits + sp.y * stride);
-        std::fill(row + sp.x1, row + sp.x2 + 1, sp.colour);
+        if (clip)
+            clip->Row(sp.y, sp.x1, sp.x2, [&](int a, int b) { std::fill(row + a, row + b + 1, sp.colour); });
+        else
+            std::fill(row + sp.x1, row + sp.x2 + 1, sp.colour);
     }
 }
 
@@ -571,7 +612,7 @@ void FillSpans(const std::vector<Span> &spans, uchar *bits, qsizetype stride)
 // the tile; pixels no row reached stay 0 (every row's colour is opaque) and
 // leave the page alone.
 void LayTileOnPage(const BoxSpans &box, int64_t tw, int64_t th, std::vector<QRgb> &tile, uchar *bits,
-                   qsizetype stride)
+                   qsizetype stride, const PageClip *clip)
 {
     tile.assign(size_t(tw * th), 0);
     for (const Span &sp : box.spans) {
@@ -581,10 +622,17 @@ void LayTileOnPage(const BoxSpans &box, int64_t tw, int64_t th, std::vector<QRgb
     for (int64_t y = 0; y < th; ++y) {
         const QRgb *from = tile.data() + y * tw;
         auto *to = reinterpret_cast<QRgb *>(bits + (box.top + y) * stride) + box.left;
-        for (int64_t x = 0; x < tw; ++x) {
-            if (from[x] != 0)
-                to[x] = from[x];
-        }
+        const auto lay = [&](int64_t a, int64_t b) {
+            for (int64_t x = a; x <= b; ++x) {
+                if (from[x] != 0)
+                    to[x] = from[x];
+            }
+        };
+        if (clip)
+            clip->Row(int(box.top + y), box.left, int(box.left + tw - 1),
+                      [&](int a, int b) { lay(a - box.left, b - box.left); });
+        else
+            lay(0, tw - 1);
     }
 }
 
@@ -609,9 +657,10 @@ bool DropShadowsOnPage(const Document &doc, clsSurface &Disp, bool imgTransparen
     RowEnd end;
     uchar *bits = page->bits();
     const qsizetype stride = page->bytesPerLine();
+    const RedrawClip *clip = RedrawClipOf(Disp);
 
     for (int index = 0; index <= doc.UBound(); ++index) {
-        if (SkipPlainShadow(doc, index, imgTransparent))
+        if (SkipPlainShadow(doc, index, imgTransparent) || (clip && clip->BoxOutside(index)))
             continue;
         CollectDropSpans(doc, index, pageH, pw, ph, box, end);
         if (box.spans.empty())
@@ -621,10 +670,10 @@ bool DropShadowsOnPage(const Document &doc, clsSurface &Disp, bool imgTransparen
         if (tw * th > kMaxDropTile) {
             // A box about as large as the page: its rows go onto the page
             // one after the other.
-            FillSpans(box.spans, bits, stride);
+            FillSpans(box.spans, bits, stride, clip);
             continue;
         }
-        LayTileOnPage(box, tw, th, tile, bits, stride);
+        LayTileOnPage(box, tw, th, tile, bits, stride, clip);
     }
     // The page surface ends where the last row did.
     if (end.any) {
@@ -695,8 +744,9 @@ void RedibujarSombras(Document &doc, clsSurface &Disp, RedrawHost &hooks)
             // big diagram) for edges no softer than the steps themselves.
             if (auto *batch = dynamic_cast<PageBatch *>(&S))
                 batch->setUseGDIP(false);
+            const RedrawClip *clip = RedrawClipOf(S);
             for (int i = 0; i <= doc.UBound(); ++i) {
-                if (!SkipPlainShadow(doc, i, imgTransparent))
+                if (!SkipPlainShadow(doc, i, imgTransparent) && !(clip && clip->BoxOutside(i)))
                     DropShadow(doc, i, S);
             }
         });

@@ -11,6 +11,7 @@
 #include "platform/message_service.h"
 #include "platform/notices.h"
 #include "platform/rounding.h"
+#include "render/redraw_clip.h"
 #include "render/picture_copies.h"
 #include "render/redraw_host.h"
 
@@ -327,7 +328,12 @@ Notices RedibujarImagenes(Document &doc, clsSurface &Disp, bool ForPrint, const 
 
     QStringList unreadable;
     const int last = doc.UBound();
+    // Drawing again part of the page: a box whose place lies wholly outside
+    // it keeps its shape, picture and face as they are.
+    const RedrawClip *clip = keep ? RedrawClipOf(Disp) : nullptr;
     for (int i = 0; i <= last; ++i) {
+        if (clip && clip->TurnOutside(i))
+            continue;
         const BoxData &b = doc.Box(i);
         if (!b.UsePicture) {
             doc.SetBoxValue(i, BoxProp::BackStyle, QVariant::fromValue<qint16>(1));

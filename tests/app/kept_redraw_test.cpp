@@ -6,15 +6,18 @@
 #include "app/box_control.h"
 #include "app/canvas_timers.h"
 #include "app/page_widget.h"
+#include "docfile/document_file.h"
 #include "graphics/cont.h"
 #include "platform/rounding.h"
 #include "render/shapes.h"
 #include "tests/support/png_bytes.h"
+#include "tests/support/wait.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QImage>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -157,9 +160,9 @@ TEST_F(KeptRedraw, WhateverHappenedInBetweenTheRedrawShowsWhatAFullRedrawShows)
 
 // A busy page: grid dots over the boxes' places (a see-through box shows
 // the page under it, a box out of sight takes its copy at once) and boxes
-// showing pictures. The redraw is kept where its dots are one pixel wide
-// and every picture is drawn from its kept copy, and in every case shows
-// what a full redraw shows.
+// showing pictures. Once every picture is drawn from its kept copy the
+// redraw is kept, wide grid dots too, and in every case shows what a full
+// redraw shows.
 TEST_F(KeptRedraw, APageWithGridDotsAndPicturesIsKeptAndShowsWhatAFullRedrawShows)
 {
     struct Case
@@ -177,7 +180,7 @@ TEST_F(KeptRedraw, APageWithGridDotsAndPicturesIsKeptAndShowsWhatAFullRedrawShow
         {"grid dots", true, false, 1, true},
         {"pictures", false, true, 1, true},
         {"grid dots and pictures", true, true, 1, true},
-        {"wide grid dots", true, false, 3, false},
+        {"wide grid dots", true, false, 3, true},
         {"grid dots, a box out of sight repainted", true, false, 1, true, true},
     };
     for (const Case &c : cases) {
@@ -223,9 +226,8 @@ TEST_F(KeptRedraw, APageWithGridDotsAndPicturesIsKeptAndShowsWhatAFullRedrawShow
 // Boxes packed a few pixels apart, as a large diagram packs them to fit the
 // page, then touching and overlapping by a pixel: every shape, shadows,
 // links, places on whole pixels and between them, and boxes drawn before
-// the ones to their left and above. At every spacing the redraw shows what
-// a full redraw shows; it is kept wherever a whole pixel lies between
-// boxes rounded out to whole pixels.
+// the ones to their left and above. At every spacing the redraw of the
+// unchanged diagram is kept and shows what a full redraw shows.
 TEST_F(KeptRedraw, BoxesAFewPixelsApartAreKeptAndShowWhatAFullRedrawShows)
 {
     struct Case
@@ -235,8 +237,8 @@ TEST_F(KeptRedraw, BoxesAFewPixelsApartAreKeptAndShowWhatAFullRedrawShows)
         bool kept;
     };
     const Case cases[] = {
-        {307, 60, true}, {307, 30, true}, {307, 15, false}, {307, 0, false}, {307, -15, false},
-        {300, 30, true}, {300, 15, true}, {300, 0, false},
+        {307, 60, true}, {307, 30, true}, {307, 15, true}, {307, 0, true}, {307, -15, true},
+        {300, 30, true}, {300, 15, true}, {300, 0, true},
     };
     for (const Case &c : cases) {
         form.reset();
@@ -384,4 +386,224 @@ TEST_F(KeptRedraw, KeysThatGrowThePageKeepItsMemoryAndUndoingThemShowsWhatAFullR
     EXPECT_EQ(page->Image().size(), page->size());
     EXPECT_EQ(page->Image().constBits(), memory);
     ExpectSame(Take(), FullRedraw(), "shrunk by undo");
+}
+
+namespace {
+
+// A busy page: boxes of every shape in rows and columns, wider and taller
+// than the window, linked each to the one above it (the first row to its
+// left neighbour), a photo in every fifth box, the grid painted, the paper
+// limits across the boxes, and the settings of `kind`.
+struct BusyKind
+{
+    const char *what;
+    double shadow;     // TipoSombra
+    double gradient;   // SelGradient, -1 none
+    double lineStyle;  // TipoLinea
+    bool arrows;
+    bool borders;
+};
+
+constexpr int kBusyColumns = 12;
+constexpr int kBusyBoxes = 60;
+
+void WriteBusyPage(const BusyKind &kind, const QString &path)
+{
+    rf::Document doc;
+    doc.ResetDefault();
+    doc.FondoTipo = 0;
+    doc.fondocolor = 0xF0E8D8;
+    doc.SelGradient = kind.gradient;
+    doc.DoSh = true;
+    doc.TipoSombra = kind.shadow;
+    doc.Grid = true;
+    doc.GridP = true;
+    doc.GridX = 105;
+    doc.GridY = 90;
+    doc.dibujarlimites = true;
+    doc.AnchoPapel = QStringLiteral("700");
+    doc.AltoPapel = QStringLiteral("250");
+    doc.TipoLinea = kind.lineStyle;
+    doc.Flechas = kind.arrows;
+    doc.dibujarborde = kind.borders;
+    doc.estiloborde = 1;
+    doc.grosorborde = 2;
+    for (int i = 1; i < kBusyBoxes; ++i)
+        doc.AddBoxFromBox0();
+    QImage photo(48, 36, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x)
+            photo.setPixel(x, y, qRgb(x * 5, y * 7, (x * y) % 256));
+    const qint32 backs[] = {0xFFFFFF, 0xC0E0FF, 0xD0FFD0, 0xFFD0E0};
+    for (int i = 0; i < kBusyBoxes; ++i) {
+        rf::BoxData &b = doc.MutableBox(i);
+        b.Left = float(300 + (i % kBusyColumns) * (1575 + 300));
+        b.Top = float(300 + (i / kBusyColumns) * (615 + 330));
+        b.Width = 1575;
+        b.Height = 615;
+        b.Shape = qint16(i % 4);
+        b.BackColor = backs[i % 4];
+        b.Caption = QStringLiteral("Caja %1").arg(i);
+        b.Visible = true;
+        if (i % 5 == 2) {
+            b.PicArray = rf::test::PngBytes(photo.scaled(48 + i, 36));
+            b.PictureName = QStringLiteral("foto_%1.png").arg(i);
+            b.UsePicture = true;
+        }
+    }
+    for (int i = 1; i < kBusyBoxes; ++i)
+        doc.Ligar(i >= kBusyColumns ? i - kBusyColumns : i - 1, i);
+    ASSERT_TRUE(rf::GuardarEsquema(doc, path, false, {}));
+}
+
+// Every picture of the window's page drawn from its kept copy (they are
+// read in the background), then a redraw.
+void DrawPictures(Form1 &form)
+{
+    const rf::Document &d = form.doc();
+    ASSERT_TRUE(rf::test::WaitFor([&] {
+        for (int i = 0; i < d.Count(); ++i)
+            if (d.Box(i).UsePicture && !rf::render::PictureCopyKept(d, i, 0xFFFFFF))
+                return false;
+        return true;
+    }));
+    form.RedibujarTodo(nullptr, false, 0, false);
+    QApplication::processEvents();
+}
+
+// A menu item's shortcut typed in the window, made active first (another
+// window may have taken it).
+void Shortcut(Form1 &form, const char *item)
+{
+    QAction *a = form.MenuItem(QString::fromLatin1(item));
+    ASSERT_TRUE(a) << item;
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form)) << item;
+    const QKeyCombination k = a->shortcut()[0];
+    QTest::keyClick(&form, k.key(), k.keyboardModifiers());
+    QApplication::processEvents();
+}
+
+QPoint CentreOf(Form1 &form, int i)
+{
+    return form.cuadro(i)->geometry().center();
+}
+
+} // namespace
+
+// The edits the window benchmark times, made as a user makes them (keys
+// and the mouse through the page), each ending in a redraw that draws
+// again only where something changed: after each, the page and every
+// box's face are those a fresh window opening the same document draws,
+// pixel for pixel. On busy pages: every kind of shadow, a gradient, the
+// grid, the paper limits, pictures, borders, arrowheads and link styles.
+TEST_F(KeptRedraw, EveryEditOfTheBenchmarkOnABusyPageShowsWhatAFreshWindowDraws)
+{
+    const BusyKind kinds[] = {
+        {"alpha shadows", 2, -1, 0, true, false},
+        {"stepped shadows, gradient, borders", 0, 5, 3, false, true},
+        {"drop shadows, elbows", 1, -1, 7, false, false},
+        {"alpha shadows, gradient, trunks, borders", 2, 12, 1, true, true},
+    };
+    struct Step
+    {
+        const char *what;
+        std::function<void(Form1 &)> edit;
+    };
+    const Step steps[] = {
+        {"click on a box",
+         [](Form1 &f) {
+             QTest::mouseClick(f.cont(), Qt::LeftButton, {}, CentreOf(f, 14));
+             QApplication::processEvents();
+         }},
+        {"arrow key",
+         [](Form1 &f) {
+             const float left = f.doc().Box(14).Left;
+             QTest::keyClick(f.cont(), Qt::Key_Right);
+             QApplication::processEvents();
+             EXPECT_EQ(f.doc().Box(14).Left, left + 45);
+         }},
+        {"arrow key again", [](Form1 &f) { QTest::keyClick(f.cont(), Qt::Key_Down); }},
+        {"click on another box",
+         [](Form1 &f) {
+             QTest::mouseClick(f.cont(), Qt::LeftButton, {}, CentreOf(f, 15));
+             QApplication::processEvents();
+         }},
+        {"end of a drag",
+         [](Form1 &f) {
+             const QPoint at = CentreOf(f, 15);
+             QTest::mousePress(f.cont(), Qt::LeftButton, {}, at);
+             QTest::mouseMove(f.cont(), at + QPoint(9, 5));
+             QTest::mouseRelease(f.cont(), Qt::LeftButton, {}, at + QPoint(9, 5));
+             QApplication::processEvents();
+         }},
+        {"paste one box",
+         [](Form1 &f) {
+             Shortcut(f, "mCopiar");
+             Shortcut(f, "mPegar");
+             EXPECT_EQ(f.doc().Count(), kBusyBoxes + 1);
+         }},
+        {"Ctrl+Z",
+         [](Form1 &f) {
+             Shortcut(f, "mDeshacer");
+             EXPECT_EQ(f.doc().Count(), kBusyBoxes);
+         }},
+        {"arrow key, every box selected",
+         [](Form1 &f) {
+             Shortcut(f, "mSeleccionarTodo");
+             EXPECT_EQ(f.doc().BoxSelCount(), kBusyBoxes);
+             QTest::keyClick(f.cont(), Qt::Key_Left);
+             QApplication::processEvents();
+         }},
+        {"Ctrl+Z after every box moved", [](Form1 &f) { Shortcut(f, "mDeshacer"); }},
+        {"select all and Delete",
+         [](Form1 &f) {
+             Shortcut(f, "mSeleccionarTodo");
+             QTest::keyClick(f.cont(), Qt::Key_Delete);
+             QApplication::processEvents();
+             EXPECT_EQ(f.doc().Count(), 1);
+         }},
+        {"Ctrl+Z after Delete",
+         [](Form1 &f) {
+             for (int k = 0; k < 4 && f.doc().Count() != kBusyBoxes; ++k)
+                 Shortcut(f, "mDeshacer");
+             EXPECT_EQ(f.doc().Count(), kBusyBoxes);
+         }},
+        {"Ctrl+Z five in a row",
+         [](Form1 &f) {
+             for (int k = 0; k < 5; ++k)
+                 Shortcut(f, "mDeshacer");
+         }},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    int saved = 0;
+    for (const BusyKind &kind : kinds) {
+        const QString path = dir.filePath(QStringLiteral("busy.qzm"));
+        WriteBusyPage(kind, path);
+        form.reset();
+        form = Started(path);
+        form->timer(QStringLiteral("TimerFlash"))->stop();
+        ASSERT_EQ(form->doc().Count(), kBusyBoxes) << kind.what;
+        DrawPictures(*form);
+        for (const Step &step : steps) {
+            step.edit(*form);
+            QApplication::processEvents();
+            const QString what = QStringLiteral("%1: %2").arg(QString::fromLatin1(kind.what), QString::fromLatin1(step.what));
+            // The same document in a window of its own, drawn whole.
+            const QString now = dir.filePath(QStringLiteral("now_%1.qzm").arg(++saved));
+            form->GuardarEsquema(now, false);
+            std::unique_ptr<Form1> fresh = Started(now);
+            fresh->timer(QStringLiteral("TimerFlash"))->stop();
+            DrawPictures(*fresh);
+            ASSERT_EQ(fresh->doc().Count(), form->doc().Count()) << qPrintable(what);
+            const QImage got = form->cont()->Image();
+            const QImage want = fresh->cont()->Image();
+            ASSERT_EQ(got.size(), want.size()) << qPrintable(what);
+            EXPECT_TRUE(got == want) << qPrintable(what);
+            for (int i = 0; i < form->doc().Count(); ++i)
+                EXPECT_TRUE(form->cuadro(i)->SurfaceImage() == fresh->cuadro(i)->SurfaceImage())
+                    << qPrintable(what) << ": face " << i;
+        }
+    }
 }

@@ -1,0 +1,65 @@
+#include "platform/memory_info.h"
+
+#include <QByteArray>
+#include <QFile>
+
+namespace rf {
+
+namespace {
+
+// The number of kilobytes of the line `key` of /proc/meminfo, in bytes.
+std::optional<qint64> MemInfo(const QByteArray &key)
+{
+    QFile f(QStringLiteral("/proc/meminfo"));
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    // The file is a few dozen short lines: read whole.
+    const QByteArray all = f.read(64 * 1024);
+    for (const QByteArray &line : all.split('\n')) {
+        if (!line.startsWith(key) || line.size() <= key.size() || line[key.size()] != ':')
+            continue;
+        const QList<QByteArray> parts = line.mid(key.size() + 1).simplified().split(' ');
+        bool ok = false;
+        const qint64 kb = parts.isEmpty() ? 0 : parts[0].toLongLong(&ok);
+        if (!ok || kb < 0)
+            return std::nullopt;
+        return kb * 1024;
+    }
+    return std::nullopt;
+}
+
+bool ShortNow()
+{
+    const std::optional<qint64> available = AvailableMemory();
+    if (!available)
+        return false;
+    constexpr qint64 kLeast = qint64(256) * 1024 * 1024;
+    const std::optional<qint64> total = TotalMemory();
+    return *available < kLeast || (total && *available < *total / 20);
+}
+
+} // namespace
+
+std::optional<qint64> AvailableMemory()
+{
+    return MemInfo("MemAvailable");
+}
+
+std::optional<qint64> TotalMemory()
+{
+    return MemInfo("MemTotal");
+}
+
+std::function<bool()> &MemoryShortTest()
+{
+    static std::function<bool()> test = ShortNow;
+    return test;
+}
+
+bool MemoryShort()
+{
+    const std::function<bool()> &test = MemoryShortTest();
+    return test && test();
+}
+
+} // namespace rf

@@ -1,0 +1,178 @@
+#pragma once
+// Drawing the page again only where it changed.
+//
+// A full redraw paints the whole page from scratch. What it paints at a
+// pixel comes from the drawing's settings and from the boxes and links whose
+// drawing reaches that pixel, taken in their order. So where the settings
+// are those of the last redraw, a pixel that no changed box or link reaches
+// (at its old place or its new one) gets what it holds already, and the
+// redraw draws again only the rest: the region of the changed boxes' and
+// links' reaches. Within it every stage draws as the full redraw does, every
+// box and link that reaches it included, the page's surface clipped to it
+// (graphics/page_clip.h), so that it gets what a full redraw gives it, pixel
+// for pixel.
+//
+// A box's face is the page under it as the redraw left it at the box's
+// turn: a box whose face is drawn again must have the whole page under it
+// drawn again. The region therefore takes in the whole of every box it
+// touches (and of every box whose face waits for a turn of its own), until
+// no box lies partly within it.
+//
+// What reaches where is measured generously (KeptPage::BoxReach, LinkReach):
+// a reach too small would leave a changed pixel out; one too large only
+// draws more again.
+//
+// The record is kept while the page picture is the one the last redraw
+// drew (its cache key) and nothing drew on it since, but what told its
+// region here (PageWritten). Whatever else (another page size, background
+// kind, settings, surface state, a redraw that was cut short) draws the
+// whole page again.
+#include "model/document.h"
+#include "render/picture_copies.h"
+#include "render/redraw_clip.h"
+
+#include <QRect>
+#include <QRegion>
+#include <QSize>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace rf::render {
+
+// What a page drawing comes from besides the boxes and the links: the
+// settings, the page and the state of the surface at the start.
+struct PageDrawState
+{
+    DocumentSettings settings;  // DrawingSettings
+    QString imgTransparent;     // "imgtransparent" of section "misc"
+    bool sinCuadricula = false;
+    bool sinFondo = false;
+    bool forPrint = false;
+    int16_t platform = 0;
+    QSize pageSize;
+    int32_t pageBack = 0;
+    int32_t pictureBack = 0;
+    // The surface's drawing state (its position aside, which no stage reads
+    // before setting it).
+    int drawStyle = 0, drawWidth = 0, fillStyle = 0;
+    int32_t fillColor = 0, foreColor = 0, surfaceBack = 0;
+    float fontSize = 0;
+    QString fontName;
+    bool fontBold = false, fontItalic = false, fontUnderline = false, fontStrikethru = false;
+    bool fontTransparent = false, useGdip = false;
+    // The grid dots of the last drawing lie where these dots would.
+    bool dotsAsDrawn = true;
+    bool operator==(const PageDrawState &) const = default;
+};
+
+class KeptPage
+{
+public:
+    // What a box's drawing on the page comes from, of its own values.
+    struct BoxKey
+    {
+        float left = 0, top = 0, width = 0, height = 0;
+        int32_t back = 0;
+        int16_t shape = 0, backStyle = 0;
+        bool transparent = false, usePicture = false, letUpdate = false, transEx = false;
+        PictureId picture;
+        bool operator==(const BoxKey &) const = default;
+    };
+    // What a link's drawing comes from: the two boxes' places, sizes,
+    // shapes and colours.
+    struct End
+    {
+        float left = 0, top = 0, width = 0, height = 0;
+        int32_t back = 0;
+        int16_t shape = 0;
+        bool operator==(const End &) const = default;
+    };
+    struct LinkKey
+    {
+        bool valid = false;
+        End parent, child;
+        bool operator==(const LinkKey &) const = default;
+    };
+
+    // The plan of a redraw: the whole page, or the region (possibly empty)
+    // with the boxes and links to leave out.
+    struct Plan
+    {
+        bool whole = true;
+        QRegion region;
+        std::vector<uint8_t> boxes;  // RedrawClip flags per box
+        std::vector<uint8_t> links;  // 1: the link is left out
+    };
+
+    // Plans the redraw of `doc` in `state` on the page picture whose cache
+    // key is `pageKey` now. `faceSettled(i)`: box i's face needs no turn of
+    // its own (it shows what its last turn gave it, and the box's own values
+    // are those it was drawn from). The record kept so far is used up: until
+    // Drawn, the next plan draws the whole page.
+    Plan Prepare(const Document &doc, const PageDrawState &state, qint64 pageKey,
+                 const std::function<bool(int)> &faceSettled);
+    // The redraw planned last is over and the page picture's cache key is
+    // now `pageKey`: it is kept as drawn. `complete(i)`: box i was drawn
+    // from what is kept (its picture's copy and its shadow), so that
+    // drawing it again gives the same; a box that was not is drawn again by
+    // the next redraw.
+    void Drawn(qint64 pageKey, const std::function<bool(int)> &complete);
+    // Nothing is kept: the next redraw draws the whole page.
+    void Forget();
+    bool Kept() const { return m_valid; }
+
+    // Something drew on the page outside a redraw, within `r` (device
+    // pixels), changing its cache key from `keyBefore` to `keyAfter`: the
+    // next redraw draws `r` again. A key other than the one kept leaves the
+    // record for a whole redraw.
+    void PageWritten(qint64 keyBefore, qint64 keyAfter, const QRect &r);
+
+    // Memory the record takes.
+    qint64 Bytes() const;
+    // The most it may take: a document with more boxes is drawn whole.
+    static constexpr qint64 kMaxBytes = qint64(64) * 1024 * 1024;
+
+    // Device pixels of the page that box i's drawing may reach: all of it
+    // (shadow, border, shape, picture and face), and its shape, border and
+    // face alone. Empty for a box that draws nothing; a very large rectangle
+    // where the values are no usable numbers.
+    static QRect BoxReach(const Document &doc, int i, bool imgTransparent);
+    static QRect BoxTurnReach(const Document &doc, int i);
+    // Device pixels a link (and its arrowhead) may reach.
+    static QRect LinkReach(const Document &doc, const Document::LinkPair &link);
+
+    // A redraw drawing more than this share of the page draws all of it.
+    static constexpr double kWholeShare = 0.5;
+
+private:
+    struct BoxItem
+    {
+        BoxKey key;
+        QRect reach;
+        QRect turn;
+        bool complete = true;
+    };
+    struct LinkItem
+    {
+        LinkKey key;
+        QRect reach;
+    };
+
+    bool m_valid = false;
+    qint64 m_pageKey = 0;
+    PageDrawState m_state;
+    std::vector<BoxItem> m_boxes;
+    std::vector<LinkItem> m_links;
+    // Drawn on outside a redraw since.
+    std::vector<QRect> m_written;
+    // Prepared for the redraw under way.
+    bool m_prepared = false;
+    PageDrawState m_nextState;
+    std::vector<BoxItem> m_nextBoxes;
+    std::vector<LinkItem> m_nextLinks;
+};
+
+} // namespace rf::render
