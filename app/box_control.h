@@ -389,6 +389,8 @@ private:
         const void *pictureData = nullptr;
         qsizetype pictureSize = 0;
         bool operator==(const FaceInputs &) const = default;
+        // The same as the inputs the box `b` gives now.
+        bool Match(const rf::BoxData &b) const;
     };
     FaceInputs CurrentFaceInputs() const;
     // True when a repaint outside a redraw leaves the face as it is: the

@@ -245,6 +245,17 @@ void qzmBox::PlaceDecorations(const rf::BoxData &b)
     update();
 }
 
+bool qzmBox::FaceInputs::Match(const rf::BoxData &b) const
+{
+    return left == b.Left && top == b.Top && width == b.Width && height == b.Height && margin == b.Margin
+           && shape == b.Shape && backStyle == b.BackStyle && alignment == b.Alignment && fontSize == b.FontSize
+           && back == b.BackColor && fore == b.ForeColor && transparent == b.TRANSPARENT
+           && usePicture == b.UsePicture && autoSize == b.AutoSize && bold == b.FontBold && italic == b.FontItalic
+           && underline == b.FontUnderline && strikethru == b.FontStrikethru && pictureData == b.PicArray.constData()
+           && pictureSize == b.PicArray.size() && caption == b.Caption && fontName == b.FontName
+           && pictureName == b.PictureName;
+}
+
 qzmBox::FaceInputs qzmBox::CurrentFaceInputs() const
 {
     const rf::BoxData &b = doc().Box(m_index);
@@ -286,9 +297,12 @@ bool qzmBox::FaceKept(const FaceInputs &inputs) const
 bool qzmBox::FaceSettled() const
 {
     const rf::Document &d = doc();
-    if (!d.IsValidIndex(m_index) || !d.Box(m_index).LetUpdate)
+    if (!d.IsValidIndex(m_index))
         return true;
-    if (!m_turnTaken || !m_faceInputs || !(*m_faceInputs == CurrentFaceInputs()))
+    const rf::BoxData &b = d.Box(m_index);
+    if (!b.LetUpdate)
+        return true;
+    if (!m_turnTaken || !m_faceInputs || !m_faceInputs->Match(b))
         return false;
     // Nothing drew on the face since (a caller drawing on its surface). A
     // face still to be drawn from the page draws all of it then.

@@ -47,6 +47,7 @@ public:
     rf::render::KeptPage *Kept() override { return &m_form.m_work->KeptDrawing(); }
     int32_t PageBackColor() override { return m_form.m_ui.cont->BackColor(); }
     void FillPageWithin(const QRegion &region) override { m_form.m_ui.cont->FillWithin(region); }
+    bool BoxesPaintShapes() override { return true; }
     bool FaceSettled(int i) override
     {
         const qzmBox *face = m_form.cuadro(i);

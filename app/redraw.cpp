@@ -46,7 +46,13 @@ rf::Notices Form1::RedibujarSinAvisar(bool SinCuadricula, int NumOpt, bool SinFo
     // picture), and the boxes and the window ask whether a redraw runs.
     const PageWidget::WholeRedraw whole(*m_ui.cont);
     rf::Notices failures = rf::render::RedibujarTodo(*m_doc, *cCont(), RedrawHost(), SinCuadricula, NumOpt, SinFondo);
-    m_ui.cont->update();
+    // A redraw that drew part of the page again shows that part again (the
+    // faces that changed ask for themselves).
+    const rf::render::KeptPage *kept = RedrawHost().Kept();
+    if (kept && kept->LastInPart())
+        m_ui.cont->update(kept->LastRegion());
+    else
+        m_ui.cont->update();
     return failures;
 }
 

@@ -217,27 +217,45 @@ bool clsImageSurface::FillSolidFigure(const std::vector<QRect> &boxes, const std
     if (!m_target->rect().contains(area))
         return false;
 
-    // The parts relative to the area's corner are the figure's shape.
+    // The parts relative to the area's corner are the figure's shape: its
+    // key is their numbers, written once into a buffer of their size.
     const QPoint origin = area.topLeft();
-    std::vector<QRect> relBoxes;
-    std::vector<QRect> relEllipses;
-    QByteArray key;
-    key.reserve(qsizetype(16 * (boxes.size() + ellipses.size()) + 8));
-    const auto add = [&key](int v) { key.append(reinterpret_cast<const char *>(&v), sizeof v); };
-    add(int(boxes.size()));
+    const qsizetype values = 2 + 4 * qsizetype(boxes.size() + ellipses.size());
+    QByteArray key(values * qsizetype(sizeof(int)), Qt::Uninitialized);
+    int *k = reinterpret_cast<int *>(key.data());
+    *k++ = int(boxes.size());
     for (const QRect &r : boxes) {
-        relBoxes.push_back(r.translated(-origin));
-        for (int v : {relBoxes.back().x(), relBoxes.back().y(), r.width(), r.height()})
-            add(v);
+        *k++ = r.x() - origin.x();
+        *k++ = r.y() - origin.y();
+        *k++ = r.width();
+        *k++ = r.height();
     }
-    add(int(ellipses.size()));
+    *k++ = int(ellipses.size());
     for (const QRect &r : ellipses) {
-        relEllipses.push_back(r.translated(-origin));
-        for (int v : {relEllipses.back().x(), relEllipses.back().y(), r.width(), r.height()})
-            add(v);
+        *k++ = r.x() - origin.x();
+        *k++ = r.y() - origin.y();
+        *k++ = r.width();
+        *k++ = r.height();
     }
-    const QPen pen = MakePen(Qt::white, m_drawWidth, m_drawStyle);
-    const auto spans = SpansOf(key, area.size(), relBoxes, relEllipses, pen);
+    // Boxes of a diagram come in runs of one figure: the last one is kept
+    // at hand.
+    thread_local QByteArray lastKey;
+    thread_local std::shared_ptr<const std::vector<Span>> lastSpans;
+    std::shared_ptr<const std::vector<Span>> spans;
+    if (lastSpans && key == lastKey) {
+        spans = lastSpans;
+    } else {
+        std::vector<QRect> relBoxes;
+        std::vector<QRect> relEllipses;
+        for (const QRect &r : boxes)
+            relBoxes.push_back(r.translated(-origin));
+        for (const QRect &r : ellipses)
+            relEllipses.push_back(r.translated(-origin));
+        const QPen pen = MakePen(Qt::white, m_drawWidth, m_drawStyle);
+        spans = SpansOf(key, area.size(), relBoxes, relEllipses, pen);
+        lastKey = key;
+        lastSpans = spans;
+    }
 
     const QRgb value = c.rgba();
     if (m_clip && !m_clip->Touches(area))

@@ -216,20 +216,32 @@ void Match(size_t n, size_t m, Eq &&eq, std::vector<uint8_t> &oldMatched, std::v
 
 } // namespace
 
+namespace {
+
+// Box b's shape, picture and face cover its pixels (a pixel more where an
+// outline is smoothed); its border reaches `border` twips beyond.
+QRect TurnReach(const BoxData &b, double border)
+{
+    return Pixels(double(b.Left) - border, double(b.Top) - border, double(b.Left) + b.Width + border,
+                  double(b.Top) + b.Height + border, 2);
+}
+
+} // namespace
+
 QRect KeptPage::BoxTurnReach(const Document &doc, int i)
 {
-    const BoxData &b = doc.Box(i);
-    // Its shape, picture and face cover its pixels (a pixel more where an
-    // outline is smoothed); its border reaches BorderReach beyond.
-    const double reach = BorderReach(doc, i);
-    return Pixels(double(b.Left) - reach, double(b.Top) - reach, double(b.Left) + b.Width + reach,
-                  double(b.Top) + b.Height + reach, 2);
+    return TurnReach(doc.Box(i), BorderReach(doc, i));
 }
 
 QRect KeptPage::BoxReach(const Document &doc, int i, bool imgTransparent)
 {
+    return BoxReach(doc, i, imgTransparent, BoxTurnReach(doc, i));
+}
+
+QRect KeptPage::BoxReach(const Document &doc, int i, bool imgTransparent, const QRect &turn)
+{
     const BoxData &b = doc.Box(i);
-    QRect r = BoxTurnReach(doc, i);
+    QRect r = turn;
     if (!doc.DoSh)
         return r;
     const double kind = doc.TipoSombra;
@@ -286,6 +298,8 @@ KeptPage::Plan KeptPage::Prepare(const Document &doc, const PageDrawState &state
                                  const std::function<bool(int)> &faceSettled)
 {
     Plan plan;
+    m_lastInPart = false;
+    m_lastRegion = QRegion();
     const bool imgTransparent = [&] {
         bool ok = false;
         const double d = state.imgTransparent.trimmed().toDouble(&ok);
@@ -294,6 +308,7 @@ KeptPage::Plan KeptPage::Prepare(const Document &doc, const PageDrawState &state
 
     // What this redraw draws from, kept once it is over.
     const int n = doc.Count();
+    const bool borders = doc.dibujarborde;
     m_nextBoxes.resize(size_t(n));
     PictureCopies &copies = KeptPictureCopies();
     for (int i = 0; i < n; ++i) {
@@ -312,8 +327,8 @@ KeptPage::Plan KeptPage::Prepare(const Document &doc, const PageDrawState &state
         k.letUpdate = b.LetUpdate;
         k.transEx = IsTransEx(doc, i);
         k.picture = b.UsePicture ? copies.Identify(b.PicArray) : PictureId{};
-        item.reach = BoxReach(doc, i, imgTransparent);
-        item.turn = BoxTurnReach(doc, i);
+        item.turn = TurnReach(b, borders ? BorderReach(doc, i) : 0.0);
+        item.reach = BoxReach(doc, i, imgTransparent, item.turn);
         item.complete = true;
     }
     const std::vector<Document::LinkPair> &links = doc.Links();
@@ -434,6 +449,8 @@ KeptPage::Plan KeptPage::Prepare(const Document &doc, const PageDrawState &state
         std::fill(plan.links.begin(), plan.links.end(), uint8_t(1));
     }
     plan.region = region;
+    m_lastInPart = true;
+    m_lastRegion = region;
     return plan;
 }
 
@@ -460,6 +477,8 @@ void KeptPage::Forget()
 {
     m_valid = false;
     m_prepared = false;
+    m_lastInPart = false;
+    m_lastRegion = QRegion();
     m_written.clear();
     m_written.shrink_to_fit();
     for (auto *v : {&m_boxes, &m_nextBoxes}) {

@@ -123,6 +123,10 @@ public:
     // Nothing is kept: the next redraw draws the whole page.
     void Forget();
     bool Kept() const { return m_valid; }
+    // The last redraw planned drew only `LastRegion()` again (device
+    // pixels): what the page shows changed nowhere else.
+    bool LastInPart() const { return m_lastInPart; }
+    const QRegion &LastRegion() const { return m_lastRegion; }
 
     // Something drew on the page outside a redraw, within `r` (device
     // pixels), changing its cache key from `keyBefore` to `keyAfter`: the
@@ -141,6 +145,8 @@ public:
     // where the values are no usable numbers.
     static QRect BoxReach(const Document &doc, int i, bool imgTransparent);
     static QRect BoxTurnReach(const Document &doc, int i);
+    // BoxReach with its turn's reach worked out already.
+    static QRect BoxReach(const Document &doc, int i, bool imgTransparent, const QRect &turn);
     // Device pixels a link (and its arrowhead) may reach.
     static QRect LinkReach(const Document &doc, const Document::LinkPair &link);
 
@@ -162,6 +168,8 @@ private:
     };
 
     bool m_valid = false;
+    bool m_lastInPart = false;
+    QRegion m_lastRegion;
     qint64 m_pageKey = 0;
     PageDrawState m_state;
     std::vector<BoxItem> m_boxes;

@@ -59,6 +59,10 @@ public:
     // Fills `region` of the page (device pixels) with its back colour, the
     // rest left as it is: a redraw's clearing of the part it draws again.
     virtual void FillPageWithin(const QRegion &region) { Q_UNUSED(region); }
+    // Each box paints its shape on the page at its turn in the picture
+    // stage (its repaint, UpdateCtl), over whatever lies there: a box that
+    // shows no picture, is not see-through and repaints (LetUpdate).
+    virtual bool BoxesPaintShapes() { return false; }
     // Box i's face needs no turn of its own in the next redraw: it shows
     // what its last turn in a redraw gave it, and the box's own values are
     // those it was drawn from.

@@ -26,8 +26,10 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -242,27 +244,178 @@ QImage *BandTarget(clsSurface &Disp)
 
 // `composed`, when given, keeps the picture handed to Qt for this shadow
 // (see cAlphaDibSection::AlphaPaintPictureReusing).
-// The shadow blended onto the page's rows first..last - 1 within `clip`
-// (all of them without one): the blend of each pixel depends on that pixel
-// alone, so the page is cut into the clip's rectangles.
-void BlendRows(const cAlphaDibSection &dib, uint8_t *bits, int32_t w, int32_t h, ptrdiff_t stride, bool opaque,
-               QPoint at, int first, int last, const PageClip *clip)
+// The shadow blended onto the page within `part` (page pixels) of its rows
+// first..last - 1: the blend of each pixel depends on that pixel alone, so
+// the page is cut to the part.
+void BlendPart(const cAlphaDibSection &dib, uint8_t *bits, int32_t w, int32_t h, ptrdiff_t stride, bool opaque,
+               QPoint at, int first, int last, const QRect &part)
 {
-    if (!clip) {
+    const QRect on = part.intersected(QRect(0, 0, w, h));
+    if (on.isEmpty() || on.bottom() < first || on.top() >= last)
+        return;
+    dib.AlphaBlendRows(bits + ptrdiff_t(on.left()) * 4, on.width(), h, stride, opaque, at.x() - on.left(), at.y(),
+                       std::max(first, on.top()), std::min(last, on.bottom() + 1));
+}
+
+// The shadow blended onto the page's rows first..last - 1, within `clip`
+// (all of them without one), and within `parts` of the shadow when they
+// are given (the shadow's pixels outside them are covered later).
+void BlendRows(const cAlphaDibSection &dib, uint8_t *bits, int32_t w, int32_t h, ptrdiff_t stride, bool opaque,
+               QPoint at, int first, int last, const PageClip *clip, const std::vector<QRect> *parts = nullptr)
+{
+    const QRect reach(at, QSize(dib.Width(), dib.Height()));
+    if (!clip && !parts) {
         dib.AlphaBlendRows(bits, w, h, stride, opaque, at.x(), at.y(), first, last);
         return;
     }
-    const QRect reach(at, QSize(dib.Width(), dib.Height()));
-    if (!clip->Touches(reach))
+    if (clip && !clip->Touches(reach))
         return;
-    for (const QRect &r : clip->Rects()) {
-        const QRect part = r.intersected(reach).intersected(QRect(0, 0, w, h));
-        if (part.isEmpty() || part.bottom() < first || part.top() >= last)
-            continue;
-        dib.AlphaBlendRows(bits + ptrdiff_t(part.left()) * 4, part.width(), h, stride, opaque, at.x() - part.left(),
-                           at.y(), std::max(first, part.top()), std::min(last, part.bottom() + 1));
+    const auto blend = [&](const QRect &part) {
+        if (!clip) {
+            BlendPart(dib, bits, w, h, stride, opaque, at, first, last, part);
+            return;
+        }
+        for (const QRect &r : clip->Rects()) {
+            if (r.intersects(part))
+                BlendPart(dib, bits, w, h, stride, opaque, at, first, last, r.intersected(part));
+        }
+    };
+    if (!parts) {
+        blend(reach);
+        return;
+    }
+    for (const QRect &part : *parts)
+        blend(part);
+}
+
+// Where the picture stage surely covers box i's place with its shape's own
+// colour, in page pixels: the box's own pixels for a plain rectangle, the
+// two boxes of a rounded one (DibujarFormaR fills them whichever way it
+// draws), a pixel in from their edges. None where the box does not paint
+// its shape on the page (see-through, a picture, not repainting, the other
+// shapes).
+struct ShapeCover
+{
+    std::array<QRect, 2> r;
+    int n = 0;
+};
+
+ShapeCover CoverOf(const Document &doc, int i, const clsImageSurface &page)
+{
+    ShapeCover c;
+    const BoxData &b = doc.Box(i);
+    if (b.TRANSPARENT || b.UsePicture || !b.LetUpdate || (b.Shape != 0 && b.Shape != 1))
+        return c;
+    const float x = b.Left, y = b.Top, w = b.Width, h = b.Height;
+    if (!AllFinite({x, y, w, h}) || !(w > 0) || !(h > 0))
+        return c;
+    const auto add = [&c](const QRect &r) {
+        const QRect in = r.normalized().adjusted(1, 1, -1, -1);
+        if (!in.isEmpty())
+            c.r[size_t(c.n++)] = in;
+    };
+    if (b.Shape == 0) {
+        // FillBoxArea: the pixels from the first corner's up to the second
+        // corner's, that one left out.
+        add(page.FilledBoxPixels(x, y, x + w, y + h).adjusted(0, 0, -1, -1));
+        return c;
+    }
+    const float r = GetRR(doc, w, h);
+    add(page.FilledBoxPixels(x + r, y, x + w - r, y + h));
+    add(page.FilledBoxPixels(x, y + r, x + w, y + h - r));
+    return c;
+}
+
+// The pixels of `rect` outside `cover`, as rectangles.
+void Subtract(const QRect &rect, const ShapeCover &cover, std::vector<QRect> &out)
+{
+    out.clear();
+    out.push_back(rect);
+    std::vector<QRect> next;
+    for (int k = 0; k < cover.n; ++k) {
+        const QRect &c = cover.r[size_t(k)];
+        next.clear();
+        for (const QRect &r : out) {
+            if (!r.intersects(c)) {
+                next.push_back(r);
+                continue;
+            }
+            const QRect m = r.intersected(c);
+            if (m.top() > r.top())
+                next.push_back(QRect(QPoint(r.left(), r.top()), QPoint(r.right(), m.top() - 1)));
+            if (m.bottom() < r.bottom())
+                next.push_back(QRect(QPoint(r.left(), m.bottom() + 1), QPoint(r.right(), r.bottom())));
+            if (m.left() > r.left())
+                next.push_back(QRect(QPoint(r.left(), m.top()), QPoint(m.left() - 1, m.bottom())));
+            if (m.right() < r.right())
+                next.push_back(QRect(QPoint(m.right() + 1, m.top()), QPoint(r.right(), m.bottom())));
+        }
+        out.swap(next);
     }
 }
+
+// The faces copied from the page before each box's turn: box i's face
+// rectangle (a pixel out), and whether box i's shape cover meets a face of a
+// box before it.
+class EarlierFaces
+{
+public:
+    explicit EarlierFaces(int count) { m_cells.reserve(size_t(std::max(0, count))); }
+    // Whether `cover` meets a face added before; then adds box b's face.
+    bool MeetsThenAdd(const ShapeCover &cover, const BoxData &b)
+    {
+        bool meets = false;
+        for (int k = 0; k < cover.n && !meets; ++k)
+            meets = Meets(cover.r[size_t(k)]);
+        Add(b);
+        return meets;
+    }
+
+private:
+    static constexpr int kCell = 256;
+    static qint64 CellKey(int cx, int cy) { return (qint64(cx) << 32) ^ quint32(cy); }
+    bool Meets(const QRect &r) const
+    {
+        for (int cy = r.top() / kCell - 1; cy <= r.bottom() / kCell + 1; ++cy)
+            for (int cx = r.left() / kCell - 1; cx <= r.right() / kCell + 1; ++cx) {
+                const auto it = m_cells.find(CellKey(cx, cy));
+                if (it == m_cells.end())
+                    continue;
+                for (const QRect &f : it->second)
+                    if (f.intersects(r))
+                        return true;
+            }
+        return false;
+    }
+    void Add(const BoxData &b)
+    {
+        const double l = std::floor(double(b.Left) / kTwipsPerPixel) - 1;
+        const double t = std::floor(double(b.Top) / kTwipsPerPixel) - 1;
+        const double r = std::ceil((double(b.Left) + b.Width) / kTwipsPerPixel) + 1;
+        const double bt = std::ceil((double(b.Top) + b.Height) / kTwipsPerPixel) + 1;
+        constexpr double kFar = 1 << 24;
+        if (!(l > -kFar && t > -kFar && r < kFar && bt < kFar) || r < l || bt < t) {
+            m_everywhere = true;
+            return;
+        }
+        const QRect f{QPoint(int(l), int(t)), QPoint(int(r), int(bt))};
+        // A face over very many cells (a huge box) counts as meeting all.
+        if (qint64(f.width() / kCell + 1) * (f.height() / kCell + 1) > 64) {
+            m_everywhere = true;
+            return;
+        }
+        for (int cy = f.top() / kCell; cy <= f.bottom() / kCell; ++cy)
+            for (int cx = f.left() / kCell; cx <= f.right() / kCell; ++cx)
+                m_cells[CellKey(cx, cy)].push_back(f);
+    }
+
+public:
+    bool Everywhere() const { return m_everywhere; }
+
+private:
+    std::unordered_map<qint64, std::vector<QRect>> m_cells;
+    bool m_everywhere = false;
+};
 
 void PaintOnSurface(const cAlphaDibSection &dib, clsSurface &Disp, int32_t x, int32_t y, QImage *composed = nullptr)
 {
@@ -362,13 +515,36 @@ void AlphaShadows(const Document &doc, clsSurface &Disp, RedrawHost &hooks)
     // as drawing them one after another would. The surface is asked for
     // its picture when the first shadow is drawn, as drawing it would.
     std::optional<QImage *> bands;
-    std::vector<std::pair<std::shared_ptr<cAlphaDibSection>, QPoint>> queued;
+    struct Queued
+    {
+        std::shared_ptr<cAlphaDibSection> shadow;
+        QPoint at;
+        // The parts of the shadow to blend, when its box's shape covers the
+        // rest later (empty: all of it).
+        std::vector<QRect> parts;
+        bool inParts = false;
+    };
+    std::vector<Queued> queued;
     // Drawing again part of the page: the boxes whose shadows lie outside
     // it are left out, and the shadows kept for them stay kept.
     const RedrawClip *clip = keep ? RedrawClipOf(Disp) : nullptr;
+    // On the page, where the boxes paint their shapes at their turns, what a
+    // box's shape covers with its own colour is not blended: the shape
+    // paints over it before anything reads it, unless the face of a box
+    // before it copies the page there first.
+    const auto *pageSurface = keep ? dynamic_cast<const clsImageSurface *>(&Disp) : nullptr;
+    std::optional<EarlierFaces> earlier;
+    if (pageSurface && hooks.BoxesPaintShapes())
+        earlier.emplace(doc.Count());
 
     for (int i = 0; i <= doc.UBound(); ++i) {
         const BoxData &b = doc.Box(i);
+        ShapeCover cover;
+        if (earlier) {
+            cover = CoverOf(doc, i, *pageSurface);
+            if (earlier->MeetsThenAdd(cover, b) || earlier->Everywhere())
+                cover.n = 0;
+        }
         if (b.TRANSPARENT)
             continue;
         // The scratch picture ends up white, whatever it held.
@@ -418,10 +594,17 @@ void AlphaShadows(const Document &doc, clsSurface &Disp, RedrawHost &hooks)
         }
         if (!bands)
             bands = keep ? BandTarget(Disp) : nullptr;
-        if (*bands)
-            queued.emplace_back(std::move(shadow), QPoint(x, y));
-        else
+        if (*bands) {
+            Queued &q = queued.emplace_back();
+            q.at = QPoint(x, y);
+            if (cover.n > 0) {
+                Subtract(QRect(q.at, QSize(shadow->Width(), shadow->Height())), cover, q.parts);
+                q.inParts = true;
+            }
+            q.shadow = std::move(shadow);
+        } else {
             PaintOnSurface(*shadow, Disp, x, y);
+        }
     }
     if (!queued.empty()) {
         QImage &page = **bands;
@@ -430,8 +613,9 @@ void AlphaShadows(const Document &doc, clsSurface &Disp, RedrawHost &hooks)
         const ptrdiff_t stride = page.bytesPerLine();
         const bool opaque = page.format() == QImage::Format_RGB32;
         InBands(h, 128, [&](int first, int last) {
-            for (const auto &[shadow, at] : queued)
-                BlendRows(*shadow, bits, w, h, stride, opaque, at, first, last, clip);
+            for (const Queued &q : queued)
+                BlendRows(*q.shadow, bits, w, h, stride, opaque, q.at, first, last, clip,
+                          q.inParts ? &q.parts : nullptr);
         });
     }
     if (keep && !clip)
