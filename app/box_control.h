@@ -309,8 +309,9 @@ public:
     // The face needs no turn of its own in the next redraw: its last repaint
     // was its turn in a redraw (drawn, or waiting to be drawn as that turn
     // left it), and the box's own values are those it was drawn from. A box
-    // that does not repaint (LetUpdate off) needs none either.
-    bool FaceSettled() const;
+    // that does not repaint (LetUpdate off) needs none either. `d`: the
+    // box's document (Doc()).
+    bool FaceSettled(const rf::Document &d) const;
     // A face waiting to put back the grid dots of the redraw under way
     // takes the page now, before the dots, which the page will not record.
     void TakePageBeforeDots();
@@ -401,8 +402,8 @@ private:
     bool FaceKept(const FaceInputs &inputs) const;
     void DrawShapeOnPage();
     // The selection and remark outlines' places, the selection shown by
-    // BorderStyle; asks for the face to be shown again.
-    void PlaceDecorations(const rf::BoxData &b);
+    // BorderStyle; asks for the face to be shown again (`showAgain`).
+    void PlaceDecorations(const rf::BoxData &b, bool showAgain = true);
     void CopyPageUnder();
     // The face's back colour and the page under the box; the fill is left
     // out where the copy covers the whole face.

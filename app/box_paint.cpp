@@ -167,6 +167,9 @@ void qzmBox::DoUpdateCtl(bool shapeOnPage)
     if (!d.IsValidIndex(m_index) || !d.Box(m_index).LetUpdate)
         return;
     const rf::BoxData &b = d.Box(m_index);
+    // What the decorations look like before, for a kept face that shows
+    // them as they were (a selection changed elsewhere repaints every box).
+    const std::array<Decoration, 3> shownBefore = {m_sel, m_rm, m_dragger[4]};
 
     // Resize handle: only the bottom-right one is ever shown.
     if (b.BorderStyle == 1 && (b.Caption.isEmpty() || b.Shape > 0)) {
@@ -195,9 +198,18 @@ void qzmBox::DoUpdateCtl(bool shapeOnPage)
     FaceInputs inputs = CurrentFaceInputs();
     if (FaceKept(inputs)) {
         // A face still waiting is drawn now in sight, as it was left to be.
-        if (m_faceStale && isVisible() && m_host->PageViewRect().intersects(geometry()))
+        const bool flush = m_faceStale && isVisible() && m_host->PageViewRect().intersects(geometry());
+        if (flush)
             FlushFace();
-        PlaceDecorations(b);
+        PlaceDecorations(b, false);
+        const auto same = [](const Decoration &x, const Decoration &y) {
+            return x.visible == y.visible && x.left == y.left && x.top == y.top && x.width == y.width
+                   && x.height == y.height;
+        };
+        // Shown again only when something of it changed.
+        if (flush || !same(shownBefore[0], m_sel) || !same(shownBefore[1], m_rm)
+            || !same(shownBefore[2], m_dragger[4]))
+            update();
         return;
     }
     m_faceInputs = std::move(inputs);
@@ -230,7 +242,7 @@ void qzmBox::DoUpdateCtl(bool shapeOnPage)
     PlaceDecorations(b);
 }
 
-void qzmBox::PlaceDecorations(const rf::BoxData &b)
+void qzmBox::PlaceDecorations(const rf::BoxData &b, bool showAgain)
 {
     const float sw = ScaleWidth();
     const float sh = ScaleHeight();
@@ -242,7 +254,8 @@ void qzmBox::PlaceDecorations(const rf::BoxData &b)
     }
     m_sel.visible = b.BorderStyle == 1;
     ++m_paintCount;
-    update();
+    if (showAgain)
+        update();
 }
 
 bool qzmBox::FaceInputs::Match(const rf::BoxData &b) const
@@ -294,9 +307,8 @@ bool qzmBox::FaceKept(const FaceInputs &inputs) const
     return *m_faceInputs == inputs && (!m_image.isNull() || m_faceStale);
 }
 
-bool qzmBox::FaceSettled() const
+bool qzmBox::FaceSettled(const rf::Document &d) const
 {
-    const rf::Document &d = doc();
     if (!d.IsValidIndex(m_index))
         return true;
     const rf::BoxData &b = d.Box(m_index);

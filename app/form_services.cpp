@@ -47,11 +47,16 @@ public:
     rf::render::KeptPage *Kept() override { return &m_form.m_work->KeptDrawing(); }
     int32_t PageBackColor() override { return m_form.m_ui.cont->BackColor(); }
     void FillPageWithin(const QRegion &region) override { m_form.m_ui.cont->FillWithin(region); }
-    bool BoxesPaintShapes() override { return true; }
-    bool FaceSettled(int i) override
+    bool BoxesPaintShapes() const override { return true; }
+    void FacesWaiting(std::vector<int> &boxes) override
     {
-        const qzmBox *face = m_form.cuadro(i);
-        return face && face->FaceSettled();
+        boxes.clear();
+        const rf::Document &doc = *m_form.m_doc;
+        for (int i = 0; i < doc.Count(); ++i) {
+            const qzmBox *face = m_form.cuadro(i);
+            if (!face || !face->FaceSettled(doc))
+                boxes.push_back(i);
+        }
     }
 
 private:

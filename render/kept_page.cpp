@@ -228,6 +228,11 @@ QRect TurnReach(const BoxData &b, double border)
 
 } // namespace
 
+QRect KeptPage::BoxFace(const BoxData &b)
+{
+    return Pixels(b.Left, b.Top, double(b.Left) + b.Width, double(b.Top) + b.Height, 1);
+}
+
 QRect KeptPage::BoxTurnReach(const Document &doc, int i)
 {
     return TurnReach(doc.Box(i), BorderReach(doc, i));
@@ -295,7 +300,7 @@ QRect KeptPage::LinkReach(const Document &doc, const Document::LinkPair &link)
 }
 
 KeptPage::Plan KeptPage::Prepare(const Document &doc, const PageDrawState &state, qint64 pageKey,
-                                 const std::function<bool(int)> &faceSettled)
+                                 const std::vector<int> &facesWaiting)
 {
     Plan plan;
     m_lastInPart = false;
@@ -325,9 +330,10 @@ KeptPage::Plan KeptPage::Prepare(const Document &doc, const PageDrawState &state
         k.transparent = b.TRANSPARENT;
         k.usePicture = b.UsePicture;
         k.letUpdate = b.LetUpdate;
-        k.transEx = IsTransEx(doc, i);
+        k.transEx = b.TRANSPARENT || (!b.PictureName.isEmpty() && IsTransEx(doc, i));
         k.picture = b.UsePicture ? copies.Identify(b.PicArray) : PictureId{};
         item.turn = TurnReach(b, borders ? BorderReach(doc, i) : 0.0);
+        item.face = BoxFace(b);
         item.reach = BoxReach(doc, i, imgTransparent, item.turn);
         item.complete = true;
     }
@@ -378,9 +384,9 @@ KeptPage::Plan KeptPage::Prepare(const Document &doc, const PageDrawState &state
         if (!newMatched[b])
             rects.push_back(m_nextLinks[b].reach);
     // Faces waiting for a turn of their own.
-    for (int i = 0; i < n; ++i)
-        if (!faceSettled(i))
-            rects.push_back(m_nextBoxes[size_t(i)].turn);
+    for (int i : facesWaiting)
+        if (i >= 0 && i < n)
+            rects.push_back(m_nextBoxes[size_t(i)].face);
 
     const QRect page(QPoint(0, 0), state.pageSize);
     const double pageArea = double(page.width()) * page.height();
@@ -400,7 +406,7 @@ KeptPage::Plan KeptPage::Prepare(const Document &doc, const PageDrawState &state
         region += on;
     }
 
-    // Every box the region touches is taken in whole, until none lies
+    // Every face the region touches is taken in whole, until none lies
     // partly within it.
     for (int pass = 0; !region.isEmpty(); ++pass) {
         if (pass > 32 || region.rectCount() > int(kMaxRects))
@@ -408,7 +414,7 @@ KeptPage::Plan KeptPage::Prepare(const Document &doc, const PageDrawState &state
         bool grew = false;
         const QRect bounds = region.boundingRect();
         for (const BoxItem &item : m_nextBoxes) {
-            const QRect t = item.turn.intersected(page);
+            const QRect t = item.face.intersected(page);
             if (t.isEmpty() || !bounds.intersects(t) || !region.intersects(t))
                 continue;
             if (QRegion(t).subtracted(region).isEmpty())
@@ -438,14 +444,17 @@ KeptPage::Plan KeptPage::Prepare(const Document &doc, const PageDrawState &state
             uint8_t f = 0;
             if (outside(item.reach))
                 f |= RedrawClip::kDrawOutside;
-            if (outside(item.turn))
+            if (outside(item.face))
                 f |= RedrawClip::kTurnOutside;
+            if (outside(item.turn))
+                f |= RedrawClip::kShapeOutside;
             plan.boxes[size_t(i)] = f;
         }
         for (size_t j = 0; j < m_nextLinks.size(); ++j)
             plan.links[j] = outside(m_nextLinks[j].reach) ? 1 : 0;
     } else {
-        std::fill(plan.boxes.begin(), plan.boxes.end(), uint8_t(RedrawClip::kDrawOutside | RedrawClip::kTurnOutside));
+        std::fill(plan.boxes.begin(), plan.boxes.end(),
+                  uint8_t(RedrawClip::kDrawOutside | RedrawClip::kTurnOutside | RedrawClip::kShapeOutside));
         std::fill(plan.links.begin(), plan.links.end(), uint8_t(1));
     }
     plan.region = region;

@@ -14,9 +14,10 @@
 //
 // A box's face is the page under it as the redraw left it at the box's
 // turn: a box whose face is drawn again must have the whole page under it
-// drawn again. The region therefore takes in the whole of every box it
+// drawn again. The region therefore takes in the whole face of every box it
 // touches (and of every box whose face waits for a turn of its own), until
-// no box lies partly within it.
+// no face lies partly within it. A box whose face lies outside it but whose
+// shape or border reaches into it has them painted there, without a turn.
 //
 // What reaches where is measured generously (KeptPage::BoxReach, LinkReach):
 // a reach too small would leave a changed pixel out; one too large only
@@ -108,12 +109,11 @@ public:
     };
 
     // Plans the redraw of `doc` in `state` on the page picture whose cache
-    // key is `pageKey` now. `faceSettled(i)`: box i's face needs no turn of
-    // its own (it shows what its last turn gave it, and the box's own values
-    // are those it was drawn from). The record kept so far is used up: until
-    // Drawn, the next plan draws the whole page.
+    // key is `pageKey` now. `facesWaiting`: the boxes whose faces need a
+    // turn of their own (RedrawHost::FacesWaiting). The record kept so far
+    // is used up: until Drawn, the next plan draws the whole page.
     Plan Prepare(const Document &doc, const PageDrawState &state, qint64 pageKey,
-                 const std::function<bool(int)> &faceSettled);
+                 const std::vector<int> &facesWaiting);
     // The redraw planned last is over and the page picture's cache key is
     // now `pageKey`: it is kept as drawn. `complete(i)`: box i was drawn
     // from what is kept (its picture's copy and its shadow), so that
@@ -145,6 +145,9 @@ public:
     // where the values are no usable numbers.
     static QRect BoxReach(const Document &doc, int i, bool imgTransparent);
     static QRect BoxTurnReach(const Document &doc, int i);
+    // The page pixels box i's face copies (and its picture covers), a pixel
+    // to spare around them.
+    static QRect BoxFace(const BoxData &b);
     // BoxReach with its turn's reach worked out already.
     static QRect BoxReach(const Document &doc, int i, bool imgTransparent, const QRect &turn);
     // Device pixels a link (and its arrowhead) may reach.
@@ -159,6 +162,7 @@ private:
         BoxKey key;
         QRect reach;
         QRect turn;
+        QRect face;
         bool complete = true;
     };
     struct LinkItem

@@ -513,7 +513,17 @@ Notices Stages(Document &doc, clsSurface &Screen, RedrawHost &hooks, int NumOpt)
     Log(hooks, "redraw_arrows");
     RedibujarBorde(doc, Screen);
     Log(hooks, "redraw_borders");
-    Notices failures = RedibujarImagenes(doc, Screen, NumOpt == kRedrawForPrint, hooks);
+    // What a box paints on the page at its turn (BoxesPaintShapes): its
+    // shape and border, when it shows no picture, is not see-through and
+    // repaints.
+    const auto paintShape = [&](int i) {
+        const BoxData &b = doc.Box(i);
+        if (!b.LetUpdate || b.TRANSPARENT || b.BackStyle != 1 || b.UsePicture)
+            return;
+        DibujarFormaCuadro(doc, Screen, i);
+        RedibujarBordeCuadro(doc, Screen, i);
+    };
+    Notices failures = RedibujarImagenes(doc, Screen, NumOpt == kRedrawForPrint, hooks, paintShape);
     Log(hooks, "redraw_images");
     return failures;
 }
@@ -556,8 +566,10 @@ Notices RedibujarTodo(Document &doc, clsSurface &Screen, RedrawHost &hooks, bool
 
     KeptPage::Plan plan;
     if (page) {
+        std::vector<int> waiting;
+        hooks.FacesWaiting(waiting);
         plan = kept->Prepare(doc, StateNow(doc, *page, hooks, SinCuadricula, NumOpt, SinFondo),
-                             page->DestObject()->cacheKey(), [&](int i) { return hooks.FaceSettled(i); });
+                             page->DestObject()->cacheKey(), waiting);
     } else if (kept) {
         kept->Forget();
     }

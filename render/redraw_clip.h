@@ -25,14 +25,19 @@ public:
 
     // Nothing box i draws in the shadow and border stages reaches the clip.
     bool BoxOutside(int i) const { return Flag(i, kDrawOutside); }
-    // Box i's turn in the picture stage (its shape, picture and face) is
-    // left out: its place lies wholly outside the clip.
+    // Box i's turn in the picture stage (its picture, its repaint and face)
+    // is left out: its face lies wholly outside the clip.
     bool TurnOutside(int i) const { return Flag(i, kTurnOutside); }
+    // Nor does the shape and border box i paints on the page at its turn
+    // reach the clip (when the turn is left out but this one is not, the
+    // stage paints them itself).
+    bool ShapeOutside(int i) const { return Flag(i, kShapeOutside); }
     // Nothing link k (k-th of the document's links) draws reaches the clip.
     bool LinkOutside(size_t k) const { return k < m_links.size() && m_links[k] != 0; }
 
     static constexpr uint8_t kDrawOutside = 1;
     static constexpr uint8_t kTurnOutside = 2;
+    static constexpr uint8_t kShapeOutside = 4;
 
 private:
     bool Flag(int i, uint8_t f) const { return i >= 0 && size_t(i) < m_boxes.size() && (m_boxes[size_t(i)] & f); }

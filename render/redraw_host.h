@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <vector>
 
 namespace rf::pictures {
 class DocumentThumbnailReader;
@@ -62,15 +63,11 @@ public:
     // Each box paints its shape on the page at its turn in the picture
     // stage (its repaint, UpdateCtl), over whatever lies there: a box that
     // shows no picture, is not see-through and repaints (LetUpdate).
-    virtual bool BoxesPaintShapes() { return false; }
-    // Box i's face needs no turn of its own in the next redraw: it shows
-    // what its last turn in a redraw gave it, and the box's own values are
-    // those it was drawn from.
-    virtual bool FaceSettled(int i)
-    {
-        Q_UNUSED(i);
-        return true;
-    }
+    virtual bool BoxesPaintShapes() const { return false; }
+    // The boxes whose faces need a turn of their own in the next redraw (a
+    // face that shows what its last turn in a redraw gave it, the box's own
+    // values being those it was drawn from, needs none), in `boxes`.
+    virtual void FacesWaiting(std::vector<int> &boxes) { boxes.clear(); }
     // Where the redraw records what its grid dots were drawn over
     // (GridDotsUnder), for the faces copied from the page later; null when
     // nothing reads it.

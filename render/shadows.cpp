@@ -372,12 +372,15 @@ public:
     }
 
 private:
-    static constexpr int kCell = 256;
+    // Cells of about a box: a face is kept in every cell it lies in, so a
+    // cover meets only those in its own cells.
+    static constexpr int kCell = 64;
+    static int CellOf(int v) { return v >= 0 ? v / kCell : -((-v + kCell - 1) / kCell); }
     static qint64 CellKey(int cx, int cy) { return (qint64(cx) << 32) ^ quint32(cy); }
     bool Meets(const QRect &r) const
     {
-        for (int cy = r.top() / kCell - 1; cy <= r.bottom() / kCell + 1; ++cy)
-            for (int cx = r.left() / kCell - 1; cx <= r.right() / kCell + 1; ++cx) {
+        for (int cy = CellOf(r.top()); cy <= CellOf(r.bottom()); ++cy)
+            for (int cx = CellOf(r.left()); cx <= CellOf(r.right()); ++cx) {
                 const auto it = m_cells.find(CellKey(cx, cy));
                 if (it == m_cells.end())
                     continue;
@@ -400,12 +403,12 @@ private:
         }
         const QRect f{QPoint(int(l), int(t)), QPoint(int(r), int(bt))};
         // A face over very many cells (a huge box) counts as meeting all.
-        if (qint64(f.width() / kCell + 1) * (f.height() / kCell + 1) > 64) {
+        if (qint64(f.width() / kCell + 2) * (f.height() / kCell + 2) > 256) {
             m_everywhere = true;
             return;
         }
-        for (int cy = f.top() / kCell; cy <= f.bottom() / kCell; ++cy)
-            for (int cx = f.left() / kCell; cx <= f.right() / kCell; ++cx)
+        for (int cy = CellOf(f.top()); cy <= CellOf(f.bottom()); ++cy)
+            for (int cx = CellOf(f.left()); cx <= CellOf(f.right()); ++cx)
                 m_cells[CellKey(cx, cy)].push_back(f);
     }
 
@@ -532,7 +535,8 @@ void AlphaShadows(const Document &doc, clsSurface &Disp, RedrawHost &hooks)
     // box's shape covers with its own colour is not blended: the shape
     // paints over it before anything reads it, unless the face of a box
     // before it copies the page there first.
-    const auto *pageSurface = keep ? dynamic_cast<const clsImageSurface *>(&Disp) : nullptr;
+    // Worth it where many shadows are blended: a redraw of the whole page.
+    const auto *pageSurface = keep && !clip ? dynamic_cast<const clsImageSurface *>(&Disp) : nullptr;
     std::optional<EarlierFaces> earlier;
     if (pageSurface && hooks.BoxesPaintShapes())
         earlier.emplace(doc.Count());

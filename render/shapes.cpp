@@ -11,8 +11,8 @@
 #include "platform/message_service.h"
 #include "platform/notices.h"
 #include "platform/rounding.h"
-#include "render/redraw_clip.h"
 #include "render/picture_copies.h"
+#include "render/redraw_clip.h"
 #include "render/redraw_host.h"
 
 #include <QHash>
@@ -314,7 +314,8 @@ bool IsTransEx(const Document &doc, int i)
            || ext == QLatin1String("ico");
 }
 
-Notices RedibujarImagenes(Document &doc, clsSurface &Disp, bool ForPrint, const RedrawHost &hooks)
+Notices RedibujarImagenes(Document &doc, clsSurface &Disp, bool ForPrint, const RedrawHost &hooks,
+                          const std::function<void(int)> &paintShape)
 {
     Q_UNUSED(ForPrint);
     const double f = PictureScale(Disp);
@@ -332,8 +333,13 @@ Notices RedibujarImagenes(Document &doc, clsSurface &Disp, bool ForPrint, const 
     // it keeps its shape, picture and face as they are.
     const RedrawClip *clip = keep ? RedrawClipOf(Disp) : nullptr;
     for (int i = 0; i <= last; ++i) {
-        if (clip && clip->TurnOutside(i))
+        if (clip && clip->TurnOutside(i)) {
+            // Its face lies outside what is drawn again; the shape and
+            // border it paints at its turn may reach into it.
+            if (!clip->ShapeOutside(i) && hooks.BoxesPaintShapes() && paintShape)
+                paintShape(i);
             continue;
+        }
         const BoxData &b = doc.Box(i);
         if (!b.UsePicture) {
             doc.SetBoxValue(i, BoxProp::BackStyle, QVariant::fromValue<qint16>(1));

@@ -10,6 +10,7 @@
 #include <QImage>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace rf {
@@ -82,7 +83,11 @@ bool IsTransEx(const Document &doc, int i);
 // (render/picture_copies.h) and drawn again from there while the box keeps
 // its size, so that redraws of the page decode nothing; a print stretches
 // at its own size and keeps nothing.
-Notices RedibujarImagenes(Document &doc, clsSurface &Disp, bool ForPrint, const RedrawHost &hooks);
+// Drawing again part of the page (render/kept_page.h), a box whose turn is
+// left out, but whose shape or border reaches into that part, has them
+// painted by `paintShape(i)` at its place among the turns.
+Notices RedibujarImagenes(Document &doc, clsSurface &Disp, bool ForPrint, const RedrawHost &hooks,
+                          const std::function<void(int)> &paintShape = {});
 
 // Pixels of the surface per pixel of the page: the printer's api_x on the
 // printer surface ("clsPrint"), 1 on any other.

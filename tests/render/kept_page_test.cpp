@@ -86,7 +86,7 @@ public:
         for (const QRect &r : region)
             p.fillRect(r, rf::OleColorToQColor(m_page.BackColor()));
     }
-    bool BoxesPaintShapes() override { return m_promise; }
+    bool BoxesPaintShapes() const override { return m_promise; }
     GridDotsUnder *PageGridDots() override { return &m_dots; }
 
 private:
@@ -231,7 +231,7 @@ QImage Photo(int w, int h, int seed)
 // A document of `count` boxes of every shape in rows, each linked to the
 // one above it (the first row to its left neighbour), pictures in some, a
 // see-through one and a keyed picture, in `kind`'s settings.
-Document BusyDocument(const PageKind &kind, int count)
+Document BusyDocument(const PageKind &kind, int count, int gap = 450)
 {
     Document doc = rf::test::PlainPageDocument();
     doc.fondocolor = 0xE0F0FF;
@@ -242,8 +242,8 @@ Document BusyDocument(const PageKind &kind, int count)
     constexpr int kColumns = 6;
     for (int i = 0; i < count; ++i) {
         BoxData &b = doc.MutableBox(i);
-        b.Left = float(300 + (i % kColumns) * 1950 + (i % 3) * 7);
-        b.Top = float(300 + (i / kColumns) * 1000 + (i % 2) * 8);
+        b.Left = float(300 + (i % kColumns) * (1500 + gap) + (i % 3) * 7);
+        b.Top = float(300 + (i / kColumns) * (400 + gap) + (i % 2) * 8);
         b.Width = float(1500 + (i % 4) * 30);
         b.Height = float(600 + (i % 3) * 45);
         b.Shape = qint16(i % 4);
@@ -347,8 +347,16 @@ TEST(KeptPage, EveryEditRedrawnInPartGivesWhatAWholeRedrawGives)
     const auto messages = std::make_shared<rf::ScriptedMessages>();
     const rf::ScopedMessageHandler quiet(messages);
     int inPart = 0, redraws = 0;
-    for (const PageKind &kind : Kinds()) {
-        Document doc = BusyDocument(kind, 30);
+    // The kinds with the boxes well apart, then packed a few pixels apart
+    // (shapes, borders and shadows reaching their neighbours).
+    std::vector<std::pair<PageKind, int>> pages;
+    for (const PageKind &kind : Kinds())
+        pages.emplace_back(kind, 450);
+    pages.emplace_back(Kinds()[0], 60);
+    pages.emplace_back(Kinds()[2], 75);
+    pages.emplace_back(Kinds()[3], 45);
+    for (const auto &[kind, gap] : pages) {
+        Document doc = BusyDocument(kind, 30, gap);
         DrawnPage kept(doc, true);
         DrawnPage whole(doc, false);
         kept.Surface().setUseGDIP(kind.smooth);
