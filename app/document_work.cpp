@@ -49,10 +49,6 @@ void DocumentWork::Stop()
 
 void DocumentWork::RedrawEnded()
 {
-    constexpr qint64 kAskEveryMs = 500;
-    if (m_memoryAsked.isValid() && m_memoryAsked.elapsed() < kAskEveryMs)
-        return;
-    m_memoryAsked.start();
     if (rf::MemoryShort())
         DropKeptDrawing();
 }

@@ -36,8 +36,6 @@
 // destructor or by the application's teardown after main returns. The
 // window's end stops it, and so does the end of the application's event
 // loop, should the window outlive it.
-#include <QElapsedTimer>
-
 #include <functional>
 #include <memory>
 
@@ -83,8 +81,8 @@ public:
     // changed. Its size follows the document's boxes and links, within
     // KeptPage::kMaxBytes; the page picture itself is the page's.
     rf::render::KeptPage &KeptDrawing() { return *m_kept; }
-    // A redraw of the page is over. When memory is short (rf::MemoryShort,
-    // asked at most twice a second) what the redraws keep is let go of:
+    // A redraw of the page is over. When memory is short (rf::MemoryShort)
+    // what the redraws keep is let go of:
     // the record above, the boxes' shadows kept at their sizes and the
     // curves of the links; the next redraw draws the whole page and makes
     // them again.
@@ -102,6 +100,4 @@ private:
     // Holds the connection to the end of the application's event loop.
     std::unique_ptr<QObject> m_quitWatch;
     std::unique_ptr<rf::render::KeptPage> m_kept;
-    // Since memory was last asked about.
-    QElapsedTimer m_memoryAsked;
 };

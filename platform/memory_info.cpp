@@ -30,11 +30,27 @@ std::optional<qint64> MemInfo(const QByteArray &key)
 
 bool ShortNow()
 {
-    const std::optional<qint64> available = AvailableMemory();
+    // Both lines from one reading of the file.
+    QFile f(QStringLiteral("/proc/meminfo"));
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray all = f.read(64 * 1024);
+    const auto value = [&all](const QByteArray &key) -> std::optional<qint64> {
+        for (const QByteArray &line : all.split('\n')) {
+            if (!line.startsWith(key) || line.size() <= key.size() || line[key.size()] != ':')
+                continue;
+            const QList<QByteArray> parts = line.mid(key.size() + 1).simplified().split(' ');
+            bool ok = false;
+            const qint64 kb = parts.isEmpty() ? 0 : parts[0].toLongLong(&ok);
+            return ok && kb >= 0 ? std::optional<qint64>(kb * 1024) : std::nullopt;
+        }
+        return std::nullopt;
+    };
+    const std::optional<qint64> available = value("MemAvailable");
     if (!available)
         return false;
     constexpr qint64 kLeast = qint64(256) * 1024 * 1024;
-    const std::optional<qint64> total = TotalMemory();
+    const std::optional<qint64> total = value("MemTotal");
     return *available < kLeast || (total && *available < *total / 20);
 }
 

@@ -8,9 +8,12 @@
 #include "app/page_widget.h"
 #include "docfile/document_file.h"
 #include "graphics/cont.h"
+#include "platform/memory_info.h"
 #include "platform/rounding.h"
+#include "render/shadows.h"
 #include "render/shapes.h"
 #include "tests/support/png_bytes.h"
+#include "tests/support/scoped_global.h"
 #include "tests/support/wait.h"
 
 #include <QAction>
@@ -386,6 +389,37 @@ TEST_F(KeptRedraw, KeysThatGrowThePageKeepItsMemoryAndUndoingThemShowsWhatAFullR
     EXPECT_EQ(page->Image().size(), page->size());
     EXPECT_EQ(page->Image().constBits(), memory);
     ExpectSame(Take(), FullRedraw(), "shrunk by undo");
+}
+
+// When memory runs short, what the redraws keep (the record of the last
+// redraw, the boxes' shadows) is let go of once a redraw is over: the next
+// redraw draws the whole page, which shows what a full redraw shows, and
+// keeps it again.
+TEST_F(KeptRedraw, WhatTheRedrawsKeepIsLetGoWhenMemoryIsShort)
+{
+    BuildDiagram(false);
+    rf::Document &d = form->doc();
+    d.DoSh = true;
+    d.TipoSombra = 2;
+    form->RedibujarTodo(nullptr, false, 0, false);
+    form->RedibujarTodo(nullptr, false, 0, false);
+    qint64 key = form->cont()->Image().cacheKey();
+    form->RedibujarTodo(nullptr, false, 0, false);
+    ASSERT_EQ(form->cont()->Image().cacheKey(), key) << "not kept to begin with";
+    ASSERT_GT(rf::render::AlphaShadowCacheEntries(), 0);
+    {
+        const auto shortNow = rf::test::ScopedReplace(rf::MemoryShortTest(), std::function<bool()>([] { return true; }));
+        form->RedibujarTodo(nullptr, false, 0, false);
+        EXPECT_EQ(rf::render::AlphaShadowCacheEntries(), 0);
+    }
+    key = form->cont()->Image().cacheKey();
+    form->RedibujarTodo(nullptr, false, 0, false);
+    EXPECT_NE(form->cont()->Image().cacheKey(), key) << "the page was not drawn whole";
+    const Shown got = Take();
+    ExpectSame(got, FullRedraw(), "after memory ran short");
+    key = form->cont()->Image().cacheKey();
+    form->RedibujarTodo(nullptr, false, 0, false);
+    EXPECT_EQ(form->cont()->Image().cacheKey(), key) << "not kept again";
 }
 
 namespace {
