@@ -440,6 +440,11 @@ private:
     // The pending face, copied from the page when it is drawn, puts back
     // what the grid dots of this generation covered; 0: none.
     quint64 m_putBackDots = 0;
+    // The face with its decorations as last composed, from the face of
+    // that cache key and these decorations (sel, rm, the draggers).
+    QImage m_composed;
+    qint64 m_composedFaceKey = 0;
+    std::array<Decoration, 10> m_composedWith;
     // The last repaint was the box's turn in a redraw (FaceSettled), and
     // the face's cache key once drawn (or taken) for it.
     bool m_turnTaken = false;

@@ -532,7 +532,25 @@ void qzmBox::errCtl()
 QImage qzmBox::Composed()
 {
     FlushFace();
+    // The face and its decorations as they were last composed: the same
+    // picture (a face shown again and again, each box of a selection).
+    const auto same = [](const Decoration &x, const Decoration &y) {
+        return x.visible == y.visible && x.forma == y.forma && x.left == y.left && x.top == y.top
+               && x.width == y.width && x.height == y.height && x.border == y.border && x.filled == y.filled
+               && x.invert == y.invert;
+    };
+    bool kept = !m_composed.isNull() && m_composedFaceKey == m_image.cacheKey()
+                && same(m_composedWith[0], m_sel) && same(m_composedWith[1], m_rm);
+    for (size_t i = 0; kept && i < m_dragger.size(); ++i)
+        kept = same(m_composedWith[2 + i], m_dragger[i]);
+    if (kept)
+        return m_composed;
     QImage out = m_image.copy();
+    m_composedFaceKey = m_image.cacheKey();
+    m_composedWith[0] = m_sel;
+    m_composedWith[1] = m_rm;
+    for (size_t i = 0; i < m_dragger.size(); ++i)
+        m_composedWith[2 + i] = m_dragger[i];
     QPainter p(&out);
     p.setRenderHint(QPainter::Antialiasing, false);
     // Selection outline, or the inverted area while marked.
@@ -562,6 +580,8 @@ QImage qzmBox::Composed()
         DrawOutline(p, h, r, QPen(Qt::white, 1),
                     QBrush(rf::OleColorToQColor(qint32(0x8000000Du))));
     }
+    p.end();
+    m_composed = out;
     return out;
 }
 

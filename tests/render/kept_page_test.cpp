@@ -6,6 +6,7 @@
 #include "graphics/cont.h"
 #include "graphics/surface.h"
 #include "model/document.h"
+#include "platform/bands.h"
 #include "platform/rounding.h"
 #include "render/borders.h"
 #include "render/kept_page.h"
@@ -346,6 +347,9 @@ TEST(KeptPage, EveryEditRedrawnInPartGivesWhatAWholeRedrawGives)
 {
     const auto messages = std::make_shared<rf::ScriptedMessages>();
     const rf::ScopedMessageHandler quiet(messages);
+    // The shadows blended and the pieces drawn in bands side by side, as
+    // the window's band pool draws them.
+    const std::shared_ptr<rf::BandPool> pool = rf::BandPool::Share();
     int inPart = 0, redraws = 0;
     // The kinds with the boxes well apart, then packed a few pixels apart
     // (shapes, borders and shadows reaching their neighbours).
