@@ -491,14 +491,17 @@ private:
 };
 
 // The gradient preset over the background, unless the kind or SinFondo
-// leaves it out.
-void Gradient(const Document &doc, clsSurface &Screen, bool SinFondo)
+// leaves it out; false when none was painted.
+bool Gradient(const Document &doc, clsSurface &Screen, bool SinFondo)
 {
     if (doc.FondoTipo != 99 && !SinFondo) {
         const double sel = doc.SelGradient;
-        if (sel >= 0 && sel == std::floor(sel))
+        if (sel >= 0 && sel == std::floor(sel)) {
             RedibujarFondo(CLng(sel), Screen);
+            return GradientPresetRow(CLng(sel)).has_value();
+        }
     }
+    return false;
 }
 
 // The five stages, each followed by its log line.
@@ -506,6 +509,7 @@ Notices Stages(Document &doc, clsSurface &Screen, RedrawHost &hooks, int NumOpt)
 {
     Log(hooks, "redraw_before");
     RedibujarSombras(doc, Screen, hooks);
+    hooks.PageColourOnly.reset();
     Log(hooks, "redraw_shadows");
     RedibujarLineas(doc, Screen, hooks);
     Log(hooks, "redraw_lines");
@@ -586,8 +590,19 @@ Notices RedibujarTodo(Document &doc, clsSurface &Screen, RedrawHost &hooks, bool
             dots->DrawingInPart(false);
         }
         PintarFondoPagina(doc, Screen, hooks);
-        Gradient(doc, Screen, SinFondo);
-        failures = Stages(doc, Screen, hooks, NumOpt);
+        const bool gradient = Gradient(doc, Screen, SinFondo);
+        // A page of one colour so far (not a picture, no gradient): the
+        // shadow stage lays kept shadows on it ready blended.
+        if (const clsCont *surface = PageSurfaceOf(Screen); surface && !gradient && doc.FondoTipo != 1) {
+            const QImage &img = *surface->DestObject();
+            hooks.PageColourOnly = *reinterpret_cast<const quint32 *>(img.constScanLine(0));
+        }
+        try {
+            failures = Stages(doc, Screen, hooks, NumOpt);
+        } catch (...) {
+            hooks.PageColourOnly.reset();
+            throw;
+        }
         if (grid) {
             hooks.GridDotsNext(dots && DotsTarget(Screen));
             Grilla(doc, Screen, dots);

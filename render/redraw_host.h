@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace rf::pictures {
@@ -78,6 +79,9 @@ public:
     // Back colour of the scratch picture box, behind see-through parts of
     // pictures (the background picture and box pictures).
     int32_t PictempBackColor = 0xFFFFFF;
+    // Set by the redraw of the whole page while the page holds nothing but
+    // its background's one colour, this pixel, until the stages draw over it.
+    std::optional<quint32> PageColourOnly;
 };
 
 } // namespace rf::render

@@ -132,6 +132,14 @@ struct AlphaEntry
 {
     std::shared_ptr<cAlphaDibSection> shadow;
     uint64_t lastRun = 0;
+    // The shadow blended over a page of one colour (the pixel `overPixel`),
+    // ready to be laid on such a page.
+    std::shared_ptr<const QImage> over;
+    quint32 overPixel = 0;
+    qint64 Bytes() const
+    {
+        return qint64(shadow->BytesPerScanline()) * shadow->Height() + (over ? over->sizeInBytes() : 0);
+    }
 };
 
 // The alpha shadows of the last redraw, by what they were built from.
@@ -147,7 +155,7 @@ struct AlphaCache
     {
         for (auto it = entries.begin(); it != entries.end();) {
             if (it->lastRun != run) {
-                bytes -= qint64(it->shadow->BytesPerScanline()) * it->shadow->Height();
+                bytes -= it->Bytes();
                 it = entries.erase(it);
             } else {
                 ++it;
@@ -263,6 +271,10 @@ void BlendPart(const cAlphaDibSection &dib, uint8_t *bits, int32_t w, int32_t h,
 void BlendRows(const cAlphaDibSection &dib, uint8_t *bits, int32_t w, int32_t h, ptrdiff_t stride, bool opaque,
                QPoint at, int first, int last, const PageClip *clip, const std::vector<QRect> *parts = nullptr)
 {
+    // Wholly off the page: nothing to blend (and no rectangle worked out
+    // whose numbers would run out of range).
+    if (at.x() >= w || at.y() >= h || int64_t(at.x()) + dib.Width() <= 0 || int64_t(at.y()) + dib.Height() <= 0)
+        return;
     const QRect reach(at, QSize(dib.Width(), dib.Height()));
     if (!clip && !parts) {
         dib.AlphaBlendRows(bits, w, h, stride, opaque, at.x(), at.y(), first, last);
@@ -354,31 +366,17 @@ void Subtract(const QRect &rect, const ShapeCover &cover, std::vector<QRect> &ou
     }
 }
 
-// The faces copied from the page before each box's turn: box i's face
-// rectangle (a pixel out), and whether box i's shape cover meets a face of a
-// box before it.
-class EarlierFaces
+// Rectangles of the page, and whether a rectangle meets one of them, in
+// cells of about a box: a rectangle is kept in every cell it lies in, so
+// another meets only those in its own cells. One over very many cells (a
+// huge box) counts as meeting everything.
+class RectGrid
 {
 public:
-    explicit EarlierFaces(int count) { m_cells.reserve(size_t(std::max(0, count))); }
-    // Whether `cover` meets a face added before; then adds box b's face.
-    bool MeetsThenAdd(const ShapeCover &cover, const BoxData &b)
-    {
-        bool meets = false;
-        for (int k = 0; k < cover.n && !meets; ++k)
-            meets = Meets(cover.r[size_t(k)]);
-        Add(b);
-        return meets;
-    }
-
-private:
-    // Cells of about a box: a face is kept in every cell it lies in, so a
-    // cover meets only those in its own cells.
-    static constexpr int kCell = 64;
-    static int CellOf(int v) { return v >= 0 ? v / kCell : -((-v + kCell - 1) / kCell); }
-    static qint64 CellKey(int cx, int cy) { return (qint64(cx) << 32) ^ quint32(cy); }
     bool Meets(const QRect &r) const
     {
+        if (m_everywhere)
+            return true;
         for (int cy = CellOf(r.top()); cy <= CellOf(r.bottom()); ++cy)
             for (int cx = CellOf(r.left()); cx <= CellOf(r.right()); ++cx) {
                 const auto it = m_cells.find(CellKey(cx, cy));
@@ -390,20 +388,13 @@ private:
             }
         return false;
     }
-    void Add(const BoxData &b)
+    void Add(const QRect &f)
     {
-        const double l = std::floor(double(b.Left) / kTwipsPerPixel) - 1;
-        const double t = std::floor(double(b.Top) / kTwipsPerPixel) - 1;
-        const double r = std::ceil((double(b.Left) + b.Width) / kTwipsPerPixel) + 1;
-        const double bt = std::ceil((double(b.Top) + b.Height) / kTwipsPerPixel) + 1;
-        constexpr double kFar = 1 << 24;
-        if (!(l > -kFar && t > -kFar && r < kFar && bt < kFar) || r < l || bt < t) {
-            m_everywhere = true;
+        if (f.isEmpty())
             return;
-        }
-        const QRect f{QPoint(int(l), int(t)), QPoint(int(r), int(bt))};
-        // A face over very many cells (a huge box) counts as meeting all.
-        if (qint64(f.width() / kCell + 2) * (f.height() / kCell + 2) > 256) {
+        constexpr int kFar = 1 << 24;
+        if (f.left() < -kFar || f.top() < -kFar || f.right() > kFar || f.bottom() > kFar
+            || qint64(f.width() / kCell + 2) * (f.height() / kCell + 2) > 256) {
             m_everywhere = true;
             return;
         }
@@ -412,12 +403,40 @@ private:
                 m_cells[CellKey(cx, cy)].push_back(f);
     }
 
-public:
-    bool Everywhere() const { return m_everywhere; }
-
 private:
+    static constexpr int kCell = 64;
+    static int CellOf(int v) { return v >= 0 ? v / kCell : -((-v + kCell - 1) / kCell); }
+    static qint64 CellKey(int cx, int cy) { return (qint64(cx) << 32) ^ quint32(cy); }
     std::unordered_map<qint64, std::vector<QRect>> m_cells;
     bool m_everywhere = false;
+};
+
+// The faces copied from the page before each box's turn: box i's face
+// rectangle (a pixel out), and whether box i's shape cover meets a face of a
+// box before it.
+class EarlierFaces
+{
+public:
+    // Whether `cover` meets a face added before; then adds box b's face.
+    bool MeetsThenAdd(const ShapeCover &cover, const BoxData &b)
+    {
+        bool meets = false;
+        for (int k = 0; k < cover.n && !meets; ++k)
+            meets = m_faces.Meets(cover.r[size_t(k)]);
+        const double l = std::floor(double(b.Left) / kTwipsPerPixel) - 1;
+        const double t = std::floor(double(b.Top) / kTwipsPerPixel) - 1;
+        const double r = std::ceil((double(b.Left) + b.Width) / kTwipsPerPixel) + 1;
+        const double bt = std::ceil((double(b.Top) + b.Height) / kTwipsPerPixel) + 1;
+        constexpr double kFar = 1 << 24;
+        if (!(l > -kFar && t > -kFar && r < kFar && bt < kFar) || r < l || bt < t)
+            m_faces.Add(QRect(QPoint(-(1 << 25), -(1 << 25)), QPoint(1 << 25, 1 << 25)));
+        else
+            m_faces.Add(QRect{QPoint(int(l), int(t)), QPoint(int(r), int(bt))});
+        return meets;
+    }
+
+private:
+    RectGrid m_faces;
 };
 
 void PaintOnSurface(const cAlphaDibSection &dib, clsSurface &Disp, int32_t x, int32_t y, QImage *composed = nullptr)
@@ -486,6 +505,55 @@ void ShadowSettings(const Document &doc, double f, int32_t &offX, int32_t &offY,
     blur = std::clamp(Scaled(doc.ASHBlur, f), 0, cDIBShadowCreator::kMaxMatrixSize);
 }
 
+// Entry's shadow blended over the page pixel `pixel`, made once and kept
+// with it (within the cache's budget; null beyond it).
+std::shared_ptr<const QImage> OverColour(AlphaEntry &entry, quint32 pixel, AlphaCache &cache)
+{
+    if (entry.over && entry.overPixel == pixel)
+        return entry.over;
+    const cAlphaDibSection &dib = *entry.shadow;
+    const qint64 size = qint64(dib.Width()) * dib.Height() * 4;
+    const qint64 before = entry.over ? entry.over->sizeInBytes() : 0;
+    if (cache.bytes - before + size > AlphaCache::kBudget)
+        return nullptr;
+    auto over = std::make_shared<QImage>(dib.Width(), dib.Height(), QImage::Format_RGB32);
+    if (over->isNull())
+        return nullptr;
+    over->fill(pixel);
+    // The same blend as on the page, over the same pixel.
+    dib.AlphaBlendRows(over->bits(), over->width(), over->height(), over->bytesPerLine(), true, 0, 0, 0,
+                       over->height());
+    cache.bytes += over->sizeInBytes() - before;
+    entry.over = over;
+    entry.overPixel = pixel;
+    return entry.over;
+}
+
+// The ready-blended shadow `over` laid on the page's rows first..last - 1
+// at `at`, within `parts` when given.
+void LayRows(const QImage &over, uint8_t *bits, int32_t w, int32_t h, ptrdiff_t stride, QPoint at, int first,
+             int last, const std::vector<QRect> *parts)
+{
+    if (at.x() >= w || at.y() >= h || int64_t(at.x()) + over.width() <= 0 || int64_t(at.y()) + over.height() <= 0)
+        return;
+    const QRect reach(at, over.size());
+    const auto lay = [&](const QRect &part) {
+        const QRect on = part.intersected(reach).intersected(QRect(0, std::max(0, first), w, std::min(h, last) - std::max(0, first)));
+        if (on.isEmpty())
+            return;
+        const size_t bytes = size_t(on.width()) * 4;
+        for (int y = on.top(); y <= on.bottom(); ++y)
+            std::memcpy(bits + ptrdiff_t(y) * stride + ptrdiff_t(on.left()) * 4,
+                        over.constScanLine(y - at.y()) + ptrdiff_t(on.left() - at.x()) * 4, bytes);
+    };
+    if (!parts) {
+        lay(reach);
+        return;
+    }
+    for (const QRect &part : *parts)
+        lay(part);
+}
+
 void AlphaShadows(const Document &doc, clsSurface &Disp, RedrawHost &hooks)
 {
     double f = 1;
@@ -526,6 +594,9 @@ void AlphaShadows(const Document &doc, clsSurface &Disp, RedrawHost &hooks)
         // rest later (empty: all of it).
         std::vector<QRect> parts;
         bool inParts = false;
+        // The shadow blended over the page's one colour, to be laid on it
+        // as it is where no shadow before it lies.
+        std::shared_ptr<const QImage> over;
     };
     std::vector<Queued> queued;
     // Drawing again part of the page: the boxes whose shadows lie outside
@@ -539,14 +610,21 @@ void AlphaShadows(const Document &doc, clsSurface &Disp, RedrawHost &hooks)
     const auto *pageSurface = keep && !clip ? dynamic_cast<const clsImageSurface *>(&Disp) : nullptr;
     std::optional<EarlierFaces> earlier;
     if (pageSurface && hooks.BoxesPaintShapes())
-        earlier.emplace(doc.Count());
+        earlier.emplace();
+    // A whole page of one colour so far: a kept shadow that meets no shadow
+    // before it is laid on it ready blended over that colour (blended once,
+    // when first laid), the same pixels as blending it there.
+    std::optional<quint32> onePixel;
+    if (keep && !clip && hooks.PageColourOnly)
+        onePixel = *hooks.PageColourOnly;
+    RectGrid laid;
 
     for (int i = 0; i <= doc.UBound(); ++i) {
         const BoxData &b = doc.Box(i);
         ShapeCover cover;
         if (earlier) {
             cover = CoverOf(doc, i, *pageSurface);
-            if (earlier->MeetsThenAdd(cover, b) || earlier->Everywhere())
+            if (earlier->MeetsThenAdd(cover, b))
                 cover.n = 0;
         }
         if (b.TRANSPARENT)
@@ -570,11 +648,13 @@ void AlphaShadows(const Document &doc, clsSurface &Disp, RedrawHost &hooks)
             }
         }
         std::shared_ptr<cAlphaDibSection> shadow;
+        AlphaEntry *entry = nullptr;
         if (keep) {
             auto it = cache.entries.find(k);
             if (it != cache.entries.end()) {
                 it->lastRun = cache.run;
                 shadow = it->shadow;
+                entry = &*it;
             }
         }
         if (!shadow) {
@@ -584,7 +664,7 @@ void AlphaShadows(const Document &doc, clsSurface &Disp, RedrawHost &hooks)
                 continue;
             const qint64 size = qint64(shadow->BytesPerScanline()) * shadow->Height();
             if (keep && !incomplete && cache.bytes + size <= AlphaCache::kBudget) {
-                cache.entries.insert(k, AlphaEntry{shadow, cache.run});
+                entry = &*cache.entries.insert(k, AlphaEntry{shadow, cache.run, nullptr, 0});
                 cache.bytes += size;
             }
             // Twice the size: the shadow and its picture for the printer.
@@ -601,9 +681,26 @@ void AlphaShadows(const Document &doc, clsSurface &Disp, RedrawHost &hooks)
         if (*bands) {
             Queued &q = queued.emplace_back();
             q.at = QPoint(x, y);
-            if (cover.n > 0) {
-                Subtract(QRect(q.at, QSize(shadow->Width(), shadow->Height())), cover, q.parts);
-                q.inParts = true;
+            // Parts and ready-blended shadows for shadows near the page
+            // alone, whose rectangles' numbers stay within range; the others
+            // are blended, cut to the page, as they are.
+            constexpr int32_t kNear = 1 << 24;
+            const bool near = std::abs(x) < kNear && std::abs(y) < kNear;
+            if (near) {
+                const QRect reach(q.at, QSize(shadow->Width(), shadow->Height()));
+                if (cover.n > 0) {
+                    Subtract(reach, cover, q.parts);
+                    q.inParts = true;
+                }
+                if (onePixel && entry && (*bands)->format() == QImage::Format_RGB32) {
+                    if (!laid.Meets(reach))
+                        q.over = OverColour(*entry, *onePixel, cache);
+                    laid.Add(reach);
+                }
+            } else if (onePixel) {
+                // Far off: the shadows after it are blended, whatever it
+                // covers.
+                laid.Add(QRect(QPoint(-kNear, -kNear), QPoint(kNear, kNear)));
             }
             q.shadow = std::move(shadow);
         } else {
@@ -617,9 +714,13 @@ void AlphaShadows(const Document &doc, clsSurface &Disp, RedrawHost &hooks)
         const ptrdiff_t stride = page.bytesPerLine();
         const bool opaque = page.format() == QImage::Format_RGB32;
         InBands(h, 128, [&](int first, int last) {
-            for (const Queued &q : queued)
-                BlendRows(*q.shadow, bits, w, h, stride, opaque, q.at, first, last, clip,
-                          q.inParts ? &q.parts : nullptr);
+            for (const Queued &q : queued) {
+                if (q.over)
+                    LayRows(*q.over, bits, w, h, stride, q.at, first, last, q.inParts ? &q.parts : nullptr);
+                else
+                    BlendRows(*q.shadow, bits, w, h, stride, opaque, q.at, first, last, clip,
+                              q.inParts ? &q.parts : nullptr);
+            }
         });
     }
     if (keep && !clip)
