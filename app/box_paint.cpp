@@ -406,7 +406,8 @@ void qzmBox::DrawShapeOnPage()
             const int out = int(std::ceil(rf::render::BorderReach(doc(), m_index) / kTw)) + 1;
             const QRect drawn = geometry().adjusted(-out, -out, out, out);
             if (page) {
-                page->Widget()->update(drawn);
+                // Many boxes at once (a redraw) make one update of the page.
+                page->UpdateBoxArea(drawn);
                 // Outside a redraw the next one draws that place again.
                 if (!m_host->Redrawing())
                     m_host->PageDrawnOn(before, page->Image().cacheKey(),

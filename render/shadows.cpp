@@ -252,6 +252,15 @@ QImage *BandTarget(clsSurface &Disp)
 
 // `composed`, when given, keeps the picture handed to Qt for this shadow
 // (see cAlphaDibSection::AlphaPaintPictureReusing).
+// Rectangles of a shadow, from `begin` up to `end`.
+struct PartList
+{
+    const QRect *b;
+    const QRect *e;
+    const QRect *begin() const { return b; }
+    const QRect *end() const { return e; }
+};
+
 // The shadow blended onto the page within `part` (page pixels) of its rows
 // first..last - 1: the blend of each pixel depends on that pixel alone, so
 // the page is cut to the part.
@@ -269,7 +278,7 @@ void BlendPart(const cAlphaDibSection &dib, uint8_t *bits, int32_t w, int32_t h,
 // (all of them without one), and within `parts` of the shadow when they
 // are given (the shadow's pixels outside them are covered later).
 void BlendRows(const cAlphaDibSection &dib, uint8_t *bits, int32_t w, int32_t h, ptrdiff_t stride, bool opaque,
-               QPoint at, int first, int last, const PageClip *clip, const std::vector<QRect> *parts = nullptr)
+               QPoint at, int first, int last, const PageClip *clip, const PartList *parts = nullptr)
 {
     // Wholly off the page: nothing to blend (and no rectangle worked out
     // whose numbers would run out of range).
@@ -338,85 +347,91 @@ ShapeCover CoverOf(const Document &doc, int i, const clsImageSurface &page)
     return c;
 }
 
-// The pixels of `rect` outside `cover`, as rectangles.
+// The pixels of `rect` outside `cover`, as rectangles appended to `out`.
 void Subtract(const QRect &rect, const ShapeCover &cover, std::vector<QRect> &out)
 {
-    out.clear();
-    out.push_back(rect);
-    std::vector<QRect> next;
+    // At most four pieces a cut, two cuts.
+    std::array<QRect, 32> a, b;
+    size_t na = 0, nb = 0;
+    a[na++] = rect;
     for (int k = 0; k < cover.n; ++k) {
         const QRect &c = cover.r[size_t(k)];
-        next.clear();
-        for (const QRect &r : out) {
+        nb = 0;
+        for (size_t i = 0; i < na; ++i) {
+            const QRect &r = a[i];
             if (!r.intersects(c)) {
-                next.push_back(r);
+                b[nb++] = r;
                 continue;
             }
             const QRect m = r.intersected(c);
             if (m.top() > r.top())
-                next.push_back(QRect(QPoint(r.left(), r.top()), QPoint(r.right(), m.top() - 1)));
+                b[nb++] = QRect(QPoint(r.left(), r.top()), QPoint(r.right(), m.top() - 1));
             if (m.bottom() < r.bottom())
-                next.push_back(QRect(QPoint(r.left(), m.bottom() + 1), QPoint(r.right(), r.bottom())));
+                b[nb++] = QRect(QPoint(r.left(), m.bottom() + 1), QPoint(r.right(), r.bottom()));
             if (m.left() > r.left())
-                next.push_back(QRect(QPoint(r.left(), m.top()), QPoint(m.left() - 1, m.bottom())));
+                b[nb++] = QRect(QPoint(r.left(), m.top()), QPoint(m.left() - 1, m.bottom()));
             if (m.right() < r.right())
-                next.push_back(QRect(QPoint(m.right() + 1, m.top()), QPoint(r.right(), m.bottom())));
+                b[nb++] = QRect(QPoint(m.right() + 1, m.top()), QPoint(r.right(), m.bottom()));
         }
-        out.swap(next);
+        std::swap(a, b);
+        na = nb;
     }
+    out.insert(out.end(), a.begin(), a.begin() + ptrdiff_t(na));
 }
 
-// Rectangles of the page, and whether a rectangle meets one of them, in
-// cells of about a box: a rectangle is kept in every cell it lies in, so
-// another meets only those in its own cells. One over very many cells (a
-// huge box) counts as meeting everything.
-class RectGrid
+// Where on the page rectangles were put, in blocks of 4 x 4 pixels, one bit
+// a block: whether a rectangle meets one put before is told by the blocks,
+// which may say so of a rectangle a few pixels off (a shadow then blended
+// rather than laid, a shape's cover left blended: the same pixels), never
+// the other way round. Where they meet beyond the page no pixel is drawn.
+class BlockMap
 {
 public:
+    explicit BlockMap(QSize page)
+        : m_page(QPoint(0, 0), page.expandedTo(QSize(1, 1))), m_words((((m_page.width() + 3) / 4) + 63) / 64),
+          m_bits(size_t(m_words) * size_t((m_page.height() + 3) / 4), 0)
+    {
+    }
     bool Meets(const QRect &r) const
     {
-        if (m_everywhere)
-            return true;
-        for (int cy = CellOf(r.top()); cy <= CellOf(r.bottom()); ++cy)
-            for (int cx = CellOf(r.left()); cx <= CellOf(r.right()); ++cx) {
-                const auto it = m_cells.find(CellKey(cx, cy));
-                if (it == m_cells.end())
-                    continue;
-                for (const QRect &f : it->second)
-                    if (f.intersects(r))
-                        return true;
-            }
-        return false;
+        bool meets = false;
+        ForBlocks(r, [&](uint64_t &word, uint64_t mask) { meets = meets || (word & mask) != 0; });
+        return meets;
     }
-    void Add(const QRect &f)
+    void Add(const QRect &r)
     {
-        if (f.isEmpty())
-            return;
-        constexpr int kFar = 1 << 24;
-        if (f.left() < -kFar || f.top() < -kFar || f.right() > kFar || f.bottom() > kFar
-            || qint64(f.width() / kCell + 2) * (f.height() / kCell + 2) > 256) {
-            m_everywhere = true;
-            return;
-        }
-        for (int cy = CellOf(f.top()); cy <= CellOf(f.bottom()); ++cy)
-            for (int cx = CellOf(f.left()); cx <= CellOf(f.right()); ++cx)
-                m_cells[CellKey(cx, cy)].push_back(f);
+        ForBlocks(r, [](uint64_t &word, uint64_t mask) { word |= mask; });
     }
 
 private:
-    static constexpr int kCell = 64;
-    static int CellOf(int v) { return v >= 0 ? v / kCell : -((-v + kCell - 1) / kCell); }
-    static qint64 CellKey(int cx, int cy) { return (qint64(cx) << 32) ^ quint32(cy); }
-    std::unordered_map<qint64, std::vector<QRect>> m_cells;
-    bool m_everywhere = false;
+    // Calls fn(word, mask) for the bits of the blocks `r` covers on the
+    // page, word by word.
+    template <typename F> void ForBlocks(const QRect &r, F &&fn) const
+    {
+        const QRect on = r.intersected(m_page);
+        if (on.isEmpty())
+            return;
+        const int bx0 = on.left() / 4, bx1 = on.right() / 4;
+        for (int by = on.top() / 4; by <= on.bottom() / 4; ++by) {
+            uint64_t *row = const_cast<uint64_t *>(m_bits.data()) + size_t(by) * size_t(m_words);
+            for (int w = bx0 / 64; w <= bx1 / 64; ++w) {
+                const int lo = std::max(bx0, w * 64) - w * 64;
+                const int hi = std::min(bx1, w * 64 + 63) - w * 64;
+                const uint64_t mask = (hi == 63 ? ~uint64_t(0) : ((uint64_t(1) << (hi + 1)) - 1)) & ~((uint64_t(1) << lo) - 1);
+                fn(row[w], mask);
+            }
+        }
+    }
+
+    QRect m_page;
+    int m_words;
+    std::vector<uint64_t> m_bits;
 };
 
-// The faces copied from the page before each box's turn: box i's face
-// rectangle (a pixel out), and whether box i's shape cover meets a face of a
-// box before it.
 class EarlierFaces
 {
 public:
+    explicit EarlierFaces(QSize page) : m_faces(page) {}
     // Whether `cover` meets a face added before; then adds box b's face.
     bool MeetsThenAdd(const ShapeCover &cover, const BoxData &b)
     {
@@ -428,15 +443,16 @@ public:
         const double r = std::ceil((double(b.Left) + b.Width) / kTwipsPerPixel) + 1;
         const double bt = std::ceil((double(b.Top) + b.Height) / kTwipsPerPixel) + 1;
         constexpr double kFar = 1 << 24;
-        if (!(l > -kFar && t > -kFar && r < kFar && bt < kFar) || r < l || bt < t)
-            m_faces.Add(QRect(QPoint(-(1 << 25), -(1 << 25)), QPoint(1 << 25, 1 << 25)));
+        const auto fit = [kFar](double v) { return int(std::clamp(v, -kFar, kFar)); };
+        if (std::isnan(l) || std::isnan(t) || std::isnan(r) || std::isnan(bt) || r < l || bt < t)
+            m_faces.Add(QRect(QPoint(-(1 << 24), -(1 << 24)), QPoint(1 << 24, 1 << 24)));
         else
-            m_faces.Add(QRect{QPoint(int(l), int(t)), QPoint(int(r), int(bt))});
+            m_faces.Add(QRect{QPoint(fit(l), fit(t)), QPoint(fit(r), fit(bt))});
         return meets;
     }
 
 private:
-    RectGrid m_faces;
+    BlockMap m_faces;
 };
 
 void PaintOnSurface(const cAlphaDibSection &dib, clsSurface &Disp, int32_t x, int32_t y, QImage *composed = nullptr)
@@ -532,7 +548,7 @@ std::shared_ptr<const QImage> OverColour(AlphaEntry &entry, quint32 pixel, Alpha
 // The ready-blended shadow `over` laid on the page's rows first..last - 1
 // at `at`, within `parts` when given.
 void LayRows(const QImage &over, uint8_t *bits, int32_t w, int32_t h, ptrdiff_t stride, QPoint at, int first,
-             int last, const std::vector<QRect> *parts)
+             int last, const PartList *parts)
 {
     if (at.x() >= w || at.y() >= h || int64_t(at.x()) + over.width() <= 0 || int64_t(at.y()) + over.height() <= 0)
         return;
@@ -591,14 +607,17 @@ void AlphaShadows(const Document &doc, clsSurface &Disp, RedrawHost &hooks)
         std::shared_ptr<cAlphaDibSection> shadow;
         QPoint at;
         // The parts of the shadow to blend, when its box's shape covers the
-        // rest later (empty: all of it).
-        std::vector<QRect> parts;
+        // rest later: `partCount` rectangles of `parts` from `firstPart`
+        // (none: all of it).
+        uint32_t firstPart = 0;
+        uint32_t partCount = 0;
         bool inParts = false;
         // The shadow blended over the page's one colour, to be laid on it
         // as it is where no shadow before it lies.
         std::shared_ptr<const QImage> over;
     };
     std::vector<Queued> queued;
+    queued.reserve(size_t(std::max(0, doc.Count())));
     // Drawing again part of the page: the boxes whose shadows lie outside
     // it are left out, and the shadows kept for them stay kept.
     const RedrawClip *clip = keep ? RedrawClipOf(Disp) : nullptr;
@@ -608,16 +627,27 @@ void AlphaShadows(const Document &doc, clsSurface &Disp, RedrawHost &hooks)
     // before it copies the page there first.
     // Worth it where many shadows are blended: a redraw of the whole page.
     const auto *pageSurface = keep && !clip ? dynamic_cast<const clsImageSurface *>(&Disp) : nullptr;
+    std::vector<QRect> parts;
+    // The page's size, for the grids of rectangles on it.
+    QSize pageSize;
+    if (pageSurface) {
+        try {
+            if (const QPaintDevice *dev = pageSurface->hdc(); dev && dev->devType() == QInternal::Image)
+                pageSize = static_cast<const QImage *>(dev)->size();
+        } catch (const SurfaceError &) {
+            // No page to draw on: nothing is blended either.
+        }
+    }
     std::optional<EarlierFaces> earlier;
     if (pageSurface && hooks.BoxesPaintShapes())
-        earlier.emplace();
+        earlier.emplace(pageSize);
     // A whole page of one colour so far: a kept shadow that meets no shadow
     // before it is laid on it ready blended over that colour (blended once,
     // when first laid), the same pixels as blending it there.
     std::optional<quint32> onePixel;
-    if (keep && !clip && hooks.PageColourOnly)
+    if (pageSurface && hooks.PageColourOnly)
         onePixel = *hooks.PageColourOnly;
-    RectGrid laid;
+    BlockMap laid(onePixel ? pageSize : QSize());
 
     for (int i = 0; i <= doc.UBound(); ++i) {
         const BoxData &b = doc.Box(i);
@@ -689,7 +719,9 @@ void AlphaShadows(const Document &doc, clsSurface &Disp, RedrawHost &hooks)
             if (near) {
                 const QRect reach(q.at, QSize(shadow->Width(), shadow->Height()));
                 if (cover.n > 0) {
-                    Subtract(reach, cover, q.parts);
+                    q.firstPart = uint32_t(parts.size());
+                    Subtract(reach, cover, parts);
+                    q.partCount = uint32_t(parts.size()) - q.firstPart;
                     q.inParts = true;
                 }
                 if (onePixel && entry && (*bands)->format() == QImage::Format_RGB32) {
@@ -700,7 +732,7 @@ void AlphaShadows(const Document &doc, clsSurface &Disp, RedrawHost &hooks)
             } else if (onePixel) {
                 // Far off: the shadows after it are blended, whatever it
                 // covers.
-                laid.Add(QRect(QPoint(-kNear, -kNear), QPoint(kNear, kNear)));
+                laid.Add(QRect(QPoint(0, 0), pageSize));
             }
             q.shadow = std::move(shadow);
         } else {
@@ -715,11 +747,18 @@ void AlphaShadows(const Document &doc, clsSurface &Disp, RedrawHost &hooks)
         const bool opaque = page.format() == QImage::Format_RGB32;
         InBands(h, 128, [&](int first, int last) {
             for (const Queued &q : queued) {
+                // The band's rows only.
+                if (int64_t(q.at.y()) >= last || int64_t(q.at.y()) + q.shadow->Height() <= first)
+                    continue;
+                const QRect *from = parts.data() + q.firstPart;
+                const PartList list{from, from + q.partCount};
+                // A ready-blended shadow is laid whole: its rows go at once,
+                // and what the box's shape covers is painted over anyway.
                 if (q.over)
-                    LayRows(*q.over, bits, w, h, stride, q.at, first, last, q.inParts ? &q.parts : nullptr);
+                    LayRows(*q.over, bits, w, h, stride, q.at, first, last, nullptr);
                 else
                     BlendRows(*q.shadow, bits, w, h, stride, opaque, q.at, first, last, clip,
-                              q.inParts ? &q.parts : nullptr);
+                              q.inParts ? &list : nullptr);
             }
         });
     }
