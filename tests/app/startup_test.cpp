@@ -461,6 +461,136 @@ TEST_F(Startup, TheWelcomeSaysHowTheTextOfABoxIsWritten)
     }
 }
 
+namespace {
+
+// Left and Top of every box.
+std::vector<QPointF> BoxPlaces(const rf::Document &d)
+{
+    std::vector<QPointF> places;
+    for (int i = 0; i <= d.UBound(); ++i)
+        places.emplace_back(d.Box(i).Left, d.Box(i).Top);
+    return places;
+}
+
+// A document of two boxes side by side, written in `dir`.
+QString TwoBoxes(const QTemporaryDir &dir)
+{
+    rf::Document d;
+    const int b = d.AddBoxFromBox0();
+    d.SetBoxValue(b, rf::BoxProp::Left, 2400);
+    d.SetBoxValue(b, rf::BoxProp::Top, 1200);
+    const QString path = dir.filePath(QStringLiteral("two.qzm"));
+    return rf::GuardarEsquema(d, path, false, {}) ? path : QString();
+}
+
+// Keys as the window system hands them to the active window: they go to
+// whatever control of the window has the keyboard focus.
+void PressKeys(Form1 &f, const QList<QPair<Qt::Key, Qt::KeyboardModifiers>> &keys)
+{
+    for (const auto &k : keys)
+        QTest::keyClick(f.windowHandle(), k.first, k.second);
+}
+
+// `window` has the keys (a tool window it owns counting as another one).
+bool HasTheKeys(QWidget &window)
+{
+    return rf::test::WaitFor([&] { return QGuiApplication::focusWindow() == window.windowHandle(); });
+}
+
+// Activates `window` as the window manager does when the user goes to it.
+bool Activate(QWidget &window)
+{
+    window.activateWindow();
+    return HasTheKeys(window);
+}
+
+// The page has the keys: Ctrl+W selects every box; Right and Down move each
+// 45 twips, at once.
+void ExpectArrowKeysMoveEveryBox(Form1 &f)
+{
+    ASSERT_TRUE(HasTheKeys(f));
+    EXPECT_EQ(QApplication::focusWidget(), f.cont());
+    const std::vector<QPointF> before = BoxPlaces(f.doc());
+    ASSERT_GE(before.size(), 2u);
+    PressKeys(f, {{Qt::Key_W, Qt::ControlModifier}, {Qt::Key_Right, Qt::NoModifier}, {Qt::Key_Down, Qt::NoModifier}});
+    const std::vector<QPointF> after = BoxPlaces(f.doc());
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(after[i], before[i] + QPointF(45, 45)) << "box " << i;
+}
+
+}  // namespace
+
+// The arrow keys act on the selected boxes as soon as the window shows,
+// after an ordinary start and after the windows of a first start, without
+// a click on the page first: the page has the keys, as the first control of
+// a window has them when it shows.
+TEST_F(Startup, ArrowKeysMoveTheSelectedBoxesAsSoonAsTheWindowShows)
+{
+    QTemporaryDir dir;
+    const QString twoBoxes = TwoBoxes(dir);
+    ASSERT_FALSE(twoBoxes.isEmpty());
+    for (bool firstStart : {false, true}) {
+        SCOPED_TRACE(firstStart ? "first start" : "ordinary start");
+        m_messages->clear();
+        std::unique_ptr<Form1> f;
+        QTimer chooser;
+        if (firstStart) {
+            rf::UserSettings::remove(QStringLiteral("Main"), QStringLiteral("FirstTime"));
+            f = std::make_unique<Form1>(rf::test::WithoutPlugins());
+            AnswerLanguageChooser(chooser);
+            m_messages->answerMessage(rf::AnswerNo).answerMessage(rf::AnswerOk);
+            // The document is opened at the start, as from the command line.
+            f->setCommandLine(twoBoxes);
+            f->Show();
+            ASSERT_FALSE(chooser.isActive());  // the language window came and went
+            ASSERT_EQ(m_messages->log().size(), 2);
+        } else {
+            f = Started(twoBoxes);
+        }
+        ExpectArrowKeysMoveEveryBox(*f);
+    }
+}
+
+// A window of ours that closes over the main window gives the keys back to
+// the page, wherever in the main window they were before it opened.
+TEST_F(Startup, AWindowThatClosesOverTheMainWindowGivesTheKeysToThePage)
+{
+    QTemporaryDir dir;
+    auto f = Started(TwoBoxes(dir));
+    ASSERT_EQ(f->doc().UBound(), 1);
+    ASSERT_TRUE(HasTheKeys(*f));
+    // The keys are in the current-box field of the tool bar.
+    QTest::mouseClick(f->cuadroselBox(), Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), f->cuadroselBox());
+    // The box window, opened by a right press on a box, takes the keys.
+    PageWidget *page = f->cont();
+    const QPoint onBox = f->cuadro(0)->pos() + QPoint(10, 10);
+    QTest::mousePress(page, Qt::RightButton, {}, onBox);
+    QTest::mouseRelease(page, Qt::RightButton, {}, onBox);
+    auto *tx = qobject_cast<BoxEditDialog *>(rf::Ventanas::Find(QStringLiteral("tx")));
+    ASSERT_NE(tx, nullptr);
+    ASSERT_TRUE(Activate(*tx));
+    f->cuadroselBox()->setFocus();  // where the keys were in the main window
+    tx->image2_Click();  // "Cancelar"
+    // The window manager activates the window below.
+    ASSERT_TRUE(Activate(*f));
+    ExpectArrowKeysMoveEveryBox(*f);
+
+    // Leaving the main window for another window of ours that stays open
+    // and coming back keeps the keys where they were.
+    QTest::mouseClick(f->cuadroselBox(), Qt::LeftButton);
+    QTest::mousePress(page, Qt::RightButton, {}, onBox);
+    QTest::mouseRelease(page, Qt::RightButton, {}, onBox);
+    tx = qobject_cast<BoxEditDialog *>(rf::Ventanas::Find(QStringLiteral("tx")));
+    ASSERT_NE(tx, nullptr);
+    ASSERT_TRUE(Activate(*tx));
+    f->cuadroselBox()->setFocus();
+    ASSERT_TRUE(Activate(*f));
+    EXPECT_EQ(QApplication::focusWidget(), f->cuadroselBox());
+    delete tx;
+}
+
 TEST_F(Startup, LaterRunRestoresTheWindowState)
 {
     struct Case
