@@ -1073,6 +1073,86 @@ TEST_F(Startup, ScrollBarsFollowThePageAndTheWindow)
     EXPECT_EQ(f->cont()->y(), 32 - f->vs()->value());
 }
 
+namespace {
+
+// Where the scroll bars put the page: its left edge at minus the
+// horizontal value, its top edge the vertical value above the bar area.
+QPoint PlaceOfTheBars(Form1 &f)
+{
+    return QPoint(-f.hs()->value(), rf::CInt(f.AlturaBarras() / 15) - f.vs()->value());
+}
+
+// Drags the page's size grip by `by` pixels with the left button and lets
+// it go, as the mouse does (the grip's corner follows the pointer).
+void DragThePageGrip(Form1 &f, const QPoint &by)
+{
+    QLabel *grip = f.sizeg();
+    const QPoint corner(grip->width() - 1, grip->height() - 1);
+    const QPoint start = grip->mapToGlobal(corner);
+    QTest::mousePress(grip, Qt::LeftButton, {}, corner);
+    for (int step = 1; step <= 2; ++step) {
+        const QPoint at = start + by * step / 2;
+        QMouseEvent move(QEvent::MouseMove, grip->mapFromGlobal(QPointF(at)), QPointF(at), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(grip, &move);
+    }
+    QTest::mouseRelease(grip, Qt::LeftButton, {}, grip->mapFromGlobal(start + by));
+}
+
+}  // namespace
+
+// After a resize by the page's size grip the page stands where the scroll
+// bars say, whether they were scrolled before, the page now fits on one
+// side, grew past the window or did not change; the next scroll step moves
+// the page by that step, without a jump.
+TEST_F(Startup, ThePageAndItsScrollBarsAgreeAfterTheSizeGrip)
+{
+    struct Case
+    {
+        const char *what;
+        QSize client;
+        QPoint drag;
+        bool vertical, horizontal;  // the bars that still scroll
+    } cases[] = {
+        {"smaller, still scrolling both ways", {400, 300}, {-30, -20}, true, true},
+        {"now fits from top to bottom", {400, 420}, {-20, -120}, false, true},
+        {"now fits from side to side", {520, 300}, {-160, 10}, true, false},
+        {"larger than the window", {400, 300}, {250, 200}, true, true},
+        {"a press and release without a move", {400, 300}, {0, 0}, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto f = Started();
+        f->clientArea()->resize(c.client);
+        f->Form_Resize();
+        ASSERT_TRUE(f->vs()->isEnabled() && f->hs()->isEnabled());
+        // Scrolled to the far corner, where the grip is in sight.
+        f->vs()->setValue(f->vs()->maximum());
+        f->hs()->setValue(f->hs()->maximum());
+        ASSERT_EQ(f->cont()->pos(), PlaceOfTheBars(*f));
+
+        DragThePageGrip(*f, c.drag);
+        EXPECT_FALSE(f->RedimensionandoPagina());
+        EXPECT_EQ(f->vs()->isEnabled(), c.vertical);
+        EXPECT_EQ(f->hs()->isEnabled(), c.horizontal);
+        EXPECT_EQ(f->cont()->pos(), PlaceOfTheBars(*f));
+        // A bar whose side fits is off and at 0.
+        for (QScrollBar *bar : {f->vs(), f->hs()})
+            if (!bar->isEnabled())
+                EXPECT_EQ(bar->value(), 0);
+        for (QScrollBar *bar : {f->vs(), f->hs()}) {
+            if (!bar->isEnabled())
+                continue;
+            const QPoint before = f->cont()->pos();
+            const int value = bar->value();
+            bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+            const int moved = value - bar->value();
+            EXPECT_GT(moved, 0);
+            EXPECT_EQ(f->cont()->pos(), before + (bar == f->vs() ? QPoint(0, moved) : QPoint(moved, 0)));
+        }
+    }
+}
+
 TEST_F(Startup, PageGrowsToHoldTheBoxesAndTheGripFollows)
 {
     auto f = Started();
