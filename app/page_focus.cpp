@@ -36,6 +36,10 @@ private:
         if (!now)
             return;
         if (now != m_window.windowHandle()) {
+            // A menu or a list dropped from a control is part of the window
+            // it opened from: the keys go back to where they were.
+            if (now->type() == Qt::Popup)
+                return;
             m_other = now;
             m_otherSeen = true;
             return;

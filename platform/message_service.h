@@ -6,6 +6,7 @@
 //
 //   rf::MsgBox(text, rf::MsgYesNo | rf::MsgQuestion, title)  -> rf::AnswerYes / rf::AnswerNo
 //   rf::InputBox(prompt, title, def)                     -> text, "" on cancel
+//   rf::MsgBoxModeless(text, rf::MsgInformation, title)   -> shown, not waited for
 //
 // The default handler shows QMessageBox, QInputDialog, QFileDialog,
 // QColorDialog and QFontDialog. The tests' scripted handler, which answers

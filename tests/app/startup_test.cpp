@@ -589,6 +589,15 @@ TEST_F(Startup, AWindowThatClosesOverTheMainWindowGivesTheKeysToThePage)
     ASSERT_TRUE(Activate(*f));
     EXPECT_EQ(QApplication::focusWidget(), f->cuadroselBox());
     delete tx;
+
+    // A menu of the window, opened and closed, leaves them there too.
+    QMenu *menu = f->MenuItem(QStringLiteral("mArchivo"))->menu();
+    ASSERT_NE(menu, nullptr);
+    menu->popup(f->mapToGlobal(QPoint(10, 10)));
+    ASSERT_TRUE(rf::test::WaitFor([&] { return QGuiApplication::focusWindow() == menu->windowHandle(); }));
+    menu->close();
+    ASSERT_TRUE(Activate(*f));
+    EXPECT_EQ(QApplication::focusWidget(), f->cuadroselBox());
 }
 
 TEST_F(Startup, LaterRunRestoresTheWindowState)
