@@ -282,7 +282,12 @@ public:
     {
         // Every program started has ended before the PATH goes back.
         Release();
-        EXPECT_TRUE(rf::test::WaitFor([] { return QCoreApplication::instance()->findChildren<QProcess *>().isEmpty(); }));
+        EXPECT_TRUE(rf::test::WaitFor([this] {
+            for (const QProcess *p : QCoreApplication::instance()->findChildren<QProcess *>())
+                if (p->program().startsWith(m_dir.path()))
+                    return false;
+            return true;
+        }));
         qputenv("PATH", m_oldPath);
     }
     bool OpenerStarted() const { return QFile::exists(QString::fromLocal8Bit(Path("opened"))); }
