@@ -403,10 +403,11 @@ TEST_F(ExportWindows, WebPageInChromiumShowsEachBoxWhereTheFlattenedPageHasIt)
 // on unseen, and the picture went into the export once it was read.)
 TEST_F(ExportWindows, EscapeInAnExportsPictureWaitLeavesTheUnreadPictureOut)
 {
-    // A helper that answers a green picture after a few seconds.
-    const QString helper = rf::test::StandInHelper(
-        m_dir, "lento", "cat >/dev/null; sleep 5; printf 'RFPX\\001\\000\\000\\000\\001\\000\\000\\000\\000\\377\\000\\377'");
+    // A helper that never answers: only the Escape key ends the waiting, and
+    // the program's limit for an answer is longer than the test.
+    const QString helper = rf::test::StandInHelper(m_dir, "lento", "cat >/dev/null; exec sleep 600");
     ASSERT_FALSE(helper.isEmpty());
+    const rf::test::ScopedRestore limit = rf::test::TimeLimitForHeldHelpers();
     rf::pictures::SetPictureDecoderProgram(helper);
     globalImage::ClearPictureCache();
     const rf::test::ScopedRestore restore([] {
