@@ -21,6 +21,7 @@
 #include "windows/html_options.h"
 #include "windows/jpeg_options.h"
 #include "windows/save_dialog.h"
+#include "tests/support/wait.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -238,7 +239,7 @@ TEST_F(ExportWindows, WordDocumentIsOpenedByTheDesktopOrSaysWhereItIs)
     m_messages->answerMessage(rf::AnswerOk);
     EXPECT_EQ(f->ExportarWordArchivo(true, path), path);
     EXPECT_TRUE(m_messages->log().isEmpty());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_messages->log().size() == 1; }));
+    ASSERT_TRUE(rf::test::WaitFor([&] { return m_messages->log().size() == 1; }));
     EXPECT_TRUE(m_messages->log()[0].text.contains(QDir::toNativeSeparators(path)));
     EXPECT_EQ(m_messages->log()[0].title, modIdioma::LeerMensaje(QStringLiteral("nofileopentitle")));
 
@@ -277,7 +278,7 @@ TEST_F(ExportWindows, WebPageThatNothingOpensIsNamed)
     ASSERT_TRUE(QFileInfo::exists(page));
     ASSERT_EQ(opener.opened.size(), 1);
     EXPECT_EQ(opener.opened[0], QUrl::fromLocalFile(page));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_messages->log().size() == 1; }));
+    ASSERT_TRUE(rf::test::WaitFor([&] { return m_messages->log().size() == 1; }));
     EXPECT_EQ(m_messages->log()[0].text, modIdioma::LeerMensaje(QStringLiteral("nofileopen"))
                                              .replace(QLatin1String("%1"), QDir::toNativeSeparators(page)));
     EXPECT_EQ(m_messages->log()[0].title, modIdioma::LeerMensaje(QStringLiteral("nofileopentitle")));

@@ -8,6 +8,7 @@
 #include "pictures/picture_loader.h"
 #include "tests/support/blocking_picture_wait.h"
 #include "tests/support/stand_in_decoder.h"
+#include "tests/support/wait.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -78,6 +79,9 @@ protected:
     QString Script(const char *name, const QByteArray &body) { return rf::test::StandInHelper(m_dir, name, body); }
     QByteArray Dir() const { return QFile::encodeName(m_dir.path()); }
     QTemporaryDir m_dir;
+    // The stand-ins that hang or wait for each other end when a test ends
+    // them, not at the program's limit for an answer on a slow machine.
+    const rf::test::ScopedRestore m_limit = rf::test::TimeLimitForHeldHelpers();
 };
 
 } // namespace
@@ -165,7 +169,7 @@ TEST_F(Batch, CancelKillsTheHelpersAndKeepsNothing)
         const QDir *dir = nullptr;
         void Wait(PictureBatch &batch) override
         {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return dir->entryList({QStringLiteral("pid.*")}).size() == 2; }, 30000));
+            EXPECT_TRUE(rf::test::WaitFor([&] { return dir->entryList({QStringLiteral("pid.*")}).size() == 2; }));
             CancelAtOnce::Wait(batch);
         }
     } cancel;
@@ -180,7 +184,7 @@ TEST_F(Batch, CancelKillsTheHelpersAndKeepsNothing)
     EXPECT_FALSE(globalImage::IsPictureCached(NotForQt(0)));
     EXPECT_FALSE(globalImage::IsPictureCached(NotForQt(1)));
     // Every helper that started is gone.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !AnyHelperRuns(dir); }, 30000));
+    EXPECT_TRUE(rf::test::WaitFor([&] { return !AnyHelperRuns(dir); }));
 }
 
 // What runs as the work's owner stops it: the work under way stops, its
@@ -194,7 +198,7 @@ TEST_F(Batch, StoppingTheWorkStopsItsJobsAndWaitsForThem)
     BlockingPictureWait wait(600000);
     {
         PictureBatch batch(wait.Work(), Pictures(2), 0, true);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return dir.entryList({QStringLiteral("pid.*")}).size() == 2; }, 30000));
+        ASSERT_TRUE(rf::test::WaitFor([&] { return dir.entryList({QStringLiteral("pid.*")}).size() == 2; }));
         wait.Work().Stop();
         EXPECT_EQ(batch.Done(), batch.Total());
         const PictureBatchResult r = batch.Collect();

@@ -4,6 +4,8 @@
 // was given and answers as the test says.
 #include "platform/desktop_open.h"
 
+#include "tests/support/wait.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -30,7 +32,7 @@ protected:
     void TearDown() override
     {
         // Every started process has ended before the PATH goes back.
-        EXPECT_TRUE(QTest::qWaitFor([] { return Running() == 0; }));
+        EXPECT_TRUE(rf::test::WaitFor([] { return Running() == 0; }));
         qputenv("PATH", m_oldPath);
     }
 
@@ -71,7 +73,7 @@ TEST_F(DesktopOpen, FailureStatusMeansNothingOpenedIt)
     int failed = 0;
     EXPECT_TRUE(rf::Escritorio::Abrir(QUrl(QStringLiteral("https://example.org/a b?x=1&y=2")), [&] { ++failed; }));
     EXPECT_EQ(failed, 0);  // nothing waits for the handler
-    ASSERT_TRUE(QTest::qWaitFor([&] { return failed == 1; }));
+    ASSERT_TRUE(rf::test::WaitFor([&] { return failed == 1; }));
     EXPECT_EQ(Arguments(), QStringList{QStringLiteral("https://example.org/a%20b?x=1&y=2")});
 }
 
@@ -83,7 +85,7 @@ TEST_F(DesktopOpen, SuccessIsSilentAndAFileGoesByItsPath)
     int failed = 0;
     const QString file = m_dir.filePath(QStringLiteral("my page; $(x).html"));
     EXPECT_TRUE(rf::Escritorio::Abrir(QUrl::fromLocalFile(file), [&] { ++failed; }));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Running() == 0; }));
+    ASSERT_TRUE(rf::test::WaitFor([&] { return Running() == 0; }));
     EXPECT_EQ(failed, 0);
     EXPECT_EQ(Arguments(), QStringList{file});
 }
@@ -96,7 +98,7 @@ TEST_F(DesktopOpen, NoReportToAContextThatIsGone)
     auto *context = new QObject;
     EXPECT_TRUE(rf::Escritorio::Abrir(QUrl(QStringLiteral("https://example.org")), [&] { ++failed; }, context));
     delete context;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Running() == 0; }));
+    ASSERT_TRUE(rf::test::WaitFor([&] { return Running() == 0; }));
     EXPECT_EQ(failed, 0);
 }
 
