@@ -4,9 +4,10 @@
 // beside the program (pictures/picdecode/main.cpp). The helper gets the
 // bytes on its standard input and answers plain pixels; it limits its own
 // CPU time and address space, and the program waits for it at most
-// kTimeoutMs (PictureDecoderTimeoutMs). A helper that crashes, hangs, is missing or answers anything
-// but a well-formed picture gives no image and a status that says why, so a
-// hostile picture costs at most one helper process.
+// kTimeoutMs (PictureDecoderTimeoutMs). A helper that crashes, hangs, is
+// missing or answers anything but a well-formed picture gives no image and
+// a status that says why, so a hostile picture costs at most one helper
+// process.
 #include <QByteArray>
 #include <QImage>
 #include <QString>
