@@ -2,6 +2,7 @@
 // at the same time, what the budget or a cancel leaves unread is not kept
 // and is tried again by the next batch, and the size a picture's header
 // claims is judged before its pixels are read.
+#include "pictures/decoding_pace.h"
 #include "pictures/freeimage_runtime.h"
 #include "pictures/picture_batch.h"
 #include "pictures/picture_decoder.h"
@@ -212,6 +213,46 @@ TEST_F(Batch, StoppingTheWorkStopsItsJobsAndWaitsForThem)
     const auto batch = DecodePictures(Pictures(1), wait);
     ASSERT_TRUE(batch);
     EXPECT_TRUE(globalImage::IsPictureCached(NotForQt(0)));
+}
+
+// The pace the test command's timing check sets: a redraw of the page
+// waits for none of its pictures, however long its host would wait, and a
+// decoding stopped while it waits to start never starts its helper. At the
+// program's own pace the same redraw waits for its picture. (Were the
+// slowed pace to wait, the timing check would check nothing.)
+TEST_F(Batch, ASlowedPaceLeavesThePagesPicturesForLater)
+{
+    const QString count = m_dir.filePath(QStringLiteral("count"));
+    SetPictureDecoderProgram(Script("green", "echo x >> '" + QFile::encodeName(count)
+                                                 + "'; cat >/dev/null; "
+                                                   "printf 'RFPX\\001\\000\\000\\000\\001\\000\\000\\000\\000\\377\\000\\377'"));
+    // A window's page: decoding in the background, and a long moment for
+    // the pictures a redraw starts.
+    struct PageHost : PictureWaitHost
+    {
+        PictureWork work;
+        PictureWork &Work() override { return work; }
+        int BudgetMs() const override { return 0; }
+        void Wait(PictureBatch &) override { ADD_FAILURE() << "a redraw of the page waits without its host"; }
+        int PageWaitMs() const override { return rf::test::kHungTestMs; }
+    } host;
+    {
+        const auto slowed = rf::test::ScopedSet(CurrentDecodingPace, SetDecodingPace,
+                                                DecodingPace{rf::test::kHungTestMs, 0});
+        const auto batch = DecodePictures(Pictures(1), host);
+        ASSERT_TRUE(batch);
+        EXPECT_TRUE(globalImage::PictureFromPicArray(NotForQt(0)).skipped);
+        host.work.Stop();
+    }
+    EXPECT_FALSE(QFile::exists(count)) << "a stopped decoding started its helper";
+
+    const auto own = rf::test::ScopedSet(CurrentDecodingPace, SetDecodingPace, DecodingPace{});
+    const auto batch = DecodePictures(Pictures(1), host);
+    ASSERT_TRUE(batch);
+    const Picture p = globalImage::PictureFromPicArray(NotForQt(0));
+    ASSERT_FALSE(p.skipped);
+    ASSERT_FALSE(p.isNull());
+    EXPECT_EQ(p.image.pixel(0, 0), qRgb(0, 255, 0));
 }
 
 // Outside a batch a picture is decoded when asked for, as always; a batch
