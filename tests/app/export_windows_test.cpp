@@ -22,6 +22,7 @@
 #include "windows/html_options.h"
 #include "windows/jpeg_options.h"
 #include "windows/save_dialog.h"
+#include "tests/support/wait.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -242,7 +243,7 @@ TEST_F(ExportWindows, WordDocumentIsOpenedByTheDesktopOrSaysWhereItIs)
     m_messages->clear();
     EXPECT_EQ(f->ExportarWordArchivo(true, path), path);
     EXPECT_TRUE(m_messages->log().isEmpty());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_messages->log().size() == 1; }));
+    ASSERT_TRUE(rf::test::WaitFor([&] { return m_messages->log().size() == 1; }));
     EXPECT_TRUE(m_messages->log()[0].text.contains(QDir::toNativeSeparators(path)));
     EXPECT_EQ(m_messages->log()[0].title, modIdioma::LeerMensaje(QStringLiteral("nofileopentitle")));
     EXPECT_EQ(m_messages->log()[0].kind, rf::ScriptedMessages::Kind::Modeless);
@@ -400,7 +401,7 @@ TEST_F(ExportWindows, WebPageThatNothingOpensIsNamed)
     ASSERT_TRUE(QFileInfo::exists(page));
     ASSERT_EQ(opener.opened.size(), 1);
     EXPECT_EQ(opener.opened[0], QUrl::fromLocalFile(page));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_messages->log().size() == 1; }));
+    ASSERT_TRUE(rf::test::WaitFor([&] { return m_messages->log().size() == 1; }));
     EXPECT_EQ(m_messages->log()[0].text, modIdioma::LeerMensaje(QStringLiteral("nofileopen"))
                                              .replace(QLatin1String("%1"), QDir::toNativeSeparators(page)));
     EXPECT_EQ(m_messages->log()[0].title, modIdioma::LeerMensaje(QStringLiteral("nofileopentitle")));
@@ -527,10 +528,11 @@ TEST_F(ExportWindows, WebPageInChromiumShowsEachBoxWhereTheFlattenedPageHasIt)
 // on unseen, and the picture went into the export once it was read.)
 TEST_F(ExportWindows, EscapeInAnExportsPictureWaitLeavesTheUnreadPictureOut)
 {
-    // A helper that answers a green picture after a few seconds.
-    const QString helper = rf::test::StandInHelper(
-        m_dir, "lento", "cat >/dev/null; sleep 5; printf 'RFPX\\001\\000\\000\\000\\001\\000\\000\\000\\000\\377\\000\\377'");
+    // A helper that never answers: only the Escape key ends the waiting, and
+    // the program's limit for an answer is longer than the test.
+    const QString helper = rf::test::StandInHelper(m_dir, "lento", "cat >/dev/null; exec sleep 600");
     ASSERT_FALSE(helper.isEmpty());
+    const rf::test::ScopedRestore limit = rf::test::TimeLimitForHeldHelpers();
     rf::pictures::SetPictureDecoderProgram(helper);
     globalImage::ClearPictureCache();
     const rf::test::ScopedRestore restore([] {
