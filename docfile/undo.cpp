@@ -1,5 +1,6 @@
 #include "docfile/undo.h"
 
+#include "docfile/box_record.h"
 #include "docfile/undo_pictures.h"
 #include "docfile/undo_writer.h"
 #include "export/flatten.h"
@@ -10,57 +11,93 @@
 #include "platform/paths.h"
 #include "platform/whole_file.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QObject>
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
-#include <set>
+#include <limits>
+#include <optional>
+#include <unordered_set>
 
 #include <sys/statvfs.h>
+#include <time.h>
 
 namespace rf {
 
-// A level's diagram kept in memory: the document as its level file holds
-// it (pictures as references) and the pictures' buffers by box.
+namespace {
+
+// Boxes go in chunks of this many: a level shares with the one before it
+// every chunk whose boxes did not change.
+constexpr int kChunk = 64;
+
+enum Notice { kFailure, kRoom };
+
+}  // namespace
+
+// The store's record of each box of a chunk (0: none), and how many stored
+// levels hold the chunk: while one does, the chunk holds its records in the
+// store.
+struct UndoHistory::RecordChunk
+{
+    std::array<quint64, kChunk> ids{};
+    int levelHolds = 0;
+};
+
+// The boxes of a chunk as they were recorded (a picture in use shares the
+// document's buffer; a box without one carries none). Never changed once a
+// level shares it.
+struct UndoHistory::SnapChunk
+{
+    std::array<std::shared_ptr<const BoxData>, kChunk> boxes;
+};
+
+// A level's diagram kept in memory.
 struct UndoHistory::Memory
 {
-    DiagramSource source;
-    std::vector<std::pair<int, QByteArray>> pictures;
+    std::shared_ptr<const DocumentSettings> settings;  // as stored, NivelUndo 0
+    float width = 0;
+    float height = 0;
+    QStringList lista;
+    std::vector<std::shared_ptr<SnapChunk>> snaps;
+    // Memory of its own: the boxes it made, the pictures it met first.
+    qint64 ownBytes = 0;
+    std::vector<quint64> newPictures;
 };
 
 struct UndoHistory::Level
 {
-    qint64 fileBytes = 0;  // of its file; 0: no file holds the level
-    bool Written() const { return fileBytes > 0; }
-    std::vector<quint64> ids;  // the store's items it holds (box records, pictures)
+    int count = 0;
+    // Its boxes' records: held in the store while `held`, kept beside the
+    // memory for as long as that stays.
+    std::vector<std::shared_ptr<RecordChunk>> records;
     std::shared_ptr<const Memory> memory;
+    qint64 fileBytes = 0;  // of its file; 0: no file holds the level
+    bool held = false;
+    // Its file could not be written: once its memory goes too, a gap that
+    // Undo tells of rather than the end of the history.
+    bool failed = false;
+    bool Written() const { return fileBytes > 0; }
+    quint64 Record(int i) const { return records[size_t(i / kChunk)]->ids[size_t(i % kChunk)]; }
 };
 
-// A box's entry in the level files: the box as recorded (pictures as
-// references), its record's number in the store, the entry naming it.
-struct UndoHistory::BoxEntry
+// A store item: a box record or a picture.
+struct UndoHistory::Item
 {
-    BoxData source;
-    quint64 record = 0;
-    QByteArray entry;
-};
-
-// The level files' entries before the boxes, and what they were made of.
-struct UndoHistory::Head
-{
-    bool valid = false;
-    int ubound = -1;
-    float width = 0;
-    float height = 0;
-    QStringList lista;
-    DocumentSettings settings;
-    QByteArray entries;
-    quint32 count = 0;
+    bool isPicture = false;
+    qint64 size = 0;       // a record's: about its size, until the store makes it
+    int holders = 0;       // held records (a picture), level-held chunks (a record)
+    bool pending = false;  // to be handed to the store with this level
+    // A record: its picture, and its box in Current (-1: none).
+    quint64 picture = 0;
+    int index = -1;
+    // A picture: the records that refer to it.
+    int users = 0;
 };
 
 struct UndoHistory::Picture
@@ -69,29 +106,77 @@ struct UndoHistory::Picture
     quint64 id = 0;
 };
 
-// What the last level recorded was made of: a diagram still in that state
-// is recorded again from the same bytes.
-struct UndoHistory::Last
+// The diagram as the last level recorded (or put back) holds it, box by
+// box, and what its level files are made of.
+struct UndoHistory::Current
 {
-    int level = 0;
-    quint64 revision = 0;
-    DocumentSettings settings;  // as stored, NivelUndo left out
-    qint64 backgroundSize = -1;
-    QDateTime backgroundTime;
-    QByteArray bytes;
+    int count = 0;
+    std::vector<quint64> changes;     // each box's Document::BoxChange when taken (0: look again)
+    std::vector<QByteArray> entries;  // each box's entry in the level files
+    std::vector<std::shared_ptr<RecordChunk>> records;
+    std::vector<std::shared_ptr<SnapChunk>> snaps;
+    std::unordered_map<quint64, int> pictures;  // picture -> boxes that show it
+    qint64 bytes = 0;                            // its records' and pictures' in the store
+    // What the level being recorded made.
+    int made = 0;
+    std::vector<quint64> newPictures;
+
+    quint64 Record(int i) const { return records[size_t(i / kChunk)]->ids[size_t(i % kChunk)]; }
+    const std::shared_ptr<const BoxData> &Snap(int i) const
+    {
+        return snaps[size_t(i / kChunk)]->boxes[size_t(i % kChunk)];
+    }
+};
+
+// The level files' entries before the boxes, made again only when what
+// they are made of changes.
+struct UndoHistory::Head
+{
+    std::shared_ptr<const DocumentSettings> settings;
+    float width = -1;
+    float height = -1;
+    QByteArray settingsEntries;  // "ramifloxia" to the last setting
+    quint32 settingsCount = 0;
+    bool settingsValid = false;
+    QStringList lista;
+    std::vector<QByteArray> linkEntries;
+    QByteArray links;
+    bool linksValid = false;
+};
+
+// A level as putting it back sees it.
+class UndoHistory::LevelBoxes
+{
+public:
+    virtual ~LevelBoxes() = default;
+    virtual int Count() const = 0;
+    virtual const BoxData &Box(int i) const = 0;
+    // Box i is known to carry what the document's box i carries.
+    virtual bool Unchanged(const Document &doc, int i) const = 0;
+    virtual void TakeSettings(Document &doc) const = 0;
+    virtual float Width() const = 0;
+    virtual float Height() const = 0;
+    virtual const QStringList &Lista() const = 0;
 };
 
 namespace {
 
-constexpr qint64 kKeepFree = 1024LL * 1024 * 1024;
+double ThreadSeconds()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
-// Free bytes of the disk holding `folder`; -1 when unknown.
-qint64 FreeBytes(const QString &folder)
+// Size of the disk holding `folder` and its free bytes; false when unknown.
+bool DiskSpace(const QString &folder, qint64 *disk, qint64 *free)
 {
     struct statvfs s;
     if (folder.isEmpty() || ::statvfs(QFile::encodeName(folder).constData(), &s) != 0)
-        return -1;
-    return qint64(s.f_bavail) * qint64(s.f_frsize);
+        return false;
+    *disk = qint64(s.f_blocks) * qint64(s.f_frsize);
+    *free = qint64(s.f_bavail) * qint64(s.f_frsize);
+    return true;
 }
 
 QString NewFolder()
@@ -103,18 +188,16 @@ QString NewFolder()
     return base + QStringLiteral("/undo-") + QString::number(++next);
 }
 
-void BackgroundStamp(const QString &path, qint64 *size, QDateTime *time)
+// About the bytes of a box's record (the store makes it later): its fixed
+// keys and values, its texts, its extra values.
+qint64 RecordEstimate(const BoxData &b)
 {
-    *size = -1;
-    *time = QDateTime();
-    if (path.isEmpty())
-        return;
-    const QFileInfo info(path);
-    if (!info.exists())
-        return;
-    *size = info.size();
-    *time = info.lastModified();
+    const qint64 texts = b.Caption.size() + b.FontName.size() + b.Tag.size() + b.ToolTipText.size()
+                         + b.Hyperlink.size() + (b.UsePicture ? b.PictureName.size() : 0);
+    return 640 + 2 * texts + 96 * b.Storage.size();
 }
+
+constexpr qint64 kSnapBytes = qint64(sizeof(BoxData)) + 96;
 
 // A stored setting is taken from the level; one the file does not store
 // keeps the open document's value, as a load leaves it.
@@ -128,51 +211,31 @@ void TakeStored(const docset::FileSpec<D> &, T &to, const T &from)
     to = from;
 }
 
-// What a box record carries from `from` into `to`, as reading the record
-// sets it: the selection is not recorded, the picture's bytes are the
-// level's.
-void CopyRecord(BoxData &to, const BoxData &from, const QByteArray &picture)
+QVariant Int16(int v)
 {
-    const qint16 selection = to.BorderStyle;
-    MoveRecordFields(from, to);
-    to.BorderStyle = selection;
-    if (from.UsePicture)
-        to.PicArray = picture;
+    return QVariant::fromValue<qint16>(qint16(v));
 }
 
-// The diagram a level kept in memory makes of the open one: what loading
-// its level file gives, without reading it.
-Document FromMemory(const Document &current, const DiagramSource &kept,
-                    const std::vector<std::pair<int, QByteArray>> &pictures)
+QByteArray BoxEntry(int index, quint64 record)
 {
-    Document out = current;
-    const Document &level = kept.doc;
-    {
-        using namespace docset;
-#define RF_SETTING(type, name, reset, file, text, byname) TakeStored(file, out.name, level.name);
-#include "model/document_settings.def"
-#undef RF_SETTING
-    }
-    out.VersionActual = ProgramVersionParts();
-    out.SetContSize(level.ContWidth(), level.ContHeight());
-    out.ClearLinks();
-    out.RemoveAllButBox0();
-    size_t next = 0;
-    for (int i = 0; i <= level.UBound(); ++i) {
-        if (i != 0)
-            out.AddBoxFromBox0();
-        QByteArray picture;
-        if (next < pictures.size() && pictures[next].first == i)
-            picture = pictures[next++].second;
-        BoxData &b = out.MutableBox(i);
-        CopyRecord(b, level.Box(i), picture);
-        b.LetUpdate = true;
-    }
-    out.SetLista(level.lista());
-    return out;
+    return PropertyBag::EncodedEntry(QStringLiteral("box") + QString::number(index),
+                                     QVariant(LevelPictureRef(record, 0)));
 }
 
-// The pictures of a folder's level files, from its store.
+// The level number of a level file's name; 0 for any other name.
+int LevelOfPath(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    static const QString prefix = QStringLiteral("qzm_undo_");
+    static const QString suffix = QStringLiteral(".qzm");
+    if (!name.startsWith(prefix) || !name.endsWith(suffix))
+        return 0;
+    bool ok = false;
+    const int level = QStringView(name).mid(prefix.size(), name.size() - prefix.size() - suffix.size()).toInt(&ok);
+    return ok && level > 0 ? level : 0;
+}
+
+// The records, pictures and level files of a folder, from its store.
 class StoreSource final : public LevelPictureSource
 {
 public:
@@ -181,31 +244,58 @@ public:
     {
         if (!m_writer->Picture(id, out, error))
             return false;
-        if (out->size() == size)
+        if (size == 0 || out->size() == size)
             return true;
         if (error)
-            *error = QStringLiteral("A picture of the undo store has lost bytes.");
+            *error = QStringLiteral("An item of the undo store is not of the length its level names.");
         return false;
+    }
+    bool LevelFile(const QString &path, const QByteArray &bytes, QString *error) const override
+    {
+        const int level = LevelOfPath(path);
+        if (level == 0) {
+            if (error)
+                *error = QStringLiteral("The file is no undo level.");
+            return false;
+        }
+        return m_writer->CheckFile(level, bytes, error);
     }
 
 private:
     std::shared_ptr<UndoStoreWriter> m_writer;
 };
 
+// Box `i` of the document takes what `from`'s record carries, as reading
+// that record sets it: the selection and the values no record carries stay;
+// the picture only where `from` uses one. Then it repaints once.
+void ApplyRecord(Document &doc, int i, const BoxData &from)
+{
+    BoxData &b = doc.MutableBox(i);
+    b.LetUpdate = false;
+    const qint16 selection = b.BorderStyle;
+    MoveRecordFields(from, b);
+    b.BorderStyle = selection;
+    doc.NotifyBoxReplaced(i);
+    doc.SetBoxValue(i, BoxProp::LetUpdate, true);
+    doc.UpdateCtl(i);
+}
+
 }  // namespace
 
+qint64 UndoFolderBound(qint64 diskBytes, qint64 freeBytes, qint64 usedBytes)
+{
+    if (diskBytes <= 0 || freeBytes < 0)
+        return 0;
+    return std::max<qint64>(0, std::min(diskBytes / 10, (freeBytes + std::max<qint64>(0, usedBytes)) / 4));
+}
+
 UndoHistory::UndoHistory(UndoOptions options)
-    : m_options(std::move(options)), m_context(std::make_unique<QObject>()), m_head(std::make_unique<Head>())
+    : m_options(std::move(options)), m_context(std::make_unique<QObject>()), m_cur(std::make_unique<Current>()),
+      m_head(std::make_unique<Head>())
 {
     m_folder = m_options.folder.isEmpty() ? NewFolder() : m_options.folder;
     if (!m_folder.isEmpty())
         QDir().mkpath(m_folder);
-    if (m_options.boundBytes >= 0) {
-        m_bound = m_options.boundBytes;
-    } else {
-        const qint64 free = FreeBytes(m_folder);
-        m_bound = free < 0 ? 0 : std::max<qint64>(0, std::min(free / 4, free - kKeepFree));
-    }
     auto writer = std::make_shared<UndoStoreWriter>(m_folder.isEmpty() ? QString()
                                                                         : m_folder + QStringLiteral("/store"));
     m_writer = writer;
@@ -245,7 +335,7 @@ void UndoHistory::SetNotices(std::function<void(const QString &)> show, std::fun
     m_busy = std::move(busy);
 }
 
-// ---------------------------------------------------------------- recording
+// ---------------------------------------------------------------- the store's items
 
 quint64 UndoHistory::PictureId(const QByteArray &bytes)
 {
@@ -260,163 +350,329 @@ quint64 UndoHistory::PictureId(const QByteArray &bytes)
     const quint64 id = m_nextId++;
     m_byBuffer[held.constData()] = Picture{held, id};
     m_byId[id] = held.constData();
-    m_items[id].size = held.size();
+    Item &item = m_items[id];
+    item.isPicture = true;
+    item.size = held.size();
+    m_cur->newPictures.push_back(id);
     return id;
 }
 
-void UndoHistory::HoldItems(const std::vector<quint64> &ids, int sign)
+quint64 UndoHistory::NewRecord(const BoxData &box, int index, std::shared_ptr<const BoxData> *snap)
 {
-    for (quint64 id : ids) {
-        Item &item = m_items[id];
-        item.holders += sign;
-        if (sign > 0 && item.holders == 1) {
-            m_storeBytes += item.size;
-            const auto at = m_byId.find(id);
-            if (at != m_byId.end())
-                m_pending.emplace_back(id, m_byBuffer[at->second].buffer);
-        } else if (item.holders <= 0) {
-            m_storeBytes -= item.size;
-            m_items.erase(id);
-            const auto at = m_byId.find(id);
-            if (at != m_byId.end()) {
-                m_byBuffer.erase(at->second);
-                m_byId.erase(at);
-            }
+    BoxData kept = box;
+    quint64 picture = 0;
+    if (box.UsePicture && !box.PicArray.isEmpty()) {
+        picture = PictureId(box.PicArray);
+        kept.PicArray = m_byBuffer.at(m_byId.at(picture)).buffer;
+        ++m_items[picture].users;
+    } else {
+        // A record of a box without a picture in use carries none.
+        kept.PicArray = QByteArray();
+    }
+    *snap = std::make_shared<const BoxData>(std::move(kept));
+    const quint64 id = m_nextId++;
+    Item &item = m_items[id];
+    item.size = RecordEstimate(box);
+    item.picture = picture;
+    item.index = index;
+    ++m_cur->made;
+    return id;
+}
+
+void UndoHistory::ForgetItemIfUnused(quint64 id)
+{
+    const auto it = m_items.find(id);
+    if (it == m_items.end())
+        return;
+    Item &item = it->second;
+    if (item.holders > 0)
+        return;
+    if (item.isPicture) {
+        if (item.users > 0)
+            return;
+        const auto at = m_byId.find(id);
+        if (at != m_byId.end()) {
+            m_byBuffer.erase(at->second);
+            m_byId.erase(at);
+        }
+        m_items.erase(it);
+        return;
+    }
+    if (item.index >= 0)
+        return;
+    const quint64 picture = item.picture;
+    m_items.erase(it);
+    if (picture != 0) {
+        --m_items[picture].users;
+        ForgetItemIfUnused(picture);
+    }
+}
+
+void UndoHistory::HoldPicture(quint64 id, int sign)
+{
+    Item &item = m_items[id];
+    item.holders += sign;
+    if (sign > 0 && item.holders == 1) {
+        m_storeBytes += item.size;
+        if (!item.pending) {
+            item.pending = true;
+            m_pending.push_back(id);
+        }
+    } else if (sign < 0 && item.holders == 0) {
+        m_storeBytes -= item.size;
+        if (!item.pending)
             m_writer->Release(id);
-        }
+        ForgetItemIfUnused(id);
     }
 }
 
-std::shared_ptr<const UndoHistory::Memory> UndoHistory::TakeMemory(const Document &doc, std::vector<quint64> *ids)
+void UndoHistory::HoldRecord(quint64 id, int sign)
 {
-    auto m = std::make_shared<Memory>();
-    m->source.doc = doc;
-    // The settings as stored (those from before a flattening); the
-    // background picture's bytes are not kept: a load never reads them.
-    static_cast<DocumentSettings &>(m->source.doc) = ScopedFlattenSettings::StoredSettings(doc);
-    // Not stored, and different at every level: left out, so that the
-    // entries before the boxes are made again only when they change.
-    m->source.doc.NivelUndo = 0;
-    for (int i = 0; i <= doc.UBound(); ++i) {
-        const QByteArray &p = doc.Box(i).PicArray;
-        if (p.isEmpty())
+    const auto it = m_items.find(id);
+    if (it == m_items.end())
+        return;
+    Item &item = it->second;
+    item.holders += sign;
+    const quint64 picture = item.picture;
+    if (sign > 0 && item.holders == 1) {
+        m_storeBytes += item.size;
+        if (!item.pending) {
+            item.pending = true;
+            m_pending.push_back(id);
+        }
+        if (picture != 0)
+            HoldPicture(picture, +1);
+    } else if (sign < 0 && item.holders == 0) {
+        m_storeBytes -= item.size;
+        if (!item.pending)
+            m_writer->Release(id);
+        ForgetItemIfUnused(id);
+        if (picture != 0)
+            HoldPicture(picture, -1);
+    }
+}
+
+void UndoHistory::HoldLevel(Level &l, int sign)
+{
+    for (const std::shared_ptr<RecordChunk> &chunk : l.records) {
+        if (sign > 0 && chunk->levelHolds++ > 0)
             continue;
-        const quint64 id = PictureId(p);
-        ids->push_back(id);
-        m->pictures.emplace_back(i, m_byBuffer[m_byId[id]].buffer);
-        m->source.doc.MutableBox(i).PicArray = LevelPictureRef(id, p.size());
+        if (sign < 0 && --chunk->levelHolds > 0)
+            continue;
+        for (quint64 id : chunk->ids)
+            if (id != 0)
+                HoldRecord(id, sign);
     }
-    return m;
 }
 
-void UndoHistory::NewItem(quint64 id, const QByteArray &bytes)
+void UndoHistory::FlushPending()
 {
-    m_items[id] = Item{1, bytes.size()};
-    m_storeBytes += bytes.size();
-    m_pending.emplace_back(id, bytes);
-}
-
-QByteArray UndoHistory::LevelBytes(const DiagramSource &source, std::vector<quint64> *ids, QString *error)
-{
-    const Document &d = source.doc;
-    const DocumentSettings &settings = d;
-    Head &h = *m_head;
-    if (!h.valid || h.ubound != d.UBound() || h.width != d.ContWidth() || h.height != d.ContHeight()
-        || h.lista != d.lista() || !(h.settings == settings)) {
-        PropertyBag bag;
-        if (!DiagramBagWithoutBoxes(source, &bag, error))
-            return {};
-        h.entries = bag.Contents().mid(PropertyBag::ContentsOpeningSize());
-        h.count = quint32(bag.Count());
-        h.ubound = d.UBound();
-        h.width = d.ContWidth();
-        h.height = d.ContHeight();
-        h.lista = d.lista();
-        h.settings = settings;
-        h.valid = true;
-    }
-    // Each box's record is made and stored again only when the box changed.
-    const size_t boxes = size_t(d.UBound() + 1);
-    for (size_t i = boxes; i < m_boxes.size(); ++i)
-        HoldItems({m_boxes[i].record}, -1);
-    m_boxes.resize(boxes);
-    qsizetype size = PropertyBag::ContentsOpeningSize() + h.entries.size();
-    for (size_t i = 0; i < boxes; ++i) {
-        BoxEntry &e = m_boxes[i];
-        const BoxData &box = d.Box(int(i));
-        if (e.record == 0 || !(e.source == box)) {
-            const QByteArray record = BoxRecordBytes(box);
-            const quint64 id = m_nextId++;
-            NewItem(id, record);
-            if (e.record != 0)
-                HoldItems({e.record}, -1);
-            e.source = box;
-            e.record = id;
-            e.entry = PropertyBag::EncodedEntry(QStringLiteral("box") + QString::number(i),
-                                                QVariant(LevelPictureRef(id, record.size())));
+    UndoStoreWriter::Items items;
+    for (quint64 id : m_pending) {
+        const auto it = m_items.find(id);
+        if (it == m_items.end())
+            continue;
+        Item &item = it->second;
+        item.pending = false;
+        if (item.holders <= 0)
+            continue;
+        UndoStoreWriter::Item out;
+        out.id = id;
+        if (item.isPicture) {
+            const auto at = m_byId.find(id);
+            if (at == m_byId.end())
+                continue;  // no bytes to store: the levels holding it are gaps
+            out.bytes = m_byBuffer.at(at->second).buffer;
+        } else {
+            if (item.index < 0 || item.index >= m_cur->count)
+                continue;
+            // The record is made on the store's thread, from the box as
+            // recorded (which nothing changes), its picture a reference.
+            std::shared_ptr<const BoxData> snap = m_cur->Snap(item.index);
+            const quint64 picture = item.picture;
+            const qint64 pictureSize = picture != 0 ? m_items.at(picture).size : 0;
+            out.make = [snap, picture, pictureSize] {
+                if (picture == 0)
+                    return BoxRecordBytes(*snap);
+                BoxData box = *snap;
+                box.PicArray = LevelPictureRef(picture, pictureSize);
+                return BoxRecordBytes(box);
+            };
         }
-        ids->push_back(e.record);
-        size += e.entry.size();
+        items.push_back(std::move(out));
     }
+    m_pending.clear();
+    if (items.empty())
+        return;
+    m_writer->Store(std::move(items));
+    if (!m_watch->isActive())
+        m_watch->start();
+}
+
+// ---------------------------------------------------------------- the diagram box by box
+
+void UndoHistory::SetCurrentRecord(int index, quint64 record, std::shared_ptr<const BoxData> snap)
+{
+    Current &c = *m_cur;
+    const size_t chunk = size_t(index / kChunk);
+    const size_t at = size_t(index % kChunk);
+    // A chunk a level shares is copied first.
+    if (c.records[chunk].use_count() > 1) {
+        auto copy = std::make_shared<RecordChunk>(*c.records[chunk]);
+        copy->levelHolds = 0;
+        c.records[chunk] = std::move(copy);
+    }
+    if (c.snaps[chunk].use_count() > 1)
+        c.snaps[chunk] = std::make_shared<SnapChunk>(*c.snaps[chunk]);
+    const quint64 old = c.records[chunk]->ids[at];
+    c.records[chunk]->ids[at] = record;
+    c.snaps[chunk]->boxes[at] = std::move(snap);
+    if (old == record)
+        return;
+    if (old != 0) {
+        Item &item = m_items.at(old);
+        item.index = -1;
+        c.bytes -= item.size;
+        if (item.picture != 0) {
+            const auto shown = c.pictures.find(item.picture);
+            if (shown != c.pictures.end() && --shown->second == 0) {
+                c.bytes -= m_items.at(item.picture).size;
+                c.pictures.erase(shown);
+            }
+        }
+        ForgetItemIfUnused(old);
+    }
+    c.entries[size_t(index)] = record != 0 ? BoxEntry(index, record) : QByteArray();
+    if (record != 0) {
+        Item &item = m_items.at(record);
+        item.index = index;
+        c.bytes += item.size;
+        if (item.picture != 0 && c.pictures[item.picture]++ == 0)
+            c.bytes += m_items.at(item.picture).size;
+    }
+}
+
+void UndoHistory::CurrentCount(int count)
+{
+    Current &c = *m_cur;
+    for (int i = c.count - 1; i >= count; --i)
+        SetCurrentRecord(i, 0, nullptr);
+    const size_t chunks = size_t((count + kChunk - 1) / kChunk);
+    c.records.resize(chunks);
+    c.snaps.resize(chunks);
+    for (size_t k = 0; k < chunks; ++k) {
+        if (!c.records[k])
+            c.records[k] = std::make_shared<RecordChunk>();
+        if (!c.snaps[k])
+            c.snaps[k] = std::make_shared<SnapChunk>();
+    }
+    c.changes.resize(size_t(count), 0);
+    c.entries.resize(size_t(count));
+    c.count = count;
+}
+
+void UndoHistory::TakeCurrent(const Document &doc)
+{
+    Current &c = *m_cur;
+    c.made = 0;
+    c.newPictures.clear();
+    CurrentCount(doc.Count());
+    for (int i = 0; i < c.count; ++i) {
+        // Unchanged since it was taken: nothing to look at.
+        const quint64 change = doc.BoxChange(i);
+        if (c.changes[size_t(i)] == change)
+            continue;
+        const BoxData &box = doc.Box(i);
+        const std::shared_ptr<const BoxData> &kept = c.Snap(i);
+        if (!kept || c.Record(i) == 0 || !SameRecordFields(box, *kept)) {
+            std::shared_ptr<const BoxData> snap;
+            const quint64 record = NewRecord(box, i, &snap);
+            SetCurrentRecord(i, record, std::move(snap));
+        }
+        c.changes[size_t(i)] = change;
+    }
+}
+
+QByteArray UndoHistory::LevelFileBytes(const Document &doc, QString *error)
+{
+    Head &h = *m_head;
+    const Current &c = *m_cur;
+    if (doc.ListCount() - 1 > std::numeric_limits<qint16>::max()
+        || doc.UBound() > std::numeric_limits<qint16>::max()) {
+        if (error)
+            *error = QStringLiteral("The diagram has more boxes or links than a document can hold.");
+        return {};
+    }
+    if (!h.settingsValid || h.width != doc.ContWidth() || h.height != doc.ContHeight()) {
+        // The entries before the links, from a diagram of one box with the
+        // same settings and page (no background picture's bytes: the
+        // loader never reads them from a level).
+        DiagramSource one;
+        static_cast<DocumentSettings &>(one.doc) = *h.settings;
+        one.doc.SetContSize(doc.ContWidth(), doc.ContHeight());
+        PropertyBag bag;
+        if (!DiagramBagWithoutBoxes(one, &bag, error))
+            return {};
+        const QByteArray counts =
+            PropertyBag::EncodedEntry(QStringLiteral("bindcount"), Int16(-1))
+            + PropertyBag::EncodedEntry(QStringLiteral("boxcount"), Int16(0));
+        QByteArray entries = bag.Contents().mid(PropertyBag::ContentsOpeningSize());
+        if (!entries.endsWith(counts) || bag.Count() < 2) {
+            if (error)
+                *error = QStringLiteral("The settings of the undo level could not be made.");
+            return {};
+        }
+        entries.chop(counts.size());
+        h.settingsEntries = entries;
+        h.settingsCount = quint32(bag.Count() - 2);
+        h.width = doc.ContWidth();
+        h.height = doc.ContHeight();
+        h.settingsValid = true;
+    }
+    if (!h.linksValid || h.lista != doc.lista()) {
+        // Each link's entry is made again only where the link changed.
+        const QStringList &now = doc.lista();
+        std::vector<QByteArray> entries(size_t(now.size()));
+        qsizetype size = 0;
+        for (qsizetype i = 0; i < now.size(); ++i) {
+            const size_t k = size_t(i);
+            if (h.linksValid && i < h.lista.size() && h.lista.at(i) == now.at(i))
+                entries[k] = std::move(h.linkEntries[k]);
+            else
+                entries[k] = PropertyBag::EncodedEntry(QStringLiteral("bind") + QString::number(i), now.at(i));
+            size += entries[k].size();
+        }
+        h.links.clear();
+        h.links.reserve(size);
+        for (const QByteArray &e : entries)
+            h.links += e;
+        h.linkEntries = std::move(entries);
+        h.lista = now;
+        h.linksValid = true;
+    }
+    const QByteArray bindcount = PropertyBag::EncodedEntry(QStringLiteral("bindcount"), Int16(doc.ListCount() - 1));
+    const QByteArray boxcount = PropertyBag::EncodedEntry(QStringLiteral("boxcount"), Int16(doc.UBound()));
+    qsizetype size = PropertyBag::ContentsOpeningSize() + h.settingsEntries.size() + bindcount.size()
+                     + h.links.size() + boxcount.size();
+    for (const QByteArray &e : c.entries)
+        size += e.size();
     QByteArray contents;
     contents.reserve(size);
-    contents += PropertyBag::ContentsOpening(h.count + quint32(boxes));
-    contents += h.entries;
-    for (const BoxEntry &e : m_boxes)
-        contents += e.entry;
+    contents += PropertyBag::ContentsOpening(h.settingsCount + 2 + quint32(doc.ListCount()) + quint32(c.count));
+    contents += h.settingsEntries;
+    contents += bindcount;
+    contents += h.links;
+    contents += boxcount;
+    for (const QByteArray &e : c.entries)
+        contents += e;
     return FrameDiagramContents(contents);
 }
 
-bool UndoHistory::WriteLevel(Document &doc, int level, QString *error)
-{
-    Last now;
-    now.level = level;
-    now.revision = doc.Revision();
-    now.settings = ScopedFlattenSettings::StoredSettings(doc);
-    now.settings.NivelUndo = 0;
-    BackgroundStamp(now.settings.ImgFondoRuta, &now.backgroundSize, &now.backgroundTime);
-    const bool same = m_last && m_last->level == level - 1 && m_levels.count(level - 1)
-                      && m_last->revision == now.revision && m_last->settings == now.settings
-                      && m_last->backgroundSize == now.backgroundSize
-                      && m_last->backgroundTime == now.backgroundTime;
-    Level l;
-    if (same) {
-        // The level below holds the same items and diagram.
-        const Level &below = m_levels.at(level - 1);
-        now.bytes = m_last->bytes;
-        l.ids = below.ids;
-        l.memory = below.memory;
-    } else {
-        l.memory = TakeMemory(doc, &l.ids);
-        now.bytes = LevelBytes(l.memory->source, &l.ids, error);
-    }
-    HoldItems(l.ids, +1);
-    // The level's new records and pictures go to the store together.
-    if (!m_pending.empty()) {
-        m_writer->Store(std::exchange(m_pending, {}));
-        if (!m_watch->isActive())
-            m_watch->start();
-    }
-    if (!now.bytes.isEmpty()) {
-        WriteError why;
-        if (m_folder.isEmpty()) {
-            if (error)
-                *error = QStringLiteral("The private temporary folder could not be made.");
-        } else if (WriteWholeFileUnsynced(LevelPath(level), now.bytes, &why)) {
-            l.fileBytes = now.bytes.size();
-        } else if (error) {
-            *error = WriteFailureText(why);
-        }
-    }
-    m_levelBytes += l.fileBytes;
-    const bool written = l.Written();
-    m_levels[level] = std::move(l);
-    m_last = std::make_unique<Last>(std::move(now));
-    return written;
-}
+// ---------------------------------------------------------------- recording
 
 bool UndoHistory::Crear(Document &doc, QString *error)
 {
+    const double started = ThreadSeconds();
     if (doc.NombreActual != m_docName) {
         // Another document: its failures are told again.
         m_docName = doc.NombreActual;
@@ -426,31 +682,99 @@ bool UndoHistory::Crear(Document &doc, QString *error)
     // No redo: the levels from here up are recorded again.
     DropFrom(level);
     doc.NivelUndo = level;
+
+    // The settings as stored (those from before a flattening); NivelUndo is
+    // not stored, and differs at every level.
+    {
+        DocumentSettings stored = ScopedFlattenSettings::StoredSettings(doc);
+        stored.NivelUndo = 0;
+        Head &h = *m_head;
+        if (!h.settings || !(*h.settings == stored)) {
+            h.settings = std::make_shared<const DocumentSettings>(std::move(stored));
+            h.settingsValid = false;
+        }
+    }
+    TakeCurrent(doc);
+
+    Level l;
+    l.count = m_cur->count;
+    l.records = m_cur->records;
+    {
+        auto m = std::make_shared<Memory>();
+        m->settings = m_head->settings;
+        m->width = doc.ContWidth();
+        m->height = doc.ContHeight();
+        m->lista = doc.lista();
+        m->snaps = m_cur->snaps;
+        m->ownBytes = qint64(m_cur->made) * kSnapBytes + qint64(m->snaps.size()) * qint64(sizeof(void *)) * 2;
+        m->newPictures = m_cur->newPictures;
+        l.memory = std::move(m);
+    }
+
     QString why;
-    bool kept = WriteLevel(doc, level, &why);
-    if (!KeepWithinBound(level)) {
-        kept = false;
-        why = QStringLiteral("The undo folder holds no more than %1 MB.").arg(m_bound / (1024 * 1024));
+    bool failed = false;
+    bool room = false;
+    bool almostFull = false;
+    const qint64 bound = DiskBound(&almostFull);
+    const QByteArray bytes = m_folder.isEmpty() ? QByteArray() : LevelFileBytes(doc, &why);
+    if (m_folder.isEmpty()) {
+        why = QStringLiteral("The private temporary folder could not be made.");
+        failed = true;
+    } else if (bytes.isEmpty()) {
+        failed = true;
+    } else if (bytes.size() + m_cur->bytes > bound) {
+        // The level alone does not fit in the folder: it is kept in memory
+        // only, and nothing older is dropped for it.
+        why = QStringLiteral("The level does not fit in the undo folder's bound.");
+        room = true;
+    } else {
+        HoldLevel(l, +1);
+        l.held = true;
+        WriteError written;
+        if (WriteWholeFileUnsynced(LevelPath(level), bytes, &written)) {
+            l.fileBytes = bytes.size();
+            m_levelBytes += l.fileBytes;
+            m_writer->NoteFile(level, bytes);
+        } else {
+            why = WriteFailureText(written);
+            failed = true;
+            HoldLevel(l, -1);
+            l.held = false;
+        }
     }
-    TrimMemory(doc);
-    if (!kept) {
-        TellLater(why);
-        if (error)
-            *error = why;
-    }
+    l.failed = failed;
+    const bool kept = l.held;
+    m_levels[level] = std::move(l);
+    if (kept)
+        KeepWithinBound(level);
+    FlushPending();
+    TrimMemory(level);
+    DropUnreachable();
+    if (failed)
+        TellLater(kFailure, why);
+    if (room || almostFull)
+        TellLater(kRoom);
+    if (error && !kept)
+        *error = why;
+    m_recordingSeconds += ThreadSeconds() - started;
+    ++m_levelsRecorded;
     return kept;
 }
 
 void UndoHistory::ForgetStored(int level, Level &l)
 {
-    if (l.Written())
+    if (l.Written()) {
         QFile::remove(LevelPath(level));
+        m_writer->ForgetFile(level);
+    }
     m_levelBytes -= l.fileBytes;
     l.fileBytes = 0;
-    HoldItems(l.ids, -1);
-    l.ids.clear();
-    if (m_last && m_last->level == level)
-        m_last.reset();
+    if (l.held) {
+        HoldLevel(l, -1);
+        l.held = false;
+    }
+    if (!l.memory)
+        l.records.clear();
 }
 
 void UndoHistory::DropLevel(int level)
@@ -468,39 +792,55 @@ void UndoHistory::DropFrom(int level)
         DropLevel(m_levels.rbegin()->first);
 }
 
+void UndoHistory::DropUnreachable()
+{
+    // The oldest levels that are kept neither way can never be put back;
+    // one that could not be written stays, as the gap it is.
+    while (!m_levels.empty()) {
+        const Level &l = m_levels.begin()->second;
+        if (l.memory || l.held || l.failed)
+            break;
+        m_levels.erase(m_levels.begin());
+    }
+}
+
 qint64 UndoHistory::UsedBytes() const
 {
     // Items no level holds stay on disk while others of their pack live.
     return m_levelBytes + m_storeBytes + m_writer->DeadBytes();
 }
 
-qint64 UndoHistory::EffectiveBound() const
+qint64 UndoHistory::DiskBound(bool *almostFull) const
 {
+    *almostFull = false;
     if (m_options.boundBytes >= 0)
-        return m_bound;
-    // However the disk filled since the start, at least 1 GB stays free.
-    const qint64 free = FreeBytes(m_folder);
-    if (free < 0)
-        return m_bound;
-    return std::min(m_bound, UsedBytes() + std::max<qint64>(0, free - kKeepFree));
+        return m_options.boundBytes;
+    qint64 disk = 0, free = 0;
+    if (!DiskSpace(m_folder, &disk, &free))
+        return 0;
+    // The folder's own bytes could be freed: they do not count as taken.
+    const qint64 used = UsedBytes();
+    *almostFull = free + used < kUndoDiskAlmostFull;
+    return UndoFolderBound(disk, free, used);
 }
 
-bool UndoHistory::KeepWithinBound(int newest)
+qint64 UndoHistory::Bound() const
 {
-    const qint64 bound = EffectiveBound();
-    while (UsedBytes() > bound && !m_levels.empty() && m_levels.begin()->first < newest)
-        DropLevel(m_levels.begin()->first);
-    if (UsedBytes() <= bound)
-        return true;
-    // The newest level alone does not fit: its file and pictures go, its
-    // diagram stays in memory while it may.
-    const auto it = m_levels.find(newest);
-    if (it != m_levels.end())
-        ForgetStored(newest, it->second);
-    return false;
+    bool almostFull = false;
+    return DiskBound(&almostFull);
 }
 
-void UndoHistory::TrimMemory(const Document &doc)
+void UndoHistory::KeepWithinBound(int newest)
+{
+    bool almostFull = false;
+    const qint64 bound = DiskBound(&almostFull);
+    // The oldest levels' files go first; their diagrams in memory stay.
+    for (auto it = m_levels.begin(); UsedBytes() > bound && it != m_levels.end() && it->first < newest; ++it)
+        if (it->second.held || it->second.Written())
+            ForgetStored(it->first, it->second);
+}
+
+void UndoHistory::TrimMemory(int shown)
 {
     // Buffers only this history holds name no picture any more.
     for (auto it = m_byBuffer.begin(); it != m_byBuffer.end();) {
@@ -511,31 +851,32 @@ void UndoHistory::TrimMemory(const Document &doc)
             ++it;
         }
     }
-    std::set<const char *> shown;
-    for (int i = 0; i <= doc.UBound(); ++i)
-        if (!doc.Box(i).PicArray.isEmpty())
-            shown.insert(doc.Box(i).PicArray.constData());
-    std::set<const char *> counted;
+    std::unordered_set<quint64> counted;
     qint64 bytes = 0;
     int kept = 0;
     for (auto it = m_levels.rbegin(); it != m_levels.rend(); ++it) {
         Level &l = it->second;
         if (!l.memory)
             continue;
-        bool keep = it->first <= doc.NivelUndo && kept < m_options.memoryLevels;
+        bool keep = it->first <= shown && kept < m_options.memoryLevels;
         if (keep) {
-            bytes += qint64(sizeof(BoxData)) * (l.memory->source.doc.UBound() + 1);
-            for (const auto &p : l.memory->pictures)
-                if (!shown.count(p.second.constData()) && counted.insert(p.second.constData()).second)
-                    bytes += p.second.size();
+            bytes += l.memory->ownBytes;
+            // Pictures the diagram shown no longer holds count too.
+            for (quint64 p : l.memory->newPictures) {
+                if (m_cur->pictures.count(p) || !counted.insert(p).second)
+                    continue;
+                const auto item = m_items.find(p);
+                if (item != m_items.end())
+                    bytes += item->second.size;
+            }
             keep = kept == 0 || bytes <= m_options.memoryBytes;
         }
         if (keep) {
             ++kept;
         } else {
             l.memory.reset();
-            if (m_last && m_last->level == it->first)
-                m_last.reset();
+            if (!l.held)
+                l.records.clear();
         }
     }
 }
@@ -553,18 +894,66 @@ int UndoHistory::LevelsInMemory() const
 bool UndoHistory::WaitForLevel(int level, QString *error)
 {
     const auto it = m_levels.find(level);
-    if (it == m_levels.end() || !it->second.Written()) {
+    if (it == m_levels.end() || !it->second.Written() || !it->second.held) {
         if (error)
             *error = QStringLiteral("The level's file was not written.");
         return false;
     }
-    for (quint64 id : it->second.ids)
-        if (!m_writer->Picture(id, nullptr, error))
-            return false;
+    std::unordered_set<quint64> asked;
+    for (const std::shared_ptr<RecordChunk> &chunk : it->second.records) {
+        for (quint64 id : chunk->ids) {
+            if (id == 0 || !asked.insert(id).second)
+                continue;
+            if (!m_writer->Picture(id, nullptr, error))
+                return false;
+            const auto item = m_items.find(id);
+            const quint64 picture = item == m_items.end() ? 0 : item->second.picture;
+            if (picture != 0 && asked.insert(picture).second && !m_writer->Picture(picture, nullptr, error))
+                return false;
+        }
+    }
     return true;
 }
 
-// ---------------------------------------------------------------- undo
+// ---------------------------------------------------------------- putting back
+
+namespace {
+
+// A picture read back whose bytes the open diagram holds already takes that
+// buffer (the box of the same index first): the diagram then holds it once,
+// and what was kept for the buffer (the page's copies) serves on.
+void ShareHeldPictures(const Document &doc, Document &loaded)
+{
+    QMultiHash<qsizetype, QByteArray> held;
+    for (int i = 0; i <= doc.UBound(); ++i) {
+        const QByteArray &p = doc.Box(i).PicArray;
+        if (!p.isEmpty())
+            held.insert(p.size(), p);
+    }
+    if (held.isEmpty())
+        return;
+    for (int i = 0; i <= loaded.UBound(); ++i) {
+        const BoxData &box = loaded.Box(i);
+        if (!box.UsePicture || box.PicArray.isEmpty())
+            continue;
+        const QByteArray before = i <= doc.UBound() ? doc.Box(i).PicArray : QByteArray();
+        QByteArray share;
+        if (SameBytes(before, box.PicArray)) {
+            share = before;
+        } else {
+            for (auto it = held.constFind(box.PicArray.size()); it != held.cend() && it.key() == box.PicArray.size(); ++it) {
+                if (SameBytes(*it, box.PicArray)) {
+                    share = *it;
+                    break;
+                }
+            }
+        }
+        if (!share.isNull())
+            loaded.MutableBox(i).PicArray = share;
+    }
+}
+
+}  // namespace
 
 bool UndoHistory::Restorable(int level)
 {
@@ -574,15 +963,155 @@ bool UndoHistory::Restorable(int level)
     return it->second.memory || WaitForLevel(level);
 }
 
+void UndoHistory::ShowLevel(Document &doc, const LevelBoxes &level, const LoadHost &hooks)
+{
+    {
+        // The redraw that shows the level repaints every box again.
+        const Document::ReplacingAll replacing(doc);
+        level.TakeSettings(doc);
+        if (doc.ContWidth() != level.Width() || doc.ContHeight() != level.Height())
+            doc.SetContSize(level.Width(), level.Height());
+        const bool links = doc.lista() != level.Lista();
+        if (links)
+            doc.ClearLinks();
+        const int count = level.Count();
+        doc.RemoveBoxesFrom(count);
+        // Only the boxes whose record differs take it; the others keep
+        // their values and their faces.
+        for (int i = 0; i < count; ++i) {
+            if (i > doc.UBound())
+                doc.AddBoxFromBox0();
+            else if (level.Unchanged(doc, i) || SameRecordFields(doc.Box(i), level.Box(i)))
+                continue;
+            ApplyRecord(doc, i, level.Box(i));
+        }
+        if (links)
+            doc.SetLista(level.Lista());
+    }
+    hooks.RedibujarTodo(kRedrawNoUndo);
+    hooks.MoverPagina();
+}
+
 LoadResult UndoHistory::PutBack(Document &doc, int level, const LoadHost &hooks)
 {
     const Level &l = m_levels.at(level);
-    if (!l.memory)
-        return CargarEsquemaSinNombre(doc, LevelPath(level), kRedrawNoUndo, hooks);
-    const std::shared_ptr<const Memory> kept = l.memory;
-    std::optional<Document> loaded(FromMemory(doc, kept->source, kept->pictures));
-    MostrarCargado(doc, loaded, doc.NombreActual, kRedrawNoUndo, DiagramForm::Binary, hooks);
+    const Current &c = *m_cur;
+    if (l.memory) {
+        class FromMemory final : public LevelBoxes
+        {
+        public:
+            FromMemory(const Level &l, const Current &c) : m_level(l), m_memory(*l.memory), m_cur(c) {}
+            int Count() const override { return m_level.count; }
+            const BoxData &Box(int i) const override { return *Snap(i); }
+            bool Unchanged(const Document &doc, int i) const override
+            {
+                return i < m_cur.count && doc.BoxChange(i) == m_cur.changes[size_t(i)] && m_cur.Snap(i) == Snap(i);
+            }
+            void TakeSettings(Document &doc) const override
+            {
+                using namespace docset;
+                const DocumentSettings &from = *m_memory.settings;
+#define RF_SETTING(type, name, reset, file, text, byname) TakeStored(file, doc.name, from.name);
+#include "model/document_settings.def"
+#undef RF_SETTING
+                doc.VersionActual = ProgramVersionParts();
+            }
+            float Width() const override { return m_memory.width; }
+            float Height() const override { return m_memory.height; }
+            const QStringList &Lista() const override { return m_memory.lista; }
+
+        private:
+            const std::shared_ptr<const BoxData> &Snap(int i) const
+            {
+                return m_memory.snaps[size_t(i / kChunk)]->boxes[size_t(i % kChunk)];
+            }
+            const Level &m_level;
+            const Memory &m_memory;
+            const Current &m_cur;
+        };
+        // Held while the level is shown: a level trimmed meanwhile stays whole.
+        const Level hold = l;
+        ShowLevel(doc, FromMemory(hold, c), hooks);
+        AdoptLevel(doc, hold);
+        return LoadResult::Loaded;
+    }
+
+    // From the level's file, through the document reader.
+    std::optional<Document> loaded(std::in_place);
+    DiagramForm form = DiagramForm::Binary;
+    QStringList skipped;
+    LoadResult r = LoadResult::Damaged;
+    {
+        // The fonts a level lacks were told when its diagram was opened.
+        const FontReportScope fontReports(/*silent=*/true);
+        r = LeerEsquema(LevelPath(level), doc, &*loaded, nullptr, &hooks.Progreso(), &form, &skipped);
+    }
+    if (r != LoadResult::Loaded || !skipped.isEmpty() || loaded->Count() != l.count)
+        return r == LoadResult::Loaded ? LoadResult::Damaged : r;
+    class FromFile final : public LevelBoxes
+    {
+    public:
+        FromFile(const Document &loaded, const Level &l, const Current &c) : m_loaded(loaded), m_level(l), m_cur(c) {}
+        int Count() const override { return m_loaded.Count(); }
+        const BoxData &Box(int i) const override { return m_loaded.Box(i); }
+        bool Unchanged(const Document &doc, int i) const override
+        {
+            return i < m_cur.count && doc.BoxChange(i) == m_cur.changes[size_t(i)]
+                   && m_cur.Record(i) == m_level.Record(i);
+        }
+        void TakeSettings(Document &doc) const override
+        {
+            static_cast<DocumentSettings &>(doc) = static_cast<const DocumentSettings &>(m_loaded);
+        }
+        float Width() const override { return m_loaded.ContWidth(); }
+        float Height() const override { return m_loaded.ContHeight(); }
+        const QStringList &Lista() const override { return m_loaded.lista(); }
+
+    private:
+        const Document &m_loaded;
+        const Level &m_level;
+        const Current &m_cur;
+    };
+    // A picture the diagram holds already keeps its buffer.
+    ShareHeldPictures(doc, *loaded);
+    ShowLevel(doc, FromFile(*loaded, l, c), hooks);
+    loaded.reset();
+    // The boxes read are taken again, each by a look, at the next level.
+    std::fill(m_cur->changes.begin(), m_cur->changes.end(), 0);
     return LoadResult::Loaded;
+}
+
+void UndoHistory::AdoptLevel(const Document &doc, const Level &l)
+{
+    // The level put back is the diagram the next level starts from: its
+    // chunks are taken whole, and the records that differ looked after.
+    Current &c = *m_cur;
+    const Memory &m = *l.memory;
+    CurrentCount(l.count);
+    for (size_t chunk = 0; chunk < c.records.size(); ++chunk) {
+        if (c.records[chunk] != l.records[chunk] || c.snaps[chunk] != m.snaps[chunk]) {
+            const int first = int(chunk) * kChunk;
+            const int last = std::min(l.count, first + kChunk);
+            for (int i = first; i < last; ++i) {
+                const quint64 record = l.Record(i);
+                const std::shared_ptr<const BoxData> &snap = m.snaps[chunk]->boxes[size_t(i - first)];
+                if (m_items.find(record) == m_items.end()) {
+                    // A record no level holds any more: known again.
+                    Item &item = m_items[record];
+                    item.size = RecordEstimate(*snap);
+                    if (snap->UsePicture && !snap->PicArray.isEmpty()) {
+                        item.picture = PictureId(snap->PicArray);
+                        ++m_items[item.picture].users;
+                    }
+                }
+                SetCurrentRecord(i, record, snap);
+            }
+            c.records[chunk] = l.records[chunk];
+            c.snaps[chunk] = m.snaps[chunk];
+        }
+    }
+    for (int i = 0; i < l.count; ++i)
+        c.changes[size_t(i)] = doc.BoxChange(i);
 }
 
 LoadResult UndoHistory::Undo(Document &doc, const LoadHost &hooks)
@@ -602,20 +1131,24 @@ LoadResult UndoHistory::Undo(Document &doc, const LoadHost &hooks)
         nothingMore();
         target = doc.NivelUndo;
     }
-    if (!Restorable(target)) {
-        // Never past a level that was not kept: the diagram stays.
+    const auto gap = [&] {
+        // Never past a level that cannot be put back: the diagram stays.
         if (!atOldest)
             MsgBox(modIdioma::LeerMensaje(QStringLiteral("undogap")), MsgExclamation,
                    modIdioma::LeerMensaje(QStringLiteral("c9")), hooks.MessageParent());
+    };
+    if (!Restorable(target)) {
+        gap();
         return LoadResult::CannotOpen;
     }
     const int before = doc.NivelUndo;
     doc.NivelUndo = target;
     const LoadResult r = PutBack(doc, target, hooks);
-    if (r != LoadResult::Loaded)
+    if (r != LoadResult::Loaded) {
         doc.NivelUndo = before;
-    m_last.reset();
-    TrimMemory(doc);
+        gap();
+    }
+    TrimMemory(doc.NivelUndo);
     return r;
 }
 
@@ -624,12 +1157,11 @@ void UndoHistory::Borrar(Document &doc)
     doc.NivelUndo = 0;
     m_levels.clear();
     m_levelBytes = 0;
-    m_last.reset();
+    m_cur = std::make_unique<Current>();
     m_byBuffer.clear();
     m_byId.clear();
     m_items.clear();
     m_storeBytes = 0;
-    m_boxes.clear();
     m_pending.clear();
     *m_head = Head();
     m_told = false;
@@ -651,11 +1183,15 @@ void UndoHistory::Stop()
 {
     m_watch->stop();
     m_writer->Stop();
-    for (auto &l : m_levels)
+    for (auto &l : m_levels) {
         l.second.memory.reset();
-    m_last.reset();
-    m_byBuffer.clear();
-    m_byId.clear();
+        if (!l.second.held)
+            l.second.records.clear();
+    }
+    DropUnreachable();
+    // The diagram as last taken holds its pictures too.
+    CurrentCount(0);
+    TrimMemory(0);
 }
 
 // ---------------------------------------------------------------- telling
@@ -665,30 +1201,48 @@ void UndoHistory::WatchStore()
     // Idle first: a failure before it is then taken below.
     const bool idle = !m_writer->Busy();
     if (m_writer->TakeFailure())
-        ShowWhenFree(QString());
+        ShowWhenFree(kFailure, QString());
     if (idle)
         m_watch->stop();
 }
 
-void UndoHistory::TellLater(const QString &why)
+void UndoHistory::TellLater(int kind, const QString &why)
 {
-    // Once the redraw under way has returned.
-    QMetaObject::invokeMethod(m_context.get(), [this, why] { ShowWhenFree(why); }, Qt::QueuedConnection);
-}
-
-void UndoHistory::ShowWhenFree(const QString &why)
-{
-    if (m_told)
-        return;
-    // Never from inside a redraw: the message waits for it to end.
-    if (m_busy && m_busy()) {
-        QTimer::singleShot(20, m_context.get(), [this, why] { ShowWhenFree(why); });
+    if (kind == kRoom) {
+        if (m_roomTold || m_roomWaiting)
+            return;
+        m_roomWaiting = true;
+    } else if (m_told) {
         return;
     }
-    m_told = true;
-    QString text = modIdioma::LeerMensaje(QStringLiteral("undofail")).replace(QLatin1String("%1"), m_folder);
-    if (!why.isEmpty())
-        text += QLatin1Char('\n') + why;
+    // Once the redraw under way has returned.
+    QMetaObject::invokeMethod(
+        m_context.get(), [this, kind, why] { ShowWhenFree(kind, why); }, Qt::QueuedConnection);
+}
+
+void UndoHistory::ShowWhenFree(int kind, const QString &why)
+{
+    if (kind == kRoom ? m_roomTold : m_told)
+        return;
+    // Never from inside a redraw, nor over a window that waits for the
+    // user (those of a first start): the message waits for them.
+    if (m_busy && m_busy()) {
+        QTimer::singleShot(20, m_context.get(), [this, kind, why] { ShowWhenFree(kind, why); });
+        return;
+    }
+    // The words of the language running now.
+    QString text;
+    if (kind == kRoom) {
+        m_roomTold = true;
+        m_roomWaiting = false;
+        text = modIdioma::LeerMensaje(QStringLiteral("undoroom"))
+                   .replace(QLatin1String("%1"), QString::number(m_options.memoryLevels));
+    } else {
+        m_told = true;
+        text = modIdioma::LeerMensaje(QStringLiteral("undofail")).replace(QLatin1String("%1"), m_folder);
+        if (!why.isEmpty())
+            text += QLatin1Char('\n') + why;
+    }
     Tell(text);
 }
 

@@ -7,18 +7,28 @@
 #include <QDir>
 #include <QFile>
 #include <QSet>
+#include <QStringList>
+#include <QtEndian>
 
 #include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace rf {
 
 namespace {
 
-// An item's content: its hash and its length.
-QString ContentKey(const QByteArray &bytes)
+// An item's content: its BLAKE2b-256 hash and its length (little-endian).
+QByteArray ContentKey(const QByteArray &bytes)
 {
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Blake2b_256).toHex())
-           + QLatin1Char('-') + QString::number(bytes.size());
+    QByteArray key = QCryptographicHash::hash(bytes, QCryptographicHash::Blake2b_256);
+    char size[8];
+    qToLittleEndian<quint64>(quint64(bytes.size()), size);
+    key.append(size, sizeof size);
+    return key;
 }
 
 // Items this large (pictures) get a file of their own, so that their bytes
@@ -29,6 +39,11 @@ const QString &DroppedText()
 {
     static const QString text = QStringLiteral("The item was not stored: the undo store was stopped first.");
     return text;
+}
+
+QString SystemText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 }  // namespace
@@ -64,20 +79,25 @@ void UndoStoreWriter::Stop()
     std::deque<Job> dropped;
     dropped.swap(m_queue);
     m_changed.wait(lock, [this] { return !m_busy; });
-    // Items not begun are not stored; releases are cheap and keep the
-    // store's count right, so they are done now.
+    // Items not begun are not stored, nor are the hashes of level files
+    // taken; packs no item holds go now.
+    QStringList remove;
     for (const Job &job : dropped) {
-        for (const auto &item : job.items)
-            FailLocked(item.first, DroppedText());
-        if (job.release != 0) {
-            lock.unlock();
-            ReleaseNow(job.release);
-            lock.lock();
+        for (const Item &item : job.items)
+            FailLocked(item.id, DroppedText());
+        if (job.fileSerial != 0) {
+            const auto note = m_files.find(job.fileKey);
+            if (note != m_files.end() && note->serial == job.fileSerial)
+                note->pending = false;
         }
+        if (!job.remove.isEmpty())
+            remove << job.remove;
     }
     std::thread ended = std::move(m_thread);
     lock.unlock();
     m_changed.notify_all();
+    for (const QString &path : remove)
+        QFile::remove(path);
     if (ended.joinable())
         ended.join();
 }
@@ -92,6 +112,7 @@ void UndoStoreWriter::Clear()
     m_ids.clear();
     m_contents.clear();
     m_packs.clear();
+    m_files.clear();
     m_stored = 0;
     m_dead = 0;
     m_stopped = false;
@@ -109,24 +130,39 @@ void UndoStoreWriter::StartThreadLocked()
     m_thread = std::thread([this] { Run(); });
 }
 
+void UndoStoreWriter::QueueLocked(Job job)
+{
+    m_queue.push_back(std::move(job));
+    StartThreadLocked();
+}
+
 void UndoStoreWriter::Store(Items items)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     Job job;
-    for (auto &item : items) {
-        if (m_stopped || item.second.isEmpty()) {
-            FailLocked(item.first, DroppedText());
+    for (Item &item : items) {
+        if (m_stopped || (item.bytes.isEmpty() && !item.make)) {
+            FailLocked(item.id, DroppedText());
             continue;
         }
-        m_ids[item.first].queued = true;
+        const quint64 serial = m_nextSerial++;
+        m_ids[item.id] = Kept{{}, false, {}, true, serial};
         job.items.push_back(std::move(item));
+        job.serials.push_back(serial);
     }
     if (job.items.empty())
         return;
-    m_queue.push_back(std::move(job));
-    StartThreadLocked();
+    QueueLocked(std::move(job));
     lock.unlock();
     m_changed.notify_all();
+}
+
+void UndoStoreWriter::Store(quint64 id, QByteArray bytes)
+{
+    Items items(1);
+    items.front().id = id;
+    items.front().bytes = std::move(bytes);
+    Store(std::move(items));
 }
 
 void UndoStoreWriter::Release(quint64 id)
@@ -138,40 +174,100 @@ void UndoStoreWriter::Release(quint64 id)
     // An item still queued is never written.
     for (Job &job : m_queue) {
         for (auto it = job.items.begin(); it != job.items.end(); ++it) {
-            if (it->first == id) {
+            if (it->id == id) {
+                job.serials.erase(job.serials.begin() + (it - job.items.begin()));
                 job.items.erase(it);
                 m_ids.erase(known);
+                lock.unlock();
+                m_changed.notify_all();
                 return;
             }
         }
     }
-    if (m_stopped) {
+    const QString remove = ReleaseLocked(id);
+    if (remove.isEmpty()) {
         lock.unlock();
-        ReleaseNow(id);
+        m_changed.notify_all();
         return;
     }
+    if (m_stopped) {
+        lock.unlock();
+        QFile::remove(remove);
+        return;
+    }
+    // The file goes on the store's thread.
     Job job;
-    job.release = id;
-    m_queue.push_back(std::move(job));
-    StartThreadLocked();
+    job.remove = remove;
+    QueueLocked(std::move(job));
     lock.unlock();
     m_changed.notify_all();
+}
+
+QString UndoStoreWriter::ReleaseLocked(quint64 id)
+{
+    const auto it = m_ids.find(id);
+    if (it == m_ids.end())
+        return QString();
+    const QByteArray key = it->content;
+    // An item being written now: its content counts as no one's once
+    // written (WritePack no longer finds its number).
+    const bool writing = it->queued;
+    m_ids.erase(it);
+    if (writing || key.isEmpty())
+        return QString();
+    const auto c = m_contents.find(key);
+    if (c == m_contents.end() || --c->holders > 0)
+        return QString();
+    QString remove;
+    DeadLocked(key, &remove);
+    return remove;
+}
+
+void UndoStoreWriter::DeadLocked(const QByteArray &key, QString *remove)
+{
+    const auto c = m_contents.find(key);
+    if (c == m_contents.end())
+        return;
+    const auto p = m_packs.find(c->pack);
+    const qint64 size = c->size;
+    m_contents.erase(c);
+    if (p == m_packs.end())
+        return;
+    p->dead += size;
+    m_dead += size;
+    if (--p->live > 0)
+        return;
+    m_stored -= p->size;
+    m_dead -= p->dead;
+    *remove = QDir(m_folder).filePath(p.key());
+    m_packs.erase(p);
 }
 
 bool UndoStoreWriter::Picture(quint64 id, QByteArray *out, QString *error)
 {
     Content where;
+    QByteArray key;
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         // Bytes still waiting in the queue serve at once when only they
-        // are asked for.
+        // are asked for (made here when they are handed in as a maker).
         if (out) {
             for (const Job &job : m_queue) {
-                for (const auto &item : job.items) {
-                    if (item.first == id) {
-                        *out = item.second;
+                for (const Item &item : job.items) {
+                    if (item.id != id)
+                        continue;
+                    if (!item.make) {
+                        *out = item.bytes;
                         return true;
                     }
+                    const std::function<QByteArray()> make = item.make;
+                    lock.unlock();
+                    *out = make();
+                    if (!out->isEmpty())
+                        return true;
+                    if (error)
+                        *error = QStringLiteral("The undo store's item could not be made.");
+                    return false;
                 }
             }
         }
@@ -186,28 +282,118 @@ bool UndoStoreWriter::Picture(quint64 id, QByteArray *out, QString *error)
             return false;
         }
         where = *content;
+        key = it->content;
     }
     if (!out)
         return true;
-    QFile f(QDir(m_folder).filePath(where.pack));
-    if (!f.open(QIODevice::ReadOnly) || !f.seek(where.offset)) {
+    return ReadStored(where, key, out, error);
+}
+
+bool UndoStoreWriter::ReadStored(const Content &where, const QByteArray &key, QByteArray *out, QString *error) const
+{
+    out->clear();
+    // Opened without waiting and read only when it is a regular file: a
+    // pipe or a device put at a pack's name gives no item, and never holds
+    // the caller.
+    const QByteArray path = QFile::encodeName(QDir(m_folder).filePath(where.pack));
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
+    if (fd < 0) {
         if (error)
-            *error = f.errorString();
+            *error = SystemText(errno);
         return false;
     }
-    *out = f.read(where.size);
-    if (out->size() != where.size) {
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0;
+    if (ok && !S_ISREG(st.st_mode)) {
+        ok = false;
+        if (error)
+            *error = QStringLiteral("The undo store's file %1 is not a regular file.").arg(where.pack);
+    } else if (ok && st.st_size < where.offset + where.size) {
+        ok = false;
         if (error)
             *error = QStringLiteral("The undo store's file %1 is cut short.").arg(where.pack);
-        return false;
+    } else if (!ok && error) {
+        *error = SystemText(errno);
     }
-    return true;
+    if (ok) {
+        QByteArray bytes(where.size, Qt::Uninitialized);
+        qint64 done = 0;
+        while (done < where.size) {
+            const ssize_t n = ::pread(fd, bytes.data() + done, size_t(where.size - done), where.offset + done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            done += n;
+        }
+        if (done != where.size) {
+            ok = false;
+            if (error)
+                *error = QStringLiteral("The undo store's file %1 is cut short.").arg(where.pack);
+        } else if (ContentKey(bytes) != key) {
+            // Bytes changed on the disk since they were written: they are
+            // no item, whatever their length.
+            ok = false;
+            if (error)
+                *error = QStringLiteral("The undo store's file %1 was changed since it was written.").arg(where.pack);
+        } else {
+            *out = std::move(bytes);
+        }
+    }
+    ::close(fd);
+    return ok;
 }
 
 void UndoStoreWriter::Drain()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     m_changed.wait(lock, [this] { return m_queue.empty() && !m_busy; });
+}
+
+void UndoStoreWriter::NoteFile(int key, QByteArray bytes)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    FileNote &note = m_files[key];
+    note = FileNote{m_nextFileSerial++, !m_stopped, {}};
+    if (m_stopped)
+        return;
+    Job job;
+    job.fileKey = key;
+    job.fileSerial = note.serial;
+    job.fileBytes = std::move(bytes);
+    QueueLocked(std::move(job));
+    lock.unlock();
+    m_changed.notify_all();
+}
+
+void UndoStoreWriter::ForgetFile(int key)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_files.remove(key);
+}
+
+bool UndoStoreWriter::CheckFile(int key, const QByteArray &bytes, QString *error)
+{
+    QByteArray content;
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [&] {
+            const auto it = m_files.constFind(key);
+            return it == m_files.constEnd() || !it->pending;
+        });
+        const auto it = m_files.constFind(key);
+        if (it == m_files.constEnd() || it->content.isEmpty()) {
+            if (error)
+                *error = QStringLiteral("The file is no undo level this window kept.");
+            return false;
+        }
+        content = it->content;
+    }
+    if (ContentKey(bytes) == content)
+        return true;
+    if (error)
+        *error = QStringLiteral("The undo level's file was changed since it was written.");
+    return false;
 }
 
 qint64 UndoStoreWriter::StoredBytes() const
@@ -242,10 +428,12 @@ void UndoStoreWriter::Run()
         m_queue.pop_front();
         m_busy = true;
         lock.unlock();
-        if (job.release != 0)
-            ReleaseNow(job.release);
+        if (!job.remove.isEmpty())
+            QFile::remove(job.remove);
+        else if (job.fileSerial != 0)
+            NoteFileNow(job);
         else
-            StoreNow(job.items);
+            StoreNow(job);
         lock.lock();
         m_busy = false;
         m_changed.notify_all();
@@ -255,29 +443,60 @@ void UndoStoreWriter::Run()
     m_changed.notify_all();
 }
 
-void UndoStoreWriter::StoreNow(const Items &items)
+void UndoStoreWriter::NoteFileNow(const Job &job)
 {
-    std::vector<QString> keys;
+    const QByteArray content = ContentKey(job.fileBytes);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto note = m_files.find(job.fileKey);
+    if (note != m_files.end() && note->serial == job.fileSerial) {
+        note->content = content;
+        note->pending = false;
+    }
+}
+
+bool UndoStoreWriter::WaitedLocked(const Job &job, size_t i) const
+{
+    const auto known = m_ids.constFind(job.items[i].id);
+    return known != m_ids.constEnd() && known->queued && known->serial == job.serials[i];
+}
+
+void UndoStoreWriter::StoreNow(const Job &job)
+{
+    const Items &items = job.items;
+    // The bytes of each item (box records are made here) and their keys.
+    std::vector<QByteArray> bytes;
+    std::vector<QByteArray> keys;
+    bytes.reserve(items.size());
     keys.reserve(items.size());
-    for (const auto &item : items)
-        keys.push_back(ContentKey(item.second));
+    for (const Item &item : items) {
+        bytes.push_back(item.make ? item.make() : item.bytes);
+        keys.push_back(bytes.back().isEmpty() ? QByteArray() : ContentKey(bytes.back()));
+    }
     // What the store holds already takes another holder; the rest is
     // written, each content once: a large item (a picture) in a file of its
     // own, the small ones (box records) together in one.
     std::vector<std::vector<size_t>> packs(1);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        QSet<QString> fresh;
+        QSet<QByteArray> fresh;
         for (size_t i = 0; i < items.size(); ++i) {
+            if (keys[i].isEmpty()) {
+                if (WaitedLocked(job, i))
+                    FailLocked(items[i].id, QStringLiteral("The undo store's item could not be made."));
+                continue;
+            }
             const auto held = m_contents.find(keys[i]);
             if (held != m_contents.end()) {
+                // Released while it waited: nothing to hold.
+                if (!WaitedLocked(job, i))
+                    continue;
+                const auto known = m_ids.find(items[i].id);
                 ++held->holders;
-                Kept &k = m_ids[items[i].first];
-                k.content = keys[i];
-                k.queued = false;
+                known->content = keys[i];
+                known->queued = false;
             } else if (!fresh.contains(keys[i])) {
                 fresh.insert(keys[i]);
-                if (items[i].second.size() >= kOwnFile)
+                if (bytes[i].size() >= kOwnFile)
                     packs.push_back({i});
                 else
                     packs.front().push_back(i);
@@ -287,11 +506,13 @@ void UndoStoreWriter::StoreNow(const Items &items)
     m_changed.notify_all();
     for (const std::vector<size_t> &pack : packs)
         if (!pack.empty())
-            WritePack(items, keys, pack);
+            WritePack(job, bytes, keys, pack);
 }
 
-void UndoStoreWriter::WritePack(const Items &items, const std::vector<QString> &keys, const std::vector<size_t> &pack)
+void UndoStoreWriter::WritePack(const Job &job, const std::vector<QByteArray> &bytes,
+                                const std::vector<QByteArray> &keys, const std::vector<size_t> &pack)
 {
+    const Items &items = job.items;
     QString name;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -303,19 +524,20 @@ void UndoStoreWriter::WritePack(const Items &items, const std::vector<QString> &
                                      QDir(m_folder).filePath(name),
                                      [&](int fd) {
                                          for (size_t i : pack)
-                                             if (!WriteToDescriptor(fd, items[i].second))
+                                             if (!WriteToDescriptor(fd, bytes[i]))
                                                  return false;
                                          return true;
                                      },
                                      &why);
     bool failed = false;
+    QStringList remove;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         qint64 offset = 0;
         for (size_t i : pack) {
             if (written)
-                m_contents.insert(keys[i], Content{name, offset, items[i].second.size(), 0});
-            offset += items[i].second.size();
+                m_contents.insert(keys[i], Content{name, offset, bytes[i].size(), 0});
+            offset += bytes[i].size();
         }
         if (written) {
             m_packs.insert(name, Pack{int(pack.size()), offset, 0});
@@ -324,58 +546,41 @@ void UndoStoreWriter::WritePack(const Items &items, const std::vector<QString> &
         const QString text =
             made ? WriteFailureText(why) : QStringLiteral("The folder %1 could not be made.").arg(m_folder);
         // Every item of these contents (the same bytes may come twice).
-        QSet<QString> inPack;
+        QSet<QByteArray> inPack;
         for (size_t i : pack)
             inPack.insert(keys[i]);
         for (size_t i = 0; i < items.size(); ++i) {
-            Kept &k = m_ids[items[i].first];
-            if (!k.queued || !inPack.contains(keys[i]))
+            if (!inPack.contains(keys[i]) || !WaitedLocked(job, i))
                 continue;
+            const auto known = m_ids.find(items[i].id);
             if (!written) {
-                FailLocked(items[i].first, text);
+                FailLocked(items[i].id, text);
                 failed = true;
                 continue;
             }
             ++m_contents[keys[i]].holders;
-            k.content = keys[i];
-            k.queued = false;
+            known->content = keys[i];
+            known->queued = false;
+        }
+        // Contents whose every number was released while they were written
+        // belong to no one.
+        for (size_t i : pack) {
+            const auto c = m_contents.find(keys[i]);
+            if (written && c != m_contents.end() && c->holders == 0) {
+                QString gone;
+                DeadLocked(keys[i], &gone);
+                if (!gone.isEmpty())
+                    remove << gone;
+            }
         }
     }
+    for (const QString &path : remove)
+        QFile::remove(path);
     if (!failed)
         return;
     m_failure = true;
     if (m_failed)
         m_failed();
-}
-
-void UndoStoreWriter::ReleaseNow(quint64 id)
-{
-    QString remove;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        const auto it = m_ids.find(id);
-        if (it == m_ids.end())
-            return;
-        const QString key = it->content;
-        m_ids.erase(it);
-        const auto c = m_contents.find(key);
-        if (key.isEmpty() || c == m_contents.end() || --c->holders > 0)
-            return;
-        const auto p = m_packs.find(c->pack);
-        const qint64 size = c->size;
-        m_contents.erase(c);
-        if (p == m_packs.end())
-            return;
-        p->dead += size;
-        m_dead += size;
-        if (--p->live > 0)
-            return;
-        m_stored -= p->size;
-        m_dead -= p->dead;
-        remove = QDir(m_folder).filePath(p.key());
-        m_packs.erase(p);
-    }
-    QFile::remove(remove);
 }
 
 }  // namespace rf

@@ -7,14 +7,20 @@
 // and each picture buffer it meets), a level's new items together: its
 // small items (box records) go into one file of the store (a pack), so a
 // level adds one file however many records it brings; each large item (a
-// picture) has a file of its own. The writer knows each content by its BLAKE2b-256
-// hash and length: an item whose bytes are stored already takes nothing
-// more. A pack goes when no number holds any of its items; a number
-// released before its item was written is never written. The thread is
-// started by the first piece of work after Start() and ends when it has
-// nothing left to do; Stop() drops what is queued and waits for the write
-// under way. The object is made and ended on one thread (the window's);
-// the other members may be called from any thread.
+// picture) has a file of its own. An item is handed in as its bytes or as
+// the way to make them (a box record is made on this thread, from a copy of
+// the box that nothing changes). The writer knows each content by its
+// BLAKE2b-256 hash and length: an item whose bytes are stored already takes
+// nothing more, and an item read back is checked against both (bytes
+// changed on the disk are no item). A pack goes when no number holds any of
+// its items; a number released before its item was written is never
+// written. Beside the items, the writer keeps the hash of each level file
+// it is told of, so that a file read back is known to be that level's.
+//
+// The thread is started by the first piece of work after Start() and ends
+// when it has nothing left to do; Stop() drops what is queued and waits for
+// the write under way. The object is made and ended on one thread (the
+// window's); the other members may be called from any thread.
 #include <QByteArray>
 #include <QHash>
 #include <QString>
@@ -33,7 +39,15 @@ namespace rf {
 class UndoStoreWriter
 {
 public:
-    using Items = std::vector<std::pair<quint64, QByteArray>>;
+    // One item: its number and its bytes, or the way to make them (called
+    // on any thread, maybe more than once; it must give the same bytes).
+    struct Item
+    {
+        quint64 id = 0;
+        QByteArray bytes;
+        std::function<QByteArray()> make;
+    };
+    using Items = std::vector<Item>;
 
     // `folder`: where the packs go (made when first needed).
     // `failed`: called, on the writer's thread, after items could not be
@@ -51,23 +65,34 @@ public:
     // waits for the write under way and ends the thread. Work handed in
     // until Start() is refused (counted as not stored).
     void Stop();
-    // Stop(), then removes every stored file and forgets every number.
+    // Stop(), then removes every stored file and forgets every number and
+    // every level file.
     void Clear();
 
-    // Stores the items (numbers not used before, bytes not empty) in one
-    // pack.
+    // Stores the items (numbers not held now, bytes or a maker given) in
+    // one pack.
     void Store(Items items);
-    void Store(quint64 id, QByteArray bytes) { Store(Items{{id, std::move(bytes)}}); }
+    void Store(quint64 id, QByteArray bytes);
     // No level holds item `id` any more: its pack goes once no number
     // holds any of the pack's items; not written at all when still queued.
+    // The number is free at once: it may be stored again.
     void Release(quint64 id);
 
     // Item `id`'s bytes (in *out), taken from the queue or read back once
-    // stored. Without `out`, waits until the item is stored or known not to
-    // be: true when it is in the store. False with the reason when it is not.
+    // stored and checked against the hash and length they were stored
+    // under. Without `out`, waits until the item is stored or known not to
+    // be: true when it is in the store. False with the reason when it is
+    // not, or when what the store holds for it is not its bytes.
     bool Picture(quint64 id, QByteArray *out, QString *error = nullptr);
     // Waits until every piece of work handed in is done.
     void Drain();
+
+    // Level files: `bytes` were written as level file `key`; their hash is
+    // taken on this thread. CheckFile waits for it and says whether
+    // `bytes` are those. ForgetFile: the level file is gone.
+    void NoteFile(int key, QByteArray bytes);
+    void ForgetFile(int key);
+    bool CheckFile(int key, const QByteArray &bytes, QString *error = nullptr);
 
     // Bytes of the packs in the store now, and of those the items no
     // number holds any more (still in a pack with others).
@@ -83,15 +108,20 @@ public:
 private:
     struct Job
     {
-        Items items;           // to store
-        quint64 release = 0;   // or the number to release
+        Items items;            // to store
+        std::vector<quint64> serials;  // the handing in of each item
+        QString remove;         // or a pack no item holds, to remove
+        int fileKey = 0;        // or the level file whose hash is taken
+        quint64 fileSerial = 0;
+        QByteArray fileBytes;
     };
     struct Kept
     {
-        QString content;  // its content's key, once stored
+        QByteArray content;  // its content's key, once stored
         bool failed = false;
         QString why;
         bool queued = false;
+        quint64 serial = 0;  // which handing in the item waits for
     };
     struct Content
     {
@@ -106,13 +136,27 @@ private:
         qint64 size = 0;
         qint64 dead = 0;
     };
+    struct FileNote
+    {
+        quint64 serial = 0;
+        bool pending = true;
+        QByteArray content;  // the file's key; empty when it could not be taken
+    };
 
     void Run();
-    void StoreNow(const Items &items);
-    void WritePack(const Items &items, const std::vector<QString> &keys, const std::vector<size_t> &pack);
-    void ReleaseNow(quint64 id);
+    void StoreNow(const Job &job);
+    void WritePack(const Job &job, const std::vector<QByteArray> &bytes, const std::vector<QByteArray> &keys,
+                   const std::vector<size_t> &pack);
+    // Whether item `i` of `job` is still waited for (not released since).
+    bool WaitedLocked(const Job &job, size_t i) const;
+    // Lets go of `id`; the pack to remove when it held the last item.
+    QString ReleaseLocked(quint64 id);
+    void DeadLocked(const QByteArray &key, QString *remove);
+    void NoteFileNow(const Job &job);
     void StartThreadLocked();
     void FailLocked(quint64 id, const QString &why);
+    void QueueLocked(Job job);
+    bool ReadStored(const Content &where, const QByteArray &key, QByteArray *out, QString *error) const;
 
     const QString m_folder;
     const std::function<void()> m_failed;
@@ -121,8 +165,11 @@ private:
     std::condition_variable m_changed;
     std::deque<Job> m_queue;
     QHash<quint64, Kept> m_ids;
-    QHash<QString, Content> m_contents;
+    QHash<QByteArray, Content> m_contents;
     QHash<QString, Pack> m_packs;
+    QHash<int, FileNote> m_files;
+    quint64 m_nextFileSerial = 1;
+    quint64 m_nextSerial = 1;
     quint64 m_nextPack = 1;
     qint64 m_stored = 0;
     qint64 m_dead = 0;

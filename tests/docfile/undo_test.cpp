@@ -416,19 +416,23 @@ TEST_F(UndoTest, TheBoundDropsTheOldestLevels)
     EXPECT_EQ(msgs.lastText(), modIdioma::LeerMensaje(20));
 
     // A picture larger than the bound: the level is kept in memory only,
-    // and that is told once, after the redraw.
+    // nothing older goes for it, and that the folder has too little room is
+    // told once, after the redraw.
     notices.Settle();
     ASSERT_TRUE(notices.texts.isEmpty());
+    const int oldestBefore = undo().OldestLevel();
     doc.MutableBox(1).PicArray = QByteArray(2 * 1024 * 1024, 'x');
     EXPECT_FALSE(undo().Crear(doc));
     const int big = doc.NivelUndo;
     undo().Store().Drain();
     EXPECT_LE(undo().UsedBytes(), o.boundBytes + 16 * 1024);
     EXPECT_FALSE(QFile::exists(undo().LevelPath(big)));
+    EXPECT_EQ(undo().OldestLevel(), oldestBefore);
+    EXPECT_TRUE(QFile::exists(undo().LevelPath(big - 1)));
     EXPECT_TRUE(notices.texts.isEmpty());
     notices.Settle();
     ASSERT_EQ(notices.texts.size(), 1);
-    EXPECT_TRUE(notices.texts[0].startsWith(modIdioma::LeerMensaje("undofail").section("%1", 0, 0)));
+    EXPECT_EQ(notices.texts[0], modIdioma::LeerMensaje("undoroom").replace("%1", "2"));
     // The next level, without that picture, fits again.
     doc.MutableBox(1).PicArray = QByteArray(1000, 's');
     ASSERT_TRUE(undo().Crear(doc));

@@ -76,7 +76,7 @@ TEST_F(UndoWriterTest, SameBytesAreStoredOnceAndGoWithTheirLastHolder)
 TEST_F(UndoWriterTest, ALevelsItemsShareOneFileThatGoesWithTheLastOfThem)
 {
     UndoStoreWriter w(Folder(), {});
-    w.Store({{1, Bytes('a', 1000)}, {2, Bytes('b', 2000)}, {3, Bytes('a', 1000)}});
+    w.Store({{1, Bytes('a', 1000), {}}, {2, Bytes('b', 2000), {}}, {3, Bytes('a', 1000), {}}});
     ASSERT_TRUE(w.Picture(3, nullptr));
     EXPECT_EQ(Files(Folder()).size(), 1);
     EXPECT_EQ(w.StoredBytes(), 3000);
