@@ -168,8 +168,7 @@ double ThreadSeconds()
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-// Size of the disk holding `folder` and its free bytes; false when unknown.
-bool DiskSpace(const QString &folder, qint64 *disk, qint64 *free)
+bool SystemDiskSpace(const QString &folder, qint64 *disk, qint64 *free)
 {
     struct statvfs s;
     if (folder.isEmpty() || ::statvfs(QFile::encodeName(folder).constData(), &s) != 0)
@@ -281,6 +280,12 @@ void ApplyRecord(Document &doc, int i, const BoxData &from)
 }
 
 }  // namespace
+
+UndoDiskSpaceFn &UndoDiskSpace()
+{
+    static UndoDiskSpaceFn probe = SystemDiskSpace;
+    return probe;
+}
 
 qint64 UndoFolderBound(qint64 diskBytes, qint64 freeBytes, qint64 usedBytes)
 {
@@ -816,7 +821,8 @@ qint64 UndoHistory::DiskBound(bool *almostFull) const
     if (m_options.boundBytes >= 0)
         return m_options.boundBytes;
     qint64 disk = 0, free = 0;
-    if (!DiskSpace(m_folder, &disk, &free))
+    const UndoDiskSpaceFn &space = UndoDiskSpace();
+    if (m_folder.isEmpty() || !space || !space(m_folder, &disk, &free))
         return 0;
     // The folder's own bytes could be freed: they do not count as taken.
     const qint64 used = UsedBytes();

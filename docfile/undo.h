@@ -66,9 +66,15 @@ struct UndoOptions
 // disk and a quarter of what is free or the folder's own. A small disk
 // gets a small share; nothing only when nothing is free.
 qint64 UndoFolderBound(qint64 diskBytes, qint64 freeBytes, qint64 usedBytes);
-// Below this much free space the disk counts as almost full: the user is
-// told that only the levels kept in memory are sure to be undone.
+// Below this much free space (the folder's own bytes counted as free) the
+// disk counts as almost full: the user is told that only the levels kept in
+// memory are sure to be undone.
 inline constexpr qint64 kUndoDiskAlmostFull = 1024LL * 1024 * 1024;
+// Where the bound looks: the size of the disk holding `folder` and its free
+// bytes; false when they cannot be known. The system's own figures
+// (statvfs) unless replaced (a test stands in a disk of its own).
+using UndoDiskSpaceFn = std::function<bool(const QString &folder, qint64 *disk, qint64 *free)>;
+UndoDiskSpaceFn &UndoDiskSpace();
 
 class UndoHistory
 {
