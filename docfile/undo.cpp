@@ -25,8 +25,14 @@
 #include <optional>
 #include <unordered_set>
 
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <time.h>
+#include <unistd.h>
 
 namespace rf {
 
@@ -219,6 +225,42 @@ QByteArray BoxEntry(int index, quint64 record)
 {
     return PropertyBag::EncodedEntry(QStringLiteral("box") + QString::number(index),
                                      QVariant(LevelPictureRef(record, 0)));
+}
+
+// Writes a level file at `path` in place, at once: a level's name is free
+// (the level it held was dropped) or its file is ours, and no one reads it
+// while it is written (a reader checks it against what was written anyway).
+// Only a regular file is written: anything else at the name is refused
+// without waiting.
+bool WriteLevelFile(const QString &path, const QByteArray &bytes, WriteError *error)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+    const auto fail = [&](int code) {
+        error->failure = WriteFailure::System;
+        error->systemText = QString::fromLocal8Bit(std::strerror(code));
+        return false;
+    };
+    if (fd < 0) {
+        if (errno == EISDIR || errno == ENXIO || errno == ELOOP) {
+            error->failure = WriteFailure::NotRegular;
+            return false;
+        }
+        return fail(errno);
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        error->failure = WriteFailure::NotRegular;
+        return false;
+    }
+    const bool written = WriteToDescriptor(fd, bytes);
+    const int code = errno;
+    if (::close(fd) != 0 || !written) {
+        ::unlink(name.constData());
+        return fail(written ? errno : code);
+    }
+    return true;
 }
 
 // The level number of a level file's name; 0 for any other name.
@@ -736,7 +778,7 @@ bool UndoHistory::Crear(Document &doc, QString *error)
         HoldLevel(l, +1);
         l.held = true;
         WriteError written;
-        if (WriteWholeFileUnsynced(LevelPath(level), bytes, &written)) {
+        if (WriteLevelFile(LevelPath(level), bytes, &written)) {
             l.fileBytes = bytes.size();
             m_levelBytes += l.fileBytes;
             m_writer->NoteFile(level, bytes);
@@ -755,6 +797,7 @@ bool UndoHistory::Crear(Document &doc, QString *error)
     FlushPending();
     TrimMemory(level);
     DropUnreachable();
+
     if (failed)
         TellLater(kFailure, why);
     if (room || almostFull)

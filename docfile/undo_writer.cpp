@@ -48,8 +48,8 @@ QString SystemText(int error)
 
 }  // namespace
 
-UndoStoreWriter::UndoStoreWriter(QString folder, std::function<void()> failed)
-    : m_folder(std::move(folder)), m_failed(std::move(failed))
+UndoStoreWriter::UndoStoreWriter(QString folder, std::function<void()> failed, std::chrono::milliseconds linger)
+    : m_folder(std::move(folder)), m_failed(std::move(failed)), m_linger(linger)
 {
 }
 
@@ -78,6 +78,8 @@ void UndoStoreWriter::Stop()
     m_stopped = true;
     std::deque<Job> dropped;
     dropped.swap(m_queue);
+    // A thread waiting for work ends at once.
+    m_changed.notify_all();
     m_changed.wait(lock, [this] { return !m_busy; });
     // Items not begun are not stored, nor are the hashes of level files
     // taken; packs no item holds go now.
@@ -423,22 +425,28 @@ bool UndoStoreWriter::Running() const
 void UndoStoreWriter::Run()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    while (!m_queue.empty()) {
-        const Job job = std::move(m_queue.front());
-        m_queue.pop_front();
-        m_busy = true;
-        lock.unlock();
-        if (!job.remove.isEmpty())
-            QFile::remove(job.remove);
-        else if (job.fileSerial != 0)
-            NoteFileNow(job);
-        else
-            StoreNow(job);
-        lock.lock();
-        m_busy = false;
-        m_changed.notify_all();
+    for (;;) {
+        while (!m_queue.empty()) {
+            const Job job = std::move(m_queue.front());
+            m_queue.pop_front();
+            m_busy = true;
+            lock.unlock();
+            if (!job.remove.isEmpty())
+                QFile::remove(job.remove);
+            else if (job.fileSerial != 0)
+                NoteFileNow(job);
+            else
+                StoreNow(job);
+            lock.lock();
+            m_busy = false;
+            m_changed.notify_all();
+        }
+        // Idle: the thread waits a while for more work, then ends; the next
+        // piece of work starts another.
+        if (m_stopped || !m_changed.wait_for(lock, m_linger, [this] { return !m_queue.empty() || m_stopped; })
+            || m_stopped)
+            break;
     }
-    // Idle: the thread ends; the next piece of work starts another.
     m_running = false;
     m_changed.notify_all();
 }

@@ -18,14 +18,16 @@
 // it is told of, so that a file read back is known to be that level's.
 //
 // The thread is started by the first piece of work after Start() and ends
-// when it has nothing left to do; Stop() drops what is queued and waits for
-// the write under way. The object is made and ended on one thread (the
+// once it has had nothing to do for a while (`linger`: the next level's
+// work, a moment later, finds it there instead of starting another);
+// Stop() drops what is queued, waits for the write under way and ends it. The object is made and ended on one thread (the
 // window's); the other members may be called from any thread.
 #include <QByteArray>
 #include <QHash>
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -52,7 +54,8 @@ public:
     // `folder`: where the packs go (made when first needed).
     // `failed`: called, on the writer's thread, after items could not be
     // stored (may be empty: TakeFailure() tells it too).
-    UndoStoreWriter(QString folder, std::function<void()> failed = {});
+    UndoStoreWriter(QString folder, std::function<void()> failed = {},
+                    std::chrono::milliseconds linger = std::chrono::milliseconds(2000));
     ~UndoStoreWriter();
     UndoStoreWriter(const UndoStoreWriter &) = delete;
     UndoStoreWriter &operator=(const UndoStoreWriter &) = delete;
@@ -160,6 +163,7 @@ private:
 
     const QString m_folder;
     const std::function<void()> m_failed;
+    const std::chrono::milliseconds m_linger;
     std::atomic<bool> m_failure{false};
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;

@@ -96,12 +96,20 @@ TEST_F(UndoWriterTest, ALevelsItemsShareOneFileThatGoesWithTheLastOfThem)
     EXPECT_EQ(w.DeadBytes(), 0);
 }
 
-// The thread starts with work and ends when there is none; nothing is left
-// running once the writer goes, however much was queued.
+// The thread starts with work and ends once it has had none for its
+// while; nothing is left running once the writer goes, however much was
+// queued, nor once it is stopped while it waits for work.
 TEST_F(UndoWriterTest, TheThreadEndsWhenIdleAndWithTheWriter)
 {
     {
-        UndoStoreWriter w(Folder(), {});
+        UndoStoreWriter lingering(dir.filePath("other"), {});
+        lingering.Store(1, Bytes('q'));
+        lingering.Drain();
+        lingering.Stop();
+        EXPECT_FALSE(lingering.Running());
+    }
+    {
+        UndoStoreWriter w(Folder(), {}, std::chrono::milliseconds(20));
         EXPECT_FALSE(w.Running());
         for (int i = 0; i < 20; ++i)
             w.Store(quint64(i + 1), Bytes(char('a' + i), 64 * 1024));
