@@ -17,6 +17,7 @@
 #include <QHash>
 #include <QObject>
 #include <QTimer>
+#include <QtEndian>
 
 #include <algorithm>
 #include <array>
@@ -118,7 +119,6 @@ struct UndoHistory::Current
 {
     int count = 0;
     std::vector<quint64> changes;     // each box's Document::BoxChange when taken (0: look again)
-    std::vector<QByteArray> entries;  // each box's entry in the level files
     std::vector<std::shared_ptr<RecordChunk>> records;
     std::vector<std::shared_ptr<SnapChunk>> snaps;
     std::unordered_map<quint64, int> pictures;  // picture -> boxes that show it
@@ -221,10 +221,59 @@ QVariant Int16(int v)
     return QVariant::fromValue<qint16>(qint16(v));
 }
 
-QByteArray BoxEntry(int index, quint64 record)
+// A box's entry in a level file: "box" and its index, naming a reference
+// to its record, as PropertyBag::EncodedEntry encodes it, written at `out`
+// (BoxEntrySize bytes).
+qsizetype BoxEntrySize(int index)
 {
-    return PropertyBag::EncodedEntry(QStringLiteral("box") + QString::number(index),
-                                     QVariant(LevelPictureRef(record, 0)));
+    int digits = 1;
+    for (int v = index; v >= 10; v /= 10)
+        ++digits;
+    return 4 + 2 * (3 + digits) + 1 + 4 + kLevelPictureRefSize;
+}
+
+char *PutBoxEntry(char *out, int index, quint64 record)
+{
+    char digits[12];
+    int n = 0;
+    for (int v = index;; v /= 10) {
+        digits[n++] = char('0' + v % 10);
+        if (v < 10)
+            break;
+    }
+    qToLittleEndian<quint32>(quint32(3 + n), out);
+    out += 4;
+    for (char c : {'b', 'o', 'x'}) {
+        *out++ = c;
+        *out++ = 0;
+    }
+    while (n > 0) {
+        *out++ = digits[--n];
+        *out++ = 0;
+    }
+    *out++ = char(9);  // a byte array
+    qToLittleEndian<quint32>(quint32(kLevelPictureRefSize), out);
+    out += 4;
+    const QByteArray ref = LevelPictureRef(record, 0);
+    std::memcpy(out, ref.constData(), size_t(kLevelPictureRefSize));
+    return out + kLevelPictureRefSize;
+}
+
+// Whether PutBoxEntry writes what the container's own encoding gives (it
+// is used only then; otherwise each entry is encoded the container's way).
+bool BoxEntriesAsContainer()
+{
+    static const bool same = [] {
+        for (const int index : {0, 7, 10, 12345}) {
+            const QByteArray want = PropertyBag::EncodedEntry(QStringLiteral("box") + QString::number(index),
+                                                              QVariant(LevelPictureRef(0x0102030405060708ULL, 0)));
+            QByteArray got(BoxEntrySize(index), Qt::Uninitialized);
+            if (PutBoxEntry(got.data(), index, 0x0102030405060708ULL) != got.data() + got.size() || got != want)
+                return false;
+        }
+        return true;
+    }();
+    return same;
 }
 
 // Writes a level file at `path` in place, at once: a level's name is free
@@ -512,9 +561,39 @@ void UndoHistory::HoldLevel(Level &l, int sign)
     }
 }
 
+namespace {
+
+// The box records of a level, made on the store's thread from the boxes as
+// recorded, each picture a reference.
+class RecordMaker final : public UndoStoreWriter::ItemMaker
+{
+public:
+    struct Record
+    {
+        std::shared_ptr<const BoxData> box;
+        quint64 picture = 0;
+        qint64 pictureSize = 0;
+    };
+    std::vector<Record> records;
+
+    QByteArray Make(size_t index) const override
+    {
+        const Record &r = records[index];
+        if (r.picture == 0)
+            return BoxRecordBytes(*r.box);
+        BoxData box = *r.box;
+        box.PicArray = LevelPictureRef(r.picture, r.pictureSize);
+        return BoxRecordBytes(box);
+    }
+};
+
+}  // namespace
+
 void UndoHistory::FlushPending()
 {
     UndoStoreWriter::Items items;
+    items.reserve(m_pending.size());
+    auto maker = std::make_shared<RecordMaker>();
     for (quint64 id : m_pending) {
         const auto it = m_items.find(id);
         if (it == m_items.end())
@@ -533,18 +612,12 @@ void UndoHistory::FlushPending()
         } else {
             if (item.index < 0 || item.index >= m_cur->count)
                 continue;
-            // The record is made on the store's thread, from the box as
-            // recorded (which nothing changes), its picture a reference.
-            std::shared_ptr<const BoxData> snap = m_cur->Snap(item.index);
+            // Made on the store's thread from the box as recorded.
             const quint64 picture = item.picture;
-            const qint64 pictureSize = picture != 0 ? m_items.at(picture).size : 0;
-            out.make = [snap, picture, pictureSize] {
-                if (picture == 0)
-                    return BoxRecordBytes(*snap);
-                BoxData box = *snap;
-                box.PicArray = LevelPictureRef(picture, pictureSize);
-                return BoxRecordBytes(box);
-            };
+            maker->records.push_back(
+                {m_cur->Snap(item.index), picture, picture != 0 ? m_items.at(picture).size : 0});
+            out.maker = maker;
+            out.index = maker->records.size() - 1;
         }
         items.push_back(std::move(out));
     }
@@ -589,7 +662,6 @@ void UndoHistory::SetCurrentRecord(int index, quint64 record, std::shared_ptr<co
         }
         ForgetItemIfUnused(old);
     }
-    c.entries[size_t(index)] = record != 0 ? BoxEntry(index, record) : QByteArray();
     if (record != 0) {
         Item &item = m_items.at(record);
         item.index = index;
@@ -614,7 +686,6 @@ void UndoHistory::CurrentCount(int count)
             c.snaps[k] = std::make_shared<SnapChunk>();
     }
     c.changes.resize(size_t(count), 0);
-    c.entries.resize(size_t(count));
     c.count = count;
 }
 
@@ -699,20 +770,49 @@ QByteArray UndoHistory::LevelFileBytes(const Document &doc, QString *error)
     }
     const QByteArray bindcount = PropertyBag::EncodedEntry(QStringLiteral("bindcount"), Int16(doc.ListCount() - 1));
     const QByteArray boxcount = PropertyBag::EncodedEntry(QStringLiteral("boxcount"), Int16(doc.UBound()));
-    qsizetype size = PropertyBag::ContentsOpeningSize() + h.settingsEntries.size() + bindcount.size()
-                     + h.links.size() + boxcount.size();
-    for (const QByteArray &e : c.entries)
-        size += e.size();
-    QByteArray contents;
-    contents.reserve(size);
-    contents += PropertyBag::ContentsOpening(h.settingsCount + 2 + quint32(doc.ListCount()) + quint32(c.count));
-    contents += h.settingsEntries;
-    contents += bindcount;
-    contents += h.links;
-    contents += boxcount;
-    for (const QByteArray &e : c.entries)
-        contents += e;
-    return FrameDiagramContents(contents);
+    // The whole file in one buffer: the magic line, the frame, the opening,
+    // the entries before the boxes as kept, each box's entry written here.
+    const bool fast = BoxEntriesAsContainer();
+    std::vector<QByteArray> slow;
+    qsizetype boxes = 0;
+    for (int i = 0; i < c.count; ++i) {
+        if (fast) {
+            boxes += BoxEntrySize(i);
+        } else {
+            slow.push_back(PropertyBag::EncodedEntry(QStringLiteral("box") + QString::number(i),
+                                                     QVariant(LevelPictureRef(c.Record(i), 0))));
+            boxes += slow.back().size();
+        }
+    }
+    const qsizetype contents = PropertyBag::ContentsOpeningSize() + h.settingsEntries.size() + bindcount.size()
+                               + h.links.size() + boxcount.size() + boxes;
+    const qsizetype magic = qsizetype(sizeof kDiagramMagic) - 1;
+    QByteArray file(magic + 2 + 4 + contents, Qt::Uninitialized);
+    char *p = file.data();
+    const auto put = [&p](const QByteArray &bytes) {
+        std::memcpy(p, bytes.constData(), size_t(bytes.size()));
+        p += bytes.size();
+    };
+    std::memcpy(p, kDiagramMagic, size_t(magic));
+    p += magic;
+    *p++ = '\r';
+    *p++ = '\n';
+    qToLittleEndian<quint32>(quint32(contents), p);
+    p += 4;
+    put(PropertyBag::ContentsOpening(h.settingsCount + 2 + quint32(doc.ListCount()) + quint32(c.count)));
+    put(h.settingsEntries);
+    put(bindcount);
+    put(h.links);
+    put(boxcount);
+    if (fast) {
+        for (int i = 0; i < c.count; ++i)
+            p = PutBoxEntry(p, i, c.Record(i));
+    } else {
+        for (const QByteArray &e : slow)
+            put(e);
+    }
+    Q_ASSERT(p == file.data() + file.size());
+    return file;
 }
 
 // ---------------------------------------------------------------- recording

@@ -48,6 +48,8 @@ QString SystemText(int error)
 
 }  // namespace
 
+UndoStoreWriter::ItemMaker::~ItemMaker() = default;
+
 UndoStoreWriter::UndoStoreWriter(QString folder, std::function<void()> failed, std::chrono::milliseconds linger)
     : m_folder(std::move(folder)), m_failed(std::move(failed)), m_linger(linger)
 {
@@ -69,7 +71,7 @@ void UndoStoreWriter::FailLocked(quint64 id, const QString &why)
     Kept &k = m_ids[id];
     k.queued = false;
     k.failed = true;
-    k.why = why;
+    m_why.insert(id, why);
 }
 
 void UndoStoreWriter::Stop()
@@ -112,6 +114,7 @@ void UndoStoreWriter::Clear()
     for (const QString &name : dir.entryList({QStringLiteral("pack-*.bin")}, QDir::Files))
         QFile::remove(dir.filePath(name));
     m_ids.clear();
+    m_why.clear();
     m_contents.clear();
     m_packs.clear();
     m_files.clear();
@@ -141,14 +144,19 @@ void UndoStoreWriter::QueueLocked(Job job)
 void UndoStoreWriter::Store(Items items)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
+    m_ids.reserve(m_ids.size() + items.size());
     Job job;
+    job.items.reserve(items.size());
+    job.serials.reserve(items.size());
     for (Item &item : items) {
-        if (m_stopped || (item.bytes.isEmpty() && !item.make)) {
+        if (m_stopped || (item.bytes.isEmpty() && !item.maker)) {
             FailLocked(item.id, DroppedText());
             continue;
         }
         const quint64 serial = m_nextSerial++;
-        m_ids[item.id] = Kept{{}, false, {}, true, serial};
+        Kept &kept = m_ids[item.id];
+        kept = Kept{{}, serial, true, false};
+        m_why.remove(item.id);
         job.items.push_back(std::move(item));
         job.serials.push_back(serial);
     }
@@ -180,6 +188,7 @@ void UndoStoreWriter::Release(quint64 id)
                 job.serials.erase(job.serials.begin() + (it - job.items.begin()));
                 job.items.erase(it);
                 m_ids.erase(known);
+                m_why.remove(id);
                 lock.unlock();
                 m_changed.notify_all();
                 return;
@@ -210,11 +219,12 @@ QString UndoStoreWriter::ReleaseLocked(quint64 id)
     const auto it = m_ids.find(id);
     if (it == m_ids.end())
         return QString();
-    const QByteArray key = it->content;
+    const QByteArray key = it->second.content;
     // An item being written now: its content counts as no one's once
     // written (WritePack no longer finds its number).
-    const bool writing = it->queued;
+    const bool writing = it->second.queued;
     m_ids.erase(it);
+    m_why.remove(id);
     if (writing || key.isEmpty())
         return QString();
     const auto c = m_contents.find(key);
@@ -258,13 +268,13 @@ bool UndoStoreWriter::Picture(quint64 id, QByteArray *out, QString *error)
                 for (const Item &item : job.items) {
                     if (item.id != id)
                         continue;
-                    if (!item.make) {
+                    if (!item.maker) {
                         *out = item.bytes;
                         return true;
                     }
-                    const std::function<QByteArray()> make = item.make;
+                    const Item made{item.id, {}, item.maker, item.index};
                     lock.unlock();
-                    *out = make();
+                    *out = made.Bytes();
                     if (!out->isEmpty())
                         return true;
                     if (error)
@@ -273,18 +283,19 @@ bool UndoStoreWriter::Picture(quint64 id, QByteArray *out, QString *error)
                 }
             }
         }
-        m_changed.wait(lock, [&] { return !m_ids.value(id).queued; });
-        const auto it = m_ids.constFind(id);
-        const auto content = it == m_ids.constEnd() ? m_contents.constEnd() : m_contents.constFind(it->content);
+        m_changed.wait(lock, [&] {
+            const auto it = m_ids.find(id);
+            return it == m_ids.end() || !it->second.queued;
+        });
+        const auto it = m_ids.find(id);
+        const auto content = it == m_ids.end() ? m_contents.constEnd() : m_contents.constFind(it->second.content);
         if (content == m_contents.constEnd()) {
             if (error)
-                *error = it == m_ids.constEnd() || it->why.isEmpty()
-                             ? QStringLiteral("The undo store holds no such item.")
-                             : it->why;
+                *error = m_why.value(id, QStringLiteral("The undo store holds no such item."));
             return false;
         }
         where = *content;
-        key = it->content;
+        key = it->second.content;
     }
     if (!out)
         return true;
@@ -464,8 +475,8 @@ void UndoStoreWriter::NoteFileNow(const Job &job)
 
 bool UndoStoreWriter::WaitedLocked(const Job &job, size_t i) const
 {
-    const auto known = m_ids.constFind(job.items[i].id);
-    return known != m_ids.constEnd() && known->queued && known->serial == job.serials[i];
+    const auto known = m_ids.find(job.items[i].id);
+    return known != m_ids.end() && known->second.queued && known->second.serial == job.serials[i];
 }
 
 void UndoStoreWriter::StoreNow(const Job &job)
@@ -477,7 +488,7 @@ void UndoStoreWriter::StoreNow(const Job &job)
     bytes.reserve(items.size());
     keys.reserve(items.size());
     for (const Item &item : items) {
-        bytes.push_back(item.make ? item.make() : item.bytes);
+        bytes.push_back(item.Bytes());
         keys.push_back(bytes.back().isEmpty() ? QByteArray() : ContentKey(bytes.back()));
     }
     // What the store holds already takes another holder; the rest is
@@ -498,10 +509,10 @@ void UndoStoreWriter::StoreNow(const Job &job)
                 // Released while it waited: nothing to hold.
                 if (!WaitedLocked(job, i))
                     continue;
-                const auto known = m_ids.find(items[i].id);
+                Kept &known = m_ids.at(items[i].id);
                 ++held->holders;
-                known->content = keys[i];
-                known->queued = false;
+                known.content = keys[i];
+                known.queued = false;
             } else if (!fresh.contains(keys[i])) {
                 fresh.insert(keys[i]);
                 if (bytes[i].size() >= kOwnFile)
@@ -560,15 +571,15 @@ void UndoStoreWriter::WritePack(const Job &job, const std::vector<QByteArray> &b
         for (size_t i = 0; i < items.size(); ++i) {
             if (!inPack.contains(keys[i]) || !WaitedLocked(job, i))
                 continue;
-            const auto known = m_ids.find(items[i].id);
             if (!written) {
                 FailLocked(items[i].id, text);
                 failed = true;
                 continue;
             }
+            Kept &known = m_ids.at(items[i].id);
             ++m_contents[keys[i]].holders;
-            known->content = keys[i];
-            known->queued = false;
+            known.content = keys[i];
+            known.queued = false;
         }
         // Contents whose every number was released while they were written
         // belong to no one.

@@ -31,8 +31,10 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -41,13 +43,23 @@ namespace rf {
 class UndoStoreWriter
 {
 public:
-    // One item: its number and its bytes, or the way to make them (called
-    // on any thread, maybe more than once; it must give the same bytes).
+    // Makes the bytes of items handed in together (box records, from
+    // copies of their boxes that nothing changes), on any thread, maybe
+    // more than once: the same bytes each time.
+    class ItemMaker
+    {
+    public:
+        virtual ~ItemMaker();
+        virtual QByteArray Make(size_t index) const = 0;
+    };
+    // One item: its number and its bytes, or the maker and index of them.
     struct Item
     {
         quint64 id = 0;
         QByteArray bytes;
-        std::function<QByteArray()> make;
+        std::shared_ptr<const ItemMaker> maker;
+        size_t index = 0;
+        QByteArray Bytes() const { return maker ? maker->Make(index) : bytes; }
     };
     using Items = std::vector<Item>;
 
@@ -121,10 +133,9 @@ private:
     struct Kept
     {
         QByteArray content;  // its content's key, once stored
-        bool failed = false;
-        QString why;
-        bool queued = false;
         quint64 serial = 0;  // which handing in the item waits for
+        bool queued = false;
+        bool failed = false;  // why: in m_why
     };
     struct Content
     {
@@ -168,7 +179,10 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<Job> m_queue;
-    QHash<quint64, Kept> m_ids;
+    // Every number handed in and not released (nodes stay where they are: a
+    // level's thousands of records never move the others).
+    std::unordered_map<quint64, Kept> m_ids;
+    QHash<quint64, QString> m_why;  // the reason of each failed item
     QHash<QByteArray, Content> m_contents;
     QHash<QString, Pack> m_packs;
     QHash<int, FileNote> m_files;
