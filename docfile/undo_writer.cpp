@@ -86,9 +86,11 @@ void UndoStoreWriter::Stop()
     // Items not begun are not stored, nor are the hashes of level files
     // taken; packs no item holds go now.
     QStringList remove;
-    for (const Job &job : dropped) {
+    for (Job &job : dropped) {
+        TakeInLocked(job);
         for (const Item &item : job.items)
-            FailLocked(item.id, DroppedText());
+            if (item.id != 0)
+                FailLocked(item.id, DroppedText());
         if (job.fileSerial != 0) {
             const auto note = m_files.find(job.fileKey);
             if (note != m_files.end() && note->serial == job.fileSerial)
@@ -114,6 +116,7 @@ void UndoStoreWriter::Clear()
     for (const QString &name : dir.entryList({QStringLiteral("pack-*.bin")}, QDir::Files))
         QFile::remove(dir.filePath(name));
     m_ids.clear();
+    m_releasedQueued.clear();
     m_why.clear();
     m_contents.clear();
     m_packs.clear();
@@ -144,21 +147,13 @@ void UndoStoreWriter::QueueLocked(Job job)
 void UndoStoreWriter::Store(Items items)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_ids.reserve(m_ids.size() + items.size());
     Job job;
-    job.items.reserve(items.size());
-    job.serials.reserve(items.size());
-    for (Item &item : items) {
-        if (m_stopped || (item.bytes.isEmpty() && !item.maker)) {
+    job.items = std::move(items);
+    job.serial = m_nextSerial++;
+    if (m_stopped) {
+        for (const Item &item : job.items)
             FailLocked(item.id, DroppedText());
-            continue;
-        }
-        const quint64 serial = m_nextSerial++;
-        Kept &kept = m_ids[item.id];
-        kept = Kept{{}, serial, true, false};
-        m_why.remove(item.id);
-        job.items.push_back(std::move(item));
-        job.serials.push_back(serial);
+        return;
     }
     if (job.items.empty())
         return;
@@ -179,21 +174,12 @@ void UndoStoreWriter::Release(quint64 id)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     const auto known = m_ids.find(id);
-    if (known == m_ids.end())
+    if (known == m_ids.end()) {
+        // Still queued: never written. (Only what was handed in is
+        // released.)
+        if (!m_queue.empty())
+            ++m_releasedQueued[id];
         return;
-    // An item still queued is never written.
-    for (Job &job : m_queue) {
-        for (auto it = job.items.begin(); it != job.items.end(); ++it) {
-            if (it->id == id) {
-                job.serials.erase(job.serials.begin() + (it - job.items.begin()));
-                job.items.erase(it);
-                m_ids.erase(known);
-                m_why.remove(id);
-                lock.unlock();
-                m_changed.notify_all();
-                return;
-            }
-        }
     }
     const QString remove = ReleaseLocked(id);
     if (remove.isEmpty()) {
@@ -212,6 +198,21 @@ void UndoStoreWriter::Release(quint64 id)
     QueueLocked(std::move(job));
     lock.unlock();
     m_changed.notify_all();
+}
+
+void UndoStoreWriter::TakeInLocked(Job &job)
+{
+    for (Item &item : job.items) {
+        const auto early = m_releasedQueued.find(item.id);
+        if (early != m_releasedQueued.end()) {
+            if (--early->second == 0)
+                m_releasedQueued.erase(early);
+            item.id = 0;
+            continue;
+        }
+        m_ids[item.id] = Kept{{}, job.serial, true, false};
+        m_why.remove(item.id);
+    }
 }
 
 QString UndoStoreWriter::ReleaseLocked(quint64 id)
@@ -261,31 +262,12 @@ bool UndoStoreWriter::Picture(quint64 id, QByteArray *out, QString *error)
     QByteArray key;
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        // Bytes still waiting in the queue serve at once when only they
-        // are asked for (made here when they are handed in as a maker).
-        if (out) {
-            for (const Job &job : m_queue) {
-                for (const Item &item : job.items) {
-                    if (item.id != id)
-                        continue;
-                    if (!item.maker) {
-                        *out = item.bytes;
-                        return true;
-                    }
-                    const Item made{item.id, {}, item.maker, item.index};
-                    lock.unlock();
-                    *out = made.Bytes();
-                    if (!out->isEmpty())
-                        return true;
-                    if (error)
-                        *error = QStringLiteral("The undo store's item could not be made.");
-                    return false;
-                }
-            }
-        }
+        // Stored, known not to be, or nothing queued before it any more.
         m_changed.wait(lock, [&] {
             const auto it = m_ids.find(id);
-            return it == m_ids.end() || !it->second.queued;
+            if (it != m_ids.end())
+                return !it->second.queued;
+            return m_queue.empty() && !m_busy;
         });
         const auto it = m_ids.find(id);
         const auto content = it == m_ids.end() ? m_contents.constEnd() : m_contents.constFind(it->second.content);
@@ -438,8 +420,11 @@ void UndoStoreWriter::Run()
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
         while (!m_queue.empty()) {
-            const Job job = std::move(m_queue.front());
+            Job job = std::move(m_queue.front());
             m_queue.pop_front();
+            // Its numbers are taken in before anyone can look for them
+            // outside the queue.
+            TakeInLocked(job);
             m_busy = true;
             lock.unlock();
             if (!job.remove.isEmpty())
@@ -475,11 +460,13 @@ void UndoStoreWriter::NoteFileNow(const Job &job)
 
 bool UndoStoreWriter::WaitedLocked(const Job &job, size_t i) const
 {
+    if (job.items[i].id == 0)
+        return false;
     const auto known = m_ids.find(job.items[i].id);
-    return known != m_ids.end() && known->second.queued && known->second.serial == job.serials[i];
+    return known != m_ids.end() && known->second.queued && known->second.serial == job.serial;
 }
 
-void UndoStoreWriter::StoreNow(const Job &job)
+void UndoStoreWriter::StoreNow(Job &job)
 {
     const Items &items = job.items;
     // The bytes of each item (box records are made here) and their keys.
@@ -488,7 +475,7 @@ void UndoStoreWriter::StoreNow(const Job &job)
     bytes.reserve(items.size());
     keys.reserve(items.size());
     for (const Item &item : items) {
-        bytes.push_back(item.Bytes());
+        bytes.push_back(item.id != 0 ? item.Bytes() : QByteArray());
         keys.push_back(bytes.back().isEmpty() ? QByteArray() : ContentKey(bytes.back()));
     }
     // What the store holds already takes another holder; the rest is
@@ -500,7 +487,7 @@ void UndoStoreWriter::StoreNow(const Job &job)
         QSet<QByteArray> fresh;
         for (size_t i = 0; i < items.size(); ++i) {
             if (keys[i].isEmpty()) {
-                if (WaitedLocked(job, i))
+                if (items[i].id != 0 && WaitedLocked(job, i))
                     FailLocked(items[i].id, QStringLiteral("The undo store's item could not be made."));
                 continue;
             }

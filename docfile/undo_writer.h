@@ -85,7 +85,8 @@ public:
     void Clear();
 
     // Stores the items (numbers not held now, bytes or a maker given) in
-    // one pack.
+    // one pack. The call only queues them: their numbers are taken in on
+    // the store's thread.
     void Store(Items items);
     void Store(quint64 id, QByteArray bytes);
     // No level holds item `id` any more: its pack goes once no number
@@ -93,11 +94,12 @@ public:
     // The number is free at once: it may be stored again.
     void Release(quint64 id);
 
-    // Item `id`'s bytes (in *out), taken from the queue or read back once
-    // stored and checked against the hash and length they were stored
-    // under. Without `out`, waits until the item is stored or known not to
-    // be: true when it is in the store. False with the reason when it is
-    // not, or when what the store holds for it is not its bytes.
+    // Item `id`'s bytes (in *out), read back once stored (waiting for the
+    // work queued before if need be) and checked against the hash and
+    // length they were stored under. Without `out`, only waits until the
+    // item is stored or known not to be: true when it is in the store.
+    // False with the reason when it is not, or when what the store holds
+    // for it is not its bytes.
     bool Picture(quint64 id, QByteArray *out, QString *error = nullptr);
     // Waits until every piece of work handed in is done.
     void Drain();
@@ -124,7 +126,7 @@ private:
     struct Job
     {
         Items items;            // to store
-        std::vector<quint64> serials;  // the handing in of each item
+        quint64 serial = 0;     // which handing in
         QString remove;         // or a pack no item holds, to remove
         int fileKey = 0;        // or the level file whose hash is taken
         quint64 fileSerial = 0;
@@ -158,9 +160,12 @@ private:
     };
 
     void Run();
-    void StoreNow(const Job &job);
+    void StoreNow(Job &job);
     void WritePack(const Job &job, const std::vector<QByteArray> &bytes, const std::vector<QByteArray> &keys,
                    const std::vector<size_t> &pack);
+    // Takes in the numbers of a job's items (those released while queued
+    // are left out: their `id` becomes 0).
+    void TakeInLocked(Job &job);
     // Whether item `i` of `job` is still waited for (not released since).
     bool WaitedLocked(const Job &job, size_t i) const;
     // Lets go of `id`; the pack to remove when it held the last item.
@@ -179,9 +184,11 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<Job> m_queue;
-    // Every number handed in and not released (nodes stay where they are: a
-    // level's thousands of records never move the others).
+    // Every number taken in and not released (nodes stay where they are: a
+    // level's thousands of records never move the others), and the numbers
+    // released while still queued, not yet taken in (how many times).
     std::unordered_map<quint64, Kept> m_ids;
+    std::unordered_map<quint64, int> m_releasedQueued;
     QHash<quint64, QString> m_why;  // the reason of each failed item
     QHash<QByteArray, Content> m_contents;
     QHash<QString, Pack> m_packs;
