@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <deque>
 #include <limits>
 #include <optional>
 #include <unordered_set>
@@ -105,6 +106,66 @@ struct UndoHistory::Item
     int index = -1;
     // A picture: the records that refer to it.
     int users = 0;
+};
+
+// The store's items by number, in slots: a number is its slot and the
+// slot's turn (a slot taken again gives another number), found without
+// hashing and made without an allocation of its own.
+class UndoHistory::ItemTable
+{
+public:
+    quint64 Add(const Item &item)
+    {
+        quint32 slot = 0;
+        if (!m_free.empty()) {
+            slot = m_free.back();
+            m_free.pop_back();
+        } else {
+            slot = quint32(m_slots.size());
+            m_slots.emplace_back();
+        }
+        Slot &s = m_slots[slot];
+        s.item = item;
+        s.used = true;
+        return (quint64(s.turn) << 32) | quint64(slot + 1);
+    }
+    Item *Find(quint64 id)
+    {
+        const quint64 slot = (id & 0xFFFFFFFFu);
+        if (slot == 0 || slot > m_slots.size())
+            return nullptr;
+        Slot &s = m_slots[size_t(slot - 1)];
+        return s.used && quint64(s.turn) == (id >> 32) ? &s.item : nullptr;
+    }
+    Item &At(quint64 id) { return *Find(id); }
+    void Erase(quint64 id)
+    {
+        if (!Find(id))
+            return;
+        const quint32 slot = quint32((id & 0xFFFFFFFFu) - 1);
+        Slot &s = m_slots[slot];
+        s.used = false;
+        s.item = Item();
+        ++s.turn;
+        m_free.push_back(slot);
+    }
+    void Clear()
+    {
+        // The turns go on: a number once given never names another item.
+        for (size_t slot = 0; slot < m_slots.size(); ++slot)
+            if (m_slots[slot].used)
+                Erase((quint64(m_slots[slot].turn) << 32) | quint64(slot + 1));
+    }
+
+private:
+    struct Slot
+    {
+        Item item;
+        quint32 turn = 1;
+        bool used = false;
+    };
+    std::deque<Slot> m_slots;  // stays where it is as it grows
+    std::vector<quint32> m_free;
 };
 
 struct UndoHistory::Picture
@@ -254,8 +315,7 @@ char *PutBoxEntry(char *out, int index, quint64 record)
     *out++ = char(9);  // a byte array
     qToLittleEndian<quint32>(quint32(kLevelPictureRefSize), out);
     out += 4;
-    const QByteArray ref = LevelPictureRef(record, 0);
-    std::memcpy(out, ref.constData(), size_t(kLevelPictureRefSize));
+    PutLevelPictureRef(out, record, 0);
     return out + kLevelPictureRefSize;
 }
 
@@ -274,6 +334,66 @@ bool BoxEntriesAsContainer()
         return true;
     }();
     return same;
+}
+
+// A link's entry, "bind" and its index naming the link's text, as
+// PropertyBag::EncodedEntry encodes it.
+QByteArray LinkEntry(int index, const QString &link)
+{
+    static const bool direct = [] {
+        return PropertyBag::EncodedEntry(QStringLiteral("bind12"), QStringLiteral("3,4\u00f1"))
+               == [] {
+                      QByteArray out;
+                      const QString name = QStringLiteral("bind12");
+                      const QString text = QStringLiteral("3,4\u00f1");
+                      char head[4];
+                      qToLittleEndian<quint32>(quint32(name.size()), head);
+                      out.append(head, 4);
+                      for (const QChar c : name) {
+                          char u[2];
+                          qToLittleEndian<quint16>(c.unicode(), u);
+                          out.append(u, 2);
+                      }
+                      out.append(char(8));
+                      qToLittleEndian<quint32>(quint32(text.size()), head);
+                      out.append(head, 4);
+                      for (const QChar c : text) {
+                          char u[2];
+                          qToLittleEndian<quint16>(c.unicode(), u);
+                          out.append(u, 2);
+                      }
+                      return out;
+                  }();
+    }();
+    if (!direct)
+        return PropertyBag::EncodedEntry(QStringLiteral("bind") + QString::number(index), link);
+    char digits[12];
+    int n = 0;
+    for (int v = index;; v /= 10) {
+        digits[n++] = char('0' + v % 10);
+        if (v < 10)
+            break;
+    }
+    QByteArray out(4 + 2 * (4 + n) + 1 + 4 + 2 * link.size(), Qt::Uninitialized);
+    char *p = out.data();
+    qToLittleEndian<quint32>(quint32(4 + n), p);
+    p += 4;
+    for (const char c : {'b', 'i', 'n', 'd'}) {
+        *p++ = c;
+        *p++ = 0;
+    }
+    while (n > 0) {
+        *p++ = digits[--n];
+        *p++ = 0;
+    }
+    *p++ = char(8);  // text
+    qToLittleEndian<quint32>(quint32(link.size()), p);
+    p += 4;
+    for (const QChar c : link) {
+        qToLittleEndian<quint16>(c.unicode(), p);
+        p += 2;
+    }
+    return out;
 }
 
 // Writes a level file at `path` in place, at once: a level's name is free
@@ -386,7 +506,7 @@ qint64 UndoFolderBound(qint64 diskBytes, qint64 freeBytes, qint64 usedBytes)
 }
 
 UndoHistory::UndoHistory(UndoOptions options)
-    : m_options(std::move(options)), m_context(std::make_unique<QObject>()), m_cur(std::make_unique<Current>()),
+    : m_options(std::move(options)), m_context(std::make_unique<QObject>()), m_items(std::make_unique<ItemTable>()), m_cur(std::make_unique<Current>()),
       m_head(std::make_unique<Head>())
 {
     m_folder = m_options.folder.isEmpty() ? NewFolder() : m_options.folder;
@@ -443,44 +563,48 @@ quint64 UndoHistory::PictureId(const QByteArray &bytes)
     // A buffer met for the first time (a view of bytes held elsewhere is
     // copied into one of its own).
     const QByteArray held = OwnsBuffer(bytes) ? bytes : QByteArray(bytes.constData(), bytes.size());
-    const quint64 id = m_nextId++;
-    m_byBuffer[held.constData()] = Picture{held, id};
-    m_byId[id] = held.constData();
-    Item &item = m_items[id];
+    Item item;
     item.isPicture = true;
     item.size = held.size();
+    const quint64 id = m_items->Add(item);
+    m_byBuffer[held.constData()] = Picture{held, id};
+    m_byId[id] = held.constData();
     m_cur->newPictures.push_back(id);
     return id;
 }
 
-quint64 UndoHistory::NewRecord(const BoxData &box, int index, std::shared_ptr<const BoxData> *snap)
+void UndoHistory::KeepBox(BoxData &kept)
 {
-    BoxData kept = box;
-    quint64 picture = 0;
-    if (box.UsePicture && !box.PicArray.isEmpty()) {
-        picture = PictureId(box.PicArray);
+    if (kept.UsePicture && !kept.PicArray.isEmpty()) {
+        // The picture as the history holds it (a view of bytes held
+        // elsewhere becomes a buffer of its own).
+        const quint64 picture = PictureId(kept.PicArray);
         kept.PicArray = m_byBuffer.at(m_byId.at(picture)).buffer;
-        ++m_items[picture].users;
     } else {
         // A record of a box without a picture in use carries none.
         kept.PicArray = QByteArray();
     }
-    *snap = std::make_shared<const BoxData>(std::move(kept));
-    const quint64 id = m_nextId++;
-    Item &item = m_items[id];
-    item.size = RecordEstimate(box);
-    item.picture = picture;
+}
+
+quint64 UndoHistory::NewRecord(const BoxData &kept, int index)
+{
+    Item item;
+    item.size = RecordEstimate(kept);
     item.index = index;
+    if (kept.UsePicture && !kept.PicArray.isEmpty()) {
+        item.picture = PictureId(kept.PicArray);
+        ++m_items->At(item.picture).users;
+    }
     ++m_cur->made;
-    return id;
+    return m_items->Add(item);
 }
 
 void UndoHistory::ForgetItemIfUnused(quint64 id)
 {
-    const auto it = m_items.find(id);
-    if (it == m_items.end())
+    Item *found = m_items->Find(id);
+    if (!found)
         return;
-    Item &item = it->second;
+    Item &item = *found;
     if (item.holders > 0)
         return;
     if (item.isPicture) {
@@ -491,22 +615,22 @@ void UndoHistory::ForgetItemIfUnused(quint64 id)
             m_byBuffer.erase(at->second);
             m_byId.erase(at);
         }
-        m_items.erase(it);
+        m_items->Erase(id);
         return;
     }
     if (item.index >= 0)
         return;
     const quint64 picture = item.picture;
-    m_items.erase(it);
+    m_items->Erase(id);
     if (picture != 0) {
-        --m_items[picture].users;
+        --m_items->At(picture).users;
         ForgetItemIfUnused(picture);
     }
 }
 
 void UndoHistory::HoldPicture(quint64 id, int sign)
 {
-    Item &item = m_items[id];
+    Item &item = m_items->At(id);
     item.holders += sign;
     if (sign > 0 && item.holders == 1) {
         m_storeBytes += item.size;
@@ -524,10 +648,10 @@ void UndoHistory::HoldPicture(quint64 id, int sign)
 
 void UndoHistory::HoldRecord(quint64 id, int sign)
 {
-    const auto it = m_items.find(id);
-    if (it == m_items.end())
+    Item *found = m_items->Find(id);
+    if (!found)
         return;
-    Item &item = it->second;
+    Item &item = *found;
     item.holders += sign;
     const quint64 picture = item.picture;
     if (sign > 0 && item.holders == 1) {
@@ -561,70 +685,76 @@ void UndoHistory::HoldLevel(Level &l, int sign)
     }
 }
 
-namespace {
-
-// The box records of a level, made on the store's thread from the boxes as
-// recorded, each picture a reference.
-class RecordMaker final : public UndoStoreWriter::ItemMaker
+// The box records a level hands to the store, made on the store's thread
+// from the boxes as recorded (their chunks held, which nothing changes any
+// more), each picture a reference.
+class UndoHistory::RecordMaker final : public UndoStoreWriter::ItemMaker
 {
 public:
     struct Record
     {
-        std::shared_ptr<const BoxData> box;
+        quint64 id = 0;
+        quint32 chunk = 0;  // in `chunks`
+        quint32 at = 0;     // in the chunk
         quint64 picture = 0;
         qint64 pictureSize = 0;
     };
+    std::vector<std::shared_ptr<SnapChunk>> chunks;
     std::vector<Record> records;
 
+    size_t Count() const override { return records.size(); }
+    quint64 Id(size_t index) const override { return records[index].id; }
     QByteArray Make(size_t index) const override
     {
         const Record &r = records[index];
+        const BoxData &box = *chunks[r.chunk]->boxes[r.at];
         if (r.picture == 0)
-            return BoxRecordBytes(*r.box);
-        BoxData box = *r.box;
-        box.PicArray = LevelPictureRef(r.picture, r.pictureSize);
-        return BoxRecordBytes(box);
+            return BoxRecordWithPicture(box, QByteArray());
+        return BoxRecordWithPicture(box, LevelPictureRef(r.picture, r.pictureSize));
     }
 };
-
-}  // namespace
 
 void UndoHistory::FlushPending()
 {
     UndoStoreWriter::Items items;
-    items.reserve(m_pending.size());
     auto maker = std::make_shared<RecordMaker>();
+    maker->records.reserve(m_pending.size());
+    const SnapChunk *last = nullptr;
     for (quint64 id : m_pending) {
-        const auto it = m_items.find(id);
-        if (it == m_items.end())
+        Item *found = m_items->Find(id);
+        if (!found)
             continue;
-        Item &item = it->second;
+        Item &item = *found;
         item.pending = false;
         if (item.holders <= 0)
             continue;
-        UndoStoreWriter::Item out;
-        out.id = id;
         if (item.isPicture) {
             const auto at = m_byId.find(id);
             if (at == m_byId.end())
                 continue;  // no bytes to store: the levels holding it are gaps
-            out.bytes = m_byBuffer.at(at->second).buffer;
-        } else {
-            if (item.index < 0 || item.index >= m_cur->count)
-                continue;
-            // Made on the store's thread from the box as recorded.
-            const quint64 picture = item.picture;
-            maker->records.push_back(
-                {m_cur->Snap(item.index), picture, picture != 0 ? m_items.at(picture).size : 0});
-            out.maker = maker;
-            out.index = maker->records.size() - 1;
+            items.push_back(UndoStoreWriter::Item{id, m_byBuffer.at(at->second).buffer, nullptr, 0});
+            continue;
         }
-        items.push_back(std::move(out));
+        if (item.index < 0 || item.index >= m_cur->count)
+            continue;
+        // Made on the store's thread from the box as recorded.
+        const std::shared_ptr<SnapChunk> &chunk = m_cur->snaps[size_t(item.index / kChunk)];
+        if (chunk.get() != last) {
+            maker->chunks.push_back(chunk);
+            last = chunk.get();
+        }
+        RecordMaker::Record r;
+        r.id = id;
+        r.chunk = quint32(maker->chunks.size() - 1);
+        r.at = quint32(item.index % kChunk);
+        r.picture = item.picture;
+        r.pictureSize = item.picture != 0 ? m_items->At(item.picture).size : 0;
+        maker->records.push_back(r);
     }
     m_pending.clear();
-    if (items.empty())
+    if (items.empty() && maker->records.empty())
         return;
-    m_writer->Store(std::move(items));
+    m_writer->Store(std::move(items), maker->records.empty() ? nullptr : maker);
     if (!m_watch->isActive())
         m_watch->start();
 }
@@ -650,24 +780,24 @@ void UndoHistory::SetCurrentRecord(int index, quint64 record, std::shared_ptr<co
     if (old == record)
         return;
     if (old != 0) {
-        Item &item = m_items.at(old);
+        Item &item = m_items->At(old);
         item.index = -1;
         c.bytes -= item.size;
         if (item.picture != 0) {
             const auto shown = c.pictures.find(item.picture);
             if (shown != c.pictures.end() && --shown->second == 0) {
-                c.bytes -= m_items.at(item.picture).size;
+                c.bytes -= m_items->At(item.picture).size;
                 c.pictures.erase(shown);
             }
         }
         ForgetItemIfUnused(old);
     }
     if (record != 0) {
-        Item &item = m_items.at(record);
+        Item &item = m_items->At(record);
         item.index = index;
         c.bytes += item.size;
         if (item.picture != 0 && c.pictures[item.picture]++ == 0)
-            c.bytes += m_items.at(item.picture).size;
+            c.bytes += m_items->At(item.picture).size;
     }
 }
 
@@ -695,19 +825,35 @@ void UndoHistory::TakeCurrent(const Document &doc)
     c.made = 0;
     c.newPictures.clear();
     CurrentCount(doc.Count());
-    for (int i = 0; i < c.count; ++i) {
-        // Unchanged since it was taken: nothing to look at.
-        const quint64 change = doc.BoxChange(i);
-        if (c.changes[size_t(i)] == change)
-            continue;
-        const BoxData &box = doc.Box(i);
-        const std::shared_ptr<const BoxData> &kept = c.Snap(i);
-        if (!kept || c.Record(i) == 0 || !SameRecordFields(box, *kept)) {
-            std::shared_ptr<const BoxData> snap;
-            const quint64 record = NewRecord(box, i, &snap);
-            SetCurrentRecord(i, record, std::move(snap));
+    std::vector<int> changed;
+    for (int first = 0; first < c.count; first += kChunk) {
+        const int last = std::min(c.count, first + kChunk);
+        changed.clear();
+        for (int i = first; i < last; ++i) {
+            // Unchanged since it was taken: nothing to look at.
+            const quint64 change = doc.BoxChange(i);
+            if (c.changes[size_t(i)] == change)
+                continue;
+            c.changes[size_t(i)] = change;
+            const std::shared_ptr<const BoxData> &kept = c.Snap(i);
+            if (!kept || c.Record(i) == 0 || !SameRecordFields(doc.Box(i), *kept))
+                changed.push_back(i);
         }
-        c.changes[size_t(i)] = change;
+        if (changed.empty())
+            continue;
+        // A chunk whose every box changed is made anew rather than copied.
+        if (int(changed.size()) == last - first && c.snaps[size_t(first / kChunk)].use_count() > 1)
+            c.snaps[size_t(first / kChunk)] = std::make_shared<SnapChunk>();
+        // The chunk's new boxes are kept together, in one allocation.
+        auto block = std::make_shared<std::vector<BoxData>>();
+        block->reserve(changed.size());
+        for (const int i : changed) {
+            block->push_back(doc.Box(i));
+            BoxData &kept = block->back();
+            KeepBox(kept);
+            const quint64 record = NewRecord(kept, i);
+            SetCurrentRecord(i, record, std::shared_ptr<const BoxData>(block, &kept));
+        }
     }
 }
 
@@ -757,7 +903,7 @@ QByteArray UndoHistory::LevelFileBytes(const Document &doc, QString *error)
             if (h.linksValid && i < h.lista.size() && h.lista.at(i) == now.at(i))
                 entries[k] = std::move(h.linkEntries[k]);
             else
-                entries[k] = PropertyBag::EncodedEntry(QStringLiteral("bind") + QString::number(i), now.at(i));
+                entries[k] = LinkEntry(int(i), now.at(i));
             size += entries[k].size();
         }
         h.links.clear();
@@ -1014,9 +1160,8 @@ void UndoHistory::TrimMemory(int shown)
             for (quint64 p : l.memory->newPictures) {
                 if (m_cur->pictures.count(p) || !counted.insert(p).second)
                     continue;
-                const auto item = m_items.find(p);
-                if (item != m_items.end())
-                    bytes += item->second.size;
+                if (const Item *item = m_items->Find(p))
+                    bytes += item->size;
             }
             keep = kept == 0 || bytes <= m_options.memoryBytes;
         }
@@ -1055,8 +1200,8 @@ bool UndoHistory::WaitForLevel(int level, QString *error)
                 continue;
             if (!m_writer->Picture(id, nullptr, error))
                 return false;
-            const auto item = m_items.find(id);
-            const quint64 picture = item == m_items.end() ? 0 : item->second.picture;
+            const Item *item = m_items->Find(id);
+            const quint64 picture = item ? item->picture : 0;
             if (picture != 0 && asked.insert(picture).second && !m_writer->Picture(picture, nullptr, error))
                 return false;
         }
@@ -1233,28 +1378,28 @@ LoadResult UndoHistory::PutBack(Document &doc, int level, const LoadHost &hooks)
 void UndoHistory::AdoptLevel(const Document &doc, const Level &l)
 {
     // The level put back is the diagram the next level starts from: its
-    // chunks are taken whole, and the records that differ looked after.
+    // chunks are taken whole where they differ, their records looked after.
     Current &c = *m_cur;
     const Memory &m = *l.memory;
     CurrentCount(l.count);
     for (size_t chunk = 0; chunk < c.records.size(); ++chunk) {
-        if (c.records[chunk] != l.records[chunk] || c.snaps[chunk] != m.snaps[chunk]) {
-            const int first = int(chunk) * kChunk;
-            const int last = std::min(l.count, first + kChunk);
-            for (int i = first; i < last; ++i) {
-                const quint64 record = l.Record(i);
-                const std::shared_ptr<const BoxData> &snap = m.snaps[chunk]->boxes[size_t(i - first)];
-                if (m_items.find(record) == m_items.end()) {
-                    // A record no level holds any more: known again.
-                    Item &item = m_items[record];
-                    item.size = RecordEstimate(*snap);
-                    if (snap->UsePicture && !snap->PicArray.isEmpty()) {
-                        item.picture = PictureId(snap->PicArray);
-                        ++m_items[item.picture].users;
-                    }
-                }
-                SetCurrentRecord(i, record, snap);
+        if (c.records[chunk] == l.records[chunk] && c.snaps[chunk] == m.snaps[chunk])
+            continue;
+        const int first = int(chunk) * kChunk;
+        const int last = std::min(l.count, first + kChunk);
+        bool renumbered = false;
+        for (int i = first; i < last; ++i) {
+            quint64 record = l.Record(i);
+            const std::shared_ptr<const BoxData> &snap = m.snaps[chunk]->boxes[size_t(i - first)];
+            // A record no level holds any more is known again, under a
+            // number of its own.
+            if (!m_items->Find(record)) {
+                record = NewRecord(*snap, i);
+                renumbered = true;
             }
+            SetCurrentRecord(i, record, snap);
+        }
+        if (!renumbered) {
             c.records[chunk] = l.records[chunk];
             c.snaps[chunk] = m.snaps[chunk];
         }
@@ -1309,7 +1454,7 @@ void UndoHistory::Borrar(Document &doc)
     m_cur = std::make_unique<Current>();
     m_byBuffer.clear();
     m_byId.clear();
-    m_items.clear();
+    m_items->Clear();
     m_storeBytes = 0;
     m_pending.clear();
     *m_head = Head();

@@ -147,16 +147,21 @@ private:
     struct Memory;
     struct Level;
     struct Item;
+    class ItemTable;
     struct Current;
     struct Head;
     struct Picture;
     class LevelBoxes;
+    class RecordMaker;
 
     // -- recording
     void TakeCurrent(const Document &doc);
     void SetCurrentRecord(int index, quint64 record, std::shared_ptr<const BoxData> snap);
     void CurrentCount(int count);
-    quint64 NewRecord(const BoxData &box, int index, std::shared_ptr<const BoxData> *snap);
+    // A box as a level keeps it: its picture in use as the history holds
+    // it, no picture bytes otherwise.
+    void KeepBox(BoxData &kept);
+    quint64 NewRecord(const BoxData &kept, int index);
     quint64 PictureId(const QByteArray &bytes);
     QByteArray LevelFileBytes(const Document &doc, QString *error);
     void HoldLevel(Level &l, int sign);
@@ -200,7 +205,7 @@ private:
     std::map<int, Level> m_levels;
     qint64 m_levelBytes = 0;
     // The store's items (box records and pictures) by number.
-    std::unordered_map<quint64, Item> m_items;
+    std::unique_ptr<ItemTable> m_items;
     qint64 m_storeBytes = 0;
     // Pictures by buffer: each buffer met gets a number, the buffer held so
     // that its address names no other bytes while the number is in use.
@@ -212,7 +217,6 @@ private:
     // Items newly held by the level being recorded, handed to the store
     // together once the level is kept.
     std::vector<quint64> m_pending;
-    quint64 m_nextId = 1;
     // What telling has done: a failed write per document (by its name), a
     // disk too small once.
     bool m_told = false;

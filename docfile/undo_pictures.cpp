@@ -39,10 +39,15 @@ LevelPictureSource::~LevelPictureSource() = default;
 QByteArray LevelPictureRef(quint64 id, qint64 size)
 {
     QByteArray out(kLevelPictureRefSize, Qt::Uninitialized);
-    std::memcpy(out.data(), kMark, sizeof kMark);
-    qToLittleEndian<quint64>(id, out.data() + 8);
-    qToLittleEndian<quint64>(quint64(size), out.data() + 16);
+    PutLevelPictureRef(out.data(), id, size);
     return out;
+}
+
+void PutLevelPictureRef(char *out, quint64 id, qint64 size)
+{
+    std::memcpy(out, kMark, sizeof kMark);
+    qToLittleEndian<quint64>(id, out + 8);
+    qToLittleEndian<quint64>(quint64(size), out + 16);
 }
 
 bool ParseLevelPictureRef(const QByteArray &bytes, quint64 *id, qint64 *size)

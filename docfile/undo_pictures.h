@@ -24,8 +24,10 @@ namespace rf {
 inline constexpr qsizetype kLevelPictureRefSize = 24;
 
 // The reference to item `id` (a record or a picture) of `size` bytes (0:
-// of the length the store holds).
+// of the length the store holds); the same written at `out`
+// (kLevelPictureRefSize bytes).
 QByteArray LevelPictureRef(quint64 id, qint64 size);
+void PutLevelPictureRef(char *out, quint64 id, qint64 size);
 // The number and length a reference names; false for any other bytes.
 bool ParseLevelPictureRef(const QByteArray &bytes, quint64 *id, qint64 *size);
 

@@ -144,18 +144,21 @@ void UndoStoreWriter::QueueLocked(Job job)
     StartThreadLocked();
 }
 
-void UndoStoreWriter::Store(Items items)
+void UndoStoreWriter::Store(Items items, std::shared_ptr<const ItemMaker> made)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     Job job;
     job.items = std::move(items);
+    job.made = std::move(made);
     job.serial = m_nextSerial++;
     if (m_stopped) {
         for (const Item &item : job.items)
             FailLocked(item.id, DroppedText());
+        for (size_t i = 0; job.made && i < job.made->Count(); ++i)
+            FailLocked(job.made->Id(i), DroppedText());
         return;
     }
-    if (job.items.empty())
+    if (job.items.empty() && (!job.made || job.made->Count() == 0))
         return;
     QueueLocked(std::move(job));
     lock.unlock();
@@ -202,6 +205,13 @@ void UndoStoreWriter::Release(quint64 id)
 
 void UndoStoreWriter::TakeInLocked(Job &job)
 {
+    if (job.made) {
+        const size_t count = job.made->Count();
+        job.items.reserve(job.items.size() + count);
+        for (size_t i = 0; i < count; ++i)
+            job.items.push_back(Item{job.made->Id(i), {}, job.made, i});
+        job.made.reset();
+    }
     for (Item &item : job.items) {
         const auto early = m_releasedQueued.find(item.id);
         if (early != m_releasedQueued.end()) {
@@ -393,14 +403,12 @@ bool UndoStoreWriter::CheckFile(int key, const QByteArray &bytes, QString *error
 
 qint64 UndoStoreWriter::StoredBytes() const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_stored;
+    return m_stored.load();
 }
 
 qint64 UndoStoreWriter::DeadBytes() const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_dead;
+    return m_dead.load();
 }
 
 bool UndoStoreWriter::Busy() const

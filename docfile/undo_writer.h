@@ -43,13 +43,16 @@ namespace rf {
 class UndoStoreWriter
 {
 public:
-    // Makes the bytes of items handed in together (box records, from
-    // copies of their boxes that nothing changes), on any thread, maybe
-    // more than once: the same bytes each time.
+    // Items handed in together whose bytes are made on the store's thread
+    // (box records, from copies of their boxes that nothing changes): their
+    // numbers, and each one's bytes, made on any thread, maybe more than
+    // once, the same bytes each time.
     class ItemMaker
     {
     public:
         virtual ~ItemMaker();
+        virtual size_t Count() const = 0;
+        virtual quint64 Id(size_t index) const = 0;
         virtual QByteArray Make(size_t index) const = 0;
     };
     // One item: its number and its bytes, or the maker and index of them.
@@ -84,10 +87,10 @@ public:
     // every level file.
     void Clear();
 
-    // Stores the items (numbers not held now, bytes or a maker given) in
-    // one pack. The call only queues them: their numbers are taken in on
-    // the store's thread.
-    void Store(Items items);
+    // Stores the items and those `made` makes (numbers not held now) in one
+    // pack. The call only queues them: their numbers are taken in on the
+    // store's thread.
+    void Store(Items items, std::shared_ptr<const ItemMaker> made = {});
     void Store(quint64 id, QByteArray bytes);
     // No level holds item `id` any more: its pack goes once no number
     // holds any of the pack's items; not written at all when still queued.
@@ -126,6 +129,7 @@ private:
     struct Job
     {
         Items items;            // to store
+        std::shared_ptr<const ItemMaker> made;  // and those it makes
         quint64 serial = 0;     // which handing in
         QString remove;         // or a pack no item holds, to remove
         int fileKey = 0;        // or the level file whose hash is taken
@@ -182,6 +186,7 @@ private:
     const std::chrono::milliseconds m_linger;
     std::atomic<bool> m_failure{false};
     mutable std::mutex m_mutex;
+
     std::condition_variable m_changed;
     std::deque<Job> m_queue;
     // Every number taken in and not released (nodes stay where they are: a
@@ -196,8 +201,9 @@ private:
     quint64 m_nextFileSerial = 1;
     quint64 m_nextSerial = 1;
     quint64 m_nextPack = 1;
-    qint64 m_stored = 0;
-    qint64 m_dead = 0;
+    // Changed under the lock, read without it (UsedBytes at every level).
+    std::atomic<qint64> m_stored{0};
+    std::atomic<qint64> m_dead{0};
     bool m_busy = false;
     bool m_running = false;
     bool m_stopped = false;
