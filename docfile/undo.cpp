@@ -1042,7 +1042,7 @@ bool UndoHistory::Crear(Document &doc, QString *error)
         KeepWithinBound(level);
     FlushPending();
     TrimMemory(level);
-    DropUnreachable();
+    DropUnreachable(level);
 
     if (failed)
         TellLater(kFailure, why);
@@ -1086,16 +1086,23 @@ void UndoHistory::DropFrom(int level)
         DropLevel(m_levels.rbegin()->first);
 }
 
-void UndoHistory::DropUnreachable()
+void UndoHistory::DropUnreachable(int shown)
 {
-    // The oldest levels that are kept neither way can never be put back;
-    // one that could not be written stays, as the gap it is.
-    while (!m_levels.empty()) {
-        const Level &l = m_levels.begin()->second;
-        if (l.memory || l.held || l.failed)
-            break;
+    // Undo never passes a level kept neither way: the levels below the
+    // newest such level (under the one shown) can never be put back, and
+    // go. That level stays as the gap it is when its file could not be
+    // written (Undo tells of it), and goes too when it only lacked room
+    // (there is then nothing more to undo, as the user was told).
+    int gap = 0;
+    for (auto it = m_levels.begin(); it != m_levels.end() && it->first <= shown; ++it)
+        if (!it->second.memory && !it->second.held)
+            gap = it->first;
+    if (gap == 0)
+        return;
+    while (!m_levels.empty() && m_levels.begin()->first < gap)
+        DropLevel(m_levels.begin()->first);
+    if (!m_levels.empty() && m_levels.begin()->first == gap && !m_levels.begin()->second.failed)
         m_levels.erase(m_levels.begin());
-    }
 }
 
 qint64 UndoHistory::UsedBytes() const
@@ -1482,7 +1489,7 @@ void UndoHistory::Stop()
         if (!l.second.held)
             l.second.records.clear();
     }
-    DropUnreachable();
+    DropUnreachable(std::numeric_limits<int>::max());
     // The diagram as last taken holds its pictures too.
     CurrentCount(0);
     TrimMemory(0);
@@ -1529,8 +1536,9 @@ void UndoHistory::ShowWhenFree(int kind, const QString &why)
     if (kind == kRoom) {
         m_roomTold = true;
         m_roomWaiting = false;
+        // The levels in memory, the one shown among them.
         text = modIdioma::LeerMensaje(QStringLiteral("undoroom"))
-                   .replace(QLatin1String("%1"), QString::number(m_options.memoryLevels));
+                   .replace(QLatin1String("%1"), QString::number(std::max(1, m_options.memoryLevels - 1)));
     } else {
         m_told = true;
         text = modIdioma::LeerMensaje(QStringLiteral("undofail")).replace(QLatin1String("%1"), m_folder);

@@ -174,7 +174,7 @@ private:
     void ForgetStored(int level, Level &l);
     void DropLevel(int level);
     void DropFrom(int level);
-    void DropUnreachable();
+    void DropUnreachable(int shown);
     // Removes every level file of the folder.
     void RemoveLevelFiles();
     void KeepWithinBound(int newest);

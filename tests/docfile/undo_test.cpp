@@ -432,7 +432,7 @@ TEST_F(UndoTest, TheBoundDropsTheOldestLevels)
     EXPECT_TRUE(notices.texts.isEmpty());
     notices.Settle();
     ASSERT_EQ(notices.texts.size(), 1);
-    EXPECT_EQ(notices.texts[0], modIdioma::LeerMensaje("undoroom").replace("%1", "2"));
+    EXPECT_EQ(notices.texts[0], modIdioma::LeerMensaje("undoroom").replace("%1", "1"));
     // The next level, without that picture, fits again.
     doc.MutableBox(1).PicArray = QByteArray(1000, 's');
     ASSERT_TRUE(undo().Crear(doc));
