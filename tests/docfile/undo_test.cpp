@@ -1,5 +1,7 @@
 #include "docfile/undo.h"
 
+#include "docfile/box_record.h"
+#include "docfile/undo_pictures.h"
 #include "docfile/undo_writer.h"
 #include "model/modmisc.h"
 #include "model/idioma.h"
@@ -202,6 +204,19 @@ TEST_F(UndoTest, ALevelRestoresWhatGuardarEsquemaWrote)
              ASSERT_TRUE(w.undo().Crear(d));
          },
          3},
+        {"box 0 without a picture in use at a level, with one now",
+         [&](Document &d, FakeWindow &w) {
+             BoxData &b = d.MutableBox(0);
+             if (n++ % 2 == 0) {
+                 // As a deletion leaves it: the bytes stay, unused.
+                 b.UsePicture = false;
+             } else {
+                 b.UsePicture = true;
+                 b.PicArray = QByteArray(20 * 1024, char('k' + n));
+             }
+             ASSERT_TRUE(w.undo().Crear(d));
+         },
+         4},
         {"a document opened over another",
          [&](Document &d, FakeWindow &w) {
              if (n++ == 1)
@@ -278,6 +293,48 @@ TEST_F(UndoTest, PicturesAreStoredOnceForEveryLevel)
     EXPECT_LT(undo().Store().StoredBytes(), 64 * 1024);
     EXPECT_EQ(StoreFiles(undo()), 1);
     EXPECT_LT(undo().UsedBytes(), 64 * 1024);
+}
+
+// The folder's share of its disk: a tenth of the disk and a quarter of
+// what is free (its own bytes counted as free); a small disk gets a small
+// share, never nothing while anything is free.
+TEST(UndoBound, ASmallDiskGetsASmallShare)
+{
+    constexpr qint64 MB = 1024 * 1024;
+    struct Case
+    {
+        qint64 disk, free, used, bound;
+    };
+    for (const Case &c : std::vector<Case>{
+             {900 * MB, 850 * MB, 0, 90 * MB},
+             {900 * MB, 100 * MB, 0, 25 * MB},
+             {900 * MB, 100 * MB, 40 * MB, 35 * MB},
+             {20 * MB, 19 * MB, 0, 2 * MB},
+             {1000 * 1024 * MB, 500 * 1024 * MB, 0, 100 * 1024 * MB},
+             {1000 * 1024 * MB, 2 * 1024 * MB, 0, 512 * MB},
+             {20 * MB, 0, 0, 0},
+             {0, 0, 0, 0},
+         }) {
+        EXPECT_EQ(UndoFolderBound(c.disk, c.free, c.used), c.bound) << c.disk << " " << c.free << " " << c.used;
+    }
+}
+
+// The undo store makes each record itself: the same bytes as the box
+// record's container gives.
+TEST(UndoRecords, ARecordWrittenStraightIsTheContainersRecord)
+{
+    std::vector<BoxData> boxes = {BoxData(), BoxData::DesignBox0()};
+    for (int i = 0; i < 4; ++i)
+        boxes.push_back(RichBox(i));
+    boxes.back().Caption = QString(3000, QChar(0x4E2D));
+    boxes.back().Storage.clear();
+    for (const BoxData &box : boxes) {
+        const QByteArray picture = LevelPictureRef(42, box.PicArray.size());
+        BoxData with = box;
+        if (with.UsePicture)
+            with.PicArray = picture;
+        EXPECT_EQ(BoxRecordWithPicture(box, picture), CopyProp(with, false)) << box.Caption.left(20).toStdString();
+    }
 }
 
 TEST_F(UndoTest, UndoStepsBackToLevelOne)
