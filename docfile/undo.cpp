@@ -182,6 +182,10 @@ struct UndoHistory::Current
     std::vector<quint64> changes;     // each box's Document::BoxChange when taken (0: look again)
     std::vector<std::shared_ptr<RecordChunk>> records;
     std::vector<std::shared_ptr<SnapChunk>> snaps;
+    // Whether each chunk is this one's own, made since the last level: any
+    // other may be shared (with levels, with the store's thread) and is
+    // copied before it changes.
+    std::vector<char> own;
     std::unordered_map<quint64, int> pictures;  // picture -> boxes that show it
     qint64 bytes = 0;                            // its records' and pictures' in the store
     // What the level being recorded made.
@@ -766,14 +770,14 @@ void UndoHistory::SetCurrentRecord(int index, quint64 record, std::shared_ptr<co
     Current &c = *m_cur;
     const size_t chunk = size_t(index / kChunk);
     const size_t at = size_t(index % kChunk);
-    // A chunk a level shares is copied first.
-    if (c.records[chunk].use_count() > 1) {
+    // A chunk that may be shared is copied first.
+    if (!c.own[chunk]) {
         auto copy = std::make_shared<RecordChunk>(*c.records[chunk]);
         copy->levelHolds = 0;
         c.records[chunk] = std::move(copy);
-    }
-    if (c.snaps[chunk].use_count() > 1)
         c.snaps[chunk] = std::make_shared<SnapChunk>(*c.snaps[chunk]);
+        c.own[chunk] = 1;
+    }
     const quint64 old = c.records[chunk]->ids[at];
     c.records[chunk]->ids[at] = record;
     c.snaps[chunk]->boxes[at] = std::move(snap);
@@ -809,11 +813,13 @@ void UndoHistory::CurrentCount(int count)
     const size_t chunks = size_t((count + kChunk - 1) / kChunk);
     c.records.resize(chunks);
     c.snaps.resize(chunks);
+    c.own.resize(chunks, 0);
     for (size_t k = 0; k < chunks; ++k) {
-        if (!c.records[k])
+        if (!c.records[k]) {
             c.records[k] = std::make_shared<RecordChunk>();
-        if (!c.snaps[k])
             c.snaps[k] = std::make_shared<SnapChunk>();
+            c.own[k] = 1;
+        }
     }
     c.changes.resize(size_t(count), 0);
     c.count = count;
@@ -842,8 +848,14 @@ void UndoHistory::TakeCurrent(const Document &doc)
         if (changed.empty())
             continue;
         // A chunk whose every box changed is made anew rather than copied.
-        if (int(changed.size()) == last - first && c.snaps[size_t(first / kChunk)].use_count() > 1)
-            c.snaps[size_t(first / kChunk)] = std::make_shared<SnapChunk>();
+        const size_t chunk = size_t(first / kChunk);
+        if (int(changed.size()) == last - first && !c.own[chunk]) {
+            auto copy = std::make_shared<RecordChunk>(*c.records[chunk]);
+            copy->levelHolds = 0;
+            c.records[chunk] = std::move(copy);
+            c.snaps[chunk] = std::make_shared<SnapChunk>();
+            c.own[chunk] = 1;
+        }
         // The chunk's new boxes are kept together, in one allocation.
         auto block = std::make_shared<std::vector<BoxData>>();
         block->reserve(changed.size());
@@ -992,6 +1004,8 @@ bool UndoHistory::Crear(Document &doc, QString *error)
     Level l;
     l.count = m_cur->count;
     l.records = m_cur->records;
+    // Shared from here on: the next change copies them.
+    std::fill(m_cur->own.begin(), m_cur->own.end(), char(0));
     {
         auto m = std::make_shared<Memory>();
         m->settings = m_head->settings;
@@ -1409,6 +1423,7 @@ void UndoHistory::AdoptLevel(const Document &doc, const Level &l)
         if (!renumbered) {
             c.records[chunk] = l.records[chunk];
             c.snaps[chunk] = m.snaps[chunk];
+            c.own[chunk] = 0;
         }
     }
     for (int i = 0; i < l.count; ++i)
