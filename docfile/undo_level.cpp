@@ -1,0 +1,614 @@
+// The undo history, box by box: the diagram taken for a level (only the
+// boxes whose change number moved are looked at, only those whose record
+// changed are kept anew), the store's items it holds and hands over, and
+// the level's file put together from the entries as they are.
+#include "docfile/undo_parts.h"
+
+#include "docfile/box_record.h"
+#include "docfile/undo_pictures.h"
+#include "docfile/undo_writer.h"
+#include "model/write_failure_text.h"
+#include "platform/byte_buffers.h"
+#include "platform/whole_file.h"
+
+#include <QTimer>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace rf {
+
+namespace {
+
+constexpr int kChunk = kUndoChunk;
+
+QVariant Int16(int v)
+{
+    return QVariant::fromValue<qint16>(qint16(v));
+}
+
+// A box's entry in a level file: "box" and its index, naming a reference
+// to its record, as PropertyBag::EncodedEntry encodes it, written at `out`
+// (BoxEntrySize bytes).
+qsizetype BoxEntrySize(int index)
+{
+    int digits = 1;
+    for (int v = index; v >= 10; v /= 10)
+        ++digits;
+    return 4 + 2 * (3 + digits) + 1 + 4 + kLevelPictureRefSize;
+}
+
+char *PutBoxEntry(char *out, int index, quint64 record)
+{
+    char digits[12];
+    int n = 0;
+    for (int v = index;; v /= 10) {
+        digits[n++] = char('0' + v % 10);
+        if (v < 10)
+            break;
+    }
+    qToLittleEndian<quint32>(quint32(3 + n), out);
+    out += 4;
+    for (char c : {'b', 'o', 'x'}) {
+        *out++ = c;
+        *out++ = 0;
+    }
+    while (n > 0) {
+        *out++ = digits[--n];
+        *out++ = 0;
+    }
+    *out++ = char(9);  // a byte array
+    qToLittleEndian<quint32>(quint32(kLevelPictureRefSize), out);
+    out += 4;
+    PutLevelPictureRef(out, record, 0);
+    return out + kLevelPictureRefSize;
+}
+
+// Whether PutBoxEntry writes what the container's own encoding gives (it
+// is used only then; otherwise each entry is encoded the container's way).
+bool BoxEntriesAsContainer()
+{
+    static const bool same = [] {
+        for (const int index : {0, 7, 10, 12345}) {
+            const QByteArray want = PropertyBag::EncodedEntry(QStringLiteral("box") + QString::number(index),
+                                                              QVariant(LevelPictureRef(0x0102030405060708ULL, 0)));
+            QByteArray got(BoxEntrySize(index), Qt::Uninitialized);
+            if (PutBoxEntry(got.data(), index, 0x0102030405060708ULL) != got.data() + got.size() || got != want)
+                return false;
+        }
+        return true;
+    }();
+    return same;
+}
+
+// A link's entry, "bind" and its index naming the link's text, as
+// PropertyBag::EncodedEntry encodes it.
+QByteArray LinkEntry(int index, const QString &link)
+{
+    static const bool direct = [] {
+        return PropertyBag::EncodedEntry(QStringLiteral("bind12"), QStringLiteral("3,4\u00f1"))
+               == [] {
+                      QByteArray out;
+                      const QString name = QStringLiteral("bind12");
+                      const QString text = QStringLiteral("3,4\u00f1");
+                      char head[4];
+                      qToLittleEndian<quint32>(quint32(name.size()), head);
+                      out.append(head, 4);
+                      for (const QChar c : name) {
+                          char u[2];
+                          qToLittleEndian<quint16>(c.unicode(), u);
+                          out.append(u, 2);
+                      }
+                      out.append(char(8));
+                      qToLittleEndian<quint32>(quint32(text.size()), head);
+                      out.append(head, 4);
+                      for (const QChar c : text) {
+                          char u[2];
+                          qToLittleEndian<quint16>(c.unicode(), u);
+                          out.append(u, 2);
+                      }
+                      return out;
+                  }();
+    }();
+    if (!direct)
+        return PropertyBag::EncodedEntry(QStringLiteral("bind") + QString::number(index), link);
+    char digits[12];
+    int n = 0;
+    for (int v = index;; v /= 10) {
+        digits[n++] = char('0' + v % 10);
+        if (v < 10)
+            break;
+    }
+    QByteArray out(4 + 2 * (4 + n) + 1 + 4 + 2 * link.size(), Qt::Uninitialized);
+    char *p = out.data();
+    qToLittleEndian<quint32>(quint32(4 + n), p);
+    p += 4;
+    for (const char c : {'b', 'i', 'n', 'd'}) {
+        *p++ = c;
+        *p++ = 0;
+    }
+    while (n > 0) {
+        *p++ = digits[--n];
+        *p++ = 0;
+    }
+    *p++ = char(8);  // text
+    qToLittleEndian<quint32>(quint32(link.size()), p);
+    p += 4;
+    for (const QChar c : link) {
+        qToLittleEndian<quint16>(c.unicode(), p);
+        p += 2;
+    }
+    return out;
+}
+
+}  // namespace
+
+qint64 UndoRecordEstimate(const BoxData &b)
+{
+    const qint64 texts = b.Caption.size() + b.FontName.size() + b.Tag.size() + b.ToolTipText.size()
+                         + b.Hyperlink.size() + (b.UsePicture ? b.PictureName.size() : 0);
+    return 640 + 2 * texts + 96 * b.Storage.size();
+}
+
+// Writes a level file at `path` in place, at once: a level's name is free
+// (the level it held was dropped) or its file is ours, and no one reads it
+// while it is written (a reader checks it against what was written anyway).
+// Only a regular file is written: anything else at the name is refused
+// without waiting.
+bool WriteUndoLevelFile(const QString &path, const QByteArray &bytes, WriteError *error)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+    const auto fail = [&](int code) {
+        error->failure = WriteFailure::System;
+        error->systemText = QString::fromLocal8Bit(std::strerror(code));
+        return false;
+    };
+    if (fd < 0) {
+        if (errno == EISDIR || errno == ENXIO || errno == ELOOP) {
+            error->failure = WriteFailure::NotRegular;
+            return false;
+        }
+        return fail(errno);
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        error->failure = WriteFailure::NotRegular;
+        return false;
+    }
+    const bool written = WriteToDescriptor(fd, bytes);
+    const int code = errno;
+    if (::close(fd) != 0 || !written) {
+        ::unlink(name.constData());
+        return fail(written ? errno : code);
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- the store's items
+
+quint64 UndoHistory::PictureId(const QByteArray &bytes)
+{
+    if (OwnsBuffer(bytes)) {
+        const auto it = m_byBuffer.find(bytes.constData());
+        if (it != m_byBuffer.end() && it->second.buffer.size() == bytes.size())
+            return it->second.id;
+    }
+    // A buffer met for the first time (a view of bytes held elsewhere is
+    // copied into one of its own).
+    const QByteArray held = OwnsBuffer(bytes) ? bytes : QByteArray(bytes.constData(), bytes.size());
+    Item item;
+    item.isPicture = true;
+    item.size = held.size();
+    const quint64 id = m_items->Add(item);
+    m_byBuffer[held.constData()] = Picture{held, id};
+    m_byId[id] = held.constData();
+    m_cur->newPictures.push_back(id);
+    return id;
+}
+
+void UndoHistory::KeepBox(BoxData &kept)
+{
+    if (kept.UsePicture && !kept.PicArray.isEmpty()) {
+        // The picture as the history holds it (a view of bytes held
+        // elsewhere becomes a buffer of its own).
+        const quint64 picture = PictureId(kept.PicArray);
+        kept.PicArray = m_byBuffer.at(m_byId.at(picture)).buffer;
+    } else {
+        // A record of a box without a picture in use carries none.
+        kept.PicArray = QByteArray();
+    }
+}
+
+quint64 UndoHistory::NewRecord(const BoxData &kept, int index)
+{
+    Item item;
+    item.size = UndoRecordEstimate(kept);
+    item.index = index;
+    if (kept.UsePicture && !kept.PicArray.isEmpty()) {
+        item.picture = PictureId(kept.PicArray);
+        ++m_items->At(item.picture).users;
+    }
+    ++m_cur->made;
+    return m_items->Add(item);
+}
+
+void UndoHistory::ForgetItemIfUnused(quint64 id)
+{
+    Item *found = m_items->Find(id);
+    if (!found)
+        return;
+    Item &item = *found;
+    if (item.holders > 0)
+        return;
+    if (item.isPicture) {
+        if (item.users > 0)
+            return;
+        const auto at = m_byId.find(id);
+        if (at != m_byId.end()) {
+            m_byBuffer.erase(at->second);
+            m_byId.erase(at);
+        }
+        m_items->Erase(id);
+        return;
+    }
+    if (item.index >= 0)
+        return;
+    const quint64 picture = item.picture;
+    m_items->Erase(id);
+    if (picture != 0) {
+        --m_items->At(picture).users;
+        ForgetItemIfUnused(picture);
+    }
+}
+
+void UndoHistory::HoldPicture(quint64 id, int sign)
+{
+    Item &item = m_items->At(id);
+    item.holders += sign;
+    if (sign > 0 && item.holders == 1) {
+        m_storeBytes += item.size;
+        if (!item.pending) {
+            item.pending = true;
+            m_pending.push_back(id);
+        }
+    } else if (sign < 0 && item.holders == 0) {
+        m_storeBytes -= item.size;
+        if (!item.pending)
+            m_writer->Release(id);
+        ForgetItemIfUnused(id);
+    }
+}
+
+void UndoHistory::HoldRecord(quint64 id, int sign)
+{
+    Item *found = m_items->Find(id);
+    if (!found)
+        return;
+    Item &item = *found;
+    item.holders += sign;
+    const quint64 picture = item.picture;
+    if (sign > 0 && item.holders == 1) {
+        m_storeBytes += item.size;
+        if (!item.pending) {
+            item.pending = true;
+            m_pending.push_back(id);
+        }
+        if (picture != 0)
+            HoldPicture(picture, +1);
+    } else if (sign < 0 && item.holders == 0) {
+        m_storeBytes -= item.size;
+        if (!item.pending)
+            m_writer->Release(id);
+        ForgetItemIfUnused(id);
+        if (picture != 0)
+            HoldPicture(picture, -1);
+    }
+}
+
+void UndoHistory::HoldLevel(Level &l, int sign)
+{
+    for (const std::shared_ptr<RecordChunk> &chunk : l.records) {
+        if (sign > 0 && chunk->levelHolds++ > 0)
+            continue;
+        if (sign < 0 && --chunk->levelHolds > 0)
+            continue;
+        for (quint64 id : chunk->ids)
+            if (id != 0)
+                HoldRecord(id, sign);
+    }
+}
+
+// The box records a level hands to the store, made on the store's thread
+// from the boxes as recorded (their chunks held, which nothing changes any
+// more), each picture a reference.
+class UndoHistory::RecordMaker final : public UndoStoreWriter::ItemMaker
+{
+public:
+    struct Record
+    {
+        quint64 id = 0;
+        quint32 chunk = 0;  // in `chunks`
+        quint32 at = 0;     // in the chunk
+        quint64 picture = 0;
+        qint64 pictureSize = 0;
+    };
+    std::vector<std::shared_ptr<SnapChunk>> chunks;
+    std::vector<Record> records;
+
+    size_t Count() const override { return records.size(); }
+    quint64 Id(size_t index) const override { return records[index].id; }
+    QByteArray Make(size_t index) const override
+    {
+        const Record &r = records[index];
+        const BoxData &box = *chunks[r.chunk]->boxes[r.at];
+        if (r.picture == 0)
+            return BoxRecordWithPicture(box, QByteArray());
+        return BoxRecordWithPicture(box, LevelPictureRef(r.picture, r.pictureSize));
+    }
+};
+
+void UndoHistory::FlushPending()
+{
+    UndoStoreWriter::Items items;
+    auto maker = std::make_shared<RecordMaker>();
+    maker->records.reserve(m_pending.size());
+    const SnapChunk *last = nullptr;
+    for (quint64 id : m_pending) {
+        Item *found = m_items->Find(id);
+        if (!found)
+            continue;
+        Item &item = *found;
+        item.pending = false;
+        if (item.holders <= 0)
+            continue;
+        if (item.isPicture) {
+            const auto at = m_byId.find(id);
+            if (at == m_byId.end())
+                continue;  // no bytes to store: the levels holding it are gaps
+            items.push_back(UndoStoreWriter::Item{id, m_byBuffer.at(at->second).buffer, nullptr, 0});
+            continue;
+        }
+        if (item.index < 0 || item.index >= m_cur->count)
+            continue;
+        // Made on the store's thread from the box as recorded.
+        const std::shared_ptr<SnapChunk> &chunk = m_cur->snaps[size_t(item.index / kChunk)];
+        if (chunk.get() != last) {
+            maker->chunks.push_back(chunk);
+            last = chunk.get();
+        }
+        RecordMaker::Record r;
+        r.id = id;
+        r.chunk = quint32(maker->chunks.size() - 1);
+        r.at = quint32(item.index % kChunk);
+        r.picture = item.picture;
+        r.pictureSize = item.picture != 0 ? m_items->At(item.picture).size : 0;
+        maker->records.push_back(r);
+    }
+    m_pending.clear();
+    if (items.empty() && maker->records.empty())
+        return;
+    m_writer->Store(std::move(items), maker->records.empty() ? nullptr : maker);
+    if (!m_watch->isActive())
+        m_watch->start();
+}
+
+// ---------------------------------------------------------------- the diagram box by box
+
+void UndoHistory::SetCurrentRecord(int index, quint64 record, std::shared_ptr<const BoxData> snap)
+{
+    Current &c = *m_cur;
+    const size_t chunk = size_t(index / kChunk);
+    const size_t at = size_t(index % kChunk);
+    // A chunk that may be shared is copied first.
+    if (!c.own[chunk]) {
+        auto copy = std::make_shared<RecordChunk>(*c.records[chunk]);
+        copy->levelHolds = 0;
+        c.records[chunk] = std::move(copy);
+        c.snaps[chunk] = std::make_shared<SnapChunk>(*c.snaps[chunk]);
+        c.own[chunk] = 1;
+    }
+    const quint64 old = c.records[chunk]->ids[at];
+    c.records[chunk]->ids[at] = record;
+    c.snaps[chunk]->boxes[at] = std::move(snap);
+    if (old == record)
+        return;
+    if (old != 0) {
+        Item &item = m_items->At(old);
+        item.index = -1;
+        c.bytes -= item.size;
+        if (item.picture != 0) {
+            const auto shown = c.pictures.find(item.picture);
+            if (shown != c.pictures.end() && --shown->second == 0) {
+                c.bytes -= m_items->At(item.picture).size;
+                c.pictures.erase(shown);
+            }
+        }
+        ForgetItemIfUnused(old);
+    }
+    if (record != 0) {
+        Item &item = m_items->At(record);
+        item.index = index;
+        c.bytes += item.size;
+        if (item.picture != 0 && c.pictures[item.picture]++ == 0)
+            c.bytes += m_items->At(item.picture).size;
+    }
+}
+
+void UndoHistory::CurrentCount(int count)
+{
+    Current &c = *m_cur;
+    for (int i = c.count - 1; i >= count; --i)
+        SetCurrentRecord(i, 0, nullptr);
+    const size_t chunks = size_t((count + kChunk - 1) / kChunk);
+    c.records.resize(chunks);
+    c.snaps.resize(chunks);
+    c.own.resize(chunks, 0);
+    for (size_t k = 0; k < chunks; ++k) {
+        if (!c.records[k]) {
+            c.records[k] = std::make_shared<RecordChunk>();
+            c.snaps[k] = std::make_shared<SnapChunk>();
+            c.own[k] = 1;
+        }
+    }
+    c.changes.resize(size_t(count), 0);
+    c.count = count;
+}
+
+void UndoHistory::TakeCurrent(const Document &doc)
+{
+    Current &c = *m_cur;
+    c.made = 0;
+    c.newPictures.clear();
+    CurrentCount(doc.Count());
+    std::vector<int> changed;
+    for (int first = 0; first < c.count; first += kChunk) {
+        const int last = std::min(c.count, first + kChunk);
+        changed.clear();
+        for (int i = first; i < last; ++i) {
+            // Unchanged since it was taken: nothing to look at.
+            const quint64 change = doc.BoxChange(i);
+            if (c.changes[size_t(i)] == change)
+                continue;
+            c.changes[size_t(i)] = change;
+            const std::shared_ptr<const BoxData> &kept = c.Snap(i);
+            if (!kept || c.Record(i) == 0 || !SameRecordFields(doc.Box(i), *kept))
+                changed.push_back(i);
+        }
+        if (changed.empty())
+            continue;
+        // A chunk whose every box changed is made anew rather than copied.
+        const size_t chunk = size_t(first / kChunk);
+        if (int(changed.size()) == last - first && !c.own[chunk]) {
+            auto copy = std::make_shared<RecordChunk>(*c.records[chunk]);
+            copy->levelHolds = 0;
+            c.records[chunk] = std::move(copy);
+            c.snaps[chunk] = std::make_shared<SnapChunk>();
+            c.own[chunk] = 1;
+        }
+        // The chunk's new boxes are kept together, in one allocation.
+        auto block = std::make_shared<std::vector<BoxData>>();
+        block->reserve(changed.size());
+        for (const int i : changed) {
+            block->push_back(doc.Box(i));
+            BoxData &kept = block->back();
+            KeepBox(kept);
+            const quint64 record = NewRecord(kept, i);
+            SetCurrentRecord(i, record, std::shared_ptr<const BoxData>(block, &kept));
+        }
+    }
+}
+
+QByteArray UndoHistory::LevelFileBytes(const Document &doc, QString *error)
+{
+    Head &h = *m_head;
+    const Current &c = *m_cur;
+    if (doc.ListCount() - 1 > std::numeric_limits<qint16>::max()
+        || doc.UBound() > std::numeric_limits<qint16>::max()) {
+        if (error)
+            *error = QStringLiteral("The diagram has more boxes or links than a document can hold.");
+        return {};
+    }
+    if (!h.settingsValid || h.width != doc.ContWidth() || h.height != doc.ContHeight()) {
+        // The entries before the links, from a diagram of one box with the
+        // same settings and page (no background picture's bytes: the
+        // loader never reads them from a level).
+        DiagramSource one;
+        static_cast<DocumentSettings &>(one.doc) = *h.settings;
+        one.doc.SetContSize(doc.ContWidth(), doc.ContHeight());
+        PropertyBag bag;
+        if (!DiagramBagWithoutBoxes(one, &bag, error))
+            return {};
+        const QByteArray counts =
+            PropertyBag::EncodedEntry(QStringLiteral("bindcount"), Int16(-1))
+            + PropertyBag::EncodedEntry(QStringLiteral("boxcount"), Int16(0));
+        QByteArray entries = bag.Contents().mid(PropertyBag::ContentsOpeningSize());
+        if (!entries.endsWith(counts) || bag.Count() < 2) {
+            if (error)
+                *error = QStringLiteral("The settings of the undo level could not be made.");
+            return {};
+        }
+        entries.chop(counts.size());
+        h.settingsEntries = entries;
+        h.settingsCount = quint32(bag.Count() - 2);
+        h.width = doc.ContWidth();
+        h.height = doc.ContHeight();
+        h.settingsValid = true;
+    }
+    if (!h.linksValid || h.lista != doc.lista()) {
+        // Each link's entry is made again only where the link changed.
+        const QStringList &now = doc.lista();
+        std::vector<QByteArray> entries(size_t(now.size()));
+        qsizetype size = 0;
+        for (qsizetype i = 0; i < now.size(); ++i) {
+            const size_t k = size_t(i);
+            if (h.linksValid && i < h.lista.size() && h.lista.at(i) == now.at(i))
+                entries[k] = std::move(h.linkEntries[k]);
+            else
+                entries[k] = LinkEntry(int(i), now.at(i));
+            size += entries[k].size();
+        }
+        h.links.clear();
+        h.links.reserve(size);
+        for (const QByteArray &e : entries)
+            h.links += e;
+        h.linkEntries = std::move(entries);
+        h.lista = now;
+        h.linksValid = true;
+    }
+    const QByteArray bindcount = PropertyBag::EncodedEntry(QStringLiteral("bindcount"), Int16(doc.ListCount() - 1));
+    const QByteArray boxcount = PropertyBag::EncodedEntry(QStringLiteral("boxcount"), Int16(doc.UBound()));
+    // The whole file in one buffer: the magic line, the frame, the opening,
+    // the entries before the boxes as kept, each box's entry written here.
+    const bool fast = BoxEntriesAsContainer();
+    std::vector<QByteArray> slow;
+    qsizetype boxes = 0;
+    for (int i = 0; i < c.count; ++i) {
+        if (fast) {
+            boxes += BoxEntrySize(i);
+        } else {
+            slow.push_back(PropertyBag::EncodedEntry(QStringLiteral("box") + QString::number(i),
+                                                     QVariant(LevelPictureRef(c.Record(i), 0))));
+            boxes += slow.back().size();
+        }
+    }
+    const qsizetype contents = PropertyBag::ContentsOpeningSize() + h.settingsEntries.size() + bindcount.size()
+                               + h.links.size() + boxcount.size() + boxes;
+    const qsizetype magic = qsizetype(sizeof kDiagramMagic) - 1;
+    QByteArray file(magic + 2 + 4 + contents, Qt::Uninitialized);
+    char *p = file.data();
+    const auto put = [&p](const QByteArray &bytes) {
+        std::memcpy(p, bytes.constData(), size_t(bytes.size()));
+        p += bytes.size();
+    };
+    std::memcpy(p, kDiagramMagic, size_t(magic));
+    p += magic;
+    *p++ = '\r';
+    *p++ = '\n';
+    qToLittleEndian<quint32>(quint32(contents), p);
+    p += 4;
+    put(PropertyBag::ContentsOpening(h.settingsCount + 2 + quint32(doc.ListCount()) + quint32(c.count)));
+    put(h.settingsEntries);
+    put(bindcount);
+    put(h.links);
+    put(boxcount);
+    if (fast) {
+        for (int i = 0; i < c.count; ++i)
+            p = PutBoxEntry(p, i, c.Record(i));
+    } else {
+        for (const QByteArray &e : slow)
+            put(e);
+    }
+    Q_ASSERT(p == file.data() + file.size());
+    return file;
+}
+
+}  // namespace rf
