@@ -146,28 +146,37 @@ private:
     struct SnapChunk;
     struct Memory;
     struct Level;
-    struct Item;
-    class ItemTable;
+    struct Version;
+    struct PictureItem;
     struct Current;
     struct Head;
     struct Picture;
     class LevelBoxes;
     class RecordMaker;
 
-    // -- recording
+    // -- recording: the diagram box by box (undo_level.cpp)
     void TakeCurrent(const Document &doc);
-    void SetCurrentRecord(int index, quint64 record, std::shared_ptr<const BoxData> snap);
+    // The records of chunk `chunk` at the places of `boxes` made anew, as
+    // one version, from those boxes as kept.
+    void NewVersion(size_t chunk, const std::vector<std::pair<int, std::shared_ptr<const BoxData>>> &boxes);
+    // Place `index` of the diagram taken names no record any more.
+    void LeavePlace(int index);
+    // Place `index` names `record` (its version known), of `picture`.
+    void TakePlace(int index, quint64 record, quint64 picture);
+    void OwnChunk(size_t chunk);
+    // The versions a chunk's records are of and its pictures, each once.
+    static void NameVersions(RecordChunk &chunk);
     void CurrentCount(int count);
     // A box as a level keeps it: its picture in use as the history holds
-    // it, no picture bytes otherwise.
-    void KeepBox(BoxData &kept);
-    quint64 NewRecord(const BoxData &kept, int index);
+    // it (its number returned), no picture bytes otherwise (0 returned).
+    quint64 KeepBox(BoxData &kept);
     quint64 PictureId(const QByteArray &bytes);
     QByteArray LevelFileBytes(const Document &doc, QString *error);
     void HoldLevel(Level &l, int sign);
-    void HoldRecord(quint64 id, int sign);
+    void HoldVersion(quint64 version, int sign);
     void HoldPicture(quint64 id, int sign);
-    void ForgetItemIfUnused(quint64 id);
+    void ForgetVersionIfUnused(quint64 version);
+    void ForgetPictureIfUnused(quint64 id);
     void FlushPending();
     // Removes the level's file and lets go of the store's items it holds;
     // its diagram kept in memory stays.
@@ -204,8 +213,13 @@ private:
 
     std::map<int, Level> m_levels;
     qint64 m_levelBytes = 0;
-    // The store's items (box records and pictures) by number.
-    std::unique_ptr<ItemTable> m_items;
+    // The store's items: a level's new box records of one chunk, a version,
+    // by its number; pictures by theirs. A record's number is its
+    // version's and its place in the chunk.
+    std::unordered_map<quint64, Version> m_versions;
+    std::unordered_map<quint64, PictureItem> m_pictureItems;
+    quint64 m_nextVersion = 1;
+    quint64 m_nextPicture = 1;
     qint64 m_storeBytes = 0;
     // Pictures by buffer: each buffer met gets a number, the buffer held so
     // that its address names no other bytes while the number is in use.
@@ -214,9 +228,14 @@ private:
     // The diagram as the last level recorded or put back holds it.
     std::unique_ptr<Current> m_cur;
     std::unique_ptr<Head> m_head;
-    // Items newly held by the level being recorded, handed to the store
-    // together once the level is kept.
-    std::vector<quint64> m_pending;
+    // Versions and pictures newly held by the level being recorded, handed
+    // to the store together once the level is kept.
+    std::vector<quint64> m_pendingVersions;
+    std::vector<quint64> m_pendingPictures;
+    // Each box's name in the level files, as encoded: box i's from
+    // m_boxNameAt[i] to m_boxNameAt[i + 1].
+    QByteArray m_boxNames;
+    std::vector<qsizetype> m_boxNameAt;
     // What telling has done: a failed write per document (by its name), a
     // disk too small once.
     bool m_told = false;

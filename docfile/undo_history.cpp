@@ -117,7 +117,7 @@ qint64 UndoFolderBound(qint64 diskBytes, qint64 freeBytes, qint64 usedBytes)
 }
 
 UndoHistory::UndoHistory(UndoOptions options)
-    : m_options(std::move(options)), m_context(std::make_unique<QObject>()), m_items(std::make_unique<ItemTable>()), m_cur(std::make_unique<Current>()),
+    : m_options(std::move(options)), m_context(std::make_unique<QObject>()), m_cur(std::make_unique<Current>()),
       m_head(std::make_unique<Head>())
 {
     m_folder = m_options.folder.isEmpty() ? NewFolder() : m_options.folder;
@@ -374,8 +374,9 @@ void UndoHistory::TrimMemory(int shown)
             for (quint64 p : l.memory->newPictures) {
                 if (m_cur->pictures.count(p) || !counted.insert(p).second)
                     continue;
-                if (const Item *item = m_items->Find(p))
-                    bytes += item->size;
+                const auto item = m_pictureItems.find(p);
+                if (item != m_pictureItems.end())
+                    bytes += item->second.size;
             }
             keep = kept == 0 || bytes <= m_options.memoryBytes;
         }
@@ -399,12 +400,6 @@ int UndoHistory::LevelsInMemory() const
     return int(std::count_if(m_levels.begin(), m_levels.end(), [](const auto &l) { return bool(l.second.memory); }));
 }
 
-// ---------------------------------------------------------------- putting back
-
-namespace {
-
-}  // namespace
-
 void UndoHistory::Borrar(Document &doc)
 {
     doc.NivelUndo = 0;
@@ -413,9 +408,11 @@ void UndoHistory::Borrar(Document &doc)
     m_cur = std::make_unique<Current>();
     m_byBuffer.clear();
     m_byId.clear();
-    m_items->Clear();
+    m_versions.clear();
+    m_pictureItems.clear();
     m_storeBytes = 0;
-    m_pending.clear();
+    m_pendingVersions.clear();
+    m_pendingPictures.clear();
     *m_head = Head();
     m_told = false;
     // Nothing is left writing into the folder while it is cleared.

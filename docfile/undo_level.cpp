@@ -205,112 +205,104 @@ quint64 UndoHistory::PictureId(const QByteArray &bytes)
     // A buffer met for the first time (a view of bytes held elsewhere is
     // copied into one of its own).
     const QByteArray held = OwnsBuffer(bytes) ? bytes : QByteArray(bytes.constData(), bytes.size());
-    Item item;
-    item.isPicture = true;
-    item.size = held.size();
-    const quint64 id = m_items->Add(item);
+    const quint64 id = kUndoPictureBit | m_nextPicture++;
+    m_pictureItems[id].size = held.size();
     m_byBuffer[held.constData()] = Picture{held, id};
     m_byId[id] = held.constData();
     m_cur->newPictures.push_back(id);
     return id;
 }
 
-void UndoHistory::KeepBox(BoxData &kept)
+quint64 UndoHistory::KeepBox(BoxData &kept)
 {
     if (kept.UsePicture && !kept.PicArray.isEmpty()) {
         // The picture as the history holds it (a view of bytes held
         // elsewhere becomes a buffer of its own).
         const quint64 picture = PictureId(kept.PicArray);
         kept.PicArray = m_byBuffer.at(m_byId.at(picture)).buffer;
-    } else {
-        // A record of a box without a picture in use carries none.
-        kept.PicArray = QByteArray();
+        return picture;
     }
+    // A record of a box without a picture in use carries none.
+    kept.PicArray = QByteArray();
+    return 0;
 }
 
-quint64 UndoHistory::NewRecord(const BoxData &kept, int index)
+void UndoHistory::ForgetPictureIfUnused(quint64 id)
 {
-    Item item;
-    item.size = UndoRecordEstimate(kept);
-    item.index = index;
-    if (kept.UsePicture && !kept.PicArray.isEmpty()) {
-        item.picture = PictureId(kept.PicArray);
-        ++m_items->At(item.picture).users;
+    const auto it = m_pictureItems.find(id);
+    if (it == m_pictureItems.end() || it->second.holders > 0 || it->second.users > 0)
+        return;
+    const auto at = m_byId.find(id);
+    if (at != m_byId.end()) {
+        m_byBuffer.erase(at->second);
+        m_byId.erase(at);
     }
-    ++m_cur->made;
-    return m_items->Add(item);
+    m_pictureItems.erase(it);
 }
 
-void UndoHistory::ForgetItemIfUnused(quint64 id)
+void UndoHistory::ForgetVersionIfUnused(quint64 version)
 {
-    Item *found = m_items->Find(id);
-    if (!found)
+    const auto it = m_versions.find(version);
+    if (it == m_versions.end() || it->second.holders > 0 || it->second.users > 0)
         return;
-    Item &item = *found;
-    if (item.holders > 0)
-        return;
-    if (item.isPicture) {
-        if (item.users > 0)
-            return;
-        const auto at = m_byId.find(id);
-        if (at != m_byId.end()) {
-            m_byBuffer.erase(at->second);
-            m_byId.erase(at);
+    const std::vector<quint64> pictures = std::move(it->second.pictures);
+    m_versions.erase(it);
+    for (const quint64 p : pictures) {
+        const auto picture = m_pictureItems.find(p);
+        if (picture != m_pictureItems.end()) {
+            --picture->second.users;
+            ForgetPictureIfUnused(p);
         }
-        m_items->Erase(id);
-        return;
-    }
-    if (item.index >= 0)
-        return;
-    const quint64 picture = item.picture;
-    m_items->Erase(id);
-    if (picture != 0) {
-        --m_items->At(picture).users;
-        ForgetItemIfUnused(picture);
     }
 }
 
 void UndoHistory::HoldPicture(quint64 id, int sign)
 {
-    Item &item = m_items->At(id);
+    const auto it = m_pictureItems.find(id);
+    if (it == m_pictureItems.end())
+        return;
+    PictureItem &item = it->second;
     item.holders += sign;
     if (sign > 0 && item.holders == 1) {
         m_storeBytes += item.size;
         if (!item.pending) {
             item.pending = true;
-            m_pending.push_back(id);
+            m_pendingPictures.push_back(id);
         }
     } else if (sign < 0 && item.holders == 0) {
         m_storeBytes -= item.size;
         if (!item.pending)
             m_writer->Release(id);
-        ForgetItemIfUnused(id);
+        ForgetPictureIfUnused(id);
     }
 }
 
-void UndoHistory::HoldRecord(quint64 id, int sign)
+void UndoHistory::HoldVersion(quint64 version, int sign)
 {
-    Item *found = m_items->Find(id);
-    if (!found)
+    const auto it = m_versions.find(version);
+    if (it == m_versions.end())
         return;
-    Item &item = *found;
-    item.holders += sign;
-    const quint64 picture = item.picture;
-    if (sign > 0 && item.holders == 1) {
-        m_storeBytes += item.size;
-        if (!item.pending) {
-            item.pending = true;
-            m_pending.push_back(id);
+    Version &v = it->second;
+    v.holders += sign;
+    if (sign > 0 && v.holders == 1) {
+        m_storeBytes += v.size;
+        if (!v.pending) {
+            v.pending = true;
+            m_pendingVersions.push_back(version);
         }
-        if (picture != 0)
-            HoldPicture(picture, +1);
-    } else if (sign < 0 && item.holders == 0) {
-        m_storeBytes -= item.size;
-        if (!item.pending)
-            m_writer->Release(id);
-        ForgetItemIfUnused(id);
-        if (picture != 0)
-            HoldPicture(picture, -1);
+    } else if (sign < 0 && v.holders == 0) {
+        m_storeBytes -= v.size;
+        // What was handed to the store goes (a version still to be handed
+        // over is simply not).
+        if (v.stored != 0) {
+            std::vector<quint64> ids;
+            for (int k = 0; k < kChunk; ++k)
+                if (v.stored & (quint64(1) << k))
+                    ids.push_back(UndoRecordId(version, k));
+            m_writer->Release(ids);
+            v.stored = 0;
+        }
+        ForgetVersionIfUnused(version);
     }
 }
 
@@ -321,9 +313,10 @@ void UndoHistory::HoldLevel(Level &l, int sign)
             continue;
         if (sign < 0 && --chunk->levelHolds > 0)
             continue;
-        for (quint64 id : chunk->ids)
-            if (id != 0)
-                HoldRecord(id, sign);
+        for (const quint64 version : chunk->versions)
+            HoldVersion(version, sign);
+        for (const quint64 picture : chunk->pictureSet)
+            HoldPicture(picture, sign);
     }
 }
 
@@ -333,15 +326,19 @@ void UndoHistory::HoldLevel(Level &l, int sign)
 class UndoHistory::RecordMaker final : public UndoStoreWriter::ItemMaker
 {
 public:
+    struct Chunk
+    {
+        std::shared_ptr<SnapChunk> boxes;
+        std::array<qint64, kChunk> pictureSizes{};
+    };
     struct Record
     {
         quint64 id = 0;
         quint32 chunk = 0;  // in `chunks`
-        quint32 at = 0;     // in the chunk
+        quint32 at = 0;     // the place in it
         quint64 picture = 0;
-        qint64 pictureSize = 0;
     };
-    std::vector<std::shared_ptr<SnapChunk>> chunks;
+    std::vector<Chunk> chunks;
     std::vector<Record> records;
 
     size_t Count() const override { return records.size(); }
@@ -349,10 +346,11 @@ public:
     QByteArray Make(size_t index) const override
     {
         const Record &r = records[index];
-        const BoxData &box = *chunks[r.chunk]->boxes[r.at];
+        const Chunk &c = chunks[r.chunk];
+        const BoxData &box = *c.boxes->boxes[r.at];
         if (r.picture == 0)
             return BoxRecordWithPicture(box, QByteArray());
-        return BoxRecordWithPicture(box, LevelPictureRef(r.picture, r.pictureSize));
+        return BoxRecordWithPicture(box, LevelPictureRef(r.picture, c.pictureSizes[r.at]));
     }
 };
 
@@ -360,40 +358,44 @@ void UndoHistory::FlushPending()
 {
     UndoStoreWriter::Items items;
     auto maker = std::make_shared<RecordMaker>();
-    maker->records.reserve(m_pending.size());
-    const SnapChunk *last = nullptr;
-    for (quint64 id : m_pending) {
-        Item *found = m_items->Find(id);
-        if (!found)
+    const Current &c = *m_cur;
+    for (const quint64 version : m_pendingVersions) {
+        const auto it = m_versions.find(version);
+        if (it == m_versions.end())
             continue;
-        Item &item = *found;
-        item.pending = false;
-        if (item.holders <= 0)
+        Version &v = it->second;
+        v.pending = false;
+        if (v.holders <= 0 || v.chunk >= c.records.size())
             continue;
-        if (item.isPicture) {
-            const auto at = m_byId.find(id);
-            if (at == m_byId.end())
-                continue;  // no bytes to store: the levels holding it are gaps
-            items.push_back(UndoStoreWriter::Item{id, m_byBuffer.at(at->second).buffer, nullptr, 0});
-            continue;
+        // The places of the chunk that name the version now: made on the
+        // store's thread from the boxes as recorded.
+        const RecordChunk &chunk = *c.records[v.chunk];
+        RecordMaker::Chunk made;
+        made.boxes = c.snaps[v.chunk];
+        const quint32 at = quint32(maker->chunks.size());
+        for (int k = 0; k < kChunk; ++k) {
+            if (chunk.ids[size_t(k)] == 0 || UndoVersionOf(chunk.ids[size_t(k)]) != version)
+                continue;
+            const quint64 picture = chunk.pictures[size_t(k)];
+            if (picture != 0)
+                made.pictureSizes[size_t(k)] = m_pictureItems.at(picture).size;
+            maker->records.push_back({chunk.ids[size_t(k)], at, quint32(k), picture});
+            v.stored |= quint64(1) << k;
         }
-        if (item.index < 0 || item.index >= m_cur->count)
-            continue;
-        // Made on the store's thread from the box as recorded.
-        const std::shared_ptr<SnapChunk> &chunk = m_cur->snaps[size_t(item.index / kChunk)];
-        if (chunk.get() != last) {
-            maker->chunks.push_back(chunk);
-            last = chunk.get();
-        }
-        RecordMaker::Record r;
-        r.id = id;
-        r.chunk = quint32(maker->chunks.size() - 1);
-        r.at = quint32(item.index % kChunk);
-        r.picture = item.picture;
-        r.pictureSize = item.picture != 0 ? m_items->At(item.picture).size : 0;
-        maker->records.push_back(r);
+        maker->chunks.push_back(std::move(made));
     }
-    m_pending.clear();
+    m_pendingVersions.clear();
+    for (const quint64 id : m_pendingPictures) {
+        const auto it = m_pictureItems.find(id);
+        if (it == m_pictureItems.end())
+            continue;
+        it->second.pending = false;
+        const auto at = m_byId.find(id);
+        if (it->second.holders <= 0 || at == m_byId.end())
+            continue;  // no bytes to store: the levels holding it are gaps
+        items.push_back(UndoStoreWriter::Item{id, m_byBuffer.at(at->second).buffer, nullptr, 0});
+    }
+    m_pendingPictures.clear();
     if (items.empty() && maker->records.empty())
         return;
     m_writer->Store(std::move(items), maker->records.empty() ? nullptr : maker);
@@ -403,51 +405,119 @@ void UndoHistory::FlushPending()
 
 // ---------------------------------------------------------------- the diagram box by box
 
-void UndoHistory::SetCurrentRecord(int index, quint64 record, std::shared_ptr<const BoxData> snap)
+void UndoHistory::NameVersions(RecordChunk &chunk)
+{
+    chunk.versions.clear();
+    chunk.pictureSet.clear();
+    for (size_t k = 0; k < chunk.ids.size(); ++k) {
+        if (chunk.ids[k] != 0)
+            chunk.versions.push_back(UndoVersionOf(chunk.ids[k]));
+        if (chunk.pictures[k] != 0)
+            chunk.pictureSet.push_back(chunk.pictures[k]);
+    }
+    for (std::vector<quint64> *v : {&chunk.versions, &chunk.pictureSet}) {
+        std::sort(v->begin(), v->end());
+        v->erase(std::unique(v->begin(), v->end()), v->end());
+    }
+}
+
+void UndoHistory::OwnChunk(size_t chunk)
 {
     Current &c = *m_cur;
-    const size_t chunk = size_t(index / kChunk);
-    const size_t at = size_t(index % kChunk);
-    // A chunk that may be shared is copied first.
-    if (!c.own[chunk]) {
-        auto copy = std::make_shared<RecordChunk>(*c.records[chunk]);
-        copy->levelHolds = 0;
-        c.records[chunk] = std::move(copy);
-        c.snaps[chunk] = std::make_shared<SnapChunk>(*c.snaps[chunk]);
-        c.own[chunk] = 1;
-    }
-    const quint64 old = c.records[chunk]->ids[at];
-    c.records[chunk]->ids[at] = record;
-    c.snaps[chunk]->boxes[at] = std::move(snap);
-    if (old == record)
+    if (c.own[chunk])
         return;
-    if (old != 0) {
-        Item &item = m_items->At(old);
-        item.index = -1;
-        c.bytes -= item.size;
-        if (item.picture != 0) {
-            const auto shown = c.pictures.find(item.picture);
-            if (shown != c.pictures.end() && --shown->second == 0) {
-                c.bytes -= m_items->At(item.picture).size;
-                c.pictures.erase(shown);
-            }
+    // A chunk that may be shared is copied first.
+    auto copy = std::make_shared<RecordChunk>(*c.records[chunk]);
+    copy->levelHolds = 0;
+    c.records[chunk] = std::move(copy);
+    c.snaps[chunk] = std::make_shared<SnapChunk>(*c.snaps[chunk]);
+    c.own[chunk] = 1;
+}
+
+void UndoHistory::LeavePlace(int index)
+{
+    Current &c = *m_cur;
+    RecordChunk &chunk = *c.records[size_t(index / kChunk)];
+    const size_t k = size_t(index % kChunk);
+    const quint64 record = chunk.ids[k];
+    const quint64 picture = chunk.pictures[k];
+    chunk.ids[k] = 0;
+    chunk.pictures[k] = 0;
+    if (picture != 0) {
+        const auto shown = c.pictures.find(picture);
+        if (shown != c.pictures.end() && --shown->second == 0) {
+            const auto item = m_pictureItems.find(picture);
+            if (item != m_pictureItems.end())
+                c.bytes -= item->second.size;
+            c.pictures.erase(shown);
         }
-        ForgetItemIfUnused(old);
     }
-    if (record != 0) {
-        Item &item = m_items->At(record);
-        item.index = index;
-        c.bytes += item.size;
-        if (item.picture != 0 && c.pictures[item.picture]++ == 0)
-            c.bytes += m_items->At(item.picture).size;
+    if (record == 0)
+        return;
+    const quint64 version = UndoVersionOf(record);
+    const auto it = m_versions.find(version);
+    if (it == m_versions.end())
+        return;
+    if (--it->second.users == 0) {
+        c.bytes -= it->second.size;
+        ForgetVersionIfUnused(version);
     }
+}
+
+void UndoHistory::TakePlace(int index, quint64 record, quint64 picture)
+{
+    Current &c = *m_cur;
+    RecordChunk &chunk = *c.records[size_t(index / kChunk)];
+    const size_t k = size_t(index % kChunk);
+    chunk.ids[k] = record;
+    chunk.pictures[k] = picture;
+    Version &v = m_versions.at(UndoVersionOf(record));
+    if (v.users++ == 0)
+        c.bytes += v.size;
+    if (picture != 0 && c.pictures[picture]++ == 0)
+        c.bytes += m_pictureItems.at(picture).size;
+}
+
+void UndoHistory::NewVersion(size_t chunk,
+                             const std::vector<std::pair<int, std::shared_ptr<const BoxData>>> &boxes)
+{
+    Current &c = *m_cur;
+    OwnChunk(chunk);
+    const quint64 number = m_nextVersion++;
+    Version &v = m_versions[number];
+    v.chunk = chunk;
+    for (const auto &[index, box] : boxes) {
+        LeavePlace(index);
+        c.snaps[chunk]->boxes[size_t(index % kChunk)] = box;
+        v.size += UndoRecordEstimate(*box);
+    }
+    std::vector<quint64> pictures(boxes.size(), 0);
+    for (size_t b = 0; b < boxes.size(); ++b) {
+        const BoxData &box = *boxes[b].second;
+        if (box.UsePicture && !box.PicArray.isEmpty()) {
+            pictures[b] = PictureId(box.PicArray);
+            if (std::find(v.pictures.begin(), v.pictures.end(), pictures[b]) == v.pictures.end())
+                v.pictures.push_back(pictures[b]);
+        }
+    }
+    for (const quint64 p : v.pictures)
+        ++m_pictureItems.at(p).users;
+    for (size_t b = 0; b < boxes.size(); ++b)
+        TakePlace(boxes[b].first, UndoRecordId(number, boxes[b].first % kChunk), pictures[b]);
+    NameVersions(*c.records[chunk]);
+    c.made += int(boxes.size());
 }
 
 void UndoHistory::CurrentCount(int count)
 {
     Current &c = *m_cur;
-    for (int i = c.count - 1; i >= count; --i)
-        SetCurrentRecord(i, 0, nullptr);
+    for (int i = c.count - 1; i >= count; --i) {
+        const size_t chunk = size_t(i / kChunk);
+        OwnChunk(chunk);
+        LeavePlace(i);
+        c.snaps[chunk]->boxes[size_t(i % kChunk)].reset();
+        NameVersions(*c.records[chunk]);
+    }
     const size_t chunks = size_t((count + kChunk - 1) / kChunk);
     c.records.resize(chunks);
     c.snaps.resize(chunks);
@@ -470,6 +540,7 @@ void UndoHistory::TakeCurrent(const Document &doc)
     c.newPictures.clear();
     CurrentCount(doc.Count());
     std::vector<int> changed;
+    std::vector<std::pair<int, std::shared_ptr<const BoxData>>> kept;
     for (int first = 0; first < c.count; first += kChunk) {
         const int last = std::min(c.count, first + kChunk);
         changed.clear();
@@ -479,31 +550,23 @@ void UndoHistory::TakeCurrent(const Document &doc)
             if (c.changes[size_t(i)] == change)
                 continue;
             c.changes[size_t(i)] = change;
-            const std::shared_ptr<const BoxData> &kept = c.Snap(i);
-            if (!kept || c.Record(i) == 0 || !SameRecordFields(doc.Box(i), *kept))
+            const std::shared_ptr<const BoxData> &box = c.Snap(i);
+            if (!box || c.Record(i) == 0 || !SameRecordFields(doc.Box(i), *box))
                 changed.push_back(i);
         }
         if (changed.empty())
             continue;
-        // A chunk whose every box changed is made anew rather than copied.
-        const size_t chunk = size_t(first / kChunk);
-        if (int(changed.size()) == last - first && !c.own[chunk]) {
-            auto copy = std::make_shared<RecordChunk>(*c.records[chunk]);
-            copy->levelHolds = 0;
-            c.records[chunk] = std::move(copy);
-            c.snaps[chunk] = std::make_shared<SnapChunk>();
-            c.own[chunk] = 1;
-        }
-        // The chunk's new boxes are kept together, in one allocation.
+        // The chunk's new boxes are kept together, in one allocation, and
+        // their records made one version.
         auto block = std::make_shared<std::vector<BoxData>>();
         block->reserve(changed.size());
+        kept.clear();
         for (const int i : changed) {
             block->push_back(doc.Box(i));
-            BoxData &kept = block->back();
-            KeepBox(kept);
-            const quint64 record = NewRecord(kept, i);
-            SetCurrentRecord(i, record, std::shared_ptr<const BoxData>(block, &kept));
+            KeepBox(block->back());
+            kept.emplace_back(i, std::shared_ptr<const BoxData>(block, &block->back()));
         }
+        NewVersion(size_t(first / kChunk), kept);
     }
 }
 
@@ -571,10 +634,24 @@ QByteArray UndoHistory::LevelFileBytes(const Document &doc, QString *error)
     const bool fast = BoxEntriesAsContainer();
     std::vector<QByteArray> slow;
     qsizetype boxes = 0;
-    for (int i = 0; i < c.count; ++i) {
-        if (fast) {
-            boxes += BoxEntrySize(i);
-        } else {
+    if (fast) {
+        // Each box's name encoded once for all levels; then its entry's
+        // value, a reference to its record.
+        while (qsizetype(m_boxNameAt.size()) < qsizetype(c.count) + 1) {
+            if (m_boxNameAt.empty())
+                m_boxNameAt.push_back(0);
+            const int i = int(m_boxNameAt.size()) - 1;
+            const qsizetype name = BoxEntrySize(i) - 1 - 4 - kLevelPictureRefSize;
+            const qsizetype at = m_boxNames.size();
+            m_boxNames.resize(at + name);
+            char full[64];
+            PutBoxEntry(full, i, 0);
+            std::memcpy(m_boxNames.data() + at, full, size_t(name));
+            m_boxNameAt.push_back(at + name);
+        }
+        boxes = m_boxNameAt[size_t(c.count)] + qsizetype(c.count) * (1 + 4 + kLevelPictureRefSize);
+    } else {
+        for (int i = 0; i < c.count; ++i) {
             slow.push_back(PropertyBag::EncodedEntry(QStringLiteral("box") + QString::number(i),
                                                      QVariant(LevelPictureRef(c.Record(i), 0))));
             boxes += slow.back().size();
@@ -601,8 +678,18 @@ QByteArray UndoHistory::LevelFileBytes(const Document &doc, QString *error)
     put(h.links);
     put(boxcount);
     if (fast) {
-        for (int i = 0; i < c.count; ++i)
-            p = PutBoxEntry(p, i, c.Record(i));
+        const char *names = m_boxNames.constData();
+        for (int i = 0; i < c.count; ++i) {
+            const qsizetype from = m_boxNameAt[size_t(i)];
+            const qsizetype name = m_boxNameAt[size_t(i) + 1] - from;
+            std::memcpy(p, names + from, size_t(name));
+            p += name;
+            *p++ = char(9);  // a byte array
+            qToLittleEndian<quint32>(quint32(kLevelPictureRefSize), p);
+            p += 4;
+            PutLevelPictureRef(p, c.Record(i), 0);
+            p += kLevelPictureRefSize;
+        }
     } else {
         for (const QByteArray &e : slow)
             put(e);

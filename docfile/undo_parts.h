@@ -12,7 +12,6 @@
 #include <QStringList>
 
 #include <array>
-#include <deque>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -23,12 +22,28 @@ namespace rf {
 // every chunk whose boxes did not change.
 inline constexpr int kUndoChunk = 64;
 
-// The store's record of each box of a chunk (0: none), and how many stored
-// levels hold the chunk: while one does, the chunk holds its records in the
-// store.
+// A box record's number: its version and its place in its chunk.
+inline quint64 UndoRecordId(quint64 version, int place)
+{
+    return (version << 6) | quint64(place);
+}
+inline quint64 UndoVersionOf(quint64 record)
+{
+    return record >> 6;
+}
+// Pictures are numbered apart from records.
+inline constexpr quint64 kUndoPictureBit = quint64(1) << 63;
+
+// The record of each box of a chunk (0: none) and its picture (0: none),
+// the versions those records are of and those pictures (each once), and
+// how many stored levels hold the chunk: while one does, the chunk holds
+// those versions and pictures in the store.
 struct UndoHistory::RecordChunk
 {
     std::array<quint64, kUndoChunk> ids{};
+    std::array<quint64, kUndoChunk> pictures{};
+    std::vector<quint64> versions;
+    std::vector<quint64> pictureSet;
     int levelHolds = 0;
 };
 
@@ -69,78 +84,25 @@ struct UndoHistory::Level
     quint64 Record(int i) const { return records[size_t(i / kUndoChunk)]->ids[size_t(i % kUndoChunk)]; }
 };
 
-// A store item: a box record or a picture.
-struct UndoHistory::Item
+// The records one level made anew in one chunk: stored together, held and
+// let go of together.
+struct UndoHistory::Version
 {
-    bool isPicture = false;
-    qint64 size = 0;       // a record's: about its size, until the store makes it
-    int holders = 0;       // held records (a picture), level-held chunks (a record)
-    bool pending = false;  // to be handed to the store with this level
-    // A record: its picture, and its box in Current (-1: none).
-    quint64 picture = 0;
-    int index = -1;
-    // A picture: the records that refer to it.
-    int users = 0;
+    size_t chunk = 0;
+    qint64 size = 0;                // about the bytes of its records
+    std::vector<quint64> pictures;  // those its records refer to, each once (kept known)
+    int holders = 0;                // level-held chunks that name it
+    int users = 0;                  // places of the diagram taken that name it
+    quint64 stored = 0;             // the places handed to the store
+    bool pending = false;           // to be handed to the store with this level
 };
 
-// The store's items by number, in slots: a number is its slot and the
-// slot's turn (a slot taken again gives another number), found without
-// hashing and made without an allocation of its own.
-class UndoHistory::ItemTable
+struct UndoHistory::PictureItem
 {
-public:
-    quint64 Add(const Item &item)
-    {
-        quint32 slot = 0;
-        if (!m_free.empty()) {
-            slot = m_free.back();
-            m_free.pop_back();
-        } else {
-            slot = quint32(m_slots.size());
-            m_slots.emplace_back();
-        }
-        Slot &s = m_slots[slot];
-        s.item = item;
-        s.used = true;
-        return (quint64(s.turn) << 32) | quint64(slot + 1);
-    }
-    Item *Find(quint64 id)
-    {
-        const quint64 slot = (id & 0xFFFFFFFFu);
-        if (slot == 0 || slot > m_slots.size())
-            return nullptr;
-        Slot &s = m_slots[size_t(slot - 1)];
-        return s.used && quint64(s.turn) == (id >> 32) ? &s.item : nullptr;
-    }
-    Item &At(quint64 id) { return *Find(id); }
-    void Erase(quint64 id)
-    {
-        if (!Find(id))
-            return;
-        const quint32 slot = quint32((id & 0xFFFFFFFFu) - 1);
-        Slot &s = m_slots[slot];
-        s.used = false;
-        s.item = Item();
-        ++s.turn;
-        m_free.push_back(slot);
-    }
-    void Clear()
-    {
-        // The turns go on: a number once given never names another item.
-        for (size_t slot = 0; slot < m_slots.size(); ++slot)
-            if (m_slots[slot].used)
-                Erase((quint64(m_slots[slot].turn) << 32) | quint64(slot + 1));
-    }
-
-private:
-    struct Slot
-    {
-        Item item;
-        quint32 turn = 1;
-        bool used = false;
-    };
-    std::deque<Slot> m_slots;  // stays where it is as it grows
-    std::vector<quint32> m_free;
+    qint64 size = 0;
+    int holders = 0;  // level-held chunks that name it
+    int users = 0;    // versions that refer to it
+    bool pending = false;
 };
 
 struct UndoHistory::Picture
@@ -154,7 +116,7 @@ struct UndoHistory::Picture
 struct UndoHistory::Current
 {
     int count = 0;
-    std::vector<quint64> changes;     // each box's Document::BoxChange when taken (0: look again)
+    std::vector<quint64> changes;  // each box's Document::BoxChange when taken (0: look again)
     std::vector<std::shared_ptr<RecordChunk>> records;
     std::vector<std::shared_ptr<SnapChunk>> snaps;
     // Whether each chunk is this one's own, made since the last level: any

@@ -95,15 +95,13 @@ bool UndoHistory::WaitForLevel(int level, QString *error)
     }
     std::unordered_set<quint64> asked;
     for (const std::shared_ptr<RecordChunk> &chunk : it->second.records) {
-        for (quint64 id : chunk->ids) {
-            if (id == 0 || !asked.insert(id).second)
-                continue;
-            if (!m_writer->Picture(id, nullptr, error))
-                return false;
-            const Item *item = m_items->Find(id);
-            const quint64 picture = item ? item->picture : 0;
-            if (picture != 0 && asked.insert(picture).second && !m_writer->Picture(picture, nullptr, error))
-                return false;
+        for (const auto *ids : {&chunk->ids, &chunk->pictures}) {
+            for (const quint64 id : *ids) {
+                if (id == 0 || !asked.insert(id).second)
+                    continue;
+                if (!m_writer->Picture(id, nullptr, error))
+                    return false;
+            }
         }
     }
     return true;
@@ -242,24 +240,33 @@ void UndoHistory::AdoptLevel(const Document &doc, const Level &l)
     Current &c = *m_cur;
     const Memory &m = *l.memory;
     CurrentCount(l.count);
+    std::vector<std::pair<int, std::shared_ptr<const BoxData>>> unknown;
     for (size_t chunk = 0; chunk < c.records.size(); ++chunk) {
         if (c.records[chunk] == l.records[chunk] && c.snaps[chunk] == m.snaps[chunk])
             continue;
+        const RecordChunk &from = *l.records[chunk];
         const int first = int(chunk) * kChunk;
         const int last = std::min(l.count, first + kChunk);
-        bool renumbered = false;
+        unknown.clear();
         for (int i = first; i < last; ++i) {
-            quint64 record = l.Record(i);
-            const std::shared_ptr<const BoxData> &snap = m.snaps[chunk]->boxes[size_t(i - first)];
-            // A record no level holds any more is known again, under a
-            // number of its own.
-            if (!m_items->Find(record)) {
-                record = NewRecord(*snap, i);
-                renumbered = true;
-            }
-            SetCurrentRecord(i, record, snap);
+            const size_t k = size_t(i - first);
+            if (c.records[chunk]->ids[k] == from.ids[k])
+                continue;
+            OwnChunk(chunk);
+            LeavePlace(i);
+            const std::shared_ptr<const BoxData> &box = m.snaps[chunk]->boxes[k];
+            c.snaps[chunk]->boxes[k] = box;
+            if (from.ids[k] != 0 && m_versions.count(UndoVersionOf(from.ids[k]))
+                && (from.pictures[k] == 0 || m_pictureItems.count(from.pictures[k])))
+                TakePlace(i, from.ids[k], from.pictures[k]);
+            else
+                unknown.emplace_back(i, box);  // no level holds its record any more
         }
-        if (!renumbered) {
+        if (!unknown.empty()) {
+            // Recorded again, under a version of their own.
+            NewVersion(chunk, unknown);
+        } else {
+            // The level's own chunks, shared.
             c.records[chunk] = l.records[chunk];
             c.snaps[chunk] = m.snaps[chunk];
             c.own[chunk] = 0;

@@ -175,32 +175,38 @@ void UndoStoreWriter::Store(quint64 id, QByteArray bytes)
 
 void UndoStoreWriter::Release(quint64 id)
 {
+    Release(std::vector<quint64>{id});
+}
+
+void UndoStoreWriter::Release(const std::vector<quint64> &ids)
+{
     std::unique_lock<std::mutex> lock(m_mutex);
-    const auto known = m_ids.find(id);
-    if (known == m_ids.end()) {
-        // Still queued: never written. (Only what was handed in is
-        // released.)
-        if (!m_queue.empty())
-            ++m_releasedQueued[id];
-        return;
+    QStringList remove;
+    for (const quint64 id : ids) {
+        if (m_ids.find(id) == m_ids.end()) {
+            // Still queued: never written. (Only what was handed in is
+            // released.)
+            if (!m_queue.empty())
+                ++m_releasedQueued[id];
+            continue;
+        }
+        const QString gone = ReleaseLocked(id);
+        if (!gone.isEmpty())
+            remove << gone;
     }
-    const QString remove = ReleaseLocked(id);
-    if (remove.isEmpty()) {
-        lock.unlock();
-        m_changed.notify_all();
-        return;
+    if (!remove.isEmpty() && !m_stopped) {
+        // The files go on the store's thread.
+        for (const QString &path : remove) {
+            Job job;
+            job.remove = path;
+            QueueLocked(std::move(job));
+        }
+        remove.clear();
     }
-    if (m_stopped) {
-        lock.unlock();
-        QFile::remove(remove);
-        return;
-    }
-    // The file goes on the store's thread.
-    Job job;
-    job.remove = remove;
-    QueueLocked(std::move(job));
     lock.unlock();
     m_changed.notify_all();
+    for (const QString &path : remove)
+        QFile::remove(path);
 }
 
 void UndoStoreWriter::TakeInLocked(Job &job)

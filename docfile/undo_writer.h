@@ -96,6 +96,7 @@ public:
     // holds any of the pack's items; not written at all when still queued.
     // The number is free at once: it may be stored again.
     void Release(quint64 id);
+    void Release(const std::vector<quint64> &ids);
 
     // Item `id`'s bytes (in *out), read back once stored (waiting for the
     // work queued before if need be) and checked against the hash and
