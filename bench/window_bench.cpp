@@ -17,9 +17,15 @@
 // its shortcut, of one box (PasteOneBox) and of every box of the diagram
 // (PasteAllBoxes, which doubles it).
 //
-// The rows ending in BusyPage (ArrowKey, ClickBox, DragEnd, CaptionEdit and
-// both pastes) time the same edit on a busy page: the same boxes with the
-// grid shown, painted, and a photo in every 25th box.
+// The rows ending in BusyPage (ArrowKey, ClickBox, DragEnd, CaptionEdit,
+// both pastes, MoveAllRight, SelectAllDelete, UndoFiveInARow and UndoWork)
+// time the same edit on a busy page: the same boxes with the grid shown,
+// painted, and a photo in every 25th box.
+//
+// Ctrl+Z five in a row (UndoFiveInARow) times each Ctrl+Z of five after
+// five arrow keys, with the process's memory growth over the five; UndoWork
+// gives the processor time the window's thread spends recording an undo
+// level when one box or every box moved (and its share of the key's).
 //
 // Beside the rows, a bare Qt main window with a menu bar and a tool bar is
 // started and repainted in the same run, as the reference.

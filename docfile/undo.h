@@ -186,7 +186,9 @@ private:
     void DropUnreachable(int shown);
     // Removes every level file of the folder.
     void RemoveLevelFiles();
-    void KeepWithinBound(int newest);
+    // Lets go of the oldest levels' files (their memory stays) until the
+    // folder is within `bound`; never the newest's.
+    void KeepWithinBound(int newest, qint64 bound);
     // The bound now, and whether the disk is almost full.
     qint64 DiskBound(bool *almostFull) const;
     // Keeps the newest levels' diagrams up to level `shown` in memory, within the bounds.

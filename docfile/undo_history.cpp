@@ -162,10 +162,6 @@ void UndoHistory::SetNotices(std::function<void(const QString &)> show, std::fun
     m_busy = std::move(busy);
 }
 
-// ---------------------------------------------------------------- the store's items
-
-// ---------------------------------------------------------------- the diagram box by box
-
 // ---------------------------------------------------------------- recording
 
 bool UndoHistory::Crear(Document &doc, QString *error)
@@ -246,7 +242,7 @@ bool UndoHistory::Crear(Document &doc, QString *error)
     const bool kept = l.held;
     m_levels[level] = std::move(l);
     if (kept)
-        KeepWithinBound(level);
+        KeepWithinBound(level, bound);
     FlushPending();
     TrimMemory(level);
     DropUnreachable(level);
@@ -339,10 +335,8 @@ qint64 UndoHistory::Bound() const
     return DiskBound(&almostFull);
 }
 
-void UndoHistory::KeepWithinBound(int newest)
+void UndoHistory::KeepWithinBound(int newest, qint64 bound)
 {
-    bool almostFull = false;
-    const qint64 bound = DiskBound(&almostFull);
     // The oldest levels' files go first; their diagrams in memory stay.
     for (auto it = m_levels.begin(); UsedBytes() > bound && it != m_levels.end() && it->first < newest; ++it)
         if (it->second.held || it->second.Written())
