@@ -36,6 +36,19 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+// Built with ThreadSanitizer, which cannot follow a fork: the tests that
+// run in a child process are left to the other builds.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define RF_RACE_DETECTOR 1
+#endif
+#endif
+#ifdef RF_RACE_DETECTOR
+constexpr bool kRaceDetector = true;
+#else
+constexpr bool kRaceDetector = false;
+#endif
+
 namespace {
 
 class UndoWindow : public FormFixture
@@ -637,6 +650,8 @@ TEST_F(UndoInChild, AFifoAtAStoreFilesNameHoldsNothing)
 
 TEST(UndoFifo, AFifoAtAStoreFilesNameHoldsNothing)
 {
+    if (kRaceDetector)
+        GTEST_SKIP() << "the race detector cannot start the child process (it forks)";
     const rf::test::ChildRun run = rf::test::RunTestInChild(QStringLiteral("UndoInChild.AFifoAtAStoreFilesNameHoldsNothing"));
     EXPECT_TRUE(run.finished) << "still ran at the ceiling: it hangs";
     EXPECT_TRUE(run.passed) << run.output.toStdString();

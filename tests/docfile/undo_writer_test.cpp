@@ -21,6 +21,19 @@
 using namespace rf;
 using namespace rf::test;
 
+// Built with ThreadSanitizer, which cannot follow a fork: the tests that
+// run in a child process are left to the other builds.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define RF_RACE_DETECTOR 1
+#endif
+#endif
+#ifdef RF_RACE_DETECTOR
+constexpr bool kRaceDetector = true;
+#else
+constexpr bool kRaceDetector = false;
+#endif
+
 namespace {
 
 QStringList Files(const QString &folder)
@@ -291,6 +304,8 @@ TEST_F(UndoWriterInChild, AFifoAtAStoreFilesNameGivesNoItem)
 
 TEST(UndoWriterFifo, AFifoAtAStoreFilesNameGivesNoItem)
 {
+    if (kRaceDetector)
+        GTEST_SKIP() << "the race detector cannot start the child process (it forks)";
     const ChildRun run = RunTestInChild(QStringLiteral("UndoWriterInChild.AFifoAtAStoreFilesNameGivesNoItem"));
     EXPECT_TRUE(run.finished) << "still ran at the ceiling: it hangs";
     EXPECT_TRUE(run.passed) << run.output.toStdString();
