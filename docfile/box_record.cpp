@@ -186,7 +186,7 @@ QByteArray WriteRecord(const BoxData &box, const QByteArray &picture)
 {
     static const QByteArray noProperties = PropertiesBlob(BoxData());
     const QByteArray properties = box.Storage.isEmpty() ? noProperties : PropertiesBlob(box);
-    QByteArray out = PropertyBag::ContentsOpening(box.UsePicture ? 28 : 26);
+    QByteArray out = PropertyBag::ContentsOpening(box.UsePicture ? 29 : 27);
     out.reserve(out.size() + 560 + 2 * (box.FontName.size() + box.Caption.size() + box.Tag.size()
                                         + box.ToolTipText.size() + box.Hyperlink.size() + box.PictureName.size())
                 + picture.size() + properties.size());
@@ -268,6 +268,11 @@ bool WrittenAsContainer()
 QByteArray BoxRecordWithPicture(const BoxData &box, const QByteArray &picture)
 {
     return WrittenAsContainer() ? WriteRecord(box, picture) : RecordThroughContainer(box, picture);
+}
+
+bool BoxRecordsWrittenStraight()
+{
+    return WrittenAsContainer();
 }
 
 bool ApplyBoxProp(BoxData &box, const QVariant &ppb, bool selection, bool ppicture,

@@ -40,6 +40,8 @@ QByteArray CopyProp(const Document &doc, int index, bool selection);
 // bytes as the container gives (it is checked once; should it ever differ,
 // the container's way is taken).
 QByteArray BoxRecordWithPicture(const BoxData &box, const QByteArray &picture);
+// Whether BoxRecordWithPicture writes straight (it always should).
+bool BoxRecordsWrittenStraight();
 
 // Called after each member assignment of ApplyBoxProp (in order).
 using BoxAssigned = std::function<void(BoxProp)>;

@@ -89,36 +89,9 @@ bool BoxEntriesAsContainer()
 }
 
 // A link's entry, "bind" and its index naming the link's text, as
-// PropertyBag::EncodedEntry encodes it.
-QByteArray LinkEntry(int index, const QString &link)
+// PropertyBag::EncodedEntry encodes it, written straight.
+QByteArray LinkEntryStraight(int index, const QString &link)
 {
-    static const bool direct = [] {
-        return PropertyBag::EncodedEntry(QStringLiteral("bind12"), QStringLiteral("3,4\u00f1"))
-               == [] {
-                      QByteArray out;
-                      const QString name = QStringLiteral("bind12");
-                      const QString text = QStringLiteral("3,4\u00f1");
-                      char head[4];
-                      qToLittleEndian<quint32>(quint32(name.size()), head);
-                      out.append(head, 4);
-                      for (const QChar c : name) {
-                          char u[2];
-                          qToLittleEndian<quint16>(c.unicode(), u);
-                          out.append(u, 2);
-                      }
-                      out.append(char(8));
-                      qToLittleEndian<quint32>(quint32(text.size()), head);
-                      out.append(head, 4);
-                      for (const QChar c : text) {
-                          char u[2];
-                          qToLittleEndian<quint16>(c.unicode(), u);
-                          out.append(u, 2);
-                      }
-                      return out;
-                  }();
-    }();
-    if (!direct)
-        return PropertyBag::EncodedEntry(QStringLiteral("bind") + QString::number(index), link);
     char digits[12];
     int n = 0;
     for (int v = index;; v /= 10) {
@@ -148,7 +121,32 @@ QByteArray LinkEntry(int index, const QString &link)
     return out;
 }
 
+// Whether LinkEntryStraight writes what the container's own encoding gives.
+bool LinkEntriesAsContainer()
+{
+    static const bool same = [] {
+        for (const int index : {0, 12, 31000})
+            if (LinkEntryStraight(index, QStringLiteral("3,4\u00f1"))
+                != PropertyBag::EncodedEntry(QStringLiteral("bind") + QString::number(index), QStringLiteral("3,4\u00f1")))
+                return false;
+        return true;
+    }();
+    return same;
+}
+
+QByteArray LinkEntry(int index, const QString &link)
+{
+    if (LinkEntriesAsContainer())
+        return LinkEntryStraight(index, link);
+    return PropertyBag::EncodedEntry(QStringLiteral("bind") + QString::number(index), link);
+}
+
 }  // namespace
+
+bool UndoLevelEntriesWrittenStraight()
+{
+    return BoxEntriesAsContainer() && LinkEntriesAsContainer();
+}
 
 qint64 UndoRecordEstimate(const BoxData &b)
 {

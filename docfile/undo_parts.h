@@ -171,6 +171,11 @@ public:
 // keys and values, its texts, its extra values.
 qint64 UndoRecordEstimate(const BoxData &b);
 
+// Whether the box and link entries of level files are written straight
+// (they always should: each is checked once against the container's own
+// encoding, which is taken should they differ).
+bool UndoLevelEntriesWrittenStraight();
+
 struct WriteError;
 
 // Writes a level file at `path` in place (see undo_level.cpp).

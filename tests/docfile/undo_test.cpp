@@ -1,6 +1,7 @@
 #include "docfile/undo.h"
 
 #include "docfile/box_record.h"
+#include "docfile/undo_parts.h"
 #include "docfile/undo_pictures.h"
 #include "docfile/undo_writer.h"
 #include "model/modmisc.h"
@@ -127,13 +128,16 @@ TEST_F(UndoTest, LevelsLiveInTheWindowsFolderAndEveryCallAddsALevel)
     for (int level = 1; level <= 3; ++level)
         EXPECT_TRUE(QFileInfo(undo().LevelPath(level)).isFile()) << level;
     // A level is a document file without thumbnail, far smaller than its
-    // pictures.
+    // pictures, byte for byte what its container gives (its entries are
+    // written straight).
     const QString path = undo().LevelPath(3);
     EXPECT_TRUE(IsBinary(path));
     EXPECT_LT(QFileInfo(path).size(), 32 * 1024);
     PropertyBag bag;
     ASSERT_TRUE(ReadDiagramContainer(FileBytes(path), &bag));
     EXPECT_TRUE(PropertyBag::IsEmptyObject(bag.ReadProperty("thumb")));
+    EXPECT_EQ(FrameDiagram(bag), FileBytes(path));
+    EXPECT_TRUE(UndoLevelEntriesWrittenStraight());
     ASSERT_TRUE(undo().WaitForLevel(3));
     // The pictures once, beside the box records.
     EXPECT_GE(undo().Store().StoredBytes(), 6 * 64 * 1024);
@@ -323,6 +327,7 @@ TEST(UndoBound, ASmallDiskGetsASmallShare)
 // record's container gives.
 TEST(UndoRecords, ARecordWrittenStraightIsTheContainersRecord)
 {
+    EXPECT_TRUE(BoxRecordsWrittenStraight());
     std::vector<BoxData> boxes = {BoxData(), BoxData::DesignBox0()};
     for (int i = 0; i < 4; ++i)
         boxes.push_back(RichBox(i));
