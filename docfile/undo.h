@@ -15,7 +15,7 @@
 //   however many levels hold them, are made and written on the store's own
 //   thread (undo_writer.h). Only what changed is worked on at a level: a
 //   box whose change number (Document::BoxChange) is the one it had at the
-//   level before keeps its record and its entry, unlooked at.
+//   level before keeps its record, unlooked at.
 // Putting a level back touches only the boxes whose record differs from
 // the box shown; the others keep their values and their faces.
 // The folder's size is bounded (UndoOptions): beyond the bound the oldest
@@ -206,7 +206,6 @@ private:
 
     UndoOptions m_options;
     QString m_folder;
-    qint64 m_bound = 0;
     std::shared_ptr<UndoStoreWriter> m_writer;
     std::unique_ptr<QObject> m_context;
     QTimer *m_watch = nullptr;  // owned by m_context

@@ -30,6 +30,7 @@ namespace {
 
 enum Notice { kFailure, kRoom };
 
+// Processor time of the calling thread.
 double ThreadSeconds()
 {
     timespec t{};
@@ -37,6 +38,7 @@ double ThreadSeconds()
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
+// The system's figures for the disk holding `folder`.
 bool SystemDiskSpace(const QString &folder, qint64 *disk, qint64 *free)
 {
     struct statvfs s;
@@ -56,6 +58,7 @@ QString NewFolder()
     return base + QStringLiteral("/undo-") + QString::number(++next);
 }
 
+// About what a box kept in memory takes.
 constexpr qint64 kSnapBytes = qint64(sizeof(BoxData)) + 96;
 
 // The level number of a level file's name; 0 for any other name.
