@@ -15,6 +15,7 @@
 #include "platform/message_service.h"
 #include "render/shapes.h"
 
+#include <QApplication>
 #include <QProgressBar>
 
 const rf::FlattenHost &Form1::FlattenHost()
@@ -52,13 +53,14 @@ rf::UndoHistory &Form1::UndoLevels()
 std::unique_ptr<rf::UndoHistory> Form1::MakeUndoLevels()
 {
     auto undo = std::make_unique<rf::UndoHistory>();
-    // A level that could not be kept is told once the redraw that recorded
-    // it has ended.
+    // What the undo levels have to tell waits for the redraw that met it to
+    // end, for the window's start (the first run's questions, the language
+    // among them) and for any window that waits for the user.
     undo->SetNotices(
         [this](const QString &text) {
             rf::MsgBox(text, rf::MsgExclamation, modIdioma::LeerMensaje(QStringLiteral("c9")), this);
         },
-        [this] { return RedrawsUnderWay() > 0; });
+        [this] { return RedrawsUnderWay() > 0 || !isVisible() || QApplication::activeModalWidget(); });
     return undo;
 }
 

@@ -108,12 +108,16 @@ void Exportaciones::AbrirArchivoEscrito(const QString &path)
 {
     const QString full = QFileInfo(path).absoluteFilePath();
     QPointer<QWidget> f(m_host.Window());
-    // The file is there: a notice that says where, not an error.
+    // The file is there: a notice that says where, not an error. It may
+    // come a while after the export (when the desktop's handler gives up),
+    // while the user is busy elsewhere: it waits beside the windows and
+    // takes neither the keys nor the clicks meant for them.
     auto nadaAbrio = [f, full] {
         if (!f)
             return;
-        MsgBox(modIdioma::LeerMensaje(QStringLiteral("nofileopen")).replace(QLatin1String("%1"), QDir::toNativeSeparators(full)),
-               MsgInformation, modIdioma::LeerMensaje(QStringLiteral("nofileopentitle")), f);
+        MsgBoxModeless(modIdioma::LeerMensaje(QStringLiteral("nofileopen"))
+                           .replace(QLatin1String("%1"), QDir::toNativeSeparators(full)),
+                       MsgInformation, modIdioma::LeerMensaje(QStringLiteral("nofileopentitle")), f);
     };
     m_host.AbrirEnEscritorio(QUrl::fromLocalFile(full).toString(), nadaAbrio);
 }

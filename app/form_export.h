@@ -40,8 +40,8 @@ public:
     SaveWriter JpegWriter();
 
     // Opens a file the program has just written with the desktop's handler;
-    // when nothing opens it, a message says where the file was written
-    // ("nofileopen").
+    // when nothing opens it, a message that does not block the windows says
+    // where the file was written ("nofileopen").
     void AbrirArchivoEscrito(const QString &path);
 
 private:

@@ -3,6 +3,7 @@
 // of the services other subsystems provide.
 #include "app/main_window.h"
 #include "app/document_work.h"
+#include "app/page_focus.h"
 #include "app/page_pictures.h"
 #include "docfile/undo.h"
 #include "docfile/recent_files.h"
@@ -187,6 +188,8 @@ void Form1::Show()
         Form_Load();
     centre();
     show();
+    // The keys go to the page, as a window gives them to its first control.
+    rf::GiveKeysToPage(*this, *m_ui.cont);
 }
 
 void Form1::Form_Load()

@@ -104,29 +104,30 @@ void BM_Load_ModelOnly(benchmark::State &state)
 }
 BENCHMARK(BM_Load_ModelOnly)->ArgName("pictures")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// One undo snapshot as the redraw records it: after an edit (one box
-// moved), and with nothing changed since the last one (the level is still
-// added).
+// One undo snapshot as the redraw records it: after an edit (changed:1 one
+// box moved, changed:2 every box moved), and with nothing changed since the
+// last one (the level is still added).
 void BM_UndoSnapshot_ModelOnly(benchmark::State &state)
 {
     rf::Document doc;
     const int n = int(state.range(0));
     Build(doc, false, n);
     rf::UndoHistory undo;
-    const bool changed = state.range(1) != 0;
+    const int changed = int(state.range(1));
     undo.Crear(doc);
     float dx = 15;
     for (auto _ : state) {
-        if (changed) {
+        if (changed == 1)
             doc.MutableBox(n / 2).Left += dx;
-            dx = -dx;
-        }
+        for (int i = 0; changed == 2 && i < n; ++i)
+            doc.MutableBox(i).Left += dx;
+        dx = -dx;
         if (!undo.Crear(doc))
             state.SkipWithError("no snapshot");
     }
     state.counters["levels"] = doc.NivelUndo;
 }
-BENCHMARK(BM_UndoSnapshot_ModelOnly)->ArgNames({"boxes", "changed"})->ArgsProduct({{1000, 5000}, {1, 0}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UndoSnapshot_ModelOnly)->ArgNames({"boxes", "changed"})->ArgsProduct({{1000, 5000}, {1, 0, 2}})->Unit(benchmark::kMillisecond);
 
 // One undo level of a diagram of 200 boxes each holding 240 KB of picture
 // bytes (47 MB, as many photos; never decoded here), one box moved,

@@ -17,14 +17,18 @@
 // its shortcut, of one box (PasteOneBox) and of every box of the diagram
 // (PasteAllBoxes, which doubles it).
 //
-// The rows ending in BusyPage (ArrowKey, MoveAllRight, ClickBox, DragEnd,
-// CaptionEdit, both pastes, SelectAllDelete and the Ctrl+Z rows Undo and
-// UndoFiveInARow) time the same edit on a busy page: the same boxes with the
-// grid shown, painted, and a photo in every 25th box.
+// The rows ending in BusyPage (ArrowKey, ClickBox, DragEnd, CaptionEdit,
+// both pastes, MoveAllRight, SelectAllDelete, Undo, UndoFiveInARow and
+// UndoWork) time the same edit on a busy page: the same boxes with the grid
+// shown, painted, and a photo in every 25th box.
 //
-// Ctrl+Z is timed after one box moved by an arrow key (Undo), and five
-// times in a row after a box moved by five keys, each Ctrl+Z on its own
-// (UndoFiveInARow); either way the Ctrl key's own press is timed with it.
+// Ctrl+Z five in a row (UndoFiveInARow) times each Ctrl+Z of five after
+// five arrow keys, with the process's memory growth over the five; UndoWork
+// gives the processor time the window's thread spends recording an undo
+// level when one box or every box moved (and its share of the key's).
+//
+// Ctrl+Z is timed after one box moved by an arrow key (Undo); the Ctrl
+// key's own press is timed with it, as in every Ctrl+Z row.
 //
 // Beside the rows, a bare Qt main window with a menu bar and a tool bar is
 // started and repainted in the same run, as the reference.
@@ -93,6 +97,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <time.h>
 
 namespace {
 
@@ -419,44 +425,6 @@ void UndoOn(benchmark::State &state, bool busy)
 
 ON_BOTH_PAGES(Undo, UndoOn)
 
-// Five Ctrl+Z in a row, each timed on its own: a box clicked and moved by
-// five arrow keys (untimed) before every fifth, so that each Ctrl+Z steps
-// back over one key.
-constexpr int kUndoRun = 5;
-
-void TimeUndoRun(benchmark::State &state, Window &w)
-{
-    const QKeySequence undo = w.Shortcut("mDeshacer");
-    int left = 0;
-    bool right = true;
-    for (auto _ : state) {
-        if (left == 0) {
-            w.Click(w.VisibleBox());
-            for (int k = 0; k < kUndoRun; ++k) {
-                QTest::keyClick(w.window(), right ? Qt::Key_Right : Qt::Key_Down);
-                Drain();
-            }
-            right = !right;
-            left = kUndoRun;
-        }
-        const double s = Seconds([&] {
-            w.Keys(undo);
-            Drain();
-        });
-        --left;
-        state.SetIterationTime(s);
-    }
-}
-
-void UndoInARowOn(benchmark::State &state, bool busy)
-{
-    UndoOnGrid(state, TimeUndoRun, busy);
-}
-
-void BM_Window_UndoFiveInARow(benchmark::State &state) { UndoInARowOn(state, false); }
-BENCHMARK(BM_Window_UndoFiveInARow)->Apply(SizeArgs)->UseManualTime();
-void BM_Window_UndoFiveInARowBusyPage(benchmark::State &state) { UndoInARowOn(state, true); }
-BENCHMARK(BM_Window_UndoFiveInARowBusyPage)->Apply(SizeArgs)->UseManualTime();
 
 // Select all (the menu item "Seleccionar todo" by its shortcut), then
 // Delete; the boxes come back by an undo step outside the timing.
@@ -495,7 +463,6 @@ void SelectAllDeleteOn(benchmark::State &state, bool busy)
     if (left != 1)
         state.SkipWithError("the boxes were not deleted");
 }
-
 ON_BOTH_PAGES(SelectAllDelete, SelectAllDeleteOn)
 
 // A box dragged pixel by pixel: "move" is one mouse move (no live redraw)
@@ -719,8 +686,66 @@ void MoveAllRightOn(benchmark::State &state, bool busy)
     if (w.form().doc().Box(n - 1).Left != left + 45.0f * float(presses))
         state.SkipWithError("the keys did not move every box");
 }
-
 ON_BOTH_PAGES(MoveAllRight, MoveAllRightOn)
+
+// ---- Ctrl+Z five in a row --------------------------------------------------
+
+// Resident memory of the process now, MB.
+double ResidentMegabytes()
+{
+    std::ifstream f("/proc/self/status");
+    std::string key;
+    while (f >> key) {
+        if (key == "VmRSS:") {
+            double kb = 0;
+            f >> kb;
+            return kb / 1024.0;
+        }
+        std::string rest;
+        std::getline(f, rest);
+    }
+    return 0;
+}
+
+// A click on a box and five arrow keys (untimed) make five levels; each
+// iteration is then one Ctrl+Z of the five in a row, each going back one
+// level. rss_growth_MB: the most the process's resident memory grew over
+// one run of five.
+void UndoFiveInARowOn(benchmark::State &state, bool busy)
+{
+    const int n = int(state.range(0));
+    Window w(Document(n, busy));
+    w.Activate();
+    CheckBoxes(state, w, n);
+    const QKeySequence undo = w.Shortcut("mDeshacer");
+    int step = 0;
+    double before = 0;
+    double growth = 0;
+    for (auto _ : state) {
+        if (step == 0) {
+            state.PauseTiming();
+            w.Click(w.VisibleBox());
+            for (int k = 0; k < 5; ++k) {
+                QTest::keyClick(w.window(), Qt::Key_Right);
+                Drain();
+            }
+            before = ResidentMegabytes();
+            state.ResumeTiming();
+        }
+        w.Keys(undo);
+        Drain();
+        if (++step == 5) {
+            state.PauseTiming();
+            growth = std::max(growth, ResidentMegabytes() - before);
+            step = 0;
+            state.ResumeTiming();
+        }
+    }
+    state.counters["rss_growth_MB"] = growth;
+    CheckBoxes(state, w, n);
+}
+
+ON_BOTH_PAGES(UndoFiveInARow, UndoFiveInARowOn)
 
 // ---- a diagram of pictures -------------------------------------------------
 //
@@ -866,6 +891,60 @@ void BM_Window_UndoAfterHeldKey(benchmark::State &state)
     UndoOnGrid(state, TimeUndoAfterHeldKey);
 }
 BENCHMARK(BM_Window_UndoAfterHeldKey)->Apply(SizeArgs);
+
+// The window thread's own work on the undo levels while arrow keys move one
+// box (all:0) or every box (all:1), right and left in turn:
+// undo_ms_per_level, the processor time the recording of a level took on
+// that thread, and undo_share, that time over the whole of the keys'
+// processor time on that thread (the redraw most of it).
+void UndoWorkOn(benchmark::State &state, bool busy)
+{
+    const int n = int(state.range(0));
+    Window w(Document(n, busy));
+    w.Activate();
+    CheckBoxes(state, w, n);
+    w.Click(w.VisibleBox());
+    if (state.range(1) != 0)
+        w.Keys(w.Shortcut("mSeleccionarTodo"));
+    Drain();
+    rf::UndoHistory &undo = w.form().UndoLevels();
+    const auto threadSeconds = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+    };
+    const double work = undo.RecordingSeconds();
+    const int levels = undo.LevelsRecorded();
+    const double cpu = threadSeconds();
+    bool right = true;
+    for (auto _ : state) {
+        QTest::keyClick(w.window(), right ? Qt::Key_Right : Qt::Key_Left);
+        Drain();
+        right = !right;
+    }
+    const double spent = undo.RecordingSeconds() - work;
+    const int recorded = undo.LevelsRecorded() - levels;
+    const double keys = threadSeconds() - cpu;
+    state.counters["undo_ms_per_level"] = recorded > 0 ? spent * 1000.0 / recorded : 0;
+    state.counters["undo_share"] = keys > 0 ? spent / keys : 0;
+}
+
+void UndoWorkArgs(benchmark::internal::Benchmark *b)
+{
+    b->ArgNames({"boxes", "all"})->ArgsProduct({{1000, 5000, 20000}, {0, 1}})->Unit(benchmark::kMillisecond);
+}
+
+void BM_Window_UndoWork(benchmark::State &state)
+{
+    UndoWorkOn(state, false);
+}
+BENCHMARK(BM_Window_UndoWork)->Apply(UndoWorkArgs);
+
+void BM_Window_UndoWorkBusyPage(benchmark::State &state)
+{
+    UndoWorkOn(state, true);
+}
+BENCHMARK(BM_Window_UndoWorkBusyPage)->Apply(UndoWorkArgs);
 
 // The exports, each as its menu path ends: the flattened page written.
 enum class Export { Bmp, Gif, Jpeg, Pdf };

@@ -7,6 +7,9 @@
 #include <QFontDatabase>
 #include <QHash>
 #include <QSet>
+#include <QtEndian>
+
+#include <cstring>
 
 #include <vector>
 
@@ -98,6 +101,178 @@ QByteArray CopyProp(const Document &doc, int index, bool selection)
 {
     if (!doc.IsValidIndex(index)) return {};
     return CopyProp(doc.Box(index), selection);
+}
+
+namespace {
+
+// The container's encoding of a record's keys and values (property_bag.h),
+// written at the end of `out`.
+class RecordWriter
+{
+public:
+    explicit RecordWriter(QByteArray &out) : m_out(out) {}
+
+    void Name(QLatin1StringView name)
+    {
+        Put<quint32>(quint32(name.size()));
+        char *p = Grow(2 * name.size());
+        for (const char c : name) {
+            *p++ = c;
+            *p++ = 0;
+        }
+    }
+    void Bool(QLatin1StringView name, bool v)
+    {
+        Name(name);
+        Put<quint8>(7);
+        Put<qint16>(v ? qint16(-1) : qint16(0));
+    }
+    void Int16(QLatin1StringView name, qint16 v)
+    {
+        Name(name);
+        Put<quint8>(2);
+        Put<qint16>(v);
+    }
+    void Int32(QLatin1StringView name, qint32 v)
+    {
+        Name(name);
+        Put<quint8>(3);
+        Put<qint32>(v);
+    }
+    void Single(QLatin1StringView name, float v)
+    {
+        Name(name);
+        Put<quint8>(5);
+        quint32 bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        Put<quint32>(bits);
+    }
+    void Text(QLatin1StringView name, const QString &v)
+    {
+        Name(name);
+        Put<quint8>(8);
+        Put<quint32>(quint32(v.size()));
+        char *p = Grow(2 * v.size());
+        for (const QChar c : v) {
+            qToLittleEndian<quint16>(c.unicode(), p);
+            p += 2;
+        }
+    }
+    void Bytes(QLatin1StringView name, const QByteArray &v)
+    {
+        Name(name);
+        Put<quint8>(9);
+        Put<quint32>(quint32(v.size()));
+        m_out.append(v);
+    }
+
+private:
+    char *Grow(qsizetype n)
+    {
+        const qsizetype at = m_out.size();
+        m_out.resize(at + n);
+        return m_out.data() + at;
+    }
+    template <typename T>
+    void Put(T v)
+    {
+        qToLittleEndian<T>(v, Grow(sizeof(T)));
+    }
+
+    QByteArray &m_out;
+};
+
+QByteArray WriteRecord(const BoxData &box, const QByteArray &picture)
+{
+    static const QByteArray noProperties = PropertiesBlob(BoxData());
+    const QByteArray properties = box.Storage.isEmpty() ? noProperties : PropertiesBlob(box);
+    QByteArray out = PropertyBag::ContentsOpening(box.UsePicture ? 29 : 27);
+    out.reserve(out.size() + 560 + 2 * (box.FontName.size() + box.Caption.size() + box.Tag.size()
+                                        + box.ToolTipText.size() + box.Hyperlink.size() + box.PictureName.size())
+                + picture.size() + properties.size());
+    RecordWriter w(out);
+    using L = QLatin1StringView;
+    w.Bool(L("autosize"), box.AutoSize);
+    w.Int16(L("align"), box.Alignment);
+    w.Int32(L("backcolor"), box.BackColor);
+    w.Int32(L("forecolor"), box.ForeColor);
+    w.Single(L("height"), box.Height);
+    w.Single(L("width"), box.Width);
+    w.Single(L("top"), box.Top);
+    w.Single(L("left"), box.Left);
+    w.Text(L("fontname"), box.FontName);
+    w.Int16(L("backstyle"), box.BackStyle);
+    w.Text(L("caption"), box.Caption);
+    w.Bool(L("visible"), box.Visible);
+    w.Bool(L("enabled"), box.Enabled);
+    w.Int16(L("fontsize"), box.FontSize);
+    w.Bool(L("bold"), box.FontBold);
+    w.Bool(L("italic"), box.FontItalic);
+    w.Bool(L("underline"), box.FontUnderline);
+    w.Bool(L("strikethru"), box.FontStrikethru);
+    w.Text(L("tag"), box.Tag);
+    w.Text(L("ttt"), box.ToolTipText);
+    w.Single(L("margin"), box.Margin);
+    w.Bool(L("trans"), box.TRANSPARENT);
+    w.Int16(L("shape"), box.Shape);
+    w.Int16(L("linktype"), box.LinkType);
+    w.Text(L("hyperlink"), box.Hyperlink);
+    w.Bool(L("usepicture"), box.UsePicture);
+    if (box.UsePicture) {
+        w.Bytes(L("picture"), picture);
+        w.Text(L("picturename"), box.PictureName);
+    }
+    w.Bytes(L("properties"), properties);
+    return out;
+}
+
+// The container's way, for the check and should it ever differ.
+QByteArray RecordThroughContainer(const BoxData &box, const QByteArray &picture)
+{
+    if (!box.UsePicture)
+        return CopyProp(box, false);
+    BoxData with = box;
+    with.PicArray = picture;
+    return CopyProp(with, false);
+}
+
+bool WrittenAsContainer()
+{
+    static const bool same = [] {
+        BoxData plain = BoxData::DesignBox0();
+        BoxData rich = plain;
+        rich.AutoSize = true;
+        rich.Alignment = 3;
+        rich.BackColor = qint32(0x80000005u);
+        rich.Height = 615.25f;
+        rich.Left = -12.5f;
+        rich.Caption = QStringLiteral("Línea\r\nñ €");
+        rich.Visible = false;
+        rich.FontBold = true;
+        rich.Tag = QStringLiteral("t");
+        rich.Hyperlink = QStringLiteral("https://example.org/");
+        rich.UsePicture = true;
+        rich.PictureName = QStringLiteral("foto.png");
+        rich.Storage = {{QStringLiteral("url"), QStringLiteral("x")}};
+        const QByteArray picture("\x89PNG bytes", 10);
+        for (const BoxData *box : {&plain, &rich})
+            if (WriteRecord(*box, picture) != RecordThroughContainer(*box, picture))
+                return false;
+        return true;
+    }();
+    return same;
+}
+
+}  // namespace
+
+QByteArray BoxRecordWithPicture(const BoxData &box, const QByteArray &picture)
+{
+    return WrittenAsContainer() ? WriteRecord(box, picture) : RecordThroughContainer(box, picture);
+}
+
+bool BoxRecordsWrittenStraight()
+{
+    return WrittenAsContainer();
 }
 
 bool ApplyBoxProp(BoxData &box, const QVariant &ppb, bool selection, bool ppicture,

@@ -34,6 +34,14 @@ QByteArray CopyProp(const BoxData &box, bool selection);
 PropertyBag BoxRecordBag(const BoxData &box, bool selection);
 // The same for box `index` of the document; an empty array when no such box.
 QByteArray CopyProp(const Document &doc, int index, bool selection);
+// CopyProp(box, false) with `picture` in place of the box's picture bytes
+// (when the box uses a picture), written straight instead of through a
+// container: the undo store makes one for every box that changed. The same
+// bytes as the container gives (it is checked once; should it ever differ,
+// the container's way is taken).
+QByteArray BoxRecordWithPicture(const BoxData &box, const QByteArray &picture);
+// Whether BoxRecordWithPicture writes straight (it always should).
+bool BoxRecordsWrittenStraight();
 
 // Called after each member assignment of ApplyBoxProp (in order).
 using BoxAssigned = std::function<void(BoxProp)>;

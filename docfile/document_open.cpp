@@ -84,6 +84,9 @@ LoadResult ReadBinary(const QString &Ruta, const QByteArray &bytes, Document &ou
     // else holds), and each box record leaves them as it is read (CargarRBF
     // of the container used up): a document of pictures is held about once
     // while it is read, in the file's bytes or in its boxes.
+    // An undo level's file is read only when it is the one its window kept.
+    if (!CheckLevelFile(Ruta, bytes, detail))
+        return LoadResult::Damaged;
     PropertyBag bag;
     QString damage;
     if (!ReadContainer(bytes, &bag, &damage, detail, bytes.isDetached()))

@@ -2,32 +2,41 @@
 // Undo over whole-diagram levels, one history per window.
 //
 // Each full redraw records a level (`CrearUndo`); `NivelUndo` is the newest
-// (0: none). A level is kept three ways:
+// (0: none). A level is kept two ways:
+// - for the newest levels, the diagram itself in memory, box by box, each
+//   box shared with the levels around it for as long as it does not change
+//   (a level costs only the boxes that changed since the one before), which
+//   Undo puts back without reading a file;
 // - its level file, "qzm_undo_" + level + ".qzm" in the history's own
 //   folder, written before CrearUndo returns: a document file whose "box"
-//   entries refer to box records of the store, whose records refer to
-//   pictures of the store (undo_pictures.h), read back through the
-//   document loader;
-// - its box records and pictures, each one's bytes once however many
-//   levels hold it, in the folder's store, written on the store's own
-//   thread (undo_writer.h);
-// - for the newest levels, the diagram itself in memory (sharing its
-//   pictures' buffers with the document), which Undo puts back without
-//   reading a file.
+//   entries refer to box records of the folder's store, whose records refer
+//   to pictures of the store (undo_pictures.h), read back through the
+//   document loader; the records and pictures, each one's bytes once
+//   however many levels hold them, are made and written on the store's own
+//   thread (undo_writer.h). Only what changed is worked on at a level: a
+//   box whose change number (Document::BoxChange) is the one it had at the
+//   level before keeps its record, unlooked at.
+// Putting a level back touches only the boxes whose record differs from
+// the box shown; the others keep their values and their faces.
 // The folder's size is bounded (UndoOptions): beyond the bound the oldest
-// levels go, the newest level always stays where it fits. A level that
-// could not be kept is told to the user once per document, after the
-// redraw that recorded it; Undo never passes over it silently.
+// levels' files go (their diagrams kept in memory stay), and a level that
+// alone does not fit is kept in memory only. A level that could not be
+// written is told to the user once per document, and a disk too full for
+// more than the levels in memory once, each after the redraw that met it
+// and after the windows of a first start; Undo never passes over a level
+// it cannot put back.
 #include "model/document.h"
 #include "docfile/document_file.h"
 #include "docfile/undo_backup.h"
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -43,15 +52,29 @@ struct UndoOptions
     // The folder of the levels; empty: a folder of its own inside the
     // instance's private temporary folder.
     QString folder;
-    // Most bytes the folder may take; negative: from the free space of its
-    // disk when the history is made (a quarter of it, and never so much that
-    // less than 1 GB would be left free).
+    // Most bytes the folder may take; negative: from the disk holding it,
+    // looked at for every level (UndoFolderBound).
     qint64 boundBytes = -1;
     // Newest levels kept in memory, and the most memory they may hold of
     // their own (pictures the document no longer holds counted in).
     int memoryLevels = 12;
     qint64 memoryBytes = 256LL * 1024 * 1024;
 };
+
+// The most bytes an undo folder may take on a disk of `diskBytes` of which
+// `freeBytes` are free while the folder takes `usedBytes`: a tenth of the
+// disk and a quarter of what is free or the folder's own. A small disk
+// gets a small share; nothing only when nothing is free.
+qint64 UndoFolderBound(qint64 diskBytes, qint64 freeBytes, qint64 usedBytes);
+// Below this much free space (the folder's own bytes counted as free) the
+// disk counts as almost full: the user is told that only the levels kept in
+// memory are sure to be undone.
+inline constexpr qint64 kUndoDiskAlmostFull = 1024LL * 1024 * 1024;
+// Where the bound looks: the size of the disk holding `folder` and its free
+// bytes; false when they cannot be known. The system's own figures
+// (statvfs) unless replaced (a test stands in a disk of its own).
+using UndoDiskSpaceFn = std::function<bool(const QString &folder, qint64 *disk, qint64 *free)>;
+UndoDiskSpaceFn &UndoDiskSpace();
 
 class UndoHistory
 {
@@ -65,22 +88,29 @@ public:
     // The level file of a level.
     QString LevelPath(int level) const;
 
-    // How failures are told: `show` is called on this object's thread once
-    // nothing else runs (never from inside the redraw that met the failure)
-    // and once `busy` says false. Without `show` a message box is shown.
+    // How the user is told: `show` is called on this object's thread once
+    // nothing else runs and `busy` says false (never from inside the redraw
+    // that met what is told, nor while a window of a first start or any
+    // other modal window is open: `busy` says so). The text is put in the
+    // running language when it is shown. Without `show` a message box is
+    // shown.
     void SetNotices(std::function<void(const QString &text)> show, std::function<bool()> busy = {});
 
     // `CrearUndo`: raises NivelUndo and records the diagram as that level.
-    // False, with the reason, when the level could not be kept (it is a gap
-    // then, told once per document).
+    // False, with the reason, when the level's file could not be kept (the
+    // level is then in memory only; a failed write is told once per
+    // document, a disk too small once per history).
     bool Crear(Document &doc, QString *error = nullptr);
 
     // `Undo`: steps back one level and puts that level's diagram back (from
-    // memory, else its file through CargarEsquema with OptNum 99). At level
-    // 1 or the oldest level kept, shows message 20 titled "c9" and puts that
-    // level back again. At a level that could not be kept, leaves the
-    // diagram and NivelUndo as they are and says that the changes before it
-    // can no longer be undone ("undogap").
+    // memory, else from its file through the document reader), touching only
+    // the boxes whose record differs; then the redraw that records no level
+    // (NumOpt 99) and the page to its top left. At level 1 or the oldest
+    // level kept, shows message 20 titled "c9" and puts that level back
+    // again. At a level that cannot be put back (not kept, or its file or
+    // store no longer what was written), leaves the diagram and NivelUndo as
+    // they are and says that the changes before it can no longer be undone
+    // ("undogap").
     LoadResult Undo(Document &doc, const LoadHost &hooks);
 
     // `BorrarUndo`: drops queued work, deletes every level and stored
@@ -92,51 +122,90 @@ public:
     // history goes.
     void Stop();
 
-    // Waits until the level's pictures are stored; true when the level can
-    // be read back from its file.
+    // Waits until the level's records and pictures are stored; true when
+    // the level can be read back from its file.
     bool WaitForLevel(int level, QString *error = nullptr);
     // The oldest level kept (0: none).
     int OldestLevel() const;
     // Levels whose diagram is kept in memory.
     int LevelsInMemory() const;
-    qint64 Bound() const { return m_bound; }
-    // Bytes the folder holds (level files and stored pictures).
+    // The bound now (UndoOptions::boundBytes, or the disk's share).
+    qint64 Bound() const;
+    // Bytes the folder holds (level files and stored items; a box record
+    // counted at about its size until the store has made it).
     qint64 UsedBytes() const;
     UndoStoreWriter &Store() { return *m_writer; }
 
-private:
-    struct Level;
-    struct Memory;
-    struct Picture;
-    struct BoxEntry;
-    struct Head;
+    // What recording levels cost this thread: its processor time in
+    // seconds over every Crear so far, and the number of levels recorded.
+    double RecordingSeconds() const { return m_recordingSeconds; }
+    int LevelsRecorded() const { return m_levelsRecorded; }
 
-    bool WriteLevel(Document &doc, int level, QString *error);
-    std::shared_ptr<const Memory> TakeMemory(const Document &doc, std::vector<quint64> *ids);
-    QByteArray LevelBytes(const DiagramSource &source, std::vector<quint64> *ids, QString *error);
-    void NewItem(quint64 id, const QByteArray &bytes);
+private:
+    struct RecordChunk;
+    struct SnapChunk;
+    struct Memory;
+    struct Level;
+    struct Version;
+    struct PictureItem;
+    struct Current;
+    struct Head;
+    struct Picture;
+    class LevelBoxes;
+    class RecordMaker;
+
+    // -- recording: the diagram box by box (undo_level.cpp)
+    void TakeCurrent(const Document &doc);
+    // The records of chunk `chunk` at the places of `boxes` made anew, as
+    // one version, from those boxes as kept.
+    void NewVersion(size_t chunk, const std::vector<std::pair<int, std::shared_ptr<const BoxData>>> &boxes);
+    // Place `index` of the diagram taken names no record any more.
+    void LeavePlace(int index);
+    // Place `index` names `record` (its version known), of `picture`.
+    void TakePlace(int index, quint64 record, quint64 picture);
+    void OwnChunk(size_t chunk);
+    // The versions a chunk's records are of and its pictures, each once.
+    static void NameVersions(RecordChunk &chunk);
+    void CurrentCount(int count);
+    // A box as a level keeps it: its picture in use as the history holds
+    // it (its number returned), no picture bytes otherwise (0 returned).
+    quint64 KeepBox(BoxData &kept);
     quint64 PictureId(const QByteArray &bytes);
-    void HoldItems(const std::vector<quint64> &ids, int sign);
+    QByteArray LevelFileBytes(const Document &doc, QString *error);
+    void HoldLevel(Level &l, int sign);
+    void HoldVersion(quint64 version, int sign);
+    void HoldPicture(quint64 id, int sign);
+    void ForgetVersionIfUnused(quint64 version);
+    void ForgetPictureIfUnused(quint64 id);
+    void FlushPending();
     // Removes the level's file and lets go of the store's items it holds;
     // its diagram kept in memory stays.
     void ForgetStored(int level, Level &l);
     void DropLevel(int level);
     void DropFrom(int level);
+    void DropUnreachable(int shown);
     // Removes every level file of the folder.
     void RemoveLevelFiles();
-    bool KeepWithinBound(int newest);
-    qint64 EffectiveBound() const;
-    void TrimMemory(const Document &doc);
+    // Lets go of the oldest levels' files (their memory stays) until the
+    // folder is within `bound`; never the newest's.
+    void KeepWithinBound(int newest, qint64 bound);
+    // The bound now, and whether the disk is almost full.
+    qint64 DiskBound(bool *almostFull) const;
+    // Keeps the newest levels' diagrams up to level `shown` in memory, within the bounds.
+    void TrimMemory(int shown);
+    // -- putting back
     bool Restorable(int level);
     LoadResult PutBack(Document &doc, int level, const LoadHost &hooks);
+    void ShowLevel(Document &doc, const LevelBoxes &level, const LoadHost &hooks);
+    void AdoptLevel(const Document &doc, const Level &l);
+    // -- telling
     void WatchStore();
-    void TellLater(const QString &why);
-    void ShowWhenFree(const QString &why);
+    void TellLater(int kind, const QString &why = QString());
+    void ShowWhenFree(int kind, const QString &why);
     void Tell(const QString &text);
 
     UndoOptions m_options;
     QString m_folder;
-    qint64 m_bound = 0;
     std::shared_ptr<UndoStoreWriter> m_writer;
     std::unique_ptr<QObject> m_context;
     QTimer *m_watch = nullptr;  // owned by m_context
@@ -145,32 +214,37 @@ private:
 
     std::map<int, Level> m_levels;
     qint64 m_levelBytes = 0;
-    // The store's items (box records and pictures) by number: how many
-    // levels (and entries of m_boxes) hold each, and its size.
-    struct Item
-    {
-        int holders = 0;
-        qint64 size = 0;
-    };
-    std::map<quint64, Item> m_items;
+    // The store's items: a level's new box records of one chunk, a version,
+    // by its number; pictures by theirs. A record's number is its
+    // version's and its place in the chunk.
+    std::unordered_map<quint64, Version> m_versions;
+    std::unordered_map<quint64, PictureItem> m_pictureItems;
+    quint64 m_nextVersion = 1;
+    quint64 m_nextPicture = 1;
     qint64 m_storeBytes = 0;
     // Pictures by buffer: each buffer met gets a number, the buffer held so
     // that its address names no other bytes while the number is in use.
-    std::map<const char *, Picture> m_byBuffer;
-    std::map<quint64, const char *> m_byId;
-    // Each box's entry in the last level file made, and the entries before
-    // the boxes: a level file is put together from those still right.
-    std::vector<BoxEntry> m_boxes;
+    std::unordered_map<const char *, Picture> m_byBuffer;
+    std::unordered_map<quint64, const char *> m_byId;
+    // The diagram as the last level recorded or put back holds it.
+    std::unique_ptr<Current> m_cur;
     std::unique_ptr<Head> m_head;
-    // The new items of the level being recorded, stored together.
-    std::vector<std::pair<quint64, QByteArray>> m_pending;
-    quint64 m_nextId = 1;
-    // The last level recorded, to write an unchanged diagram again cheaply.
-    struct Last;
-    std::unique_ptr<Last> m_last;
-    // Whether a failure was told for this document (by its name).
+    // Versions and pictures newly held by the level being recorded, handed
+    // to the store together once the level is kept.
+    std::vector<quint64> m_pendingVersions;
+    std::vector<quint64> m_pendingPictures;
+    // Each box's name in the level files, as encoded: box i's from
+    // m_boxNameAt[i] to m_boxNameAt[i + 1].
+    QByteArray m_boxNames;
+    std::vector<qsizetype> m_boxNameAt;
+    // What telling has done: a failed write per document (by its name), a
+    // disk too small once.
     bool m_told = false;
+    bool m_roomTold = false;
+    bool m_roomWaiting = false;
     QString m_docName;
+    double m_recordingSeconds = 0;
+    int m_levelsRecorded = 0;
 };
 
 }  // namespace rf

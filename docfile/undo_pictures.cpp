@@ -6,6 +6,7 @@
 #include <QtEndian>
 
 #include <cstring>
+#include <limits>
 #include <mutex>
 
 namespace rf {
@@ -38,10 +39,15 @@ LevelPictureSource::~LevelPictureSource() = default;
 QByteArray LevelPictureRef(quint64 id, qint64 size)
 {
     QByteArray out(kLevelPictureRefSize, Qt::Uninitialized);
-    std::memcpy(out.data(), kMark, sizeof kMark);
-    qToLittleEndian<quint64>(id, out.data() + 8);
-    qToLittleEndian<quint64>(quint64(size), out.data() + 16);
+    PutLevelPictureRef(out.data(), id, size);
     return out;
+}
+
+void PutLevelPictureRef(char *out, quint64 id, qint64 size)
+{
+    std::memcpy(out, kMark, sizeof kMark);
+    qToLittleEndian<quint64>(id, out + 8);
+    qToLittleEndian<quint64>(quint64(size), out + 16);
 }
 
 bool ParseLevelPictureRef(const QByteArray &bytes, quint64 *id, qint64 *size)
@@ -49,8 +55,11 @@ bool ParseLevelPictureRef(const QByteArray &bytes, quint64 *id, qint64 *size)
     if (bytes.size() != kLevelPictureRefSize || std::memcmp(bytes.constData(), kMark, sizeof kMark) != 0)
         return false;
     *id = qFromLittleEndian<quint64>(bytes.constData() + 8);
-    *size = qint64(qFromLittleEndian<quint64>(bytes.constData() + 16));
-    return *size > 0;
+    const quint64 length = qFromLittleEndian<quint64>(bytes.constData() + 16);
+    if (length > quint64(std::numeric_limits<qint64>::max()))
+        return false;
+    *size = qint64(length);
+    return true;
 }
 
 void RegisterLevelFolder(const QString &folder, std::shared_ptr<const LevelPictureSource> source)
@@ -104,6 +113,12 @@ bool IsBoxKey(const QString &name)
 
 }  // namespace
 
+bool CheckLevelFile(const QString &path, const QByteArray &bytes, QString *error)
+{
+    const std::shared_ptr<const LevelPictureSource> source = SourceFor(path);
+    return !source || source->LevelFile(path, bytes, error);
+}
+
 bool ResolveLevelRecords(const QString &path, PropertyBag &bag, QString *error)
 {
     const std::shared_ptr<const LevelPictureSource> source = SourceFor(path);
@@ -126,11 +141,13 @@ bool ResolveLevelPictures(const QString &path, Document &doc, QString *error)
     if (!source)
         return true;
     for (int i = 0; i <= doc.UBound(); ++i) {
-        const QByteArray &held = doc.Box(i).PicArray;
-        if (held.isEmpty())
+        // Only a box that uses a picture had its reference read from its
+        // record; any other keeps the bytes the document held before.
+        const BoxData &box = doc.Box(i);
+        if (!box.UsePicture || box.PicArray.isEmpty())
             continue;
         QByteArray bytes;
-        if (!Resolve(*source, held, &bytes, error))
+        if (!Resolve(*source, box.PicArray, &bytes, error))
             return false;
         doc.MutableBox(i).PicArray = bytes;
     }

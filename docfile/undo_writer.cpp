@@ -7,18 +7,28 @@
 #include <QDir>
 #include <QFile>
 #include <QSet>
+#include <QStringList>
+#include <QtEndian>
 
 #include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace rf {
 
 namespace {
 
-// An item's content: its hash and its length.
-QString ContentKey(const QByteArray &bytes)
+// An item's content: its BLAKE2b-256 hash and its length (little-endian).
+QByteArray ContentKey(const QByteArray &bytes)
 {
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Blake2b_256).toHex())
-           + QLatin1Char('-') + QString::number(bytes.size());
+    QByteArray key = QCryptographicHash::hash(bytes, QCryptographicHash::Blake2b_256);
+    char size[8];
+    qToLittleEndian<quint64>(quint64(bytes.size()), size);
+    key.append(size, sizeof size);
+    return key;
 }
 
 // Items this large (pictures) get a file of their own, so that their bytes
@@ -31,10 +41,17 @@ const QString &DroppedText()
     return text;
 }
 
+QString SystemText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
 }  // namespace
 
-UndoStoreWriter::UndoStoreWriter(QString folder, std::function<void()> failed)
-    : m_folder(std::move(folder)), m_failed(std::move(failed))
+UndoStoreWriter::ItemMaker::~ItemMaker() = default;
+
+UndoStoreWriter::UndoStoreWriter(QString folder, std::function<void()> failed, std::chrono::milliseconds linger)
+    : m_folder(std::move(folder)), m_failed(std::move(failed)), m_linger(linger)
 {
 }
 
@@ -54,7 +71,7 @@ void UndoStoreWriter::FailLocked(quint64 id, const QString &why)
     Kept &k = m_ids[id];
     k.queued = false;
     k.failed = true;
-    k.why = why;
+    m_why.insert(id, why);
 }
 
 void UndoStoreWriter::Stop()
@@ -63,21 +80,30 @@ void UndoStoreWriter::Stop()
     m_stopped = true;
     std::deque<Job> dropped;
     dropped.swap(m_queue);
+    // A thread waiting for work ends at once.
+    m_changed.notify_all();
     m_changed.wait(lock, [this] { return !m_busy; });
-    // Items not begun are not stored; releases are cheap and keep the
-    // store's count right, so they are done now.
-    for (const Job &job : dropped) {
-        for (const auto &item : job.items)
-            FailLocked(item.first, DroppedText());
-        if (job.release != 0) {
-            lock.unlock();
-            ReleaseNow(job.release);
-            lock.lock();
+    // Items not begun are not stored, nor are the hashes of level files
+    // taken; packs no item holds go now.
+    QStringList remove;
+    for (Job &job : dropped) {
+        TakeInLocked(job);
+        for (const Item &item : job.items)
+            if (item.id != 0)
+                FailLocked(item.id, DroppedText());
+        if (job.fileSerial != 0) {
+            const auto note = m_files.find(job.fileKey);
+            if (note != m_files.end() && note->serial == job.fileSerial)
+                note->pending = false;
         }
+        if (!job.remove.isEmpty())
+            remove << job.remove;
     }
     std::thread ended = std::move(m_thread);
     lock.unlock();
     m_changed.notify_all();
+    for (const QString &path : remove)
+        QFile::remove(path);
     if (ended.joinable())
         ended.join();
 }
@@ -90,8 +116,11 @@ void UndoStoreWriter::Clear()
     for (const QString &name : dir.entryList({QStringLiteral("pack-*.bin")}, QDir::Files))
         QFile::remove(dir.filePath(name));
     m_ids.clear();
+    m_releasedQueued.clear();
+    m_why.clear();
     m_contents.clear();
     m_packs.clear();
+    m_files.clear();
     m_stored = 0;
     m_dead = 0;
     m_stopped = false;
@@ -109,99 +138,221 @@ void UndoStoreWriter::StartThreadLocked()
     m_thread = std::thread([this] { Run(); });
 }
 
-void UndoStoreWriter::Store(Items items)
+void UndoStoreWriter::QueueLocked(Job job)
+{
+    m_queue.push_back(std::move(job));
+    StartThreadLocked();
+}
+
+void UndoStoreWriter::Store(Items items, std::shared_ptr<const ItemMaker> made)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     Job job;
-    for (auto &item : items) {
-        if (m_stopped || item.second.isEmpty()) {
-            FailLocked(item.first, DroppedText());
-            continue;
-        }
-        m_ids[item.first].queued = true;
-        job.items.push_back(std::move(item));
-    }
-    if (job.items.empty())
+    job.items = std::move(items);
+    job.made = std::move(made);
+    job.serial = m_nextSerial++;
+    if (m_stopped) {
+        for (const Item &item : job.items)
+            FailLocked(item.id, DroppedText());
+        for (size_t i = 0; job.made && i < job.made->Count(); ++i)
+            FailLocked(job.made->Id(i), DroppedText());
         return;
-    m_queue.push_back(std::move(job));
-    StartThreadLocked();
+    }
+    if (job.items.empty() && (!job.made || job.made->Count() == 0))
+        return;
+    QueueLocked(std::move(job));
     lock.unlock();
     m_changed.notify_all();
 }
 
+void UndoStoreWriter::Store(quint64 id, QByteArray bytes)
+{
+    Items items(1);
+    items.front().id = id;
+    items.front().bytes = std::move(bytes);
+    Store(std::move(items));
+}
+
 void UndoStoreWriter::Release(quint64 id)
 {
+    Release(std::vector<quint64>{id});
+}
+
+void UndoStoreWriter::Release(const std::vector<quint64> &ids)
+{
     std::unique_lock<std::mutex> lock(m_mutex);
-    const auto known = m_ids.find(id);
-    if (known == m_ids.end())
-        return;
-    // An item still queued is never written.
-    for (Job &job : m_queue) {
-        for (auto it = job.items.begin(); it != job.items.end(); ++it) {
-            if (it->first == id) {
-                job.items.erase(it);
-                m_ids.erase(known);
-                return;
-            }
+    QStringList remove;
+    for (const quint64 id : ids) {
+        if (m_ids.find(id) == m_ids.end()) {
+            // Still queued: never written. (Only what was handed in is
+            // released.)
+            if (!m_queue.empty())
+                ++m_releasedQueued[id];
+            continue;
         }
+        const QString gone = ReleaseLocked(id);
+        if (!gone.isEmpty())
+            remove << gone;
     }
-    if (m_stopped) {
-        lock.unlock();
-        ReleaseNow(id);
-        return;
+    if (!remove.isEmpty() && !m_stopped) {
+        // The files go on the store's thread.
+        for (const QString &path : remove) {
+            Job job;
+            job.remove = path;
+            QueueLocked(std::move(job));
+        }
+        remove.clear();
     }
-    Job job;
-    job.release = id;
-    m_queue.push_back(std::move(job));
-    StartThreadLocked();
     lock.unlock();
     m_changed.notify_all();
+    for (const QString &path : remove)
+        QFile::remove(path);
+}
+
+void UndoStoreWriter::TakeInLocked(Job &job)
+{
+    if (job.made) {
+        const size_t count = job.made->Count();
+        job.items.reserve(job.items.size() + count);
+        for (size_t i = 0; i < count; ++i)
+            job.items.push_back(Item{job.made->Id(i), {}, job.made, i});
+        job.made.reset();
+    }
+    for (Item &item : job.items) {
+        const auto early = m_releasedQueued.find(item.id);
+        if (early != m_releasedQueued.end()) {
+            if (--early->second == 0)
+                m_releasedQueued.erase(early);
+            item.id = 0;
+            continue;
+        }
+        m_ids[item.id] = Kept{{}, job.serial, true, false};
+        m_why.remove(item.id);
+    }
+}
+
+QString UndoStoreWriter::ReleaseLocked(quint64 id)
+{
+    const auto it = m_ids.find(id);
+    if (it == m_ids.end())
+        return QString();
+    const QByteArray key = it->second.content;
+    // An item being written now: its content counts as no one's once
+    // written (WritePack no longer finds its number).
+    const bool writing = it->second.queued;
+    m_ids.erase(it);
+    m_why.remove(id);
+    if (writing || key.isEmpty())
+        return QString();
+    const auto c = m_contents.find(key);
+    if (c == m_contents.end() || --c->holders > 0)
+        return QString();
+    QString remove;
+    DeadLocked(key, &remove);
+    return remove;
+}
+
+void UndoStoreWriter::DeadLocked(const QByteArray &key, QString *remove)
+{
+    const auto c = m_contents.find(key);
+    if (c == m_contents.end())
+        return;
+    const auto p = m_packs.find(c->pack);
+    const qint64 size = c->size;
+    m_contents.erase(c);
+    if (p == m_packs.end())
+        return;
+    p->dead += size;
+    m_dead += size;
+    if (--p->live > 0)
+        return;
+    m_stored -= p->size;
+    m_dead -= p->dead;
+    *remove = QDir(m_folder).filePath(p.key());
+    m_packs.erase(p);
 }
 
 bool UndoStoreWriter::Picture(quint64 id, QByteArray *out, QString *error)
 {
     Content where;
+    QByteArray key;
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        // Bytes still waiting in the queue serve at once when only they
-        // are asked for.
-        if (out) {
-            for (const Job &job : m_queue) {
-                for (const auto &item : job.items) {
-                    if (item.first == id) {
-                        *out = item.second;
-                        return true;
-                    }
-                }
-            }
-        }
-        m_changed.wait(lock, [&] { return !m_ids.value(id).queued; });
-        const auto it = m_ids.constFind(id);
-        const auto content = it == m_ids.constEnd() ? m_contents.constEnd() : m_contents.constFind(it->content);
+        // Stored, known not to be, or nothing queued before it any more.
+        m_changed.wait(lock, [&] {
+            const auto it = m_ids.find(id);
+            if (it != m_ids.end())
+                return !it->second.queued;
+            return m_queue.empty() && !m_busy;
+        });
+        const auto it = m_ids.find(id);
+        const auto content = it == m_ids.end() ? m_contents.constEnd() : m_contents.constFind(it->second.content);
         if (content == m_contents.constEnd()) {
             if (error)
-                *error = it == m_ids.constEnd() || it->why.isEmpty()
-                             ? QStringLiteral("The undo store holds no such item.")
-                             : it->why;
+                *error = m_why.value(id, QStringLiteral("The undo store holds no such item."));
             return false;
         }
         where = *content;
+        key = it->second.content;
     }
     if (!out)
         return true;
-    QFile f(QDir(m_folder).filePath(where.pack));
-    if (!f.open(QIODevice::ReadOnly) || !f.seek(where.offset)) {
+    return ReadStored(where, key, out, error);
+}
+
+bool UndoStoreWriter::ReadStored(const Content &where, const QByteArray &key, QByteArray *out, QString *error) const
+{
+    out->clear();
+    // Opened without waiting and read only when it is a regular file: a
+    // pipe or a device put at a pack's name gives no item, and never holds
+    // the caller.
+    const QByteArray path = QFile::encodeName(QDir(m_folder).filePath(where.pack));
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
+    if (fd < 0) {
         if (error)
-            *error = f.errorString();
+            *error = SystemText(errno);
         return false;
     }
-    *out = f.read(where.size);
-    if (out->size() != where.size) {
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0;
+    if (ok && !S_ISREG(st.st_mode)) {
+        ok = false;
+        if (error)
+            *error = QStringLiteral("The undo store's file %1 is not a regular file.").arg(where.pack);
+    } else if (ok && st.st_size < where.offset + where.size) {
+        ok = false;
         if (error)
             *error = QStringLiteral("The undo store's file %1 is cut short.").arg(where.pack);
-        return false;
+    } else if (!ok && error) {
+        *error = SystemText(errno);
     }
-    return true;
+    if (ok) {
+        QByteArray bytes(where.size, Qt::Uninitialized);
+        qint64 done = 0;
+        while (done < where.size) {
+            const ssize_t n = ::pread(fd, bytes.data() + done, size_t(where.size - done), where.offset + done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            done += n;
+        }
+        if (done != where.size) {
+            ok = false;
+            if (error)
+                *error = QStringLiteral("The undo store's file %1 is cut short.").arg(where.pack);
+        } else if (ContentKey(bytes) != key) {
+            // Bytes changed on the disk since they were written: they are
+            // no item, whatever their length.
+            ok = false;
+            if (error)
+                *error = QStringLiteral("The undo store's file %1 was changed since it was written.").arg(where.pack);
+        } else {
+            *out = std::move(bytes);
+        }
+    }
+    ::close(fd);
+    return ok;
 }
 
 void UndoStoreWriter::Drain()
@@ -210,16 +361,60 @@ void UndoStoreWriter::Drain()
     m_changed.wait(lock, [this] { return m_queue.empty() && !m_busy; });
 }
 
-qint64 UndoStoreWriter::StoredBytes() const
+void UndoStoreWriter::NoteFile(int key, QByteArray bytes)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    FileNote &note = m_files[key];
+    note = FileNote{m_nextFileSerial++, !m_stopped, {}};
+    if (m_stopped)
+        return;
+    Job job;
+    job.fileKey = key;
+    job.fileSerial = note.serial;
+    job.fileBytes = std::move(bytes);
+    QueueLocked(std::move(job));
+    lock.unlock();
+    m_changed.notify_all();
+}
+
+void UndoStoreWriter::ForgetFile(int key)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_stored;
+    m_files.remove(key);
+}
+
+bool UndoStoreWriter::CheckFile(int key, const QByteArray &bytes, QString *error)
+{
+    QByteArray content;
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [&] {
+            const auto it = m_files.constFind(key);
+            return it == m_files.constEnd() || !it->pending;
+        });
+        const auto it = m_files.constFind(key);
+        if (it == m_files.constEnd() || it->content.isEmpty()) {
+            if (error)
+                *error = QStringLiteral("The file is no undo level this window kept.");
+            return false;
+        }
+        content = it->content;
+    }
+    if (ContentKey(bytes) == content)
+        return true;
+    if (error)
+        *error = QStringLiteral("The undo level's file was changed since it was written.");
+    return false;
+}
+
+qint64 UndoStoreWriter::StoredBytes() const
+{
+    return m_stored.load();
 }
 
 qint64 UndoStoreWriter::DeadBytes() const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_dead;
+    return m_dead.load();
 }
 
 bool UndoStoreWriter::Busy() const
@@ -237,47 +432,91 @@ bool UndoStoreWriter::Running() const
 void UndoStoreWriter::Run()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    while (!m_queue.empty()) {
-        const Job job = std::move(m_queue.front());
-        m_queue.pop_front();
-        m_busy = true;
-        lock.unlock();
-        if (job.release != 0)
-            ReleaseNow(job.release);
-        else
-            StoreNow(job.items);
-        lock.lock();
-        m_busy = false;
-        m_changed.notify_all();
+    for (;;) {
+        while (!m_queue.empty()) {
+            Job job = std::move(m_queue.front());
+            m_queue.pop_front();
+            // Its numbers are taken in before anyone can look for them
+            // outside the queue.
+            TakeInLocked(job);
+            m_busy = true;
+            lock.unlock();
+            if (!job.remove.isEmpty())
+                QFile::remove(job.remove);
+            else if (job.fileSerial != 0)
+                NoteFileNow(job);
+            else
+                StoreNow(job);
+            lock.lock();
+            m_busy = false;
+            m_changed.notify_all();
+        }
+        // Idle: the thread waits a while for more work, then ends; the next
+        // piece of work starts another.
+        if (m_stopped || !m_changed.wait_for(lock, m_linger, [this] { return !m_queue.empty() || m_stopped; })
+            || m_stopped)
+            break;
     }
-    // Idle: the thread ends; the next piece of work starts another.
     m_running = false;
     m_changed.notify_all();
 }
 
-void UndoStoreWriter::StoreNow(const Items &items)
+void UndoStoreWriter::NoteFileNow(const Job &job)
 {
-    std::vector<QString> keys;
+    const QByteArray content = ContentKey(job.fileBytes);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto note = m_files.find(job.fileKey);
+    if (note != m_files.end() && note->serial == job.fileSerial) {
+        note->content = content;
+        note->pending = false;
+    }
+}
+
+bool UndoStoreWriter::WaitedLocked(const Job &job, size_t i) const
+{
+    if (job.items[i].id == 0)
+        return false;
+    const auto known = m_ids.find(job.items[i].id);
+    return known != m_ids.end() && known->second.queued && known->second.serial == job.serial;
+}
+
+void UndoStoreWriter::StoreNow(Job &job)
+{
+    const Items &items = job.items;
+    // The bytes of each item (box records are made here) and their keys.
+    std::vector<QByteArray> bytes;
+    std::vector<QByteArray> keys;
+    bytes.reserve(items.size());
     keys.reserve(items.size());
-    for (const auto &item : items)
-        keys.push_back(ContentKey(item.second));
+    for (const Item &item : items) {
+        bytes.push_back(item.id != 0 ? item.Bytes() : QByteArray());
+        keys.push_back(bytes.back().isEmpty() ? QByteArray() : ContentKey(bytes.back()));
+    }
     // What the store holds already takes another holder; the rest is
     // written, each content once: a large item (a picture) in a file of its
     // own, the small ones (box records) together in one.
     std::vector<std::vector<size_t>> packs(1);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        QSet<QString> fresh;
+        QSet<QByteArray> fresh;
         for (size_t i = 0; i < items.size(); ++i) {
+            if (keys[i].isEmpty()) {
+                if (items[i].id != 0 && WaitedLocked(job, i))
+                    FailLocked(items[i].id, QStringLiteral("The undo store's item could not be made."));
+                continue;
+            }
             const auto held = m_contents.find(keys[i]);
             if (held != m_contents.end()) {
+                // Released while it waited: nothing to hold.
+                if (!WaitedLocked(job, i))
+                    continue;
+                Kept &known = m_ids.at(items[i].id);
                 ++held->holders;
-                Kept &k = m_ids[items[i].first];
-                k.content = keys[i];
-                k.queued = false;
+                known.content = keys[i];
+                known.queued = false;
             } else if (!fresh.contains(keys[i])) {
                 fresh.insert(keys[i]);
-                if (items[i].second.size() >= kOwnFile)
+                if (bytes[i].size() >= kOwnFile)
                     packs.push_back({i});
                 else
                     packs.front().push_back(i);
@@ -287,11 +526,13 @@ void UndoStoreWriter::StoreNow(const Items &items)
     m_changed.notify_all();
     for (const std::vector<size_t> &pack : packs)
         if (!pack.empty())
-            WritePack(items, keys, pack);
+            WritePack(job, bytes, keys, pack);
 }
 
-void UndoStoreWriter::WritePack(const Items &items, const std::vector<QString> &keys, const std::vector<size_t> &pack)
+void UndoStoreWriter::WritePack(const Job &job, const std::vector<QByteArray> &bytes,
+                                const std::vector<QByteArray> &keys, const std::vector<size_t> &pack)
 {
+    const Items &items = job.items;
     QString name;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -303,19 +544,20 @@ void UndoStoreWriter::WritePack(const Items &items, const std::vector<QString> &
                                      QDir(m_folder).filePath(name),
                                      [&](int fd) {
                                          for (size_t i : pack)
-                                             if (!WriteToDescriptor(fd, items[i].second))
+                                             if (!WriteToDescriptor(fd, bytes[i]))
                                                  return false;
                                          return true;
                                      },
                                      &why);
     bool failed = false;
+    QStringList remove;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         qint64 offset = 0;
         for (size_t i : pack) {
             if (written)
-                m_contents.insert(keys[i], Content{name, offset, items[i].second.size(), 0});
-            offset += items[i].second.size();
+                m_contents.insert(keys[i], Content{name, offset, bytes[i].size(), 0});
+            offset += bytes[i].size();
         }
         if (written) {
             m_packs.insert(name, Pack{int(pack.size()), offset, 0});
@@ -324,58 +566,41 @@ void UndoStoreWriter::WritePack(const Items &items, const std::vector<QString> &
         const QString text =
             made ? WriteFailureText(why) : QStringLiteral("The folder %1 could not be made.").arg(m_folder);
         // Every item of these contents (the same bytes may come twice).
-        QSet<QString> inPack;
+        QSet<QByteArray> inPack;
         for (size_t i : pack)
             inPack.insert(keys[i]);
         for (size_t i = 0; i < items.size(); ++i) {
-            Kept &k = m_ids[items[i].first];
-            if (!k.queued || !inPack.contains(keys[i]))
+            if (!inPack.contains(keys[i]) || !WaitedLocked(job, i))
                 continue;
             if (!written) {
-                FailLocked(items[i].first, text);
+                FailLocked(items[i].id, text);
                 failed = true;
                 continue;
             }
+            Kept &known = m_ids.at(items[i].id);
             ++m_contents[keys[i]].holders;
-            k.content = keys[i];
-            k.queued = false;
+            known.content = keys[i];
+            known.queued = false;
+        }
+        // Contents whose every number was released while they were written
+        // belong to no one.
+        for (size_t i : pack) {
+            const auto c = m_contents.find(keys[i]);
+            if (written && c != m_contents.end() && c->holders == 0) {
+                QString gone;
+                DeadLocked(keys[i], &gone);
+                if (!gone.isEmpty())
+                    remove << gone;
+            }
         }
     }
+    for (const QString &path : remove)
+        QFile::remove(path);
     if (!failed)
         return;
     m_failure = true;
     if (m_failed)
         m_failed();
-}
-
-void UndoStoreWriter::ReleaseNow(quint64 id)
-{
-    QString remove;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        const auto it = m_ids.find(id);
-        if (it == m_ids.end())
-            return;
-        const QString key = it->content;
-        m_ids.erase(it);
-        const auto c = m_contents.find(key);
-        if (key.isEmpty() || c == m_contents.end() || --c->holders > 0)
-            return;
-        const auto p = m_packs.find(c->pack);
-        const qint64 size = c->size;
-        m_contents.erase(c);
-        if (p == m_packs.end())
-            return;
-        p->dead += size;
-        m_dead += size;
-        if (--p->live > 0)
-            return;
-        m_stored -= p->size;
-        m_dead -= p->dead;
-        remove = QDir(m_folder).filePath(p.key());
-        m_packs.erase(p);
-    }
-    QFile::remove(remove);
 }
 
 }  // namespace rf

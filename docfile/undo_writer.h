@@ -7,24 +7,34 @@
 // and each picture buffer it meets), a level's new items together: its
 // small items (box records) go into one file of the store (a pack), so a
 // level adds one file however many records it brings; each large item (a
-// picture) has a file of its own. The writer knows each content by its BLAKE2b-256
-// hash and length: an item whose bytes are stored already takes nothing
-// more. A pack goes when no number holds any of its items; a number
-// released before its item was written is never written. The thread is
-// started by the first piece of work after Start() and ends when it has
-// nothing left to do; Stop() drops what is queued and waits for the write
-// under way. The object is made and ended on one thread (the window's);
-// the other members may be called from any thread.
+// picture) has a file of its own. An item is handed in as its bytes or as
+// the way to make them (a box record is made on this thread, from a copy of
+// the box that nothing changes). The writer knows each content by its
+// BLAKE2b-256 hash and length: an item whose bytes are stored already takes
+// nothing more, and an item read back is checked against both (bytes
+// changed on the disk are no item). A pack goes when no number holds any of
+// its items; a number released before its item was written is never
+// written. Beside the items, the writer keeps the hash of each level file
+// it is told of, so that a file read back is known to be that level's.
+//
+// The thread is started by the first piece of work after Start() and ends
+// once it has had nothing to do for a while (`linger`: the next level's
+// work, a moment later, finds it there instead of starting another);
+// Stop() drops what is queued, waits for the write under way and ends it. The object is made and ended on one thread (the
+// window's); the other members may be called from any thread.
 #include <QByteArray>
 #include <QHash>
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -33,12 +43,34 @@ namespace rf {
 class UndoStoreWriter
 {
 public:
-    using Items = std::vector<std::pair<quint64, QByteArray>>;
+    // Items handed in together whose bytes are made on the store's thread
+    // (box records, from copies of their boxes that nothing changes): their
+    // numbers, and each one's bytes, made on any thread, maybe more than
+    // once, the same bytes each time.
+    class ItemMaker
+    {
+    public:
+        virtual ~ItemMaker();
+        virtual size_t Count() const = 0;
+        virtual quint64 Id(size_t index) const = 0;
+        virtual QByteArray Make(size_t index) const = 0;
+    };
+    // One item: its number and its bytes, or the maker and index of them.
+    struct Item
+    {
+        quint64 id = 0;
+        QByteArray bytes;
+        std::shared_ptr<const ItemMaker> maker;
+        size_t index = 0;
+        QByteArray Bytes() const { return maker ? maker->Make(index) : bytes; }
+    };
+    using Items = std::vector<Item>;
 
     // `folder`: where the packs go (made when first needed).
     // `failed`: called, on the writer's thread, after items could not be
     // stored (may be empty: TakeFailure() tells it too).
-    UndoStoreWriter(QString folder, std::function<void()> failed = {});
+    UndoStoreWriter(QString folder, std::function<void()> failed = {},
+                    std::chrono::milliseconds linger = std::chrono::milliseconds(2000));
     ~UndoStoreWriter();
     UndoStoreWriter(const UndoStoreWriter &) = delete;
     UndoStoreWriter &operator=(const UndoStoreWriter &) = delete;
@@ -51,23 +83,37 @@ public:
     // waits for the write under way and ends the thread. Work handed in
     // until Start() is refused (counted as not stored).
     void Stop();
-    // Stop(), then removes every stored file and forgets every number.
+    // Stop(), then removes every stored file and forgets every number and
+    // every level file.
     void Clear();
 
-    // Stores the items (numbers not used before, bytes not empty) in one
-    // pack.
-    void Store(Items items);
-    void Store(quint64 id, QByteArray bytes) { Store(Items{{id, std::move(bytes)}}); }
+    // Stores the items and those `made` makes (numbers not held now) in one
+    // pack. The call only queues them: their numbers are taken in on the
+    // store's thread.
+    void Store(Items items, std::shared_ptr<const ItemMaker> made = {});
+    void Store(quint64 id, QByteArray bytes);
     // No level holds item `id` any more: its pack goes once no number
     // holds any of the pack's items; not written at all when still queued.
+    // The number is free at once: it may be stored again.
     void Release(quint64 id);
+    void Release(const std::vector<quint64> &ids);
 
-    // Item `id`'s bytes (in *out), taken from the queue or read back once
-    // stored. Without `out`, waits until the item is stored or known not to
-    // be: true when it is in the store. False with the reason when it is not.
+    // Item `id`'s bytes (in *out), read back once stored (waiting for the
+    // work queued before if need be) and checked against the hash and
+    // length they were stored under. Without `out`, only waits until the
+    // item is stored or known not to be: true when it is in the store.
+    // False with the reason when it is not, or when what the store holds
+    // for it is not its bytes.
     bool Picture(quint64 id, QByteArray *out, QString *error = nullptr);
     // Waits until every piece of work handed in is done.
     void Drain();
+
+    // Level files: `bytes` were written as level file `key`; their hash is
+    // taken on this thread. CheckFile waits for it and says whether
+    // `bytes` are those. ForgetFile: the level file is gone.
+    void NoteFile(int key, QByteArray bytes);
+    void ForgetFile(int key);
+    bool CheckFile(int key, const QByteArray &bytes, QString *error = nullptr);
 
     // Bytes of the packs in the store now, and of those the items no
     // number holds any more (still in a pack with others).
@@ -83,15 +129,20 @@ public:
 private:
     struct Job
     {
-        Items items;           // to store
-        quint64 release = 0;   // or the number to release
+        Items items;            // to store
+        std::shared_ptr<const ItemMaker> made;  // and those it makes
+        quint64 serial = 0;     // which handing in
+        QString remove;         // or a pack no item holds, to remove
+        int fileKey = 0;        // or the level file whose hash is taken
+        quint64 fileSerial = 0;
+        QByteArray fileBytes;
     };
     struct Kept
     {
-        QString content;  // its content's key, once stored
-        bool failed = false;
-        QString why;
+        QByteArray content;  // its content's key, once stored
+        quint64 serial = 0;  // which handing in the item waits for
         bool queued = false;
+        bool failed = false;  // why: in m_why
     };
     struct Content
     {
@@ -106,26 +157,54 @@ private:
         qint64 size = 0;
         qint64 dead = 0;
     };
+    struct FileNote
+    {
+        quint64 serial = 0;
+        bool pending = true;
+        QByteArray content;  // the file's key; empty when it could not be taken
+    };
 
     void Run();
-    void StoreNow(const Items &items);
-    void WritePack(const Items &items, const std::vector<QString> &keys, const std::vector<size_t> &pack);
-    void ReleaseNow(quint64 id);
+    void StoreNow(Job &job);
+    void WritePack(const Job &job, const std::vector<QByteArray> &bytes, const std::vector<QByteArray> &keys,
+                   const std::vector<size_t> &pack);
+    // Takes in the numbers of a job's items (those released while queued
+    // are left out: their `id` becomes 0).
+    void TakeInLocked(Job &job);
+    // Whether item `i` of `job` is still waited for (not released since).
+    bool WaitedLocked(const Job &job, size_t i) const;
+    // Lets go of `id`; the pack to remove when it held the last item.
+    QString ReleaseLocked(quint64 id);
+    void DeadLocked(const QByteArray &key, QString *remove);
+    void NoteFileNow(const Job &job);
     void StartThreadLocked();
     void FailLocked(quint64 id, const QString &why);
+    void QueueLocked(Job job);
+    bool ReadStored(const Content &where, const QByteArray &key, QByteArray *out, QString *error) const;
 
     const QString m_folder;
     const std::function<void()> m_failed;
+    const std::chrono::milliseconds m_linger;
     std::atomic<bool> m_failure{false};
     mutable std::mutex m_mutex;
+
     std::condition_variable m_changed;
     std::deque<Job> m_queue;
-    QHash<quint64, Kept> m_ids;
-    QHash<QString, Content> m_contents;
+    // Every number taken in and not released (nodes stay where they are: a
+    // level's thousands of records never move the others), and the numbers
+    // released while still queued, not yet taken in (how many times).
+    std::unordered_map<quint64, Kept> m_ids;
+    std::unordered_map<quint64, int> m_releasedQueued;
+    QHash<quint64, QString> m_why;  // the reason of each failed item
+    QHash<QByteArray, Content> m_contents;
     QHash<QString, Pack> m_packs;
+    QHash<int, FileNote> m_files;
+    quint64 m_nextFileSerial = 1;
+    quint64 m_nextSerial = 1;
     quint64 m_nextPack = 1;
-    qint64 m_stored = 0;
-    qint64 m_dead = 0;
+    // Changed under the lock, read without it (UsedBytes at every level).
+    std::atomic<qint64> m_stored{0};
+    std::atomic<qint64> m_dead{0};
     bool m_busy = false;
     bool m_running = false;
     bool m_stopped = false;

@@ -73,6 +73,22 @@ int StorageIndex(const QList<StorageItem> &items, const QString &key)
 
 bool BoxPropRepaints(BoxProp p) { return Info(p).repaints; }
 
+bool BoxPropInRecord(BoxProp p)
+{
+    switch (p) {
+    case BoxProp::LineColor:
+    case BoxProp::tag:
+    case BoxProp::BorderStyle:
+    case BoxProp::Shadow:
+    case BoxProp::ShadowPosition:
+    case BoxProp::Remarked:
+    case BoxProp::LetUpdate:
+        return false;
+    default:
+        return true;
+    }
+}
+
 QString BoxPropName(BoxProp p) { return QString::fromLatin1(Info(p).name); }
 
 std::optional<BoxProp> BoxPropFromName(const QString &name)

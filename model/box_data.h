@@ -72,6 +72,10 @@ enum class BoxProp {
 
 // True when assigning the property repaints the box at once (`UpdateCtl`).
 bool BoxPropRepaints(BoxProp p);
+// True for the properties a box record carries (the selection, the line
+// colour, the shadow flags, the remark mark, the box's own tag property and
+// LetUpdate are not carried).
+bool BoxPropInRecord(BoxProp p);
 // The property's name as plug-ins and the box's by-name face know it.
 QString BoxPropName(BoxProp p);
 // Case-insensitive lookup of a property by its name; nullopt when unknown.

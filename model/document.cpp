@@ -24,7 +24,24 @@ void DocumentObserver::CurrentBoxChanged(int) {}
 
 // ------------------------------------------------------------- Document
 
-Document::Document() { cuadro_.push_back(BoxData::DesignBox0()); }
+Document::Document() { PushBox(BoxData::DesignBox0()); }
+
+void Document::PushBox(BoxData box)
+{
+    cuadro_.push_back(std::move(box));
+    boxChanges_.push_back(NextRevision());
+}
+
+void Document::PopBox()
+{
+    cuadro_.pop_back();
+    boxChanges_.pop_back();
+}
+
+quint64 Document::BoxChange(int index) const
+{
+    return IsValidIndex(index) ? boxChanges_[size_t(index)] : 0;
+}
 
 template <typename F>
 void Document::Notify(F &&f)
@@ -81,16 +98,21 @@ BoxData &Document::MutableBox(int index)
     if (!IsValidIndex(index)) throw std::out_of_range("no box at this index");
     // The caller may change anything through the reference.
     Touch();
+    BoxRecordTouched(index);
     return cuadro_[size_t(index)];
 }
 
 void Document::NotifyBoxChanged(int index, BoxProp prop)
 {
+    if (BoxPropInRecord(prop) && IsValidIndex(index))
+        BoxRecordTouched(index);
     Notify([&](DocumentObserver &o) { o.BoxPropertyChanged(index, prop); });
 }
 
 void Document::NotifyBoxReplaced(int index)
 {
+    if (IsValidIndex(index))
+        BoxRecordTouched(index);
     Notify([&](DocumentObserver &o) { o.BoxReplaced(index); });
 }
 
@@ -250,7 +272,7 @@ int Document::AddBoxFromBox0()
     nb.Top = box0.Top;
     nb.Visible = false;
     nb.LetUpdate = true;
-    cuadro_.push_back(std::move(nb));
+    PushBox(std::move(nb));
     const int index = UBound();
     Notify([&](DocumentObserver &o) { o.BoxAdded(index); });
     return index;
@@ -294,6 +316,27 @@ void MoveRecordFields(const BoxData &s, BoxData &d)
     d.Storage = s.Storage;
 }
 
+bool SameRecordFields(const BoxData &a, const BoxData &b)
+{
+    if (!(a.AutoSize == b.AutoSize && a.Alignment == b.Alignment && a.BackColor == b.BackColor
+          && a.ForeColor == b.ForeColor && a.Height == b.Height && a.Width == b.Width && a.Top == b.Top
+          && a.Left == b.Left && a.BackStyle == b.BackStyle && a.Visible == b.Visible && a.Enabled == b.Enabled
+          && a.FontSize == b.FontSize && a.FontBold == b.FontBold && a.FontItalic == b.FontItalic
+          && a.FontUnderline == b.FontUnderline && a.FontStrikethru == b.FontStrikethru && a.Margin == b.Margin
+          && a.TRANSPARENT == b.TRANSPARENT && a.Shape == b.Shape && a.LinkType == b.LinkType
+          && a.UsePicture == b.UsePicture))
+        return false;
+    if (!(a.Caption == b.Caption && a.FontName == b.FontName && a.Tag == b.Tag && a.ToolTipText == b.ToolTipText
+          && a.Hyperlink == b.Hyperlink && a.Storage == b.Storage))
+        return false;
+    if (!a.UsePicture)
+        return true;
+    if (a.PictureName != b.PictureName || a.PicArray.size() != b.PicArray.size())
+        return false;
+    // The same buffer is the same picture without a look at its bytes.
+    return a.PicArray.constData() == b.PicArray.constData() || a.PicArray == b.PicArray;
+}
+
 RemoveResult Document::RemoveBox(int id)
 {
     if (!IsValidIndex(id)) return RemoveResult::NoSuchBox;
@@ -309,7 +352,7 @@ RemoveResult Document::RemoveBox(int id)
         NotifyBoxReplaced(i);
     }
     const int last = UBound();
-    cuadro_.pop_back();
+    PopBox();
     Notify([&](DocumentObserver &o) { o.BoxRemoved(last); });
     ActualizarTablaL(id);
     FixCuadrosel();
@@ -402,7 +445,7 @@ int Document::RemoveSelection(bool *onlyBoxLeft)
         for (int j = firstChanged; j < kept; ++j) NotifyBoxReplaced(j);
     while (Count() > kept) {
         const int last = UBound();
-        cuadro_.pop_back();
+        PopBox();
         Notify([&](DocumentObserver &o) { o.BoxRemoved(last); });
     }
     Notify([](DocumentObserver &o) { o.LinksChanged(); });
@@ -416,10 +459,15 @@ int Document::RemoveSelection(bool *onlyBoxLeft)
 
 void Document::RemoveAllButBox0()
 {
+    RemoveBoxesFrom(1);
+}
+
+void Document::RemoveBoxesFrom(int count)
+{
     // Highest first, so that `cuadro` stays dense at every notification.
-    while (Count() > 1) {
+    while (Count() > std::max(count, 1)) {
         const int last = UBound();
-        cuadro_.pop_back();
+        PopBox();
         Notify([&](DocumentObserver &o) { o.BoxRemoved(last); });
     }
     FixCuadrosel();

@@ -37,6 +37,10 @@ bool PageSizeFits(double width, double height);
 // included); the line colour, the shadow flags, the remark mark, the box's
 // own tag property and LetUpdate stay with the index.
 void MoveRecordFields(const BoxData &s, BoxData &d);
+// Whether a box record of each box carries the same values (the pictures'
+// bytes and names compared only where a picture is in use: a record of a
+// box without one carries none).
+bool SameRecordFields(const BoxData &a, const BoxData &b);
 
 // A numeric document setting that may hold nothing: such a setting starts
 // empty, an empty one counts as 0 wherever it is used, and a document stores
@@ -140,8 +144,17 @@ public:
     // Checked element access; throws std::out_of_range for a missing box.
     const BoxData &Box(int index) const;
     // Write access without notification; call NotifyBoxReplaced (or
-    // NotifyBoxChanged) afterwards. Throws std::out_of_range.
+    // NotifyBoxChanged) afterwards. Throws std::out_of_range. The
+    // reference is for the change at hand: a change made through it after
+    // the next full redraw may go unseen by the undo levels (BoxChange).
     BoxData &MutableBox(int index);
+    // A number that changes whenever what box `index`'s record carries
+    // (BoxPropInRecord) may have changed: at every MutableBox, every change
+    // of a recorded property told to the observers, every box moved down by
+    // a deletion and every new box. Never the same for two different states,
+    // also across documents and copies; 0 for no such box. The selection,
+    // LetUpdate and the values no record carries leave it as it is.
+    quint64 BoxChange(int index) const;
     void NotifyBoxChanged(int index, BoxProp prop);
     void NotifyBoxReplaced(int index);
     // `UpdateCtl` request for one box (the face repaints when LetUpdate).
@@ -172,6 +185,10 @@ public:
     int RemoveSelection(bool *onlyBoxLeft = nullptr);
     // Removes boxes 1..UBound (from index 1 upwards); box 0 stays.
     void RemoveAllButBox0();
+    // Removes boxes `count`..UBound, the highest first (box 0 stays
+    // whatever `count` says); the links are left as they are, as
+    // RemoveAllButBox0 leaves them.
+    void RemoveBoxesFrom(int count);
 
     // `LetUpdateCuadros`: LetUpdate of every box.
     void LetUpdateCuadros(bool bValor);
@@ -302,8 +319,13 @@ private:
     void NotifyLinksChanged();
     static quint64 NextRevision();
     void Touch() { revision_ = NextRevision(); }
+    // Box `index`'s record may have changed (BoxChange).
+    void BoxRecordTouched(int index) { boxChanges_[size_t(index)] = NextRevision(); }
+    void PushBox(BoxData box);
+    void PopBox();
 
     std::vector<BoxData> cuadro_;
+    std::vector<quint64> boxChanges_;  // BoxChange, by index
     QStringList lista_;
     std::vector<LinkPair> links_;  // lista_ read as numbers
     int cuadrosel_ = 0;

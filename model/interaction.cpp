@@ -106,8 +106,8 @@ bool TraerArrastradosALaPagina(Document &doc)
     }
     if (minLeft >= 0 && minTop >= 0) return false;
     for (int i = 0; i < doc.Count(); ++i) {
+        if (doc.Box(i).BorderStyle != 1) continue;
         BoxData &b = doc.MutableBox(i);
-        if (b.BorderStyle != 1) continue;
         if (minLeft < 0) {
             b.Left = float(double(b.Left) - minLeft);
             doc.NotifyBoxChanged(i, BoxProp::Left);
@@ -136,8 +136,8 @@ DragResult ArrastrarCuadros(Document &doc, int Index, double dx, double dy, int 
         const double ox = r.horizontal.result - px;
         const double oy = r.vertical.result - py;
         for (int i = 0; i < doc.Count(); ++i) {
+            if (doc.Box(i).BorderStyle != 1) continue;
             BoxData &b = doc.MutableBox(i);
-            if (b.BorderStyle != 1) continue;
             b.Left = float(b.Left + ox);
             b.Top = float(b.Top + oy);
             doc.NotifyBoxChanged(i, BoxProp::Left);
@@ -149,8 +149,8 @@ DragResult ArrastrarCuadros(Document &doc, int Index, double dx, double dy, int 
     if (Shift != 0 && Shift != kShiftKey && Shift != kCtrlKey) return r;
 
     for (int i = 0; i < doc.Count(); ++i) {
+        if (doc.Box(i).BorderStyle != 1) continue;
         BoxData &b = doc.MutableBox(i);
-        if (b.BorderStyle != 1) continue;
         const double nx = double(b.Left) + dx;
         const double ny = double(b.Top) + dy;
         std::optional<double> x = nx, y = ny;
@@ -196,8 +196,8 @@ void CuadroKeyEvent(Document &doc, EditingHost &host, int KeyCode)
     }
     if (dx != 0 || dy != 0) {
         for (int i = 0; i < doc.Count(); ++i) {
+            if (doc.Box(i).BorderStyle != 1) continue;
             BoxData &b = doc.MutableBox(i);
-            if (b.BorderStyle != 1) continue;
             if (dx != 0) {
                 b.Left = float(b.Left + dx);
                 doc.NotifyBoxChanged(i, BoxProp::Left);

@@ -1,7 +1,9 @@
 #include "pictures/decode_jobs.h"
 
+#include "pictures/decoding_pace.h"
 #include "pictures/picture_decoder.h"
 
+#include <QDeadlineTimer>
 #include <QThread>
 
 #include <algorithm>
@@ -36,6 +38,18 @@ struct NoDocuments final : DocumentThumbnailReader
     bool IsBinary(const QString &) const override { return false; }
     QByteArray GetThumbnailBits(const QString &) const override { return {}; }
 };
+
+// A decoding starts late by the pace's delay, unless it is stopped
+// meanwhile.
+void AwaitPace(const DecodeJob &job)
+{
+    const int delayMs = CurrentDecodingPace().delayMs;
+    if (delayMs <= 0)
+        return;
+    const QDeadlineTimer due(delayMs);
+    while (!job.stop.load() && !due.hasExpired())
+        QThread::msleep(5);
+}
 
 Picture Decode(const DecodeJob &job, const DecodeControl &control)
 {
@@ -80,6 +94,7 @@ void DecodeThreads::Start(const std::vector<std::shared_ptr<DecodeJob>> &jobs)
 void DecodeThreads::Run(DecodeJob &job, const DecodeControl &base)
 {
     Picture result;
+    AwaitPace(job);
     if (!job.stop.load()) {
         DecodeControl control = base;
         control.stop = &job.stop;

@@ -1,5 +1,6 @@
 #include "pictures/picture_batch.h"
 
+#include "pictures/decoding_pace.h"
 #include "pictures/picture_decoder.h"
 
 #include <QFileInfo>
@@ -340,7 +341,9 @@ std::unique_ptr<PictureBatch> DecodePictures(const QList<QByteArray> &pictures, 
         return nullptr;
     PictureWork &work = host.Work();
     work.Harvest();
-    const int pageWait = host.PageWaitMs();
+    int pageWait = host.PageWaitMs();
+    if (const int paceWait = CurrentDecodingPace().pageWaitMs; pageWait >= 0 && paceWait >= 0)
+        pageWait = std::min(pageWait, paceWait);
     const bool keep = pageWait >= 0;
     PictureBatchOptions options;
     options.keep = keep;

@@ -23,6 +23,12 @@ QString &ProgramOverride()
     return path;
 }
 
+int &TimeoutOverride()
+{
+    static int ms = 0;
+    return ms;
+}
+
 bool IsProgram(const QString &path)
 {
     const QFileInfo fi(path);
@@ -81,11 +87,22 @@ void SetPictureDecoderProgram(const QString &path)
     ProgramOverride() = path;
 }
 
+int PictureDecoderTimeoutMs()
+{
+    return TimeoutOverride() > 0 ? TimeoutOverride() : decoder::kTimeoutMs;
+}
+
+void SetPictureDecoderTimeout(int ms)
+{
+    TimeoutOverride() = std::max(0, ms);
+}
+
 DecodeControl DecodeControl::Current()
 {
     DecodeControl c;
     c.program = PictureDecoderProgram();
     c.library = FreeImageRuntime::instance().libraryName();
+    c.timeoutMs = PictureDecoderTimeoutMs();
     return c;
 }
 
@@ -125,7 +142,7 @@ DecodeResult DecodeOutside(const QByteArray &bytes, const QString &nameHint, con
     bool headerChecked = false;
     qint64 written = 0;
     while (!proc.Ended()) {
-        const qint64 left = kTimeoutMs - clock.elapsed();
+        const qint64 left = control.timeoutMs - clock.elapsed();
         if (left <= 0 || stopped())
             break;
         proc.Step(bytes, written, out, int(std::min<qint64>(left, 100)));

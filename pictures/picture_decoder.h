@@ -4,9 +4,10 @@
 // beside the program (pictures/picdecode/main.cpp). The helper gets the
 // bytes on its standard input and answers plain pixels; it limits its own
 // CPU time and address space, and the program waits for it at most
-// kTimeoutMs. A helper that crashes, hangs, is missing or answers anything
-// but a well-formed picture gives no image and a status that says why, so a
-// hostile picture costs at most one helper process.
+// kTimeoutMs (PictureDecoderTimeoutMs). A helper that crashes, hangs, is
+// missing or answers anything but a well-formed picture gives no image and
+// a status that says why, so a hostile picture costs at most one helper
+// process.
 #include <QByteArray>
 #include <QImage>
 #include <QString>
@@ -57,20 +58,21 @@ struct DecodeResult
 
 // Decodes `bytes` in the helper process. `nameHint` (a file name) lets the
 // helper find the format of types without a signature (Targa). Blocks for
-// at most decoder::kTimeoutMs.
+// at most PictureDecoderTimeoutMs().
 DecodeResult DecodeOutside(const QByteArray &bytes, const QString &nameHint = QString());
 
 // What a decoding on another thread needs, read once on the window's thread
-// (the helper program and the FreeImage library name), and a flag that
-// stops the waiting: when it becomes true the helper is killed and the
-// result is TimedOut with an empty detail.
+// (the helper program, the FreeImage library name and how long an answer
+// may take), and a flag that stops the waiting: when it becomes true the
+// helper is killed and the result is TimedOut with an empty detail.
 struct DecodeControl
 {
     QString program;
     QString library;
+    int timeoutMs = decoder::kTimeoutMs;
     const std::atomic<bool> *stop = nullptr;
-    // The control of this moment (program and library as DecodeOutside
-    // would use them), without a stop flag.
+    // The control of this moment (program, library and time limit as
+    // DecodeOutside would use them), without a stop flag.
     static DecodeControl Current();
 };
 DecodeResult DecodeOutside(const QByteArray &bytes, const QString &nameHint, const DecodeControl &control);
@@ -86,5 +88,11 @@ QString PictureDecoderProgram();
 // Points the decoding at another helper program (an empty text restores the
 // lookup beside the executable).
 void SetPictureDecoderProgram(const QString &path);
+
+// How long the program waits for one helper's answer: decoder::kTimeoutMs,
+// unless SetPictureDecoderTimeout gave another limit (a stand-in helper that
+// a test holds back for longer; 0 restores kTimeoutMs).
+int PictureDecoderTimeoutMs();
+void SetPictureDecoderTimeout(int ms);
 
 } // namespace rf::pictures

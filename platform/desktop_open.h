@@ -4,10 +4,15 @@
 //
 // The handler is started through "xdg-open" with the address as its one
 // argument (no shell). xdg-open stays until the program it started ends, or
-// ends at once with a failure status when nothing could open the address
-// (no program for it, or one that refuses to run). So the answer comes
-// later, from the event loop: `nadaAbrio` runs when xdg-open could not be
-// started or ended with a failure, and not at all while the handler runs.
+// ends with a failure status when nothing could open the address (no
+// program for it, or one that refuses to run), which may come long after,
+// once it has tried every browser it knows of. So the answer comes later,
+// from the event loop: `nadaAbrio` runs when xdg-open could not be started
+// or ended with a failure, and not at all while the handler runs.
+// A file is first shown to "xdg-mime query default <type>": when the desktop
+// names no program for the file's type, `nadaAbrio` runs as soon as that
+// answer is in (a fraction of a second) and xdg-open is not started. A
+// question that fails or takes too long hands the file over all the same.
 // Without xdg-open the toolkit's own opener is asked, which answers at once.
 #include <QString>
 #include <QUrl>
@@ -23,8 +28,10 @@ namespace rf::Escritorio {
 // only while `context` lives (the application when null).
 bool Abrir(const QUrl &url, std::function<void()> nadaAbrio, QObject *context = nullptr);
 
-// The program started for an address: "xdg-open" found in the PATH, or
-// empty. Tests put a program of their own first in the PATH.
+// The programs started for an address and for the question about a file's
+// program: "xdg-open" and "xdg-mime" found in the PATH, or empty. Tests put
+// programs of their own first in the PATH.
 QString Lanzador();
+QString Consultor();
 
 } // namespace rf::Escritorio

@@ -1,11 +1,15 @@
 #include "platform/file_windows.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QListView>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTreeView>
 
 namespace rf {
@@ -25,6 +29,61 @@ TypeNames &Provider()
     static TypeNames provider;
     return provider;
 }
+
+// The width a combo box needs to show `text` whole.
+int WidthFor(const QComboBox &box, const QString &text)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(&box);
+    option.editable = box.isEditable();
+    option.frame = box.hasFrame();
+    option.currentText = text;
+    const QSize content(box.fontMetrics().horizontalAdvance(text), box.fontMetrics().height());
+    return box.style()->sizeFromContents(QStyle::CT_ComboBox, &option, content, &box).width();
+}
+
+// Whether the box shows every one of its lines whole.
+bool ShowsEveryLineWhole(const QComboBox &box)
+{
+    for (int i = 0; i < box.count(); ++i)
+        if (WidthFor(box, box.itemText(i)) > box.width())
+            return false;
+    return true;
+}
+
+// The "Files of type" box of a file window shows each line whole. A type
+// whose patterns make its line wider than the box (all the picture types
+// at once, some thirty patterns) would be cut off in it: the types are then
+// shown by their names alone, the patterns still choosing the files. Looked
+// at as the window shows, once its layout has given the box its width.
+class WholeTypeLines final : public QObject
+{
+public:
+    explicit WholeTypeLines(QFileDialog *dialog) : QObject(dialog)
+    {
+        setObjectName(QStringLiteral("WholeTypeLines"));
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (auto *dialog = qobject_cast<QFileDialog *>(watched))
+                Fit(*dialog);
+        return false;
+    }
+
+private:
+    static void Fit(QFileDialog &dialog)
+    {
+        auto *types = dialog.findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+        if (!types || dialog.testOption(QFileDialog::HideNameFilterDetails) || ShowsEveryLineWhole(*types))
+            return;
+        // Setting the option fills the box anew, from its first type.
+        const QString chosen = dialog.selectedNameFilter();
+        dialog.setOption(QFileDialog::HideNameFilterDetails, true);
+        dialog.selectNameFilter(chosen);
+    }
+};
 
 } // namespace
 
@@ -62,6 +121,8 @@ void PrepararVentanaArchivos(QFileDialog *dialog)
             header->setSectionResizeMode(i, QHeaderView::ResizeToContents);
         header->setSectionResizeMode(0, QHeaderView::Stretch);
     }
+    if (!dialog->findChild<QObject *>(QStringLiteral("WholeTypeLines"), Qt::FindDirectChildrenOnly))
+        dialog->installEventFilter(new WholeTypeLines(dialog));
 }
 
 } // namespace rf

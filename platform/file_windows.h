@@ -1,7 +1,8 @@
 #pragma once
 // The toolkit's file windows as the program shows them: the type of each
-// entry named in the toolkit's language, which follows the program's, and
-// the columns of the detail view and the places as wide as their texts.
+// entry named in the toolkit's language, which follows the program's, the
+// columns of the detail view and the places as wide as their texts, and
+// every line of the "Files of type" box shown whole.
 #include <QString>
 
 class QFileDialog;
@@ -14,9 +15,11 @@ namespace rf {
 // toolkit's own name otherwise.
 QString FileTypeName(const QFileInfo &info);
 
-// Gives a file window those type names, columns that grow to their texts
-// and a list of places as wide as their names (a window the desktop draws
-// itself keeps its own).
+// Gives a file window those type names, columns that grow to their texts,
+// a list of places as wide as their names, and a "Files of type" box whose
+// lines all show whole: when one with its patterns is wider than the box,
+// the types are shown by their names alone as the window shows (a window
+// the desktop draws itself keeps its own).
 void PrepararVentanaArchivos(QFileDialog *dialog);
 
 } // namespace rf

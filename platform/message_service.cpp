@@ -84,10 +84,13 @@ QString applicationTitle(const QString &title)
 
 } // namespace
 
-int DefaultMessageHandler::messageBox(QWidget *parent, const QString &text, int style,
-                                      const QString &title)
+namespace {
+
+// A message box with the buttons, the default and Escape of `style`, placed
+// over the main window's place when it has no shown window to open over
+// (the first start, while the main window is not shown yet).
+void PrepareBox(QMessageBox &box, QWidget *parent, int style)
 {
-    QMessageBox box(qtIcon(style), applicationTitle(title), text, QMessageBox::NoButton, parent);
     for (int r : msgBoxButtons(style))
         box.addButton(qtButton(r));
     box.setDefaultButton(qtButton(msgBoxDefaultResult(style)));
@@ -95,8 +98,6 @@ int DefaultMessageHandler::messageBox(QWidget *parent, const QString &text, int 
     if (style & MsgRightAligned)
         if (auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
             label->setAlignment(Qt::AlignRight);
-    // A question without a shown window to open over (the first start, while
-    // the main window is not shown yet) opens over the main window's place.
     if (!parent || !parent->window()->isVisible()) {
         // The box takes its final size as it is first shown: shown once off
         // the screen, it is placed by the size it will have.
@@ -106,12 +107,36 @@ int DefaultMessageHandler::messageBox(QWidget *parent, const QString &text, int 
         box.setAttribute(Qt::WA_DontShowOnScreen, false);
         PlaceOnMainWindow(&box);
     }
+}
+
+} // namespace
+
+int DefaultMessageHandler::messageBox(QWidget *parent, const QString &text, int style,
+                                      const QString &title)
+{
+    QMessageBox box(qtIcon(style), applicationTitle(title), text, QMessageBox::NoButton, parent);
+    PrepareBox(box, parent, style);
     box.exec();
     QAbstractButton *clicked = box.clickedButton();
     for (int r : msgBoxButtons(style))
         if (clicked && clicked == box.button(qtButton(r)))
             return r;
     return msgBoxEscapeResult(style);
+}
+
+void DefaultMessageHandler::modelessMessageBox(QWidget *parent, const QString &text, int style,
+                                               const QString &title)
+{
+    auto *box = new QMessageBox(qtIcon(style), applicationTitle(title), text, QMessageBox::NoButton, parent);
+    box->setObjectName(QStringLiteral("ModelessMessage"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    // A message box is modal by default: this one leaves every window
+    // usable, and shows without the keys, so that what the user is typing
+    // or clicking goes on to where it was meant to go.
+    box->setWindowModality(Qt::NonModal);
+    box->setAttribute(Qt::WA_ShowWithoutActivating);
+    PrepareBox(*box, parent, style);
+    box->show();
 }
 
 QString DefaultMessageHandler::inputBox(QWidget *parent, const QString &prompt,
@@ -238,6 +263,12 @@ int MsgBox(const QString &text, int style, const QString &title, QWidget *parent
     // Keep the handler alive for the whole call even if it is replaced meanwhile.
     const std::shared_ptr<MessageHandler> h = current();
     return h->messageBox(parent, text, style, title);
+}
+
+void MsgBoxModeless(const QString &text, int style, const QString &title, QWidget *parent)
+{
+    const std::shared_ptr<MessageHandler> h = current();
+    h->modelessMessageBox(parent, text, style, title);
 }
 
 QString InputBox(const QString &prompt, const QString &title, const QString &def, QWidget *parent)

@@ -6,6 +6,7 @@
 //
 //   rf::MsgBox(text, rf::MsgYesNo | rf::MsgQuestion, title)  -> rf::AnswerYes / rf::AnswerNo
 //   rf::InputBox(prompt, title, def)                     -> text, "" on cancel
+//   rf::MsgBoxModeless(text, rf::MsgInformation, title)   -> shown, not waited for
 //
 // The default handler shows QMessageBox, QInputDialog, QFileDialog,
 // QColorDialog and QFontDialog. The tests' scripted handler, which answers
@@ -101,6 +102,15 @@ class MessageHandler
 public:
     virtual ~MessageHandler() = default;
     virtual int messageBox(QWidget *parent, const QString &text, int style, const QString &title) = 0;
+    // A message that asks nothing and that the program does not wait for,
+    // such as one that arrives a while after the command that caused it:
+    // it neither blocks the other windows nor takes the keys from the one
+    // the user works in, and stays until it is closed. A handler without
+    // its own shows it as a message box.
+    virtual void modelessMessageBox(QWidget *parent, const QString &text, int style, const QString &title)
+    {
+        messageBox(parent, text, style, title);
+    }
     // Null (isNull()) when cancelled.
     virtual QString inputBox(QWidget *parent, const QString &prompt, const QString &title,
                              const QString &def) = 0;
@@ -118,6 +128,8 @@ class DefaultMessageHandler : public MessageHandler
 {
 public:
     int messageBox(QWidget *parent, const QString &text, int style, const QString &title) override;
+    // A QMessageBox that is not modal and is shown without being activated.
+    void modelessMessageBox(QWidget *parent, const QString &text, int style, const QString &title) override;
     QString inputBox(QWidget *parent, const QString &prompt, const QString &title,
                      const QString &def) override;
     QString openFile(QWidget *parent, const FileRequest &request) override;
@@ -141,6 +153,9 @@ public:
 // Shorthands over MessageService::handler().
 int MsgBox(const QString &text, int style = MsgOkOnly, const QString &title = QString(),
            QWidget *parent = nullptr);
+// Shows a message through modelessMessageBox and returns at once.
+void MsgBoxModeless(const QString &text, int style = MsgOkOnly, const QString &title = QString(),
+                    QWidget *parent = nullptr);
 QString InputBox(const QString &prompt, const QString &title = QString(),
                  const QString &def = QString(), QWidget *parent = nullptr);
 

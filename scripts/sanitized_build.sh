@@ -20,7 +20,8 @@ tsan_tests=(
   test_pictures_picture_batch_test  # the picture pool
   test_windows_picture_wait_window_test  # the waits on it
   test_app_page_pictures_test       # the arrivals, two windows decoding
-  test_docfile_undo_test            # the undo store's writer
+  test_docfile_undo_test            # the undo levels and their store
+  test_docfile_undo_writer_test     # the undo store's writer
   test_app_undo_window_test         # the undo levels of windows side by side
   test_render_kept_page_test        # the page drawn again in part, in bands
 )

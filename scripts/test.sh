@@ -15,6 +15,14 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEAS
   -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build build -j "$jobs"
 (cd build && ctest -j "$jobs" --output-on-failure)
+# The timing check: the test programs that decode pictures (label
+# "pictures") once more, with every picture decoded off the window's thread
+# starting late and the page's redraws waiting for none (honoured by the
+# test programs only, tests/support/slow_pictures.cpp). A test that reads
+# such a picture without waiting for it fails here on any machine, not only
+# on a slow or busy one.
+(cd build && RAMIFLOXIA_SLOW_PICTURES="${SLOW_PICTURES_MS:-300}" \
+  ctest -j "$jobs" --output-on-failure -L '^pictures$')
 
 # The sanitized build (build-fuzz/, shared with scripts/fuzz_long.sh): the
 # libraries are compiled once for the fuzz targets and the tests.

@@ -20,6 +20,7 @@
 #include "render/shadows.h"
 #include "render/shapes.h"
 #include "tests/support/png_bytes.h"
+#include "tests/support/wait.h"
 
 #include <QApplication>
 #include <QImage>
@@ -179,7 +180,7 @@ TEST_F(BoxBorders, APictureBoxShowsItsBorderOnAllSidesAndNothingOfItsColour)
         d.SetBoxValue(0, rf::BoxProp::UsePicture, true);
         form->RedibujarTodo(nullptr, false, 0, false);
         // The picture is read apart and drawn when it arrives.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return rf::render::PictureCopyKept(d, 0, 0xFFFFFF); }));
+        ASSERT_TRUE(rf::test::WaitFor([&] { return rf::render::PictureCopyKept(d, 0, 0xFFFFFF); }));
         form->RedibujarTodo(nullptr, false, 0, false);
         const QImage shot = Shown();
         const QRect box = form->cuadro(0)->geometry();

@@ -9,6 +9,7 @@
 #include "model/idioma.h"
 #include "model/editing.h"
 #include "app/page_widget.h"
+#include "pictures/picture_loader.h"
 #include "platform/dispatch.h"
 #include "platform/paths.h"
 #include "render/shapes.h"
@@ -295,9 +296,16 @@ TEST_F(Editing, TheDocfileRecordsCarryAWholeBoxAndReadBackTheirContainer)
 TEST_F(Editing, MessagesOfACommandComeAfterItInOrder)
 {
     rf::render::ResetPictureReports();
-    doc().SetBoxValue(0, rf::BoxProp::PicArray, QByteArray(90, '\x5C'));
+    const QByteArray broken(90, '\x5C');
+    doc().SetBoxValue(0, rf::BoxProp::PicArray, broken);
     doc().SetBoxValue(0, rf::BoxProp::PictureName, QStringLiteral("rota.pcx"));
     doc().SetBoxValue(0, rf::BoxProp::UsePicture, true);
+    // The picture is read before the command, as an earlier redraw would
+    // have read it: the command's own redraw then has its failure at hand,
+    // however long the window's decoding takes, instead of hearing of it
+    // later.
+    ASSERT_NE(globalImage::PictureFromPicArray(broken, QStringLiteral("rota.pcx")).errorNumber,
+              rf::pictures::kNoError);
 
     class Witness : public rf::ScriptedMessages
     {
@@ -324,4 +332,5 @@ TEST_F(Editing, MessagesOfACommandComeAfterItInOrder)
     EXPECT_EQ(witness->levels, (QList<int>{level + 1, level + 1}));
     EXPECT_EQ(doc().Count(), 1);
     rf::render::ResetPictureReports();
+    globalImage::ClearPictureCache();
 }

@@ -17,10 +17,12 @@
 #include "pictures/picture_loader.h"
 #include "tests/support/scoped_global.h"
 #include "tests/support/stand_in_decoder.h"
+#include "tests/support/wait.h"
 #include "windows/gif_options.h"
 #include "windows/html_options.h"
 #include "windows/jpeg_options.h"
 #include "windows/save_dialog.h"
+#include "tests/support/wait.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -29,6 +31,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressDialog>
@@ -38,6 +41,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+
+#include <vector>
 
 namespace {
 
@@ -216,7 +221,6 @@ TEST_F(ExportWindows, WordDocumentIsOpenedByTheDesktopOrSaysWhereItIs)
     // `guardar` false: a new file, never the given path.
     // Nothing opens it: the message says where the file was written.
     opener.answer = false;
-    m_messages->answerMessage(rf::AnswerOk);
     const QString other = m_dir.filePath(QStringLiteral("no.odt"));
     const QString made = f->ExportarWordArchivo(false, other);
     EXPECT_FALSE(QFileInfo::exists(other));
@@ -229,18 +233,20 @@ TEST_F(ExportWindows, WordDocumentIsOpenedByTheDesktopOrSaysWhereItIs)
     EXPECT_EQ(m_messages->log()[0].title, modIdioma::LeerMensaje(QStringLiteral("nofileopentitle")));
     EXPECT_NE(m_messages->log()[0].title, modIdioma::LeerMensaje(QStringLiteral("c6")));
     EXPECT_EQ(m_messages->log()[0].style & 0x70, int(rf::MsgInformation));
+    // A message that waits for nothing: it blocks no window.
+    EXPECT_EQ(m_messages->log()[0].kind, rf::ScriptedMessages::Kind::Modeless);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("antes"));
 
     // A handler that starts and gives up later: the same message then.
     opener.answer = true;
     opener.givesUp = true;
     m_messages->clear();
-    m_messages->answerMessage(rf::AnswerOk);
     EXPECT_EQ(f->ExportarWordArchivo(true, path), path);
     EXPECT_TRUE(m_messages->log().isEmpty());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_messages->log().size() == 1; }));
+    ASSERT_TRUE(rf::test::WaitFor([&] { return m_messages->log().size() == 1; }));
     EXPECT_TRUE(m_messages->log()[0].text.contains(QDir::toNativeSeparators(path)));
     EXPECT_EQ(m_messages->log()[0].title, modIdioma::LeerMensaje(QStringLiteral("nofileopentitle")));
+    EXPECT_EQ(m_messages->log()[0].kind, rf::ScriptedMessages::Kind::Modeless);
 
     // Nothing written (the folder is not there): message 11 titled "c6",
     // and nothing is handed to the desktop.
@@ -259,6 +265,125 @@ TEST_F(ExportWindows, WordDocumentIsOpenedByTheDesktopOrSaysWhereItIs)
     EXPECT_EQ(m_messages->log()[0].style & 0x70, int(rf::MsgCritical));
 }
 
+// Stand-ins for the desktop's programs, first in the PATH for their scope:
+// xdg-mime names `program` for every type (none when empty); xdg-open notes
+// that it ran, then waits until released and fails, as one that tries
+// every browser it knows of before it gives up.
+class SlowDesktop
+{
+public:
+    explicit SlowDesktop(const QByteArray &program)
+    {
+        Write(QStringLiteral("xdg-mime"), program.isEmpty() ? "exit 0\n" : "printf '%s\\n' '" + program + "'\n");
+        Write(QStringLiteral("xdg-open"), "touch '" + Path("opened") + "'\nwhile [ ! -e '" + Path("release")
+                                              + "' ]; do sleep 0.05; done\nexit 3\n");
+        qputenv("PATH", m_dir.path().toLocal8Bit() + ':' + m_oldPath);
+    }
+    ~SlowDesktop()
+    {
+        // Every program started has ended before the PATH goes back.
+        Release();
+        EXPECT_TRUE(rf::test::WaitFor([this] {
+            for (const QProcess *p : QCoreApplication::instance()->findChildren<QProcess *>())
+                if (p->program().startsWith(m_dir.path()))
+                    return false;
+            return true;
+        }));
+        qputenv("PATH", m_oldPath);
+    }
+    bool OpenerStarted() const { return QFile::exists(QString::fromLocal8Bit(Path("opened"))); }
+    void Release()
+    {
+        QFile f(QString::fromLocal8Bit(Path("release")));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+
+private:
+    QByteArray Path(const char *name) const { return m_dir.filePath(QString::fromLatin1(name)).toLocal8Bit(); }
+    void Write(const QString &name, const QByteArray &body)
+    {
+        QFile f(m_dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n" + body);
+        f.close();
+        ASSERT_TRUE(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+
+    QTemporaryDir m_dir;
+    const QByteArray m_oldPath = qgetenv("PATH");
+};
+
+// The keys still reach the page: Ctrl+W selects every box, Right moves
+// each 45 twips.
+void ExpectKeysMoveEveryBox(Form1 &f)
+{
+    std::vector<float> lefts;
+    for (int i = 0; i <= f.doc().UBound(); ++i)
+        lefts.push_back(f.doc().Box(i).Left);
+    QTest::keyClick(f.windowHandle(), Qt::Key_W, Qt::ControlModifier);
+    QTest::keyClick(f.windowHandle(), Qt::Key_Right);
+    for (int i = 0; i <= f.doc().UBound(); ++i)
+        EXPECT_EQ(f.doc().Box(i).Left, lefts[size_t(i)] + 45) << "box " << i;
+}
+
+// After an export the desktop's opener cannot open the file. When the
+// desktop names no program for its type, that is told as the export ends
+// and nothing is handed over; when a program is named and the opener gives
+// up much later, the notice then neither blocks the windows nor takes the
+// keys meant for them. The desktop's programs are the system's own, as
+// main() leaves them, with stand-ins in their place.
+TEST_F(ExportWindows, ANoticeThatComesLateTakesNoInputMeantForTheWindows)
+{
+    auto f = Started();
+    Boxes(*f);
+    ASSERT_TRUE(rf::test::WaitFor([&] { return QGuiApplication::focusWindow() == f->windowHandle(); }));
+    const QString path = m_dir.filePath(QStringLiteral("esquema.odt"));
+    const QString notice = modIdioma::LeerMensaje(QStringLiteral("nofileopen"))
+                               .replace(QLatin1String("%1"), QDir::toNativeSeparators(path));
+    {
+        SlowDesktop desktop({});
+        EXPECT_EQ(f->ExportarWordArchivo(true, path), path);
+        ASSERT_TRUE(rf::test::WaitFor([&] { return !m_messages->log().isEmpty(); }));
+        ASSERT_EQ(m_messages->log().size(), 1);
+        EXPECT_EQ(m_messages->log()[0].text, notice);
+        EXPECT_EQ(m_messages->log()[0].kind, rf::ScriptedMessages::Kind::Modeless);
+        EXPECT_FALSE(desktop.OpenerStarted());
+    }
+    m_messages->clear();
+    {
+        SlowDesktop desktop("slow.desktop");
+        EXPECT_EQ(f->ExportarWordArchivo(true, path), path);
+        ASSERT_TRUE(rf::test::WaitFor([&] { return desktop.OpenerStarted(); }));
+        // The user goes on working while the opener tries.
+        ExpectKeysMoveEveryBox(*f);
+        EXPECT_TRUE(m_messages->log().isEmpty());
+        desktop.Release();
+        ASSERT_TRUE(rf::test::WaitFor([&] { return !m_messages->log().isEmpty(); }));
+        EXPECT_EQ(m_messages->log()[0].text, notice);
+        EXPECT_EQ(m_messages->log()[0].kind, rf::ScriptedMessages::Kind::Modeless);
+    }
+    // The message box itself, as the program shows it.
+    rf::ScopedMessageHandler shown(nullptr);
+    {
+        SlowDesktop desktop("slow.desktop");
+        EXPECT_EQ(f->ExportarWordArchivo(true, path), path);
+        ASSERT_TRUE(rf::test::WaitFor([&] { return desktop.OpenerStarted(); }));
+        desktop.Release();
+        QPointer<QMessageBox> box;
+        ASSERT_TRUE(rf::test::WaitFor([&] {
+            box = f->findChild<QMessageBox *>(QStringLiteral("ModelessMessage"));
+            return !box.isNull() && box->isVisible();
+        }));
+        EXPECT_EQ(box->text(), notice);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_TRUE(box->testAttribute(Qt::WA_ShowWithoutActivating));
+        // Keys meant for the page reach it while the notice stands.
+        ExpectKeysMoveEveryBox(*f);
+        box->button(QMessageBox::Ok)->click();
+        EXPECT_TRUE(rf::test::WaitFor([&] { return box.isNull(); }));
+    }
+}
+
 // The web export's "show the page when done" says where the page is when
 // nothing opens it.
 TEST_F(ExportWindows, WebPageThatNothingOpensIsNamed)
@@ -272,16 +397,16 @@ TEST_F(ExportWindows, WebPageThatNothingOpensIsNamed)
     ASSERT_TRUE(ht);
     ht->setProperty("QueryPath", page);
     ht->cOpenBrowser()->setChecked(true);
-    m_messages->answerMessage(rf::AnswerOk);
     ht->image3_Click();
     ASSERT_TRUE(QFileInfo::exists(page));
     ASSERT_EQ(opener.opened.size(), 1);
     EXPECT_EQ(opener.opened[0], QUrl::fromLocalFile(page));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_messages->log().size() == 1; }));
+    ASSERT_TRUE(rf::test::WaitFor([&] { return m_messages->log().size() == 1; }));
     EXPECT_EQ(m_messages->log()[0].text, modIdioma::LeerMensaje(QStringLiteral("nofileopen"))
                                              .replace(QLatin1String("%1"), QDir::toNativeSeparators(page)));
     EXPECT_EQ(m_messages->log()[0].title, modIdioma::LeerMensaje(QStringLiteral("nofileopentitle")));
     EXPECT_EQ(m_messages->log()[0].style & 0x70, int(rf::MsgInformation));
+    EXPECT_EQ(m_messages->log()[0].kind, rf::ScriptedMessages::Kind::Modeless);
 }
 
 // The named windows are registered again by every main window made; each
@@ -403,10 +528,11 @@ TEST_F(ExportWindows, WebPageInChromiumShowsEachBoxWhereTheFlattenedPageHasIt)
 // on unseen, and the picture went into the export once it was read.)
 TEST_F(ExportWindows, EscapeInAnExportsPictureWaitLeavesTheUnreadPictureOut)
 {
-    // A helper that answers a green picture after a few seconds.
-    const QString helper = rf::test::StandInHelper(
-        m_dir, "lento", "cat >/dev/null; sleep 5; printf 'RFPX\\001\\000\\000\\000\\001\\000\\000\\000\\000\\377\\000\\377'");
+    // A helper that never answers: only the Escape key ends the waiting, and
+    // the program's limit for an answer is longer than the test.
+    const QString helper = rf::test::StandInHelper(m_dir, "lento", "cat >/dev/null; exec sleep 600");
     ASSERT_FALSE(helper.isEmpty());
+    const rf::test::ScopedRestore limit = rf::test::TimeLimitForHeldHelpers();
     rf::pictures::SetPictureDecoderProgram(helper);
     globalImage::ClearPictureCache();
     const rf::test::ScopedRestore restore([] {

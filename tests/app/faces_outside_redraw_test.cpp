@@ -14,6 +14,7 @@
 #include "platform/dispatch.h"
 #include "render/shapes.h"
 #include "tests/support/png_bytes.h"
+#include "tests/support/wait.h"
 
 #include <QApplication>
 #include <QImage>
@@ -65,7 +66,7 @@ protected:
         QApplication::processEvents();
         form->RedibujarTodo(nullptr, false, 0, false);
         // The pictures are read apart and drawn when they arrive.
-        ASSERT_TRUE(QTest::qWaitFor([&] {
+        ASSERT_TRUE(rf::test::WaitFor([&] {
             return rf::render::PictureCopyKept(d, 4, 0xFFFFFF) && rf::render::PictureCopyKept(d, 5, 0xFFFFFF);
         }));
         form->RedibujarTodo(nullptr, false, 0, false);
@@ -167,7 +168,7 @@ TEST_F(FacesOutsideRedraw, AReopenedDiagramsPictureBoxesShowNoGridDots)
     for (int round = 0; round < 3; ++round) {
         form->CargarEsquema(path, 0);
         rf::Document &d = form->doc();
-        ASSERT_TRUE(QTest::qWaitFor([&] {
+        ASSERT_TRUE(rf::test::WaitFor([&] {
             return rf::render::PictureCopyKept(d, 4, 0xFFFFFF) && rf::render::PictureCopyKept(d, 5, 0xFFFFFF)
                    && !form->cuadro(4)->FacePending() && !form->cuadro(5)->FacePending();
         }));

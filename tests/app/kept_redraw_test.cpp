@@ -206,7 +206,7 @@ TEST_F(KeptRedraw, APageWithGridDotsAndPicturesIsKeptAndShowsWhatAFullRedrawShow
         }
         form->RedibujarTodo(nullptr, false, 0, false);
         // Pictures still being read are drawn when they arrive.
-        ASSERT_TRUE(QTest::qWaitFor([&] {
+        ASSERT_TRUE(rf::test::WaitFor([&] {
             for (int i = 0; i < d.Count(); ++i)
                 if (d.Box(i).UsePicture && !rf::render::PictureCopyKept(d, i, 0xFFFFFF))
                     return false;

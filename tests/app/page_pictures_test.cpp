@@ -174,6 +174,10 @@ protected:
     static QRgb PageCorner(Form1 &f) { return f.cont()->Image().pixel(3, f.cont()->Image().height() - 4); }
 
     QTemporaryDir m_dir;
+    // The helpers wait for the gate, which a test opens only after its
+    // redraws: on a slow machine that may be later than the program's own
+    // limit for an answer.
+    const rf::test::ScopedRestore m_limit = rf::test::TimeLimitForHeldHelpers();
 };
 
 } // namespace
@@ -458,6 +462,7 @@ TEST_F(PagePicturesTest, EveryBoxShowsItsPictureHoweverManyArriveAtOnce)
         // Every picture was decoded once: none was dropped before the page
         // drew it.
         EXPECT_EQ(Starts(), c.boxes);
-        EXPECT_TRUE(m_messages->log().isEmpty());
+        for (const auto &r : m_messages->log())
+            ADD_FAILURE() << r.text.toStdString();
     }
 }

@@ -14,6 +14,7 @@
 #include "pictures/picture_decoder.h"
 #include "pictures/picture_loader.h"
 #include "tests/support/signatureless_pictures.h"
+#include "tests/support/wait.h"
 #include "windows/picture_selector.h"
 
 #include <QApplication>
@@ -247,9 +248,10 @@ TEST_F(Selector, InsertedPicturesWhoseBytesDoNotTellTheirTypeDrawAsTheirNameSays
         // The bytes alone name no type a reader takes...
         EXPECT_TRUE(globalImage::DetectImageType(b.PicArray) == QLatin1String("cur")
                     || globalImage::DetectImageType(b.PicArray).isEmpty());
-        // ...the box's picture is read as its name says, and drawn: the page
-        // shows its colour in the middle of the box, and nobody is told of a
-        // picture that cannot be drawn.
+        // ...the box's picture is read as its name says, and drawn once it
+        // has arrived from the window's decoding: the page shows its colour
+        // in the middle of the box, and nobody is told of a picture that
+        // cannot be drawn.
         const globalImage::Picture pic = globalImage::PictureFromPicArray(b.PicArray, b.PictureName);
         ASSERT_FALSE(pic.isNull());
         EXPECT_FALSE(pic.placeholder);
@@ -260,7 +262,8 @@ TEST_F(Selector, InsertedPicturesWhoseBytesDoNotTellTheirTypeDrawAsTheirNameSays
             EXPECT_EQ(colour, qRgb(255, 0, 0));
         }
         const QPoint middle(int((b.Left + b.Width / 2) / 15), int((b.Top + b.Height / 2) / 15));
-        EXPECT_EQ(f->cont()->Image().pixel(middle), colour);
+        EXPECT_TRUE(rf::test::WaitFor([&] { return f->cont()->Image().pixel(middle) == colour; }))
+            << std::hex << f->cont()->Image().pixel(middle) << " instead of " << colour;
         for (const auto &r : m_messages->log())
             ADD_FAILURE() << r.text.toStdString();
     }

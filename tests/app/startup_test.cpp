@@ -461,6 +461,145 @@ TEST_F(Startup, TheWelcomeSaysHowTheTextOfABoxIsWritten)
     }
 }
 
+namespace {
+
+// Left and Top of every box.
+std::vector<QPointF> BoxPlaces(const rf::Document &d)
+{
+    std::vector<QPointF> places;
+    for (int i = 0; i <= d.UBound(); ++i)
+        places.emplace_back(d.Box(i).Left, d.Box(i).Top);
+    return places;
+}
+
+// A document of two boxes side by side, written in `dir`.
+QString TwoBoxes(const QTemporaryDir &dir)
+{
+    rf::Document d;
+    const int b = d.AddBoxFromBox0();
+    d.SetBoxValue(b, rf::BoxProp::Left, 2400);
+    d.SetBoxValue(b, rf::BoxProp::Top, 1200);
+    const QString path = dir.filePath(QStringLiteral("two.qzm"));
+    return rf::GuardarEsquema(d, path, false, {}) ? path : QString();
+}
+
+// Keys as the window system hands them to the active window: they go to
+// whatever control of the window has the keyboard focus.
+void PressKeys(Form1 &f, const QList<QPair<Qt::Key, Qt::KeyboardModifiers>> &keys)
+{
+    for (const auto &k : keys)
+        QTest::keyClick(f.windowHandle(), k.first, k.second);
+}
+
+// `window` has the keys (a tool window it owns counting as another one).
+bool HasTheKeys(QWidget &window)
+{
+    return rf::test::WaitFor([&] { return QGuiApplication::focusWindow() == window.windowHandle(); });
+}
+
+// Activates `window` as the window manager does when the user goes to it.
+bool Activate(QWidget &window)
+{
+    window.activateWindow();
+    return HasTheKeys(window);
+}
+
+// The page has the keys: Ctrl+W selects every box; Right and Down move each
+// 45 twips, at once.
+void ExpectArrowKeysMoveEveryBox(Form1 &f)
+{
+    ASSERT_TRUE(HasTheKeys(f));
+    EXPECT_EQ(QApplication::focusWidget(), f.cont());
+    const std::vector<QPointF> before = BoxPlaces(f.doc());
+    ASSERT_GE(before.size(), 2u);
+    PressKeys(f, {{Qt::Key_W, Qt::ControlModifier}, {Qt::Key_Right, Qt::NoModifier}, {Qt::Key_Down, Qt::NoModifier}});
+    const std::vector<QPointF> after = BoxPlaces(f.doc());
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(after[i], before[i] + QPointF(45, 45)) << "box " << i;
+}
+
+}  // namespace
+
+// The arrow keys act on the selected boxes as soon as the window shows,
+// after an ordinary start and after the windows of a first start, without
+// a click on the page first: the page has the keys, as the first control of
+// a window has them when it shows.
+TEST_F(Startup, ArrowKeysMoveTheSelectedBoxesAsSoonAsTheWindowShows)
+{
+    QTemporaryDir dir;
+    const QString twoBoxes = TwoBoxes(dir);
+    ASSERT_FALSE(twoBoxes.isEmpty());
+    for (bool firstStart : {false, true}) {
+        SCOPED_TRACE(firstStart ? "first start" : "ordinary start");
+        m_messages->clear();
+        std::unique_ptr<Form1> f;
+        QTimer chooser;
+        if (firstStart) {
+            rf::UserSettings::remove(QStringLiteral("Main"), QStringLiteral("FirstTime"));
+            f = std::make_unique<Form1>(rf::test::WithoutPlugins());
+            AnswerLanguageChooser(chooser);
+            m_messages->answerMessage(rf::AnswerNo).answerMessage(rf::AnswerOk);
+            // The document is opened at the start, as from the command line.
+            f->setCommandLine(twoBoxes);
+            f->Show();
+            ASSERT_FALSE(chooser.isActive());  // the language window came and went
+            ASSERT_EQ(m_messages->log().size(), 2);
+        } else {
+            f = Started(twoBoxes);
+        }
+        ExpectArrowKeysMoveEveryBox(*f);
+    }
+}
+
+// A window of ours that closes over the main window gives the keys back to
+// the page, wherever in the main window they were before it opened.
+TEST_F(Startup, AWindowThatClosesOverTheMainWindowGivesTheKeysToThePage)
+{
+    QTemporaryDir dir;
+    auto f = Started(TwoBoxes(dir));
+    ASSERT_EQ(f->doc().UBound(), 1);
+    ASSERT_TRUE(HasTheKeys(*f));
+    // The keys are in the current-box field of the tool bar.
+    QTest::mouseClick(f->cuadroselBox(), Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), f->cuadroselBox());
+    // The box window, opened by a right press on a box, takes the keys.
+    PageWidget *page = f->cont();
+    const QPoint onBox = f->cuadro(0)->pos() + QPoint(10, 10);
+    QTest::mousePress(page, Qt::RightButton, {}, onBox);
+    QTest::mouseRelease(page, Qt::RightButton, {}, onBox);
+    auto *tx = qobject_cast<BoxEditDialog *>(rf::Ventanas::Find(QStringLiteral("tx")));
+    ASSERT_NE(tx, nullptr);
+    ASSERT_TRUE(Activate(*tx));
+    f->cuadroselBox()->setFocus();  // where the keys were in the main window
+    tx->image2_Click();  // "Cancelar"
+    // The window manager activates the window below.
+    ASSERT_TRUE(Activate(*f));
+    ExpectArrowKeysMoveEveryBox(*f);
+
+    // Leaving the main window for another window of ours that stays open
+    // and coming back keeps the keys where they were.
+    QTest::mouseClick(f->cuadroselBox(), Qt::LeftButton);
+    QTest::mousePress(page, Qt::RightButton, {}, onBox);
+    QTest::mouseRelease(page, Qt::RightButton, {}, onBox);
+    tx = qobject_cast<BoxEditDialog *>(rf::Ventanas::Find(QStringLiteral("tx")));
+    ASSERT_NE(tx, nullptr);
+    ASSERT_TRUE(Activate(*tx));
+    f->cuadroselBox()->setFocus();
+    ASSERT_TRUE(Activate(*f));
+    EXPECT_EQ(QApplication::focusWidget(), f->cuadroselBox());
+    delete tx;
+
+    // A menu of the window, opened and closed, leaves them there too.
+    QMenu *menu = f->MenuItem(QStringLiteral("mArchivo"))->menu();
+    ASSERT_NE(menu, nullptr);
+    menu->popup(f->mapToGlobal(QPoint(10, 10)));
+    ASSERT_TRUE(rf::test::WaitFor([&] { return QGuiApplication::focusWindow() == menu->windowHandle(); }));
+    menu->close();
+    ASSERT_TRUE(Activate(*f));
+    EXPECT_EQ(QApplication::focusWidget(), f->cuadroselBox());
+}
+
 TEST_F(Startup, LaterRunRestoresTheWindowState)
 {
     struct Case
@@ -941,6 +1080,86 @@ TEST_F(Startup, ScrollBarsFollowThePageAndTheWindow)
     f->Form_Resize();
     EXPECT_LE(f->vs()->value(), f->vs()->maximum());
     EXPECT_EQ(f->cont()->y(), 32 - f->vs()->value());
+}
+
+namespace {
+
+// Where the scroll bars put the page: its left edge at minus the
+// horizontal value, its top edge the vertical value above the bar area.
+QPoint PlaceOfTheBars(Form1 &f)
+{
+    return QPoint(-f.hs()->value(), rf::CInt(f.AlturaBarras() / 15) - f.vs()->value());
+}
+
+// Drags the page's size grip by `by` pixels with the left button and lets
+// it go, as the mouse does (the grip's corner follows the pointer).
+void DragThePageGrip(Form1 &f, const QPoint &by)
+{
+    QLabel *grip = f.sizeg();
+    const QPoint corner(grip->width() - 1, grip->height() - 1);
+    const QPoint start = grip->mapToGlobal(corner);
+    QTest::mousePress(grip, Qt::LeftButton, {}, corner);
+    for (int step = 1; step <= 2; ++step) {
+        const QPoint at = start + by * step / 2;
+        QMouseEvent move(QEvent::MouseMove, grip->mapFromGlobal(QPointF(at)), QPointF(at), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(grip, &move);
+    }
+    QTest::mouseRelease(grip, Qt::LeftButton, {}, grip->mapFromGlobal(start + by));
+}
+
+}  // namespace
+
+// After a resize by the page's size grip the page stands where the scroll
+// bars say, whether they were scrolled before, the page now fits on one
+// side, grew past the window or did not change; the next scroll step moves
+// the page by that step, without a jump.
+TEST_F(Startup, ThePageAndItsScrollBarsAgreeAfterTheSizeGrip)
+{
+    struct Case
+    {
+        const char *what;
+        QSize client;
+        QPoint drag;
+        bool vertical, horizontal;  // the bars that still scroll
+    } cases[] = {
+        {"smaller, still scrolling both ways", {400, 300}, {-30, -20}, true, true},
+        {"now fits from top to bottom", {400, 420}, {-20, -120}, false, true},
+        {"now fits from side to side", {520, 300}, {-160, 10}, true, false},
+        {"larger than the window", {400, 300}, {250, 200}, true, true},
+        {"a press and release without a move", {400, 300}, {0, 0}, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto f = Started();
+        f->clientArea()->resize(c.client);
+        f->Form_Resize();
+        ASSERT_TRUE(f->vs()->isEnabled() && f->hs()->isEnabled());
+        // Scrolled to the far corner, where the grip is in sight.
+        f->vs()->setValue(f->vs()->maximum());
+        f->hs()->setValue(f->hs()->maximum());
+        ASSERT_EQ(f->cont()->pos(), PlaceOfTheBars(*f));
+
+        DragThePageGrip(*f, c.drag);
+        EXPECT_FALSE(f->RedimensionandoPagina());
+        EXPECT_EQ(f->vs()->isEnabled(), c.vertical);
+        EXPECT_EQ(f->hs()->isEnabled(), c.horizontal);
+        EXPECT_EQ(f->cont()->pos(), PlaceOfTheBars(*f));
+        // A bar whose side fits is off and at 0.
+        for (QScrollBar *bar : {f->vs(), f->hs()})
+            if (!bar->isEnabled())
+                EXPECT_EQ(bar->value(), 0);
+        for (QScrollBar *bar : {f->vs(), f->hs()}) {
+            if (!bar->isEnabled())
+                continue;
+            const QPoint before = f->cont()->pos();
+            const int value = bar->value();
+            bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+            const int moved = value - bar->value();
+            EXPECT_GT(moved, 0);
+            EXPECT_EQ(f->cont()->pos(), before + (bar == f->vs() ? QPoint(0, moved) : QPoint(moved, 0)));
+        }
+    }
 }
 
 TEST_F(Startup, PageGrowsToHoldTheBoxesAndTheGripFollows)

@@ -1,16 +1,53 @@
 // The window's undo levels: a history of its own per window, levels
-// recorded by the redraw, failures told after it, Ctrl+Z by real keys.
+// recorded by the redraw, failures told after it, Ctrl+Z by real keys; a
+// level that comes back as it was recorded whatever the diagram holds now,
+// a small disk, what the store gives back checked, a FIFO in the store (in
+// a child process, so that a hang fails instead of holding the suite), and
+// Ctrl+Z touching only the boxes the level changes.
 #include "app/page_widget.h"
+#include "app/ventanas.h"
+#include "docfile/document_file.h"
 #include "docfile/undo.h"
 #include "docfile/undo_writer.h"
 #include "model/idioma.h"
+#include "platform/user_settings.h"
 #include "tests/app/form_fixture.h"
+#include "tests/support/child_run.h"
+#include "tests/support/png_bytes.h"
+#include "tests/support/scoped_global.h"
 #include "tests/support/wait.h"
+#include "windows/language_chooser.h"
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
+#include <map>
+#include <vector>
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+// Built with ThreadSanitizer, which cannot follow a fork: the tests that
+// run in a child process are left to the other builds.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define RF_RACE_DETECTOR 1
+#endif
+#endif
+#ifdef RF_RACE_DETECTOR
+constexpr bool kRaceDetector = true;
+#else
+constexpr bool kRaceDetector = false;
+#endif
 
 namespace {
 
@@ -45,6 +82,91 @@ protected:
     std::unique_ptr<Form1> form;
     std::unique_ptr<Form1> second;
 };
+
+// Ctrl+Z and an arrow key as the user types them.
+void CtrlZ(Form1 &f)
+{
+    const QKeyCombination k = f.MenuItem(QStringLiteral("mDeshacer"))->shortcut()[0];
+    QTest::keyClick(&f, k.key(), k.keyboardModifiers());
+    QCoreApplication::processEvents();
+}
+void ArrowRight(Form1 &f)
+{
+    QTest::keyClick(f.cont(), Qt::Key_Right);
+    QCoreApplication::processEvents();
+}
+
+// A photo's worth of bytes that do not pack: noise, as a PNG.
+QByteArray NoisePicture(int width, int height, quint32 seed)
+{
+    QImage img(width, height, QImage::Format_RGB32);
+    QRandomGenerator random(seed);
+    for (int y = 0; y < height; ++y) {
+        auto *line = reinterpret_cast<quint32 *>(img.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            line[x] = random.generate() | 0xFF000000u;
+    }
+    return rf::test::PngBytes(img);
+}
+
+// A diagram of `boxes` boxes side by side, box i captioned "caja i"; those
+// in `withPicture` show a picture.
+QString SaveDiagram(const QTemporaryDir &dir, const QString &name, int boxes, const std::vector<int> &withPicture,
+                    const QByteArray &picture = QByteArray())
+{
+    rf::Document d;
+    d.ResetDefault();
+    for (int i = 1; i < boxes; ++i)
+        d.AddBoxFromBox0();
+    for (int i = 0; i < boxes; ++i) {
+        rf::BoxData &b = d.MutableBox(i);
+        b.Left = float(240 + 2000 * i);
+        b.Top = 600;
+        b.Visible = true;
+        b.Caption = QStringLiteral("caja %1").arg(i);
+    }
+    for (const int i : withPicture) {
+        rf::BoxData &b = d.MutableBox(i);
+        b.UsePicture = true;
+        b.PicArray = picture.isEmpty() ? rf::test::PngBytes([i] {
+            QImage img(24, 16, QImage::Format_RGB32);
+            img.fill(QColor(40 * i % 255, 120, 200));
+            return img;
+        }())
+                                       : picture;
+        b.PictureName = QStringLiteral("foto%1.png").arg(i);
+    }
+    const QString path = dir.filePath(name);
+    EXPECT_TRUE(rf::GuardarEsquema(d, path, false, {}));
+    return path;
+}
+
+// What the window's messages said, one text each.
+QStringList Texts(const rf::ScriptedMessages &messages)
+{
+    QStringList out;
+    for (const auto &r : messages.log())
+        out << r.text;
+    return out;
+}
+
+// A disk of `disk` bytes with `free` free, wherever the undo folder is.
+rf::test::ScopedRestore SmallDisk(qint64 disk, qint64 free)
+{
+    return rf::test::ScopedReplace(rf::UndoDiskSpace(), [disk, free](const QString &, qint64 *d, qint64 *f) {
+        *d = disk;
+        *f = free;
+        return true;
+    });
+}
+
+// The diagram as its document file holds it.
+QByteArray Stored(const rf::Document &doc)
+{
+    return rf::DiagramFileBytes(doc, nullptr);
+}
+
+constexpr qint64 kMB = 1024 * 1024;
 
 }  // namespace
 
@@ -152,4 +274,385 @@ TEST_F(UndoWindow, LevelsMadeAfterTheEventLoopEndedStartNoStoreWork)
     EXPECT_FALSE(h.Store().Running());
     EXPECT_EQ(h.Store().StoredBytes(), 0);
     form.reset();
+}
+
+// A level's boxes come back as they were recorded, whatever the diagram
+// holds now: box 0 without a picture at a level and with one now (its
+// picture's bytes are no reference of the level). Each way with the level
+// kept in memory (a few keys) and read from its file (more keys than the
+// levels kept in memory).
+TEST_F(UndoWindow, ALevelComesBackWhateverPictureBoxZeroHoldsNow)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString secondHasOne = SaveDiagram(dir, QStringLiteral("segunda.qzm"), 2, {1});
+    const QString firstHasOne = SaveDiagram(dir, QStringLiteral("primera.qzm"), 2, {0});
+    for (const int keys : {3, 14}) {
+        SCOPED_TRACE(keys == 3 ? "from memory" : "from the level files");
+        {
+            SCOPED_TRACE("box 0 deleted, box 1 with its picture taking its place");
+            form = Started(secondHasOne);
+            ASSERT_EQ(form->doc().Count(), 2);
+            const int before = form->doc().NivelUndo;
+            SelectOnly(*form, 0);
+            QTest::keyClick(form->cont(), Qt::Key_Delete);
+            ASSERT_EQ(form->doc().Count(), 1);
+            ASSERT_TRUE(form->doc().Box(0).UsePicture);
+            SelectOnly(*form, 0);
+            for (int i = 0; i < keys; ++i)
+                ArrowRight(*form);
+            if (keys > 3)
+                EXPECT_GT(form->doc().NivelUndo - before, form->UndoLevels().LevelsInMemory());
+            for (int i = 0; i < keys + 2; ++i)
+                CtrlZ(*form);
+            EXPECT_EQ(form->doc().NivelUndo, before);
+            ASSERT_EQ(form->doc().Count(), 2);
+            EXPECT_EQ(form->doc().Box(0).Caption, QStringLiteral("caja 0"));
+            EXPECT_FALSE(form->doc().Box(0).UsePicture);
+            EXPECT_EQ(form->doc().Box(1).Caption, QStringLiteral("caja 1"));
+            EXPECT_TRUE(form->doc().Box(1).UsePicture);
+            EXPECT_TRUE(Texts(*m_messages).isEmpty()) << Texts(*m_messages).join(QLatin1Char('\n')).toStdString();
+            form.reset();
+            m_messages->clear();
+        }
+        {
+            SCOPED_TRACE("undo back across the open of a diagram whose box 0 has a picture");
+            form = Started();
+            const int before = form->doc().NivelUndo;
+            form->CargarEsquema(firstHasOne, 0);
+            ASSERT_TRUE(form->doc().Box(0).UsePicture);
+            SelectOnly(*form, 0);
+            for (int i = 0; i < keys; ++i)
+                ArrowRight(*form);
+            for (int i = 0; i < keys + 1; ++i)
+                CtrlZ(*form);
+            EXPECT_EQ(form->doc().NivelUndo, before);
+            EXPECT_EQ(form->doc().Count(), 1);
+            EXPECT_FALSE(form->doc().Box(0).UsePicture);
+            EXPECT_TRUE(Texts(*m_messages).isEmpty()) << Texts(*m_messages).join(QLatin1Char('\n')).toStdString();
+            form.reset();
+            m_messages->clear();
+        }
+    }
+    SCOPED_TRACE("CargarEsquema by name of the window's own level 1 after a picture diagram was opened");
+    form = Started();
+    const QByteArray empty = Stored(form->doc());
+    form->CargarEsquema(firstHasOne, 0);
+    ASSERT_TRUE(form->doc().Box(0).UsePicture);
+    form->CargarEsquema(form->UndoLevels().LevelPath(1), 0);
+    EXPECT_EQ(form->doc().Count(), 1);
+    EXPECT_FALSE(form->doc().Box(0).UsePicture);
+    EXPECT_EQ(Stored(form->doc()), empty);
+    EXPECT_TRUE(Texts(*m_messages).isEmpty()) << Texts(*m_messages).join(QLatin1Char('\n')).toStdString();
+    form.reset();
+}
+
+// A disk with little room: the levels in memory undo one by one whatever
+// the folder can hold (a two-box diagram on a 900 MB disk; a photo larger
+// than the folder's share of a 20 MB disk, which no level can keep in a
+// file, and no older level is dropped for it), and that only they can
+// surely be undone is said once, after the redraw.
+TEST_F(UndoWindow, OnASmallDiskTheLevelsInMemoryUndoAndThatIsToldOnce)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Case
+    {
+        const char *what;
+        qint64 disk;
+        qint64 free;
+        QString document;
+        int keys;
+        int undos;
+    };
+    const std::vector<Case> cases = {
+        {"two boxes on a 900 MB disk", 900 * kMB, 850 * kMB, SaveDiagram(dir, QStringLiteral("dos.qzm"), 2, {}), 20, 3},
+        {"a photo larger than the share of a 20 MB disk", 20 * kMB, 19 * kMB,
+         SaveDiagram(dir, QStringLiteral("album.qzm"), 4, {1}, NoisePicture(1100, 800, 7)), 20, 16},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto disk = SmallDisk(c.disk, c.free);
+        form = Started(c.document);
+        rf::UndoHistory &h = form->UndoLevels();
+        EXPECT_LE(h.Bound(), c.disk / 10);
+        EXPECT_GT(h.Bound(), 0);
+        SelectOnly(*form, 0);
+        std::vector<float> lefts{form->doc().Box(0).Left};
+        for (int i = 0; i < c.keys; ++i) {
+            ArrowRight(*form);
+            lefts.push_back(form->doc().Box(0).Left);
+        }
+        ASSERT_EQ(lefts.back(), lefts.front() + 45.0f * float(c.keys));
+        ASSERT_TRUE(rf::test::WaitFor([&] { return !m_messages->log().isEmpty(); }));
+        QCoreApplication::processEvents();
+        const QString room =
+            modIdioma::LeerMensaje(QStringLiteral("undoroom")).replace(QStringLiteral("%1"), QStringLiteral("11"));
+        ASSERT_EQ(Texts(*m_messages), QStringList{room});
+        m_messages->clear();
+        // Each Ctrl+Z goes back one level while one is kept (at least the 11
+        // changes of the 12 levels in memory); past the levels kept, there
+        // is nothing more to undo.
+        const int kept = std::min(c.undos, form->doc().NivelUndo - h.OldestLevel());
+        EXPECT_GE(kept, std::min(c.undos, 11));
+        for (int i = 1; i <= c.undos; ++i) {
+            CtrlZ(*form);
+            if (i <= kept) {
+                EXPECT_EQ(form->doc().Box(0).Left, lefts[size_t(c.keys - i)]) << "Ctrl+Z " << i;
+                EXPECT_TRUE(m_messages->log().isEmpty()) << "Ctrl+Z " << i;
+            }
+        }
+        if (kept < c.undos)
+            EXPECT_EQ(Texts(*m_messages).value(0), modIdioma::LeerMensaje(20));
+        EXPECT_FALSE(Texts(*m_messages).contains(room));
+        form.reset();
+        m_messages->clear();
+    }
+}
+
+namespace {
+
+// Answers the language chooser of a first start with `language`, and
+// counts the messages shown before it was answered.
+void ChooseLanguage(QTimer &timer, const QString &language, const rf::ScriptedMessages &messages, int *before)
+{
+    QObject::connect(&timer, &QTimer::timeout, [&timer, language, &messages, before] {
+        auto *lG = qobject_cast<rf::LanguageChooser *>(rf::Ventanas::Find(QStringLiteral("lG")));
+        if (!lG || !lG->isVisible())
+            return;
+        timer.stop();
+        *before = int(messages.log().size());
+        const QList<QListWidgetItem *> found = lG->idiomas()->findItems(language, Qt::MatchExactly);
+        if (!found.isEmpty())
+            lG->idiomas()->setCurrentItem(found.first());
+        lG->aceptar()->click();
+    });
+    timer.start(5);
+}
+
+}  // namespace
+
+// At a first start with a document on the command line and a disk with
+// little room, the user is told once, in the language chosen, after the
+// windows of the first start; never over the language chooser.
+TEST_F(UndoWindow, AtAFirstStartTheDiskIsToldOnceInTheChosenLanguageAfterItsWindows)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString document = SaveDiagram(dir, QStringLiteral("fotos.qzm"), 3, {0, 2});
+    const auto disk = SmallDisk(900 * kMB, 850 * kMB);
+    for (const char *language : {"English", "español"}) {
+        SCOPED_TRACE(language);
+        rf::UserSettings::remove(QStringLiteral("Main"), QStringLiteral("FirstTime"));
+        m_messages->clear();
+        m_messages->answerMessage(rf::AnswerNo).answerMessage(rf::AnswerOk);
+        QTimer chooser;
+        int beforeChoice = -1;
+        ChooseLanguage(chooser, QString::fromUtf8(language), *m_messages, &beforeChoice);
+        form = std::make_unique<Form1>(m_services);
+        form->setCommandLine(document);
+        form->Show();
+        ASSERT_EQ(modIdioma::IdiomaActual, QString::fromUtf8(language) + QStringLiteral(".ini"));
+        EXPECT_EQ(beforeChoice, 0);
+        ASSERT_EQ(form->doc().Count(), 3);
+        SelectOnly(*form, 0);
+        for (int i = 0; i < 20; ++i)
+            ArrowRight(*form);
+        ASSERT_TRUE(rf::test::WaitFor([&] { return m_messages->log().size() >= 3; }));
+        for (int i = 0; i < 10; ++i)
+            CtrlZ(*form);
+        const QString room =
+            modIdioma::LeerMensaje(QStringLiteral("undoroom")).replace(QStringLiteral("%1"), QStringLiteral("11"));
+        const QStringList texts = Texts(*m_messages);
+        ASSERT_EQ(texts.size(), 3) << texts.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(texts[0], modIdioma::LeerMensaje(21));
+        EXPECT_EQ(texts[2], room);
+        EXPECT_EQ(m_messages->log()[2].title, modIdioma::LeerMensaje(QStringLiteral("c9")));
+        form.reset();
+    }
+}
+
+// What the store gives back is what was stored: after a same-length change
+// of its files, every Ctrl+Z shows a level that was on the screen or stops
+// at the gap, saying so, with the diagram and the level left as they are.
+// A level file replaced by another level's is no level either, at Ctrl+Z
+// and opened by name.
+TEST_F(UndoWindow, WhatTheStoreGivesBackIsCheckedAgainstWhatWasStored)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString document = SaveDiagram(dir, QStringLiteral("tres.qzm"), 3, {2});
+    for (const bool replaceLevel : {false, true}) {
+        SCOPED_TRACE(replaceLevel ? "a level file replaced by another level's" : "the store's files changed");
+        form = Started(document);
+        rf::UndoHistory &h = form->UndoLevels();
+        std::map<int, QByteArray> shown;
+        shown[form->doc().NivelUndo] = Stored(form->doc());
+        for (int i = 0; i < 20; ++i) {
+            SelectOnly(*form, i % 3);
+            ArrowRight(*form);
+            shown[form->doc().NivelUndo] = Stored(form->doc());
+        }
+        h.Store().Drain();
+        const int newest = form->doc().NivelUndo;
+        const int replaced = newest - 14;
+        if (replaceLevel) {
+            ASSERT_TRUE(QFile::remove(h.LevelPath(replaced)));
+            ASSERT_TRUE(QFile::copy(h.LevelPath(replaced - 3), h.LevelPath(replaced)));
+        } else {
+            const QDir store(h.Folder() + QStringLiteral("/store"));
+            const QStringList packs = store.entryList({QStringLiteral("pack-*.bin")}, QDir::Files);
+            ASSERT_FALSE(packs.isEmpty());
+            for (const QString &name : packs) {
+                QFile f(store.filePath(name));
+                ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+                QByteArray bytes = f.readAll();
+                bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x20);
+                ASSERT_TRUE(f.seek(0));
+                ASSERT_EQ(f.write(bytes), bytes.size());
+            }
+        }
+        m_messages->clear();
+        bool gap = false;
+        for (int i = 0; i < 20 && !gap; ++i) {
+            const int level = form->doc().NivelUndo;
+            const QByteArray before = Stored(form->doc());
+            CtrlZ(*form);
+            if (!m_messages->log().isEmpty()) {
+                gap = true;
+                EXPECT_EQ(Texts(*m_messages), QStringList{modIdioma::LeerMensaje(QStringLiteral("undogap"))});
+                EXPECT_EQ(form->doc().NivelUndo, level);
+                EXPECT_EQ(Stored(form->doc()), before);
+                if (replaceLevel)
+                    EXPECT_EQ(level - 1, replaced);
+            } else {
+                ASSERT_EQ(form->doc().NivelUndo, level - 1);
+                EXPECT_EQ(Stored(form->doc()), shown[level - 1]) << "level " << level - 1;
+            }
+        }
+        EXPECT_TRUE(gap);
+        if (replaceLevel) {
+            // Opened by name, it is no document either: the diagram stays.
+            m_messages->clear();
+            const QByteArray before = Stored(form->doc());
+            form->CargarEsquema(h.LevelPath(replaced), 0);
+            EXPECT_EQ(Stored(form->doc()), before);
+            EXPECT_EQ(m_messages->log().size(), 1);
+        }
+        form.reset();
+        m_messages->clear();
+    }
+}
+
+namespace {
+
+// Counts the boxes the document tells its observers were replaced, added
+// or removed (the redraw that follows tells every box to repaint and sets
+// values of its own; those are no part of putting a level back).
+class BoxesTold final : public rf::DocumentObserver
+{
+public:
+    void BoxReplaced(int index) override { ++told[index]; }
+    void BoxAdded(int index) override { ++told[index]; }
+    void BoxRemoved(int index) override { ++told[index]; }
+    std::map<int, int> told;
+};
+
+}  // namespace
+
+// Ctrl+Z puts back only what the level changes: the other boxes keep their
+// values (those no record carries too) and their faces, and no observer
+// hears of them. From memory and from the level's file.
+TEST_F(UndoWindow, CtrlZTouchesOnlyTheBoxesTheLevelChanges)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString document = SaveDiagram(dir, QStringLiteral("seis.qzm"), 6, {4});
+    for (const int keys : {1, 14}) {
+        SCOPED_TRACE(keys == 1 ? "from memory" : "from the level's file");
+        form = Started(document);
+        rf::Document &doc = form->doc();
+        doc.SetBoxValue(5, rf::BoxProp::LineColor, 0x00FF00);
+        doc.SetBoxValue(3, rf::BoxProp::Remarked, true);
+        for (int i = 0; i < keys; ++i) {
+            SelectOnly(*form, 2);
+            ArrowRight(*form);
+            SelectOnly(*form, 1);
+            ArrowRight(*form);
+        }
+        SelectOnly(*form, 2);
+        form->UndoLevels().Store().Drain();
+        BoxesTold observer;
+        doc.AddObserver(&observer);
+        const float left = doc.Box(2).Left;
+        for (int i = 0; i < 2 * keys; ++i)
+            CtrlZ(*form);
+        doc.RemoveObserver(&observer);
+        EXPECT_TRUE(Texts(*m_messages).isEmpty()) << Texts(*m_messages).join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(doc.Box(2).Left, left - 45.0f * float(keys));
+        for (const auto &[index, count] : observer.told)
+            EXPECT_TRUE(index == 1 || index == 2) << "box " << index << " told " << count << " times";
+        EXPECT_EQ(doc.Box(5).LineColor, 0x00FF00);
+        EXPECT_TRUE(doc.Box(3).Remarked);
+        EXPECT_EQ(doc.Box(2).BorderStyle, 1);
+        form.reset();
+        m_messages->clear();
+    }
+}
+
+// ---- a FIFO at a store file's name --------------------------------------
+
+namespace {
+
+class UndoInChild : public UndoWindow
+{
+};
+
+}  // namespace
+
+// A FIFO put at the name of every file of the store (by another program of
+// the user's) holds nothing: Ctrl+Z past the levels in memory meets the gap
+// at once, says so and leaves the diagram.
+TEST_F(UndoInChild, AFifoAtAStoreFilesNameHoldsNothing)
+{
+    RF_CHILD_ONLY();
+    form = Started();
+    rf::UndoHistory &h = form->UndoLevels();
+    SelectOnly(*form, 0);
+    for (int i = 0; i < 16; ++i)
+        ArrowRight(*form);
+    h.Store().Drain();
+    const QDir store(h.Folder() + QStringLiteral("/store"));
+    const QStringList packs = store.entryList({QStringLiteral("pack-*.bin")}, QDir::Files);
+    ASSERT_FALSE(packs.isEmpty());
+    for (const QString &name : packs) {
+        ASSERT_TRUE(QFile::remove(store.filePath(name)));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(store.filePath(name)).constData(), 0600), 0);
+    }
+    m_messages->clear();
+    bool gap = false;
+    for (int i = 0; i < 16 && !gap; ++i) {
+        const int level = form->doc().NivelUndo;
+        const float left = form->doc().Box(0).Left;
+        CtrlZ(*form);
+        if (!m_messages->log().isEmpty()) {
+            gap = true;
+            EXPECT_EQ(Texts(*m_messages), QStringList{modIdioma::LeerMensaje(QStringLiteral("undogap"))});
+            EXPECT_EQ(form->doc().NivelUndo, level);
+            EXPECT_EQ(form->doc().Box(0).Left, left);
+        } else {
+            EXPECT_EQ(form->doc().Box(0).Left, left - 45.0f);
+        }
+    }
+    EXPECT_TRUE(gap);
+    form.reset();
+}
+
+TEST(UndoFifo, AFifoAtAStoreFilesNameHoldsNothing)
+{
+    if (kRaceDetector)
+        GTEST_SKIP() << "the race detector cannot start the child process (it forks)";
+    const rf::test::ChildRun run = rf::test::RunTestInChild(QStringLiteral("UndoInChild.AFifoAtAStoreFilesNameHoldsNothing"));
+    EXPECT_TRUE(run.finished) << "still ran at the ceiling: it hangs";
+    EXPECT_TRUE(run.passed) << run.output.toStdString();
 }

@@ -1,5 +1,8 @@
 #include "docfile/undo.h"
 
+#include "docfile/box_record.h"
+#include "docfile/undo_parts.h"
+#include "docfile/undo_pictures.h"
 #include "docfile/undo_writer.h"
 #include "model/modmisc.h"
 #include "model/idioma.h"
@@ -125,13 +128,16 @@ TEST_F(UndoTest, LevelsLiveInTheWindowsFolderAndEveryCallAddsALevel)
     for (int level = 1; level <= 3; ++level)
         EXPECT_TRUE(QFileInfo(undo().LevelPath(level)).isFile()) << level;
     // A level is a document file without thumbnail, far smaller than its
-    // pictures.
+    // pictures, byte for byte what its container gives (its entries are
+    // written straight).
     const QString path = undo().LevelPath(3);
     EXPECT_TRUE(IsBinary(path));
     EXPECT_LT(QFileInfo(path).size(), 32 * 1024);
     PropertyBag bag;
     ASSERT_TRUE(ReadDiagramContainer(FileBytes(path), &bag));
     EXPECT_TRUE(PropertyBag::IsEmptyObject(bag.ReadProperty("thumb")));
+    EXPECT_EQ(FrameDiagram(bag), FileBytes(path));
+    EXPECT_TRUE(UndoLevelEntriesWrittenStraight());
     ASSERT_TRUE(undo().WaitForLevel(3));
     // The pictures once, beside the box records.
     EXPECT_GE(undo().Store().StoredBytes(), 6 * 64 * 1024);
@@ -202,6 +208,19 @@ TEST_F(UndoTest, ALevelRestoresWhatGuardarEsquemaWrote)
              ASSERT_TRUE(w.undo().Crear(d));
          },
          3},
+        {"box 0 without a picture in use at a level, with one now",
+         [&](Document &d, FakeWindow &w) {
+             BoxData &b = d.MutableBox(0);
+             if (n++ % 2 == 0) {
+                 // As a deletion leaves it: the bytes stay, unused.
+                 b.UsePicture = false;
+             } else {
+                 b.UsePicture = true;
+                 b.PicArray = QByteArray(20 * 1024, char('k' + n));
+             }
+             ASSERT_TRUE(w.undo().Crear(d));
+         },
+         4},
         {"a document opened over another",
          [&](Document &d, FakeWindow &w) {
              if (n++ == 1)
@@ -278,6 +297,49 @@ TEST_F(UndoTest, PicturesAreStoredOnceForEveryLevel)
     EXPECT_LT(undo().Store().StoredBytes(), 64 * 1024);
     EXPECT_EQ(StoreFiles(undo()), 1);
     EXPECT_LT(undo().UsedBytes(), 64 * 1024);
+}
+
+// The folder's share of its disk: a tenth of the disk and a quarter of
+// what is free (its own bytes counted as free); a small disk gets a small
+// share, never nothing while anything is free.
+TEST(UndoBound, ASmallDiskGetsASmallShare)
+{
+    constexpr qint64 MB = 1024 * 1024;
+    struct Case
+    {
+        qint64 disk, free, used, bound;
+    };
+    for (const Case &c : std::vector<Case>{
+             {900 * MB, 850 * MB, 0, 90 * MB},
+             {900 * MB, 100 * MB, 0, 25 * MB},
+             {900 * MB, 100 * MB, 40 * MB, 35 * MB},
+             {20 * MB, 19 * MB, 0, 2 * MB},
+             {1000 * 1024 * MB, 500 * 1024 * MB, 0, 100 * 1024 * MB},
+             {1000 * 1024 * MB, 2 * 1024 * MB, 0, 512 * MB},
+             {20 * MB, 0, 0, 0},
+             {0, 0, 0, 0},
+         }) {
+        EXPECT_EQ(UndoFolderBound(c.disk, c.free, c.used), c.bound) << c.disk << " " << c.free << " " << c.used;
+    }
+}
+
+// The undo store makes each record itself: the same bytes as the box
+// record's container gives.
+TEST(UndoRecords, ARecordWrittenStraightIsTheContainersRecord)
+{
+    EXPECT_TRUE(BoxRecordsWrittenStraight());
+    std::vector<BoxData> boxes = {BoxData(), BoxData::DesignBox0()};
+    for (int i = 0; i < 4; ++i)
+        boxes.push_back(RichBox(i));
+    boxes.back().Caption = QString(3000, QChar(0x4E2D));
+    boxes.back().Storage.clear();
+    for (const BoxData &box : boxes) {
+        const QByteArray picture = LevelPictureRef(42, box.PicArray.size());
+        BoxData with = box;
+        if (with.UsePicture)
+            with.PicArray = picture;
+        EXPECT_EQ(BoxRecordWithPicture(box, picture), CopyProp(with, false)) << box.Caption.left(20).toStdString();
+    }
 }
 
 TEST_F(UndoTest, UndoStepsBackToLevelOne)
@@ -416,19 +478,23 @@ TEST_F(UndoTest, TheBoundDropsTheOldestLevels)
     EXPECT_EQ(msgs.lastText(), modIdioma::LeerMensaje(20));
 
     // A picture larger than the bound: the level is kept in memory only,
-    // and that is told once, after the redraw.
+    // nothing older goes for it, and that the folder has too little room is
+    // told once, after the redraw.
     notices.Settle();
     ASSERT_TRUE(notices.texts.isEmpty());
+    const int oldestBefore = undo().OldestLevel();
     doc.MutableBox(1).PicArray = QByteArray(2 * 1024 * 1024, 'x');
     EXPECT_FALSE(undo().Crear(doc));
     const int big = doc.NivelUndo;
     undo().Store().Drain();
     EXPECT_LE(undo().UsedBytes(), o.boundBytes + 16 * 1024);
     EXPECT_FALSE(QFile::exists(undo().LevelPath(big)));
+    EXPECT_EQ(undo().OldestLevel(), oldestBefore);
+    EXPECT_TRUE(QFile::exists(undo().LevelPath(big - 1)));
     EXPECT_TRUE(notices.texts.isEmpty());
     notices.Settle();
     ASSERT_EQ(notices.texts.size(), 1);
-    EXPECT_TRUE(notices.texts[0].startsWith(modIdioma::LeerMensaje("undofail").section("%1", 0, 0)));
+    EXPECT_EQ(notices.texts[0], modIdioma::LeerMensaje("undoroom").replace("%1", "1"));
     // The next level, without that picture, fits again.
     doc.MutableBox(1).PicArray = QByteArray(1000, 's');
     ASSERT_TRUE(undo().Crear(doc));

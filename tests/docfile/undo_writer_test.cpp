@@ -3,6 +3,7 @@
 // ThreadSanitizer too.
 #include "docfile/undo_writer.h"
 
+#include "tests/support/child_run.h"
 #include "tests/support/wait.h"
 
 #include <QDir>
@@ -14,8 +15,24 @@
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
+#include <sys/types.h>
+
 using namespace rf;
 using namespace rf::test;
+
+// Built with ThreadSanitizer, which cannot follow a fork: the tests that
+// run in a child process are left to the other builds.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define RF_RACE_DETECTOR 1
+#endif
+#endif
+#ifdef RF_RACE_DETECTOR
+constexpr bool kRaceDetector = true;
+#else
+constexpr bool kRaceDetector = false;
+#endif
 
 namespace {
 
@@ -76,7 +93,7 @@ TEST_F(UndoWriterTest, SameBytesAreStoredOnceAndGoWithTheirLastHolder)
 TEST_F(UndoWriterTest, ALevelsItemsShareOneFileThatGoesWithTheLastOfThem)
 {
     UndoStoreWriter w(Folder(), {});
-    w.Store({{1, Bytes('a', 1000)}, {2, Bytes('b', 2000)}, {3, Bytes('a', 1000)}});
+    w.Store({{1, Bytes('a', 1000), {}, 0}, {2, Bytes('b', 2000), {}, 0}, {3, Bytes('a', 1000), {}, 0}});
     ASSERT_TRUE(w.Picture(3, nullptr));
     EXPECT_EQ(Files(Folder()).size(), 1);
     EXPECT_EQ(w.StoredBytes(), 3000);
@@ -96,12 +113,20 @@ TEST_F(UndoWriterTest, ALevelsItemsShareOneFileThatGoesWithTheLastOfThem)
     EXPECT_EQ(w.DeadBytes(), 0);
 }
 
-// The thread starts with work and ends when there is none; nothing is left
-// running once the writer goes, however much was queued.
+// The thread starts with work and ends once it has had none for its
+// while; nothing is left running once the writer goes, however much was
+// queued, nor once it is stopped while it waits for work.
 TEST_F(UndoWriterTest, TheThreadEndsWhenIdleAndWithTheWriter)
 {
     {
-        UndoStoreWriter w(Folder(), {});
+        UndoStoreWriter lingering(dir.filePath("other"), {});
+        lingering.Store(1, Bytes('q'));
+        lingering.Drain();
+        lingering.Stop();
+        EXPECT_FALSE(lingering.Running());
+    }
+    {
+        UndoStoreWriter w(Folder(), {}, std::chrono::milliseconds(20));
         EXPECT_FALSE(w.Running());
         for (int i = 0; i < 20; ++i)
             w.Store(quint64(i + 1), Bytes(char('a' + i), 64 * 1024));
@@ -186,4 +211,102 @@ TEST_F(UndoWriterTest, ReadersOnOtherThreadsGetWhole)
         w.Release(quint64(i + 1));
     w.Drain();
     EXPECT_TRUE(Files(Folder()).isEmpty());
+}
+
+// What the store gives back is what it was given: bytes of its files
+// changed on the disk (to others of the same length) are no item, and the
+// reason is said. A level file's bytes are known as that level's only.
+TEST_F(UndoWriterTest, WhatIsReadBackIsCheckedAgainstWhatWasStored)
+{
+    UndoStoreWriter w(Folder(), {});
+    w.Store({{1, Bytes('a', 1000), {}, 0}, {2, Bytes('b', 2000), {}, 0}});
+    w.Store(3, Bytes('c', 64 * 1024));
+    w.Drain();
+    QByteArray got;
+    ASSERT_TRUE(w.Picture(2, &got));
+    EXPECT_EQ(got, Bytes('b', 2000));
+    for (const QString &name : Files(Folder())) {
+        QFile f(QDir(Folder()).filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        QByteArray bytes = f.readAll();
+        for (qsizetype at : {qsizetype(500), bytes.size() - 1})
+            bytes[at] = char(bytes[at] ^ 0x01);
+        ASSERT_TRUE(f.seek(0));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+    for (const quint64 id : {1, 2, 3}) {
+        QString why;
+        EXPECT_FALSE(w.Picture(id, &got, &why)) << id;
+        EXPECT_FALSE(why.isEmpty());
+    }
+    w.NoteFile(5, "level five");
+    w.NoteFile(6, "level six");
+    EXPECT_TRUE(w.CheckFile(5, "level five"));
+    EXPECT_TRUE(w.CheckFile(6, "level six"));
+    QString why;
+    EXPECT_FALSE(w.CheckFile(6, "level five", &why));
+    EXPECT_FALSE(why.isEmpty());
+    w.NoteFile(6, "level six again");
+    EXPECT_FALSE(w.CheckFile(6, "level six"));
+    w.ForgetFile(5);
+    EXPECT_FALSE(w.CheckFile(5, "level five"));
+}
+
+// A number released while still queued is never written, and may be
+// stored again; one released once written is stored again as new.
+TEST_F(UndoWriterTest, ANumberReleasedMayBeStoredAgain)
+{
+    UndoStoreWriter w(Folder(), {});
+    for (int round = 0; round < 3; ++round) {
+        w.Store(7, Bytes('x', 100 + round));
+        w.Release(7);
+        w.Store(7, Bytes('y', 200 + round));
+        QByteArray got;
+        ASSERT_TRUE(w.Picture(7, &got)) << round;
+        EXPECT_EQ(got, Bytes('y', 200 + round));
+        w.Release(7);
+        w.Drain();
+        EXPECT_FALSE(w.Picture(7, nullptr));
+    }
+    EXPECT_TRUE(Files(Folder()).isEmpty());
+    EXPECT_EQ(w.StoredBytes(), 0);
+}
+
+namespace {
+
+class UndoWriterInChild : public UndoWriterTest
+{
+};
+
+}  // namespace
+
+// A FIFO put at a store file's name (by another program of the user's)
+// gives no item, at once: the reader never waits for a writer to it.
+TEST_F(UndoWriterInChild, AFifoAtAStoreFilesNameGivesNoItem)
+{
+    RF_CHILD_ONLY();
+    UndoStoreWriter w(Folder(), {});
+    w.Store(1, Bytes('a'));
+    w.Store(2, Bytes('b', 64 * 1024));
+    w.Drain();
+    for (const QString &name : Files(Folder())) {
+        const QString path = QDir(Folder()).filePath(name);
+        ASSERT_TRUE(QFile::remove(path));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    }
+    for (const quint64 id : {1, 2}) {
+        QByteArray got;
+        QString why;
+        EXPECT_FALSE(w.Picture(id, &got, &why)) << id;
+        EXPECT_FALSE(why.isEmpty());
+    }
+}
+
+TEST(UndoWriterFifo, AFifoAtAStoreFilesNameGivesNoItem)
+{
+    if (kRaceDetector)
+        GTEST_SKIP() << "the race detector cannot start the child process (it forks)";
+    const ChildRun run = RunTestInChild(QStringLiteral("UndoWriterInChild.AFifoAtAStoreFilesNameGivesNoItem"));
+    EXPECT_TRUE(run.finished) << "still ran at the ceiling: it hangs";
+    EXPECT_TRUE(run.passed) << run.output.toStdString();
 }

@@ -7,9 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <stdexcept>
+#include <vector>
 
 using namespace rf;
 
@@ -749,4 +752,55 @@ TEST(DocumentObservers, ACopyTellsNobodyAndRemovedObserversHearNothing)
     d.RemoveObserver(&rec);
     d.Ligar(1, 1);
     EXPECT_EQ(rec.log.size(), 1);
+}
+
+// A box's change number moves with every change its record may carry and
+// with nothing else: the undo levels take a box whose number stayed for
+// unchanged without looking at it.
+TEST(DocumentBoxChange, MovesWithWhatARecordCarriesAndNothingElse)
+{
+    Document d;
+    d.AddBoxFromBox0();
+    d.AddBoxFromBox0();
+    struct Step
+    {
+        const char *what;
+        std::function<void(Document &)> change;
+        std::vector<int> moved;  // the boxes whose number moves
+    };
+    const std::vector<Step> steps = {
+        {"MutableBox", [](Document &x) { x.MutableBox(1); }, {1}},
+        {"a recorded value by name", [](Document &x) { x.SetBoxValue(2, BoxProp::Caption, QStringLiteral("c")); }, {2}},
+        {"the same value again", [](Document &x) { x.SetBoxValue(2, BoxProp::Caption, QStringLiteral("c")); }, {}},
+        {"a value no record carries", [](Document &x) { x.SetBoxValue(0, BoxProp::LineColor, 5); }, {}},
+        {"the selection", [](Document &x) { x.SeleccionarTodo(); x.QuitarSele(); }, {}},
+        {"LetUpdate", [](Document &x) { x.LetUpdateCuadros(false); x.LetUpdateCuadros(true); }, {}},
+        {"a repaint request", [](Document &x) { x.UpdateCtl(0); }, {}},
+        {"a box told replaced", [](Document &x) { x.NotifyBoxReplaced(0); }, {0}},
+        {"a box removed: those after it move down",
+         [](Document &x) {
+             x.AddBoxFromBox0();
+             x.RemoveBox(1);
+         },
+         {1, 2}},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.what);
+        std::vector<quint64> before;
+        for (int i = 0; i <= d.UBound(); ++i)
+            before.push_back(d.BoxChange(i));
+        s.change(d);
+        for (int i = 0; i < int(before.size()) && i <= d.UBound(); ++i) {
+            const bool moved = std::find(s.moved.begin(), s.moved.end(), i) != s.moved.end();
+            EXPECT_EQ(d.BoxChange(i) != before[size_t(i)], moved) << "box " << i;
+        }
+    }
+    // A copy keeps the numbers; a change of either gives a number neither
+    // had.
+    Document copy = d;
+    EXPECT_EQ(copy.BoxChange(0), d.BoxChange(0));
+    copy.MutableBox(0);
+    d.MutableBox(0);
+    EXPECT_NE(copy.BoxChange(0), d.BoxChange(0));
+    EXPECT_EQ(d.BoxChange(99), 0u);
 }

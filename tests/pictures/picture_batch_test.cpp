@@ -2,12 +2,14 @@
 // at the same time, what the budget or a cancel leaves unread is not kept
 // and is tried again by the next batch, and the size a picture's header
 // claims is judged before its pixels are read.
+#include "pictures/decoding_pace.h"
 #include "pictures/freeimage_runtime.h"
 #include "pictures/picture_batch.h"
 #include "pictures/picture_decoder.h"
 #include "pictures/picture_loader.h"
 #include "tests/support/blocking_picture_wait.h"
 #include "tests/support/stand_in_decoder.h"
+#include "tests/support/wait.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -78,6 +80,9 @@ protected:
     QString Script(const char *name, const QByteArray &body) { return rf::test::StandInHelper(m_dir, name, body); }
     QByteArray Dir() const { return QFile::encodeName(m_dir.path()); }
     QTemporaryDir m_dir;
+    // The stand-ins that hang or wait for each other end when a test ends
+    // them, not at the program's limit for an answer on a slow machine.
+    const rf::test::ScopedRestore m_limit = rf::test::TimeLimitForHeldHelpers();
 };
 
 } // namespace
@@ -165,7 +170,7 @@ TEST_F(Batch, CancelKillsTheHelpersAndKeepsNothing)
         const QDir *dir = nullptr;
         void Wait(PictureBatch &batch) override
         {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return dir->entryList({QStringLiteral("pid.*")}).size() == 2; }, 30000));
+            EXPECT_TRUE(rf::test::WaitFor([&] { return dir->entryList({QStringLiteral("pid.*")}).size() == 2; }));
             CancelAtOnce::Wait(batch);
         }
     } cancel;
@@ -180,7 +185,7 @@ TEST_F(Batch, CancelKillsTheHelpersAndKeepsNothing)
     EXPECT_FALSE(globalImage::IsPictureCached(NotForQt(0)));
     EXPECT_FALSE(globalImage::IsPictureCached(NotForQt(1)));
     // Every helper that started is gone.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !AnyHelperRuns(dir); }, 30000));
+    EXPECT_TRUE(rf::test::WaitFor([&] { return !AnyHelperRuns(dir); }));
 }
 
 // What runs as the work's owner stops it: the work under way stops, its
@@ -194,7 +199,7 @@ TEST_F(Batch, StoppingTheWorkStopsItsJobsAndWaitsForThem)
     BlockingPictureWait wait(600000);
     {
         PictureBatch batch(wait.Work(), Pictures(2), 0, true);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return dir.entryList({QStringLiteral("pid.*")}).size() == 2; }, 30000));
+        ASSERT_TRUE(rf::test::WaitFor([&] { return dir.entryList({QStringLiteral("pid.*")}).size() == 2; }));
         wait.Work().Stop();
         EXPECT_EQ(batch.Done(), batch.Total());
         const PictureBatchResult r = batch.Collect();
@@ -208,6 +213,46 @@ TEST_F(Batch, StoppingTheWorkStopsItsJobsAndWaitsForThem)
     const auto batch = DecodePictures(Pictures(1), wait);
     ASSERT_TRUE(batch);
     EXPECT_TRUE(globalImage::IsPictureCached(NotForQt(0)));
+}
+
+// The pace the test command's timing check sets: a redraw of the page
+// waits for none of its pictures, however long its host would wait, and a
+// decoding stopped while it waits to start never starts its helper. At the
+// program's own pace the same redraw waits for its picture. (Were the
+// slowed pace to wait, the timing check would check nothing.)
+TEST_F(Batch, ASlowedPaceLeavesThePagesPicturesForLater)
+{
+    const QString count = m_dir.filePath(QStringLiteral("count"));
+    SetPictureDecoderProgram(Script("green", "echo x >> '" + QFile::encodeName(count)
+                                                 + "'; cat >/dev/null; "
+                                                   "printf 'RFPX\\001\\000\\000\\000\\001\\000\\000\\000\\000\\377\\000\\377'"));
+    // A window's page: decoding in the background, and a long moment for
+    // the pictures a redraw starts.
+    struct PageHost : PictureWaitHost
+    {
+        PictureWork work;
+        PictureWork &Work() override { return work; }
+        int BudgetMs() const override { return 0; }
+        void Wait(PictureBatch &) override { ADD_FAILURE() << "a redraw of the page waits without its host"; }
+        int PageWaitMs() const override { return rf::test::kHungTestMs; }
+    } host;
+    {
+        const auto slowed = rf::test::ScopedSet(CurrentDecodingPace, SetDecodingPace,
+                                                DecodingPace{rf::test::kHungTestMs, 0});
+        const auto batch = DecodePictures(Pictures(1), host);
+        ASSERT_TRUE(batch);
+        EXPECT_TRUE(globalImage::PictureFromPicArray(NotForQt(0)).skipped);
+        host.work.Stop();
+    }
+    EXPECT_FALSE(QFile::exists(count)) << "a stopped decoding started its helper";
+
+    const auto own = rf::test::ScopedSet(CurrentDecodingPace, SetDecodingPace, DecodingPace{});
+    const auto batch = DecodePictures(Pictures(1), host);
+    ASSERT_TRUE(batch);
+    const Picture p = globalImage::PictureFromPicArray(NotForQt(0));
+    ASSERT_FALSE(p.skipped);
+    ASSERT_FALSE(p.isNull());
+    EXPECT_EQ(p.image.pixel(0, 0), qRgb(0, 255, 0));
 }
 
 // Outside a batch a picture is decoded when asked for, as always; a batch

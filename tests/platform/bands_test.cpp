@@ -1,7 +1,10 @@
 #include "platform/bands.h"
 
+#include "tests/support/wait.h"
+
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QThread>
 
 #include <atomic>
@@ -60,13 +63,14 @@ TEST(Bands, ThePoolLivesWhileItIsSharedAndItsThreadsRunSideBySide)
     EXPECT_GE(first->MaxHelpers(), 1);
 
     // Every run waits until a second one has started: one run at a time
-    // would never get past it (the waiting is bounded, so a fault fails
-    // rather than hangs).
+    // would never get past it (the waiting is bounded by the ceiling of a
+    // hung test, so a fault fails rather than hangs).
     std::atomic<int> runs{0};
     std::atomic<bool> together{false};
     first->Together(1, [&] {
         ++runs;
-        for (int i = 0; i < 20000 && runs.load() < 2; ++i)
+        const QDeadlineTimer ceiling(rf::test::kHungTestMs);
+        while (runs.load() < 2 && !ceiling.hasExpired())
             QThread::usleep(100);
         together = together || runs.load() >= 2;
     });

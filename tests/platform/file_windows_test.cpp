@@ -5,6 +5,7 @@
 
 #include "tests/support/wait.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,8 @@
 #include <QHeaderView>
 #include <QLibraryInfo>
 #include <QListView>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTemporaryDir>
 #include <QTranslator>
 #include <QTreeView>
@@ -128,4 +131,81 @@ TEST(FileWindows, PlacesAreAsWideAsTheirNames)
     ASSERT_NE(places, nullptr);
     ASSERT_GT(places->model()->rowCount(), 0);
     EXPECT_GE(places->viewport()->width(), places->sizeHintForColumn(0));
+}
+
+namespace {
+
+// The room a combo box gives its text, and whether `text` fits in it.
+bool FitsIn(QComboBox &box, const QString &text)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(&box);
+    option.editable = box.isEditable();
+    option.frame = box.hasFrame();
+    const QRect field = box.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &box);
+    return box.fontMetrics().horizontalAdvance(text) <= field.width();
+}
+
+}  // namespace
+
+// The "Files of type" box shows each of its lines whole: a list of types
+// with one line far too wide for it (every picture type at once) names the
+// types alone, the chosen one still chosen and still choosing the files;
+// short lines keep their patterns.
+TEST(FileWindows, EveryLineOfTheFilesOfTypeBoxShowsWhole)
+{
+    Folder folder;
+    QStringList pictures{QStringLiteral("Supported picture files (*.bmp *.jpg *.jpeg *.gif *.rle *.dib *.ico *.cur *.wmf "
+                                        "*.emf *.qzm *.png *.iff *.pcx *.pcd *.pgm *.ppm *.ras *.psd *.tif *.tiff *.tga "
+                                        "*.mng *.jng *.pbm *.xbm *.xpm *.dds *.cut *.lbm)"),
+                         QStringLiteral("GIF - Graphics Interchange Format (*.gif)"),
+                         QStringLiteral("WMF - Windows Metafile vector pictures (*.wmf)")};
+    struct Case
+    {
+        QStringList filters;
+        int chosen;
+        QStringList shown;
+    } cases[] = {
+        {pictures, 1,
+         {QStringLiteral("Supported picture files"), QStringLiteral("GIF - Graphics Interchange Format"),
+          QStringLiteral("WMF - Windows Metafile vector pictures")}},
+        {{QStringLiteral("PDF (*.pdf)")}, 0, {QStringLiteral("PDF (*.pdf)")}},
+        {{QStringLiteral("All Files (*)")}, 0, {QStringLiteral("All Files (*)")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.filters.first().toStdString());
+        QFileDialog dialog(nullptr, QStringLiteral("t"), folder.dir.path());
+        dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+        dialog.setNameFilters(c.filters);
+        dialog.selectNameFilter(c.filters[c.chosen]);
+        rf::PrepararVentanaArchivos(&dialog);
+        dialog.resize(560, 400);
+        dialog.show();
+        auto *types = dialog.findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+        ASSERT_NE(types, nullptr);
+        QStringList shown;
+        for (int i = 0; i < types->count(); ++i) {
+            shown << types->itemText(i);
+            EXPECT_TRUE(FitsIn(*types, types->itemText(i))) << types->itemText(i).toStdString();
+        }
+        EXPECT_EQ(shown.join(QLatin1Char('|')).toStdString(), c.shown.join(QLatin1Char('|')).toStdString());
+        EXPECT_EQ(types->currentIndex(), c.chosen);
+        // The chosen type's patterns choose the files.
+        auto *view = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+        ASSERT_NE(view, nullptr);
+        auto *model = qobject_cast<QFileSystemModel *>(view->model());
+        ASSERT_NE(model, nullptr);
+        const QString chosen = c.filters[c.chosen];
+        const QString patterns = chosen.mid(chosen.lastIndexOf(QLatin1Char('(')) + 1).chopped(1);
+        EXPECT_EQ(model->nameFilters(), patterns.split(QLatin1Char(' ')));
+    }
+    // The first line in full would not have fitted: the case is real.
+    QFileDialog wide(nullptr, QStringLiteral("t"), folder.dir.path());
+    wide.setOption(QFileDialog::DontUseNativeDialog, true);
+    wide.setNameFilters(pictures);
+    wide.resize(560, 400);
+    wide.show();
+    auto *types = wide.findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+    ASSERT_NE(types, nullptr);
+    EXPECT_FALSE(FitsIn(*types, pictures.first()));
 }

@@ -2,8 +2,15 @@
 // button results plug-ins read.
 #include "tests/support/scripted_messages.h"
 
+#include "tests/support/wait.h"
+
 #include <QApplication>
 #include <QColorDialog>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWindow>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -234,6 +241,42 @@ TEST(DefaultMessageHandler, InputBoxAndColourDialog)
     a = h.chooseColor(nullptr, req);
     EXPECT_FALSE(a.accepted);
     EXPECT_EQ(a.customColors.size(), 16);
+}
+
+// A message that arrives while the user works elsewhere: it returns at
+// once, blocks no window, leaves the keys where they were, and goes when
+// closed.
+TEST(DefaultMessageHandler, AModelessMessageBlocksNothingAndTakesNoKeys)
+{
+    DefaultMessageHandler h;
+    QWidget window;
+    auto *edit = new QLineEdit(&window);
+    (new QVBoxLayout(&window))->addWidget(edit);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(rf::test::WaitFor([&] { return QGuiApplication::focusWindow() == window.windowHandle(); }));
+    edit->setFocus();
+
+    h.modelessMessageBox(&window, QStringLiteral("texto"), MsgInformation, QStringLiteral("Título"));
+    QPointer<QMessageBox> box = window.findChild<QMessageBox *>(QStringLiteral("ModelessMessage"));
+    ASSERT_FALSE(box.isNull());
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("Título"));
+    EXPECT_EQ(box->text(), QStringLiteral("texto"));
+    EXPECT_EQ(box->icon(), QMessageBox::Information);
+    EXPECT_EQ(box->buttons().size(), 1);
+    EXPECT_EQ(box->windowModality(), Qt::NonModal);
+    // Shown without the keys (the test platform activates every window it
+    // shows; a window manager honours this).
+    EXPECT_TRUE(box->testAttribute(Qt::WA_ShowWithoutActivating));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    // What the user types still goes where it went.
+    QTest::keyClick(window.windowHandle(), Qt::Key_A);
+    QTest::keyClick(window.windowHandle(), Qt::Key_B);
+    EXPECT_EQ(edit->text(), QStringLiteral("ab"));
+
+    box->button(QMessageBox::Ok)->click();
+    EXPECT_TRUE(rf::test::WaitFor([&] { return box.isNull(); }));
 }
 
 } // namespace

@@ -17,6 +17,7 @@ const char *kindName(ScriptedMessages::Kind k)
     case ScriptedMessages::Kind::Folder: return "folder";
     case ScriptedMessages::Kind::Color: return "colour";
     case ScriptedMessages::Kind::Font: return "font";
+    case ScriptedMessages::Kind::Modeless: return "modeless message box";
     }
     return "?";
 }
@@ -110,6 +111,11 @@ int ScriptedMessages::messageBox(QWidget *, const QString &text, int style, cons
     if (a->cancel)
         return msgBoxEscapeResult(style);
     return a->value.toInt();
+}
+
+void ScriptedMessages::modelessMessageBox(QWidget *, const QString &text, int style, const QString &title)
+{
+    m_log.append(Request{Kind::Modeless, text, title, style, {}, {}, {}, {}});
 }
 
 QString ScriptedMessages::inputBox(QWidget *, const QString &prompt, const QString &title,

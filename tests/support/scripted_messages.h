@@ -29,11 +29,13 @@ namespace rf {
 // queue; the answer must be of the request's kind (a mismatch is recorded in
 // mismatches() and the request is answered as if the queue were empty).
 // With an empty queue: a message box gives msgBoxDefaultResult of its style,
-// every other request is cancelled. Every request is logged.
+// every other request is cancelled. A message shown without waiting
+// (modelessMessageBox) takes no answer. Every request is logged.
 class ScriptedMessages : public MessageHandler
 {
 public:
-    enum class Kind { Message, Input, OpenFile, OpenFiles, SaveFile, Folder, Color, Font };
+    // Modeless: a message shown without waiting for it (MsgBoxModeless).
+    enum class Kind { Message, Input, OpenFile, OpenFiles, SaveFile, Folder, Color, Font, Modeless };
 
     struct Request
     {
@@ -70,6 +72,7 @@ public:
     void clear();
 
     int messageBox(QWidget *parent, const QString &text, int style, const QString &title) override;
+    void modelessMessageBox(QWidget *parent, const QString &text, int style, const QString &title) override;
     QString inputBox(QWidget *parent, const QString &prompt, const QString &title,
                      const QString &def) override;
     QString openFile(QWidget *parent, const FileRequest &request) override;

@@ -11,6 +11,9 @@
 #include "tests/support/scripted_messages.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -129,6 +132,34 @@ TEST_F(ImageDialog, TheShippedLanguageFilesGiveTheTypeListInTheirLanguage)
         }
     }
     EXPECT_EQ(modImageOpenDlg::ToQtFilters(modImageOpenDlg::ImageFileFilters()).size(), 29);
+}
+
+// The "Files of type" box of the picture window, in each shipped language,
+// shows every line whole; the first type, every supported picture, stays
+// chosen.
+TEST_F(ImageDialog, EveryFileTypeLineShowsWholeInEachLanguage)
+{
+    const QDir shipped(QStringLiteral(RAMIFLOXIA_SOURCE_DIR "/resources/Idiomas"));
+    for (const QString &f : shipped.entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(shipped.filePath(f), prog.filePath(QStringLiteral("Idiomas/")) + f));
+    for (const char *language : {"English.ini", "español.ini"}) {
+        SCOPED_TRACE(language);
+        modIdioma::IdiomaActual = QString::fromUtf8(language);
+        ImageFileDialog d(nullptr, modImageOpenDlg::ImageFileFilters(), QStringLiteral("t"), pics.path());
+        d.show();
+        auto *types = d.findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+        ASSERT_NE(types, nullptr);
+        EXPECT_EQ(types->count(), 29);
+        EXPECT_EQ(types->currentIndex(), 0);
+        QStyleOptionComboBox option;
+        option.initFrom(types);
+        option.frame = types->hasFrame();
+        const QRect field =
+            types->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, types);
+        for (int i = 0; i < types->count(); ++i)
+            EXPECT_LE(types->fontMetrics().horizontalAdvance(types->itemText(i)), field.width())
+                << types->itemText(i).toStdString();
+    }
 }
 
 TEST_F(ImageDialog, HintOnlyForTypesThatNeedTheMissingLibrary)

@@ -4,6 +4,7 @@
 #include "pictures/picture_batch.h"
 #include "pictures/picture_decoder.h"
 #include "pictures/picture_loader.h"
+#include "tests/support/stand_in_decoder.h"
 #include "windows/picture_wait_window.h"
 
 #include <QFile>
@@ -49,6 +50,9 @@ protected:
     }
     QTemporaryDir m_dir;
     pictures::PictureWork m_work;
+    // The helper never answers: only the waiting's own end stops it, however
+    // long the progress window takes to show on a slow machine.
+    const test::ScopedRestore m_limit = test::TimeLimitForHeldHelpers();
 };
 
 } // namespace

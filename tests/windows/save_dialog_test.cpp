@@ -6,6 +6,7 @@
 #include "model/idioma.h"
 #include "tests/docfile/docfile_test_util.h"
 #include "tests/support/flatten_hooks.h"
+#include "tests/support/wait.h"
 
 #include <QDir>
 #include <QFileSystemModel>
@@ -175,7 +176,7 @@ TEST_F(SaveFixture, TheFolderTreeScrollsTheCurrentFolderIntoView)
         const QModelIndex at = tree.currentIndex();
         return at.isValid() && tree.viewport()->rect().contains(tree.visualRect(at));
     };
-    EXPECT_TRUE(QTest::qWaitFor(inView));
+    EXPECT_TRUE(rf::test::WaitFor(inView));
     EXPECT_GT(tree.verticalScrollBar()->value(), 0);
 }
 

@@ -1,0 +1,699 @@
+// The undo history, box by box: the diagram taken for a level (only the
+// boxes whose change number moved are looked at, only those whose record
+// changed are kept anew), the store's items it holds and hands over, and
+// the level's file put together from the entries as they are.
+#include "docfile/undo_parts.h"
+
+#include "docfile/box_record.h"
+#include "docfile/undo_pictures.h"
+#include "docfile/undo_writer.h"
+#include "model/write_failure_text.h"
+#include "platform/byte_buffers.h"
+#include "platform/whole_file.h"
+
+#include <QTimer>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace rf {
+
+namespace {
+
+constexpr int kChunk = kUndoChunk;
+
+QVariant Int16(int v)
+{
+    return QVariant::fromValue<qint16>(qint16(v));
+}
+
+// A box's entry in a level file: "box" and its index, naming a reference
+// to its record, as PropertyBag::EncodedEntry encodes it, written at `out`
+// (BoxEntrySize bytes).
+qsizetype BoxEntrySize(int index)
+{
+    int digits = 1;
+    for (int v = index; v >= 10; v /= 10)
+        ++digits;
+    return 4 + 2 * (3 + digits) + 1 + 4 + kLevelPictureRefSize;
+}
+
+char *PutBoxEntry(char *out, int index, quint64 record)
+{
+    char digits[12];
+    int n = 0;
+    for (int v = index;; v /= 10) {
+        digits[n++] = char('0' + v % 10);
+        if (v < 10)
+            break;
+    }
+    qToLittleEndian<quint32>(quint32(3 + n), out);
+    out += 4;
+    for (char c : {'b', 'o', 'x'}) {
+        *out++ = c;
+        *out++ = 0;
+    }
+    while (n > 0) {
+        *out++ = digits[--n];
+        *out++ = 0;
+    }
+    *out++ = char(9);  // a byte array
+    qToLittleEndian<quint32>(quint32(kLevelPictureRefSize), out);
+    out += 4;
+    PutLevelPictureRef(out, record, 0);
+    return out + kLevelPictureRefSize;
+}
+
+// Whether PutBoxEntry writes what the container's own encoding gives (it
+// is used only then; otherwise each entry is encoded the container's way).
+bool BoxEntriesAsContainer()
+{
+    static const bool same = [] {
+        for (const int index : {0, 7, 10, 12345}) {
+            const QByteArray want = PropertyBag::EncodedEntry(QStringLiteral("box") + QString::number(index),
+                                                              QVariant(LevelPictureRef(0x0102030405060708ULL, 0)));
+            QByteArray got(BoxEntrySize(index), Qt::Uninitialized);
+            if (PutBoxEntry(got.data(), index, 0x0102030405060708ULL) != got.data() + got.size() || got != want)
+                return false;
+        }
+        return true;
+    }();
+    return same;
+}
+
+// A link's entry, "bind" and its index naming the link's text, as
+// PropertyBag::EncodedEntry encodes it, written straight.
+QByteArray LinkEntryStraight(int index, const QString &link)
+{
+    char digits[12];
+    int n = 0;
+    for (int v = index;; v /= 10) {
+        digits[n++] = char('0' + v % 10);
+        if (v < 10)
+            break;
+    }
+    QByteArray out(4 + 2 * (4 + n) + 1 + 4 + 2 * link.size(), Qt::Uninitialized);
+    char *p = out.data();
+    qToLittleEndian<quint32>(quint32(4 + n), p);
+    p += 4;
+    for (const char c : {'b', 'i', 'n', 'd'}) {
+        *p++ = c;
+        *p++ = 0;
+    }
+    while (n > 0) {
+        *p++ = digits[--n];
+        *p++ = 0;
+    }
+    *p++ = char(8);  // text
+    qToLittleEndian<quint32>(quint32(link.size()), p);
+    p += 4;
+    for (const QChar c : link) {
+        qToLittleEndian<quint16>(c.unicode(), p);
+        p += 2;
+    }
+    return out;
+}
+
+// Whether LinkEntryStraight writes what the container's own encoding gives.
+bool LinkEntriesAsContainer()
+{
+    static const bool same = [] {
+        for (const int index : {0, 12, 31000})
+            if (LinkEntryStraight(index, QStringLiteral("3,4\u00f1"))
+                != PropertyBag::EncodedEntry(QStringLiteral("bind") + QString::number(index), QStringLiteral("3,4\u00f1")))
+                return false;
+        return true;
+    }();
+    return same;
+}
+
+QByteArray LinkEntry(int index, const QString &link)
+{
+    if (LinkEntriesAsContainer())
+        return LinkEntryStraight(index, link);
+    return PropertyBag::EncodedEntry(QStringLiteral("bind") + QString::number(index), link);
+}
+
+}  // namespace
+
+bool UndoLevelEntriesWrittenStraight()
+{
+    return BoxEntriesAsContainer() && LinkEntriesAsContainer();
+}
+
+qint64 UndoRecordEstimate(const BoxData &b)
+{
+    const qint64 texts = b.Caption.size() + b.FontName.size() + b.Tag.size() + b.ToolTipText.size()
+                         + b.Hyperlink.size() + (b.UsePicture ? b.PictureName.size() : 0);
+    return 640 + 2 * texts + 96 * b.Storage.size();
+}
+
+// Writes a level file at `path` in place, at once: a level's name is free
+// (the level it held was dropped) or its file is ours, and no one reads it
+// while it is written (a reader checks it against what was written anyway).
+// Only a regular file is written: anything else at the name is refused
+// without waiting.
+bool WriteUndoLevelFile(const QString &path, const QByteArray &bytes, WriteError *error)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+    const auto fail = [&](int code) {
+        error->failure = WriteFailure::System;
+        error->systemText = QString::fromLocal8Bit(std::strerror(code));
+        return false;
+    };
+    if (fd < 0) {
+        if (errno == EISDIR || errno == ENXIO || errno == ELOOP) {
+            error->failure = WriteFailure::NotRegular;
+            return false;
+        }
+        return fail(errno);
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        error->failure = WriteFailure::NotRegular;
+        return false;
+    }
+    const bool written = WriteToDescriptor(fd, bytes);
+    const int code = errno;
+    if (::close(fd) != 0 || !written) {
+        ::unlink(name.constData());
+        return fail(written ? errno : code);
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- the store's items
+
+quint64 UndoHistory::PictureId(const QByteArray &bytes)
+{
+    if (OwnsBuffer(bytes)) {
+        const auto it = m_byBuffer.find(bytes.constData());
+        if (it != m_byBuffer.end() && it->second.buffer.size() == bytes.size())
+            return it->second.id;
+    }
+    // A buffer met for the first time (a view of bytes held elsewhere is
+    // copied into one of its own).
+    const QByteArray held = OwnsBuffer(bytes) ? bytes : QByteArray(bytes.constData(), bytes.size());
+    const quint64 id = kUndoPictureBit | m_nextPicture++;
+    m_pictureItems[id].size = held.size();
+    m_byBuffer[held.constData()] = Picture{held, id};
+    m_byId[id] = held.constData();
+    m_cur->newPictures.push_back(id);
+    return id;
+}
+
+quint64 UndoHistory::KeepBox(BoxData &kept)
+{
+    if (kept.UsePicture && !kept.PicArray.isEmpty()) {
+        // The picture as the history holds it (a view of bytes held
+        // elsewhere becomes a buffer of its own).
+        const quint64 picture = PictureId(kept.PicArray);
+        kept.PicArray = m_byBuffer.at(m_byId.at(picture)).buffer;
+        return picture;
+    }
+    // A record of a box without a picture in use carries none.
+    kept.PicArray = QByteArray();
+    return 0;
+}
+
+void UndoHistory::ForgetPictureIfUnused(quint64 id)
+{
+    const auto it = m_pictureItems.find(id);
+    if (it == m_pictureItems.end() || it->second.holders > 0 || it->second.users > 0)
+        return;
+    const auto at = m_byId.find(id);
+    if (at != m_byId.end()) {
+        m_byBuffer.erase(at->second);
+        m_byId.erase(at);
+    }
+    m_pictureItems.erase(it);
+}
+
+void UndoHistory::ForgetVersionIfUnused(quint64 version)
+{
+    const auto it = m_versions.find(version);
+    if (it == m_versions.end() || it->second.holders > 0 || it->second.users > 0)
+        return;
+    const std::vector<quint64> pictures = std::move(it->second.pictures);
+    m_versions.erase(it);
+    for (const quint64 p : pictures) {
+        const auto picture = m_pictureItems.find(p);
+        if (picture != m_pictureItems.end()) {
+            --picture->second.users;
+            ForgetPictureIfUnused(p);
+        }
+    }
+}
+
+void UndoHistory::HoldPicture(quint64 id, int sign)
+{
+    const auto it = m_pictureItems.find(id);
+    if (it == m_pictureItems.end())
+        return;
+    PictureItem &item = it->second;
+    item.holders += sign;
+    if (sign > 0 && item.holders == 1) {
+        m_storeBytes += item.size;
+        if (!item.pending) {
+            item.pending = true;
+            m_pendingPictures.push_back(id);
+        }
+    } else if (sign < 0 && item.holders == 0) {
+        m_storeBytes -= item.size;
+        if (!item.pending)
+            m_writer->Release(id);
+        ForgetPictureIfUnused(id);
+    }
+}
+
+void UndoHistory::HoldVersion(quint64 version, int sign)
+{
+    const auto it = m_versions.find(version);
+    if (it == m_versions.end())
+        return;
+    Version &v = it->second;
+    v.holders += sign;
+    if (sign > 0 && v.holders == 1) {
+        m_storeBytes += v.size;
+        if (!v.pending) {
+            v.pending = true;
+            m_pendingVersions.push_back(version);
+        }
+    } else if (sign < 0 && v.holders == 0) {
+        m_storeBytes -= v.size;
+        // What was handed to the store goes (a version still to be handed
+        // over is simply not).
+        if (v.stored != 0) {
+            std::vector<quint64> ids;
+            for (int k = 0; k < kChunk; ++k)
+                if (v.stored & (quint64(1) << k))
+                    ids.push_back(UndoRecordId(version, k));
+            m_writer->Release(ids);
+            v.stored = 0;
+        }
+        ForgetVersionIfUnused(version);
+    }
+}
+
+void UndoHistory::HoldLevel(Level &l, int sign)
+{
+    for (const std::shared_ptr<RecordChunk> &chunk : l.records) {
+        if (sign > 0 && chunk->levelHolds++ > 0)
+            continue;
+        if (sign < 0 && --chunk->levelHolds > 0)
+            continue;
+        for (const quint64 version : chunk->versions)
+            HoldVersion(version, sign);
+        for (const quint64 picture : chunk->pictureSet)
+            HoldPicture(picture, sign);
+    }
+}
+
+// The box records a level hands to the store, made on the store's thread
+// from the boxes as recorded (their chunks held, which nothing changes any
+// more), each picture a reference.
+class UndoHistory::RecordMaker final : public UndoStoreWriter::ItemMaker
+{
+public:
+    struct Chunk
+    {
+        std::shared_ptr<SnapChunk> boxes;
+        std::array<qint64, kChunk> pictureSizes{};
+    };
+    struct Record
+    {
+        quint64 id = 0;
+        quint32 chunk = 0;  // in `chunks`
+        quint32 at = 0;     // the place in it
+        quint64 picture = 0;
+    };
+    std::vector<Chunk> chunks;
+    std::vector<Record> records;
+
+    size_t Count() const override { return records.size(); }
+    quint64 Id(size_t index) const override { return records[index].id; }
+    QByteArray Make(size_t index) const override
+    {
+        const Record &r = records[index];
+        const Chunk &c = chunks[r.chunk];
+        const BoxData &box = *c.boxes->boxes[r.at];
+        if (r.picture == 0)
+            return BoxRecordWithPicture(box, QByteArray());
+        return BoxRecordWithPicture(box, LevelPictureRef(r.picture, c.pictureSizes[r.at]));
+    }
+};
+
+void UndoHistory::FlushPending()
+{
+    UndoStoreWriter::Items items;
+    auto maker = std::make_shared<RecordMaker>();
+    const Current &c = *m_cur;
+    for (const quint64 version : m_pendingVersions) {
+        const auto it = m_versions.find(version);
+        if (it == m_versions.end())
+            continue;
+        Version &v = it->second;
+        v.pending = false;
+        if (v.holders <= 0 || v.chunk >= c.records.size())
+            continue;
+        // The places of the chunk that name the version now: made on the
+        // store's thread from the boxes as recorded.
+        const RecordChunk &chunk = *c.records[v.chunk];
+        RecordMaker::Chunk made;
+        made.boxes = c.snaps[v.chunk];
+        const quint32 at = quint32(maker->chunks.size());
+        for (int k = 0; k < kChunk; ++k) {
+            if (chunk.ids[size_t(k)] == 0 || UndoVersionOf(chunk.ids[size_t(k)]) != version)
+                continue;
+            const quint64 picture = chunk.pictures[size_t(k)];
+            if (picture != 0)
+                made.pictureSizes[size_t(k)] = m_pictureItems.at(picture).size;
+            maker->records.push_back({chunk.ids[size_t(k)], at, quint32(k), picture});
+            v.stored |= quint64(1) << k;
+        }
+        maker->chunks.push_back(std::move(made));
+    }
+    m_pendingVersions.clear();
+    for (const quint64 id : m_pendingPictures) {
+        const auto it = m_pictureItems.find(id);
+        if (it == m_pictureItems.end())
+            continue;
+        it->second.pending = false;
+        const auto at = m_byId.find(id);
+        if (it->second.holders <= 0 || at == m_byId.end())
+            continue;  // no bytes to store: the levels holding it are gaps
+        items.push_back(UndoStoreWriter::Item{id, m_byBuffer.at(at->second).buffer, nullptr, 0});
+    }
+    m_pendingPictures.clear();
+    if (items.empty() && maker->records.empty())
+        return;
+    m_writer->Store(std::move(items), maker->records.empty() ? nullptr : maker);
+    if (!m_watch->isActive())
+        m_watch->start();
+}
+
+// ---------------------------------------------------------------- the diagram box by box
+
+void UndoHistory::NameVersions(RecordChunk &chunk)
+{
+    chunk.versions.clear();
+    chunk.pictureSet.clear();
+    for (size_t k = 0; k < chunk.ids.size(); ++k) {
+        if (chunk.ids[k] != 0)
+            chunk.versions.push_back(UndoVersionOf(chunk.ids[k]));
+        if (chunk.pictures[k] != 0)
+            chunk.pictureSet.push_back(chunk.pictures[k]);
+    }
+    for (std::vector<quint64> *v : {&chunk.versions, &chunk.pictureSet}) {
+        std::sort(v->begin(), v->end());
+        v->erase(std::unique(v->begin(), v->end()), v->end());
+    }
+}
+
+void UndoHistory::OwnChunk(size_t chunk)
+{
+    Current &c = *m_cur;
+    if (c.own[chunk])
+        return;
+    // A chunk that may be shared is copied first.
+    auto copy = std::make_shared<RecordChunk>(*c.records[chunk]);
+    copy->levelHolds = 0;
+    c.records[chunk] = std::move(copy);
+    c.snaps[chunk] = std::make_shared<SnapChunk>(*c.snaps[chunk]);
+    c.own[chunk] = 1;
+}
+
+void UndoHistory::LeavePlace(int index)
+{
+    Current &c = *m_cur;
+    RecordChunk &chunk = *c.records[size_t(index / kChunk)];
+    const size_t k = size_t(index % kChunk);
+    const quint64 record = chunk.ids[k];
+    const quint64 picture = chunk.pictures[k];
+    chunk.ids[k] = 0;
+    chunk.pictures[k] = 0;
+    if (picture != 0) {
+        const auto shown = c.pictures.find(picture);
+        if (shown != c.pictures.end() && --shown->second == 0) {
+            const auto item = m_pictureItems.find(picture);
+            if (item != m_pictureItems.end())
+                c.bytes -= item->second.size;
+            c.pictures.erase(shown);
+        }
+    }
+    if (record == 0)
+        return;
+    const quint64 version = UndoVersionOf(record);
+    const auto it = m_versions.find(version);
+    if (it == m_versions.end())
+        return;
+    if (--it->second.users == 0) {
+        c.bytes -= it->second.size;
+        ForgetVersionIfUnused(version);
+    }
+}
+
+void UndoHistory::TakePlace(int index, quint64 record, quint64 picture)
+{
+    Current &c = *m_cur;
+    RecordChunk &chunk = *c.records[size_t(index / kChunk)];
+    const size_t k = size_t(index % kChunk);
+    chunk.ids[k] = record;
+    chunk.pictures[k] = picture;
+    Version &v = m_versions.at(UndoVersionOf(record));
+    if (v.users++ == 0)
+        c.bytes += v.size;
+    if (picture != 0 && c.pictures[picture]++ == 0)
+        c.bytes += m_pictureItems.at(picture).size;
+}
+
+void UndoHistory::NewVersion(size_t chunk,
+                             const std::vector<std::pair<int, std::shared_ptr<const BoxData>>> &boxes)
+{
+    Current &c = *m_cur;
+    OwnChunk(chunk);
+    const quint64 number = m_nextVersion++;
+    Version &v = m_versions[number];
+    v.chunk = chunk;
+    for (const auto &[index, box] : boxes) {
+        LeavePlace(index);
+        c.snaps[chunk]->boxes[size_t(index % kChunk)] = box;
+        v.size += UndoRecordEstimate(*box);
+    }
+    std::vector<quint64> pictures(boxes.size(), 0);
+    for (size_t b = 0; b < boxes.size(); ++b) {
+        const BoxData &box = *boxes[b].second;
+        if (box.UsePicture && !box.PicArray.isEmpty()) {
+            pictures[b] = PictureId(box.PicArray);
+            if (std::find(v.pictures.begin(), v.pictures.end(), pictures[b]) == v.pictures.end())
+                v.pictures.push_back(pictures[b]);
+        }
+    }
+    for (const quint64 p : v.pictures)
+        ++m_pictureItems.at(p).users;
+    for (size_t b = 0; b < boxes.size(); ++b)
+        TakePlace(boxes[b].first, UndoRecordId(number, boxes[b].first % kChunk), pictures[b]);
+    NameVersions(*c.records[chunk]);
+    c.made += int(boxes.size());
+}
+
+void UndoHistory::CurrentCount(int count)
+{
+    Current &c = *m_cur;
+    for (int i = c.count - 1; i >= count; --i) {
+        const size_t chunk = size_t(i / kChunk);
+        OwnChunk(chunk);
+        LeavePlace(i);
+        c.snaps[chunk]->boxes[size_t(i % kChunk)].reset();
+        NameVersions(*c.records[chunk]);
+    }
+    const size_t chunks = size_t((count + kChunk - 1) / kChunk);
+    c.records.resize(chunks);
+    c.snaps.resize(chunks);
+    c.own.resize(chunks, 0);
+    for (size_t k = 0; k < chunks; ++k) {
+        if (!c.records[k]) {
+            c.records[k] = std::make_shared<RecordChunk>();
+            c.snaps[k] = std::make_shared<SnapChunk>();
+            c.own[k] = 1;
+        }
+    }
+    c.changes.resize(size_t(count), 0);
+    c.count = count;
+}
+
+void UndoHistory::TakeCurrent(const Document &doc)
+{
+    Current &c = *m_cur;
+    c.made = 0;
+    c.newPictures.clear();
+    CurrentCount(doc.Count());
+    std::vector<int> changed;
+    std::vector<std::pair<int, std::shared_ptr<const BoxData>>> kept;
+    for (int first = 0; first < c.count; first += kChunk) {
+        const int last = std::min(c.count, first + kChunk);
+        changed.clear();
+        for (int i = first; i < last; ++i) {
+            // Unchanged since it was taken: nothing to look at.
+            const quint64 change = doc.BoxChange(i);
+            if (c.changes[size_t(i)] == change)
+                continue;
+            c.changes[size_t(i)] = change;
+            const std::shared_ptr<const BoxData> &box = c.Snap(i);
+            if (!box || c.Record(i) == 0 || !SameRecordFields(doc.Box(i), *box))
+                changed.push_back(i);
+        }
+        if (changed.empty())
+            continue;
+        // The chunk's new boxes are kept together, in one allocation, and
+        // their records made one version.
+        auto block = std::make_shared<std::vector<BoxData>>();
+        block->reserve(changed.size());
+        kept.clear();
+        for (const int i : changed) {
+            block->push_back(doc.Box(i));
+            KeepBox(block->back());
+            kept.emplace_back(i, std::shared_ptr<const BoxData>(block, &block->back()));
+        }
+        NewVersion(size_t(first / kChunk), kept);
+    }
+}
+
+QByteArray UndoHistory::LevelFileBytes(const Document &doc, QString *error)
+{
+    Head &h = *m_head;
+    const Current &c = *m_cur;
+    if (doc.ListCount() - 1 > std::numeric_limits<qint16>::max()
+        || doc.UBound() > std::numeric_limits<qint16>::max()) {
+        if (error)
+            *error = QStringLiteral("The diagram has more boxes or links than a document can hold.");
+        return {};
+    }
+    if (!h.settingsValid || h.width != doc.ContWidth() || h.height != doc.ContHeight()) {
+        // The entries before the links, from a diagram of one box with the
+        // same settings and page (no background picture's bytes: the
+        // loader never reads them from a level).
+        DiagramSource one;
+        static_cast<DocumentSettings &>(one.doc) = *h.settings;
+        one.doc.SetContSize(doc.ContWidth(), doc.ContHeight());
+        PropertyBag bag;
+        if (!DiagramBagWithoutBoxes(one, &bag, error))
+            return {};
+        const QByteArray counts =
+            PropertyBag::EncodedEntry(QStringLiteral("bindcount"), Int16(-1))
+            + PropertyBag::EncodedEntry(QStringLiteral("boxcount"), Int16(0));
+        QByteArray entries = bag.Contents().mid(PropertyBag::ContentsOpeningSize());
+        if (!entries.endsWith(counts) || bag.Count() < 2) {
+            if (error)
+                *error = QStringLiteral("The settings of the undo level could not be made.");
+            return {};
+        }
+        entries.chop(counts.size());
+        h.settingsEntries = entries;
+        h.settingsCount = quint32(bag.Count() - 2);
+        h.width = doc.ContWidth();
+        h.height = doc.ContHeight();
+        h.settingsValid = true;
+    }
+    if (!h.linksValid || h.lista != doc.lista()) {
+        // Each link's entry is made again only where the link changed.
+        const QStringList &now = doc.lista();
+        std::vector<QByteArray> entries(size_t(now.size()));
+        qsizetype size = 0;
+        for (qsizetype i = 0; i < now.size(); ++i) {
+            const size_t k = size_t(i);
+            if (h.linksValid && i < h.lista.size() && h.lista.at(i) == now.at(i))
+                entries[k] = std::move(h.linkEntries[k]);
+            else
+                entries[k] = LinkEntry(int(i), now.at(i));
+            size += entries[k].size();
+        }
+        h.links.clear();
+        h.links.reserve(size);
+        for (const QByteArray &e : entries)
+            h.links += e;
+        h.linkEntries = std::move(entries);
+        h.lista = now;
+        h.linksValid = true;
+    }
+    const QByteArray bindcount = PropertyBag::EncodedEntry(QStringLiteral("bindcount"), Int16(doc.ListCount() - 1));
+    const QByteArray boxcount = PropertyBag::EncodedEntry(QStringLiteral("boxcount"), Int16(doc.UBound()));
+    // The whole file in one buffer: the magic line, the frame, the opening,
+    // the entries before the boxes as kept, each box's entry written here.
+    const bool fast = BoxEntriesAsContainer();
+    std::vector<QByteArray> slow;
+    qsizetype boxes = 0;
+    if (fast) {
+        // Each box's name encoded once for all levels; then its entry's
+        // value, a reference to its record.
+        while (qsizetype(m_boxNameAt.size()) < qsizetype(c.count) + 1) {
+            if (m_boxNameAt.empty())
+                m_boxNameAt.push_back(0);
+            const int i = int(m_boxNameAt.size()) - 1;
+            const qsizetype name = BoxEntrySize(i) - 1 - 4 - kLevelPictureRefSize;
+            const qsizetype at = m_boxNames.size();
+            m_boxNames.resize(at + name);
+            char full[64];
+            PutBoxEntry(full, i, 0);
+            std::memcpy(m_boxNames.data() + at, full, size_t(name));
+            m_boxNameAt.push_back(at + name);
+        }
+        boxes = m_boxNameAt[size_t(c.count)] + qsizetype(c.count) * (1 + 4 + kLevelPictureRefSize);
+    } else {
+        for (int i = 0; i < c.count; ++i) {
+            slow.push_back(PropertyBag::EncodedEntry(QStringLiteral("box") + QString::number(i),
+                                                     QVariant(LevelPictureRef(c.Record(i), 0))));
+            boxes += slow.back().size();
+        }
+    }
+    const qsizetype contents = PropertyBag::ContentsOpeningSize() + h.settingsEntries.size() + bindcount.size()
+                               + h.links.size() + boxcount.size() + boxes;
+    const qsizetype magic = qsizetype(sizeof kDiagramMagic) - 1;
+    QByteArray file(magic + 2 + 4 + contents, Qt::Uninitialized);
+    char *p = file.data();
+    const auto put = [&p](const QByteArray &bytes) {
+        std::memcpy(p, bytes.constData(), size_t(bytes.size()));
+        p += bytes.size();
+    };
+    std::memcpy(p, kDiagramMagic, size_t(magic));
+    p += magic;
+    *p++ = '\r';
+    *p++ = '\n';
+    qToLittleEndian<quint32>(quint32(contents), p);
+    p += 4;
+    put(PropertyBag::ContentsOpening(h.settingsCount + 2 + quint32(doc.ListCount()) + quint32(c.count)));
+    put(h.settingsEntries);
+    put(bindcount);
+    put(h.links);
+    put(boxcount);
+    if (fast) {
+        const char *names = m_boxNames.constData();
+        for (int i = 0; i < c.count; ++i) {
+            const qsizetype from = m_boxNameAt[size_t(i)];
+            const qsizetype name = m_boxNameAt[size_t(i) + 1] - from;
+            std::memcpy(p, names + from, size_t(name));
+            p += name;
+            *p++ = char(9);  // a byte array
+            qToLittleEndian<quint32>(quint32(kLevelPictureRefSize), p);
+            p += 4;
+            PutLevelPictureRef(p, c.Record(i), 0);
+            p += kLevelPictureRefSize;
+        }
+    } else {
+        for (const QByteArray &e : slow)
+            put(e);
+    }
+    Q_ASSERT(p == file.data() + file.size());
+    return file;
+}
+
+}  // namespace rf
