@@ -173,9 +173,12 @@ void PageWidget::paintEvent(QPaintEvent *event)
     // page (grip, band, guide lines) paint over them.
     // The painter is clipped to the region to repaint.
     const QRegion &dirty = event->region();
+    const QRect bounds = event->rect();
     for (qzmBox *b : m_boxes) {
-        if (b->isVisible() && dirty.intersects(b->geometry()))
-            b->PaintFace(p, event->rect());
+        // Its place first: most boxes of a big diagram lie elsewhere.
+        const QRect g = b->geometry();
+        if (g.intersects(bounds) && b->isVisible() && dirty.intersects(g))
+            b->PaintFace(p, bounds);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 
@@ -218,43 +219,56 @@ bool clsImageSurface::FillSolidFigure(const std::vector<QRect> &boxes, const std
         return false;
 
     // The parts relative to the area's corner are the figure's shape: its
-    // key is their numbers, written once into a buffer of their size.
+    // key is their numbers. Boxes of a diagram come in runs of one figure:
+    // the last one is kept at hand, its numbers compared in place.
     const QPoint origin = area.topLeft();
-    const qsizetype values = 2 + 4 * qsizetype(boxes.size() + ellipses.size());
-    QByteArray key(values * qsizetype(sizeof(int)), Qt::Uninitialized);
-    int *k = reinterpret_cast<int *>(key.data());
-    *k++ = int(boxes.size());
-    for (const QRect &r : boxes) {
-        *k++ = r.x() - origin.x();
-        *k++ = r.y() - origin.y();
-        *k++ = r.width();
-        *k++ = r.height();
+    constexpr size_t kAtHand = 2 + 4 * 8;
+    struct LastFigure
+    {
+        std::array<int, kAtHand> values{};
+        size_t count = 0;
+        std::shared_ptr<const std::vector<Span>> spans;
+    };
+    thread_local LastFigure last;
+    std::array<int, kAtHand> values{};
+    size_t count = 0;
+    const size_t wanted = 2 + 4 * (boxes.size() + ellipses.size());
+    if (wanted <= kAtHand) {
+        values[count++] = int(boxes.size());
+        for (const QRect &r : boxes)
+            for (int v : {r.x() - origin.x(), r.y() - origin.y(), r.width(), r.height()})
+                values[count++] = v;
+        values[count++] = int(ellipses.size());
+        for (const QRect &r : ellipses)
+            for (int v : {r.x() - origin.x(), r.y() - origin.y(), r.width(), r.height()})
+                values[count++] = v;
     }
-    *k++ = int(ellipses.size());
-    for (const QRect &r : ellipses) {
-        *k++ = r.x() - origin.x();
-        *k++ = r.y() - origin.y();
-        *k++ = r.width();
-        *k++ = r.height();
-    }
-    // Boxes of a diagram come in runs of one figure: the last one is kept
-    // at hand.
-    thread_local QByteArray lastKey;
-    thread_local std::shared_ptr<const std::vector<Span>> lastSpans;
     std::shared_ptr<const std::vector<Span>> spans;
-    if (lastSpans && key == lastKey) {
-        spans = lastSpans;
+    if (count != 0 && last.spans && count == last.count
+        && std::equal(values.begin(), values.begin() + ptrdiff_t(count), last.values.begin())) {
+        spans = last.spans;
     } else {
+        QByteArray key(qsizetype(wanted * sizeof(int)), Qt::Uninitialized);
+        int *k = reinterpret_cast<int *>(key.data());
+        *k++ = int(boxes.size());
         std::vector<QRect> relBoxes;
         std::vector<QRect> relEllipses;
-        for (const QRect &r : boxes)
+        for (const QRect &r : boxes) {
             relBoxes.push_back(r.translated(-origin));
-        for (const QRect &r : ellipses)
+            for (int v : {relBoxes.back().x(), relBoxes.back().y(), r.width(), r.height()})
+                *k++ = v;
+        }
+        *k++ = int(ellipses.size());
+        for (const QRect &r : ellipses) {
             relEllipses.push_back(r.translated(-origin));
+            for (int v : {relEllipses.back().x(), relEllipses.back().y(), r.width(), r.height()})
+                *k++ = v;
+        }
         const QPen pen = MakePen(Qt::white, m_drawWidth, m_drawStyle);
         spans = SpansOf(key, area.size(), relBoxes, relEllipses, pen);
-        lastKey = key;
-        lastSpans = spans;
+        last.values = values;
+        last.count = count;
+        last.spans = spans;
     }
 
     const QRgb value = c.rgba();

@@ -311,14 +311,30 @@ KeptPage::Plan KeptPage::Prepare(const Document &doc, const PageDrawState &state
         return ok && d == 1;
     }();
 
-    // What this redraw draws from, kept once it is over.
+    // What this redraw draws from, kept once it is over. A box whose record
+    // has not changed since the last redraw (Document::BoxChange), under the
+    // same settings, is what it was then: its key and reaches are taken
+    // over, the rest worked out.
     const int n = doc.Count();
     const bool borders = doc.dibujarborde;
+    const bool sameSettings = m_state == state && m_changes.size() == m_boxes.size();
     m_nextBoxes.resize(size_t(n));
+    m_nextChanges.resize(size_t(n));
+    std::vector<uint8_t> &kept = m_reused;
+    kept.assign(size_t(n), 0);
     PictureCopies &copies = KeptPictureCopies();
     for (int i = 0; i < n; ++i) {
         const BoxData &b = doc.Box(i);
         BoxItem &item = m_nextBoxes[size_t(i)];
+        const quint64 change = doc.BoxChange(i);
+        m_nextChanges[size_t(i)] = change;
+        if (sameSettings && size_t(i) < m_boxes.size() && m_changes[size_t(i)] == change && change != 0
+            && m_boxes[size_t(i)].key.letUpdate == b.LetUpdate) {
+            item = m_boxes[size_t(i)];
+            item.complete = true;
+            kept[size_t(i)] = 1;
+            continue;
+        }
         BoxKey &k = item.key;
         k.left = b.Left;
         k.top = b.Top;
@@ -338,10 +354,20 @@ KeptPage::Plan KeptPage::Prepare(const Document &doc, const PageDrawState &state
         item.complete = true;
     }
     const std::vector<Document::LinkPair> &links = doc.Links();
+    // A link between two boxes taken over, at the same place in the list,
+    // is taken over too.
+    const std::vector<Document::LinkPair> &before = m_linkPairs;
+    const bool sameLinks = sameSettings && before.size() == m_links.size();
     m_nextLinks.resize(links.size());
     for (size_t j = 0; j < links.size(); ++j) {
         LinkItem &item = m_nextLinks[j];
         const Document::LinkPair &l = links[j];
+        if (sameLinks && j < before.size() && before[j].parent == l.parent && before[j].child == l.child
+            && doc.IsValidIndex(l.parent) && doc.IsValidIndex(l.child) && kept[size_t(l.parent)]
+            && kept[size_t(l.child)]) {
+            item = m_links[j];
+            continue;
+        }
         item.key = LinkKey{};
         item.key.valid = doc.IsValidIndex(l.parent) && doc.IsValidIndex(l.child);
         if (item.key.valid) {
@@ -353,6 +379,7 @@ KeptPage::Plan KeptPage::Prepare(const Document &doc, const PageDrawState &state
         }
         item.reach = LinkReach(doc, l);
     }
+    m_nextLinkPairs = links;
     m_nextState = state;
     m_prepared = true;
 
@@ -472,7 +499,9 @@ void KeptPage::Drawn(qint64 pageKey, const std::function<bool(int)> &complete)
     m_prepared = false;
     m_state = m_nextState;
     m_boxes.swap(m_nextBoxes);
+    m_changes.swap(m_nextChanges);
     m_links.swap(m_nextLinks);
+    m_linkPairs.swap(m_nextLinkPairs);
     for (size_t i = 0; i < m_boxes.size(); ++i) {
         if (m_boxes[i].key.usePicture)
             m_boxes[i].complete = complete(int(i));
@@ -498,6 +527,16 @@ void KeptPage::Forget()
         v->clear();
         v->shrink_to_fit();
     }
+    for (auto *v : {&m_changes, &m_nextChanges}) {
+        v->clear();
+        v->shrink_to_fit();
+    }
+    for (auto *v : {&m_linkPairs, &m_nextLinkPairs}) {
+        v->clear();
+        v->shrink_to_fit();
+    }
+    m_reused.clear();
+    m_reused.shrink_to_fit();
 }
 
 void KeptPage::PageWritten(qint64 keyBefore, qint64 keyAfter, const QRect &r)
@@ -515,7 +554,9 @@ qint64 KeptPage::Bytes() const
 {
     return qint64(sizeof(BoxItem)) * qint64(m_boxes.capacity() + m_nextBoxes.capacity())
            + qint64(sizeof(LinkItem)) * qint64(m_links.capacity() + m_nextLinks.capacity())
-           + qint64(sizeof(QRect)) * qint64(m_written.capacity());
+           + qint64(sizeof(quint64)) * qint64(m_changes.capacity() + m_nextChanges.capacity())
+           + qint64(sizeof(Document::LinkPair)) * qint64(m_linkPairs.capacity() + m_nextLinkPairs.capacity())
+           + qint64(m_reused.capacity()) + qint64(sizeof(QRect)) * qint64(m_written.capacity());
 }
 
 } // namespace rf::render

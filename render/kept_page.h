@@ -185,6 +185,12 @@ private:
     PageDrawState m_nextState;
     std::vector<BoxItem> m_nextBoxes;
     std::vector<LinkItem> m_nextLinks;
+    // The boxes' records' change numbers (Document::BoxChange) and the
+    // links, of the record kept and of the one prepared.
+    std::vector<quint64> m_changes, m_nextChanges;
+    std::vector<Document::LinkPair> m_linkPairs, m_nextLinkPairs;
+    // Which boxes the plan under way took over unchanged.
+    std::vector<uint8_t> m_reused;
 };
 
 } // namespace rf::render
