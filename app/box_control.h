@@ -80,6 +80,9 @@ public:
     // changing the page picture's cache key from `keyBefore` to `keyAfter`:
     // the next redraw draws that place again (render/kept_page.h).
     virtual void PageDrawnOn(qint64 keyBefore, qint64 keyAfter, const QRect &r) = 0;
+    // Box `index`'s face changed: its drawing, its turn or the values it
+    // was drawn from (BoxFaces::FaceTouched).
+    virtual void FaceTouched(int index) = 0;
     // The mouse and keys on box `index`, for the page's input.
     virtual void BoxMouseDown(int index, int Button, int Shift, float X, float Y) = 0;
     virtual void BoxMouseMove(int index, int Button, int Shift, float X, float Y) = 0;
@@ -299,6 +302,8 @@ public:
     rf::clsSurface &Surface()
     {
         FlushFace();
+        // The caller may draw on it.
+        FaceTouched();
         return *m_surface;
     }
     const Decoration &sel() const { return m_sel; }
@@ -394,12 +399,16 @@ private:
         bool Match(const rf::BoxData &b) const;
     };
     FaceInputs CurrentFaceInputs() const;
+    // Tells the host that the face's state (FaceSettled) may have changed.
+    void FaceTouched() { m_host->FaceTouched(m_index); }
     // True when a repaint outside a redraw leaves the face as it is: the
     // box's own values are those the face was last drawn from, so the face
     // the last redraw gave it (the page as it stood at the box's turn) is
     // still its face, while the page has since had the boxes after it, the
     // grid dots and the paper limits drawn over the box's place.
-    bool FaceKept(const FaceInputs &inputs) const;
+    // `inputs`: the box's values now, or null for the very ones the face
+    // was drawn from.
+    bool FaceKept(const FaceInputs *inputs) const;
     void DrawShapeOnPage();
     // The selection and remark outlines' places, the selection shown by
     // BorderStyle; asks for the face to be shown again (`showAgain`).
@@ -450,8 +459,11 @@ private:
     bool m_turnTaken = false;
     qint64 m_faceKey = 0;
     bool m_pressed = false;
-    // What the face was last drawn from, once a repaint drew it.
+    // What the face was last drawn from, once a repaint drew it, and the
+    // change number of the box's record then (Document::BoxChange; 0:
+    // unknown).
     std::optional<FaceInputs> m_faceInputs;
+    quint64 m_faceChange = 0;
 
     // The last caption layout and what it was made from: a box repaints
     // far more often than its caption, font or size change (opening a

@@ -120,6 +120,7 @@ void qzmBox::EnsureSurface()
             p.drawImage(0, 0, m_image);
         }
         m_image = grown;
+        FaceTouched();
     }
 }
 
@@ -129,6 +130,7 @@ void qzmBox::EnsureFaceImage()
     if (m_image.isNull()) {
         m_image = QImage(std::max(1, width()), std::max(1, height()), QImage::Format_RGB32);
         m_image.fill(Qt::white);
+        FaceTouched();
     }
 }
 
@@ -166,6 +168,7 @@ void qzmBox::DoUpdateCtl(bool shapeOnPage)
     const rf::Document &d = doc();
     if (!d.IsValidIndex(m_index) || !d.Box(m_index).LetUpdate)
         return;
+    FaceTouched();
     const rf::BoxData &b = d.Box(m_index);
     // What the decorations look like before, for a kept face that shows
     // them as they were (a selection changed elsewhere repaints every box).
@@ -195,8 +198,15 @@ void qzmBox::DoUpdateCtl(bool shapeOnPage)
     // after their turn. So it does while many boxes change before a redraw:
     // the redraw gives a turn to the boxes whose place on the page it draws
     // again, and to those whose faces wait for one (FaceSettled).
-    FaceInputs inputs = CurrentFaceInputs();
-    if (FaceKept(inputs)) {
+    // The same record (Document::BoxChange) as the face was drawn from: the
+    // same inputs, without reading them (a change of selection comes to
+    // every box).
+    const quint64 change = d.BoxChange(m_index);
+    std::optional<FaceInputs> fresh;
+    if (!m_faceInputs || change == 0 || change != m_faceChange)
+        fresh = CurrentFaceInputs();
+    if (FaceKept(fresh ? &*fresh : nullptr)) {
+        m_faceChange = change;
         // A face still waiting is drawn now in sight, as it was left to be.
         const bool flush = m_faceStale && isVisible() && m_host->PageViewRect().intersects(geometry());
         if (flush)
@@ -212,7 +222,9 @@ void qzmBox::DoUpdateCtl(bool shapeOnPage)
             update();
         return;
     }
-    m_faceInputs = std::move(inputs);
+    if (fresh)
+        m_faceInputs = std::move(*fresh);
+    m_faceChange = change;
     m_turnTaken = m_host->Redrawing();
     if (shapeOnPage)
         DrawShapeOnPage();
@@ -299,12 +311,12 @@ qzmBox::FaceInputs qzmBox::CurrentFaceInputs() const
     return f;
 }
 
-bool qzmBox::FaceKept(const FaceInputs &inputs) const
+bool qzmBox::FaceKept(const FaceInputs *inputs) const
 {
     // In a redraw the page is drawn anew under the box.
     if (!m_faceInputs || m_host->Redrawing())
         return false;
-    return *m_faceInputs == inputs && (!m_image.isNull() || m_faceStale);
+    return (!inputs || *m_faceInputs == *inputs) && (!m_image.isNull() || m_faceStale);
 }
 
 bool qzmBox::FaceSettled(const rf::Document &d) const
@@ -314,7 +326,9 @@ bool qzmBox::FaceSettled(const rf::Document &d) const
     const rf::BoxData &b = d.Box(m_index);
     if (!b.LetUpdate)
         return true;
-    if (!m_turnTaken || !m_faceInputs || !m_faceInputs->Match(b))
+    if (!m_turnTaken || !m_faceInputs)
+        return false;
+    if ((m_faceChange == 0 || d.BoxChange(m_index) != m_faceChange) && !m_faceInputs->Match(b))
         return false;
     // Nothing drew on the face since (a caller drawing on its surface). A
     // face still to be drawn from the page draws all of it then.
@@ -326,6 +340,7 @@ void qzmBox::FlushFace()
     EnsureFaceImage();
     if (!m_faceStale)
         return;
+    FaceTouched();
     m_faceStale = false;
     const bool taken = std::exchange(m_pageTaken, false);
     const rf::Document &d = doc();
@@ -357,6 +372,7 @@ void qzmBox::TakePageUnder()
     if (!d.IsValidIndex(m_index) || PlainRectangle(d.Box(m_index)))
         return;
     EnsureFaceImage();
+    FaceTouched();
     FillAndCopyPageUnder();
     m_pageTaken = true;
     m_faceKey = m_image.cacheKey();
@@ -379,6 +395,7 @@ quint64 qzmBox::DotsAfterTurn() const
 void qzmBox::TransparentBack()
 {
     FlushFace();
+    FaceTouched();
     DrawShapeOnPage();
     CopyPageUnder();
     // The face now shows the page as it is, not as a redraw's turn left it.
@@ -433,6 +450,7 @@ void qzmBox::FillAndCopyPageUnder()
     const QRect under = PageRectUnder();
     const bool covered = !PlainRectangle(b) && page
                          && page->Image().rect().contains(under) && under.size() == m_image.size();
+    FaceTouched();
     if (!covered)
         m_image.fill(rf::OleColorToQColor(b.BackColor));
     CopyPageUnder();
@@ -441,6 +459,7 @@ void qzmBox::FillAndCopyPageUnder()
 void qzmBox::CopyPageUnder()
 {
     const rf::BoxData &b = doc().Box(m_index);
+    FaceTouched();
     // The page under the box, unless the box is a plain opaque rectangle.
     try {
         if (!PlainRectangle(b) && m_host->Page()) {
@@ -466,6 +485,7 @@ void qzmBox::DrawCaption()
 {
     const rf::Document &d = doc();
     const rf::BoxData b = d.Box(m_index);
+    FaceTouched();
     bool ok = false;
     try {
         const auto r = rf::modAdvSh::GetShapeTextRect(d, m_index);
@@ -521,6 +541,7 @@ void qzmBox::DrawCaption()
 void qzmBox::errCtl()
 {
     FlushFace();
+    FaceTouched();
     const float limit = ScaleHeight() + ScaleWidth();
     try {
         for (float i = 0; i <= limit; i += 120)

@@ -48,16 +48,7 @@ public:
     int32_t PageBackColor() override { return m_form.m_ui.cont->BackColor(); }
     void FillPageWithin(const QRegion &region) override { m_form.m_ui.cont->FillWithin(region); }
     bool BoxesPaintShapes() const override { return true; }
-    void FacesWaiting(std::vector<int> &boxes) override
-    {
-        boxes.clear();
-        const rf::Document &doc = *m_form.m_doc;
-        for (int i = 0; i < doc.Count(); ++i) {
-            const qzmBox *face = m_form.cuadro(i);
-            if (!face || !face->FaceSettled(doc))
-                boxes.push_back(i);
-        }
-    }
+    void FacesWaiting(std::vector<int> &boxes) override { m_form.FacesWaiting(boxes); }
 
 private:
     Form1 &m_form;

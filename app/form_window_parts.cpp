@@ -64,6 +64,7 @@ public:
         m_form.PageDrawnOutsideRedraw(keyBefore, keyAfter, r);
     }
     QRect PageViewRect() override { return m_form.PageViewRect(); }
+    void FaceTouched(int index) override { m_form.FaceTouched(index); }
     void BoxMouseDown(int index, int Button, int Shift, float X, float Y) override
     {
         if (PageInput *in = m_form.pageInput())

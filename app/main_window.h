@@ -572,6 +572,14 @@ public:
     // What may be drawn over box `index`'s place on the page before its
     // face is drawn (BoxFaces::PageChangesUnder).
     PageAfterTurn PageChangesUnder(int index) { return m_faces->PageChangesUnder(index, RedrawsUnderWay() > 0); }
+    // Box `index`'s face changed (BoxFaces::FaceTouched); the boxes whose
+    // faces wait for a turn of their own in the next redraw.
+    void FaceTouched(int index)
+    {
+        if (m_faces)
+            m_faces->FaceTouched(index);
+    }
+    void FacesWaiting(std::vector<int> &boxes) { m_faces->FacesWaiting(boxes); }
     // The part of the page the window shows, in the page's pixels (empty
     // while the window is hidden).
     QRect PageViewRect() const;

@@ -537,6 +537,7 @@ void KeptPage::Forget()
     }
     m_reused.clear();
     m_reused.shrink_to_fit();
+    m_pictures.Clear();
 }
 
 void KeptPage::PageWritten(qint64 keyBefore, qint64 keyAfter, const QRect &r)
@@ -556,7 +557,8 @@ qint64 KeptPage::Bytes() const
            + qint64(sizeof(LinkItem)) * qint64(m_links.capacity() + m_nextLinks.capacity())
            + qint64(sizeof(quint64)) * qint64(m_changes.capacity() + m_nextChanges.capacity())
            + qint64(sizeof(Document::LinkPair)) * qint64(m_linkPairs.capacity() + m_nextLinkPairs.capacity())
-           + qint64(m_reused.capacity()) + qint64(sizeof(QRect)) * qint64(m_written.capacity());
+           + qint64(m_reused.capacity()) + qint64(sizeof(QRect)) * qint64(m_written.capacity())
+           + m_pictures.Bytes();
 }
 
 } // namespace rf::render

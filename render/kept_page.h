@@ -69,6 +69,56 @@ struct PageDrawState
     bool operator==(const PageDrawState &) const = default;
 };
 
+// The boxes that needed nothing of a redraw's picture decoding when last
+// looked at: they show no picture, or their picture's copy at its drawn size
+// and their shadow were kept. Looked up by the change number of the box's
+// record (Document::BoxChange), which changes with the box's place, size,
+// shape and picture; worth nothing once the settings they depend on changed
+// or a copy or a shadow was let go (Stamp).
+class PicturesSettled
+{
+public:
+    struct Stamp
+    {
+        quint64 copyDrops = 0, shadowDrops = 0;  // PictureCopies::Drops, AlphaShadowDrops
+        int32_t back = 0;                        // the colour behind the copies
+        bool transImage = false, shadows = false;
+        double kind = 0;
+        int32_t offX = 0, offY = 0, blur = 0, opacity = 0, colour = 0;
+        bool operator==(const Stamp &) const = default;
+    };
+    // What is known holds under `stamp` only: otherwise it is forgotten.
+    void Under(const Stamp &stamp)
+    {
+        if (!(stamp == m_stamp)) {
+            m_settledAt.clear();
+            m_stamp = stamp;
+        }
+    }
+    bool Settled(int i, quint64 change) const
+    {
+        return change != 0 && i >= 0 && size_t(i) < m_settledAt.size() && m_settledAt[size_t(i)] == change;
+    }
+    void Settle(int i, quint64 change)
+    {
+        if (i < 0)
+            return;
+        if (size_t(i) >= m_settledAt.size())
+            m_settledAt.resize(size_t(i) + 1, 0);
+        m_settledAt[size_t(i)] = change;
+    }
+    void Clear()
+    {
+        m_settledAt.clear();
+        m_settledAt.shrink_to_fit();
+    }
+    qint64 Bytes() const { return qint64(sizeof(quint64)) * qint64(m_settledAt.capacity()); }
+
+private:
+    Stamp m_stamp;
+    std::vector<quint64> m_settledAt;
+};
+
 class KeptPage
 {
 public:
@@ -134,6 +184,10 @@ public:
     // record for a whole redraw.
     void PageWritten(qint64 keyBefore, qint64 keyAfter, const QRect &r);
 
+    // Which boxes needed nothing of the picture decoding (forgotten with
+    // the rest by Forget).
+    PicturesSettled &Pictures() { return m_pictures; }
+
     // Memory the record takes.
     qint64 Bytes() const;
     // The most it may take: a document with more boxes is drawn whole.
@@ -191,6 +245,7 @@ private:
     std::vector<Document::LinkPair> m_linkPairs, m_nextLinkPairs;
     // Which boxes the plan under way took over unchanged.
     std::vector<uint8_t> m_reused;
+    PicturesSettled m_pictures;
 };
 
 } // namespace rf::render

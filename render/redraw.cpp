@@ -10,6 +10,7 @@
 #include "platform/system_info.h"
 #include "render/borders.h"
 #include "render/kept_page.h"
+#include "render/shadows.h"
 #include "render/shapes.h"
 #include "render/stages.h"
 
@@ -41,27 +42,63 @@ struct WantedPictures
     QList<QList<pictures::PictureCopyForm>> copies;
 };
 
-WantedPictures CurrentPictures(const Document &doc, const RedrawHost &hooks, bool page)
+// What the page's copies of the pictures and the shadows of picture boxes
+// depend on beyond the boxes themselves.
+PicturesSettled::Stamp PicturesStamp(const Document &doc, int32_t back)
+{
+    PicturesSettled::Stamp s;
+    s.copyDrops = KeptPictureCopies().Drops();
+    s.shadowDrops = AlphaShadowDrops();
+    s.back = back;
+    s.transImage = doc.TransImage;
+    s.shadows = doc.DoSh;
+    s.kind = doc.TipoSombra;
+    s.offX = doc.ASHOffsetX;
+    s.offY = doc.ASHOffsetY;
+    s.blur = doc.ASHBlur;
+    s.opacity = doc.ASHOpacity;
+    s.colour = doc.ASHColor;
+    return s;
+}
+
+WantedPictures CurrentPictures(const Document &doc, RedrawHost &hooks, bool page)
 {
     WantedPictures wanted;
+    const int32_t back = hooks.PictempBackColor;
+    // At the page's scale, the boxes known to need nothing are passed over.
+    KeptPage *kept = page ? hooks.Kept() : nullptr;
+    PicturesSettled *settled = kept ? &kept->Pictures() : nullptr;
+    if (settled)
+        settled->Under(PicturesStamp(doc, back));
     for (int i = 0; i <= doc.UBound(); ++i) {
-        const BoxData &b = doc.Box(i);
-        if (!b.UsePicture || b.PicArray.isEmpty())
+        const quint64 change = settled ? doc.BoxChange(i) : 0;
+        if (settled && settled->Settled(i, change))
             continue;
+        const BoxData &b = doc.Box(i);
+        if (!b.UsePicture || b.PicArray.isEmpty()) {
+            if (settled)
+                settled->Settle(i, change);
+            continue;
+        }
         QList<pictures::PictureCopyForm> forms;
         if (page) {
-            const auto copy = PictureCopyWanted(doc, i, hooks.PictempBackColor);
-            const bool kept = !copy && PictureCopyKept(doc, i, hooks.PictempBackColor);
+            // The copy at the box's drawn size, unless kept.
+            const PictureCopyState copy = PictureCopyAt(doc, i, back);
             const auto shadow = ShadowCopyWanted(doc, i);
-            if (kept && !shadow)
+            if (copy.kept && !shadow) {
+                if (settled)
+                    settled->Settle(i, change);
                 continue;
+            }
             // A box drawn without a copy (a very large one) takes the
             // picture whole: no copies are asked for.
-            if (copy)
-                forms.append(*copy);
-            if (shadow && (copy || kept))
+            if (copy.wanted)
+                forms.append(*copy.wanted);
+            if (shadow && copy.copied)
                 forms.append(*shadow);
         }
+        if (settled)
+            settled->Settle(i, 0);
         // The type of the file the picture came from, for bytes that do
         // not tell their own; for the rest only their leading bytes are
         // looked at.
@@ -649,8 +686,18 @@ Notices RedibujarTodo(Document &doc, clsSurface &Screen, RedrawHost &hooks, bool
         }
     }
     if (page) {
+        // A box known to need nothing of the decoding was drawn from what
+        // is kept; so is one whose copy and shadow are kept now.
+        PicturesSettled &settled = kept->Pictures();
+        settled.Under(PicturesStamp(doc, hooks.PictempBackColor));
         kept->Drawn(page->DestObject()->cacheKey(), [&](int i) {
-            return PictureCopyKept(doc, i, hooks.PictempBackColor) && !ShadowCopyWanted(doc, i);
+            const quint64 change = doc.BoxChange(i);
+            if (settled.Settled(i, change))
+                return true;
+            const bool complete = PictureCopyKept(doc, i, hooks.PictempBackColor) && !ShadowCopyWanted(doc, i);
+            if (complete)
+                settled.Settle(i, change);
+            return complete;
         });
     }
     if (NumOpt != kRedrawNoUndo)

@@ -148,6 +148,7 @@ struct AlphaCache
     QHash<AlphaKey, AlphaEntry> entries;
     uint64_t run = 0;
     qint64 bytes = 0;
+    quint64 drops = 0;  // entries let go so far
     // Beyond this the shadows of a run are built and not kept.
     static constexpr qint64 kBudget = qint64(256) * 1024 * 1024;
 
@@ -156,6 +157,7 @@ struct AlphaCache
         for (auto it = entries.begin(); it != entries.end();) {
             if (it->lastRun != run) {
                 bytes -= it->Bytes();
+                ++drops;
                 it = entries.erase(it);
             } else {
                 ++it;
@@ -164,6 +166,7 @@ struct AlphaCache
     }
     void Clear()
     {
+        drops += quint64(entries.size());
         entries.clear();
         bytes = 0;
     }
@@ -1109,5 +1112,7 @@ void AlternarSombras(DocumentSettings &s) { s.DoSh = !s.DoSh; }
 void ClearAlphaShadowCache() { Cache().Clear(); }
 
 int AlphaShadowCacheEntries() { return int(Cache().entries.size()); }
+
+quint64 AlphaShadowDrops() { return Cache().drops; }
 
 } // namespace rf::render

@@ -456,6 +456,21 @@ std::optional<pictures::PictureCopyForm> PictureCopyWanted(const Document &doc, 
     return StretchedForm(place.w, place.h, back);
 }
 
+PictureCopyState PictureCopyAt(const Document &doc, int i, int32_t back)
+{
+    PictureCopyState s;
+    const BoxData &b = doc.Box(i);
+    const PicturePlace place = PlaceOf(doc, i, 1);
+    s.copied = b.UsePicture && place.copied();
+    if (!s.copied)
+        return s;
+    PictureCopies &copies = KeptPictureCopies();
+    s.kept = copies.Find(copies.Identify(b.PicArray), place.w, place.h, back).has_value();
+    if (!s.kept && !b.PicArray.isEmpty())
+        s.wanted = StretchedForm(place.w, place.h, back);
+    return s;
+}
+
 void ResetPictureReports()
 {
     Reported().clear();

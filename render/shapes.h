@@ -103,6 +103,17 @@ bool PictureCopyKept(const Document &doc, int i, int32_t back);
 // for the decoding of the picture to make (pictures::PictureCopyForm).
 std::optional<pictures::PictureCopyForm> PictureCopyWanted(const Document &doc, int i, int32_t back);
 
+// Both at once, for a box that shows a picture: whether the page draws it
+// from a copy at its size (not a very large box, nor one drawn nowhere),
+// whether that copy is kept, and if not the copy to make.
+struct PictureCopyState
+{
+    bool copied = false;
+    bool kept = false;
+    std::optional<pictures::PictureCopyForm> wanted;
+};
+PictureCopyState PictureCopyAt(const Document &doc, int i, int32_t back);
+
 // Forgets which broken pictures were already reported (tests).
 void ResetPictureReports();
 // Forgets the pictures kept at their boxes' sizes.

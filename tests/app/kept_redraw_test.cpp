@@ -12,6 +12,7 @@
 #include "platform/rounding.h"
 #include "render/shadows.h"
 #include "render/shapes.h"
+#include "render/stages.h"
 #include "tests/support/png_bytes.h"
 #include "tests/support/scoped_global.h"
 #include "tests/support/wait.h"
@@ -85,6 +86,19 @@ protected:
         return Take();
     }
 
+    // The faces the window finds waiting for a turn of their own (it looks
+    // again only at those whose box or face changed) are those that wait.
+    void ExpectFacesWaitingAsTheyAre(Form1 &f, const QString &what)
+    {
+        std::vector<int> found;
+        f.FacesWaiting(found);
+        std::vector<int> waiting;
+        for (int i = 0; i < f.doc().Count(); ++i)
+            if (!f.cuadro(i)->FaceSettled(f.doc()))
+                waiting.push_back(i);
+        EXPECT_EQ(found, waiting) << qPrintable(what);
+    }
+
     void ExpectSame(const Shown &got, const Shown &want, const char *what)
     {
         EXPECT_TRUE(got.page == want.page) << what;
@@ -138,6 +152,13 @@ TEST_F(KeptRedraw, WhateverHappenedInBetweenTheRedrawShowsWhatAFullRedrawShows)
          [](Form1 &f) { f.cCont()->DLine(0, 0, 6000, 3000, 0xFF, QString()); }},
         {"line drawn on a face", false,
          [](Form1 &f) { f.cuadro(1)->Surface().DLine(0, 0, 900, 600, 0xFF, QString()); }},
+        {"line drawn on a face after a kept redraw", false,
+         [](Form1 &f) {
+             // The redraw finds every face settled and does not look at
+             // them again unless told.
+             f.RedibujarTodo(nullptr, false, 0, false);
+             f.cuadro(1)->Surface().DLine(0, 0, 900, 600, 0xFF, QString());
+         }},
         {"pen width of the page", false, [](Form1 &f) { f.cCont()->setDrawWidth(4); }},
         {"box selected", false, [](Form1 &f) { f.cuadro(3)->setBorderStyle(1); }},
         {"page colour", false, [](Form1 &f) { f.doc().fondocolor = 0x80C0FF; }},
@@ -155,6 +176,7 @@ TEST_F(KeptRedraw, WhateverHappenedInBetweenTheRedrawShowsWhatAFullRedrawShows)
         form = Started();
         BuildDiagram(c.overlapping);
         c.between(*form);
+        ExpectFacesWaitingAsTheyAre(*form, QString::fromLatin1(c.what));
         form->RedibujarTodo(nullptr, false, 0, false);
         const Shown got = Take();
         ExpectSame(got, FullRedraw(), c.what);
@@ -219,10 +241,61 @@ TEST_F(KeptRedraw, APageWithGridDotsAndPicturesIsKeptAndShowsWhatAFullRedrawShow
             ASSERT_FALSE(form->PageViewRect().intersects(form->cuadro(4)->geometry()));
             form->cuadro(4)->UpdateCtl();
         }
+        ExpectFacesWaitingAsTheyAre(*form, QString::fromLatin1(c.what));
         form->RedibujarTodo(nullptr, false, 0, false);
         EXPECT_EQ(form->cont()->Image().cacheKey() == key, c.kept) << c.what;
         const Shown got = Take();
         ExpectSame(got, FullRedraw(), c.what);
+    }
+}
+
+// The copies of the pictures at their boxes' sizes and the shadows of the
+// picture boxes, let go after the redraws found every box drawn from them:
+// the next redraw has them made again (the boxes are drawn again from them
+// as they arrive), and the page shows what a full redraw shows.
+TEST_F(KeptRedraw, PictureCopiesAndShadowsLetGoAreMadeAgain)
+{
+    BuildDiagram(false);
+    rf::Document &d = form->doc();
+    d.DoSh = true;
+    d.TipoSombra = 2;
+    QImage photo(40, 30, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x)
+            photo.setPixel(x, y, qRgb(x * 6, y * 8, (x + y) * 3));
+    for (int i : {1, 3}) {
+        d.SetBoxValue(i, rf::BoxProp::PicArray, rf::test::PngBytes(photo.scaled(40 + i, 30)));
+        d.SetBoxValue(i, rf::BoxProp::PictureName, QStringLiteral("foto_%1.png").arg(i));
+        d.SetBoxValue(i, rf::BoxProp::UsePicture, true);
+    }
+    // Every picture box drawn from its copy and its shadow kept.
+    const auto allKept = [&] {
+        for (int i = 0; i < d.Count(); ++i)
+            if (d.Box(i).UsePicture
+                && (!rf::render::PictureCopyKept(d, i, 0xFFFFFF) || rf::render::ShadowCopyWanted(d, i)))
+                return false;
+        return true;
+    };
+    form->RedibujarTodo(nullptr, false, 0, false);
+    ASSERT_TRUE(rf::test::WaitFor([&] {
+        form->RedibujarTodo(nullptr, false, 0, false);
+        return allKept();
+    }));
+    form->RedibujarTodo(nullptr, false, 0, false);
+    QApplication::processEvents();
+    for (const bool copies : {true, false}) {
+        if (copies)
+            rf::render::ClearScaledPictureCache();
+        else
+            rf::render::ClearAlphaShadowCache();
+        form->RedibujarTodo(nullptr, false, 0, false);
+        ASSERT_TRUE(rf::test::WaitFor([&] {
+            // Each redraw draws again what arrived since.
+            form->RedibujarTodo(nullptr, false, 0, false);
+            return allKept();
+        })) << (copies ? "copies" : "shadows");
+        const Shown got = Take();
+        ExpectSame(got, FullRedraw(), copies ? "copies let go" : "shadows let go");
     }
 }
 
@@ -624,6 +697,7 @@ TEST_F(KeptRedraw, EveryEditOfTheBenchmarkOnABusyPageShowsWhatAFreshWindowDraws)
             step.edit(*form);
             QApplication::processEvents();
             const QString what = QStringLiteral("%1: %2").arg(QString::fromLatin1(kind.what), QString::fromLatin1(step.what));
+            ExpectFacesWaitingAsTheyAre(*form, what);
             // The same document in a window of its own, drawn whole.
             const QString now = dir.filePath(QStringLiteral("now_%1.qzm").arg(++saved));
             form->GuardarEsquema(now, false);
