@@ -516,6 +516,8 @@ void qzmBox::SyncGeometry()
         update();
         m_geometry = want;
         update();
+        if (m_page)
+            m_page->BoxPlaced(this, m_index);
     }
     EnsureSurface();
 }
@@ -591,6 +593,8 @@ void qzmBox::SetShown(bool v)
     if (v == m_visible)
         return;
     m_visible = v;
+    if (m_page)
+        m_page->BoxPlaced(this, m_index);
     // The page shows the face, or what lies under it.
     if (m_page)
         m_page->UpdateBoxArea(m_geometry);

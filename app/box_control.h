@@ -337,6 +337,8 @@ public:
     QRect rect() const { return QRect(QPoint(0, 0), m_geometry.size()); }
     // Shown: the box's Visible and the page in sight.
     bool isVisible() const;
+    // The box's Visible alone.
+    bool ShownOnPage() const { return m_visible; }
     // The page's keys go to this box.
     bool hasFocus() const;
     // Asks the page to show the face again (now, for repaint()).

@@ -168,7 +168,6 @@ void qzmBox::DoUpdateCtl(bool shapeOnPage)
     const rf::Document &d = doc();
     if (!d.IsValidIndex(m_index) || !d.Box(m_index).LetUpdate)
         return;
-    FaceTouched();
     const rf::BoxData &b = d.Box(m_index);
     // What the decorations look like before, for a kept face that shows
     // them as they were (a selection changed elsewhere repaints every box).
@@ -222,6 +221,9 @@ void qzmBox::DoUpdateCtl(bool shapeOnPage)
             update();
         return;
     }
+    // A face kept stays settled or not as it was (FlushFace tells of its
+    // own drawing); this one is drawn anew.
+    FaceTouched();
     if (fresh)
         m_faceInputs = std::move(*fresh);
     m_faceChange = change;

@@ -33,6 +33,8 @@ PageWidget::~PageWidget()
     for (qzmBox *b : m_boxes)
         b->ForgetPage();
     m_boxes.clear();
+    m_placed.clear();
+    m_slots.clear();
 }
 
 void PageWidget::setBackColor(qint32 c)
@@ -104,6 +106,9 @@ void PageWidget::FitImage()
 void PageWidget::AddBox(qzmBox *box)
 {
     m_boxes.push_back(box);
+    m_placed.push_back({box->geometry(), box->ShownOnPage()});
+    if (!m_slotsStale)
+        m_slots[box] = m_boxes.size() - 1;
 }
 
 void PageWidget::RemoveBox(qzmBox *box)
@@ -111,8 +116,17 @@ void PageWidget::RemoveBox(qzmBox *box)
     // Boxes go last-made first, and a new box comes on top: the search
     // starts at the top.
     const auto it = std::find(m_boxes.rbegin(), m_boxes.rend(), box);
-    if (it != m_boxes.rend())
-        m_boxes.erase(std::next(it).base());
+    if (it != m_boxes.rend()) {
+        const auto at = std::next(it).base();
+        const size_t slot = size_t(at - m_boxes.begin());
+        m_placed.erase(m_placed.begin() + ptrdiff_t(slot));
+        m_boxes.erase(at);
+        // The last box (the usual one) moves no other.
+        if (slot == m_boxes.size())
+            m_slots.erase(box);
+        else
+            m_slotsStale = true;
+    }
     if (m_focusBox == box)
         m_focusBox = nullptr;
     if (m_grabBox == box)
@@ -122,23 +136,52 @@ void PageWidget::RemoveBox(qzmBox *box)
 void PageWidget::RaiseBox(qzmBox *box)
 {
     const auto it = std::find(m_boxes.begin(), m_boxes.end(), box);
-    if (it != m_boxes.end())
+    if (it != m_boxes.end()) {
+        const auto p = m_placed.begin() + (it - m_boxes.begin());
+        std::rotate(p, p + 1, m_placed.end());
         std::rotate(it, it + 1, m_boxes.end());
+        m_slotsStale = true;
+    }
 }
 
 void PageWidget::LowerBox(qzmBox *box)
 {
     const auto it = std::find(m_boxes.begin(), m_boxes.end(), box);
-    if (it != m_boxes.end())
+    if (it != m_boxes.end()) {
+        const auto p = m_placed.begin() + (it - m_boxes.begin());
+        std::rotate(m_placed.begin(), p, p + 1);
         std::rotate(m_boxes.begin(), it, it + 1);
+        m_slotsStale = true;
+    }
+}
+
+void PageWidget::BoxPlaced(qzmBox *box, int hint)
+{
+    size_t slot = m_boxes.size();
+    if (hint >= 0 && size_t(hint) < m_boxes.size() && m_boxes[size_t(hint)] == box) {
+        slot = size_t(hint);
+    } else {
+        if (m_slotsStale) {
+            m_slots.clear();
+            for (size_t k = 0; k < m_boxes.size(); ++k)
+                m_slots[m_boxes[k]] = k;
+            m_slotsStale = false;
+        }
+        if (const auto it = m_slots.find(box); it != m_slots.end())
+            slot = it->second;
+    }
+    if (slot < m_boxes.size())
+        m_placed[slot] = {box->geometry(), box->ShownOnPage()};
 }
 
 qzmBox *PageWidget::BoxAt(const QPoint &at) const
 {
-    for (auto it = m_boxes.rbegin(); it != m_boxes.rend(); ++it) {
-        qzmBox *b = *it;
-        if (b->isVisible() && b->geometry().contains(at))
-            return b;
+    // A box is shown while the page is.
+    if (!isVisible())
+        return nullptr;
+    for (size_t k = m_placed.size(); k-- > 0;) {
+        if (m_placed[k].shown && m_placed[k].rect.contains(at))
+            return m_boxes[k];
     }
     return nullptr;
 }
@@ -174,11 +217,11 @@ void PageWidget::paintEvent(QPaintEvent *event)
     // The painter is clipped to the region to repaint.
     const QRegion &dirty = event->region();
     const QRect bounds = event->rect();
-    for (qzmBox *b : m_boxes) {
+    for (size_t k = 0; k < m_placed.size(); ++k) {
         // Its place first: most boxes of a big diagram lie elsewhere.
-        const QRect g = b->geometry();
-        if (g.intersects(bounds) && b->isVisible() && dirty.intersects(g))
-            b->PaintFace(p, bounds);
+        const Placed &b = m_placed[k];
+        if (b.shown && b.rect.intersects(bounds) && dirty.intersects(b.rect))
+            m_boxes[k]->PaintFace(p, bounds);
     }
 }
 

@@ -1,7 +1,10 @@
 #include "platform/memory_info.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QFile>
+
+#include <mutex>
 
 namespace rf {
 
@@ -28,7 +31,7 @@ std::optional<qint64> MemInfo(const QByteArray &key)
     return std::nullopt;
 }
 
-bool ShortNow()
+bool ReadShort()
 {
     // Both lines from one reading of the file.
     QFile f(QStringLiteral("/proc/meminfo"));
@@ -52,6 +55,22 @@ bool ShortNow()
     constexpr qint64 kLeast = qint64(256) * 1024 * 1024;
     const std::optional<qint64> total = value("MemTotal");
     return *available < kLeast || (total && *available < *total / 20);
+}
+
+// The file is read a few times a second at most: a redraw after every key
+// asks each time.
+bool ShortNow()
+{
+    constexpr qint64 kFreshMs = 250;
+    static std::mutex mutex;
+    static QElapsedTimer since;
+    static bool last = false;
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (!since.isValid() || since.elapsed() >= kFreshMs) {
+        last = ReadShort();
+        since.start();
+    }
+    return last;
 }
 
 } // namespace
