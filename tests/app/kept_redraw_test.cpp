@@ -30,6 +30,17 @@
 
 namespace {
 
+// Every picture box drawn from its picture's kept copy, its alpha shadow
+// (made from the picture, read in the background too) made.
+bool PicturesAndShadowsDrawn(const rf::Document &d)
+{
+    for (int i = 0; i < d.Count(); ++i)
+        if (d.Box(i).UsePicture
+            && (!rf::render::PictureCopyKept(d, i, 0xFFFFFF) || rf::render::ShadowCopyWanted(d, i)))
+            return false;
+    return true;
+}
+
 class KeptRedraw : public StartedFormFixture
 {
 protected:
@@ -227,13 +238,9 @@ TEST_F(KeptRedraw, APageWithGridDotsAndPicturesIsKeptAndShowsWhatAFullRedrawShow
             }
         }
         form->RedibujarTodo(nullptr, false, 0, false);
-        // Pictures still being read are drawn when they arrive.
-        ASSERT_TRUE(rf::test::WaitFor([&] {
-            for (int i = 0; i < d.Count(); ++i)
-                if (d.Box(i).UsePicture && !rf::render::PictureCopyKept(d, i, 0xFFFFFF))
-                    return false;
-            return true;
-        })) << c.what;
+        // Pictures still being read, and the shadows made from them, are
+        // drawn when they arrive.
+        ASSERT_TRUE(rf::test::WaitFor([&] { return PicturesAndShadowsDrawn(d); })) << c.what;
         form->RedibujarTodo(nullptr, false, 0, false);
         QApplication::processEvents();
         const qint64 key = form->cont()->Image().cacheKey();
@@ -269,13 +276,7 @@ TEST_F(KeptRedraw, PictureCopiesAndShadowsLetGoAreMadeAgain)
         d.SetBoxValue(i, rf::BoxProp::UsePicture, true);
     }
     // Every picture box drawn from its copy and its shadow kept.
-    const auto allKept = [&] {
-        for (int i = 0; i < d.Count(); ++i)
-            if (d.Box(i).UsePicture
-                && (!rf::render::PictureCopyKept(d, i, 0xFFFFFF) || rf::render::ShadowCopyWanted(d, i)))
-                return false;
-        return true;
-    };
+    const auto allKept = [&] { return PicturesAndShadowsDrawn(d); };
     form->RedibujarTodo(nullptr, false, 0, false);
     ASSERT_TRUE(rf::test::WaitFor([&] {
         form->RedibujarTodo(nullptr, false, 0, false);
@@ -563,17 +564,13 @@ void WriteBusyPage(const BusyKind &kind, const QString &path)
     ASSERT_TRUE(rf::GuardarEsquema(doc, path, false, {}));
 }
 
-// Every picture of the window's page drawn from its kept copy (they are
-// read in the background), then a redraw.
+// Every picture of the window's page and every alpha shadow made from one
+// drawn from what was kept (they are read in the background), then a
+// redraw.
 void DrawPictures(Form1 &form)
 {
     const rf::Document &d = form.doc();
-    ASSERT_TRUE(rf::test::WaitFor([&] {
-        for (int i = 0; i < d.Count(); ++i)
-            if (d.Box(i).UsePicture && !rf::render::PictureCopyKept(d, i, 0xFFFFFF))
-                return false;
-        return true;
-    }));
+    ASSERT_TRUE(rf::test::WaitFor([&] { return PicturesAndShadowsDrawn(d); }));
     form.RedibujarTodo(nullptr, false, 0, false);
     QApplication::processEvents();
 }
