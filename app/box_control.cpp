@@ -55,6 +55,8 @@ void qzmBox::setIndex(int index)
     setObjectName(QStringLiteral("cuadro(%1)").arg(index));
     // Another box's values: the next repaint draws the face anew.
     m_faceInputs.reset();
+    m_faceChange = 0;
+    FaceTouched();
 }
 
 rf::Document &qzmBox::doc() const
@@ -491,6 +493,8 @@ void qzmBox::RefreshAll()
 {
     // Everything may have changed, the page under the box too.
     m_faceInputs.reset();
+    m_faceChange = 0;
+    FaceTouched();
     const rf::BoxData &b = doc().Box(m_index);
     SyncGeometry();
     SetShown(b.Visible);
@@ -512,6 +516,8 @@ void qzmBox::SyncGeometry()
         update();
         m_geometry = want;
         update();
+        if (m_page)
+            m_page->BoxPlaced(this, m_index);
     }
     EnsureSurface();
 }
@@ -587,6 +593,8 @@ void qzmBox::SetShown(bool v)
     if (v == m_visible)
         return;
     m_visible = v;
+    if (m_page)
+        m_page->BoxPlaced(this, m_index);
     // The page shows the face, or what lies under it.
     if (m_page)
         m_page->UpdateBoxArea(m_geometry);

@@ -76,6 +76,13 @@ public:
     // What may be drawn over box `index`'s place on the page after the box's
     // turn, before its face is drawn (BoxFaces::PageChangesUnder).
     virtual PageAfterTurn PageChangesUnder(int index) = 0;
+    // The box drew on the page outside a redraw, within `r` (page pixels),
+    // changing the page picture's cache key from `keyBefore` to `keyAfter`:
+    // the next redraw draws that place again (render/kept_page.h).
+    virtual void PageDrawnOn(qint64 keyBefore, qint64 keyAfter, const QRect &r) = 0;
+    // Box `index`'s face changed: its drawing, its turn or the values it
+    // was drawn from (BoxFaces::FaceTouched).
+    virtual void FaceTouched(int index) = 0;
     // The mouse and keys on box `index`, for the page's input.
     virtual void BoxMouseDown(int index, int Button, int Shift, float X, float Y) = 0;
     virtual void BoxMouseMove(int index, int Button, int Shift, float X, float Y) = 0;
@@ -248,9 +255,6 @@ public:
 
     // ---- operations ----
     Q_INVOKABLE void UpdateCtl();
-    // UpdateCtl on a page that holds the box's shape already: the face and
-    // the decorations only.
-    void UpdateFace();
     Q_INVOKABLE void TransparentBack();
     Q_INVOKABLE void errCtl();
     Q_INVOKABLE void VisibleDraggers(bool vdValue);
@@ -298,6 +302,8 @@ public:
     rf::clsSurface &Surface()
     {
         FlushFace();
+        // The caller may draw on it.
+        FaceTouched();
         return *m_surface;
     }
     const Decoration &sel() const { return m_sel; }
@@ -305,6 +311,12 @@ public:
     const Decoration &dragger(int i) const { return m_dragger.at(size_t(i)); }
     // True while a repaint of the face waits until it is shown or read.
     bool FacePending() const { return m_faceStale; }
+    // The face needs no turn of its own in the next redraw: its last repaint
+    // was its turn in a redraw (drawn, or waiting to be drawn as that turn
+    // left it), and the box's own values are those it was drawn from. A box
+    // that does not repaint (LetUpdate off) needs none either. `d`: the
+    // box's document (Doc()).
+    bool FaceSettled(const rf::Document &d) const;
     // A face waiting to put back the grid dots of the redraw under way
     // takes the page now, before the dots, which the page will not record.
     void TakePageBeforeDots();
@@ -325,6 +337,8 @@ public:
     QRect rect() const { return QRect(QPoint(0, 0), m_geometry.size()); }
     // Shown: the box's Visible and the page in sight.
     bool isVisible() const;
+    // The box's Visible alone.
+    bool ShownOnPage() const { return m_visible; }
     // The page's keys go to this box.
     bool hasFocus() const;
     // Asks the page to show the face again (now, for repaint()).
@@ -383,18 +397,24 @@ private:
         const void *pictureData = nullptr;
         qsizetype pictureSize = 0;
         bool operator==(const FaceInputs &) const = default;
+        // The same as the inputs the box `b` gives now.
+        bool Match(const rf::BoxData &b) const;
     };
     FaceInputs CurrentFaceInputs() const;
+    // Tells the host that the face's state (FaceSettled) may have changed.
+    void FaceTouched() { m_host->FaceTouched(m_index); }
     // True when a repaint outside a redraw leaves the face as it is: the
     // box's own values are those the face was last drawn from, so the face
     // the last redraw gave it (the page as it stood at the box's turn) is
     // still its face, while the page has since had the boxes after it, the
     // grid dots and the paper limits drawn over the box's place.
-    bool FaceKept(const FaceInputs &inputs) const;
+    // `inputs`: the box's values now, or null for the very ones the face
+    // was drawn from.
+    bool FaceKept(const FaceInputs *inputs) const;
     void DrawShapeOnPage();
     // The selection and remark outlines' places, the selection shown by
-    // BorderStyle; asks for the face to be shown again.
-    void PlaceDecorations(const rf::BoxData &b);
+    // BorderStyle; asks for the face to be shown again (`showAgain`).
+    void PlaceDecorations(const rf::BoxData &b, bool showAgain = true);
     void CopyPageUnder();
     // The face's back colour and the page under the box; the fill is left
     // out where the copy covers the whole face.
@@ -404,15 +424,11 @@ private:
     // A repaint's fill and copy of the page, drawn now for a face drawn
     // later: the face then shows the page as it was at the repaint.
     void TakePageUnder();
-    // True when the fill and page copy taken are what a kept redraw takes
-    // now: taken before the page's last grid dots (in their redraw or in a
-    // kept one since), with neither the page nor the face drawn on since.
-    bool TakenBeforeDots() const;
     // What the page's last grid dots covered, or null.
     const rf::render::GridDotsUnder *PageDots() const;
     // The grid drawing (GridDotsUnder::Generation) that comes over the box
-    // after this repaint's turn: the redraw's next, or in a kept redraw the
-    // page's last; 0 when the page records none.
+    // after this repaint's turn in a redraw (GridDotsUnder::Upcoming); 0
+    // when the page records none.
     quint64 DotsAfterTurn() const;
     // The box's Visible on the page.
     void SetShown(bool v);
@@ -432,20 +448,24 @@ private:
     int m_paintCount = 0;
     bool m_faceStale = false;
     bool m_pageTaken = false;  // the pending face holds its fill and page copy
-    // A kept redraw's repaint: the page holds the grid dots already, and the
-    // face copies it as it was before them (GridDotsUnder).
-    bool m_beforeDots = false;
-    // The face's fill and page copy taken (m_pageTaken) show the page before
-    // the grid drawing of this generation (GridDotsUnder::Generation), and
-    // the face's cache key right after; 0: not known.
-    quint64 m_takenBefore = 0;
     // The pending face, copied from the page when it is drawn, puts back
     // what the grid dots of this generation covered; 0: none.
     quint64 m_putBackDots = 0;
-    qint64 m_takenFaceKey = 0;
+    // The face with its decorations as last composed, from the face of
+    // that cache key and these decorations (sel, rm, the draggers).
+    QImage m_composed;
+    qint64 m_composedFaceKey = 0;
+    std::array<Decoration, 10> m_composedWith;
+    // The last repaint was the box's turn in a redraw (FaceSettled), and
+    // the face's cache key once drawn (or taken) for it.
+    bool m_turnTaken = false;
+    qint64 m_faceKey = 0;
     bool m_pressed = false;
-    // What the face was last drawn from, once a repaint drew it.
+    // What the face was last drawn from, once a repaint drew it, and the
+    // change number of the box's record then (Document::BoxChange; 0:
+    // unknown).
     std::optional<FaceInputs> m_faceInputs;
+    quint64 m_faceChange = 0;
 
     // The last caption layout and what it was made from: a box repaints
     // far more often than its caption, font or size change (opening a

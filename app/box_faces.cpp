@@ -38,6 +38,7 @@ qzmBox *BoxFaces::AddFace()
         m_groups.push_back(new QObject(m_cont ? m_cont->Widget() : nullptr));
     auto *b = new qzmBox(m_host.MakeBoxHost(), int(m_cuadro.size()), m_cont, m_groups[group]);
     m_cuadro.push_back(b);
+    FaceTouched(int(m_cuadro.size()) - 1);
     return b;
 }
 
@@ -45,6 +46,7 @@ void BoxFaces::RemoveLastFace()
 {
     delete m_cuadro.back();
     m_cuadro.pop_back();
+    FaceTouched(int(m_cuadro.size()));
     // A group emptied goes with its last face.
     if (m_groups.size() > (m_cuadro.size() + kFacesPerGroup - 1) / kFacesPerGroup) {
         delete m_groups.back();
@@ -69,6 +71,29 @@ PageAfterTurn BoxFaces::PageChangesUnder(int index, bool redrawing)
     if (index < 0 || index >= int(m_meeting.size()) || m_meeting[size_t(index)])
         return PageAfterTurn::Other;
     return dots ? PageAfterTurn::GridDots : PageAfterTurn::Nothing;
+}
+
+void BoxFaces::FacesWaiting(std::vector<int> &boxes)
+{
+    boxes.clear();
+    const rf::Document &doc = *m_doc;
+    const int n = doc.Count();
+    m_settledAt.resize(size_t(n), 0);
+    for (int i = 0; i < n; ++i) {
+        const quint64 change = doc.BoxChange(i);
+        quint64 &settled = m_settledAt[size_t(i)];
+        if (settled != 0 && settled == change)
+            continue;
+        const qzmBox *face = cuadro(i);
+        if (!face || !face->FaceSettled(doc)) {
+            settled = 0;
+            boxes.push_back(i);
+            continue;
+        }
+        // A box that does not repaint (LetUpdate off) needs no turn now,
+        // whatever its face: it is looked at again next time.
+        settled = doc.Box(i).LetUpdate ? change : 0;
+    }
 }
 
 void BoxFaces::SyncBoxes()

@@ -42,6 +42,20 @@ public:
     // The flash of the boxes' marks.
     void TimerFlash_Timer();
 
+    // The boxes whose faces need a turn of their own in the next redraw
+    // (qzmBox::FaceSettled), in order. A face found settled is not looked
+    // at again until its box's record changes (Document::BoxChange) or the
+    // face tells of a change of its own (FaceTouched): a big diagram's
+    // faces lie all over memory.
+    void FacesWaiting(std::vector<int> &boxes);
+    // Face `index` changed (its drawing, its turn, the values it was drawn
+    // from): the next FacesWaiting looks at it again.
+    void FaceTouched(int index)
+    {
+        if (index >= 0 && size_t(index) < m_settledAt.size())
+            m_settledAt[size_t(index)] = 0;
+    }
+
 private:
     // A face for the box after the last one that has one.
     qzmBox *AddFace();
@@ -53,6 +67,9 @@ private:
     BoxPage *m_cont;
     QLabel *m_sizeg;
     std::vector<qzmBox *> m_cuadro;
+    // Per box, the change number of its record (Document::BoxChange) when
+    // its face was last found settled; 0: to be looked at.
+    std::vector<quint64> m_settledAt;
     // The unnamed objects under the page that hold the faces, kFacesPerGroup
     // each in order: an object leaving its parent looks for itself in the
     // parent's list of children, which for one list of every face made

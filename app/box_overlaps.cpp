@@ -50,16 +50,6 @@ template <class Meet> bool FindMeetings(const rf::Document &doc, Meet &&meet)
 
 } // namespace
 
-bool BoxesApart(const rf::Document &doc)
-{
-    bool apart = true;
-    const bool sorted = FindMeetings(doc, [&apart](int, int) {
-        apart = false;
-        return false;
-    });
-    return sorted && apart;
-}
-
 std::vector<bool> BoxesMeetingOthers(const rf::Document &doc)
 {
     std::vector<bool> meets(size_t(doc.Count()), false);

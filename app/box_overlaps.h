@@ -12,9 +12,6 @@ namespace rf {
 class Document;
 }
 
-// True when no box meets another.
-bool BoxesApart(const rf::Document &doc);
-
 // For each box, whether it meets another one. When some box's bounds are
 // not worth sorting (far outside any page, reversed, over very many
 // cells), every box counts as meeting one.

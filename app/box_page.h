@@ -23,6 +23,9 @@ public:
     virtual void RemoveBox(qzmBox *box) = 0;
     virtual void RaiseBox(qzmBox *box) = 0;
     virtual void LowerBox(qzmBox *box) = 0;
+    // The box's place or its Visible changed; `hint`: where it most likely
+    // lies in the window order (its index).
+    virtual void BoxPlaced(qzmBox *box, int hint) = 0;
     // The box that gets the keys while the page has the keyboard focus.
     virtual qzmBox *FocusBox() const = 0;
     virtual void SetFocusBox(qzmBox *box) = 0;

@@ -8,6 +8,7 @@
 #include "graphics/fittext.h"
 #include "platform/rounding.h"
 #include "render/borders.h"
+#include "render/kept_page.h"
 #include "render/redraw.h"
 #include "render/shapes.h"
 
@@ -119,6 +120,7 @@ void qzmBox::EnsureSurface()
             p.drawImage(0, 0, m_image);
         }
         m_image = grown;
+        FaceTouched();
     }
 }
 
@@ -128,6 +130,7 @@ void qzmBox::EnsureFaceImage()
     if (m_image.isNull()) {
         m_image = QImage(std::max(1, width()), std::max(1, height()), QImage::Format_RGB32);
         m_image.fill(Qt::white);
+        FaceTouched();
     }
 }
 
@@ -160,19 +163,15 @@ void qzmBox::UpdateCtl()
     DoUpdateCtl(!m_host->PageShapesLater());
 }
 
-void qzmBox::UpdateFace()
-{
-    const bool before = std::exchange(m_beforeDots, true);
-    DoUpdateCtl(false);
-    m_beforeDots = before;
-}
-
 void qzmBox::DoUpdateCtl(bool shapeOnPage)
 {
     const rf::Document &d = doc();
     if (!d.IsValidIndex(m_index) || !d.Box(m_index).LetUpdate)
         return;
     const rf::BoxData &b = d.Box(m_index);
+    // What the decorations look like before, for a kept face that shows
+    // them as they were (a selection changed elsewhere repaints every box).
+    const std::array<Decoration, 3> shownBefore = {m_sel, m_rm, m_dragger[4]};
 
     // Resize handle: only the bottom-right one is ever shown.
     if (b.BorderStyle == 1 && (b.Caption.isEmpty() || b.Shape > 0)) {
@@ -192,30 +191,51 @@ void qzmBox::DoUpdateCtl(bool shapeOnPage)
     // box's shape), its fill and the page under it are taken now. While a
     // whole diagram comes in outside a redraw, the closing redraw repaints
     // the box anyway.
-    // A kept redraw leaves a face taken at the last one as it is: it holds
-    // what the kept redraw would take.
     // Outside a redraw, a box whose own values are those its face was drawn
     // from keeps that face (and the page its shape): a change of selection
     // repaints every box, and the page under them now holds what was drawn
-    // after their turn.
-    FaceInputs inputs = CurrentFaceInputs();
-    if (FaceKept(inputs)) {
+    // after their turn. So it does while many boxes change before a redraw:
+    // the redraw gives a turn to the boxes whose place on the page it draws
+    // again, and to those whose faces wait for one (FaceSettled).
+    // The same record (Document::BoxChange) as the face was drawn from: the
+    // same inputs, without reading them (a change of selection comes to
+    // every box).
+    const quint64 change = d.BoxChange(m_index);
+    std::optional<FaceInputs> fresh;
+    if (!m_faceInputs || change == 0 || change != m_faceChange)
+        fresh = CurrentFaceInputs();
+    if (FaceKept(fresh ? &*fresh : nullptr)) {
+        m_faceChange = change;
         // A face still waiting is drawn now in sight, as it was left to be.
-        if (m_faceStale && isVisible() && m_host->PageViewRect().intersects(geometry()))
+        const bool flush = m_faceStale && isVisible() && m_host->PageViewRect().intersects(geometry());
+        if (flush)
             FlushFace();
-        PlaceDecorations(b);
+        PlaceDecorations(b, false);
+        const auto same = [](const Decoration &x, const Decoration &y) {
+            return x.visible == y.visible && x.left == y.left && x.top == y.top && x.width == y.width
+                   && x.height == y.height;
+        };
+        // Shown again only when something of it changed.
+        if (flush || !same(shownBefore[0], m_sel) || !same(shownBefore[1], m_rm)
+            || !same(shownBefore[2], m_dragger[4]))
+            update();
         return;
     }
-    m_faceInputs = std::move(inputs);
+    // A face kept stays settled or not as it was (FlushFace tells of its
+    // own drawing); this one is drawn anew.
+    FaceTouched();
+    if (fresh)
+        m_faceInputs = std::move(*fresh);
+    m_faceChange = change;
+    m_turnTaken = m_host->Redrawing();
     if (shapeOnPage)
         DrawShapeOnPage();
-    const bool keepTaken = m_beforeDots && m_pageTaken && TakenBeforeDots();
     m_faceStale = true;
-    m_pageTaken = keepTaken;
+    m_pageTaken = false;
     m_putBackDots = 0;
     if (!m_host->DrawFacesLater() && isVisible() && m_host->PageViewRect().intersects(geometry())) {
         FlushFace();
-    } else if (!keepTaken && !m_host->PageShapesLater()) {
+    } else if (!m_host->PageShapesLater()) {
         // Only the redraw's grid dots to come over the box: the face, drawn
         // later, copies the page then and puts back what the dots covered
         // (those this redraw draws, or in a kept one those on the page).
@@ -236,7 +256,7 @@ void qzmBox::DoUpdateCtl(bool shapeOnPage)
     PlaceDecorations(b);
 }
 
-void qzmBox::PlaceDecorations(const rf::BoxData &b)
+void qzmBox::PlaceDecorations(const rf::BoxData &b, bool showAgain)
 {
     const float sw = ScaleWidth();
     const float sh = ScaleHeight();
@@ -248,7 +268,19 @@ void qzmBox::PlaceDecorations(const rf::BoxData &b)
     }
     m_sel.visible = b.BorderStyle == 1;
     ++m_paintCount;
-    update();
+    if (showAgain)
+        update();
+}
+
+bool qzmBox::FaceInputs::Match(const rf::BoxData &b) const
+{
+    return left == b.Left && top == b.Top && width == b.Width && height == b.Height && margin == b.Margin
+           && shape == b.Shape && backStyle == b.BackStyle && alignment == b.Alignment && fontSize == b.FontSize
+           && back == b.BackColor && fore == b.ForeColor && transparent == b.TRANSPARENT
+           && usePicture == b.UsePicture && autoSize == b.AutoSize && bold == b.FontBold && italic == b.FontItalic
+           && underline == b.FontUnderline && strikethru == b.FontStrikethru && pictureData == b.PicArray.constData()
+           && pictureSize == b.PicArray.size() && caption == b.Caption && fontName == b.FontName
+           && pictureName == b.PictureName;
 }
 
 qzmBox::FaceInputs qzmBox::CurrentFaceInputs() const
@@ -281,13 +313,28 @@ qzmBox::FaceInputs qzmBox::CurrentFaceInputs() const
     return f;
 }
 
-bool qzmBox::FaceKept(const FaceInputs &inputs) const
+bool qzmBox::FaceKept(const FaceInputs *inputs) const
 {
-    // In a redraw, or while a diagram comes in, the page is drawn anew
-    // under the box.
-    if (!m_faceInputs || m_beforeDots || m_host->Redrawing() || m_host->DrawFacesLater())
+    // In a redraw the page is drawn anew under the box.
+    if (!m_faceInputs || m_host->Redrawing())
         return false;
-    return *m_faceInputs == inputs && (!m_image.isNull() || m_faceStale);
+    return (!inputs || *m_faceInputs == *inputs) && (!m_image.isNull() || m_faceStale);
+}
+
+bool qzmBox::FaceSettled(const rf::Document &d) const
+{
+    if (!d.IsValidIndex(m_index))
+        return true;
+    const rf::BoxData &b = d.Box(m_index);
+    if (!b.LetUpdate)
+        return true;
+    if (!m_turnTaken || !m_faceInputs)
+        return false;
+    if ((m_faceChange == 0 || d.BoxChange(m_index) != m_faceChange) && !m_faceInputs->Match(b))
+        return false;
+    // Nothing drew on the face since (a caller drawing on its surface). A
+    // face still to be drawn from the page draws all of it then.
+    return m_image.isNull() || (m_faceStale && !m_pageTaken) || m_image.cacheKey() == m_faceKey;
 }
 
 void qzmBox::FlushFace()
@@ -295,6 +342,7 @@ void qzmBox::FlushFace()
     EnsureFaceImage();
     if (!m_faceStale)
         return;
+    FaceTouched();
     m_faceStale = false;
     const bool taken = std::exchange(m_pageTaken, false);
     const rf::Document &d = doc();
@@ -308,6 +356,7 @@ void qzmBox::FlushFace()
         FillAndCopyPageUnder();
     m_putBackDots = 0;
     DrawCaption();
+    m_faceKey = m_image.cacheKey();
 }
 
 void qzmBox::TakePageBeforeDots()
@@ -325,10 +374,10 @@ void qzmBox::TakePageUnder()
     if (!d.IsValidIndex(m_index) || PlainRectangle(d.Box(m_index)))
         return;
     EnsureFaceImage();
+    FaceTouched();
     FillAndCopyPageUnder();
     m_pageTaken = true;
-    m_takenBefore = DotsAfterTurn();
-    m_takenFaceKey = m_image.cacheKey();
+    m_faceKey = m_image.cacheKey();
 }
 
 const rf::render::GridDotsUnder *qzmBox::PageDots() const
@@ -339,24 +388,21 @@ const rf::render::GridDotsUnder *qzmBox::PageDots() const
 
 quint64 qzmBox::DotsAfterTurn() const
 {
-    // In a redraw the dots come after the boxes, as the next drawing; in a
-    // kept redraw they are the page's last.
+    // In a redraw the dots come after the boxes: the next drawing, or the
+    // same one where the redraw draws them again in part of the page.
     const rf::render::GridDotsUnder *dots = PageDots();
-    return !dots ? 0 : m_beforeDots ? dots->Generation() : dots->Generation() + 1;
-}
-
-bool qzmBox::TakenBeforeDots() const
-{
-    const rf::render::GridDotsUnder *dots = PageDots();
-    return dots && m_takenBefore != 0 && m_takenBefore == dots->Generation() && dots->Holds(m_host->Page()->Image())
-           && m_image.cacheKey() == m_takenFaceKey;
+    return dots ? dots->Upcoming() : 0;
 }
 
 void qzmBox::TransparentBack()
 {
     FlushFace();
+    FaceTouched();
     DrawShapeOnPage();
     CopyPageUnder();
+    // The face now shows the page as it is, not as a redraw's turn left it.
+    if (!m_host->Redrawing())
+        m_turnTaken = false;
 }
 
 void qzmBox::DrawShapeOnPage()
@@ -369,14 +415,23 @@ void qzmBox::DrawShapeOnPage()
     try {
         rf::clsCont *surface = m_host->PageSurface();
         if (surface && !b.TRANSPARENT && b.BackStyle == 1 && !b.UsePicture) {
+            BoxPage *page = m_host->Page();
+            const qint64 before = page ? page->Image().cacheKey() : 0;
             rf::render::DibujarFormaCuadro(doc(), *surface, m_index);
             rf::render::RedibujarBordeCuadro(doc(), *surface, m_index);
             // The page shows again what the shape and the border cover: a
             // shape's outline may reach a pixel beyond the box, a border
             // further.
             const int out = int(std::ceil(rf::render::BorderReach(doc(), m_index) / kTw)) + 1;
-            if (BoxPage *page = m_host->Page())
-                page->Widget()->update(geometry().adjusted(-out, -out, out, out));
+            const QRect drawn = geometry().adjusted(-out, -out, out, out);
+            if (page) {
+                // Many boxes at once (a redraw) make one update of the page.
+                page->UpdateBoxArea(drawn);
+                // Outside a redraw the next one draws that place again.
+                if (!m_host->Redrawing())
+                    m_host->PageDrawnOn(before, page->Image().cacheKey(),
+                                        rf::render::KeptPage::BoxTurnReach(doc(), m_index) | drawn);
+            }
         }
     } catch (const std::exception &) {
         // No page or no surface: the repaint goes on.
@@ -397,6 +452,7 @@ void qzmBox::FillAndCopyPageUnder()
     const QRect under = PageRectUnder();
     const bool covered = !PlainRectangle(b) && page
                          && page->Image().rect().contains(under) && under.size() == m_image.size();
+    FaceTouched();
     if (!covered)
         m_image.fill(rf::OleColorToQColor(b.BackColor));
     CopyPageUnder();
@@ -405,6 +461,7 @@ void qzmBox::FillAndCopyPageUnder()
 void qzmBox::CopyPageUnder()
 {
     const rf::BoxData &b = doc().Box(m_index);
+    FaceTouched();
     // The page under the box, unless the box is a plain opaque rectangle.
     try {
         if (!PlainRectangle(b) && m_host->Page()) {
@@ -419,9 +476,7 @@ void qzmBox::CopyPageUnder()
             // face drawn after its redraw, while those dots are the page's
             // last (no later redraw drew others).
             const rf::render::GridDotsUnder *dots = PageDots();
-            if (dots
-                && ((m_beforeDots && dots->Holds(page))
-                    || (m_putBackDots != 0 && dots->Generation() == m_putBackDots)))
+            if (dots && m_putBackDots != 0 && dots->Generation() == m_putBackDots)
                 dots->PutBack(m_image, under.topLeft());
         }
     } catch (const std::exception &) {
@@ -432,6 +487,7 @@ void qzmBox::DrawCaption()
 {
     const rf::Document &d = doc();
     const rf::BoxData b = d.Box(m_index);
+    FaceTouched();
     bool ok = false;
     try {
         const auto r = rf::modAdvSh::GetShapeTextRect(d, m_index);
@@ -487,6 +543,7 @@ void qzmBox::DrawCaption()
 void qzmBox::errCtl()
 {
     FlushFace();
+    FaceTouched();
     const float limit = ScaleHeight() + ScaleWidth();
     try {
         for (float i = 0; i <= limit; i += 120)
@@ -499,7 +556,25 @@ void qzmBox::errCtl()
 QImage qzmBox::Composed()
 {
     FlushFace();
+    // The face and its decorations as they were last composed: the same
+    // picture (a face shown again and again, each box of a selection).
+    const auto same = [](const Decoration &x, const Decoration &y) {
+        return x.visible == y.visible && x.forma == y.forma && x.left == y.left && x.top == y.top
+               && x.width == y.width && x.height == y.height && x.border == y.border && x.filled == y.filled
+               && x.invert == y.invert;
+    };
+    bool kept = !m_composed.isNull() && m_composedFaceKey == m_image.cacheKey()
+                && same(m_composedWith[0], m_sel) && same(m_composedWith[1], m_rm);
+    for (size_t i = 0; kept && i < m_dragger.size(); ++i)
+        kept = same(m_composedWith[2 + i], m_dragger[i]);
+    if (kept)
+        return m_composed;
     QImage out = m_image.copy();
+    m_composedFaceKey = m_image.cacheKey();
+    m_composedWith[0] = m_sel;
+    m_composedWith[1] = m_rm;
+    for (size_t i = 0; i < m_dragger.size(); ++i)
+        m_composedWith[2 + i] = m_dragger[i];
     QPainter p(&out);
     p.setRenderHint(QPainter::Antialiasing, false);
     // Selection outline, or the inverted area while marked.
@@ -529,6 +604,8 @@ QImage qzmBox::Composed()
         DrawOutline(p, h, r, QPen(Qt::white, 1),
                     QBrush(rf::OleColorToQColor(qint32(0x8000000Du))));
     }
+    p.end();
+    m_composed = out;
     return out;
 }
 

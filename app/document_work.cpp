@@ -4,6 +4,10 @@
 #include "docfile/undo.h"
 #include "pictures/picture_work.h"
 #include "platform/bands.h"
+#include "platform/memory_info.h"
+#include "render/kept_page.h"
+#include "render/lines.h"
+#include "render/shadows.h"
 
 #include <QCoreApplication>
 
@@ -12,7 +16,7 @@ DocumentWork::DocumentWork(std::unique_ptr<PagePicturesHost> pictureHost,
     : m_bands(rf::BandPool::Share()), m_decoding(std::make_unique<rf::pictures::PictureWork>()),
       m_pictures(std::make_unique<PagePictures>(std::move(pictureHost), *m_decoding)),
       m_makeUndo(std::move(makeUndo)),
-      m_quitWatch(std::make_unique<QObject>())
+      m_quitWatch(std::make_unique<QObject>()), m_kept(std::make_unique<rf::render::KeptPage>())
 {
     if (QCoreApplication *app = QCoreApplication::instance())
         QObject::connect(app, &QCoreApplication::aboutToQuit, m_quitWatch.get(), [this] { Stop(); });
@@ -37,6 +41,23 @@ void DocumentWork::Stop()
         m_undo->Stop();
     // 4. The band pool.
     m_bands.reset();
+    // 5. What the redraws keep.
+    m_kept->Forget();
+}
+
+// ---- what the page's redraws keep ------------------------------------------
+
+void DocumentWork::RedrawEnded()
+{
+    if (rf::MemoryShort())
+        DropKeptDrawing();
+}
+
+void DocumentWork::DropKeptDrawing()
+{
+    m_kept->Forget();
+    rf::render::ClearAlphaShadowCache();
+    rf::render::ClearLineCurves();
 }
 
 rf::UndoHistory &DocumentWork::UndoLevels()

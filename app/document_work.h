@@ -14,7 +14,9 @@
 //     never outlives a call, and the last share to go ends its threads;
 //   - the document's undo levels (rf::UndoHistory: the window's own folder,
 //     the diagrams kept in memory and the store's writer thread), made at
-//     their first use.
+//     their first use;
+//   - what the page's redraws keep from one to the next (KeptDrawing
+//     below): no thread of its own.
 //
 // Stop ends the work in this order, each step once:
 //   1. the arrivals: nothing more is told to the window (no repaint, no
@@ -27,7 +29,9 @@
 //      never left half written); the diagrams kept in memory are let go of.
 //      The levels' files go with the history, when the owner goes;
 //   4. the band pool: this window's share is let go of; the last share ends
-//      the pool's idle threads.
+//      the pool's idle threads;
+//   5. what the redraws keep: let go of (a redraw afterwards draws the
+//      whole page).
 // Nothing of it runs after Stop: no thread is left to be ended by a static
 // destructor or by the application's teardown after main returns. The
 // window's end stops it, and so does the end of the application's event
@@ -44,6 +48,9 @@ class BandPool;
 class UndoHistory;
 namespace pictures {
 class PictureWork;
+}
+namespace render {
+class KeptPage;
 }
 } // namespace rf
 
@@ -67,6 +74,22 @@ public:
     // Ends the work in the order above; later calls do nothing.
     void Stop();
 
+    // ---- what the page's redraws keep ----------------------------------
+    //
+    // The record of the page's last redraw (rf::render::KeptPage): what it
+    // drew from, so that the next one draws again only where something
+    // changed. Its size follows the document's boxes and links, within
+    // KeptPage::kMaxBytes; the page picture itself is the page's.
+    rf::render::KeptPage &KeptDrawing() { return *m_kept; }
+    // A redraw of the page is over. When memory is short (rf::MemoryShort)
+    // what the redraws keep is let go of:
+    // the record above, the boxes' shadows kept at their sizes and the
+    // curves of the links; the next redraw draws the whole page and makes
+    // them again.
+    void RedrawEnded();
+    // Lets go of what the redraws keep, as when memory is short.
+    void DropKeptDrawing();
+
 private:
     bool m_stopped = false;
     std::shared_ptr<rf::BandPool> m_bands;
@@ -76,4 +99,5 @@ private:
     std::unique_ptr<rf::UndoHistory> m_undo;
     // Holds the connection to the end of the application's event loop.
     std::unique_ptr<QObject> m_quitWatch;
+    std::unique_ptr<rf::render::KeptPage> m_kept;
 };

@@ -4,7 +4,6 @@
 // app/main_window.h when it is built and hands them down.
 #include "app/main_window.h"
 #include "app/box_control.h"
-#include "app/box_overlaps.h"
 #include "app/document_work.h"
 #include "app/page_pictures.h"
 #include "app/page_widget.h"
@@ -15,6 +14,7 @@
 #include "graphics/cont.h"
 #include "model/settings.h"
 #include "platform/rounding.h"
+#include "render/kept_page.h"
 #include "render/redraw.h"
 #include "render/shapes.h"
 #include "windows/picture_wait_window.h"
@@ -41,47 +41,17 @@ public:
     int &PageGrown() override;
     rf::PictureWaitWindow &PictureWait() override { return m_form.m_work->Pictures().Wait(); }
     const rf::pictures::DocumentThumbnailReader &DocumentThumbnails() override { return rf::DocumentThumbnails(); }
-    bool RedrawKept(bool SinCuadricula, int NumOpt, bool SinFondo) override;
     void PageRedrawn(bool SinCuadricula, int NumOpt, bool SinFondo, bool drewAll) override;
     rf::render::GridDotsUnder *PageGridDots() override { return &m_form.m_ui.cont->GridDots(); }
     void GridDotsNext(bool recorded) override;
+    rf::render::KeptPage *Kept() override { return &m_form.m_work->KeptDrawing(); }
+    int32_t PageBackColor() override { return m_form.m_ui.cont->BackColor(); }
+    void FillPageWithin(const QRegion &region) override { m_form.m_ui.cont->FillWithin(region); }
+    bool BoxesPaintShapes() const override { return true; }
+    void FacesWaiting(std::vector<int> &boxes) override { m_form.FacesWaiting(boxes); }
 
 private:
-    // Everything a redraw's pixels (the page's and the faces') come from,
-    // beside the drawing code itself.
-    struct Drawn
-    {
-        bool forPrint = false;
-        bool sinCuadricula = false;
-        bool sinFondo = false;
-        quint64 revision = 0;
-        rf::DocumentSettings settings;
-        QString imgTransparent;
-        qint64 pageKey = 0;
-        qint32 pageBack = 0;
-        qint32 pictureBack = 0;  // behind the pictures' see-through parts
-        QSize pageSize;
-        // The screen surface's drawing state.
-        int drawStyle = 0, drawWidth = 0, fillStyle = 0;
-        int32_t fillColor = 0, foreColor = 0, surfaceBack = 0;
-        float currentX = 0, currentY = 0, fontSize = 0;
-        QString fontName;
-        bool fontBold = false, fontItalic = false, fontUnderline = false, fontStrikethru = false;
-        bool fontTransparent = false, useGdip = false;
-        bool operator==(const Drawn &) const = default;
-    };
-    // The state now, or nothing where a redraw cannot be kept: a picture
-    // background (read from its file), a box showing a picture without a
-    // copy kept at its size (decoded apart, maybe later), faces drawn later
-    // (a document being opened), a redraw within another.
-    std::optional<Drawn> Now(bool SinCuadricula, int NumOpt, bool SinFondo) const;
-
     Form1 &m_form;
-    // What the last whole redraw drew from, when it drew no paper limits
-    // and no grid dots but those recorded (GridDotsUnder). It is kept only
-    // when, besides, no box lies at another's place: nothing it drew after
-    // a box's turn lies under that box then (the recorded dots aside).
-    std::optional<Drawn> m_drawn;
 };
 
 class FormFlattenHost final : public rf::FlattenHost
@@ -175,85 +145,14 @@ int &FormRedrawHost::PageGrown()
     return m_form.m_pageGrowth;
 }
 
-std::optional<FormRedrawHost::Drawn> FormRedrawHost::Now(bool SinCuadricula, int NumOpt, bool SinFondo) const
-{
-    const rf::Document &doc = *m_form.m_doc;
-    rf::clsCont *surface = m_form.cCont();
-    if ((doc.FondoTipo != 0 && doc.FondoTipo != 99) || m_form.RedrawsUnderWay() != 1 || m_form.DrawFacesLater() || !surface
-        || m_form.CuadroCount() != doc.Count())
-        return std::nullopt;
-    // A picture is drawn again the same only from the copy kept at its
-    // size; one still to be read or stretched may come out otherwise.
-    for (int i = 0; i < doc.Count(); ++i) {
-        if (doc.Box(i).UsePicture && !rf::render::PictureCopyKept(doc, i, PictempBackColor))
-            return std::nullopt;
-    }
-    Drawn d;
-    // Which boxes are in sight, and how a redraw ends (a drag's end, no
-    // undo snapshot), do not change what is drawn.
-    d.forPrint = NumOpt == rf::kRedrawForPrint;
-    d.sinCuadricula = SinCuadricula;
-    d.sinFondo = SinFondo;
-    d.revision = doc.Revision();
-    d.settings = rf::render::DrawingSettings(doc);
-    d.imgTransparent = ::GS(QStringLiteral("misc"), QStringLiteral("imgtransparent"), QString()).toString();
-    const PageWidget &page = *m_form.m_ui.cont;
-    d.pageKey = page.Image().cacheKey();
-    d.pageBack = page.BackColor();
-    d.pictureBack = PictempBackColor;
-    d.pageSize = page.Image().size();
-    d.drawStyle = surface->DrawStyle();
-    d.drawWidth = surface->DrawWidth();
-    d.fillStyle = surface->FillStyle();
-    d.fillColor = surface->FillColor();
-    d.foreColor = surface->ForeColor();
-    d.surfaceBack = surface->BackColor();
-    d.currentX = surface->CurrentX();
-    d.currentY = surface->CurrentY();
-    d.fontSize = surface->FontSize();
-    d.fontName = surface->FontName();
-    d.fontBold = surface->FontBold();
-    d.fontItalic = surface->FontItalic();
-    d.fontUnderline = surface->FontUnderline();
-    d.fontStrikethru = surface->FontStrikethru();
-    d.fontTransparent = surface->FontTransparent();
-    d.useGdip = surface->UseGDIP();
-    return d;
-}
-
-bool FormRedrawHost::RedrawKept(bool SinCuadricula, int NumOpt, bool SinFondo)
-{
-    // The same state draws the same page again. The faces are drawn from
-    // the page as it stands at each box's turn; with nothing drawn after a
-    // box's turn over its place, that is the page as it stands now, so the
-    // boxes' own repaint (without their shapes, which the page holds) gives
-    // them what a redraw would.
-    const bool same =
-        m_drawn && m_drawn == Now(SinCuadricula, NumOpt, SinFondo) && BoxesApart(*m_form.m_doc);
-    m_drawn.reset();
-    if (!same)
-        return false;
-    for (int i = 0; i < m_form.CuadroCount(); ++i)
-        m_form.cuadro(i)->UpdateFace();
-    return true;
-}
-
 void FormRedrawHost::PageRedrawn(bool SinCuadricula, int NumOpt, bool SinFondo, bool drewAll)
 {
-    m_drawn.reset();
+    Q_UNUSED(SinCuadricula);
+    Q_UNUSED(NumOpt);
+    Q_UNUSED(SinFondo);
+    Q_UNUSED(drewAll);
     m_form.m_work->Pictures().RedrawEnded();
-    // A flattening (for an export or a print) has the boxes painted over
-    // it next, and a live drag's redraw is followed by one at another
-    // place: neither is worth keeping.
-    if (!drewAll || SinCuadricula || NumOpt == rf::kRedrawDragLive)
-        return;
-    // Grid dots are kept where the faces can be copied from the page as it
-    // was before them (one-pixel dots, recorded); paper limits are not.
-    const rf::Document &doc = *m_form.m_doc;
-    const PageWidget &page = *m_form.m_ui.cont;
-    if ((doc.Grid && doc.GridP && !page.GridDots()->Holds(page.Image())) || doc.dibujarlimites)
-        return;
-    m_drawn = Now(SinCuadricula, NumOpt, SinFondo);
+    m_form.m_work->RedrawEnded();
 }
 
 void FormRedrawHost::GridDotsNext(bool recorded)

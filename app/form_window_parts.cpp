@@ -59,7 +59,12 @@ public:
     bool PageShapesLater() override { return m_form.PageShapesLater(); }
     bool Redrawing() override { return m_form.RedrawsUnderWay() > 0; }
     PageAfterTurn PageChangesUnder(int index) override { return m_form.PageChangesUnder(index); }
+    void PageDrawnOn(qint64 keyBefore, qint64 keyAfter, const QRect &r) override
+    {
+        m_form.PageDrawnOutsideRedraw(keyBefore, keyAfter, r);
+    }
     QRect PageViewRect() override { return m_form.PageViewRect(); }
+    void FaceTouched(int index) override { m_form.FaceTouched(index); }
     void BoxMouseDown(int index, int Button, int Shift, float X, float Y) override
     {
         if (PageInput *in = m_form.pageInput())

@@ -359,6 +359,10 @@ public:
     // The same redraw on the screen surface, its failures returned instead
     // of shown (for a command that tells its messages when it is over).
     rf::Notices RedibujarSinAvisar(bool SinCuadricula, int NumOpt, bool SinFondo);
+    // Something drew on the page picture outside a redraw, within `r` (page
+    // pixels), changing its cache key from `keyBefore` to `keyAfter`: the
+    // next redraw draws that place again.
+    void PageDrawnOutsideRedraw(qint64 keyBefore, qint64 keyAfter, const QRect &r);
     Q_INVOKABLE void RedibujarTodo(const QVariant &Disp, bool SinCuadricula = false,
                                    int NumOpt = rf::kRedrawOrdinary, bool SinFondo = false);
     Q_INVOKABLE void RedibujarTodo();
@@ -568,6 +572,14 @@ public:
     // What may be drawn over box `index`'s place on the page before its
     // face is drawn (BoxFaces::PageChangesUnder).
     PageAfterTurn PageChangesUnder(int index) { return m_faces->PageChangesUnder(index, RedrawsUnderWay() > 0); }
+    // Box `index`'s face changed (BoxFaces::FaceTouched); the boxes whose
+    // faces wait for a turn of their own in the next redraw.
+    void FaceTouched(int index)
+    {
+        if (m_faces)
+            m_faces->FaceTouched(index);
+    }
+    void FacesWaiting(std::vector<int> &boxes) { m_faces->FacesWaiting(boxes); }
     // The part of the page the window shows, in the page's pixels (empty
     // while the window is hidden).
     QRect PageViewRect() const;

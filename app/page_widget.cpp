@@ -4,6 +4,7 @@
 #include "model/document.h"
 #include "graphics/surface.h"
 #include "render/redraw.h"
+#include "platform/bands.h"
 #include "platform/rounding.h"
 
 #include <QHelpEvent>
@@ -32,6 +33,8 @@ PageWidget::~PageWidget()
     for (qzmBox *b : m_boxes)
         b->ForgetPage();
     m_boxes.clear();
+    m_placed.clear();
+    m_slots.clear();
 }
 
 void PageWidget::setBackColor(qint32 c)
@@ -46,6 +49,40 @@ void PageWidget::Cls()
 {
     m_image.Fill(rf::OleColorToQColor(m_backColor));
     update();
+}
+
+void PageWidget::FillWithin(const QRegion &region)
+{
+    QImage &img = m_image.Image();
+    if (img.isNull() || region.isEmpty())
+        return;
+    if (img.depth() != 32) {
+        QPainter p(&img);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.setClipRegion(region);
+        p.fillRect(img.rect(), rf::OleColorToQColor(m_backColor));
+        return;
+    }
+    // The pixel QImage::fill gives for the colour.
+    QImage one(1, 1, img.format());
+    one.fill(rf::OleColorToQColor(m_backColor));
+    const quint32 value = *reinterpret_cast<const quint32 *>(one.constBits());
+    uchar *const bits = img.bits();
+    const qsizetype stride = img.bytesPerLine();
+    for (const QRect &r : region) {
+        const QRect area = r.intersected(img.rect());
+        if (area.isEmpty())
+            continue;
+        // Bands of a megabyte or more are worth a core of their own.
+        const int minRows = std::max(1, int((qint64(1) << 20) / std::max<qint64>(1, qint64(area.width()) * 4)));
+        rf::InBands(area.height(), minRows, [&](int first, int last) {
+            for (int y = area.top() + first; y < area.top() + last; ++y) {
+                auto *row = reinterpret_cast<quint32 *>(bits + stride * y);
+                std::fill(row + area.left(), row + area.left() + area.width(), value);
+            }
+        });
+    }
+    update(region.boundingRect());
 }
 
 float PageWidget::ScaleWidth() const
@@ -69,6 +106,9 @@ void PageWidget::FitImage()
 void PageWidget::AddBox(qzmBox *box)
 {
     m_boxes.push_back(box);
+    m_placed.push_back({box->geometry(), box->ShownOnPage()});
+    if (!m_slotsStale)
+        m_slots[box] = m_boxes.size() - 1;
 }
 
 void PageWidget::RemoveBox(qzmBox *box)
@@ -76,8 +116,17 @@ void PageWidget::RemoveBox(qzmBox *box)
     // Boxes go last-made first, and a new box comes on top: the search
     // starts at the top.
     const auto it = std::find(m_boxes.rbegin(), m_boxes.rend(), box);
-    if (it != m_boxes.rend())
-        m_boxes.erase(std::next(it).base());
+    if (it != m_boxes.rend()) {
+        const auto at = std::next(it).base();
+        const size_t slot = size_t(at - m_boxes.begin());
+        m_placed.erase(m_placed.begin() + ptrdiff_t(slot));
+        m_boxes.erase(at);
+        // The last box (the usual one) moves no other.
+        if (slot == m_boxes.size())
+            m_slots.erase(box);
+        else
+            m_slotsStale = true;
+    }
     if (m_focusBox == box)
         m_focusBox = nullptr;
     if (m_grabBox == box)
@@ -87,23 +136,52 @@ void PageWidget::RemoveBox(qzmBox *box)
 void PageWidget::RaiseBox(qzmBox *box)
 {
     const auto it = std::find(m_boxes.begin(), m_boxes.end(), box);
-    if (it != m_boxes.end())
+    if (it != m_boxes.end()) {
+        const auto p = m_placed.begin() + (it - m_boxes.begin());
+        std::rotate(p, p + 1, m_placed.end());
         std::rotate(it, it + 1, m_boxes.end());
+        m_slotsStale = true;
+    }
 }
 
 void PageWidget::LowerBox(qzmBox *box)
 {
     const auto it = std::find(m_boxes.begin(), m_boxes.end(), box);
-    if (it != m_boxes.end())
+    if (it != m_boxes.end()) {
+        const auto p = m_placed.begin() + (it - m_boxes.begin());
+        std::rotate(m_placed.begin(), p, p + 1);
         std::rotate(m_boxes.begin(), it, it + 1);
+        m_slotsStale = true;
+    }
+}
+
+void PageWidget::BoxPlaced(qzmBox *box, int hint)
+{
+    size_t slot = m_boxes.size();
+    if (hint >= 0 && size_t(hint) < m_boxes.size() && m_boxes[size_t(hint)] == box) {
+        slot = size_t(hint);
+    } else {
+        if (m_slotsStale) {
+            m_slots.clear();
+            for (size_t k = 0; k < m_boxes.size(); ++k)
+                m_slots[m_boxes[k]] = k;
+            m_slotsStale = false;
+        }
+        if (const auto it = m_slots.find(box); it != m_slots.end())
+            slot = it->second;
+    }
+    if (slot < m_boxes.size())
+        m_placed[slot] = {box->geometry(), box->ShownOnPage()};
 }
 
 qzmBox *PageWidget::BoxAt(const QPoint &at) const
 {
-    for (auto it = m_boxes.rbegin(); it != m_boxes.rend(); ++it) {
-        qzmBox *b = *it;
-        if (b->isVisible() && b->geometry().contains(at))
-            return b;
+    // A box is shown while the page is.
+    if (!isVisible())
+        return nullptr;
+    for (size_t k = m_placed.size(); k-- > 0;) {
+        if (m_placed[k].shown && m_placed[k].rect.contains(at))
+            return m_boxes[k];
     }
     return nullptr;
 }
@@ -138,9 +216,12 @@ void PageWidget::paintEvent(QPaintEvent *event)
     // page (grip, band, guide lines) paint over them.
     // The painter is clipped to the region to repaint.
     const QRegion &dirty = event->region();
-    for (qzmBox *b : m_boxes) {
-        if (b->isVisible() && dirty.intersects(b->geometry()))
-            b->PaintFace(p, event->rect());
+    const QRect bounds = event->rect();
+    for (size_t k = 0; k < m_placed.size(); ++k) {
+        // Its place first: most boxes of a big diagram lie elsewhere.
+        const Placed &b = m_placed[k];
+        if (b.shown && b.rect.intersects(bounds) && dirty.intersects(b.rect))
+            m_boxes[k]->PaintFace(p, bounds);
     }
 }
 

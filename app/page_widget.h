@@ -13,8 +13,10 @@
 
 #include <QColor>
 #include <QImage>
+#include <QRegion>
 #include <QWidget>
 
+#include <unordered_map>
 #include <vector>
 
 namespace rf {
@@ -48,6 +50,9 @@ public:
 
     // Clears the picture to the back colour (`Cls`).
     Q_INVOKABLE void Cls();
+    // Clears `region` of the picture (page pixels) to the back colour, the
+    // rest left as it is: a redraw drawing again part of the page.
+    void FillWithin(const QRegion &region);
 
     // Makes the picture the widget's size now (a hidden widget gets its
     // resize event only when shown; the picture must not wait for it).
@@ -82,6 +87,7 @@ public:
     // To the top (front) or to the bottom (back) of the window order.
     void RaiseBox(qzmBox *box) override;
     void LowerBox(qzmBox *box) override;
+    void BoxPlaced(qzmBox *box, int hint) override;
     const std::vector<qzmBox *> &BoxOrder() const { return m_boxes; }
     // Shows the page again at a box's place (page pixels). Many boxes
     // asking at once (a redraw, a document opened) make one update of the
@@ -131,6 +137,18 @@ private:
     rf::render::GridDotsUnder m_gridDots;
     qint32 m_backColor = 0xE0E0E0;
     std::vector<qzmBox *> m_boxes;
+    // Each box's place and Visible, in the same order: painting and finding
+    // the box under the pointer read them here rather than from every box
+    // of a big diagram. Where each box lies in the order, made again when
+    // asked after the order changed.
+    struct Placed
+    {
+        QRect rect;
+        bool shown = false;
+    };
+    std::vector<Placed> m_placed;
+    std::unordered_map<const qzmBox *, size_t> m_slots;
+    bool m_slotsStale = false;
     qzmBox *m_focusBox = nullptr;  // cleared when the box goes
     // What holds the mouse from a press until the last button is up.
     enum class Grab { None, Page, Box };

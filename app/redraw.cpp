@@ -9,6 +9,7 @@
 #include "graphics/surface.h"
 #include "platform/rounding.h"
 #include "render/borders.h"
+#include "render/kept_page.h"
 #include "render/redraw.h"
 #include "render/shadows.h"
 #include "render/shapes.h"
@@ -45,8 +46,20 @@ rf::Notices Form1::RedibujarSinAvisar(bool SinCuadricula, int NumOpt, bool SinFo
     // picture), and the boxes and the window ask whether a redraw runs.
     const PageWidget::WholeRedraw whole(*m_ui.cont);
     rf::Notices failures = rf::render::RedibujarTodo(*m_doc, *cCont(), RedrawHost(), SinCuadricula, NumOpt, SinFondo);
-    m_ui.cont->update();
+    // A redraw that drew part of the page again shows that part again (the
+    // faces that changed ask for themselves).
+    const rf::render::KeptPage *kept = RedrawHost().Kept();
+    if (kept && kept->LastInPart())
+        m_ui.cont->update(kept->LastRegion());
+    else
+        m_ui.cont->update();
     return failures;
+}
+
+void Form1::PageDrawnOutsideRedraw(qint64 keyBefore, qint64 keyAfter, const QRect &r)
+{
+    if (rf::render::KeptPage *kept = RedrawHost().Kept())
+        kept->PageWritten(keyBefore, keyAfter, r);
 }
 
 int Form1::RedrawsUnderWay() const

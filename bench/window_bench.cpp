@@ -18,14 +18,17 @@
 // (PasteAllBoxes, which doubles it).
 //
 // The rows ending in BusyPage (ArrowKey, ClickBox, DragEnd, CaptionEdit,
-// both pastes, MoveAllRight, SelectAllDelete, UndoFiveInARow and UndoWork)
-// time the same edit on a busy page: the same boxes with the grid shown,
-// painted, and a photo in every 25th box.
+// both pastes, MoveAllRight, SelectAllDelete, Undo, UndoFiveInARow and
+// UndoWork) time the same edit on a busy page: the same boxes with the grid
+// shown, painted, and a photo in every 25th box.
 //
 // Ctrl+Z five in a row (UndoFiveInARow) times each Ctrl+Z of five after
 // five arrow keys, with the process's memory growth over the five; UndoWork
 // gives the processor time the window's thread spends recording an undo
 // level when one box or every box moved (and its share of the key's).
+//
+// Ctrl+Z is timed after one box moved by an arrow key (Undo); the Ctrl
+// key's own press is timed with it, as in every Ctrl+Z row.
 //
 // Beside the rows, a bare Qt main window with a menu bar and a tool bar is
 // started and repainted in the same run, as the reference.
@@ -46,6 +49,8 @@
 //
 // Run one row at a time for quiet figures, e.g.
 //   ./bench/window_bench --benchmark_filter='Window_ArrowKey/boxes:5000'
+// With WINDOW_BENCH_DOCUMENTS naming a folder, the documents are written
+// there once and used again by later runs.
 #include "app/form_print.h"
 #include "app/main_window.h"
 #include "app/page_widget.h"
@@ -99,10 +104,14 @@ namespace {
 
 constexpr int kColumns = 100;
 
+// The benchmark's documents and outputs: a temporary folder of the run, or
+// the folder WINDOW_BENCH_DOCUMENTS names, where documents written by an
+// earlier run are used again (rounds of a comparison then skip making them).
 QDir &Work()
 {
     static QTemporaryDir dir;
-    static QDir d(dir.path());
+    static QDir d(qEnvironmentVariableIsSet("WINDOW_BENCH_DOCUMENTS") ? qEnvironmentVariable("WINDOW_BENCH_DOCUMENTS")
+                                                                      : dir.path());
     return d;
 }
 
@@ -397,22 +406,25 @@ void ArrowKeyOn(benchmark::State &state, bool busy)
 
 ON_BOTH_PAGES(ArrowKey, ArrowKeyOn)
 
-// Ctrl+Z on the grid, timed by `time`.
-void UndoOnGrid(benchmark::State &state, void (*time)(benchmark::State &, Window &))
+// Ctrl+Z on the grid (on a busy page when `busy`), timed by `time`.
+void UndoOnGrid(benchmark::State &state, void (*time)(benchmark::State &, Window &), bool busy = false)
 {
     const int n = int(state.range(0));
-    Window w(Document(n));
+    Window w(Document(n, busy));
     w.Activate();
     CheckBoxes(state, w, n);
     time(state, w);
     CheckBoxes(state, w, n);
 }
 
-void BM_Window_Undo(benchmark::State &state)
+// Ctrl+Z after one box moved by an arrow key.
+void UndoOn(benchmark::State &state, bool busy)
 {
-    UndoOnGrid(state, TimeUndoSteps);
+    UndoOnGrid(state, TimeUndoSteps, busy);
 }
-BENCHMARK(BM_Window_Undo)->Apply(SizeArgs);
+
+ON_BOTH_PAGES(Undo, UndoOn)
+
 
 // Select all (the menu item "Seleccionar todo" by its shortcut), then
 // Delete; the boxes come back by an undo step outside the timing.

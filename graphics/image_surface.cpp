@@ -7,6 +7,9 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <memory>
 
 namespace rf {
@@ -41,10 +44,44 @@ void clsImageSurface::FillPoints(QPainter &p, const std::vector<int32_t> &points
     FillPolygon(p, std::span<const int32_t>(points.data(), points.size()), n, hColor);
 }
 
+QPainter *clsImageSurface::OpenPainter()
+{
+    QPainter *p = clsSurface::OpenPainter();
+    if (m_clip)
+        p->setClipRegion(m_clip->Region());
+    return p;
+}
+
+namespace {
+
+// Device pixels a stroke between two points (twips) may reach with a pen
+// `width` pixels wide: its round ends and the anti-aliased edge included,
+// with a pixel to spare. `tx`, `ty`: twips a pixel.
+QRect StrokeBounds(float x1, float y1, float x2, float y2, float tx, float ty, int width)
+{
+    const double m = std::max(1, width) / 2.0 + 3;
+    const double left = std::floor(std::min(double(x1), double(x2)) / tx - m);
+    const double right = std::ceil(std::max(double(x1), double(x2)) / tx + m);
+    const double top = std::floor(std::min(double(y1), double(y2)) / ty - m);
+    const double bottom = std::ceil(std::max(double(y1), double(y2)) / ty + m);
+    // Far beyond any page: taken as reaching everywhere.
+    constexpr double kFar = 1 << 29;
+    if (!(left > -kFar && right < kFar && top > -kFar && bottom < kFar))
+        return QRect(QPoint(-(1 << 29), -(1 << 29)), QPoint(1 << 29, 1 << 29));
+    return QRect(QPoint(int(left), int(top)), QPoint(int(right), int(bottom)));
+}
+
+} // namespace
+
 void clsImageSurface::DLine(float x1, float y1, float x2, float y2, int32_t lColor, const QString &sStyle)
 {
+    const bool known = sStyle.isEmpty() || sStyle == QLatin1String("B") || sStyle == QLatin1String("BF");
     if (!AllFinite({x1, y1, x2, y2})) {
         // Nothing to draw where a corner is no number.
+    } else if (known && m_clip
+               && !Reaches(sStyle == QLatin1String("BF") ? FilledBoxPixels(x1, y1, x2, y2)
+                                                         : StrokeBounds(x1, y1, x2, y2, m_tx, m_ty, m_drawWidth))) {
+        // Wholly outside the part drawn again.
     } else if (sStyle.isEmpty()) {
         SurfacePainter p(*this);
         PlainLine(*p, x1, y1, x2, y2, lColor);
@@ -67,6 +104,11 @@ void clsImageSurface::DCircle(float x1, float y1, float Radio, int32_t lColor, s
     if (!AllFinite({x1, y1, Radio, aStart.value_or(0), aEnd.value_or(0), aRel.value_or(1)}))
         return;
     const QRect bounds = CirclePixels(x1, y1, Radio, aRel);
+    if (m_clip) {
+        const int m = std::max(1, m_drawWidth) / 2 + 3;
+        if (!Reaches(bounds.normalized().adjusted(-m, -m, m, m)))
+            return;
+    }
     const QBrush fill = m_fillStyle == kFillSolid ? QBrush(OleColorToQColor(m_fillColor)) : QBrush();
     SurfacePainter p(*this);
     Circle(*p, bounds, aStart, aEnd, MakePen(OleColorToQColor(lColor), m_drawWidth, m_drawStyle), fill);
@@ -176,31 +218,72 @@ bool clsImageSurface::FillSolidFigure(const std::vector<QRect> &boxes, const std
     if (!m_target->rect().contains(area))
         return false;
 
-    // The parts relative to the area's corner are the figure's shape.
+    // The parts relative to the area's corner are the figure's shape: its
+    // key is their numbers. Boxes of a diagram come in runs of one figure:
+    // the last one is kept at hand, its numbers compared in place.
     const QPoint origin = area.topLeft();
-    std::vector<QRect> relBoxes;
-    std::vector<QRect> relEllipses;
-    QByteArray key;
-    key.reserve(qsizetype(16 * (boxes.size() + ellipses.size()) + 8));
-    const auto add = [&key](int v) { key.append(reinterpret_cast<const char *>(&v), sizeof v); };
-    add(int(boxes.size()));
-    for (const QRect &r : boxes) {
-        relBoxes.push_back(r.translated(-origin));
-        for (int v : {relBoxes.back().x(), relBoxes.back().y(), r.width(), r.height()})
-            add(v);
+    constexpr size_t kAtHand = 2 + 4 * 8;
+    struct LastFigure
+    {
+        std::array<int, kAtHand> values{};
+        size_t count = 0;
+        std::shared_ptr<const std::vector<Span>> spans;
+    };
+    thread_local LastFigure last;
+    std::array<int, kAtHand> values{};
+    size_t count = 0;
+    const size_t wanted = 2 + 4 * (boxes.size() + ellipses.size());
+    if (wanted <= kAtHand) {
+        values[count++] = int(boxes.size());
+        for (const QRect &r : boxes)
+            for (int v : {r.x() - origin.x(), r.y() - origin.y(), r.width(), r.height()})
+                values[count++] = v;
+        values[count++] = int(ellipses.size());
+        for (const QRect &r : ellipses)
+            for (int v : {r.x() - origin.x(), r.y() - origin.y(), r.width(), r.height()})
+                values[count++] = v;
     }
-    add(int(ellipses.size()));
-    for (const QRect &r : ellipses) {
-        relEllipses.push_back(r.translated(-origin));
-        for (int v : {relEllipses.back().x(), relEllipses.back().y(), r.width(), r.height()})
-            add(v);
+    std::shared_ptr<const std::vector<Span>> spans;
+    if (count != 0 && last.spans && count == last.count
+        && std::equal(values.begin(), values.begin() + ptrdiff_t(count), last.values.begin())) {
+        spans = last.spans;
+    } else {
+        QByteArray key(qsizetype(wanted * sizeof(int)), Qt::Uninitialized);
+        int *k = reinterpret_cast<int *>(key.data());
+        *k++ = int(boxes.size());
+        std::vector<QRect> relBoxes;
+        std::vector<QRect> relEllipses;
+        for (const QRect &r : boxes) {
+            relBoxes.push_back(r.translated(-origin));
+            for (int v : {relBoxes.back().x(), relBoxes.back().y(), r.width(), r.height()})
+                *k++ = v;
+        }
+        *k++ = int(ellipses.size());
+        for (const QRect &r : ellipses) {
+            relEllipses.push_back(r.translated(-origin));
+            for (int v : {relEllipses.back().x(), relEllipses.back().y(), r.width(), r.height()})
+                *k++ = v;
+        }
+        const QPen pen = MakePen(Qt::white, m_drawWidth, m_drawStyle);
+        spans = SpansOf(key, area.size(), relBoxes, relEllipses, pen);
+        last.values = values;
+        last.count = count;
+        last.spans = spans;
     }
-    const QPen pen = MakePen(Qt::white, m_drawWidth, m_drawStyle);
-    const auto spans = SpansOf(key, area.size(), relBoxes, relEllipses, pen);
 
     const QRgb value = c.rgba();
+    if (m_clip && !m_clip->Touches(area))
+        return true;
     uchar *bits = m_target->bits();
     const qsizetype stride = m_target->bytesPerLine();
+    if (m_clip && !m_clip->Holds(area)) {
+        for (const Span &s : *spans) {
+            auto *row = reinterpret_cast<QRgb *>(bits + stride * (origin.y() + s.y));
+            m_clip->Row(origin.y() + s.y, origin.x() + s.x, origin.x() + s.x + s.length - 1,
+                        [&](int a, int b) { std::fill(row + a, row + b + 1, value); });
+        }
+        return true;
+    }
     for (const Span &s : *spans) {
         auto *row = reinterpret_cast<QRgb *>(bits + stride * (origin.y() + s.y)) + origin.x() + s.x;
         std::fill(row, row + s.length, value);
@@ -211,6 +294,19 @@ bool clsImageSurface::FillSolidFigure(const std::vector<QRect> &boxes, const std
 void clsImageSurface::DPolygon(std::vector<int32_t> &lpPoints, int32_t lCount, int32_t hColor)
 {
     const int32_t n = UsablePoints(lpPoints, lCount);
+    if (m_clip && n > 0) {
+        int64_t left = lpPoints[0], right = left, top = lpPoints[1], bottom = top;
+        for (int32_t i = 1; i < n; ++i) {
+            left = std::min<int64_t>(left, lpPoints[size_t(2 * i)]);
+            right = std::max<int64_t>(right, lpPoints[size_t(2 * i)]);
+            top = std::min<int64_t>(top, lpPoints[size_t(2 * i + 1)]);
+            bottom = std::max<int64_t>(bottom, lpPoints[size_t(2 * i + 1)]);
+        }
+        constexpr int64_t kFar = int64_t(1) << 29;
+        if (left > -kFar && right < kFar && top > -kFar && bottom < kFar
+            && !Reaches(QRect(QPoint(int(left) - 3, int(top) - 3), QPoint(int(right) + 3, int(bottom) + 3))))
+            return;
+    }
     SurfacePainter p(*this);
     FillPoints(*p, lpPoints, n, hColor);
 }

@@ -3,6 +3,7 @@
 // a QImage drawn on at a fixed number of twips a pixel, with the pen, fill
 // and position members and the lines, boxes, circles and polygons of the
 // member set. The page surface adds text and anti-aliasing.
+#include "graphics/page_clip.h"
 #include "graphics/surface.h"
 
 #include <QRect>
@@ -62,7 +63,19 @@ public:
     // ellipse, or a figure not wholly inside the picture.
     bool FillSolidFigure(const std::vector<QRect> &boxes, const std::vector<QRect> &ellipses, int32_t colour);
 
+    // The part of the picture that drawing may change (PageClip), or null
+    // for all of it. Members whose pixels lie wholly outside it open no
+    // painter (the drawing position still follows them). The clip is not
+    // owned and must outlive its use.
+    const PageClip *Clip() const { return m_clip; }
+    void setClip(const PageClip *clip) { m_clip = clip; }
+
 protected:
+    // A painter clipped to Clip().
+    QPainter *OpenPainter() override;
+    // False when a clip is set and `bounds` (device pixels) lies outside it.
+    bool Reaches(const QRect &bounds) const { return !m_clip || m_clip->Touches(bounds); }
+
     // `target` stays owned by its window and must outlive the surface; a
     // scale of 0 or less is taken as 15 twips a pixel.
     clsImageSurface(QImage *target, float twipsPerPixelX, float twipsPerPixelY);
@@ -82,6 +95,7 @@ protected:
     int m_drawWidth = 1;
     float m_currentX = 0;
     float m_currentY = 0;
+    const PageClip *m_clip = nullptr;
 };
 
 } // namespace rf

@@ -13,8 +13,10 @@ namespace rf {
 
 namespace {
 
-// Bands of a fill at most: memory is the limit, not the cores.
+// Threads of a fill at most: memory is the limit, not the cores.
 constexpr int kMaxFillBands = 4;
+// Bands handed out per thread.
+constexpr int kBandsPerThread = 4;
 // Threads of the pool at most, beside the caller's.
 constexpr int kMaxHelpers = 7;
 // An idle thread ends after this long; a redraw soon after finds it still.
@@ -53,27 +55,48 @@ int BandPool::Threads() const
     return m_threads->Threads();
 }
 
-void BandPool::Together(int helpers, const std::function<void()> &work)
+namespace {
+
+// One call's work shared with the helpers: open until the caller has done
+// its part. A helper that comes to it later (its thread was busy elsewhere,
+// as on a machine whose cores are all taken) finds it closed and leaves the
+// work alone, so the caller waits only for the helpers that took part;
+// the object outlives the call for them.
+struct Call
 {
-    // The helpers' ends are counted under a mutex: what they wrote is then
-    // seen by the caller.
     std::mutex lock;
     std::condition_variable ended;
-    int finished = 0;
-    const auto helper = [&] {
-        work();
-        std::lock_guard<std::mutex> locker(lock);
-        ++finished;
-        ended.notify_all();
+    const std::function<void()> *work = nullptr;
+    bool open = true;
+    int running = 0;
+};
+
+} // namespace
+
+void BandPool::Together(int helpers, const std::function<void()> &work)
+{
+    const auto call = std::make_shared<Call>();
+    call->work = &work;
+    const auto helper = [call] {
+        {
+            std::lock_guard<std::mutex> locker(call->lock);
+            if (!call->open)
+                return;
+            ++call->running;
+        }
+        (*call->work)();
+        // Counted under the mutex: what the helper wrote is then seen by the
+        // caller.
+        std::lock_guard<std::mutex> locker(call->lock);
+        --call->running;
+        call->ended.notify_all();
     };
-    // Counted on this thread only: a helper that could not start is never
-    // counted.
-    int started = 0;
-    while (started < std::min(helpers, MaxHelpers()) && m_threads->TryStart(helper))
-        ++started;
+    for (int started = 0; started < std::min(helpers, MaxHelpers()) && m_threads->TryStart(helper); ++started) {
+    }
     work();
-    std::unique_lock<std::mutex> locker(lock);
-    ended.wait(locker, [&] { return finished == started; });
+    std::unique_lock<std::mutex> locker(call->lock);
+    call->open = false;
+    call->ended.wait(locker, [&] { return call->running == 0; });
 }
 
 std::shared_ptr<BandPool> BandPool::Share()
@@ -101,14 +124,16 @@ void InBands(int count, int minRows, const std::function<void(int first, int las
         return;
     const std::shared_ptr<BandPool> pool = BandPool::Live();
     const int cores = pool ? std::min({pool->MaxHelpers() + 1, QThread::idealThreadCount(), kMaxFillBands}) : 1;
-    const int bands = std::clamp(count / std::max(1, minRows), 1, cores);
-    if (bands <= 1) {
+    // A few bands a thread: a helper that starts late still finds some to
+    // take, and one slowed down holds back little.
+    const int bands = std::clamp(count / std::max(1, minRows), 1, cores * kBandsPerThread);
+    if (bands <= 1 || cores <= 1) {
         fn(0, count);
         return;
     }
     const auto bandStart = [count, bands](int b) { return int(qint64(count) * b / bands); };
     std::atomic<int> next{0};
-    pool->Together(bands - 1, [&] {
+    pool->Together(std::min(cores, bands) - 1, [&] {
         for (int b = next.fetch_add(1); b < bands; b = next.fetch_add(1))
             fn(bandStart(b), bandStart(b + 1));
     });

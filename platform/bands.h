@@ -32,8 +32,9 @@ public:
     // Runs `work` on the calling thread and at once on up to `helpers`
     // threads of the pool that are free now, and returns when every run is
     // over. The runs share the work out among themselves (an atomic
-    // counter of parts): how many of them run is not fixed. `work` must
-    // throw nothing.
+    // counter of parts): how many of them run is not fixed. A helper that
+    // gets to run only once the caller's own run is over does not run it
+    // (nor is it waited for). `work` must throw nothing.
     void Together(int helpers, const std::function<void()> &work);
 
     // The pool held by the window owners, made by the first call; its
@@ -52,9 +53,9 @@ private:
 // Calls fn(first, last) on bands of rows [first, last) that together make
 // [0, count), side by side on the live band pool's threads and the calling
 // thread, and returns when every band is done. Bands are at least
-// `minRows` rows high; with fewer rows, a single core, or no pool thread
-// free, the calling thread does all of it. `fn` runs on helper threads: it
-// must only touch its own rows and throw nothing.
+// `minRows` rows high, a few per thread; with fewer rows, a single core,
+// or no pool thread free, the calling thread does all of it. `fn` runs on
+// helper threads: it must only touch its own rows and throw nothing.
 void InBands(int count, int minRows, const std::function<void(int first, int last)> &fn);
 
 } // namespace rf

@@ -6,6 +6,7 @@
 #include "graphics/surface.h"
 #include "platform/rounding.h"
 #include "render/borders.h"
+#include "render/redraw_clip.h"
 #include "render/lines.h"
 
 #include <QPointF>
@@ -165,10 +166,13 @@ void RedibujarFlechasB(const Document &doc, clsSurface &Disp, float b)
     if (!direct && !trunk)
         return;
 
+    const RedrawClip *clip = RedrawClipOf(Disp);
     WithPageBatch(Disp, [&](clsSurface &S) {
-        for (const Document::LinkPair &link : doc.Links()) {
+        const std::vector<Document::LinkPair> &links = doc.Links();
+        for (size_t j = 0; j < links.size(); ++j) {
+            const Document::LinkPair &link = links[j];
             const int pi = link.parent, ci = link.child;
-            if (!doc.IsValidIndex(pi) || !doc.IsValidIndex(ci))
+            if (!doc.IsValidIndex(pi) || !doc.IsValidIndex(ci) || (clip && clip->LinkOutside(j)))
                 continue;
             const BoxData &p = doc.Box(pi);
             const BoxData &c = doc.Box(ci);

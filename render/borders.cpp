@@ -3,6 +3,7 @@
 #include "graphics/fittext.h"
 #include "graphics/surface.h"
 #include "platform/rounding.h"
+#include "render/redraw_clip.h"
 #include "render/shapes.h"
 
 #include <algorithm>
@@ -244,8 +245,11 @@ void RedibujarBorde(const Document &doc, clsSurface &Disp)
         return;
     const int last = doc.UBound();
     const int style = BorderStyle(doc);
-    for (int i = 0; i <= last; ++i)
-        BoxBorder(doc, Disp, i, style);
+    const RedrawClip *clip = RedrawClipOf(Disp);
+    for (int i = 0; i <= last; ++i) {
+        if (!(clip && clip->BoxOutside(i)))
+            BoxBorder(doc, Disp, i, style);
+    }
 }
 
 double BorderReach(const Document &doc, int i)

@@ -5,6 +5,7 @@
 #include "graphics/raster.h"
 #include "platform/rounding.h"
 #include "render/borders.h"
+#include "render/redraw_clip.h"
 
 #include <QHash>
 #include <QImage>
@@ -320,6 +321,11 @@ int LineSlopeDivisor(const DocumentSettings &s)
     return std::max(1, int(s.InclinacionLineasOrganicas));
 }
 
+void ClearLineCurves()
+{
+    Curves().entries.clear();
+}
+
 void RedibujarLineas(Document &doc, clsSurface &Disp, RedrawHost &)
 {
     RedibujarLineasB(doc, Disp, GetBorderW(doc));
@@ -337,10 +343,15 @@ void RedibujarLineasB(const Document &doc, clsSurface &Disp, float b)
         return;
 
     ++Curves().run;
+    // Drawing again part of the page: the links outside it are left out,
+    // and the curves kept for them stay kept.
+    const RedrawClip *clip = RedrawClipOf(Disp);
     WithPageBatch(Disp, [&](clsSurface &S) {
-        for (const Document::LinkPair &link : doc.Links()) {
+        const std::vector<Document::LinkPair> &links = doc.Links();
+        for (size_t j = 0; j < links.size(); ++j) {
+            const Document::LinkPair &link = links[j];
             const int pi = link.parent, ci = link.child;
-            if (!doc.IsValidIndex(pi) || !doc.IsValidIndex(ci))
+            if (!doc.IsValidIndex(pi) || !doc.IsValidIndex(ci) || (clip && clip->LinkOutside(j)))
                 continue;
             const BoxData &p = doc.Box(pi);
             const BoxData &c = doc.Box(ci);
@@ -370,7 +381,8 @@ void RedibujarLineasB(const Document &doc, clsSurface &Disp, float b)
             }
         }
     });
-    Curves().Sweep();
+    if (!clip)
+        Curves().Sweep();
 }
 
 // ---- menu ------------------------------------------------------------------
@@ -437,6 +449,11 @@ std::unique_ptr<PageBatch> PageBatch::Open(clsSurface &Disp)
     batch->m_painter = std::make_unique<QPainter>();
     if (!batch->m_painter->begin(page))
         return nullptr;
+    // Drawing again only part of the page: the batch keeps to it too.
+    if (const PageClip *clip = cont->Clip()) {
+        batch->setClip(clip);
+        batch->m_painter->setClipRegion(clip->Region());
+    }
     return batch;
 }
 
@@ -565,6 +582,23 @@ void PageBatch::Flush()
     FlushPlain();
 }
 
+// Device pixels a stroke or filled box between two points (twips) may
+// reach with a pen `width` pixels wide, round ends and the anti-aliased edge
+// included, with a pixel to spare; everything for points far beyond any
+// page.
+QRect PageBatch::Reach(float x1, float y1, float x2, float y2, int width) const
+{
+    const double m = std::max(1, width) / 2.0 + 3;
+    const double left = std::floor(std::min(double(x1), double(x2)) * m_invX - m);
+    const double right = std::ceil(std::max(double(x1), double(x2)) * m_invX + m);
+    const double top = std::floor(std::min(double(y1), double(y2)) * m_invY - m);
+    const double bottom = std::ceil(std::max(double(y1), double(y2)) * m_invY + m);
+    constexpr double kFar = 1 << 28;
+    if (!(left > -kFar && right < kFar && top > -kFar && bottom < kFar))
+        return QRect(QPoint(-kFarPixel, -kFarPixel), QPoint(kFarPixel, kFarPixel));
+    return QRect(QPoint(int(left), int(top)), QPoint(int(right), int(bottom)));
+}
+
 void PageBatch::FlushPieces()
 {
     if (m_pieces->empty())
@@ -575,7 +609,7 @@ void PageBatch::FlushPieces()
                           : m_pieces->UsefulBands(m_target->height(),
                                                   std::min(threads * kBandsPerThread, m_target->height() / kBandRows),
                                                   threads);
-    if (bands < 2 || !m_pieces->DrawInBands(*m_target, bands, threads)) {
+    if (bands < 2 || !m_pieces->DrawInBands(*m_target, bands, threads, Clip())) {
         m_pieces->Draw(*m_painter);
         m_smooth = m_painter->testRenderHint(QPainter::Antialiasing);
     }
@@ -609,6 +643,12 @@ void PageBatch::DLine(float x1, float y1, float x2, float y2, int32_t lColor, co
     if (!plain && sStyle != QLatin1String("BF")) {
         // Outlines and unknown styles: clsCont's own way.
         clsCont::DLine(x1, y1, x2, y2, lColor, sStyle);
+        return;
+    }
+    if (Clip() && AllFinite({x1, y1, x2, y2}) && !Clip()->Touches(Reach(x1, y1, x2, y2, DrawWidth()))) {
+        // Wholly outside the part of the page drawn again.
+        setCurrentX(x2);
+        setCurrentY(y2);
         return;
     }
     if (plain && UseGDIP()) {
@@ -684,6 +724,18 @@ void PageBatch::DLine(float x1, float y1, float x2, float y2, int32_t lColor, co
 void PageBatch::DPolygon(std::vector<int32_t> &lpPoints, int32_t lCount, int32_t hColor)
 {
     const int32_t n = surface_paint::UsablePoints(lpPoints, lCount);
+    if (Clip() && n > 0) {
+        int64_t left = lpPoints[0], right = left, top = lpPoints[1], bottom = top;
+        for (int32_t i = 1; i < n; ++i) {
+            left = std::min<int64_t>(left, lpPoints[size_t(2 * i)]);
+            right = std::max<int64_t>(right, lpPoints[size_t(2 * i)]);
+            top = std::min<int64_t>(top, lpPoints[size_t(2 * i + 1)]);
+            bottom = std::max<int64_t>(bottom, lpPoints[size_t(2 * i + 1)]);
+        }
+        if (left > -kFarPixel && right < kFarPixel && top > -kFarPixel && bottom < kFarPixel
+            && !Clip()->Touches(QRect(QPoint(int(left) - 3, int(top) - 3), QPoint(int(right) + 3, int(bottom) + 3))))
+            return;
+    }
     if (UseGDIP()) {
         // The anti-aliased polygon of the screen surface (SmoothPolygon),
         // kept with the other pieces.

@@ -61,6 +61,9 @@ int LineSlopeDivisor(const DocumentSettings &s);
 // answers); RedibujarLineas reads it from the document.
 void RedibujarLineasB(const Document &doc, clsSurface &Disp, float b);
 
+// Forgets the links' curves kept from earlier redraws.
+void ClearLineCurves();
+
 // ---- the menu "Tipo de líneas" --------------------------------------------
 
 struct LineStyleCommand
@@ -123,6 +126,7 @@ private:
     PageBatch(clsCont &owner, QImage *page, float tx, float ty);
     // Twips to pixels as clsCont turns them (halves to even).
     QPoint Px(float x, float y) const;
+    QRect Reach(float x1, float y1, float x2, float y2, int width) const;
     int32_t PxX(float x) const;
     int32_t PxY(float y) const;
     // A one-pixel row to fill; joined with the rows before it when they

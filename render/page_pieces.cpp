@@ -2,6 +2,7 @@
 // serially or in bands of rows on several threads.
 #include "render/page_pieces.h"
 
+#include "graphics/page_clip.h"
 #include "graphics/raster.h"
 #include "graphics/surface.h"
 #include "platform/bands.h"
@@ -258,7 +259,7 @@ int PagePieces::UsefulBands(int height, int bands, int threads) const
     return 1;
 }
 
-bool PagePieces::DrawInBands(QImage &page, int bands, int threads) const
+bool PagePieces::DrawInBands(QImage &page, int bands, int threads, const PageClip *clip) const
 {
     const QImage::Format format = page.format();
     if (page.isNull()
@@ -295,11 +296,15 @@ bool PagePieces::DrawInBands(QImage &page, int bands, int threads) const
     const auto work = [&] {
         for (int b = next.fetch_add(1); b < bands; b = next.fetch_add(1)) {
             const std::vector<uint32_t> &list = lists[size_t(b)];
-            if (list.empty())
+            const QRect band(0, b * rowsPer, w, rowsPer);
+            if (list.empty() || (clip && !clip->Touches(band)))
                 continue;
             QImage view(bits, w, h, stride, format);
             QPainter p(&view);
-            p.setClipRect(QRect(0, b * rowsPer, w, rowsPer));
+            if (clip)
+                p.setClipRegion(clip->Region().intersected(band));
+            else
+                p.setClipRect(band);
             DrawSome(p, list.data(), list.size());
         }
     };

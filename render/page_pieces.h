@@ -28,6 +28,10 @@
 class QImage;
 class QPainter;
 
+namespace rf {
+class PageClip;
+}
+
 namespace rf::render {
 
 class PagePieces
@@ -73,7 +77,8 @@ public:
     // fresh painter over it gives. False, with nothing drawn, for a page
     // these painters do not reach the same way (not 32 bits a pixel, or
     // scaled for a high-resolution screen).
-    bool DrawInBands(QImage &page, int bands, int threads) const;
+    // With `clip`, only the pixels within it are drawn (PageClip).
+    bool DrawInBands(QImage &page, int bands, int threads, const PageClip *clip = nullptr) const;
 
 private:
     enum class Kind : uint8_t { Line, Polygon, Box };

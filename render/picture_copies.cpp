@@ -89,11 +89,13 @@ void PictureCopies::EvictBeyond(qint64 capacity)
         m_bytes -= last.cost;
         m_map.erase(last.key);
         m_lru.pop_back();
+        ++m_drops;
     }
 }
 
 void PictureCopies::Clear()
 {
+    m_drops += quint64(m_lru.size());
     m_map.clear();
     m_lru.clear();
     m_buffers.clear();

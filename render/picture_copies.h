@@ -82,6 +82,9 @@ public:
     qint64 Bytes() const { return m_bytes; }
     qint64 Capacity() const { return m_capacity; }
     int KnownBuffers() const { return int(m_buffers.size()); }
+    // How many copies were let go so far: a copy found kept is kept while
+    // this stays the same.
+    quint64 Drops() const { return m_drops; }
 
 private:
     struct Key
@@ -115,6 +118,7 @@ private:
     std::unordered_map<const char *, Buffer> m_buffers;
     qint64 m_bytes = 0;
     qint64 m_capacity = kMinBytes;
+    quint64 m_drops = 0;
 };
 
 // The store the picture stage uses.

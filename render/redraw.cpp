@@ -6,7 +6,11 @@
 #include "platform/large_image.h"
 #include "platform/rounding.h"
 #include "render/background.h"
+#include "model/settings.h"
+#include "platform/system_info.h"
 #include "render/borders.h"
+#include "render/kept_page.h"
+#include "render/shadows.h"
 #include "render/shapes.h"
 #include "render/stages.h"
 
@@ -14,6 +18,7 @@
 #include <QPolygon>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <typeinfo>
 #include <vector>
@@ -37,27 +42,63 @@ struct WantedPictures
     QList<QList<pictures::PictureCopyForm>> copies;
 };
 
-WantedPictures CurrentPictures(const Document &doc, const RedrawHost &hooks, bool page)
+// What the page's copies of the pictures and the shadows of picture boxes
+// depend on beyond the boxes themselves.
+PicturesSettled::Stamp PicturesStamp(const Document &doc, int32_t back)
+{
+    PicturesSettled::Stamp s;
+    s.copyDrops = KeptPictureCopies().Drops();
+    s.shadowDrops = AlphaShadowDrops();
+    s.back = back;
+    s.transImage = doc.TransImage;
+    s.shadows = doc.DoSh;
+    s.kind = doc.TipoSombra;
+    s.offX = doc.ASHOffsetX;
+    s.offY = doc.ASHOffsetY;
+    s.blur = doc.ASHBlur;
+    s.opacity = doc.ASHOpacity;
+    s.colour = doc.ASHColor;
+    return s;
+}
+
+WantedPictures CurrentPictures(const Document &doc, RedrawHost &hooks, bool page)
 {
     WantedPictures wanted;
+    const int32_t back = hooks.PictempBackColor;
+    // At the page's scale, the boxes known to need nothing are passed over.
+    KeptPage *kept = page ? hooks.Kept() : nullptr;
+    PicturesSettled *settled = kept ? &kept->Pictures() : nullptr;
+    if (settled)
+        settled->Under(PicturesStamp(doc, back));
     for (int i = 0; i <= doc.UBound(); ++i) {
-        const BoxData &b = doc.Box(i);
-        if (!b.UsePicture || b.PicArray.isEmpty())
+        const quint64 change = settled ? doc.BoxChange(i) : 0;
+        if (settled && settled->Settled(i, change))
             continue;
+        const BoxData &b = doc.Box(i);
+        if (!b.UsePicture || b.PicArray.isEmpty()) {
+            if (settled)
+                settled->Settle(i, change);
+            continue;
+        }
         QList<pictures::PictureCopyForm> forms;
         if (page) {
-            const auto copy = PictureCopyWanted(doc, i, hooks.PictempBackColor);
-            const bool kept = !copy && PictureCopyKept(doc, i, hooks.PictempBackColor);
+            // The copy at the box's drawn size, unless kept.
+            const PictureCopyState copy = PictureCopyAt(doc, i, back);
             const auto shadow = ShadowCopyWanted(doc, i);
-            if (kept && !shadow)
+            if (copy.kept && !shadow) {
+                if (settled)
+                    settled->Settle(i, change);
                 continue;
+            }
             // A box drawn without a copy (a very large one) takes the
             // picture whole: no copies are asked for.
-            if (copy)
-                forms.append(*copy);
-            if (shadow && (copy || kept))
+            if (copy.wanted)
+                forms.append(*copy.wanted);
+            if (shadow && copy.copied)
                 forms.append(*shadow);
         }
+        if (settled)
+            settled->Settle(i, 0);
         // The type of the file the picture came from, for bytes that do
         // not tell their own; for the rest only their leading bytes are
         // looked at.
@@ -221,6 +262,110 @@ void GridDotsUnder::PutBack(QImage &face, QPoint at) const
     }
 }
 
+void GridLayout(const Document &doc, QSize size, std::vector<int> &xs, std::vector<int> &ys)
+{
+    xs = GridPixels(doc.ContWidth(), doc.GridX);
+    ys = GridPixels(doc.ContHeight(), doc.GridY);
+    if (xs.empty() || ys.empty()) {
+        xs.clear();
+        ys.clear();
+        return;
+    }
+    // Only the dots on the picture: the painter leaves out the others.
+    const auto inside = [](std::vector<int> &v, int limit) {
+        v.erase(std::remove_if(v.begin(), v.end(), [limit](int p) { return p < 0 || p >= limit; }), v.end());
+    };
+    inside(xs, size.width());
+    inside(ys, size.height());
+}
+
+namespace {
+
+// The painter's dots (wider than a pixel, or on a surface other than a
+// page picture), those of the columns and rows between the limits.
+void PaintDots(clsSurface &Disp, const std::vector<int> &xs, const std::vector<int> &ys, int xFirst, int xLast,
+               int yFirst, int yLast)
+{
+    SurfacePainter p(Disp);
+    const int w = std::max(1, Disp.DrawWidth());
+    // Wider dots are centred on their pixel, so they grow evenly around it.
+    const double c = w > 1 ? 0.5 : 0.0;
+    QPen pen(Qt::black);
+    pen.setWidth(w);
+    pen.setCapStyle(w > 1 ? Qt::RoundCap : Qt::SquareCap);
+    p->setPen(pen);
+    // A column of dots at a time: a fine grid on a large page has as many
+    // dots as the page has pixels, too many to gather at once.
+    const auto y0 = std::lower_bound(ys.begin(), ys.end(), yFirst);
+    const auto y1 = std::upper_bound(y0, ys.end(), yLast);
+    if (y0 == y1)
+        return;
+    QPolygonF dots(qsizetype(y1 - y0));
+    const auto x0 = std::lower_bound(xs.begin(), xs.end(), xFirst);
+    const auto x1 = std::upper_bound(x0, xs.end(), xLast);
+    for (auto x = x0; x != x1; ++x) {
+        for (auto y = y0; y != y1; ++y)
+            dots[qsizetype(y - y0)] = QPointF(*x + c, *y + c);
+        p->drawPoints(dots);
+    }
+}
+
+} // namespace
+
+void GrillaWithin(const Document &doc, clsSurface &Disp, GridDotsUnder *under, const PageClip &clip)
+{
+    QImage *img = DotsTarget(Disp);
+    std::vector<int> xs = GridPixels(doc.ContWidth(), doc.GridX);
+    std::vector<int> ys = GridPixels(doc.ContHeight(), doc.GridY);
+    if (!img) {
+        if (xs.empty() || ys.empty())
+            return;
+        // Wide dots reach a few pixels beyond their own.
+        const int m = std::max(1, Disp.DrawWidth()) + 2;
+        const QRect b = clip.Bounds();
+        PaintDots(Disp, xs, ys, b.left() - m, b.right() + m, b.top() - m, b.bottom() + m);
+        return;
+    }
+    GridLayout(doc, img->size(), xs, ys);
+    if (xs.empty() || ys.empty())
+        return;
+    if (!under || under->m_xs != xs || under->m_ys != ys || under->m_under.size() != xs.size() * ys.size()) {
+        // Nothing recorded for these dots: written within the clip alone.
+        for (const QRect &r : clip.Rects()) {
+            const auto x0 = std::lower_bound(xs.begin(), xs.end(), r.left());
+            const auto x1 = std::upper_bound(x0, xs.end(), r.right());
+            const auto y0 = std::lower_bound(ys.begin(), ys.end(), r.top());
+            const auto y1 = std::upper_bound(y0, ys.end(), r.bottom());
+            for (auto y = y0; y != y1; ++y) {
+                auto *row = reinterpret_cast<QRgb *>(img->scanLine(*y));
+                for (auto x = x0; x != x1; ++x)
+                    row[*x] = qRgb(0, 0, 0);
+            }
+        }
+        if (under)
+            under->Clear();
+        return;
+    }
+    const size_t columns = xs.size();
+    uchar *bits = img->bits();
+    const qsizetype stride = img->bytesPerLine();
+    for (const QRect &r : clip.Rects()) {
+        const auto x0 = std::lower_bound(xs.begin(), xs.end(), r.left());
+        const auto x1 = std::upper_bound(x0, xs.end(), r.right());
+        const auto y0 = std::lower_bound(ys.begin(), ys.end(), r.top());
+        const auto y1 = std::upper_bound(y0, ys.end(), r.bottom());
+        for (auto y = y0; y != y1; ++y) {
+            auto *row = reinterpret_cast<QRgb *>(bits + stride * *y);
+            QRgb *was = under->m_under.data() + size_t(y - ys.begin()) * columns;
+            for (auto x = x0; x != x1; ++x) {
+                was[x - xs.begin()] = row[*x];
+                row[*x] = qRgb(0, 0, 0);
+            }
+        }
+    }
+    under->m_key = img->cacheKey();
+}
+
 void Grilla(const Document &doc, clsSurface &Disp, GridDotsUnder *under)
 {
     if (under) {
@@ -232,12 +377,7 @@ void Grilla(const Document &doc, clsSurface &Disp, GridDotsUnder *under)
     if (xs.empty() || ys.empty())
         return;
     if (QImage *img = DotsTarget(Disp)) {
-        // Only the dots on the picture: the painter leaves out the others.
-        const auto inside = [](std::vector<int> &v, int size) {
-            v.erase(std::remove_if(v.begin(), v.end(), [size](int p) { return p < 0 || p >= size; }), v.end());
-        };
-        inside(xs, img->width());
-        inside(ys, img->height());
+        GridLayout(doc, img->size(), xs, ys);
         if (under)
             under->m_under.reserve(xs.size() * ys.size());
         const QRgb black = qRgb(0, 0, 0);
@@ -256,22 +396,7 @@ void Grilla(const Document &doc, clsSurface &Disp, GridDotsUnder *under)
         }
         return;
     }
-    SurfacePainter p(Disp);
-    const int w = std::max(1, Disp.DrawWidth());
-    // Wider dots are centred on their pixel, so they grow evenly around it.
-    const double c = w > 1 ? 0.5 : 0.0;
-    QPen pen(Qt::black);
-    pen.setWidth(w);
-    pen.setCapStyle(w > 1 ? Qt::RoundCap : Qt::SquareCap);
-    p->setPen(pen);
-    // A column of dots at a time: a fine grid on a large page has as many
-    // dots as the page has pixels, too many to gather at once.
-    QPolygonF dots(qsizetype(ys.size()));
-    for (int x : xs) {
-        for (size_t i = 0; i < ys.size(); ++i)
-            dots[qsizetype(i)] = QPointF(x + c, ys[i] + c);
-        p->drawPoints(dots);
-    }
+    PaintDots(Disp, xs, ys, INT_MIN, INT_MAX, INT_MIN, INT_MAX);
 }
 
 void DibujarLimites(const Document &doc, clsSurface &Disp)
@@ -333,6 +458,119 @@ std::unique_ptr<pictures::PictureBatch> DecodeDocumentPictures(const Document &d
     return DecodeForDrawing(doc, hooks, budget, budget);
 }
 
+namespace {
+
+// The page's screen surface over a page picture of 15 twips a pixel, which
+// a redraw may draw again in part; null for any other surface.
+clsCont *PageSurfaceOf(clsSurface &Screen)
+{
+    if (typeid(Screen) != typeid(clsCont))
+        return nullptr;
+    auto *cont = static_cast<clsCont *>(&Screen);
+    const QImage *page = cont->DestObject();
+    if (!page || page->isNull() || page->devicePixelRatio() != 1.0)
+        return nullptr;
+    const QImage::Format f = page->format();
+    if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32_Premultiplied)
+        return nullptr;
+    return cont;
+}
+
+// What the drawing of the page comes from now, besides its boxes and links.
+PageDrawState StateNow(const Document &doc, clsCont &surface, RedrawHost &hooks, bool SinCuadricula, int NumOpt,
+                       bool SinFondo)
+{
+    PageDrawState d;
+    d.settings = DrawingSettings(doc);
+    d.imgTransparent = GS(QStringLiteral("misc"), QStringLiteral("imgtransparent"), QString()).toString();
+    d.sinCuadricula = SinCuadricula;
+    d.sinFondo = SinFondo;
+    d.forPrint = NumOpt == kRedrawForPrint;
+    d.platform = modMisc::GetPlatformId();
+    d.pageSize = surface.DestObject()->size();
+    d.pageBack = hooks.PageBackColor();
+    d.pictureBack = hooks.PictempBackColor;
+    d.drawStyle = surface.DrawStyle();
+    d.drawWidth = surface.DrawWidth();
+    d.fillStyle = surface.FillStyle();
+    d.fillColor = surface.FillColor();
+    d.foreColor = surface.ForeColor();
+    d.surfaceBack = surface.BackColor();
+    d.fontSize = surface.FontSize();
+    d.fontName = surface.FontName();
+    d.fontBold = surface.FontBold();
+    d.fontItalic = surface.FontItalic();
+    d.fontUnderline = surface.FontUnderline();
+    d.fontStrikethru = surface.FontStrikethru();
+    d.fontTransparent = surface.FontTransparent();
+    d.useGdip = surface.UseGDIP();
+    // Grid dots recorded by the last redraw must lie where this one's would.
+    const GridDotsUnder *dots = hooks.PageGridDots();
+    if (!SinCuadricula && doc.Grid && doc.GridP && dots && dots->Recorded()) {
+        std::vector<int> xs, ys;
+        GridLayout(doc, surface.DestObject()->size(), xs, ys);
+        d.dotsAsDrawn = dots->Columns() == xs && dots->Rows() == ys;
+    }
+    return d;
+}
+
+// Sets a clip on the page's surface for the life of this object.
+class ClipScope
+{
+public:
+    ClipScope(clsCont &surface, const PageClip &clip) : m_surface(surface) { m_surface.setClip(&clip); }
+    ~ClipScope() { m_surface.setClip(nullptr); }
+    ClipScope(const ClipScope &) = delete;
+    ClipScope &operator=(const ClipScope &) = delete;
+
+private:
+    clsCont &m_surface;
+};
+
+// The gradient preset over the background, unless the kind or SinFondo
+// leaves it out; false when none was painted.
+bool Gradient(const Document &doc, clsSurface &Screen, bool SinFondo)
+{
+    if (doc.FondoTipo != 99 && !SinFondo) {
+        const double sel = doc.SelGradient;
+        if (sel >= 0 && sel == std::floor(sel)) {
+            RedibujarFondo(CLng(sel), Screen);
+            return GradientPresetRow(CLng(sel)).has_value();
+        }
+    }
+    return false;
+}
+
+// The five stages, each followed by its log line.
+Notices Stages(Document &doc, clsSurface &Screen, RedrawHost &hooks, int NumOpt)
+{
+    Log(hooks, "redraw_before");
+    RedibujarSombras(doc, Screen, hooks);
+    hooks.PageColourOnly.reset();
+    Log(hooks, "redraw_shadows");
+    RedibujarLineas(doc, Screen, hooks);
+    Log(hooks, "redraw_lines");
+    RedibujarFlechas(doc, Screen, hooks);
+    Log(hooks, "redraw_arrows");
+    RedibujarBorde(doc, Screen);
+    Log(hooks, "redraw_borders");
+    // What a box paints on the page at its turn (BoxesPaintShapes): its
+    // shape and border, when it shows no picture, is not see-through and
+    // repaints.
+    const auto paintShape = [&](int i) {
+        const BoxData &b = doc.Box(i);
+        if (!b.LetUpdate || b.TRANSPARENT || b.BackStyle != 1 || b.UsePicture)
+            return;
+        DibujarFormaCuadro(doc, Screen, i);
+        RedibujarBordeCuadro(doc, Screen, i);
+    };
+    Notices failures = RedibujarImagenes(doc, Screen, NumOpt == kRedrawForPrint, hooks, paintShape);
+    Log(hooks, "redraw_images");
+    return failures;
+}
+
+} // namespace
+
 Notices RedibujarTodo(Document &doc, clsSurface &Screen, RedrawHost &hooks, bool SinCuadricula, int NumOpt,
                       bool SinFondo)
 {
@@ -354,58 +592,114 @@ Notices RedibujarTodo(Document &doc, clsSurface &Screen, RedrawHost &hooks, bool
 
     // For the colour backgrounds (FondoTipo 0 and 99) setting the page's
     // colour below clears the page before anything is painted, so it is
-    // cleared once, not twice.
+    // cleared once, not twice. A page that may be drawn again in part (not
+    // a background picture, read from its file) is cleared once what is
+    // drawn again is known.
     const bool coloured = doc.FondoTipo == 0 || doc.FondoTipo == 99;
-    if (!coloured)
+    KeptPage *kept = hooks.Kept();
+    clsCont *page = kept && doc.FondoTipo != 1 ? PageSurfaceOf(Screen) : nullptr;
+    if (!coloured && !page)
         hooks.Cls();
     ComprobarEspacio(doc, hooks.PageGrown());
     hooks.FitPage();
     if (NumOpt != kRedrawDragLive)
         hooks.ComprobarScrolls(NumOpt == kRedrawDragEnd ? 1 : 0);
 
-    // Only a colour background can be kept: the other kinds cleared the
-    // page above.
-    if (coloured && hooks.RedrawKept(SinCuadricula, NumOpt, SinFondo)) {
-        for (const char *line :
-             {"redraw_before", "redraw_shadows", "redraw_lines", "redraw_arrows", "redraw_borders", "redraw_images"})
-            Log(hooks, line);
-        if (NumOpt != kRedrawNoUndo)
-            hooks.CrearUndo();
-        hooks.PageRedrawn(SinCuadricula, NumOpt, SinFondo, true);
-        return {};
+    KeptPage::Plan plan;
+    if (page) {
+        std::vector<int> waiting;
+        hooks.FacesWaiting(waiting);
+        plan = kept->Prepare(doc, StateNow(doc, *page, hooks, SinCuadricula, NumOpt, SinFondo),
+                             page->DestObject()->cacheKey(), waiting);
+    } else if (kept) {
+        kept->Forget();
     }
 
-    // The page is drawn anew: what earlier grid dots covered is gone.
-    if (GridDotsUnder *dots = hooks.PageGridDots())
-        dots->Clear();
-    PintarFondoPagina(doc, Screen, hooks);
-    if (doc.FondoTipo != 99 && !SinFondo) {
-        const double sel = doc.SelGradient;
-        if (sel >= 0 && sel == std::floor(sel))
-            RedibujarFondo(CLng(sel), Screen);
-    }
-
-    Log(hooks, "redraw_before");
-    RedibujarSombras(doc, Screen, hooks);
-    Log(hooks, "redraw_shadows");
-    RedibujarLineas(doc, Screen, hooks);
-    Log(hooks, "redraw_lines");
-    RedibujarFlechas(doc, Screen, hooks);
-    Log(hooks, "redraw_arrows");
-    RedibujarBorde(doc, Screen);
-    Log(hooks, "redraw_borders");
-    Notices failures = RedibujarImagenes(doc, Screen, NumOpt == kRedrawForPrint, hooks);
-    Log(hooks, "redraw_images");
-
+    GridDotsUnder *dots = hooks.PageGridDots();
     const bool grid = !SinCuadricula && doc.Grid && doc.GridP;
-    if (grid) {
-        hooks.GridDotsNext(hooks.PageGridDots() && DotsTarget(Screen));
-        Grilla(doc, Screen, hooks.PageGridDots());
+    Notices failures;
+    if (plan.whole) {
+        if (!coloured && page)
+            hooks.Cls();
+        // The page is drawn anew: what earlier grid dots covered is gone.
+        if (dots) {
+            dots->Clear();
+            dots->DrawingInPart(false);
+        }
+        PintarFondoPagina(doc, Screen, hooks);
+        const bool gradient = Gradient(doc, Screen, SinFondo);
+        // A page of one colour so far (not a picture, no gradient): the
+        // shadow stage lays kept shadows on it ready blended.
+        if (const clsCont *surface = PageSurfaceOf(Screen); surface && !gradient && doc.FondoTipo != 1) {
+            const QImage &img = *surface->DestObject();
+            hooks.PageColourOnly = *reinterpret_cast<const quint32 *>(img.constScanLine(0));
+        }
+        try {
+            failures = Stages(doc, Screen, hooks, NumOpt);
+        } catch (...) {
+            hooks.PageColourOnly.reset();
+            throw;
+        }
+        if (grid) {
+            hooks.GridDotsNext(dots && DotsTarget(Screen));
+            Grilla(doc, Screen, dots);
+        } else if (dots) {
+            dots->Clear(false);  // no dots: nor the room for them
+        }
+        if (!SinCuadricula && doc.dibujarlimites)
+            DibujarLimites(doc, Screen);
+    } else {
+        // Only where something changed; the rest of the page holds what
+        // this redraw would draw there. The drawing is that of the whole
+        // page, clipped, and the page's back colour is the one it has.
+        const RedrawClip clip(plan.region, std::move(plan.boxes), std::move(plan.links));
+        if (clip.IsEmpty()) {
+            // Nothing changed: the page holds what this redraw draws. The
+            // surface's drawing state is what the last redraw started from
+            // and what it ended with, and so what this one ends with.
+            for (const char *line :
+                 {"redraw_before", "redraw_shadows", "redraw_lines", "redraw_arrows", "redraw_borders", "redraw_images"})
+                Log(hooks, line);
+        } else {
+            const ClipScope clipped(*page, clip);
+            if (dots)
+                dots->DrawingInPart(true);
+            hooks.FillPageWithin(plan.region);
+            Gradient(doc, Screen, SinFondo);
+            failures = Stages(doc, Screen, hooks, NumOpt);
+            if (grid) {
+                // The dots are written into the page, what they cover
+                // recorded, where the last redraw recorded them too.
+                bool recorded = false;
+                if (const QImage *img = DotsTarget(Screen); img && dots) {
+                    std::vector<int> xs, ys;
+                    GridLayout(doc, img->size(), xs, ys);
+                    recorded = dots->Recorded() && dots->Columns() == xs && dots->Rows() == ys;
+                }
+                hooks.GridDotsNext(recorded);
+                GrillaWithin(doc, Screen, dots, clip);
+            }
+            if (!SinCuadricula && doc.dibujarlimites)
+                DibujarLimites(doc, Screen);
+            if (dots)
+                dots->DrawingInPart(false);
+        }
     }
-    else if (GridDotsUnder *dots = hooks.PageGridDots())
-        dots->Clear(false);  // no dots: nor the room for them
-    if (!SinCuadricula && doc.dibujarlimites)
-        DibujarLimites(doc, Screen);
+    if (page) {
+        // A box known to need nothing of the decoding was drawn from what
+        // is kept; so is one whose copy and shadow are kept now.
+        PicturesSettled &settled = kept->Pictures();
+        settled.Under(PicturesStamp(doc, hooks.PictempBackColor));
+        kept->Drawn(page->DestObject()->cacheKey(), [&](int i) {
+            const quint64 change = doc.BoxChange(i);
+            if (settled.Settled(i, change))
+                return true;
+            const bool complete = PictureCopyKept(doc, i, hooks.PictempBackColor) && !ShadowCopyWanted(doc, i);
+            if (complete)
+                settled.Settle(i, change);
+            return complete;
+        });
+    }
     if (NumOpt != kRedrawNoUndo)
         hooks.CrearUndo();
     hooks.PageRedrawn(SinCuadricula, NumOpt, SinFondo, failures.isEmpty());

@@ -26,6 +26,7 @@
 
 namespace rf {
 class clsSurface;
+class PageClip;
 }
 
 namespace rf::render {
@@ -92,15 +93,27 @@ public:
     // Records nothing; `keepRoom`: keeps the memory for the next dots.
     void Clear(bool keepRoom = true);
     // Counts the grid drawings recorded (a face copied before a drawing is
-    // told from one copied after it).
+    // told from one copied after it). Drawing the dots again in part of the
+    // page (GrillaWithin) keeps the count: the dots elsewhere, and what they
+    // cover, stay as they were.
     quint64 Generation() const { return m_generation; }
+    // The count the dots the redraw under way draws will have: the next one,
+    // or the same when it draws them again in part (DrawingInPart).
+    quint64 Upcoming() const { return m_inPart ? m_generation : m_generation + 1; }
+    void DrawingInPart(bool inPart) { m_inPart = inPart; }
+    // The dot columns and rows recorded (pixels).
+    const std::vector<int> &Columns() const { return m_xs; }
+    const std::vector<int> &Rows() const { return m_ys; }
+    bool Recorded() const { return m_key != 0; }
 
 private:
     friend void Grilla(const Document &doc, clsSurface &Disp, GridDotsUnder *under);
+    friend void GrillaWithin(const Document &doc, clsSurface &Disp, GridDotsUnder *under, const PageClip &clip);
     std::vector<int> m_xs, m_ys;  // dot columns and rows on the page, pixels
     std::vector<QRgb> m_under;    // row by row, m_xs.size() per dot row
     qint64 m_key = 0;
     quint64 m_generation = 0;
+    bool m_inPart = false;
 };
 
 // Black dots every GridX twips across and GridY twips down the page, both
@@ -109,6 +122,15 @@ private:
 // into its rows; `under`, when given, then records what they covered (and
 // is cleared when the dots are drawn otherwise).
 void Grilla(const Document &doc, clsSurface &Disp, GridDotsUnder *under = nullptr);
+
+// The grid dots within `clip` alone, on a page whose dots elsewhere are
+// those of the last drawing: `under` (recorded by it, for the same dot
+// columns and rows) is brought up to date within the clip.
+void GrillaWithin(const Document &doc, clsSurface &Disp, GridDotsUnder *under, const PageClip &clip);
+
+// The dot columns and rows Grilla draws on the page now (pixels), for a
+// picture of `size`; empty when it draws none.
+void GridLayout(const Document &doc, QSize size, std::vector<int> &xs, std::vector<int> &ys);
 
 // The paper-limit lines: dotted, black, at 15 x AnchoPapel and 15 x
 // AltoPapel twips; Disp's pen style is put back afterwards.

@@ -1,13 +1,17 @@
 #pragma once
 // What the full redraw asks of the window that owns the page: clearing it,
 // its back colour and size, the scroll bars, the log, the undo snapshot,
-// the wait for pictures and the reader of documents' thumbnails. The main window implements it; the redraw's stages
+// the wait for pictures, the reader of documents' thumbnails and what the
+// last redraw drew from. The main window implements it; the redraw's stages
 // take it without needing the rest of the redraw.
 #include "pictures/picture_batch.h"
 
+#include <QRegion>
 #include <QString>
 
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 namespace rf::pictures {
 class DocumentThumbnailReader;
@@ -16,6 +20,7 @@ class DocumentThumbnailReader;
 namespace rf::render {
 
 class GridDotsUnder;
+class KeptPage;
 
 // What the redraw asks of its owner (the main window implements it).
 class RedrawHost
@@ -45,15 +50,25 @@ public:
     // Reads the thumbnail of a document chosen as the page's background
     // picture (the document-file layer, above this one, implements it).
     virtual const pictures::DocumentThumbnailReader &DocumentThumbnails() = 0;
-    // Called by every redraw with a colour background once the page has its
-    // size and the scroll bars are set, before anything is drawn. True when
-    // the page holds what this redraw would draw (nothing it draws from has
-    // changed since the last one) and the host has done the redraw's part
-    // on the boxes' faces itself: the redraw then draws nothing and does
-    // its other steps.
-    virtual bool RedrawKept(bool SinCuadricula, int NumOpt, bool SinFondo) = 0;
     // A redraw is over; `drewAll`: nothing failed (every picture drawn).
     virtual void PageRedrawn(bool SinCuadricula, int NumOpt, bool SinFondo, bool drewAll) = 0;
+    // What the last redraw of this page drew from, so that the next one
+    // draws again only where something changed (render/kept_page.h); null:
+    // every redraw draws the whole page.
+    virtual KeptPage *Kept() { return nullptr; }
+    // The page's back colour now.
+    virtual int32_t PageBackColor() { return 0; }
+    // Fills `region` of the page (device pixels) with its back colour, the
+    // rest left as it is: a redraw's clearing of the part it draws again.
+    virtual void FillPageWithin(const QRegion &region) { Q_UNUSED(region); }
+    // Each box paints its shape on the page at its turn in the picture
+    // stage (its repaint, UpdateCtl), over whatever lies there: a box that
+    // shows no picture, is not see-through and repaints (LetUpdate).
+    virtual bool BoxesPaintShapes() const { return false; }
+    // The boxes whose faces need a turn of their own in the next redraw (a
+    // face that shows what its last turn in a redraw gave it, the box's own
+    // values being those it was drawn from, needs none), in `boxes`.
+    virtual void FacesWaiting(std::vector<int> &boxes) { boxes.clear(); }
     // Where the redraw records what its grid dots were drawn over
     // (GridDotsUnder), for the faces copied from the page later; null when
     // nothing reads it.
@@ -64,6 +79,9 @@ public:
     // Back colour of the scratch picture box, behind see-through parts of
     // pictures (the background picture and box pictures).
     int32_t PictempBackColor = 0xFFFFFF;
+    // Set by the redraw of the whole page while the page holds nothing but
+    // its background's one colour, this pixel, until the stages draw over it.
+    std::optional<quint32> PageColourOnly;
 };
 
 } // namespace rf::render

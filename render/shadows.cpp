@@ -5,6 +5,8 @@
 #include "platform/system_info.h"
 #include "model/settings.h"
 #include "graphics/alpha_dib.h"
+#include "graphics/cont.h"
+#include "graphics/image_surface.h"
 #include "graphics/print_surface.h"
 #include "graphics/raster.h"
 #include "graphics/shadow_creator.h"
@@ -15,7 +17,8 @@
 #include "platform/rounding.h"
 #include "render/lines.h"
 #include "render/picture_copies.h"
-#include "render/redraw.h"
+#include "render/redraw_clip.h"
+#include "render/redraw_host.h"
 #include "render/shapes.h"
 
 #include <QHash>
@@ -23,8 +26,10 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -71,8 +76,9 @@ void SteppedShadows(const Document &doc, clsSurface &Disp, bool imgTransparent)
     const double f = prof > 0 ? 180 / prof : 0;
     const double dx = doc.ShDesX;
     const double dy = doc.ShDesY;
+    const RedrawClip *clip = RedrawClipOf(Disp);
     for (int i = 0; i <= doc.UBound(); ++i) {
-        if (SkipPlainShadow(doc, i, imgTransparent))
+        if (SkipPlainShadow(doc, i, imgTransparent) || (clip && clip->BoxOutside(i)))
             continue;
         const BoxData &b = doc.Box(i);
         const double L = b.Left, T = b.Top, W = b.Width, H = b.Height;
@@ -126,6 +132,14 @@ struct AlphaEntry
 {
     std::shared_ptr<cAlphaDibSection> shadow;
     uint64_t lastRun = 0;
+    // The shadow blended over a page of one colour (the pixel `overPixel`),
+    // ready to be laid on such a page.
+    std::shared_ptr<const QImage> over;
+    quint32 overPixel = 0;
+    qint64 Bytes() const
+    {
+        return qint64(shadow->BytesPerScanline()) * shadow->Height() + (over ? over->sizeInBytes() : 0);
+    }
 };
 
 // The alpha shadows of the last redraw, by what they were built from.
@@ -134,6 +148,7 @@ struct AlphaCache
     QHash<AlphaKey, AlphaEntry> entries;
     uint64_t run = 0;
     qint64 bytes = 0;
+    quint64 drops = 0;  // entries let go so far
     // Beyond this the shadows of a run are built and not kept.
     static constexpr qint64 kBudget = qint64(256) * 1024 * 1024;
 
@@ -141,7 +156,8 @@ struct AlphaCache
     {
         for (auto it = entries.begin(); it != entries.end();) {
             if (it->lastRun != run) {
-                bytes -= qint64(it->shadow->BytesPerScanline()) * it->shadow->Height();
+                bytes -= it->Bytes();
+                ++drops;
                 it = entries.erase(it);
             } else {
                 ++it;
@@ -150,6 +166,7 @@ struct AlphaCache
     }
     void Clear()
     {
+        drops += quint64(entries.size());
         entries.clear();
         bytes = 0;
     }
@@ -238,11 +255,221 @@ QImage *BandTarget(clsSurface &Disp)
 
 // `composed`, when given, keeps the picture handed to Qt for this shadow
 // (see cAlphaDibSection::AlphaPaintPictureReusing).
+// Rectangles of a shadow, from `begin` up to `end`.
+struct PartList
+{
+    const QRect *b;
+    const QRect *e;
+    const QRect *begin() const { return b; }
+    const QRect *end() const { return e; }
+};
+
+// The shadow blended onto the page within `part` (page pixels) of its rows
+// first..last - 1: the blend of each pixel depends on that pixel alone, so
+// the page is cut to the part.
+void BlendPart(const cAlphaDibSection &dib, uint8_t *bits, int32_t w, int32_t h, ptrdiff_t stride, bool opaque,
+               QPoint at, int first, int last, const QRect &part)
+{
+    const QRect on = part.intersected(QRect(0, 0, w, h));
+    if (on.isEmpty() || on.bottom() < first || on.top() >= last)
+        return;
+    dib.AlphaBlendRows(bits + ptrdiff_t(on.left()) * 4, on.width(), h, stride, opaque, at.x() - on.left(), at.y(),
+                       std::max(first, on.top()), std::min(last, on.bottom() + 1));
+}
+
+// The shadow blended onto the page's rows first..last - 1, within `clip`
+// (all of them without one), and within `parts` of the shadow when they
+// are given (the shadow's pixels outside them are covered later).
+void BlendRows(const cAlphaDibSection &dib, uint8_t *bits, int32_t w, int32_t h, ptrdiff_t stride, bool opaque,
+               QPoint at, int first, int last, const PageClip *clip, const PartList *parts = nullptr)
+{
+    // Wholly off the page: nothing to blend (and no rectangle worked out
+    // whose numbers would run out of range).
+    if (at.x() >= w || at.y() >= h || int64_t(at.x()) + dib.Width() <= 0 || int64_t(at.y()) + dib.Height() <= 0)
+        return;
+    const QRect reach(at, QSize(dib.Width(), dib.Height()));
+    if (!clip && !parts) {
+        dib.AlphaBlendRows(bits, w, h, stride, opaque, at.x(), at.y(), first, last);
+        return;
+    }
+    if (clip && !clip->Touches(reach))
+        return;
+    const auto blend = [&](const QRect &part) {
+        if (!clip) {
+            BlendPart(dib, bits, w, h, stride, opaque, at, first, last, part);
+            return;
+        }
+        for (const QRect &r : clip->Rects()) {
+            if (r.intersects(part))
+                BlendPart(dib, bits, w, h, stride, opaque, at, first, last, r.intersected(part));
+        }
+    };
+    if (!parts) {
+        blend(reach);
+        return;
+    }
+    for (const QRect &part : *parts)
+        blend(part);
+}
+
+// Where the picture stage surely covers box i's place with its shape's own
+// colour, in page pixels: the box's own pixels for a plain rectangle, the
+// two boxes of a rounded one (DibujarFormaR fills them whichever way it
+// draws), a pixel in from their edges. None where the box does not paint
+// its shape on the page (see-through, a picture, not repainting, the other
+// shapes).
+struct ShapeCover
+{
+    std::array<QRect, 2> r;
+    int n = 0;
+};
+
+ShapeCover CoverOf(const Document &doc, int i, const clsImageSurface &page)
+{
+    ShapeCover c;
+    const BoxData &b = doc.Box(i);
+    if (b.TRANSPARENT || b.UsePicture || !b.LetUpdate || (b.Shape != 0 && b.Shape != 1))
+        return c;
+    const float x = b.Left, y = b.Top, w = b.Width, h = b.Height;
+    if (!AllFinite({x, y, w, h}) || !(w > 0) || !(h > 0))
+        return c;
+    const auto add = [&c](const QRect &r) {
+        const QRect in = r.normalized().adjusted(1, 1, -1, -1);
+        if (!in.isEmpty())
+            c.r[size_t(c.n++)] = in;
+    };
+    if (b.Shape == 0) {
+        // FillBoxArea: the pixels from the first corner's up to the second
+        // corner's, that one left out.
+        add(page.FilledBoxPixels(x, y, x + w, y + h).adjusted(0, 0, -1, -1));
+        return c;
+    }
+    const float r = GetRR(doc, w, h);
+    add(page.FilledBoxPixels(x + r, y, x + w - r, y + h));
+    add(page.FilledBoxPixels(x, y + r, x + w, y + h - r));
+    return c;
+}
+
+// The pixels of `rect` outside `cover`, as rectangles appended to `out`.
+void Subtract(const QRect &rect, const ShapeCover &cover, std::vector<QRect> &out)
+{
+    // At most four pieces a cut, two cuts.
+    std::array<QRect, 32> a, b;
+    size_t na = 0, nb = 0;
+    a[na++] = rect;
+    for (int k = 0; k < cover.n; ++k) {
+        const QRect &c = cover.r[size_t(k)];
+        nb = 0;
+        for (size_t i = 0; i < na; ++i) {
+            const QRect &r = a[i];
+            if (!r.intersects(c)) {
+                b[nb++] = r;
+                continue;
+            }
+            const QRect m = r.intersected(c);
+            if (m.top() > r.top())
+                b[nb++] = QRect(QPoint(r.left(), r.top()), QPoint(r.right(), m.top() - 1));
+            if (m.bottom() < r.bottom())
+                b[nb++] = QRect(QPoint(r.left(), m.bottom() + 1), QPoint(r.right(), r.bottom()));
+            if (m.left() > r.left())
+                b[nb++] = QRect(QPoint(r.left(), m.top()), QPoint(m.left() - 1, m.bottom()));
+            if (m.right() < r.right())
+                b[nb++] = QRect(QPoint(m.right() + 1, m.top()), QPoint(r.right(), m.bottom()));
+        }
+        std::swap(a, b);
+        na = nb;
+    }
+    out.insert(out.end(), a.begin(), a.begin() + ptrdiff_t(na));
+}
+
+// Where on the page rectangles were put, in blocks of 4 x 4 pixels, one bit
+// a block: whether a rectangle meets one put before is told by the blocks,
+// which may say so of a rectangle a few pixels off (a shadow then blended
+// rather than laid, a shape's cover left blended: the same pixels), never
+// the other way round. Where they meet beyond the page no pixel is drawn.
+class BlockMap
+{
+public:
+    explicit BlockMap(QSize page)
+        : m_page(QPoint(0, 0), page.expandedTo(QSize(1, 1))), m_words((((m_page.width() + 3) / 4) + 63) / 64),
+          m_bits(size_t(m_words) * size_t((m_page.height() + 3) / 4), 0)
+    {
+    }
+    bool Meets(const QRect &r) const
+    {
+        bool meets = false;
+        ForBlocks(r, [&](uint64_t &word, uint64_t mask) { meets = meets || (word & mask) != 0; });
+        return meets;
+    }
+    void Add(const QRect &r)
+    {
+        ForBlocks(r, [](uint64_t &word, uint64_t mask) { word |= mask; });
+    }
+
+private:
+    // Calls fn(word, mask) for the bits of the blocks `r` covers on the
+    // page, word by word.
+    template <typename F> void ForBlocks(const QRect &r, F &&fn) const
+    {
+        const QRect on = r.intersected(m_page);
+        if (on.isEmpty())
+            return;
+        const int bx0 = on.left() / 4, bx1 = on.right() / 4;
+        for (int by = on.top() / 4; by <= on.bottom() / 4; ++by) {
+            uint64_t *row = const_cast<uint64_t *>(m_bits.data()) + size_t(by) * size_t(m_words);
+            for (int w = bx0 / 64; w <= bx1 / 64; ++w) {
+                const int lo = std::max(bx0, w * 64) - w * 64;
+                const int hi = std::min(bx1, w * 64 + 63) - w * 64;
+                const uint64_t mask = (hi == 63 ? ~uint64_t(0) : ((uint64_t(1) << (hi + 1)) - 1)) & ~((uint64_t(1) << lo) - 1);
+                fn(row[w], mask);
+            }
+        }
+    }
+
+    QRect m_page;
+    int m_words;
+    std::vector<uint64_t> m_bits;
+};
+
+class EarlierFaces
+{
+public:
+    explicit EarlierFaces(QSize page) : m_faces(page) {}
+    // Whether `cover` meets a face added before; then adds box b's face.
+    bool MeetsThenAdd(const ShapeCover &cover, const BoxData &b)
+    {
+        bool meets = false;
+        for (int k = 0; k < cover.n && !meets; ++k)
+            meets = m_faces.Meets(cover.r[size_t(k)]);
+        const double l = std::floor(double(b.Left) / kTwipsPerPixel) - 1;
+        const double t = std::floor(double(b.Top) / kTwipsPerPixel) - 1;
+        const double r = std::ceil((double(b.Left) + b.Width) / kTwipsPerPixel) + 1;
+        const double bt = std::ceil((double(b.Top) + b.Height) / kTwipsPerPixel) + 1;
+        constexpr double kFar = 1 << 24;
+        const auto fit = [kFar](double v) { return int(std::clamp(v, -kFar, kFar)); };
+        if (std::isnan(l) || std::isnan(t) || std::isnan(r) || std::isnan(bt) || r < l || bt < t)
+            m_faces.Add(QRect(QPoint(-(1 << 24), -(1 << 24)), QPoint(1 << 24, 1 << 24)));
+        else
+            m_faces.Add(QRect{QPoint(fit(l), fit(t)), QPoint(fit(r), fit(bt))});
+        return meets;
+    }
+
+private:
+    BlockMap m_faces;
+};
+
 void PaintOnSurface(const cAlphaDibSection &dib, clsSurface &Disp, int32_t x, int32_t y, QImage *composed = nullptr)
 {
     QPaintDevice *dev = Disp.hdc();
     if (dev && dev->devType() == QInternal::Image && !dev->paintingActive()) {
         if (auto *img = dynamic_cast<QImage *>(dev)) {
+            const auto *surface = dynamic_cast<const clsImageSurface *>(&Disp);
+            if (const PageClip *clip = surface ? surface->Clip() : nullptr;
+                clip && (img->format() == QImage::Format_RGB32 || img->format() == QImage::Format_ARGB32_Premultiplied)) {
+                BlendRows(dib, img->bits(), img->width(), img->height(), img->bytesPerLine(),
+                          img->format() == QImage::Format_RGB32, QPoint(x, y), 0, img->height(), clip);
+                return;
+            }
             dib.AlphaPaintPicture(*img, x, y, -1, -1, 0, 0, 255);
             return;
         }
@@ -297,6 +524,55 @@ void ShadowSettings(const Document &doc, double f, int32_t &offX, int32_t &offY,
     blur = std::clamp(Scaled(doc.ASHBlur, f), 0, cDIBShadowCreator::kMaxMatrixSize);
 }
 
+// Entry's shadow blended over the page pixel `pixel`, made once and kept
+// with it (within the cache's budget; null beyond it).
+std::shared_ptr<const QImage> OverColour(AlphaEntry &entry, quint32 pixel, AlphaCache &cache)
+{
+    if (entry.over && entry.overPixel == pixel)
+        return entry.over;
+    const cAlphaDibSection &dib = *entry.shadow;
+    const qint64 size = qint64(dib.Width()) * dib.Height() * 4;
+    const qint64 before = entry.over ? entry.over->sizeInBytes() : 0;
+    if (cache.bytes - before + size > AlphaCache::kBudget)
+        return nullptr;
+    auto over = std::make_shared<QImage>(dib.Width(), dib.Height(), QImage::Format_RGB32);
+    if (over->isNull())
+        return nullptr;
+    over->fill(pixel);
+    // The same blend as on the page, over the same pixel.
+    dib.AlphaBlendRows(over->bits(), over->width(), over->height(), over->bytesPerLine(), true, 0, 0, 0,
+                       over->height());
+    cache.bytes += over->sizeInBytes() - before;
+    entry.over = over;
+    entry.overPixel = pixel;
+    return entry.over;
+}
+
+// The ready-blended shadow `over` laid on the page's rows first..last - 1
+// at `at`, within `parts` when given.
+void LayRows(const QImage &over, uint8_t *bits, int32_t w, int32_t h, ptrdiff_t stride, QPoint at, int first,
+             int last, const PartList *parts)
+{
+    if (at.x() >= w || at.y() >= h || int64_t(at.x()) + over.width() <= 0 || int64_t(at.y()) + over.height() <= 0)
+        return;
+    const QRect reach(at, over.size());
+    const auto lay = [&](const QRect &part) {
+        const QRect on = part.intersected(reach).intersected(QRect(0, std::max(0, first), w, std::min(h, last) - std::max(0, first)));
+        if (on.isEmpty())
+            return;
+        const size_t bytes = size_t(on.width()) * 4;
+        for (int y = on.top(); y <= on.bottom(); ++y)
+            std::memcpy(bits + ptrdiff_t(y) * stride + ptrdiff_t(on.left()) * 4,
+                        over.constScanLine(y - at.y()) + ptrdiff_t(on.left() - at.x()) * 4, bytes);
+    };
+    if (!parts) {
+        lay(reach);
+        return;
+    }
+    for (const QRect &part : *parts)
+        lay(part);
+}
+
 void AlphaShadows(const Document &doc, clsSurface &Disp, RedrawHost &hooks)
 {
     double f = 1;
@@ -329,14 +605,67 @@ void AlphaShadows(const Document &doc, clsSurface &Disp, RedrawHost &hooks)
     // as drawing them one after another would. The surface is asked for
     // its picture when the first shadow is drawn, as drawing it would.
     std::optional<QImage *> bands;
-    std::vector<std::pair<std::shared_ptr<cAlphaDibSection>, QPoint>> queued;
+    struct Queued
+    {
+        std::shared_ptr<cAlphaDibSection> shadow;
+        QPoint at;
+        // The parts of the shadow to blend, when its box's shape covers the
+        // rest later: `partCount` rectangles of `parts` from `firstPart`
+        // (none: all of it).
+        uint32_t firstPart = 0;
+        uint32_t partCount = 0;
+        bool inParts = false;
+        // The shadow blended over the page's one colour, to be laid on it
+        // as it is where no shadow before it lies.
+        std::shared_ptr<const QImage> over;
+    };
+    std::vector<Queued> queued;
+    queued.reserve(size_t(std::max(0, doc.Count())));
+    // Drawing again part of the page: the boxes whose shadows lie outside
+    // it are left out, and the shadows kept for them stay kept.
+    const RedrawClip *clip = keep ? RedrawClipOf(Disp) : nullptr;
+    // On the page, where the boxes paint their shapes at their turns, what a
+    // box's shape covers with its own colour is not blended: the shape
+    // paints over it before anything reads it, unless the face of a box
+    // before it copies the page there first.
+    // Worth it where many shadows are blended: a redraw of the whole page.
+    const auto *pageSurface = keep && !clip ? dynamic_cast<const clsImageSurface *>(&Disp) : nullptr;
+    std::vector<QRect> parts;
+    // The page's size, for the grids of rectangles on it.
+    QSize pageSize;
+    if (pageSurface) {
+        try {
+            if (const QPaintDevice *dev = pageSurface->hdc(); dev && dev->devType() == QInternal::Image)
+                pageSize = static_cast<const QImage *>(dev)->size();
+        } catch (const SurfaceError &) {
+            // No page to draw on: nothing is blended either.
+        }
+    }
+    std::optional<EarlierFaces> earlier;
+    if (pageSurface && hooks.BoxesPaintShapes())
+        earlier.emplace(pageSize);
+    // A whole page of one colour so far: a kept shadow that meets no shadow
+    // before it is laid on it ready blended over that colour (blended once,
+    // when first laid), the same pixels as blending it there.
+    std::optional<quint32> onePixel;
+    if (pageSurface && hooks.PageColourOnly)
+        onePixel = *hooks.PageColourOnly;
+    BlockMap laid(onePixel ? pageSize : QSize());
 
     for (int i = 0; i <= doc.UBound(); ++i) {
         const BoxData &b = doc.Box(i);
+        ShapeCover cover;
+        if (earlier) {
+            cover = CoverOf(doc, i, *pageSurface);
+            if (earlier->MeetsThenAdd(cover, b))
+                cover.n = 0;
+        }
         if (b.TRANSPARENT)
             continue;
         // The scratch picture ends up white, whatever it held.
         hooks.PictempBackColor = 0xFFFFFF;
+        if (clip && clip->BoxOutside(i))
+            continue;
 
         const std::optional<AlphaKey> key = KeyOf(doc, i, f, offX, offY, blur);
         if (!key)
@@ -352,11 +681,13 @@ void AlphaShadows(const Document &doc, clsSurface &Disp, RedrawHost &hooks)
             }
         }
         std::shared_ptr<cAlphaDibSection> shadow;
+        AlphaEntry *entry = nullptr;
         if (keep) {
             auto it = cache.entries.find(k);
             if (it != cache.entries.end()) {
                 it->lastRun = cache.run;
                 shadow = it->shadow;
+                entry = &*it;
             }
         }
         if (!shadow) {
@@ -366,7 +697,7 @@ void AlphaShadows(const Document &doc, clsSurface &Disp, RedrawHost &hooks)
                 continue;
             const qint64 size = qint64(shadow->BytesPerScanline()) * shadow->Height();
             if (keep && !incomplete && cache.bytes + size <= AlphaCache::kBudget) {
-                cache.entries.insert(k, AlphaEntry{shadow, cache.run});
+                entry = &*cache.entries.insert(k, AlphaEntry{shadow, cache.run, nullptr, 0});
                 cache.bytes += size;
             }
             // Twice the size: the shadow and its picture for the printer.
@@ -380,10 +711,36 @@ void AlphaShadows(const Document &doc, clsSurface &Disp, RedrawHost &hooks)
         }
         if (!bands)
             bands = keep ? BandTarget(Disp) : nullptr;
-        if (*bands)
-            queued.emplace_back(std::move(shadow), QPoint(x, y));
-        else
+        if (*bands) {
+            Queued &q = queued.emplace_back();
+            q.at = QPoint(x, y);
+            // Parts and ready-blended shadows for shadows near the page
+            // alone, whose rectangles' numbers stay within range; the others
+            // are blended, cut to the page, as they are.
+            constexpr int32_t kNear = 1 << 24;
+            const bool near = std::abs(x) < kNear && std::abs(y) < kNear;
+            if (near) {
+                const QRect reach(q.at, QSize(shadow->Width(), shadow->Height()));
+                if (cover.n > 0) {
+                    q.firstPart = uint32_t(parts.size());
+                    Subtract(reach, cover, parts);
+                    q.partCount = uint32_t(parts.size()) - q.firstPart;
+                    q.inParts = true;
+                }
+                if (onePixel && entry && (*bands)->format() == QImage::Format_RGB32) {
+                    if (!laid.Meets(reach))
+                        q.over = OverColour(*entry, *onePixel, cache);
+                    laid.Add(reach);
+                }
+            } else if (onePixel) {
+                // Far off: the shadows after it are blended, whatever it
+                // covers.
+                laid.Add(QRect(QPoint(0, 0), pageSize));
+            }
+            q.shadow = std::move(shadow);
+        } else {
             PaintOnSurface(*shadow, Disp, x, y);
+        }
     }
     if (!queued.empty()) {
         QImage &page = **bands;
@@ -392,11 +749,23 @@ void AlphaShadows(const Document &doc, clsSurface &Disp, RedrawHost &hooks)
         const ptrdiff_t stride = page.bytesPerLine();
         const bool opaque = page.format() == QImage::Format_RGB32;
         InBands(h, 128, [&](int first, int last) {
-            for (const auto &[shadow, at] : queued)
-                shadow->AlphaBlendRows(bits, w, h, stride, opaque, at.x(), at.y(), first, last);
+            for (const Queued &q : queued) {
+                // The band's rows only.
+                if (int64_t(q.at.y()) >= last || int64_t(q.at.y()) + q.shadow->Height() <= first)
+                    continue;
+                const QRect *from = parts.data() + q.firstPart;
+                const PartList list{from, from + q.partCount};
+                // A ready-blended shadow is laid whole: its rows go at once,
+                // and what the box's shape covers is painted over anyway.
+                if (q.over)
+                    LayRows(*q.over, bits, w, h, stride, q.at, first, last, nullptr);
+                else
+                    BlendRows(*q.shadow, bits, w, h, stride, opaque, q.at, first, last, clip,
+                              q.inParts ? &list : nullptr);
+            }
         });
     }
-    if (keep)
+    if (keep && !clip)
         cache.Sweep();
 }
 
@@ -557,12 +926,15 @@ void CollectDropSpans(const Document &doc, int index, double pageH, int64_t pw, 
     });
 }
 
-// The rows onto the page one after the other.
-void FillSpans(const std::vector<Span> &spans, uchar *bits, qsizetype stride)
+// The rows onto the page one after the other (within `clip`, when given).
+void FillSpans(const std::vector<Span> &spans, uchar *bits, qsizetype stride, const PageClip *clip)
 {
     for (const Span &sp : spans) {
         auto *row = reinterpret_cast<QRgb *>(bits + sp.y * stride);
-        std::fill(row + sp.x1, row + sp.x2 + 1, sp.colour);
+        if (clip)
+            clip->Row(sp.y, sp.x1, sp.x2, [&](int a, int b) { std::fill(row + a, row + b + 1, sp.colour); });
+        else
+            std::fill(row + sp.x1, row + sp.x2 + 1, sp.colour);
     }
 }
 
@@ -571,7 +943,7 @@ void FillSpans(const std::vector<Span> &spans, uchar *bits, qsizetype stride)
 // the tile; pixels no row reached stay 0 (every row's colour is opaque) and
 // leave the page alone.
 void LayTileOnPage(const BoxSpans &box, int64_t tw, int64_t th, std::vector<QRgb> &tile, uchar *bits,
-                   qsizetype stride)
+                   qsizetype stride, const PageClip *clip)
 {
     tile.assign(size_t(tw * th), 0);
     for (const Span &sp : box.spans) {
@@ -581,10 +953,17 @@ void LayTileOnPage(const BoxSpans &box, int64_t tw, int64_t th, std::vector<QRgb
     for (int64_t y = 0; y < th; ++y) {
         const QRgb *from = tile.data() + y * tw;
         auto *to = reinterpret_cast<QRgb *>(bits + (box.top + y) * stride) + box.left;
-        for (int64_t x = 0; x < tw; ++x) {
-            if (from[x] != 0)
-                to[x] = from[x];
-        }
+        const auto lay = [&](int64_t a, int64_t b) {
+            for (int64_t x = a; x <= b; ++x) {
+                if (from[x] != 0)
+                    to[x] = from[x];
+            }
+        };
+        if (clip)
+            clip->Row(int(box.top + y), box.left, int(box.left + tw - 1),
+                      [&](int a, int b) { lay(a - box.left, b - box.left); });
+        else
+            lay(0, tw - 1);
     }
 }
 
@@ -609,9 +988,10 @@ bool DropShadowsOnPage(const Document &doc, clsSurface &Disp, bool imgTransparen
     RowEnd end;
     uchar *bits = page->bits();
     const qsizetype stride = page->bytesPerLine();
+    const RedrawClip *clip = RedrawClipOf(Disp);
 
     for (int index = 0; index <= doc.UBound(); ++index) {
-        if (SkipPlainShadow(doc, index, imgTransparent))
+        if (SkipPlainShadow(doc, index, imgTransparent) || (clip && clip->BoxOutside(index)))
             continue;
         CollectDropSpans(doc, index, pageH, pw, ph, box, end);
         if (box.spans.empty())
@@ -621,10 +1001,10 @@ bool DropShadowsOnPage(const Document &doc, clsSurface &Disp, bool imgTransparen
         if (tw * th > kMaxDropTile) {
             // A box about as large as the page: its rows go onto the page
             // one after the other.
-            FillSpans(box.spans, bits, stride);
+            FillSpans(box.spans, bits, stride, clip);
             continue;
         }
-        LayTileOnPage(box, tw, th, tile, bits, stride);
+        LayTileOnPage(box, tw, th, tile, bits, stride, clip);
     }
     // The page surface ends where the last row did.
     if (end.any) {
@@ -695,8 +1075,9 @@ void RedibujarSombras(Document &doc, clsSurface &Disp, RedrawHost &hooks)
             // big diagram) for edges no softer than the steps themselves.
             if (auto *batch = dynamic_cast<PageBatch *>(&S))
                 batch->setUseGDIP(false);
+            const RedrawClip *clip = RedrawClipOf(S);
             for (int i = 0; i <= doc.UBound(); ++i) {
-                if (!SkipPlainShadow(doc, i, imgTransparent))
+                if (!SkipPlainShadow(doc, i, imgTransparent) && !(clip && clip->BoxOutside(i)))
                     DropShadow(doc, i, S);
             }
         });
@@ -731,5 +1112,7 @@ void AlternarSombras(DocumentSettings &s) { s.DoSh = !s.DoSh; }
 void ClearAlphaShadowCache() { Cache().Clear(); }
 
 int AlphaShadowCacheEntries() { return int(Cache().entries.size()); }
+
+quint64 AlphaShadowDrops() { return Cache().drops; }
 
 } // namespace rf::render

@@ -60,5 +60,8 @@ constexpr int32_t kMaxShadowOffset = 1024;
 // kept now (tests and benchmarks).
 void ClearAlphaShadowCache();
 int AlphaShadowCacheEntries();
+// How many alpha shadows were let go so far: a shadow found kept is kept
+// while this stays the same.
+quint64 AlphaShadowDrops();
 
 } // namespace rf::render

@@ -12,6 +12,7 @@
 #include "platform/notices.h"
 #include "platform/rounding.h"
 #include "render/picture_copies.h"
+#include "render/redraw_clip.h"
 #include "render/redraw_host.h"
 
 #include <QHash>
@@ -313,7 +314,8 @@ bool IsTransEx(const Document &doc, int i)
            || ext == QLatin1String("ico");
 }
 
-Notices RedibujarImagenes(Document &doc, clsSurface &Disp, bool ForPrint, const RedrawHost &hooks)
+Notices RedibujarImagenes(Document &doc, clsSurface &Disp, bool ForPrint, const RedrawHost &hooks,
+                          const std::function<void(int)> &paintShape)
 {
     Q_UNUSED(ForPrint);
     const double f = PictureScale(Disp);
@@ -327,7 +329,17 @@ Notices RedibujarImagenes(Document &doc, clsSurface &Disp, bool ForPrint, const 
 
     QStringList unreadable;
     const int last = doc.UBound();
+    // Drawing again part of the page: a box whose place lies wholly outside
+    // it keeps its shape, picture and face as they are.
+    const RedrawClip *clip = keep ? RedrawClipOf(Disp) : nullptr;
     for (int i = 0; i <= last; ++i) {
+        if (clip && clip->TurnOutside(i)) {
+            // Its face lies outside what is drawn again; the shape and
+            // border it paints at its turn may reach into it.
+            if (!clip->ShapeOutside(i) && hooks.BoxesPaintShapes() && paintShape)
+                paintShape(i);
+            continue;
+        }
         const BoxData &b = doc.Box(i);
         if (!b.UsePicture) {
             doc.SetBoxValue(i, BoxProp::BackStyle, QVariant::fromValue<qint16>(1));
@@ -442,6 +454,21 @@ std::optional<pictures::PictureCopyForm> PictureCopyWanted(const Document &doc, 
     if (copies.Find(copies.Identify(b.PicArray), place.w, place.h, back))
         return std::nullopt;
     return StretchedForm(place.w, place.h, back);
+}
+
+PictureCopyState PictureCopyAt(const Document &doc, int i, int32_t back)
+{
+    PictureCopyState s;
+    const BoxData &b = doc.Box(i);
+    const PicturePlace place = PlaceOf(doc, i, 1);
+    s.copied = b.UsePicture && place.copied();
+    if (!s.copied)
+        return s;
+    PictureCopies &copies = KeptPictureCopies();
+    s.kept = copies.Find(copies.Identify(b.PicArray), place.w, place.h, back).has_value();
+    if (!s.kept && !b.PicArray.isEmpty())
+        s.wanted = StretchedForm(place.w, place.h, back);
+    return s;
 }
 
 void ResetPictureReports()

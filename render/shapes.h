@@ -10,6 +10,7 @@
 #include <QImage>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace rf {
@@ -82,7 +83,11 @@ bool IsTransEx(const Document &doc, int i);
 // (render/picture_copies.h) and drawn again from there while the box keeps
 // its size, so that redraws of the page decode nothing; a print stretches
 // at its own size and keeps nothing.
-Notices RedibujarImagenes(Document &doc, clsSurface &Disp, bool ForPrint, const RedrawHost &hooks);
+// Drawing again part of the page (render/kept_page.h), a box whose turn is
+// left out, but whose shape or border reaches into that part, has them
+// painted by `paintShape(i)` at its place among the turns.
+Notices RedibujarImagenes(Document &doc, clsSurface &Disp, bool ForPrint, const RedrawHost &hooks,
+                          const std::function<void(int)> &paintShape = {});
 
 // Pixels of the surface per pixel of the page: the printer's api_x on the
 // printer surface ("clsPrint"), 1 on any other.
@@ -97,6 +102,17 @@ bool PictureCopyKept(const Document &doc, int i, int32_t back);
 // and that copy is not kept: the copy (the picture stretched over `back`),
 // for the decoding of the picture to make (pictures::PictureCopyForm).
 std::optional<pictures::PictureCopyForm> PictureCopyWanted(const Document &doc, int i, int32_t back);
+
+// Both at once, for a box that shows a picture: whether the page draws it
+// from a copy at its size (not a very large box, nor one drawn nowhere),
+// whether that copy is kept, and if not the copy to make.
+struct PictureCopyState
+{
+    bool copied = false;
+    bool kept = false;
+    std::optional<pictures::PictureCopyForm> wanted;
+};
+PictureCopyState PictureCopyAt(const Document &doc, int i, int32_t back);
 
 // Forgets which broken pictures were already reported (tests).
 void ResetPictureReports();

@@ -6,16 +6,22 @@
 #include "app/box_control.h"
 #include "app/canvas_timers.h"
 #include "app/page_widget.h"
+#include "docfile/document_file.h"
 #include "graphics/cont.h"
+#include "platform/memory_info.h"
 #include "platform/rounding.h"
+#include "render/shadows.h"
 #include "render/shapes.h"
+#include "render/stages.h"
 #include "tests/support/png_bytes.h"
+#include "tests/support/scoped_global.h"
 #include "tests/support/wait.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QImage>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -23,6 +29,17 @@
 #include <vector>
 
 namespace {
+
+// Every picture box drawn from its picture's kept copy, its alpha shadow
+// (made from the picture, read in the background too) made.
+bool PicturesAndShadowsDrawn(const rf::Document &d)
+{
+    for (int i = 0; i < d.Count(); ++i)
+        if (d.Box(i).UsePicture
+            && (!rf::render::PictureCopyKept(d, i, 0xFFFFFF) || rf::render::ShadowCopyWanted(d, i)))
+            return false;
+    return true;
+}
 
 class KeptRedraw : public StartedFormFixture
 {
@@ -80,6 +97,19 @@ protected:
         return Take();
     }
 
+    // The faces the window finds waiting for a turn of their own (it looks
+    // again only at those whose box or face changed) are those that wait.
+    void ExpectFacesWaitingAsTheyAre(Form1 &f, const QString &what)
+    {
+        std::vector<int> found;
+        f.FacesWaiting(found);
+        std::vector<int> waiting;
+        for (int i = 0; i < f.doc().Count(); ++i)
+            if (!f.cuadro(i)->FaceSettled(f.doc()))
+                waiting.push_back(i);
+        EXPECT_EQ(found, waiting) << qPrintable(what);
+    }
+
     void ExpectSame(const Shown &got, const Shown &want, const char *what)
     {
         EXPECT_TRUE(got.page == want.page) << what;
@@ -133,6 +163,13 @@ TEST_F(KeptRedraw, WhateverHappenedInBetweenTheRedrawShowsWhatAFullRedrawShows)
          [](Form1 &f) { f.cCont()->DLine(0, 0, 6000, 3000, 0xFF, QString()); }},
         {"line drawn on a face", false,
          [](Form1 &f) { f.cuadro(1)->Surface().DLine(0, 0, 900, 600, 0xFF, QString()); }},
+        {"line drawn on a face after a kept redraw", false,
+         [](Form1 &f) {
+             // The redraw finds every face settled and does not look at
+             // them again unless told.
+             f.RedibujarTodo(nullptr, false, 0, false);
+             f.cuadro(1)->Surface().DLine(0, 0, 900, 600, 0xFF, QString());
+         }},
         {"pen width of the page", false, [](Form1 &f) { f.cCont()->setDrawWidth(4); }},
         {"box selected", false, [](Form1 &f) { f.cuadro(3)->setBorderStyle(1); }},
         {"page colour", false, [](Form1 &f) { f.doc().fondocolor = 0x80C0FF; }},
@@ -150,6 +187,7 @@ TEST_F(KeptRedraw, WhateverHappenedInBetweenTheRedrawShowsWhatAFullRedrawShows)
         form = Started();
         BuildDiagram(c.overlapping);
         c.between(*form);
+        ExpectFacesWaitingAsTheyAre(*form, QString::fromLatin1(c.what));
         form->RedibujarTodo(nullptr, false, 0, false);
         const Shown got = Take();
         ExpectSame(got, FullRedraw(), c.what);
@@ -158,9 +196,9 @@ TEST_F(KeptRedraw, WhateverHappenedInBetweenTheRedrawShowsWhatAFullRedrawShows)
 
 // A busy page: grid dots over the boxes' places (a see-through box shows
 // the page under it, a box out of sight takes its copy at once) and boxes
-// showing pictures. The redraw is kept where its dots are one pixel wide
-// and every picture is drawn from its kept copy, and in every case shows
-// what a full redraw shows.
+// showing pictures. Once every picture is drawn from its kept copy the
+// redraw is kept, wide grid dots too, and in every case shows what a full
+// redraw shows.
 TEST_F(KeptRedraw, APageWithGridDotsAndPicturesIsKeptAndShowsWhatAFullRedrawShows)
 {
     struct Case
@@ -178,7 +216,7 @@ TEST_F(KeptRedraw, APageWithGridDotsAndPicturesIsKeptAndShowsWhatAFullRedrawShow
         {"grid dots", true, false, 1, true},
         {"pictures", false, true, 1, true},
         {"grid dots and pictures", true, true, 1, true},
-        {"wide grid dots", true, false, 3, false},
+        {"wide grid dots", true, false, 3, true},
         {"grid dots, a box out of sight repainted", true, false, 1, true, true},
     };
     for (const Case &c : cases) {
@@ -200,13 +238,9 @@ TEST_F(KeptRedraw, APageWithGridDotsAndPicturesIsKeptAndShowsWhatAFullRedrawShow
             }
         }
         form->RedibujarTodo(nullptr, false, 0, false);
-        // Pictures still being read are drawn when they arrive.
-        ASSERT_TRUE(rf::test::WaitFor([&] {
-            for (int i = 0; i < d.Count(); ++i)
-                if (d.Box(i).UsePicture && !rf::render::PictureCopyKept(d, i, 0xFFFFFF))
-                    return false;
-            return true;
-        })) << c.what;
+        // Pictures still being read, and the shadows made from them, are
+        // drawn when they arrive.
+        ASSERT_TRUE(rf::test::WaitFor([&] { return PicturesAndShadowsDrawn(d); })) << c.what;
         form->RedibujarTodo(nullptr, false, 0, false);
         QApplication::processEvents();
         const qint64 key = form->cont()->Image().cacheKey();
@@ -214,6 +248,7 @@ TEST_F(KeptRedraw, APageWithGridDotsAndPicturesIsKeptAndShowsWhatAFullRedrawShow
             ASSERT_FALSE(form->PageViewRect().intersects(form->cuadro(4)->geometry()));
             form->cuadro(4)->UpdateCtl();
         }
+        ExpectFacesWaitingAsTheyAre(*form, QString::fromLatin1(c.what));
         form->RedibujarTodo(nullptr, false, 0, false);
         EXPECT_EQ(form->cont()->Image().cacheKey() == key, c.kept) << c.what;
         const Shown got = Take();
@@ -221,12 +256,55 @@ TEST_F(KeptRedraw, APageWithGridDotsAndPicturesIsKeptAndShowsWhatAFullRedrawShow
     }
 }
 
+// The copies of the pictures at their boxes' sizes and the shadows of the
+// picture boxes, let go after the redraws found every box drawn from them:
+// the next redraw has them made again (the boxes are drawn again from them
+// as they arrive), and the page shows what a full redraw shows.
+TEST_F(KeptRedraw, PictureCopiesAndShadowsLetGoAreMadeAgain)
+{
+    BuildDiagram(false);
+    rf::Document &d = form->doc();
+    d.DoSh = true;
+    d.TipoSombra = 2;
+    QImage photo(40, 30, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x)
+            photo.setPixel(x, y, qRgb(x * 6, y * 8, (x + y) * 3));
+    for (int i : {1, 3}) {
+        d.SetBoxValue(i, rf::BoxProp::PicArray, rf::test::PngBytes(photo.scaled(40 + i, 30)));
+        d.SetBoxValue(i, rf::BoxProp::PictureName, QStringLiteral("foto_%1.png").arg(i));
+        d.SetBoxValue(i, rf::BoxProp::UsePicture, true);
+    }
+    // Every picture box drawn from its copy and its shadow kept.
+    const auto allKept = [&] { return PicturesAndShadowsDrawn(d); };
+    form->RedibujarTodo(nullptr, false, 0, false);
+    ASSERT_TRUE(rf::test::WaitFor([&] {
+        form->RedibujarTodo(nullptr, false, 0, false);
+        return allKept();
+    }));
+    form->RedibujarTodo(nullptr, false, 0, false);
+    QApplication::processEvents();
+    for (const bool copies : {true, false}) {
+        if (copies)
+            rf::render::ClearScaledPictureCache();
+        else
+            rf::render::ClearAlphaShadowCache();
+        form->RedibujarTodo(nullptr, false, 0, false);
+        ASSERT_TRUE(rf::test::WaitFor([&] {
+            // Each redraw draws again what arrived since.
+            form->RedibujarTodo(nullptr, false, 0, false);
+            return allKept();
+        })) << (copies ? "copies" : "shadows");
+        const Shown got = Take();
+        ExpectSame(got, FullRedraw(), copies ? "copies let go" : "shadows let go");
+    }
+}
+
 // Boxes packed a few pixels apart, as a large diagram packs them to fit the
 // page, then touching and overlapping by a pixel: every shape, shadows,
 // links, places on whole pixels and between them, and boxes drawn before
-// the ones to their left and above. At every spacing the redraw shows what
-// a full redraw shows; it is kept wherever a whole pixel lies between
-// boxes rounded out to whole pixels.
+// the ones to their left and above. At every spacing the redraw of the
+// unchanged diagram is kept and shows what a full redraw shows.
 TEST_F(KeptRedraw, BoxesAFewPixelsApartAreKeptAndShowWhatAFullRedrawShows)
 {
     struct Case
@@ -236,8 +314,8 @@ TEST_F(KeptRedraw, BoxesAFewPixelsApartAreKeptAndShowWhatAFullRedrawShows)
         bool kept;
     };
     const Case cases[] = {
-        {307, 60, true}, {307, 30, true}, {307, 15, false}, {307, 0, false}, {307, -15, false},
-        {300, 30, true}, {300, 15, true}, {300, 0, false},
+        {307, 60, true}, {307, 30, true}, {307, 15, true}, {307, 0, true}, {307, -15, true},
+        {300, 30, true}, {300, 15, true}, {300, 0, true},
     };
     for (const Case &c : cases) {
         form.reset();
@@ -385,4 +463,252 @@ TEST_F(KeptRedraw, KeysThatGrowThePageKeepItsMemoryAndUndoingThemShowsWhatAFullR
     EXPECT_EQ(page->Image().size(), page->size());
     EXPECT_EQ(page->Image().constBits(), memory);
     ExpectSame(Take(), FullRedraw(), "shrunk by undo");
+}
+
+// When memory runs short, what the redraws keep (the record of the last
+// redraw, the boxes' shadows) is let go of once a redraw is over: the next
+// redraw draws the whole page, which shows what a full redraw shows, and
+// keeps it again.
+TEST_F(KeptRedraw, WhatTheRedrawsKeepIsLetGoWhenMemoryIsShort)
+{
+    BuildDiagram(false);
+    rf::Document &d = form->doc();
+    d.DoSh = true;
+    d.TipoSombra = 2;
+    form->RedibujarTodo(nullptr, false, 0, false);
+    form->RedibujarTodo(nullptr, false, 0, false);
+    qint64 key = form->cont()->Image().cacheKey();
+    form->RedibujarTodo(nullptr, false, 0, false);
+    ASSERT_EQ(form->cont()->Image().cacheKey(), key) << "not kept to begin with";
+    ASSERT_GT(rf::render::AlphaShadowCacheEntries(), 0);
+    {
+        const auto shortNow = rf::test::ScopedReplace(rf::MemoryShortTest(), std::function<bool()>([] { return true; }));
+        form->RedibujarTodo(nullptr, false, 0, false);
+        EXPECT_EQ(rf::render::AlphaShadowCacheEntries(), 0);
+    }
+    key = form->cont()->Image().cacheKey();
+    form->RedibujarTodo(nullptr, false, 0, false);
+    EXPECT_NE(form->cont()->Image().cacheKey(), key) << "the page was not drawn whole";
+    const Shown got = Take();
+    ExpectSame(got, FullRedraw(), "after memory ran short");
+    key = form->cont()->Image().cacheKey();
+    form->RedibujarTodo(nullptr, false, 0, false);
+    EXPECT_EQ(form->cont()->Image().cacheKey(), key) << "not kept again";
+}
+
+namespace {
+
+// A busy page: boxes of every shape in rows and columns, wider and taller
+// than the window, linked each to the one above it (the first row to its
+// left neighbour), a photo in every fifth box, the grid painted, the paper
+// limits across the boxes, and the settings of `kind`.
+struct BusyKind
+{
+    const char *what;
+    double shadow;     // TipoSombra
+    double gradient;   // SelGradient, -1 none
+    double lineStyle;  // TipoLinea
+    bool arrows;
+    bool borders;
+};
+
+constexpr int kBusyColumns = 12;
+constexpr int kBusyBoxes = 60;
+
+void WriteBusyPage(const BusyKind &kind, const QString &path)
+{
+    rf::Document doc;
+    doc.ResetDefault();
+    doc.FondoTipo = 0;
+    doc.fondocolor = 0xF0E8D8;
+    doc.SelGradient = kind.gradient;
+    doc.DoSh = true;
+    doc.TipoSombra = kind.shadow;
+    doc.Grid = true;
+    doc.GridP = true;
+    doc.GridX = 105;
+    doc.GridY = 90;
+    doc.dibujarlimites = true;
+    doc.AnchoPapel = QStringLiteral("700");
+    doc.AltoPapel = QStringLiteral("250");
+    doc.TipoLinea = kind.lineStyle;
+    doc.Flechas = kind.arrows;
+    doc.dibujarborde = kind.borders;
+    doc.estiloborde = 1;
+    doc.grosorborde = 2;
+    for (int i = 1; i < kBusyBoxes; ++i)
+        doc.AddBoxFromBox0();
+    QImage photo(48, 36, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x)
+            photo.setPixel(x, y, qRgb(x * 5, y * 7, (x * y) % 256));
+    const qint32 backs[] = {0xFFFFFF, 0xC0E0FF, 0xD0FFD0, 0xFFD0E0};
+    for (int i = 0; i < kBusyBoxes; ++i) {
+        rf::BoxData &b = doc.MutableBox(i);
+        b.Left = float(300 + (i % kBusyColumns) * (1575 + 300));
+        b.Top = float(300 + (i / kBusyColumns) * (615 + 330));
+        b.Width = 1575;
+        b.Height = 615;
+        b.Shape = qint16(i % 4);
+        b.BackColor = backs[i % 4];
+        b.Caption = QStringLiteral("Caja %1").arg(i);
+        b.Visible = true;
+        if (i % 5 == 2) {
+            b.PicArray = rf::test::PngBytes(photo.scaled(48 + i, 36));
+            b.PictureName = QStringLiteral("foto_%1.png").arg(i);
+            b.UsePicture = true;
+        }
+    }
+    for (int i = 1; i < kBusyBoxes; ++i)
+        doc.Ligar(i >= kBusyColumns ? i - kBusyColumns : i - 1, i);
+    ASSERT_TRUE(rf::GuardarEsquema(doc, path, false, {}));
+}
+
+// Every picture of the window's page and every alpha shadow made from one
+// drawn from what was kept (they are read in the background), then a
+// redraw.
+void DrawPictures(Form1 &form)
+{
+    const rf::Document &d = form.doc();
+    ASSERT_TRUE(rf::test::WaitFor([&] { return PicturesAndShadowsDrawn(d); }));
+    form.RedibujarTodo(nullptr, false, 0, false);
+    QApplication::processEvents();
+}
+
+// A menu item's shortcut typed in the window, made active first (another
+// window may have taken it).
+void Shortcut(Form1 &form, const char *item)
+{
+    QAction *a = form.MenuItem(QString::fromLatin1(item));
+    ASSERT_TRUE(a) << item;
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form)) << item;
+    const QKeyCombination k = a->shortcut()[0];
+    QTest::keyClick(&form, k.key(), k.keyboardModifiers());
+    QApplication::processEvents();
+}
+
+QPoint CentreOf(Form1 &form, int i)
+{
+    return form.cuadro(i)->geometry().center();
+}
+
+} // namespace
+
+// The edits the window benchmark times, made as a user makes them (keys
+// and the mouse through the page), each ending in a redraw that draws
+// again only where something changed: after each, the page and every
+// box's face are those a fresh window opening the same document draws,
+// pixel for pixel. On busy pages: every kind of shadow, a gradient, the
+// grid, the paper limits, pictures, borders, arrowheads and link styles.
+TEST_F(KeptRedraw, EveryEditOfTheBenchmarkOnABusyPageShowsWhatAFreshWindowDraws)
+{
+    const BusyKind kinds[] = {
+        {"alpha shadows", 2, -1, 0, true, false},
+        {"stepped shadows, gradient, borders", 0, 5, 3, false, true},
+        {"drop shadows, elbows", 1, -1, 7, false, false},
+        {"alpha shadows, gradient, trunks, borders", 2, 12, 1, true, true},
+    };
+    struct Step
+    {
+        const char *what;
+        std::function<void(Form1 &)> edit;
+    };
+    const Step steps[] = {
+        {"click on a box",
+         [](Form1 &f) {
+             QTest::mouseClick(f.cont(), Qt::LeftButton, {}, CentreOf(f, 14));
+             QApplication::processEvents();
+         }},
+        {"arrow key",
+         [](Form1 &f) {
+             const float left = f.doc().Box(14).Left;
+             QTest::keyClick(f.cont(), Qt::Key_Right);
+             QApplication::processEvents();
+             EXPECT_EQ(f.doc().Box(14).Left, left + 45);
+         }},
+        {"arrow key again", [](Form1 &f) { QTest::keyClick(f.cont(), Qt::Key_Down); }},
+        {"click on another box",
+         [](Form1 &f) {
+             QTest::mouseClick(f.cont(), Qt::LeftButton, {}, CentreOf(f, 15));
+             QApplication::processEvents();
+         }},
+        {"end of a drag",
+         [](Form1 &f) {
+             const QPoint at = CentreOf(f, 15);
+             QTest::mousePress(f.cont(), Qt::LeftButton, {}, at);
+             QTest::mouseMove(f.cont(), at + QPoint(9, 5));
+             QTest::mouseRelease(f.cont(), Qt::LeftButton, {}, at + QPoint(9, 5));
+             QApplication::processEvents();
+         }},
+        {"paste one box",
+         [](Form1 &f) {
+             Shortcut(f, "mCopiar");
+             Shortcut(f, "mPegar");
+             EXPECT_EQ(f.doc().Count(), kBusyBoxes + 1);
+         }},
+        {"Ctrl+Z",
+         [](Form1 &f) {
+             Shortcut(f, "mDeshacer");
+             EXPECT_EQ(f.doc().Count(), kBusyBoxes);
+         }},
+        {"arrow key, every box selected",
+         [](Form1 &f) {
+             Shortcut(f, "mSeleccionarTodo");
+             EXPECT_EQ(f.doc().BoxSelCount(), kBusyBoxes);
+             QTest::keyClick(f.cont(), Qt::Key_Left);
+             QApplication::processEvents();
+         }},
+        {"Ctrl+Z after every box moved", [](Form1 &f) { Shortcut(f, "mDeshacer"); }},
+        {"select all and Delete",
+         [](Form1 &f) {
+             Shortcut(f, "mSeleccionarTodo");
+             QTest::keyClick(f.cont(), Qt::Key_Delete);
+             QApplication::processEvents();
+             EXPECT_EQ(f.doc().Count(), 1);
+         }},
+        {"Ctrl+Z after Delete",
+         [](Form1 &f) {
+             for (int k = 0; k < 4 && f.doc().Count() != kBusyBoxes; ++k)
+                 Shortcut(f, "mDeshacer");
+             EXPECT_EQ(f.doc().Count(), kBusyBoxes);
+         }},
+        {"Ctrl+Z five in a row",
+         [](Form1 &f) {
+             for (int k = 0; k < 5; ++k)
+                 Shortcut(f, "mDeshacer");
+         }},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    int saved = 0;
+    for (const BusyKind &kind : kinds) {
+        const QString path = dir.filePath(QStringLiteral("busy.qzm"));
+        WriteBusyPage(kind, path);
+        form.reset();
+        form = Started(path);
+        form->timer(QStringLiteral("TimerFlash"))->stop();
+        ASSERT_EQ(form->doc().Count(), kBusyBoxes) << kind.what;
+        DrawPictures(*form);
+        for (const Step &step : steps) {
+            step.edit(*form);
+            QApplication::processEvents();
+            const QString what = QStringLiteral("%1: %2").arg(QString::fromLatin1(kind.what), QString::fromLatin1(step.what));
+            ExpectFacesWaitingAsTheyAre(*form, what);
+            // The same document in a window of its own, drawn whole.
+            const QString now = dir.filePath(QStringLiteral("now_%1.qzm").arg(++saved));
+            form->GuardarEsquema(now, false);
+            std::unique_ptr<Form1> fresh = Started(now);
+            fresh->timer(QStringLiteral("TimerFlash"))->stop();
+            DrawPictures(*fresh);
+            ASSERT_EQ(fresh->doc().Count(), form->doc().Count()) << qPrintable(what);
+            const QImage got = form->cont()->Image();
+            const QImage want = fresh->cont()->Image();
+            ASSERT_EQ(got.size(), want.size()) << qPrintable(what);
+            EXPECT_TRUE(got == want) << qPrintable(what);
+            for (int i = 0; i < form->doc().Count(); ++i)
+                EXPECT_TRUE(form->cuadro(i)->SurfaceImage() == fresh->cuadro(i)->SurfaceImage())
+                    << qPrintable(what) << ": face " << i;
+        }
+    }
 }

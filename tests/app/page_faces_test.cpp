@@ -140,6 +140,55 @@ TEST_F(PageFaces, ThePageShowsEachFaceOverThePictureInWindowOrder)
     EXPECT_EQ(order.back(), form->cuadro(0));
 }
 
+// Boxes moved after their window order changed (box 1 at the back, box 0
+// at the front) show, and take the pointer, in that order at their new
+// places; a box hidden then shows nothing and takes nothing.
+TEST_F(PageFaces, BoxesMovedAfterTheirOrderChangedShowAndTakeThePointerInWindowOrder)
+{
+    BuildDiagram();
+    form->sizeg()->hide();
+    qzmBox *front = form->cuadro(0);
+    qzmBox *back = form->cuadro(1);
+    // The front box half over box 5, the back one half under box 3.
+    front->Move(4500 + 900, 2700 + 450);
+    back->Move(2700 + 900, 1800 + 600);
+    form->RedibujarTodo(nullptr, false, 0, false);
+    QApplication::processEvents();
+    const auto composite = [&] {
+        QImage want = form->cont()->Image().convertToFormat(QImage::Format_RGB32);
+        QPainter p(&want);
+        for (qzmBox *b : form->cont()->BoxOrder())
+            if (b->isVisible())
+                p.drawImage(b->pos(), b->Composed());
+        return want;
+    };
+    EXPECT_TRUE(PageShot() == composite());
+    const QRect onFive = front->geometry() & form->cuadro(5)->geometry();
+    const QRect underThree = back->geometry() & form->cuadro(3)->geometry();
+    ASSERT_FALSE(onFive.isEmpty());
+    ASSERT_FALSE(underThree.isEmpty());
+    EXPECT_EQ(form->cont()->BoxAt(onFive.center()), front);
+    EXPECT_EQ(form->cont()->BoxAt(underThree.center()), form->cuadro(3));
+    // A pixel of the back box that no other box covers.
+    QPoint backAlone(-1, -1);
+    for (int y = back->geometry().top(); y <= back->geometry().bottom() && backAlone.x() < 0; ++y)
+        for (int x = back->geometry().left(); x <= back->geometry().right() && backAlone.x() < 0; ++x) {
+            bool alone = true;
+            for (int i = 0; i < form->doc().Count(); ++i)
+                if (form->cuadro(i) != back && form->cuadro(i)->isVisible()
+                    && form->cuadro(i)->geometry().contains(x, y))
+                    alone = false;
+            if (alone)
+                backAlone = QPoint(x, y);
+        }
+    ASSERT_GE(backAlone.x(), 0);
+    EXPECT_EQ(form->cont()->BoxAt(backAlone), back);
+    back->setVisibleValue(false);
+    QApplication::processEvents();
+    EXPECT_NE(form->cont()->BoxAt(backAlone), back);
+    EXPECT_TRUE(PageShot() == composite());
+}
+
 // An undo replaces every box: the boxes leave the page alone until the
 // closing redraw, which paints the page as any full redraw of the restored
 // diagram does, and the size grip stays the page's last child.

@@ -84,3 +84,28 @@ TEST(Bands, ThePoolLivesWhileItIsSharedAndItsThreadsRunSideBySide)
     EXPECT_TRUE(gone.expired());
     EXPECT_FALSE(rf::BandPool::Live());
 }
+
+// A helper that gets to the work only once the caller's own run is over
+// (its thread was busy elsewhere) leaves the work alone: nothing of the
+// call, which may refer to the caller's stack, runs after it returned.
+// The pool's end joins the helpers still on their way.
+TEST(Bands, AHelperComingLateLeavesTheWorkAlone)
+{
+    auto afterReturn = std::make_shared<std::atomic<int>>(0);
+    auto runs = std::make_shared<std::atomic<int>>(0);
+    {
+        const std::shared_ptr<rf::BandPool> pool = rf::BandPool::Share();
+        for (int k = 0; k < 2000; ++k) {
+            auto returned = std::make_shared<std::atomic<bool>>(false);
+            pool->Together(pool->MaxHelpers(), [returned, afterReturn, runs] {
+                ++*runs;
+                if (returned->load())
+                    ++*afterReturn;
+            });
+            returned->store(true);
+        }
+    }
+    EXPECT_FALSE(rf::BandPool::Live());
+    EXPECT_EQ(afterReturn->load(), 0);
+    EXPECT_GE(runs->load(), 2000);
+}

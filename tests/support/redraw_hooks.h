@@ -55,7 +55,6 @@ struct RedrawHooks : RedrawHost
             OnCrearUndo();
     }
     // Every redraw draws the page in full.
-    bool RedrawKept(bool, int, bool) override { return false; }
     void PageRedrawn(bool, int, bool, bool) override {}
     // No file is a document here unless a test puts in a reader of its own.
     std::shared_ptr<const pictures::DocumentThumbnailReader> Documents =

@@ -1,0 +1,564 @@
+// Drawing the page again only where it changed: what the last redraw drew
+// from, and the region the next one draws again.
+#include "render/kept_page.h"
+
+#include "graphics/shadow_creator.h"
+#include "platform/rounding.h"
+#include "render/borders.h"
+#include "render/shadows.h"
+#include "render/shapes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace rf::render {
+
+namespace {
+
+// Reaching everywhere: values that are no usable numbers, or that lie far
+// beyond any page.
+constexpr int kFar = 1 << 28;
+const QRect kEverywhere(QPoint(-kFar, -kFar), QPoint(kFar, kFar));
+
+// The device pixels between two corners in twips, with `margin` pixels to
+// spare around them.
+QRect Pixels(double x1, double y1, double x2, double y2, double margin)
+{
+    const double left = std::floor(std::min(x1, x2) / kTwipsPerPixel - margin);
+    const double right = std::ceil(std::max(x1, x2) / kTwipsPerPixel + margin);
+    const double top = std::floor(std::min(y1, y2) / kTwipsPerPixel - margin);
+    const double bottom = std::ceil(std::max(y1, y2) / kTwipsPerPixel + margin);
+    if (!(left > -kFar && right < kFar && top > -kFar && bottom < kFar))
+        return kEverywhere;
+    return QRect(QPoint(int(left), int(top)), QPoint(int(right), int(bottom)));
+}
+
+// The smallest and largest of values seen.
+struct Span
+{
+    double lo = INFINITY, hi = -INFINITY;
+    void Add(double v)
+    {
+        // A value that is no number makes the span reach everywhere.
+        if (std::isnan(v)) {
+            lo = -INFINITY;
+            hi = INFINITY;
+            return;
+        }
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+};
+
+QRect Pixels(const Span &x, const Span &y, double margin)
+{
+    return Pixels(x.lo, y.lo, x.hi, y.hi, margin);
+}
+
+// The reach of the alpha shadow of box b: the shadow picture lies at the
+// box's top left pixel and holds the box's pixels, the offset and twice the
+// blur (cDIBShadowCreator).
+QRect AlphaShadowReach(const Document &doc, const BoxData &b)
+{
+    const double pw = std::nearbyint(double(b.Width) / kTwipsPerPixel);
+    const double ph = std::nearbyint(double(b.Height) / kTwipsPerPixel);
+    if (!(pw >= 1 && ph >= 1))
+        return QRect();
+    const double ox = std::min<double>(std::abs(double(doc.ASHOffsetX)), kMaxShadowOffset);
+    const double oy = std::min<double>(std::abs(double(doc.ASHOffsetY)), kMaxShadowOffset);
+    const double blur = std::clamp<double>(double(doc.ASHBlur), 0, cDIBShadowCreator::kMaxMatrixSize);
+    const double x = std::nearbyint(double(b.Left) / kTwipsPerPixel);
+    const double y = std::nearbyint(double(b.Top) / kTwipsPerPixel);
+    return Pixels(x * kTwipsPerPixel, y * kTwipsPerPixel, (x + pw + ox + 2 * blur + 2) * kTwipsPerPixel,
+                  (y + ph + oy + 2 * blur + 2) * kTwipsPerPixel, 2);
+}
+
+// The stepped shadow's rectangles run from the box moved by ShDesX, ShDesY
+// to the box moved ShProf further (their bottom moved by ShDesX, as they
+// are drawn).
+QRect SteppedShadowReach(const Document &doc, const BoxData &b)
+{
+    const double prof = std::min(double(doc.ShProf), kMaxShProf);
+    if (!(prof >= 0))
+        return QRect();
+    const double L = b.Left, T = b.Top, W = b.Width, H = b.Height, dx = doc.ShDesX, dy = doc.ShDesY;
+    Span x, y;
+    for (double d : {0.0, prof}) {
+        x.Add(L + dx + d);
+        x.Add(L + W + dx + d);
+        y.Add(T + dy + d);
+        y.Add(T + H + dx + d);
+    }
+    return Pixels(x, y, 2);
+}
+
+// The drop shadow's nine rectangles, each row within its rectangle's sides
+// moved in or out by the bevel ShDesX.
+QRect DropShadowReach(const Document &doc, const BoxData &b)
+{
+    const double c = std::abs(double(doc.ShDesX));
+    Span x, y;
+    for (int i = 0; i <= 120; i += 15) {
+        const double l = double(b.Left) + doc.ShDesY + i / 2.0;
+        const double t = double(b.Top) + doc.ShDesY + i / 2.0;
+        const double w = double(b.Width) - i;
+        const double h = double(b.Height) - i;
+        if (std::isnan(h) || std::isnan(w)) {
+            x.Add(NAN);
+            continue;
+        }
+        if (h < 0)
+            continue;
+        x.Add(l - c);
+        x.Add(l + c);
+        x.Add(l + w - c);
+        x.Add(l + w + c);
+        y.Add(t);
+        y.Add(t + h);
+    }
+    if (x.lo > x.hi || y.lo > y.hi)
+        return QRect();
+    return Pixels(x, y, 2);
+}
+
+// Which link style TipoLinea names, -1 for none.
+int LineStyle(double tipo)
+{
+    if (!(tipo >= 0 && tipo <= 8) || tipo != std::floor(tipo))
+        return -1;
+    return int(tipo);
+}
+
+// The items of an old and a new list that stand for each other (equal, in
+// the same order, as many as found): the ones left over changed. Equal runs
+// at both ends are matched first; between them, lists of the same length
+// are matched item by item, others by the fewest insertions and removals
+// when there are few of them (kMaxEdits), else not at all.
+template <typename Eq>
+void Match(size_t n, size_t m, Eq &&eq, std::vector<uint8_t> &oldMatched, std::vector<uint8_t> &newMatched)
+{
+    oldMatched.assign(n, 0);
+    newMatched.assign(m, 0);
+    size_t p = 0;
+    while (p < n && p < m && eq(p, p)) {
+        oldMatched[p] = newMatched[p] = 1;
+        ++p;
+    }
+    size_t s = 0;
+    while (s < n - p && s < m - p && eq(n - 1 - s, m - 1 - s)) {
+        oldMatched[n - 1 - s] = newMatched[m - 1 - s] = 1;
+        ++s;
+    }
+    const int64_t N = int64_t(n - p - s), M = int64_t(m - p - s);
+    if (N == 0 || M == 0)
+        return;
+    if (N == M) {
+        for (int64_t i = 0; i < N; ++i) {
+            if (eq(p + size_t(i), p + size_t(i)))
+                oldMatched[p + size_t(i)] = newMatched[p + size_t(i)] = 1;
+        }
+        return;
+    }
+    // The shortest edit script (Myers), kept per step to trace it back.
+    constexpr int64_t kMaxEdits = 64;
+    const int64_t maxD = std::min<int64_t>(kMaxEdits, N + M);
+    const auto at = [&](std::vector<int64_t> &v, int64_t k) -> int64_t & { return v[size_t(k + maxD + 1)]; };
+    std::vector<std::vector<int64_t>> trace;
+    std::vector<int64_t> v(size_t(2 * maxD + 3), 0);
+    int64_t found = -1;
+    for (int64_t d = 0; d <= maxD && found < 0; ++d) {
+        for (int64_t k = -d; k <= d; k += 2) {
+            int64_t x = (k == -d || (k != d && at(v, k - 1) < at(v, k + 1))) ? at(v, k + 1) : at(v, k - 1) + 1;
+            int64_t y = x - k;
+            while (x < N && y < M && eq(p + size_t(x), p + size_t(y))) {
+                ++x;
+                ++y;
+            }
+            at(v, k) = x;
+            if (x >= N && y >= M) {
+                found = d;
+                break;
+            }
+        }
+        trace.push_back(v);
+    }
+    if (found < 0)
+        return;
+    const auto match = [&](int64_t i, int64_t j) {
+        oldMatched[p + size_t(i)] = 1;
+        newMatched[p + size_t(j)] = 1;
+    };
+    // Back from the end: each step's diagonal run is matched, its one
+    // insertion or removal is not.
+    int64_t x = N, y = M;
+    for (int64_t d = found; d > 0; --d) {
+        std::vector<int64_t> &before = trace[size_t(d - 1)];
+        const int64_t k = x - y;
+        const bool down = k == -d || (k != d && at(before, k - 1) < at(before, k + 1));
+        const int64_t prevK = down ? k + 1 : k - 1;
+        const int64_t prevX = at(before, prevK);
+        const int64_t prevY = prevX - prevK;
+        while (x > prevX && y > prevY) {
+            match(x - 1, y - 1);
+            --x;
+            --y;
+        }
+        x = prevX;
+        y = prevY;
+    }
+    while (x > 0 && y > 0) {
+        match(x - 1, y - 1);
+        --x;
+        --y;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Box b's shape, picture and face cover its pixels (a pixel more where an
+// outline is smoothed); its border reaches `border` twips beyond.
+QRect TurnReach(const BoxData &b, double border)
+{
+    return Pixels(double(b.Left) - border, double(b.Top) - border, double(b.Left) + b.Width + border,
+                  double(b.Top) + b.Height + border, 2);
+}
+
+} // namespace
+
+QRect KeptPage::BoxFace(const BoxData &b)
+{
+    return Pixels(b.Left, b.Top, double(b.Left) + b.Width, double(b.Top) + b.Height, 1);
+}
+
+QRect KeptPage::BoxTurnReach(const Document &doc, int i)
+{
+    return TurnReach(doc.Box(i), BorderReach(doc, i));
+}
+
+QRect KeptPage::BoxReach(const Document &doc, int i, bool imgTransparent)
+{
+    return BoxReach(doc, i, imgTransparent, BoxTurnReach(doc, i));
+}
+
+QRect KeptPage::BoxReach(const Document &doc, int i, bool imgTransparent, const QRect &turn)
+{
+    const BoxData &b = doc.Box(i);
+    QRect r = turn;
+    if (!doc.DoSh)
+        return r;
+    const double kind = doc.TipoSombra;
+    if (kind == 2) {
+        if (!b.TRANSPARENT)
+            r |= AlphaShadowReach(doc, b);
+    } else if (kind == 0 || kind == 1) {
+        if (b.TRANSPARENT || (imgTransparent && IsTransEx(doc, i)))
+            return r;
+        r |= kind == 0 ? SteppedShadowReach(doc, b) : DropShadowReach(doc, b);
+    }
+    return r;
+}
+
+QRect KeptPage::LinkReach(const Document &doc, const Document::LinkPair &link)
+{
+    if (!doc.IsValidIndex(link.parent) || !doc.IsValidIndex(link.child))
+        return QRect();
+    const int style = LineStyle(doc.TipoLinea);
+    if (style < 0)
+        return QRect();
+    const BoxData &p = doc.Box(link.parent);
+    const BoxData &c = doc.Box(link.child);
+    // Every style runs between the two boxes' centres, edges and the lines
+    // under them; some reach further: the organic styles by Ancho2Linea
+    // around the parent's centre, the connectors 45 twips under the boxes,
+    // the elbow by its bar's width, an arrowhead by its height beyond the
+    // child grown by the border.
+    Span x, y;
+    x.Add(p.Left);
+    x.Add(double(p.Left) + p.Width);
+    x.Add(c.Left);
+    x.Add(double(c.Left) + c.Width);
+    y.Add(p.Top);
+    y.Add(double(p.Top) + p.Height);
+    y.Add(c.Top);
+    y.Add(double(c.Top) + c.Height);
+    double more = 15;
+    if (style == 2 || style == 3)
+        more += std::abs(double(doc.Ancho2Linea));
+    else if (style == 5 || style == 6)
+        more += 45;
+    else if (style == 7)
+        more += std::abs(std::floor((double(p.Height) + p.Width) / 2 * double(doc.PAnchura) / 100)) + 15;
+    if (doc.Flechas && (style == 0 || style == 1))
+        more = std::max(more, std::abs(double(doc.AlturaFlechas)) + std::abs(double(GetBorderW(doc))) + 30);
+    if (std::isnan(more))
+        return kEverywhere;
+    const double pen = std::clamp(std::abs(std::nearbyint(double(doc.GrosorLinea))), 1.0, 32767.0);
+    return Pixels(x.lo - more, y.lo - more, x.hi + more, y.hi + more, pen / 2 + 3);
+}
+
+KeptPage::Plan KeptPage::Prepare(const Document &doc, const PageDrawState &state, qint64 pageKey,
+                                 const std::vector<int> &facesWaiting)
+{
+    Plan plan;
+    m_lastInPart = false;
+    m_lastRegion = QRegion();
+    const bool imgTransparent = [&] {
+        bool ok = false;
+        const double d = state.imgTransparent.trimmed().toDouble(&ok);
+        return ok && d == 1;
+    }();
+
+    // What this redraw draws from, kept once it is over. A box whose record
+    // has not changed since the last redraw (Document::BoxChange), under the
+    // same settings, is what it was then: its key and reaches are taken
+    // over, the rest worked out.
+    const int n = doc.Count();
+    const bool borders = doc.dibujarborde;
+    const bool sameSettings = m_state == state && m_changes.size() == m_boxes.size();
+    m_nextBoxes.resize(size_t(n));
+    m_nextChanges.resize(size_t(n));
+    std::vector<uint8_t> &kept = m_reused;
+    kept.assign(size_t(n), 0);
+    PictureCopies &copies = KeptPictureCopies();
+    for (int i = 0; i < n; ++i) {
+        const BoxData &b = doc.Box(i);
+        BoxItem &item = m_nextBoxes[size_t(i)];
+        const quint64 change = doc.BoxChange(i);
+        m_nextChanges[size_t(i)] = change;
+        if (sameSettings && size_t(i) < m_boxes.size() && m_changes[size_t(i)] == change && change != 0
+            && m_boxes[size_t(i)].key.letUpdate == b.LetUpdate) {
+            item = m_boxes[size_t(i)];
+            item.complete = true;
+            kept[size_t(i)] = 1;
+            continue;
+        }
+        BoxKey &k = item.key;
+        k.left = b.Left;
+        k.top = b.Top;
+        k.width = b.Width;
+        k.height = b.Height;
+        k.back = b.BackColor;
+        k.shape = b.Shape;
+        k.backStyle = b.BackStyle;
+        k.transparent = b.TRANSPARENT;
+        k.usePicture = b.UsePicture;
+        k.letUpdate = b.LetUpdate;
+        k.transEx = b.TRANSPARENT || (!b.PictureName.isEmpty() && IsTransEx(doc, i));
+        k.picture = b.UsePicture ? copies.Identify(b.PicArray) : PictureId{};
+        item.turn = TurnReach(b, borders ? BorderReach(doc, i) : 0.0);
+        item.face = BoxFace(b);
+        item.reach = BoxReach(doc, i, imgTransparent, item.turn);
+        item.complete = true;
+    }
+    const std::vector<Document::LinkPair> &links = doc.Links();
+    // A link between two boxes taken over, at the same place in the list,
+    // is taken over too.
+    const std::vector<Document::LinkPair> &before = m_linkPairs;
+    const bool sameLinks = sameSettings && before.size() == m_links.size();
+    m_nextLinks.resize(links.size());
+    for (size_t j = 0; j < links.size(); ++j) {
+        LinkItem &item = m_nextLinks[j];
+        const Document::LinkPair &l = links[j];
+        if (sameLinks && j < before.size() && before[j].parent == l.parent && before[j].child == l.child
+            && doc.IsValidIndex(l.parent) && doc.IsValidIndex(l.child) && kept[size_t(l.parent)]
+            && kept[size_t(l.child)]) {
+            item = m_links[j];
+            continue;
+        }
+        item.key = LinkKey{};
+        item.key.valid = doc.IsValidIndex(l.parent) && doc.IsValidIndex(l.child);
+        if (item.key.valid) {
+            const auto end = [](const BoxData &b) {
+                return End{b.Left, b.Top, b.Width, b.Height, b.BackColor, b.Shape};
+            };
+            item.key.parent = end(doc.Box(l.parent));
+            item.key.child = end(doc.Box(l.child));
+        }
+        item.reach = LinkReach(doc, l);
+    }
+    m_nextLinkPairs = links;
+    m_nextState = state;
+    m_prepared = true;
+
+    const bool usable = m_valid && m_pageKey == pageKey && m_state == state && state.dotsAsDrawn;
+    m_valid = false;
+    if (!usable)
+        return plan;
+
+    // The reaches of what changed, at its old place and at its new one.
+    std::vector<QRect> rects = m_written;
+    std::vector<uint8_t> oldMatched, newMatched;
+    Match(
+        m_boxes.size(), m_nextBoxes.size(),
+        [&](size_t a, size_t b) { return m_boxes[a].complete && m_boxes[a].key == m_nextBoxes[b].key; },
+        oldMatched, newMatched);
+    for (size_t a = 0; a < m_boxes.size(); ++a)
+        if (!oldMatched[a])
+            rects.push_back(m_boxes[a].reach);
+    for (size_t b = 0; b < m_nextBoxes.size(); ++b)
+        if (!newMatched[b])
+            rects.push_back(m_nextBoxes[b].reach);
+    Match(
+        m_links.size(), m_nextLinks.size(), [&](size_t a, size_t b) { return m_links[a].key == m_nextLinks[b].key; },
+        oldMatched, newMatched);
+    for (size_t a = 0; a < m_links.size(); ++a)
+        if (!oldMatched[a])
+            rects.push_back(m_links[a].reach);
+    for (size_t b = 0; b < m_nextLinks.size(); ++b)
+        if (!newMatched[b])
+            rects.push_back(m_nextLinks[b].reach);
+    // Faces waiting for a turn of their own.
+    for (int i : facesWaiting)
+        if (i >= 0 && i < n)
+            rects.push_back(m_nextBoxes[size_t(i)].face);
+
+    const QRect page(QPoint(0, 0), state.pageSize);
+    const double pageArea = double(page.width()) * page.height();
+    // Too much to draw again piece by piece: the whole page.
+    constexpr size_t kMaxRects = 2048;
+    if (rects.size() > kMaxRects)
+        return plan;
+    QRegion region;
+    double sum = 0;
+    for (const QRect &r : rects) {
+        const QRect on = r.intersected(page);
+        if (on.isEmpty())
+            continue;
+        sum += double(on.width()) * on.height();
+        if (sum > kWholeShare * 4 * pageArea)
+            return plan;
+        region += on;
+    }
+
+    // Every face the region touches is taken in whole, until none lies
+    // partly within it.
+    for (int pass = 0; !region.isEmpty(); ++pass) {
+        if (pass > 32 || region.rectCount() > int(kMaxRects))
+            return plan;
+        bool grew = false;
+        const QRect bounds = region.boundingRect();
+        for (const BoxItem &item : m_nextBoxes) {
+            const QRect t = item.face.intersected(page);
+            if (t.isEmpty() || !bounds.intersects(t) || !region.intersects(t))
+                continue;
+            if (QRegion(t).subtracted(region).isEmpty())
+                continue;
+            region += t;
+            grew = true;
+        }
+        if (!grew)
+            break;
+    }
+    double area = 0;
+    for (const QRect &r : region)
+        area += double(r.width()) * r.height();
+    if (area > kWholeShare * pageArea)
+        return plan;
+
+    plan.whole = false;
+    plan.boxes.assign(size_t(n), 0);
+    plan.links.assign(links.size(), 0);
+    if (!region.isEmpty()) {
+        const QRect bounds = region.boundingRect();
+        const auto outside = [&](const QRect &r) {
+            return r.isEmpty() || !bounds.intersects(r) || !region.intersects(r);
+        };
+        for (int i = 0; i < n; ++i) {
+            const BoxItem &item = m_nextBoxes[size_t(i)];
+            uint8_t f = 0;
+            if (outside(item.reach))
+                f |= RedrawClip::kDrawOutside;
+            if (outside(item.face))
+                f |= RedrawClip::kTurnOutside;
+            if (outside(item.turn))
+                f |= RedrawClip::kShapeOutside;
+            plan.boxes[size_t(i)] = f;
+        }
+        for (size_t j = 0; j < m_nextLinks.size(); ++j)
+            plan.links[j] = outside(m_nextLinks[j].reach) ? 1 : 0;
+    } else {
+        std::fill(plan.boxes.begin(), plan.boxes.end(),
+                  uint8_t(RedrawClip::kDrawOutside | RedrawClip::kTurnOutside | RedrawClip::kShapeOutside));
+        std::fill(plan.links.begin(), plan.links.end(), uint8_t(1));
+    }
+    plan.region = region;
+    m_lastInPart = true;
+    m_lastRegion = region;
+    return plan;
+}
+
+void KeptPage::Drawn(qint64 pageKey, const std::function<bool(int)> &complete)
+{
+    if (!m_prepared) {
+        Forget();
+        return;
+    }
+    m_prepared = false;
+    m_state = m_nextState;
+    m_boxes.swap(m_nextBoxes);
+    m_changes.swap(m_nextChanges);
+    m_links.swap(m_nextLinks);
+    m_linkPairs.swap(m_nextLinkPairs);
+    for (size_t i = 0; i < m_boxes.size(); ++i) {
+        if (m_boxes[i].key.usePicture)
+            m_boxes[i].complete = complete(int(i));
+    }
+    m_pageKey = pageKey;
+    m_written.clear();
+    m_valid = Bytes() <= kMaxBytes;
+}
+
+void KeptPage::Forget()
+{
+    m_valid = false;
+    m_prepared = false;
+    m_lastInPart = false;
+    m_lastRegion = QRegion();
+    m_written.clear();
+    m_written.shrink_to_fit();
+    for (auto *v : {&m_boxes, &m_nextBoxes}) {
+        v->clear();
+        v->shrink_to_fit();
+    }
+    for (auto *v : {&m_links, &m_nextLinks}) {
+        v->clear();
+        v->shrink_to_fit();
+    }
+    for (auto *v : {&m_changes, &m_nextChanges}) {
+        v->clear();
+        v->shrink_to_fit();
+    }
+    for (auto *v : {&m_linkPairs, &m_nextLinkPairs}) {
+        v->clear();
+        v->shrink_to_fit();
+    }
+    m_reused.clear();
+    m_reused.shrink_to_fit();
+    m_pictures.Clear();
+}
+
+void KeptPage::PageWritten(qint64 keyBefore, qint64 keyAfter, const QRect &r)
+{
+    if (!m_valid || keyBefore != m_pageKey)
+        return;
+    m_pageKey = keyAfter;
+    m_written.push_back(r);
+    // Written on all over: the next redraw draws all of it.
+    if (m_written.size() > 1024)
+        m_valid = false;
+}
+
+qint64 KeptPage::Bytes() const
+{
+    return qint64(sizeof(BoxItem)) * qint64(m_boxes.capacity() + m_nextBoxes.capacity())
+           + qint64(sizeof(LinkItem)) * qint64(m_links.capacity() + m_nextLinks.capacity())
+           + qint64(sizeof(quint64)) * qint64(m_changes.capacity() + m_nextChanges.capacity())
+           + qint64(sizeof(Document::LinkPair)) * qint64(m_linkPairs.capacity() + m_nextLinkPairs.capacity())
+           + qint64(m_reused.capacity()) + qint64(sizeof(QRect)) * qint64(m_written.capacity())
+           + m_pictures.Bytes();
+}
+
+} // namespace rf::render

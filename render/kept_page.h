@@ -1,0 +1,251 @@
+#pragma once
+// Drawing the page again only where it changed.
+//
+// A full redraw paints the whole page from scratch. What it paints at a
+// pixel comes from the drawing's settings and from the boxes and links whose
+// drawing reaches that pixel, taken in their order. So where the settings
+// are those of the last redraw, a pixel that no changed box or link reaches
+// (at its old place or its new one) gets what it holds already, and the
+// redraw draws again only the rest: the region of the changed boxes' and
+// links' reaches. Within it every stage draws as the full redraw does, every
+// box and link that reaches it included, the page's surface clipped to it
+// (graphics/page_clip.h), so that it gets what a full redraw gives it, pixel
+// for pixel.
+//
+// A box's face is the page under it as the redraw left it at the box's
+// turn: a box whose face is drawn again must have the whole page under it
+// drawn again. The region therefore takes in the whole face of every box it
+// touches (and of every box whose face waits for a turn of its own), until
+// no face lies partly within it. A box whose face lies outside it but whose
+// shape or border reaches into it has them painted there, without a turn.
+//
+// What reaches where is measured generously (KeptPage::BoxReach, LinkReach):
+// a reach too small would leave a changed pixel out; one too large only
+// draws more again.
+//
+// The record is kept while the page picture is the one the last redraw
+// drew (its cache key) and nothing drew on it since, but what told its
+// region here (PageWritten). Whatever else (another page size, background
+// kind, settings, surface state, a redraw that was cut short) draws the
+// whole page again.
+#include "model/document.h"
+#include "render/picture_copies.h"
+#include "render/redraw_clip.h"
+
+#include <QRect>
+#include <QRegion>
+#include <QSize>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace rf::render {
+
+// What a page drawing comes from besides the boxes and the links: the
+// settings, the page and the state of the surface at the start.
+struct PageDrawState
+{
+    DocumentSettings settings;  // DrawingSettings
+    QString imgTransparent;     // "imgtransparent" of section "misc"
+    bool sinCuadricula = false;
+    bool sinFondo = false;
+    bool forPrint = false;
+    int16_t platform = 0;
+    QSize pageSize;
+    int32_t pageBack = 0;
+    int32_t pictureBack = 0;
+    // The surface's drawing state (its position aside, which no stage reads
+    // before setting it).
+    int drawStyle = 0, drawWidth = 0, fillStyle = 0;
+    int32_t fillColor = 0, foreColor = 0, surfaceBack = 0;
+    float fontSize = 0;
+    QString fontName;
+    bool fontBold = false, fontItalic = false, fontUnderline = false, fontStrikethru = false;
+    bool fontTransparent = false, useGdip = false;
+    // The grid dots of the last drawing lie where these dots would.
+    bool dotsAsDrawn = true;
+    bool operator==(const PageDrawState &) const = default;
+};
+
+// The boxes that needed nothing of a redraw's picture decoding when last
+// looked at: they show no picture, or their picture's copy at its drawn size
+// and their shadow were kept. Looked up by the change number of the box's
+// record (Document::BoxChange), which changes with the box's place, size,
+// shape and picture; worth nothing once the settings they depend on changed
+// or a copy or a shadow was let go (Stamp).
+class PicturesSettled
+{
+public:
+    struct Stamp
+    {
+        quint64 copyDrops = 0, shadowDrops = 0;  // PictureCopies::Drops, AlphaShadowDrops
+        int32_t back = 0;                        // the colour behind the copies
+        bool transImage = false, shadows = false;
+        double kind = 0;
+        int32_t offX = 0, offY = 0, blur = 0, opacity = 0, colour = 0;
+        bool operator==(const Stamp &) const = default;
+    };
+    // What is known holds under `stamp` only: otherwise it is forgotten.
+    void Under(const Stamp &stamp)
+    {
+        if (!(stamp == m_stamp)) {
+            m_settledAt.clear();
+            m_stamp = stamp;
+        }
+    }
+    bool Settled(int i, quint64 change) const
+    {
+        return change != 0 && i >= 0 && size_t(i) < m_settledAt.size() && m_settledAt[size_t(i)] == change;
+    }
+    void Settle(int i, quint64 change)
+    {
+        if (i < 0)
+            return;
+        if (size_t(i) >= m_settledAt.size())
+            m_settledAt.resize(size_t(i) + 1, 0);
+        m_settledAt[size_t(i)] = change;
+    }
+    void Clear()
+    {
+        m_settledAt.clear();
+        m_settledAt.shrink_to_fit();
+    }
+    qint64 Bytes() const { return qint64(sizeof(quint64)) * qint64(m_settledAt.capacity()); }
+
+private:
+    Stamp m_stamp;
+    std::vector<quint64> m_settledAt;
+};
+
+class KeptPage
+{
+public:
+    // What a box's drawing on the page comes from, of its own values.
+    struct BoxKey
+    {
+        float left = 0, top = 0, width = 0, height = 0;
+        int32_t back = 0;
+        int16_t shape = 0, backStyle = 0;
+        bool transparent = false, usePicture = false, letUpdate = false, transEx = false;
+        PictureId picture;
+        bool operator==(const BoxKey &) const = default;
+    };
+    // What a link's drawing comes from: the two boxes' places, sizes,
+    // shapes and colours.
+    struct End
+    {
+        float left = 0, top = 0, width = 0, height = 0;
+        int32_t back = 0;
+        int16_t shape = 0;
+        bool operator==(const End &) const = default;
+    };
+    struct LinkKey
+    {
+        bool valid = false;
+        End parent, child;
+        bool operator==(const LinkKey &) const = default;
+    };
+
+    // The plan of a redraw: the whole page, or the region (possibly empty)
+    // with the boxes and links to leave out.
+    struct Plan
+    {
+        bool whole = true;
+        QRegion region;
+        std::vector<uint8_t> boxes;  // RedrawClip flags per box
+        std::vector<uint8_t> links;  // 1: the link is left out
+    };
+
+    // Plans the redraw of `doc` in `state` on the page picture whose cache
+    // key is `pageKey` now. `facesWaiting`: the boxes whose faces need a
+    // turn of their own (RedrawHost::FacesWaiting). The record kept so far
+    // is used up: until Drawn, the next plan draws the whole page.
+    Plan Prepare(const Document &doc, const PageDrawState &state, qint64 pageKey,
+                 const std::vector<int> &facesWaiting);
+    // The redraw planned last is over and the page picture's cache key is
+    // now `pageKey`: it is kept as drawn. `complete(i)`: box i was drawn
+    // from what is kept (its picture's copy and its shadow), so that
+    // drawing it again gives the same; a box that was not is drawn again by
+    // the next redraw.
+    void Drawn(qint64 pageKey, const std::function<bool(int)> &complete);
+    // Nothing is kept: the next redraw draws the whole page.
+    void Forget();
+    bool Kept() const { return m_valid; }
+    // The last redraw planned drew only `LastRegion()` again (device
+    // pixels): what the page shows changed nowhere else.
+    bool LastInPart() const { return m_lastInPart; }
+    const QRegion &LastRegion() const { return m_lastRegion; }
+
+    // Something drew on the page outside a redraw, within `r` (device
+    // pixels), changing its cache key from `keyBefore` to `keyAfter`: the
+    // next redraw draws `r` again. A key other than the one kept leaves the
+    // record for a whole redraw.
+    void PageWritten(qint64 keyBefore, qint64 keyAfter, const QRect &r);
+
+    // Which boxes needed nothing of the picture decoding (forgotten with
+    // the rest by Forget).
+    PicturesSettled &Pictures() { return m_pictures; }
+
+    // Memory the record takes.
+    qint64 Bytes() const;
+    // The most it may take: a document with more boxes is drawn whole.
+    static constexpr qint64 kMaxBytes = qint64(64) * 1024 * 1024;
+
+    // Device pixels of the page that box i's drawing may reach: all of it
+    // (shadow, border, shape, picture and face), and its shape, border and
+    // face alone. Empty for a box that draws nothing; a very large rectangle
+    // where the values are no usable numbers.
+    static QRect BoxReach(const Document &doc, int i, bool imgTransparent);
+    static QRect BoxTurnReach(const Document &doc, int i);
+    // The page pixels box i's face copies (and its picture covers), a pixel
+    // to spare around them.
+    static QRect BoxFace(const BoxData &b);
+    // BoxReach with its turn's reach worked out already.
+    static QRect BoxReach(const Document &doc, int i, bool imgTransparent, const QRect &turn);
+    // Device pixels a link (and its arrowhead) may reach.
+    static QRect LinkReach(const Document &doc, const Document::LinkPair &link);
+
+    // A redraw drawing more than this share of the page draws all of it.
+    static constexpr double kWholeShare = 0.5;
+
+private:
+    struct BoxItem
+    {
+        BoxKey key;
+        QRect reach;
+        QRect turn;
+        QRect face;
+        bool complete = true;
+    };
+    struct LinkItem
+    {
+        LinkKey key;
+        QRect reach;
+    };
+
+    bool m_valid = false;
+    bool m_lastInPart = false;
+    QRegion m_lastRegion;
+    qint64 m_pageKey = 0;
+    PageDrawState m_state;
+    std::vector<BoxItem> m_boxes;
+    std::vector<LinkItem> m_links;
+    // Drawn on outside a redraw since.
+    std::vector<QRect> m_written;
+    // Prepared for the redraw under way.
+    bool m_prepared = false;
+    PageDrawState m_nextState;
+    std::vector<BoxItem> m_nextBoxes;
+    std::vector<LinkItem> m_nextLinks;
+    // The boxes' records' change numbers (Document::BoxChange) and the
+    // links, of the record kept and of the one prepared.
+    std::vector<quint64> m_changes, m_nextChanges;
+    std::vector<Document::LinkPair> m_linkPairs, m_nextLinkPairs;
+    // Which boxes the plan under way took over unchanged.
+    std::vector<uint8_t> m_reused;
+    PicturesSettled m_pictures;
+};
+
+} // namespace rf::render
