@@ -198,12 +198,13 @@ void ResetPeak()
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-double PeakMegabytes()
+// A line of /proc/self/status ("VmHWM:", "VmRSS:"), MB.
+double StatusMegabytes(const std::string &line)
 {
     std::ifstream f("/proc/self/status");
     std::string key;
     while (f >> key) {
-        if (key == "VmHWM:") {
+        if (key == line) {
             double kb = 0;
             f >> kb;
             return kb / 1024.0;
@@ -212,6 +213,11 @@ double PeakMegabytes()
         std::getline(f, rest);
     }
     return 0;
+}
+
+double PeakMegabytes()
+{
+    return StatusMegabytes("VmHWM:");
 }
 
 // The main window as main() makes it, with `path` on its command line,
@@ -693,18 +699,7 @@ ON_BOTH_PAGES(MoveAllRight, MoveAllRightOn)
 // Resident memory of the process now, MB.
 double ResidentMegabytes()
 {
-    std::ifstream f("/proc/self/status");
-    std::string key;
-    while (f >> key) {
-        if (key == "VmRSS:") {
-            double kb = 0;
-            f >> kb;
-            return kb / 1024.0;
-        }
-        std::string rest;
-        std::getline(f, rest);
-    }
-    return 0;
+    return StatusMegabytes("VmRSS:");
 }
 
 // A click on a box and five arrow keys (untimed) make five levels; each

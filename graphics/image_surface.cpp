@@ -295,16 +295,8 @@ void clsImageSurface::DPolygon(std::vector<int32_t> &lpPoints, int32_t lCount, i
 {
     const int32_t n = UsablePoints(lpPoints, lCount);
     if (m_clip && n > 0) {
-        int64_t left = lpPoints[0], right = left, top = lpPoints[1], bottom = top;
-        for (int32_t i = 1; i < n; ++i) {
-            left = std::min<int64_t>(left, lpPoints[size_t(2 * i)]);
-            right = std::max<int64_t>(right, lpPoints[size_t(2 * i)]);
-            top = std::min<int64_t>(top, lpPoints[size_t(2 * i + 1)]);
-            bottom = std::max<int64_t>(bottom, lpPoints[size_t(2 * i + 1)]);
-        }
-        constexpr int64_t kFar = int64_t(1) << 29;
-        if (left > -kFar && right < kFar && top > -kFar && bottom < kFar
-            && !Reaches(QRect(QPoint(int(left) - 3, int(top) - 3), QPoint(int(right) + 3, int(bottom) + 3))))
+        const std::optional<QRect> reach = PointsReach(lpPoints, n, int64_t(1) << 29);
+        if (reach && !Reaches(*reach))
             return;
     }
     SurfacePainter p(*this);

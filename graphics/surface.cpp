@@ -250,6 +250,20 @@ int32_t UsablePoints(const std::vector<int32_t> &pts, int32_t count)
     return std::clamp(count, 0, have);
 }
 
+std::optional<QRect> PointsReach(const std::vector<int32_t> &pts, int32_t count, int64_t far)
+{
+    int64_t left = pts[0], right = left, top = pts[1], bottom = top;
+    for (int32_t i = 1; i < count; ++i) {
+        left = std::min<int64_t>(left, pts[size_t(2 * i)]);
+        right = std::max<int64_t>(right, pts[size_t(2 * i)]);
+        top = std::min<int64_t>(top, pts[size_t(2 * i + 1)]);
+        bottom = std::max<int64_t>(bottom, pts[size_t(2 * i + 1)]);
+    }
+    if (left <= -far || right >= far || top <= -far || bottom >= far)
+        return std::nullopt;
+    return QRect(QPoint(int(left) - 3, int(top) - 3), QPoint(int(right) + 3, int(bottom) + 3));
+}
+
 void SmoothPolygon(QPainter &p, const std::vector<int32_t> &pts, int32_t count, const QColor &color)
 {
     const int32_t n = UsablePoints(pts, count);

@@ -235,6 +235,10 @@ void SmoothPolygon(QPainter &p, const std::vector<int32_t> &pts, int32_t count, 
 
 // Number of whole points of `pts` usable for `count` (limited to the array).
 int32_t UsablePoints(const std::vector<int32_t> &pts, int32_t count);
+// The pixels a polygon of the first `count` (> 0) points of `pts` can
+// touch: their bounds grown by 3 pixels; nothing when a point lies `far`
+// or farther from the origin (the polygon then reaches anything).
+std::optional<QRect> PointsReach(const std::vector<int32_t> &pts, int32_t count, int64_t far);
 
 // A font whose size is `state.size` points at `pixelsPerPoint` device pixels
 // a point on `device` (whatever logical resolution the device reports).

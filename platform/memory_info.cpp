@@ -10,14 +10,19 @@ namespace rf {
 
 namespace {
 
-// The number of kilobytes of the line `key` of /proc/meminfo, in bytes.
-std::optional<qint64> MemInfo(const QByteArray &key)
+// The whole of /proc/meminfo (a few dozen short lines); empty when it
+// cannot be read.
+QByteArray MemInfoText()
 {
     QFile f(QStringLiteral("/proc/meminfo"));
     if (!f.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    // The file is a few dozen short lines: read whole.
-    const QByteArray all = f.read(64 * 1024);
+        return {};
+    return f.read(64 * 1024);
+}
+
+// The number of kilobytes of the line `key` of the file's text, in bytes.
+std::optional<qint64> MemInfoValue(const QByteArray &all, const QByteArray &key)
+{
     for (const QByteArray &line : all.split('\n')) {
         if (!line.startsWith(key) || line.size() <= key.size() || line[key.size()] != ':')
             continue;
@@ -31,29 +36,20 @@ std::optional<qint64> MemInfo(const QByteArray &key)
     return std::nullopt;
 }
 
+std::optional<qint64> MemInfo(const QByteArray &key)
+{
+    return MemInfoValue(MemInfoText(), key);
+}
+
 bool ReadShort()
 {
     // Both lines from one reading of the file.
-    QFile f(QStringLiteral("/proc/meminfo"));
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray all = f.read(64 * 1024);
-    const auto value = [&all](const QByteArray &key) -> std::optional<qint64> {
-        for (const QByteArray &line : all.split('\n')) {
-            if (!line.startsWith(key) || line.size() <= key.size() || line[key.size()] != ':')
-                continue;
-            const QList<QByteArray> parts = line.mid(key.size() + 1).simplified().split(' ');
-            bool ok = false;
-            const qint64 kb = parts.isEmpty() ? 0 : parts[0].toLongLong(&ok);
-            return ok && kb >= 0 ? std::optional<qint64>(kb * 1024) : std::nullopt;
-        }
-        return std::nullopt;
-    };
-    const std::optional<qint64> available = value("MemAvailable");
+    const QByteArray all = MemInfoText();
+    const std::optional<qint64> available = MemInfoValue(all, "MemAvailable");
     if (!available)
         return false;
     constexpr qint64 kLeast = qint64(256) * 1024 * 1024;
-    const std::optional<qint64> total = value("MemTotal");
+    const std::optional<qint64> total = MemInfoValue(all, "MemTotal");
     return *available < kLeast || (total && *available < *total / 20);
 }
 

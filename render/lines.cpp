@@ -725,15 +725,8 @@ void PageBatch::DPolygon(std::vector<int32_t> &lpPoints, int32_t lCount, int32_t
 {
     const int32_t n = surface_paint::UsablePoints(lpPoints, lCount);
     if (Clip() && n > 0) {
-        int64_t left = lpPoints[0], right = left, top = lpPoints[1], bottom = top;
-        for (int32_t i = 1; i < n; ++i) {
-            left = std::min<int64_t>(left, lpPoints[size_t(2 * i)]);
-            right = std::max<int64_t>(right, lpPoints[size_t(2 * i)]);
-            top = std::min<int64_t>(top, lpPoints[size_t(2 * i + 1)]);
-            bottom = std::max<int64_t>(bottom, lpPoints[size_t(2 * i + 1)]);
-        }
-        if (left > -kFarPixel && right < kFarPixel && top > -kFarPixel && bottom < kFarPixel
-            && !Clip()->Touches(QRect(QPoint(int(left) - 3, int(top) - 3), QPoint(int(right) + 3, int(bottom) + 3))))
+        const std::optional<QRect> reach = surface_paint::PointsReach(lpPoints, n, kFarPixel);
+        if (reach && !Clip()->Touches(*reach))
             return;
     }
     if (UseGDIP()) {

@@ -109,6 +109,16 @@ bool WriteDocument(const QString &path, const QString &caption)
     return rf::GuardarEsquema(d, path, false, {});
 }
 
+// The box window, opened as the user opens it: a right press on box 0.
+BoxEditDialog *OpenBoxWindow(Form1 &f)
+{
+    PageWidget *page = f.cont();
+    const QPoint onBox = f.cuadro(0)->pos() + QPoint(10, 10);
+    QTest::mousePress(page, Qt::RightButton, {}, onBox);
+    QTest::mouseRelease(page, Qt::RightButton, {}, onBox);
+    return qobject_cast<BoxEditDialog *>(rf::Ventanas::Find(QStringLiteral("tx")));
+}
+
 } // namespace
 
 TEST_F(Startup, LogListsTheStagesInOrderAndAPreviousLogIsGone)
@@ -442,11 +452,7 @@ TEST_F(Startup, TheWelcomeSaysHowTheTextOfABoxIsWritten)
         ASSERT_EQ(m_messages->log().size(), 2);
         const QString welcome = m_messages->log()[1].text;
 
-        PageWidget *page = f->cont();
-        const QPoint onBox = f->cuadro(0)->pos() + QPoint(10, 10);
-        QTest::mousePress(page, Qt::RightButton, {}, onBox);
-        QTest::mouseRelease(page, Qt::RightButton, {}, onBox);
-        auto *tx = qobject_cast<BoxEditDialog *>(rf::Ventanas::Find(QStringLiteral("tx")));
+        BoxEditDialog *tx = OpenBoxWindow(*f);
         ASSERT_NE(tx, nullptr);
         EXPECT_TRUE(welcome.contains(QLatin1Char('"') + tx->windowTitle() + QLatin1Char('"')))
             << welcome.toStdString() << " / " << tx->windowTitle().toStdString();
@@ -455,7 +461,7 @@ TEST_F(Startup, TheWelcomeSaysHowTheTextOfABoxIsWritten)
         delete tx;
 
         const QString caption = f->doc().Box(0).Caption;
-        QTest::keyClicks(page, QStringLiteral("xy"));
+        QTest::keyClicks(f->cont(), QStringLiteral("xy"));
         EXPECT_EQ(f->doc().Box(0).Caption, caption);
         f.reset();
     }
@@ -564,11 +570,7 @@ TEST_F(Startup, AWindowThatClosesOverTheMainWindowGivesTheKeysToThePage)
     QTest::mouseClick(f->cuadroselBox(), Qt::LeftButton);
     ASSERT_EQ(QApplication::focusWidget(), f->cuadroselBox());
     // The box window, opened by a right press on a box, takes the keys.
-    PageWidget *page = f->cont();
-    const QPoint onBox = f->cuadro(0)->pos() + QPoint(10, 10);
-    QTest::mousePress(page, Qt::RightButton, {}, onBox);
-    QTest::mouseRelease(page, Qt::RightButton, {}, onBox);
-    auto *tx = qobject_cast<BoxEditDialog *>(rf::Ventanas::Find(QStringLiteral("tx")));
+    BoxEditDialog *tx = OpenBoxWindow(*f);
     ASSERT_NE(tx, nullptr);
     ASSERT_TRUE(Activate(*tx));
     f->cuadroselBox()->setFocus();  // where the keys were in the main window
@@ -580,9 +582,7 @@ TEST_F(Startup, AWindowThatClosesOverTheMainWindowGivesTheKeysToThePage)
     // Leaving the main window for another window of ours that stays open
     // and coming back keeps the keys where they were.
     QTest::mouseClick(f->cuadroselBox(), Qt::LeftButton);
-    QTest::mousePress(page, Qt::RightButton, {}, onBox);
-    QTest::mouseRelease(page, Qt::RightButton, {}, onBox);
-    tx = qobject_cast<BoxEditDialog *>(rf::Ventanas::Find(QStringLiteral("tx")));
+    tx = OpenBoxWindow(*f);
     ASSERT_NE(tx, nullptr);
     ASSERT_TRUE(Activate(*tx));
     f->cuadroselBox()->setFocus();

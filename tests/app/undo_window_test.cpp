@@ -14,6 +14,7 @@
 #include "tests/app/form_fixture.h"
 #include "tests/support/child_run.h"
 #include "tests/support/png_bytes.h"
+#include "tests/support/race_detector.h"
 #include "tests/support/scoped_global.h"
 #include "tests/support/wait.h"
 #include "windows/language_chooser.h"
@@ -36,18 +37,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
-// Built with ThreadSanitizer, which cannot follow a fork: the tests that
-// run in a child process are left to the other builds.
-#if defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define RF_RACE_DETECTOR 1
-#endif
-#endif
-#ifdef RF_RACE_DETECTOR
-constexpr bool kRaceDetector = true;
-#else
-constexpr bool kRaceDetector = false;
-#endif
+using rf::test::kRaceDetector;
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include "docfile/undo_writer.h"
 
 #include "tests/support/child_run.h"
+#include "tests/support/race_detector.h"
 #include "tests/support/wait.h"
 
 #include <QDir>
@@ -21,18 +22,7 @@
 using namespace rf;
 using namespace rf::test;
 
-// Built with ThreadSanitizer, which cannot follow a fork: the tests that
-// run in a child process are left to the other builds.
-#if defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define RF_RACE_DETECTOR 1
-#endif
-#endif
-#ifdef RF_RACE_DETECTOR
-constexpr bool kRaceDetector = true;
-#else
-constexpr bool kRaceDetector = false;
-#endif
+using rf::test::kRaceDetector;
 
 namespace {
 
