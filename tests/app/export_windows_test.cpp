@@ -22,7 +22,6 @@
 #include "windows/html_options.h"
 #include "windows/jpeg_options.h"
 #include "windows/save_dialog.h"
-#include "tests/support/wait.h"
 
 #include <QApplication>
 #include <QCheckBox>
