@@ -543,10 +543,28 @@ void UndoStoreWriter::WritePack(const Job &job, const std::vector<QByteArray> &b
     const bool written = made && WriteWholeFileUnsynced(
                                      QDir(m_folder).filePath(name),
                                      [&](int fd) {
-                                         for (size_t i : pack)
-                                             if (!WriteToDescriptor(fd, bytes[i]))
-                                                 return false;
-                                         return true;
+                                         // The items go out gathered in runs of a
+                                         // few hundred KB: a pack of a level where
+                                         // every box changed holds a record a box,
+                                         // and a write a record kept the store's
+                                         // thread in the kernel for milliseconds.
+                                         constexpr qsizetype kRun = 256 * 1024;
+                                         QByteArray run;
+                                         for (size_t i : pack) {
+                                             if (bytes[i].size() >= kRun) {
+                                                 if (!WriteToDescriptor(fd, run) || !WriteToDescriptor(fd, bytes[i]))
+                                                     return false;
+                                                 run.clear();
+                                                 continue;
+                                             }
+                                             run.append(bytes[i]);
+                                             if (run.size() >= kRun) {
+                                                 if (!WriteToDescriptor(fd, run))
+                                                     return false;
+                                                 run.clear();
+                                             }
+                                         }
+                                         return WriteToDescriptor(fd, run);
                                      },
                                      &why);
     bool failed = false;

@@ -103,6 +103,29 @@ TEST_F(UndoWriterTest, ALevelsItemsShareOneFileThatGoesWithTheLastOfThem)
     EXPECT_EQ(w.DeadBytes(), 0);
 }
 
+// A level where every box changed hands in many small records, and perhaps
+// a picture larger than the rest together: they go out in a few writes, and
+// each reads back at its own place, whatever run it went out in.
+TEST_F(UndoWriterTest, ManyItemsOfALevelEachReadBackAtTheirPlace)
+{
+    UndoStoreWriter w(Folder(), {});
+    UndoStoreWriter::Items items;
+    std::vector<QByteArray> want;
+    for (int i = 0; i < 3000; ++i) {
+        // A picture of 300 KB amid records of 150 to 450 bytes, all different.
+        QByteArray bytes = i == 1500 ? Bytes('p', 300 * 1024) : Bytes(char('a' + i % 26), 150 + i % 300);
+        bytes.append(QByteArray::number(i));
+        items.push_back({quint64(i + 1), bytes, {}, 0});
+        want.push_back(bytes);
+    }
+    w.Store(items);
+    for (int i = 0; i < 3000; ++i) {
+        QByteArray got;
+        ASSERT_TRUE(w.Picture(quint64(i + 1), &got)) << i;
+        ASSERT_EQ(got, want[size_t(i)]) << i;
+    }
+}
+
 // The thread starts with work and ends once it has had none for its
 // while; nothing is left running once the writer goes, however much was
 // queued, nor once it is stopped while it waits for work.
