@@ -548,23 +548,27 @@ void UndoStoreWriter::WritePack(const Job &job, const std::vector<QByteArray> &b
                                          // every box changed holds a record a box,
                                          // and a write a record kept the store's
                                          // thread in the kernel for milliseconds.
-                                         constexpr qsizetype kRun = 256 * 1024;
-                                         QByteArray run;
+                                         constexpr size_t kRun = 256 * 1024;
+                                         std::vector<char> &run = m_run;
+                                         run.reserve(kRun);
+                                         run.clear();
+                                         const auto flush = [&] {
+                                             const bool ok = WriteToDescriptor(fd, run.data(), qint64(run.size()));
+                                             run.clear();
+                                             return ok;
+                                         };
                                          for (size_t i : pack) {
-                                             if (bytes[i].size() >= kRun) {
-                                                 if (!WriteToDescriptor(fd, run) || !WriteToDescriptor(fd, bytes[i]))
+                                             const QByteArray &item = bytes[i];
+                                             if (run.size() + size_t(item.size()) > kRun && !flush())
+                                                 return false;
+                                             if (size_t(item.size()) >= kRun) {
+                                                 if (!WriteToDescriptor(fd, item))
                                                      return false;
-                                                 run.clear();
                                                  continue;
                                              }
-                                             run.append(bytes[i]);
-                                             if (run.size() >= kRun) {
-                                                 if (!WriteToDescriptor(fd, run))
-                                                     return false;
-                                                 run.clear();
-                                             }
+                                             run.insert(run.end(), item.constData(), item.constData() + item.size());
                                          }
-                                         return WriteToDescriptor(fd, run);
+                                         return flush();
                                      },
                                      &why);
     bool failed = false;

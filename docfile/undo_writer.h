@@ -202,6 +202,10 @@ private:
     quint64 m_nextFileSerial = 1;
     quint64 m_nextSerial = 1;
     quint64 m_nextPack = 1;
+    // Where the store's thread gathers a pack's small items before writing
+    // them (kept between packs: new memory for every pack cost a page fault
+    // every few KB). Touched by that thread only.
+    std::vector<char> m_run;
     // Changed under the lock, read without it (UsedBytes at every level).
     std::atomic<qint64> m_stored{0};
     std::atomic<qint64> m_dead{0};
