@@ -29,6 +29,29 @@ namespace {
 
 constexpr int kChunk = kUndoChunk;
 
+// One holder more (`sign` 1) or less (-1) of an item the store keeps for the
+// levels (a picture or a version of records): the first holder counts its
+// bytes and queues it for the store with this level, the last one gone
+// takes its bytes off again. True when the last holder went.
+template <class Item>
+bool CountHolder(Item &item, quint64 id, int sign, qint64 &storeBytes, std::vector<quint64> &pending)
+{
+    item.holders += sign;
+    if (sign > 0 && item.holders == 1) {
+        storeBytes += item.size;
+        if (!item.pending) {
+            item.pending = true;
+            pending.push_back(id);
+        }
+        return false;
+    }
+    if (sign < 0 && item.holders == 0) {
+        storeBytes -= item.size;
+        return true;
+    }
+    return false;
+}
+
 QVariant Int16(int v)
 {
     return QVariant::fromValue<qint16>(qint16(v));
@@ -257,51 +280,30 @@ void UndoHistory::ForgetVersionIfUnused(quint64 version)
 void UndoHistory::HoldPicture(quint64 id, int sign)
 {
     const auto it = m_pictureItems.find(id);
-    if (it == m_pictureItems.end())
+    if (it == m_pictureItems.end() || !CountHolder(it->second, id, sign, m_storeBytes, m_pendingPictures))
         return;
-    PictureItem &item = it->second;
-    item.holders += sign;
-    if (sign > 0 && item.holders == 1) {
-        m_storeBytes += item.size;
-        if (!item.pending) {
-            item.pending = true;
-            m_pendingPictures.push_back(id);
-        }
-    } else if (sign < 0 && item.holders == 0) {
-        m_storeBytes -= item.size;
-        if (!item.pending)
-            m_writer->Release(id);
-        ForgetPictureIfUnused(id);
-    }
+    if (!it->second.pending)
+        m_writer->Release(id);
+    ForgetPictureIfUnused(id);
 }
 
 void UndoHistory::HoldVersion(quint64 version, int sign)
 {
     const auto it = m_versions.find(version);
-    if (it == m_versions.end())
+    if (it == m_versions.end() || !CountHolder(it->second, version, sign, m_storeBytes, m_pendingVersions))
         return;
     Version &v = it->second;
-    v.holders += sign;
-    if (sign > 0 && v.holders == 1) {
-        m_storeBytes += v.size;
-        if (!v.pending) {
-            v.pending = true;
-            m_pendingVersions.push_back(version);
-        }
-    } else if (sign < 0 && v.holders == 0) {
-        m_storeBytes -= v.size;
-        // What was handed to the store goes (a version still to be handed
-        // over is simply not).
-        if (v.stored != 0) {
-            std::vector<quint64> ids;
-            for (int k = 0; k < kChunk; ++k)
-                if (v.stored & (quint64(1) << k))
-                    ids.push_back(UndoRecordId(version, k));
-            m_writer->Release(ids);
-            v.stored = 0;
-        }
-        ForgetVersionIfUnused(version);
+    // What was handed to the store goes (a version still to be handed over
+    // is simply not).
+    if (v.stored != 0) {
+        std::vector<quint64> ids;
+        for (int k = 0; k < kChunk; ++k)
+            if (v.stored & (quint64(1) << k))
+                ids.push_back(UndoRecordId(version, k));
+        m_writer->Release(ids);
+        v.stored = 0;
     }
+    ForgetVersionIfUnused(version);
 }
 
 void UndoHistory::HoldLevel(Level &l, int sign)

@@ -31,14 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // The frame around the fuzzer's bytes is valid half of the time, so the
     // container and the keys behind it are reached as well.
     QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    if (size > 0 && (data[0] & 1)) {
-        QByteArray framed("ramifloxia-binary\r\n");
-        const quint32 n = quint32(size - 1);
-        for (int i = 0; i < 4; ++i)
-            framed.append(char((n >> (8 * i)) & 0xFF));
-        framed.append(bytes.mid(1));
-        bytes = framed;
-    }
+    if (size > 0 && (data[0] & 1))
+        bytes = rf::test::FramedAsDocument(bytes);
 
     rf::Document open;
     open.AddBoxFromBox0();

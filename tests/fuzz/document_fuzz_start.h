@@ -24,4 +24,17 @@ inline void StartDocumentFuzzing(int *argc, char ***argv)
     rf::CargarRBF(bag, warm);
 }
 
+// The fuzzer's bytes after the first inside a binary document's frame
+// (header and length), so that a container and what lies behind it are
+// reached as well as damaged frames.
+inline QByteArray FramedAsDocument(const QByteArray &bytes)
+{
+    QByteArray framed("ramifloxia-binary\r\n");
+    const quint32 n = quint32(bytes.size() - 1);
+    for (int i = 0; i < 4; ++i)
+        framed.append(char((n >> (8 * i)) & 0xFF));
+    framed.append(bytes.mid(1));
+    return framed;
+}
+
 } // namespace rf::test

@@ -177,14 +177,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     // The level file: the frame around the fuzzer's bytes half of the time,
     // so the container and the references behind it are reached as well.
-    if (mode & 1) {
-        QByteArray framed("ramifloxia-binary\r\n");
-        const quint32 n = quint32(size - 1);
-        for (int i = 0; i < 4; ++i)
-            framed.append(char((n >> (8 * i)) & 0xFF));
-        framed.append(bytes.mid(1));
-        bytes = framed;
-    }
+    if (mode & 1)
+        bytes = rf::test::FramedAsDocument(bytes);
     if (!rf::WriteWholeFile(LevelPath(), bytes))
         return 0;
     rf::Document open;
