@@ -324,6 +324,10 @@ public:
     int PaintCount() const { return m_paintCount; }
     // The face as shown: surface plus decorations.
     QImage Composed();
+    // Whether decorations are drawn once and laid over the faces that show
+    // the same ones (the default), or drawn on each face (for the tests:
+    // both give the same pixels). Returns the setting before.
+    static bool ShareDecorations(bool share);
 
     // ---- the box on the page ----
     // Place and size of the face on the page, in page pixels.
@@ -451,11 +455,6 @@ private:
     // The pending face, copied from the page when it is drawn, puts back
     // what the grid dots of this generation covered; 0: none.
     quint64 m_putBackDots = 0;
-    // The face with its decorations as last composed, from the face of
-    // that cache key and these decorations (sel, rm, the draggers).
-    QImage m_composed;
-    qint64 m_composedFaceKey = 0;
-    std::array<Decoration, 10> m_composedWith;
     // The last repaint was the box's turn in a redraw (FaceSettled), and
     // the face's cache key once drawn (or taken) for it.
     bool m_turnTaken = false;

@@ -553,59 +553,136 @@ void qzmBox::errCtl()
     update();
 }
 
-QImage qzmBox::Composed()
+namespace {
+
+// The decorations of a box drawn on its face: the selection outline (or
+// the inverted area while marked), the remark outline, the drag handles.
+void DrawDecorations(QPainter &p, const qzmBox::Decoration &sel, const qzmBox::Decoration &rm,
+                     const std::array<qzmBox::Decoration, 8> &draggers)
 {
-    FlushFace();
-    // The face and its decorations as they were last composed: the same
-    // picture (a face shown again and again, each box of a selection).
-    const auto same = [](const Decoration &x, const Decoration &y) {
-        return x.visible == y.visible && x.forma == y.forma && x.left == y.left && x.top == y.top
-               && x.width == y.width && x.height == y.height && x.border == y.border && x.filled == y.filled
-               && x.invert == y.invert;
-    };
-    bool kept = !m_composed.isNull() && m_composedFaceKey == m_image.cacheKey()
-                && same(m_composedWith[0], m_sel) && same(m_composedWith[1], m_rm);
-    for (size_t i = 0; kept && i < m_dragger.size(); ++i)
-        kept = same(m_composedWith[2 + i], m_dragger[i]);
-    if (kept)
-        return m_composed;
-    QImage out = m_image.copy();
-    m_composedFaceKey = m_image.cacheKey();
-    m_composedWith[0] = m_sel;
-    m_composedWith[1] = m_rm;
-    for (size_t i = 0; i < m_dragger.size(); ++i)
-        m_composedWith[2 + i] = m_dragger[i];
-    QPainter p(&out);
     p.setRenderHint(QPainter::Antialiasing, false);
-    // Selection outline, or the inverted area while marked.
-    if (m_sel.visible) {
-        const QRectF r = PixelRect(m_sel);
-        if (m_sel.invert) {
+    if (sel.visible) {
+        const QRectF r = PixelRect(sel);
+        if (sel.invert) {
             p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-            DrawOutline(p, m_sel, r, Qt::NoPen, QBrush(Qt::white));
+            DrawOutline(p, sel, r, Qt::NoPen, QBrush(Qt::white));
             p.setCompositionMode(QPainter::CompositionMode_SourceOver);
         } else {
             QPen pen(rf::OleColorToQColor(0xFF0000), 2);
             pen.setJoinStyle(Qt::MiterJoin);
             const QRectF inner = r.adjusted(0, 0, -1, -1);
-            DrawOutline(p, m_sel, inner, m_sel.border ? pen : QPen(Qt::NoPen),
-                        m_sel.filled ? QBrush(rf::OleColorToQColor(0xFF0000)) : QBrush(Qt::NoBrush));
+            DrawOutline(p, sel, inner, sel.border ? pen : QPen(Qt::NoPen),
+                        sel.filled ? QBrush(rf::OleColorToQColor(0xFF0000)) : QBrush(Qt::NoBrush));
         }
     }
     // Remark outline: dotted, but a 2-pixel line shows solid.
-    if (m_rm.visible) {
+    if (rm.visible) {
         QPen pen(rf::OleColorToQColor(0xFF), 2);
-        DrawOutline(p, m_rm, PixelRect(m_rm).adjusted(0, 0, -1, -1), pen, Qt::NoBrush);
+        DrawOutline(p, rm, PixelRect(rm).adjusted(0, 0, -1, -1), pen, Qt::NoBrush);
     }
-    for (const Decoration &h : m_dragger) {
+    for (const qzmBox::Decoration &h : draggers) {
         if (!h.visible)
             continue;
         const QRectF r = PixelRect(h).adjusted(0, 0, -1, -1);
-        DrawOutline(p, h, r, QPen(Qt::white, 1),
-                    QBrush(rf::OleColorToQColor(qint32(0x8000000Du))));
+        DrawOutline(p, h, r, QPen(Qt::white, 1), QBrush(rf::OleColorToQColor(qint32(0x8000000Du))));
     }
-    p.end();
-    m_composed = out;
+}
+
+bool g_shareDecorations = true;
+
+// Decorations drawn once on a see-through picture of the face's size and
+// laid over faces: every box of a selection of boxes of one size shares
+// one, and a face is painted without a copy of it or a stroke of its
+// outline. Their pens and brushes are opaque and drawn without smoothing,
+// so a pixel of the picture is either the colour drawn or untouched, and
+// laying it over a face gives the pixels drawing on the face gives.
+class DecorationOverlays
+{
+public:
+    // The picture of these decorations on a face of `size`; null when they
+    // are drawn on the face itself (an inverted area, a face too large).
+    const QImage *Find(QSize size, const qzmBox::Decoration &sel, const qzmBox::Decoration &rm,
+                       const std::array<qzmBox::Decoration, 8> &draggers)
+    {
+        if (!g_shareDecorations || (sel.visible && sel.invert))
+            return nullptr;
+        const auto shown = [](const qzmBox::Decoration &d) { return d.visible; };
+        if (std::any_of(draggers.begin(), draggers.end(), shown)
+            && rf::OleColorToQColor(qint32(0x8000000Du)).alpha() != 255)
+            return nullptr;
+        if (qint64(size.width()) * size.height() * 4 > kMaxBytes || size.isEmpty())
+            return nullptr;
+        Key key{size, sel, rm, draggers};
+        for (size_t i = 0; i < m_kept.size(); ++i) {
+            if (Same(m_kept[i].first, key)) {
+                // The one found last comes first.
+                std::rotate(m_kept.begin(), m_kept.begin() + qsizetype(i), m_kept.begin() + qsizetype(i) + 1);
+                return &m_kept.front().second;
+            }
+        }
+        QImage overlay(size, QImage::Format_ARGB32_Premultiplied);
+        overlay.fill(Qt::transparent);
+        {
+            QPainter p(&overlay);
+            DrawDecorations(p, sel, rm, draggers);
+        }
+        if (m_kept.size() >= kMaxKept)
+            m_kept.pop_back();
+        m_kept.insert(m_kept.begin(), {key, std::move(overlay)});
+        return &m_kept.front().second;
+    }
+
+private:
+    static constexpr qint64 kMaxBytes = qint64(1) << 20;
+    static constexpr size_t kMaxKept = 16;
+    struct Key
+    {
+        QSize size;
+        qzmBox::Decoration sel, rm;
+        std::array<qzmBox::Decoration, 8> draggers;
+    };
+    static bool Same(const qzmBox::Decoration &x, const qzmBox::Decoration &y)
+    {
+        if (x.visible != y.visible)
+            return false;
+        return !x.visible
+               || (x.forma == y.forma && x.left == y.left && x.top == y.top && x.width == y.width
+                   && x.height == y.height && x.border == y.border && x.filled == y.filled && x.invert == y.invert);
+    }
+    static bool Same(const Key &a, const Key &b)
+    {
+        if (a.size != b.size || !Same(a.sel, b.sel) || !Same(a.rm, b.rm))
+            return false;
+        for (size_t i = 0; i < a.draggers.size(); ++i)
+            if (!Same(a.draggers[i], b.draggers[i]))
+                return false;
+        return true;
+    }
+    std::vector<std::pair<Key, QImage>> m_kept;
+};
+
+DecorationOverlays &Overlays()
+{
+    static DecorationOverlays overlays;
+    return overlays;
+}
+
+} // namespace
+
+bool qzmBox::ShareDecorations(bool share)
+{
+    return std::exchange(g_shareDecorations, share);
+}
+
+QImage qzmBox::Composed()
+{
+    FlushFace();
+    QImage out = m_image.copy();
+    QPainter p(&out);
+    if (const QImage *overlay = Overlays().Find(out.size(), m_sel, m_rm, m_dragger))
+        p.drawImage(QPoint(0, 0), *overlay);
+    else
+        DrawDecorations(p, m_sel, m_rm, m_dragger);
     return out;
 }
 
@@ -618,7 +695,15 @@ void qzmBox::PaintFace(QPainter &p, const QRect &clip)
     const bool decorated = m_sel.visible || m_rm.visible
                            || std::any_of(m_dragger.begin(), m_dragger.end(),
                                           [](const Decoration &d) { return d.visible; });
-    // Without decorations the face is the surface itself: no copy to make.
-    const QImage face = decorated ? Composed() : m_image;
-    p.drawImage(shown.topLeft(), face, shown.translated(-m_geometry.topLeft()));
+    const QRect part = shown.translated(-m_geometry.topLeft());
+    // The face itself, with the picture of its decorations laid over it
+    // when there is one; otherwise a copy with them drawn on.
+    const QImage *overlay = decorated ? Overlays().Find(m_image.size(), m_sel, m_rm, m_dragger) : nullptr;
+    if (decorated && !overlay) {
+        p.drawImage(shown.topLeft(), Composed(), part);
+        return;
+    }
+    p.drawImage(shown.topLeft(), m_image, part);
+    if (overlay)
+        p.drawImage(shown.topLeft(), *overlay, part);
 }

@@ -35,6 +35,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -213,6 +214,12 @@ private:
     std::function<bool()> m_busy;
 
     std::map<int, Level> m_levels;
+    // The numbers of the levels with a copy in memory, and of those kept
+    // neither in memory nor on disk: what each change looks at of the
+    // levels, however many a long session has kept on disk.
+    std::set<int> m_inMemory, m_unkept;
+    // The two sets brought up to date with level `level` (null: gone).
+    void NoteLevel(int level, const Level *l);
     qint64 m_levelBytes = 0;
     // The store's items: a level's new box records of one chunk, a version,
     // by its number; pictures by theirs. A record's number is its

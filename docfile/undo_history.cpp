@@ -244,6 +244,7 @@ bool UndoHistory::Crear(Document &doc, QString *error)
     l.failed = failed;
     const bool kept = l.held;
     m_levels[level] = std::move(l);
+    NoteLevel(level, &m_levels[level]);
     if (kept)
         KeepWithinBound(level, bound);
     FlushPending();
@@ -275,6 +276,19 @@ void UndoHistory::ForgetStored(int level, Level &l)
     }
     if (!l.memory)
         l.records.clear();
+    NoteLevel(level, &l);
+}
+
+void UndoHistory::NoteLevel(int level, const Level *l)
+{
+    if (l && l->memory)
+        m_inMemory.insert(level);
+    else
+        m_inMemory.erase(level);
+    if (l && !l->memory && !l->held)
+        m_unkept.insert(level);
+    else
+        m_unkept.erase(level);
 }
 
 void UndoHistory::DropLevel(int level)
@@ -284,6 +298,7 @@ void UndoHistory::DropLevel(int level)
         return;
     ForgetStored(level, it->second);
     m_levels.erase(it);
+    NoteLevel(level, nullptr);
 }
 
 void UndoHistory::DropFrom(int level)
@@ -299,16 +314,16 @@ void UndoHistory::DropUnreachable(int shown)
     // go. That level stays as the gap it is when its file could not be
     // written (Undo tells of it), and goes too when it only lacked room
     // (there is then nothing more to undo, as the user was told).
-    int gap = 0;
-    for (auto it = m_levels.begin(); it != m_levels.end() && it->first <= shown; ++it)
-        if (!it->second.memory && !it->second.held)
-            gap = it->first;
-    if (gap == 0)
+    const auto after = m_unkept.upper_bound(shown);
+    if (after == m_unkept.begin())
         return;
+    const int gap = *std::prev(after);
     while (!m_levels.empty() && m_levels.begin()->first < gap)
         DropLevel(m_levels.begin()->first);
-    if (!m_levels.empty() && m_levels.begin()->first == gap && !m_levels.begin()->second.failed)
+    if (!m_levels.empty() && m_levels.begin()->first == gap && !m_levels.begin()->second.failed) {
         m_levels.erase(m_levels.begin());
+        NoteLevel(gap, nullptr);
+    }
 }
 
 qint64 UndoHistory::UsedBytes() const
@@ -360,10 +375,12 @@ void UndoHistory::TrimMemory(int shown)
     std::unordered_set<quint64> counted;
     qint64 bytes = 0;
     int kept = 0;
-    for (auto it = m_levels.rbegin(); it != m_levels.rend(); ++it) {
-        Level &l = it->second;
-        if (!l.memory)
+    const std::vector<int> inMemory(m_inMemory.rbegin(), m_inMemory.rend());
+    for (int level : inMemory) {
+        const auto it = m_levels.find(level);
+        if (it == m_levels.end() || !it->second.memory)
             continue;
+        Level &l = it->second;
         bool keep = it->first <= shown && kept < m_options.memoryLevels;
         if (keep) {
             bytes += l.memory->ownBytes;
@@ -383,6 +400,7 @@ void UndoHistory::TrimMemory(int shown)
             l.memory.reset();
             if (!l.held)
                 l.records.clear();
+            NoteLevel(level, &l);
         }
     }
 }
@@ -394,13 +412,15 @@ int UndoHistory::OldestLevel() const
 
 int UndoHistory::LevelsInMemory() const
 {
-    return int(std::count_if(m_levels.begin(), m_levels.end(), [](const auto &l) { return bool(l.second.memory); }));
+    return int(m_inMemory.size());
 }
 
 void UndoHistory::Borrar(Document &doc)
 {
     doc.NivelUndo = 0;
     m_levels.clear();
+    m_inMemory.clear();
+    m_unkept.clear();
     m_levelBytes = 0;
     m_cur = std::make_unique<Current>();
     m_byBuffer.clear();
@@ -434,6 +454,7 @@ void UndoHistory::Stop()
         l.second.memory.reset();
         if (!l.second.held)
             l.second.records.clear();
+        NoteLevel(l.first, &l.second);
     }
     DropUnreachable(std::numeric_limits<int>::max());
     // The diagram as last taken holds its pictures too.

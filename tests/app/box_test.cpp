@@ -285,6 +285,66 @@ TEST_F(BoxPaint, HandleAndSelectionOutline)
     EXPECT_EQ(face.pixelColor(face.width() / 2, 1), QColor(0, 0, 255));
 }
 
+// Decorations drawn once and laid over every face that shows the same ones
+// give the pixels of decorations drawn on each face: the selection outline,
+// the remark outline and the handles on every shape, alone and together,
+// and the inverted area of a marked box, in the face and as painted on the
+// page.
+TEST_F(BoxPaint, SharedDecorationsGiveThePixelsOfDecorationsDrawnOnTheFace)
+{
+    struct Shown
+    {
+        QImage face, painted;
+    };
+    const auto take = [&](bool share) {
+        const bool before = qzmBox::ShareDecorations(share);
+        Shown s;
+        s.face = box->Composed();
+        s.painted = QImage(box->geometry().size() + QSize(4, 4), QImage::Format_RGB32);
+        s.painted.fill(Qt::darkCyan);
+        {
+            QPainter p(&s.painted);
+            p.translate(-box->geometry().topLeft() + QPoint(2, 2));
+            // Within a part of the face, as a repaint of part of the page.
+            box->PaintFace(p, box->geometry().adjusted(3, 2, 0, -1));
+        }
+        qzmBox::ShareDecorations(before);
+        return s;
+    };
+    form->doc().MutableBox(0).Remarked = true;
+    int decorated = 0;
+    for (qint16 shape : {0, 1, 2, 3}) {
+        for (int border : {0, 1}) {
+            for (bool remark : {false, true}) {
+                for (bool marked : {false, true}) {
+                    box->setShape(shape);
+                    box->setCaption(QStringLiteral("texto"));
+                    box->setBorderStyle(border);
+                    box->UpdateCtl();
+                    if (box->rm().visible != remark)
+                        box->ToogleRm();
+                    box->Mark(marked);
+                    const bool shows = box->sel().visible || box->rm().visible || box->dragger(4).visible;
+                    decorated += shows ? 1 : 0;
+                    const Shown shared = take(true);
+                    const Shown drawn = take(false);
+                    const QString what = QStringLiteral("shape %1, border %2, remark %3, marked %4")
+                                             .arg(shape)
+                                             .arg(border)
+                                             .arg(remark)
+                                             .arg(marked);
+                    EXPECT_TRUE(shared.face == drawn.face) << qPrintable(what);
+                    EXPECT_TRUE(shared.painted == drawn.painted) << qPrintable(what);
+                    // The decorations show: the face differs from the bare surface.
+                    if (shows)
+                        EXPECT_FALSE(shared.face == box->SurfaceImage()) << qPrintable(what);
+                }
+            }
+        }
+    }
+    EXPECT_GT(decorated, 16);
+}
+
 TEST_F(BoxPaint, OpaqueRectangleEllipseAndSeeThrough)
 {
     box->setCaption(QString());

@@ -702,8 +702,20 @@ TEST_F(KeptRedraw, EveryEditOfTheBenchmarkOnABusyPageShowsWhatAFreshWindowDraws)
             fresh->timer(QStringLiteral("TimerFlash"))->stop();
             DrawPictures(*fresh);
             ASSERT_EQ(fresh->doc().Count(), form->doc().Count()) << qPrintable(what);
-            const QImage got = form->cont()->Image();
             const QImage want = fresh->cont()->Image();
+            // A picture the edit let go of is read again in the background
+            // and drawn when it arrives (with its shadow): the edited page
+            // shows the fresh one's once they are there.
+            const auto same = [&] {
+                if (!PicturesAndShadowsDrawn(form->doc()) || form->cont()->Image() != want)
+                    return false;
+                for (int i = 0; i < form->doc().Count(); ++i)
+                    if (form->cuadro(i)->SurfaceImage() != fresh->cuadro(i)->SurfaceImage())
+                        return false;
+                return true;
+            };
+            rf::test::WaitFor(same);
+            const QImage got = form->cont()->Image();
             ASSERT_EQ(got.size(), want.size()) << qPrintable(what);
             EXPECT_TRUE(got == want) << qPrintable(what);
             for (int i = 0; i < form->doc().Count(); ++i)
