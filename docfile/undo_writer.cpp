@@ -6,7 +6,6 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QSet>
 #include <QStringList>
 #include <QtEndian>
 
@@ -245,7 +244,7 @@ QString UndoStoreWriter::ReleaseLocked(quint64 id)
     if (writing || key.isEmpty())
         return QString();
     const auto c = m_contents.find(key);
-    if (c == m_contents.end() || --c->holders > 0)
+    if (c == m_contents.end() || --c->second.holders > 0)
         return QString();
     QString remove;
     DeadLocked(key, &remove);
@@ -257,8 +256,8 @@ void UndoStoreWriter::DeadLocked(const QByteArray &key, QString *remove)
     const auto c = m_contents.find(key);
     if (c == m_contents.end())
         return;
-    const auto p = m_packs.find(c->pack);
-    const qint64 size = c->size;
+    const auto p = m_packs.find(c->second.pack);
+    const qint64 size = c->second.size;
     m_contents.erase(c);
     if (p == m_packs.end())
         return;
@@ -286,13 +285,13 @@ bool UndoStoreWriter::Picture(quint64 id, QByteArray *out, QString *error)
             return m_queue.empty() && !m_busy;
         });
         const auto it = m_ids.find(id);
-        const auto content = it == m_ids.end() ? m_contents.constEnd() : m_contents.constFind(it->second.content);
-        if (content == m_contents.constEnd()) {
+        const auto content = it == m_ids.end() ? m_contents.cend() : m_contents.find(it->second.content);
+        if (content == m_contents.cend()) {
             if (error)
                 *error = m_why.value(id, QStringLiteral("The undo store holds no such item."));
             return false;
         }
-        where = *content;
+        where = content->second;
         key = it->second.content;
     }
     if (!out)
@@ -498,7 +497,7 @@ void UndoStoreWriter::StoreNow(Job &job)
     std::vector<std::vector<size_t>> packs(1);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        QSet<QByteArray> fresh;
+        std::unordered_set<QByteArray, ContentKeyHash> fresh;
         for (size_t i = 0; i < items.size(); ++i) {
             if (keys[i].isEmpty()) {
                 if (items[i].id != 0 && WaitedLocked(job, i))
@@ -511,10 +510,10 @@ void UndoStoreWriter::StoreNow(Job &job)
                 if (!WaitedLocked(job, i))
                     continue;
                 Kept &known = m_ids.at(items[i].id);
-                ++held->holders;
+                ++held->second.holders;
                 known.content = keys[i];
                 known.queued = false;
-            } else if (!fresh.contains(keys[i])) {
+            } else if (!fresh.count(keys[i])) {
                 fresh.insert(keys[i]);
                 if (bytes[i].size() >= kOwnFile)
                     packs.push_back({i});
@@ -578,7 +577,7 @@ void UndoStoreWriter::WritePack(const Job &job, const std::vector<QByteArray> &b
         qint64 offset = 0;
         for (size_t i : pack) {
             if (written)
-                m_contents.insert(keys[i], Content{name, offset, bytes[i].size(), 0});
+                m_contents.insert_or_assign(keys[i], Content{name, offset, bytes[i].size(), 0});
             offset += bytes[i].size();
         }
         if (written) {
@@ -588,11 +587,11 @@ void UndoStoreWriter::WritePack(const Job &job, const std::vector<QByteArray> &b
         const QString text =
             made ? WriteFailureText(why) : QStringLiteral("The folder %1 could not be made.").arg(m_folder);
         // Every item of these contents (the same bytes may come twice).
-        QSet<QByteArray> inPack;
+        std::unordered_set<QByteArray, ContentKeyHash> inPack;
         for (size_t i : pack)
             inPack.insert(keys[i]);
         for (size_t i = 0; i < items.size(); ++i) {
-            if (!inPack.contains(keys[i]) || !WaitedLocked(job, i))
+            if (!inPack.count(keys[i]) || !WaitedLocked(job, i))
                 continue;
             if (!written) {
                 FailLocked(items[i].id, text);
@@ -608,7 +607,7 @@ void UndoStoreWriter::WritePack(const Job &job, const std::vector<QByteArray> &b
         // belong to no one.
         for (size_t i : pack) {
             const auto c = m_contents.find(keys[i]);
-            if (written && c != m_contents.end() && c->holders == 0) {
+            if (written && c != m_contents.end() && c->second.holders == 0) {
                 QString gone;
                 DeadLocked(keys[i], &gone);
                 if (!gone.isEmpty())

@@ -26,15 +26,18 @@
 #include <QHash>
 #include <QString>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -196,7 +199,19 @@ private:
     std::unordered_map<quint64, Kept> m_ids;
     std::unordered_map<quint64, int> m_releasedQueued;
     QHash<quint64, QString> m_why;  // the reason of each failed item
-    QHash<QByteArray, Content> m_contents;
+    // Contents by key: the key opens with its hash, whose first bytes are
+    // as good a hash as any and cheaper (a level where every box changed
+    // takes in thousands).
+    struct ContentKeyHash
+    {
+        size_t operator()(const QByteArray &key) const noexcept
+        {
+            size_t h = 0;
+            std::memcpy(&h, key.constData(), std::min(sizeof h, size_t(key.size())));
+            return h ^ size_t(key.size());
+        }
+    };
+    std::unordered_map<QByteArray, Content, ContentKeyHash> m_contents;
     QHash<QString, Pack> m_packs;
     QHash<int, FileNote> m_files;
     quint64 m_nextFileSerial = 1;
