@@ -312,7 +312,7 @@ TEST_F(BoxPaint, SharedDecorationsGiveThePixelsOfDecorationsDrawnOnTheFace)
         return s;
     };
     form->doc().MutableBox(0).Remarked = true;
-    int decorated = 0;
+    int decorated = 0, outlined = 0;
     for (qint16 shape : {0, 1, 2, 3}) {
         for (int border : {0, 1}) {
             for (bool remark : {false, true}) {
@@ -320,12 +320,17 @@ TEST_F(BoxPaint, SharedDecorationsGiveThePixelsOfDecorationsDrawnOnTheFace)
                     box->setShape(shape);
                     box->setCaption(QStringLiteral("texto"));
                     box->setBorderStyle(border);
+                    // Unmarked, the repaint shows the selection outline of
+                    // a selected box (border style 1).
+                    box->Mark(false);
                     box->UpdateCtl();
                     if (box->rm().visible != remark)
                         box->ToogleRm();
-                    box->Mark(marked);
+                    if (marked)
+                        box->Mark(true);
                     const bool shows = box->sel().visible || box->rm().visible || box->dragger(4).visible;
                     decorated += shows ? 1 : 0;
+                    outlined += box->sel().visible && !box->sel().invert ? 1 : 0;
                     const Shown shared = take(true);
                     const Shown drawn = take(false);
                     const QString what = QStringLiteral("shape %1, border %2, remark %3, marked %4")
@@ -343,6 +348,7 @@ TEST_F(BoxPaint, SharedDecorationsGiveThePixelsOfDecorationsDrawnOnTheFace)
         }
     }
     EXPECT_GT(decorated, 16);
+    EXPECT_GE(outlined, 8);
 }
 
 TEST_F(BoxPaint, OpaqueRectangleEllipseAndSeeThrough)
