@@ -122,14 +122,6 @@ QRect DropShadowReach(const Document &doc, const BoxData &b)
     return Pixels(x, y, 2);
 }
 
-// Whether two rectangles (each as Pixels makes them, or empty) share a
-// pixel: QRect::intersects, inline, for the loops over every box.
-inline bool Meets(const QRect &a, const QRect &b)
-{
-    return !a.isEmpty() && !b.isEmpty() && a.left() <= b.right() && b.left() <= a.right() && a.top() <= b.bottom()
-           && b.top() <= a.bottom();
-}
-
 // Which link style TipoLinea names, -1 for none.
 int LineStyle(double tipo)
 {
@@ -451,7 +443,7 @@ KeptPage::Plan KeptPage::Prepare(const Document &doc, const PageDrawState &state
         for (const BoxItem &item : m_nextBoxes) {
             // The region lies on the page: a face away from its bounds is
             // away from it (most faces, looked at first).
-            if (!Meets(bounds, item.face))
+            if (!bounds.intersects(item.face))
                 continue;
             const QRect t = item.face.intersected(page);
             if (t.isEmpty() || !region.intersects(t))
@@ -475,17 +467,11 @@ KeptPage::Plan KeptPage::Prepare(const Document &doc, const PageDrawState &state
     plan.links.assign(links.size(), 0);
     if (!region.isEmpty()) {
         const QRect bounds = region.boundingRect();
-        const auto outside = [&](const QRect &r) { return !Meets(bounds, r) || !region.intersects(r); };
-        constexpr uint8_t kAllOutside =
-            RedrawClip::kDrawOutside | RedrawClip::kTurnOutside | RedrawClip::kShapeOutside;
+        const auto outside = [&](const QRect &r) {
+            return r.isEmpty() || !bounds.intersects(r) || !region.intersects(r);
+        };
         for (int i = 0; i < n; ++i) {
             const BoxItem &item = m_nextBoxes[size_t(i)];
-            // Most boxes lie away from the region's bounds: outside it
-            // whole.
-            if (!Meets(bounds, item.reach) && !Meets(bounds, item.face) && !Meets(bounds, item.turn)) {
-                plan.boxes[size_t(i)] = kAllOutside;
-                continue;
-            }
             uint8_t f = 0;
             if (outside(item.reach))
                 f |= RedrawClip::kDrawOutside;

@@ -29,12 +29,7 @@ inline void StartDocumentFuzzing(int *argc, char ***argv)
 // reached as well as damaged frames.
 inline QByteArray FramedAsDocument(const QByteArray &bytes)
 {
-    QByteArray framed("ramifloxia-binary\r\n");
-    const quint32 n = quint32(bytes.size() - 1);
-    for (int i = 0; i < 4; ++i)
-        framed.append(char((n >> (8 * i)) & 0xFF));
-    framed.append(bytes.mid(1));
-    return framed;
+    return rf::FrameDiagramContents(bytes.mid(1));
 }
 
 } // namespace rf::test
