@@ -172,7 +172,9 @@ private:
     // it (its number returned), no picture bytes otherwise (0 returned).
     quint64 KeepBox(BoxData &kept);
     quint64 PictureId(const QByteArray &bytes);
-    QByteArray LevelFileBytes(const Document &doc, QString *error);
+    // The level file of the diagram taken, in m_head's blocks; its length
+    // (0 when it could not be made: why in *error).
+    qsizetype LevelFile(const Document &doc, QString *error);
     void HoldLevel(Level &l, int sign);
     void HoldVersion(quint64 version, int sign);
     void HoldPicture(quint64 id, int sign);

@@ -215,13 +215,13 @@ bool UndoHistory::Crear(Document &doc, QString *error)
     bool room = false;
     bool almostFull = false;
     const qint64 bound = DiskBound(&almostFull);
-    const QByteArray bytes = m_folder.isEmpty() ? QByteArray() : LevelFileBytes(doc, &why);
+    const qsizetype size = m_folder.isEmpty() ? 0 : LevelFile(doc, &why);
     if (m_folder.isEmpty()) {
         why = QStringLiteral("The private temporary folder could not be made.");
         failed = true;
-    } else if (bytes.isEmpty()) {
+    } else if (size == 0) {
         failed = true;
-    } else if (bytes.size() + m_cur->bytes > bound) {
+    } else if (size + m_cur->bytes > bound) {
         // The level alone does not fit in the folder: it is kept in memory
         // only, and nothing older is dropped for it.
         why = QStringLiteral("The level does not fit in the undo folder's bound.");
@@ -230,10 +230,10 @@ bool UndoHistory::Crear(Document &doc, QString *error)
         HoldLevel(l, +1);
         l.held = true;
         WriteError written;
-        if (WriteUndoLevelFile(LevelPath(level), bytes, &written)) {
-            l.fileBytes = bytes.size();
+        if (WriteUndoLevelFile(LevelPath(level), m_head->blocks, &written)) {
+            l.fileBytes = size;
             m_levelBytes += l.fileBytes;
-            m_writer->NoteFile(level, bytes);
+            m_writer->NoteFile(level, m_head->blocks);
         } else {
             why = WriteFailureText(written);
             failed = true;

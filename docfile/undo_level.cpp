@@ -183,7 +183,7 @@ qint64 UndoRecordEstimate(const BoxData &b)
 // while it is written (a reader checks it against what was written anyway).
 // Only a regular file is written: anything else at the name is refused
 // without waiting.
-bool WriteUndoLevelFile(const QString &path, const QByteArray &bytes, WriteError *error)
+bool WriteUndoLevelFile(const QString &path, const std::vector<QByteArray> &blocks, WriteError *error)
 {
     const QByteArray name = QFile::encodeName(path);
     const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
@@ -205,7 +205,10 @@ bool WriteUndoLevelFile(const QString &path, const QByteArray &bytes, WriteError
         error->failure = WriteFailure::NotRegular;
         return false;
     }
-    const bool written = WriteToDescriptor(fd, bytes);
+    bool written = true;
+    for (const QByteArray &block : blocks)
+        if (!(written = WriteToDescriptor(fd, block)))
+            break;
     const int code = errno;
     if (::close(fd) != 0 || !written) {
         ::unlink(name.constData());
@@ -570,7 +573,49 @@ void UndoHistory::TakeCurrent(const Document &doc)
     }
 }
 
-QByteArray UndoHistory::LevelFileBytes(const Document &doc, QString *error)
+void UndoHistory::Head::Patch(qsizetype at, const char *bytes, qsizetype size)
+{
+    constexpr qsizetype block = UndoStoreWriter::kFileBlock;
+    while (size > 0) {
+        const size_t k = size_t(at / block);
+        const qsizetype in = at % block;
+        const qsizetype n = std::min(size, block - in);
+        QByteArray &b = blocks[k];
+        if (std::memcmp(b.constData() + in, bytes, size_t(n)) != 0) {
+            // A block handed to the store is never written again: the
+            // level's own copy of it is.
+            if (!fresh[k]) {
+                b = QByteArray(b.constData(), b.size());
+                fresh[k] = 1;
+            }
+            std::memcpy(b.data() + in, bytes, size_t(n));
+        }
+        at += n;
+        bytes += n;
+        size -= n;
+    }
+}
+
+void UndoHistory::Head::Resize(qsizetype size)
+{
+    constexpr qsizetype block = UndoStoreWriter::kFileBlock;
+    const size_t count = size_t((size + block - 1) / block);
+    blocks.resize(count);
+    fresh.assign(count, 0);
+    for (size_t k = 0; k < count; ++k) {
+        const qsizetype want = std::min(block, size - qsizetype(k) * block);
+        QByteArray &b = blocks[k];
+        if (b.size() == want)
+            continue;
+        // Cut short, or grown with zeros that the new entries overwrite.
+        QByteArray other(want, '\0');
+        std::memcpy(other.data(), b.constData(), size_t(std::min(want, b.size())));
+        b = std::move(other);
+        fresh[k] = 1;
+    }
+}
+
+qsizetype UndoHistory::LevelFile(const Document &doc, QString *error)
 {
     Head &h = *m_head;
     const Current &c = *m_cur;
@@ -578,7 +623,7 @@ QByteArray UndoHistory::LevelFileBytes(const Document &doc, QString *error)
         || doc.UBound() > std::numeric_limits<qint16>::max()) {
         if (error)
             *error = QStringLiteral("The diagram has more boxes or links than a document can hold.");
-        return {};
+        return 0;
     }
     if (!h.settingsValid || h.width != doc.ContWidth() || h.height != doc.ContHeight()) {
         // The entries before the links, from a diagram of one box with the
@@ -588,8 +633,9 @@ QByteArray UndoHistory::LevelFileBytes(const Document &doc, QString *error)
         static_cast<DocumentSettings &>(one.doc) = *h.settings;
         one.doc.SetContSize(doc.ContWidth(), doc.ContHeight());
         PropertyBag bag;
+        h.fileValid = false;
         if (!DiagramBagWithoutBoxes(one, &bag, error))
-            return {};
+            return 0;
         const QByteArray counts =
             PropertyBag::EncodedEntry(QStringLiteral("bindcount"), Int16(-1))
             + PropertyBag::EncodedEntry(QStringLiteral("boxcount"), Int16(0));
@@ -597,7 +643,7 @@ QByteArray UndoHistory::LevelFileBytes(const Document &doc, QString *error)
         if (!entries.endsWith(counts) || bag.Count() < 2) {
             if (error)
                 *error = QStringLiteral("The settings of the undo level could not be made.");
-            return {};
+            return 0;
         }
         entries.chop(counts.size());
         h.settingsEntries = entries;
@@ -626,11 +672,10 @@ QByteArray UndoHistory::LevelFileBytes(const Document &doc, QString *error)
         h.linkEntries = std::move(entries);
         h.lista = now;
         h.linksValid = true;
+        h.fileValid = false;
     }
     const QByteArray bindcount = PropertyBag::EncodedEntry(QStringLiteral("bindcount"), Int16(doc.ListCount() - 1));
     const QByteArray boxcount = PropertyBag::EncodedEntry(QStringLiteral("boxcount"), Int16(doc.UBound()));
-    // The whole file in one buffer: the magic line, the frame, the opening,
-    // the entries before the boxes as kept, each box's entry written here.
     const bool fast = BoxEntriesAsContainer();
     std::vector<QByteArray> slow;
     qsizetype boxes = 0;
@@ -660,19 +705,68 @@ QByteArray UndoHistory::LevelFileBytes(const Document &doc, QString *error)
     const qsizetype contents = PropertyBag::ContentsOpeningSize() + h.settingsEntries.size() + bindcount.size()
                                + h.links.size() + boxcount.size() + boxes;
     const qsizetype magic = qsizetype(sizeof kDiagramMagic) - 1;
-    QByteArray file(magic + 2 + 4 + contents, Qt::Uninitialized);
+    const qsizetype size = magic + 2 + 4 + contents;
+    const qsizetype boxesAt = size - boxes;
+    // The magic line, the frame and the opening.
+    QByteArray top(magic + 2 + 4, Qt::Uninitialized);
+    std::memcpy(top.data(), kDiagramMagic, size_t(magic));
+    top[magic] = '\r';
+    top[magic + 1] = '\n';
+    qToLittleEndian<quint32>(quint32(contents), top.data() + magic + 2);
+    top += PropertyBag::ContentsOpening(h.settingsCount + 2 + quint32(doc.ListCount()) + quint32(c.count));
+    // Where box i's entry starts.
+    const auto entryAt = [&](int i) {
+        return boxesAt + m_boxNameAt[size_t(i)] + qsizetype(i) * (1 + 4 + kLevelPictureRefSize);
+    };
+
+    if (fast && h.fileValid && h.boxesAt == boxesAt) {
+        // The last level's file with what differs written anew: its frame
+        // and counts, the boxes added or gone, the records that changed.
+        const int before = h.fileCount;
+        h.Resize(size);
+        h.Patch(0, top.constData(), top.size());
+        h.Patch(top.size() + h.settingsEntries.size(), bindcount.constData(), bindcount.size());
+        h.Patch(boxesAt - boxcount.size(), boxcount.constData(), boxcount.size());
+        char entry[64];
+        for (int first = 0; first < c.count; first += kChunk) {
+            const size_t k = size_t(first / kChunk);
+            const int last = std::min(c.count, first + kChunk);
+            const bool had = k < h.fileRecords.size() && first < before;
+            if (had && h.fileRecords[k] == c.records[k] && last <= before)
+                continue;
+            for (int i = first; i < last; ++i) {
+                const quint64 record = c.Record(i);
+                if (i >= before) {
+                    const qsizetype at = entryAt(i);
+                    const qsizetype name = m_boxNameAt[size_t(i) + 1] - m_boxNameAt[size_t(i)];
+                    h.Patch(at, m_boxNames.constData() + m_boxNameAt[size_t(i)], name);
+                    entry[0] = char(9);  // a byte array
+                    qToLittleEndian<quint32>(quint32(kLevelPictureRefSize), entry + 1);
+                    PutLevelPictureRef(entry + 5, record, 0);
+                    h.Patch(at + name, entry, 5 + kLevelPictureRefSize);
+                } else if (h.fileRecords[k]->ids[size_t(i - first)] != record) {
+                    const qsizetype name = m_boxNameAt[size_t(i) + 1] - m_boxNameAt[size_t(i)];
+                    PutLevelPictureRef(entry, record, 0);
+                    h.Patch(entryAt(i) + name + 5, entry, kLevelPictureRefSize);
+                }
+            }
+        }
+        h.fileRecords = c.records;
+        h.fileCount = c.count;
+        return size;
+    }
+
+    // The whole file in one buffer: the magic line, the frame, the opening,
+    // the entries before the boxes as kept, each box's entry written here;
+    // then cut into blocks.
+    h.fileValid = false;
+    QByteArray file(size, Qt::Uninitialized);
     char *p = file.data();
     const auto put = [&p](const QByteArray &bytes) {
         std::memcpy(p, bytes.constData(), size_t(bytes.size()));
         p += bytes.size();
     };
-    std::memcpy(p, kDiagramMagic, size_t(magic));
-    p += magic;
-    *p++ = '\r';
-    *p++ = '\n';
-    qToLittleEndian<quint32>(quint32(contents), p);
-    p += 4;
-    put(PropertyBag::ContentsOpening(h.settingsCount + 2 + quint32(doc.ListCount()) + quint32(c.count)));
+    put(top);
     put(h.settingsEntries);
     put(bindcount);
     put(h.links);
@@ -695,7 +789,18 @@ QByteArray UndoHistory::LevelFileBytes(const Document &doc, QString *error)
             put(e);
     }
     Q_ASSERT(p == file.data() + file.size());
-    return file;
+    constexpr qsizetype block = UndoStoreWriter::kFileBlock;
+    h.blocks.clear();
+    for (qsizetype at = 0; at < size; at += block)
+        h.blocks.emplace_back(file.constData() + at, std::min(block, size - at));
+    h.fresh.assign(h.blocks.size(), 1);
+    if (fast) {
+        h.fileRecords = c.records;
+        h.fileCount = c.count;
+        h.boxesAt = boxesAt;
+        h.fileValid = true;
+    }
+    return size;
 }
 
 }  // namespace rf

@@ -150,6 +150,23 @@ struct UndoHistory::Head
     std::vector<QByteArray> linkEntries;
     QByteArray links;
     bool linksValid = false;
+
+    // The newest level file, in the store's blocks; the next level's file
+    // is made from it where it has the same entries before the boxes.
+    // Blocks handed to the store are shared with its thread: what differs
+    // goes into a copy of the block, made once per level (`fresh`).
+    std::vector<QByteArray> blocks;
+    std::vector<char> fresh;
+    qsizetype boxesAt = 0;  // where the box entries start
+    int fileCount = 0;
+    std::vector<std::shared_ptr<RecordChunk>> fileRecords;  // the records the file names
+    bool fileValid = false;
+
+    // Writes `size` bytes at `at` of the file, where they differ.
+    void Patch(qsizetype at, const char *bytes, qsizetype size);
+    // The file's length becomes `size`; every block is the store's again
+    // (none fresh) but those cut or grown.
+    void Resize(qsizetype size);
 };
 
 // A level as putting it back sees it.
@@ -179,6 +196,6 @@ bool UndoLevelEntriesWrittenStraight();
 struct WriteError;
 
 // Writes a level file at `path` in place (see undo_level.cpp).
-bool WriteUndoLevelFile(const QString &path, const QByteArray &bytes, WriteError *error);
+bool WriteUndoLevelFile(const QString &path, const std::vector<QByteArray> &blocks, WriteError *error);
 
 }  // namespace rf

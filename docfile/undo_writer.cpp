@@ -30,6 +30,24 @@ QByteArray ContentKey(const QByteArray &bytes)
     return key;
 }
 
+// A level file's key: the hash of its blocks' hashes, and its length.
+QByteArray FileKey(const std::vector<QByteArray> &blockHashes, qint64 size)
+{
+    QCryptographicHash all(QCryptographicHash::Blake2b_256);
+    for (const QByteArray &h : blockHashes)
+        all.addData(h);
+    QByteArray key = all.result();
+    char length[8];
+    qToLittleEndian<quint64>(quint64(size), length);
+    key.append(length, sizeof length);
+    return key;
+}
+
+QByteArray BlockHash(QByteArrayView block)
+{
+    return QCryptographicHash::hash(block, QCryptographicHash::Blake2b_256);
+}
+
 // Items this large (pictures) get a file of their own, so that their bytes
 // go as soon as no level holds them.
 constexpr qsizetype kOwnFile = 16 * 1024;
@@ -120,6 +138,8 @@ void UndoStoreWriter::Clear()
     m_contents.clear();
     m_packs.clear();
     m_files.clear();
+    m_lastBlocks.clear();
+    m_lastBlockHashes.clear();
     m_stored = 0;
     m_dead = 0;
     m_stopped = false;
@@ -362,6 +382,14 @@ void UndoStoreWriter::Drain()
 
 void UndoStoreWriter::NoteFile(int key, QByteArray bytes)
 {
+    std::vector<QByteArray> blocks;
+    for (qsizetype at = 0; at < bytes.size(); at += kFileBlock)
+        blocks.push_back(bytes.mid(at, kFileBlock));
+    NoteFile(key, std::move(blocks));
+}
+
+void UndoStoreWriter::NoteFile(int key, std::vector<QByteArray> blocks)
+{
     std::unique_lock<std::mutex> lock(m_mutex);
     FileNote &note = m_files[key];
     note = FileNote{m_nextFileSerial++, !m_stopped, {}};
@@ -370,7 +398,7 @@ void UndoStoreWriter::NoteFile(int key, QByteArray bytes)
     Job job;
     job.fileKey = key;
     job.fileSerial = note.serial;
-    job.fileBytes = std::move(bytes);
+    job.fileBlocks = std::move(blocks);
     QueueLocked(std::move(job));
     lock.unlock();
     m_changed.notify_all();
@@ -399,7 +427,10 @@ bool UndoStoreWriter::CheckFile(int key, const QByteArray &bytes, QString *error
         }
         content = it->content;
     }
-    if (ContentKey(bytes) == content)
+    std::vector<QByteArray> hashes;
+    for (qsizetype at = 0; at < bytes.size(); at += kFileBlock)
+        hashes.push_back(BlockHash(QByteArrayView(bytes).sliced(at, std::min(kFileBlock, bytes.size() - at))));
+    if (FileKey(hashes, bytes.size()) == content)
         return true;
     if (error)
         *error = QStringLiteral("The undo level's file was changed since it was written.");
@@ -462,7 +493,19 @@ void UndoStoreWriter::Run()
 
 void UndoStoreWriter::NoteFileNow(const Job &job)
 {
-    const QByteArray content = ContentKey(job.fileBytes);
+    std::vector<QByteArray> hashes;
+    hashes.reserve(job.fileBlocks.size());
+    qint64 size = 0;
+    for (size_t i = 0; i < job.fileBlocks.size(); ++i) {
+        const QByteArray &block = job.fileBlocks[i];
+        const bool same = i < m_lastBlocks.size() && m_lastBlocks[i].constData() == block.constData()
+                          && m_lastBlocks[i].size() == block.size();
+        hashes.push_back(same ? m_lastBlockHashes[i] : BlockHash(block));
+        size += block.size();
+    }
+    const QByteArray content = FileKey(hashes, size);
+    m_lastBlocks = job.fileBlocks;
+    m_lastBlockHashes = std::move(hashes);
     std::lock_guard<std::mutex> lock(m_mutex);
     const auto note = m_files.find(job.fileKey);
     if (note != m_files.end() && note->serial == job.fileSerial) {

@@ -114,7 +114,13 @@ public:
     // Level files: `bytes` were written as level file `key`; their hash is
     // taken on this thread. CheckFile waits for it and says whether
     // `bytes` are those. ForgetFile: the level file is gone.
+    // A file may be handed in as its successive kFileBlock-byte blocks: a
+    // block handed in again (the same buffer) is not hashed again, so a
+    // level file that differs from the last in a few entries costs the
+    // thread those entries' blocks.
+    static constexpr qsizetype kFileBlock = 64 * 1024;
     void NoteFile(int key, QByteArray bytes);
+    void NoteFile(int key, std::vector<QByteArray> blocks);
     void ForgetFile(int key);
     bool CheckFile(int key, const QByteArray &bytes, QString *error = nullptr);
 
@@ -138,7 +144,7 @@ private:
         QString remove;         // or a pack no item holds, to remove
         int fileKey = 0;        // or the level file whose hash is taken
         quint64 fileSerial = 0;
-        QByteArray fileBytes;
+        std::vector<QByteArray> fileBlocks;
     };
     struct Kept
     {
@@ -221,6 +227,11 @@ private:
     // them (kept between packs: new memory for every pack cost a page fault
     // every few KB). Touched by that thread only.
     std::vector<char> m_run;
+    // The blocks of the last level file noted and their hashes (held, so
+    // that a block met again at the same address is the same bytes).
+    // Touched by that thread only.
+    std::vector<QByteArray> m_lastBlocks;
+    std::vector<QByteArray> m_lastBlockHashes;
     // Changed under the lock, read without it (UsedBytes at every level).
     std::atomic<qint64> m_stored{0};
     std::atomic<qint64> m_dead{0};

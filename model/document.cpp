@@ -106,6 +106,8 @@ void Document::NotifyBoxChanged(int index, BoxProp prop)
 {
     if (BoxPropInRecord(prop) && IsValidIndex(index))
         BoxRecordTouched(index);
+    else if (prop == BoxProp::LetUpdate)
+        letUpdateChange_ = NextRevision();
     Notify([&](DocumentObserver &o) { o.BoxPropertyChanged(index, prop); });
 }
 
@@ -555,30 +557,37 @@ int Document::BoxSelCount() const
     return int(std::count_if(cuadro_.begin(), cuadro_.end(), [](const BoxData &b) { return b.BorderStyle == 1; }));
 }
 
+// Each box whose selection changes is told so; the others (most of a big
+// diagram, at every click) are left alone.
+void Document::SetSelected(int i, bool selected)
+{
+    BoxData &b = cuadro_[size_t(i)];
+    const qint16 style = selected ? 1 : 0;
+    if (b.BorderStyle == style)
+        return;
+    b.BorderStyle = style;
+    NotifyBoxChanged(i, BoxProp::BorderStyle);
+}
+
 void Document::QuitarSele()
 {
-    for (int i = 0; i < Count(); ++i) {
-        cuadro_[size_t(i)].BorderStyle = 0;
-        NotifyBoxChanged(i, BoxProp::BorderStyle);
-    }
+    for (int i = 0; i < Count(); ++i)
+        SetSelected(i, false);
 }
 
 void Document::SeleccionarTodo()
 {
-    for (int i = 0; i < Count(); ++i) {
-        cuadro_[size_t(i)].BorderStyle = 1;
-        NotifyBoxChanged(i, BoxProp::BorderStyle);
-    }
+    for (int i = 0; i < Count(); ++i)
+        SetSelected(i, true);
 }
 
 void Document::SeleccionarSele(double x1, double y1, double x2, double y2)
 {
     for (int i = 0; i < Count(); ++i) {
-        BoxData &b = cuadro_[size_t(i)];
+        const BoxData &b = cuadro_[size_t(i)];
         const bool inside = b.Left > x1 && double(b.Left) + b.Width < x2 && b.Top > y1 &&
                             double(b.Top) + b.Height < y2;
-        b.BorderStyle = inside ? 1 : 0;
-        NotifyBoxChanged(i, BoxProp::BorderStyle);
+        SetSelected(i, inside);
     }
 }
 

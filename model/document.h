@@ -155,6 +155,10 @@ public:
     // also across documents and copies; 0 for no such box. The selection,
     // LetUpdate and the values no record carries leave it as it is.
     quint64 BoxChange(int index) const;
+    // A number that changes whenever the LetUpdate of a box may have
+    // changed without its BoxChange changing (a change told to the
+    // observers); the same kind of number as BoxChange.
+    quint64 LetUpdateChange() const { return letUpdateChange_; }
     void NotifyBoxChanged(int index, BoxProp prop);
     void NotifyBoxReplaced(int index);
     // `UpdateCtl` request for one box (the face repaints when LetUpdate).
@@ -314,6 +318,7 @@ public:
 
 private:
     void FixCuadrosel();
+    void SetSelected(int i, bool selected);
     template <typename F> void Notify(F &&f);       // also a new revision
     template <typename F> void NotifyQuiet(F &&f);  // nothing changed
     void NotifyLinksChanged();
@@ -330,6 +335,7 @@ private:
     std::vector<LinkPair> links_;  // lista_ read as numbers
     int cuadrosel_ = 0;
     quint64 revision_ = NextRevision();
+    quint64 letUpdateChange_ = NextRevision();
     // The open diagram (new at every NuevoEsquema and AbiertoDesde) and the
     // one `UltimoPdf` was printed from (its file, "" for a new diagram).
     quint64 esquema_ = NextRevision();

@@ -318,6 +318,17 @@ KeptPage::Plan KeptPage::Prepare(const Document &doc, const PageDrawState &state
     const int n = doc.Count();
     const bool borders = doc.dibujarborde;
     const bool sameSettings = m_state == state && m_changes.size() == m_boxes.size();
+    // No box's LetUpdate changed but with its record's change number: a box
+    // whose number is the same is not looked at.
+    const bool sameLetUpdate = m_letUpdateChange != 0 && m_letUpdateChange == doc.LetUpdateChange();
+    m_nextLetUpdateChange = doc.LetUpdateChange();
+    // The lists prepared last hold what was drawn before the last redraw:
+    // the items that redraw took over are those it drew.
+    const bool older =
+        m_nextIsOlder && sameSettings && m_reused.size() == size_t(n) && m_nextBoxes.size() == size_t(n);
+    m_nextIsOlder = false;
+    m_olderReused.swap(m_reused);
+    m_olderReusedLinks.swap(m_reusedLinks);
     m_nextBoxes.resize(size_t(n));
     m_nextChanges.resize(size_t(n));
     std::vector<uint8_t> &kept = m_reused;
@@ -329,8 +340,9 @@ KeptPage::Plan KeptPage::Prepare(const Document &doc, const PageDrawState &state
         const quint64 change = doc.BoxChange(i);
         m_nextChanges[size_t(i)] = change;
         if (sameSettings && size_t(i) < m_boxes.size() && m_changes[size_t(i)] == change && change != 0
-            && m_boxes[size_t(i)].key.letUpdate == b.LetUpdate) {
-            item = m_boxes[size_t(i)];
+            && (sameLetUpdate || m_boxes[size_t(i)].key.letUpdate == b.LetUpdate)) {
+            if (!older || !m_olderReused[size_t(i)])
+                item = m_boxes[size_t(i)];
             item.complete = true;
             kept[size_t(i)] = 1;
             continue;
@@ -358,14 +370,20 @@ KeptPage::Plan KeptPage::Prepare(const Document &doc, const PageDrawState &state
     // is taken over too.
     const std::vector<Document::LinkPair> &before = m_linkPairs;
     const bool sameLinks = sameSettings && before.size() == m_links.size();
+    const bool olderLinks =
+        older && m_olderReusedLinks.size() == links.size() && m_nextLinks.size() == links.size();
     m_nextLinks.resize(links.size());
+    std::vector<uint8_t> &keptLinks = m_reusedLinks;
+    keptLinks.assign(links.size(), 0);
     for (size_t j = 0; j < links.size(); ++j) {
         LinkItem &item = m_nextLinks[j];
         const Document::LinkPair &l = links[j];
         if (sameLinks && j < before.size() && before[j].parent == l.parent && before[j].child == l.child
             && doc.IsValidIndex(l.parent) && doc.IsValidIndex(l.child) && kept[size_t(l.parent)]
             && kept[size_t(l.child)]) {
-            item = m_links[j];
+            if (!olderLinks || !m_olderReusedLinks[j])
+                item = m_links[j];
+            keptLinks[j] = 1;
             continue;
         }
         item.key = LinkKey{};
@@ -393,7 +411,10 @@ KeptPage::Plan KeptPage::Prepare(const Document &doc, const PageDrawState &state
     std::vector<uint8_t> oldMatched, newMatched;
     Match(
         m_boxes.size(), m_nextBoxes.size(),
-        [&](size_t a, size_t b) { return m_boxes[a].complete && m_boxes[a].key == m_nextBoxes[b].key; },
+        [&](size_t a, size_t b) {
+            // A box taken over is its old self.
+            return m_boxes[a].complete && ((a == b && kept[b]) || m_boxes[a].key == m_nextBoxes[b].key);
+        },
         oldMatched, newMatched);
     for (size_t a = 0; a < m_boxes.size(); ++a)
         if (!oldMatched[a])
@@ -402,7 +423,8 @@ KeptPage::Plan KeptPage::Prepare(const Document &doc, const PageDrawState &state
         if (!newMatched[b])
             rects.push_back(m_nextBoxes[b].reach);
     Match(
-        m_links.size(), m_nextLinks.size(), [&](size_t a, size_t b) { return m_links[a].key == m_nextLinks[b].key; },
+        m_links.size(), m_nextLinks.size(),
+        [&](size_t a, size_t b) { return (a == b && keptLinks[b]) || m_links[a].key == m_nextLinks[b].key; },
         oldMatched, newMatched);
     for (size_t a = 0; a < m_links.size(); ++a)
         if (!oldMatched[a])
@@ -506,6 +528,8 @@ void KeptPage::Drawn(qint64 pageKey, const std::function<bool(int)> &complete)
     m_changes.swap(m_nextChanges);
     m_links.swap(m_nextLinks);
     m_linkPairs.swap(m_nextLinkPairs);
+    m_letUpdateChange = m_nextLetUpdateChange;
+    m_nextIsOlder = true;
     for (size_t i = 0; i < m_boxes.size(); ++i) {
         if (m_boxes[i].key.usePicture)
             m_boxes[i].complete = complete(int(i));
@@ -539,8 +563,12 @@ void KeptPage::Forget()
         v->clear();
         v->shrink_to_fit();
     }
-    m_reused.clear();
-    m_reused.shrink_to_fit();
+    for (auto *v : {&m_reused, &m_reusedLinks, &m_olderReused, &m_olderReusedLinks}) {
+        v->clear();
+        v->shrink_to_fit();
+    }
+    m_nextIsOlder = false;
+    m_letUpdateChange = m_nextLetUpdateChange = 0;
     m_pictures.Clear();
 }
 
@@ -561,7 +589,9 @@ qint64 KeptPage::Bytes() const
            + qint64(sizeof(LinkItem)) * qint64(m_links.capacity() + m_nextLinks.capacity())
            + qint64(sizeof(quint64)) * qint64(m_changes.capacity() + m_nextChanges.capacity())
            + qint64(sizeof(Document::LinkPair)) * qint64(m_linkPairs.capacity() + m_nextLinkPairs.capacity())
-           + qint64(m_reused.capacity()) + qint64(sizeof(QRect)) * qint64(m_written.capacity())
+           + qint64(m_reused.capacity() + m_reusedLinks.capacity() + m_olderReused.capacity()
+                    + m_olderReusedLinks.capacity())
+           + qint64(sizeof(QRect)) * qint64(m_written.capacity())
            + m_pictures.Bytes();
 }
 

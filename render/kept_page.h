@@ -243,8 +243,14 @@ private:
     // links, of the record kept and of the one prepared.
     std::vector<quint64> m_changes, m_nextChanges;
     std::vector<Document::LinkPair> m_linkPairs, m_nextLinkPairs;
-    // Which boxes the plan under way took over unchanged.
-    std::vector<uint8_t> m_reused;
+    // Document::LetUpdateChange of the record kept and of the one prepared.
+    quint64 m_letUpdateChange = 0, m_nextLetUpdateChange = 0;
+    // Which boxes and links the plan under way took over unchanged; once
+    // it is drawn, the prepared lists hold those before it, where the ones
+    // taken over by it are what it took over (and are not copied again).
+    std::vector<uint8_t> m_reused, m_reusedLinks;
+    std::vector<uint8_t> m_olderReused, m_olderReusedLinks;
+    bool m_nextIsOlder = false;
     PicturesSettled m_pictures;
 };
 

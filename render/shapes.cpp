@@ -309,7 +309,15 @@ bool IsTransEx(const Document &doc, int i)
     const qsizetype dot = b.PictureName.lastIndexOf(QLatin1Char('.'));
     if (dot < 0)
         return false;
-    const QString ext = b.PictureName.mid(dot + 1).toLower();
+    const QStringView tail = QStringView(b.PictureName).sliced(dot + 1);
+    // Asked of every picture box at each redraw (a key on a page of many
+    // photos): an extension of ASCII letters is compared as it stands,
+    // without a lower-case copy.
+    if (std::all_of(tail.begin(), tail.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+        const auto is = [&](const char *e) { return tail.compare(QLatin1String(e), Qt::CaseInsensitive) == 0; };
+        return is("gif") || is("wmf") || is("emf") || is("ico");
+    }
+    const QString ext = tail.toString().toLower();
     return ext == QLatin1String("gif") || ext == QLatin1String("wmf") || ext == QLatin1String("emf")
            || ext == QLatin1String("ico");
 }

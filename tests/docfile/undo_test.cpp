@@ -593,6 +593,72 @@ TEST_F(UndoTest, UndoRightAfterEditsOfALargeDiagramRestoresThatLevel)
     }
 }
 
+// Each level file is made from the last one where only some of its entries
+// differ: on a diagram whose file spans several of the store's blocks,
+// every level's file is still what its container gives, opens as the
+// diagram that was shown, and undoes from the file through boxes moved,
+// added, removed and relinked, settings and page changed.
+TEST_F(UndoTest, LevelFilesMadeFromTheLastOneAreTheirDiagramsFiles)
+{
+    UndoOptions o;
+    o.memoryLevels = 0;
+    win = std::make_unique<FakeWindow>(doc, o);
+    MakeRichDocument(doc, 2000);
+    // Laid out within the page.
+    doc.SetContSize(12000, 9000);
+    for (int i = 0; i < doc.Count(); ++i) {
+        doc.MutableBox(i).Left = float(i % 50) * 200;
+        doc.MutableBox(i).Top = float(i / 50) * 200;
+    }
+    std::map<int, QByteArray> shown;
+    const auto level = [&] {
+        ASSERT_TRUE(undo().Crear(doc));
+        shown[doc.NivelUndo] = Stored(doc);
+    };
+    level();
+    ASSERT_GT(QFileInfo(undo().LevelPath(1)).size(), 2 * UndoStoreWriter::kFileBlock);
+    const std::vector<std::function<void()>> steps = {
+        [&] { doc.MutableBox(1900).Left += 30; },                     // a record in the last block
+        [&] { doc.MutableBox(3).Caption = QStringLiteral("tres"); },  // one in the first
+        [&] {},                                                       // nothing
+        [&] {
+            // Boxes added at the end, the last block growing and a new one.
+            for (int i = 0; i < 700; ++i)
+                doc.MutableBox(doc.AddBoxFromBox0()).Caption = QString::number(i);
+        },
+        [&] { doc.RemoveBoxesFrom(2400); },  // the file cut short, the links as they were
+        [&] { doc.MutableBox(2399).Top += 15; },
+        [&] { ASSERT_EQ(doc.RemoveBox(700), RemoveResult::Removed); },  // every later box moves down
+        [&] { ASSERT_TRUE(doc.Ligar(5, 900)); },
+        [&] { doc.TipoLinea = 3; },
+        [&] { doc.SetContSize(13000, 9500); },
+        [&] {
+            doc.MutableBox(0).Top += 15;
+            doc.MutableBox(2398).Top += 15;
+        },
+    };
+    for (const auto &step : steps) {
+        step();
+        level();
+    }
+    for (const auto &[l, bytes] : shown) {
+        SCOPED_TRACE("level " + std::to_string(l));
+        const QByteArray file = FileBytes(undo().LevelPath(l));
+        PropertyBag bag;
+        ASSERT_TRUE(ReadDiagramContainer(file, &bag));
+        EXPECT_EQ(FrameDiagram(bag), file);
+        Document check;
+        FakeWindow w2(check);
+        w2.recordUndo = false;
+        ASSERT_EQ(CargarEsquema(check, undo().LevelPath(l), 99, w2.Load()), LoadResult::Loaded);
+        EXPECT_EQ(Stored(check), bytes);
+    }
+    while (doc.NivelUndo > 1) {
+        ASSERT_EQ(Undo(doc, *win), LoadResult::Loaded);
+        ASSERT_EQ(Stored(doc), shown[doc.NivelUndo]) << doc.NivelUndo;
+    }
+}
+
 TEST_F(UndoTest, UndoSharesThePictureBytesTheDiagramStillHolds)
 {
     for (const bool inMemory : {false, true}) {

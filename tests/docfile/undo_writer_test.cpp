@@ -265,6 +265,39 @@ TEST_F(UndoWriterTest, WhatIsReadBackIsCheckedAgainstWhatWasStored)
     EXPECT_FALSE(w.CheckFile(5, "level five"));
 }
 
+// A level file handed in as blocks, some of them the last file's own: each
+// file checks as its bytes, and a change in any block, one taken over
+// from the last file too, is seen.
+TEST_F(UndoWriterTest, LevelFilesInBlocksShareTheLastFilesBlocks)
+{
+    UndoStoreWriter w(Folder());
+    constexpr qsizetype block = UndoStoreWriter::kFileBlock;
+    const std::vector<QByteArray> first = {Bytes('a', int(block)), Bytes('b', int(block)), Bytes('c', 100)};
+    std::vector<QByteArray> second = first;
+    second[1] = Bytes('B', int(block));
+    second.push_back(Bytes('d', 7));
+    second[2] = Bytes('c', int(block));
+    const auto whole = [](const std::vector<QByteArray> &blocks) {
+        QByteArray all;
+        for (const QByteArray &b : blocks)
+            all += b;
+        return all;
+    };
+    w.NoteFile(1, first);
+    w.NoteFile(2, second);
+    w.NoteFile(3, whole(second));  // the same bytes, cut into blocks here
+    EXPECT_TRUE(w.CheckFile(1, whole(first)));
+    EXPECT_TRUE(w.CheckFile(2, whole(second)));
+    EXPECT_TRUE(w.CheckFile(3, whole(second)));
+    EXPECT_FALSE(w.CheckFile(2, whole(first)));
+    for (const qsizetype at : {qsizetype(5), block + 9, 3 * block + 2}) {
+        QByteArray changed = whole(second);
+        changed[at] = char(changed[at] ^ 0x20);
+        EXPECT_FALSE(w.CheckFile(2, changed)) << at;
+    }
+    EXPECT_FALSE(w.CheckFile(2, whole(second).chopped(1)));
+}
+
 // A number released while still queued is never written, and may be
 // stored again; one released once written is stored again as new.
 TEST_F(UndoWriterTest, ANumberReleasedMayBeStoredAgain)

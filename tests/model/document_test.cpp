@@ -668,16 +668,27 @@ TEST(DocumentLinks, ActualizarTablaLLowersIndicesAtOrAboveAndDropsMissingBoxes)
 
 // ---------------------------------------------------------------- selection
 
-TEST(DocumentSelection, QueriesAndCommands)
+namespace {
+
+// `n` boxes 50 twips square in a row at Top 100, box i at Left 100 * i.
+Document BoxesInARow(int n)
 {
-    Document d = MakeDoc(4);
-    for (int i = 0; i < 4; ++i) {
+    Document d = MakeDoc(n);
+    for (int i = 0; i < n; ++i) {
         BoxData &b = d.MutableBox(i);
         b.Left = float(100 * i);
         b.Top = 100;
         b.Width = 50;
         b.Height = 50;
     }
+    return d;
+}
+
+}  // namespace
+
+TEST(DocumentSelection, QueriesAndCommands)
+{
+    Document d = BoxesInARow(4);
     EXPECT_FALSE(d.HaySele());
     EXPECT_EQ(d.SelFirst(), -1);
     // Strictly inside: box 1 (100..150) and box 2 (200..250) but not box 3
@@ -695,6 +706,39 @@ TEST(DocumentSelection, QueriesAndCommands)
     EXPECT_TRUE(d.isZone(225, 125, 2));
     EXPECT_FALSE(d.isZone(125, 125, 1));  // empty Tag
     EXPECT_FALSE(d.isZone(200, 125, 2));  // on the edge
+}
+
+// The selection commands tell of the boxes whose selection changed, and
+// of no other (a click on a big diagram would repaint every box).
+TEST(DocumentSelection, OnlyTheBoxesWhoseSelectionChangesAreTold)
+{
+    Document d = BoxesInARow(4);
+    d.MutableBox(3).BorderStyle = 2;  // neither selected nor cleared
+    Recorder r;
+    d.AddObserver(&r);
+    const QString told = QStringLiteral("prop %1 BorderStyle");
+    struct Step {
+        const char *what;
+        std::function<void()> run;
+        QList<int> told;
+    };
+    const std::vector<Step> steps = {
+        {"clear with box 3 marked otherwise", [&] { d.QuitarSele(); }, {3}},
+        {"clear again", [&] { d.QuitarSele(); }, {}},
+        {"boxes 1 and 2 framed", [&] { d.SeleccionarSele(0, 99, 350, 151); }, {1, 2}},
+        {"the same frame", [&] { d.SeleccionarSele(0, 99, 350, 151); }, {}},
+        {"every box", [&] { d.SeleccionarTodo(); }, {0, 3}},
+        {"box 2 framed alone", [&] { d.SeleccionarSele(199, 99, 251, 151); }, {0, 1, 3}},
+    };
+    for (const Step &step : steps) {
+        r.log.clear();
+        step.run();
+        QStringList want;
+        for (int i : step.told)
+            want << told.arg(i);
+        EXPECT_EQ(r.log, want) << step.what;
+    }
+    d.RemoveObserver(&r);
 }
 
 TEST(DocumentSelection, LetUpdateCuadrosReachesEveryBox)

@@ -266,8 +266,20 @@ void Edit(Document &doc, std::mt19937 &rng, QString &what)
 {
     const auto pick = [&](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(rng)); };
     const int i = pick(doc.Count());
+    const int kind = pick(14);
+    if (kind == 12) {
+        // LetUpdate told to the observers: the box's record is the same.
+        EXPECT_TRUE(doc.SetBoxValue(i, rf::BoxProp::LetUpdate, !doc.Box(i).LetUpdate));
+        what = QStringLiteral("box %1 repaints, told").arg(i);
+        return;
+    }
+    if (kind == 13) {
+        doc.LetUpdateCuadros(!doc.Box(i).LetUpdate);
+        what = QStringLiteral("every box repaints or not");
+        return;
+    }
     BoxData &b = doc.MutableBox(i);
-    switch (pick(12)) {
+    switch (kind) {
     case 0:
     case 1:
     case 2:

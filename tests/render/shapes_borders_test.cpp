@@ -97,10 +97,12 @@ TEST(IsTransEx, TransparentFlagOrPictureName)
         bool expected;
     } cases[] = {{false, "foto.GIF", true}, {false, "a.wmf", true}, {false, "a.b.emf", true},
                  {false, "x.Ico", true},    {false, "foto.png", false}, {false, "gif", false},
-                 {true, "foto.jpg", true},  {true, "", true}};
+                 {true, "foto.jpg", true},  {true, "", true},
+                 // Letters beyond ASCII, in the name and in the extension.
+                 {false, "\xc3\x84rger.Gif", true}, {false, "foto.\xef\xbc\xa7IF", false}};
     for (const Case &c : cases) {
         b.TRANSPARENT = c.transparent;
-        b.PictureName = QString::fromLatin1(c.name);
+        b.PictureName = QString::fromUtf8(c.name);
         b.UsePicture = false;  // not looked at
         EXPECT_EQ(IsTransEx(doc, 0), c.expected) << c.name;
     }
