@@ -109,17 +109,42 @@ PicturePlace PlaceOf(const Document &doc, int i, double f)
     return p;
 }
 
-// Bytes the copies of the page's pictures take at their drawn sizes.
+// Bytes the copies of the page's pictures take at their drawn sizes. Asked
+// at every redraw of the page: each box's part is kept with its record's
+// change number (Document::BoxChange, which its picture, place, size and
+// name move) and worked out again only when that number moves, or when
+// TransImage does.
 qint64 PageNeed(const Document &doc)
 {
+    struct Part
+    {
+        quint64 change = 0;
+        qint64 cost = 0;
+    };
+    static std::vector<Part> parts;
+    static bool transImage = false;
+    if (doc.TransImage != transImage) {
+        parts.clear();
+        transImage = doc.TransImage;
+    }
+    const int n = doc.UBound() + 1;
+    if (parts.size() != size_t(n))
+        parts.resize(size_t(n));
     qint64 need = 0;
-    for (int i = 0; i <= doc.UBound(); ++i) {
-        if (!doc.Box(i).UsePicture)
-            continue;
-        const PicturePlace p = PlaceOf(doc, i, 1);
-        const qint64 cost = qint64(p.w) * p.h * 4;
-        if (p.copied() && cost <= PictureCopies::kMaxCopyBytes)
-            need += cost;
+    for (int i = 0; i < n; ++i) {
+        Part &part = parts[size_t(i)];
+        const quint64 change = doc.BoxChange(i);
+        if (change == 0 || part.change != change) {
+            part.change = change;
+            part.cost = 0;
+            if (doc.Box(i).UsePicture) {
+                const PicturePlace p = PlaceOf(doc, i, 1);
+                const qint64 cost = qint64(p.w) * p.h * 4;
+                if (p.copied() && cost <= PictureCopies::kMaxCopyBytes)
+                    part.cost = cost;
+            }
+        }
+        need += part.cost;
     }
     return need;
 }

@@ -420,6 +420,26 @@ TEST_F(PictureCopiesTest, TheStageSizesTheStoreFromThePage)
     p.Redraw();
     EXPECT_EQ(KeptPictureCopies().Capacity(), 2 * 2 * 1600 * 1600 * 4);
     EXPECT_EQ(KeptPictureCopies().Entries(), 2);
+    // The need follows the page from one redraw to the next: a box resized,
+    // then one too large for a copy of its own, which is drawn straight
+    // unless its picture is keyed (a see-through picture with TransImage):
+    // that setting alone changes the need.
+    BoxData &b = doc.MutableBox(1);
+    b.Width = 27000;
+    b.Height = 27000;
+    p.Redraw();
+    EXPECT_EQ(KeptPictureCopies().Capacity(), 2 * (1600 * 1600 + 1800 * 1800) * 4);
+    BoxData &big = doc.MutableBox(1);
+    big.Width = 31500;
+    big.Height = 31500;
+    big.PictureName = QStringLiteral("foto.gif");
+    for (const bool keyed : {false, true, false}) {
+        doc.TransImage = keyed;
+        p.Redraw();
+        EXPECT_EQ(KeptPictureCopies().Capacity(),
+                  keyed ? 2 * (1600 * 1600 + 2100 * 2100) * 4 : PictureCopies::kMinBytes)
+            << keyed;
+    }
 }
 
 // Equal bytes in any buffer have one identity; other bytes, another. A
