@@ -719,87 +719,62 @@ qsizetype UndoHistory::LevelFile(const Document &doc, QString *error)
         return boxesAt + m_boxNameAt[size_t(i)] + qsizetype(i) * (1 + 4 + kLevelPictureRefSize);
     };
 
-    if (fast && h.fileValid && h.boxesAt == boxesAt) {
-        // The last level's file with what differs written anew: its frame
-        // and counts, the boxes added or gone, the records that changed.
-        const int before = h.fileCount;
-        h.Resize(size);
-        h.Patch(0, top.constData(), top.size());
-        h.Patch(top.size() + h.settingsEntries.size(), bindcount.constData(), bindcount.size());
-        h.Patch(boxesAt - boxcount.size(), boxcount.constData(), boxcount.size());
-        char entry[64];
-        for (int first = 0; first < c.count; first += kChunk) {
-            const size_t k = size_t(first / kChunk);
-            const int last = std::min(c.count, first + kChunk);
-            const bool had = k < h.fileRecords.size() && first < before;
-            if (had && h.fileRecords[k] == c.records[k] && last <= before)
-                continue;
-            for (int i = first; i < last; ++i) {
-                const quint64 record = c.Record(i);
-                if (i >= before) {
-                    const qsizetype at = entryAt(i);
-                    const qsizetype name = m_boxNameAt[size_t(i) + 1] - m_boxNameAt[size_t(i)];
-                    h.Patch(at, m_boxNames.constData() + m_boxNameAt[size_t(i)], name);
-                    entry[0] = char(9);  // a byte array
-                    qToLittleEndian<quint32>(quint32(kLevelPictureRefSize), entry + 1);
-                    PutLevelPictureRef(entry + 5, record, 0);
-                    h.Patch(at + name, entry, 5 + kLevelPictureRefSize);
-                } else if (h.fileRecords[k]->ids[size_t(i - first)] != record) {
-                    const qsizetype name = m_boxNameAt[size_t(i) + 1] - m_boxNameAt[size_t(i)];
-                    PutLevelPictureRef(entry, record, 0);
-                    h.Patch(entryAt(i) + name + 5, entry, kLevelPictureRefSize);
-                }
-            }
+    // The last level's file with what differs written anew: its frame and
+    // counts, the boxes added or gone, the records that changed. Another
+    // layout before the boxes (settings, page, links), or entries not
+    // written straight, start from an empty file.
+    const bool same = fast && h.fileValid && h.boxesAt == boxesAt;
+    if (!same) {
+        h.blocks.clear();
+        h.fileRecords.clear();
+        h.fileCount = 0;
+    }
+    const int before = h.fileCount;
+    h.Resize(size);
+    const auto put = [&h](qsizetype at, const QByteArray &bytes) { h.Patch(at, bytes.constData(), bytes.size()); };
+    put(0, top);
+    if (!same) {
+        put(top.size(), h.settingsEntries);
+        put(top.size() + h.settingsEntries.size() + bindcount.size(), h.links);
+    }
+    put(top.size() + h.settingsEntries.size(), bindcount);
+    put(boxesAt - boxcount.size(), boxcount);
+    if (!fast) {
+        qsizetype at = boxesAt;
+        for (const QByteArray &e : slow) {
+            put(at, e);
+            at += e.size();
         }
-        h.fileRecords = c.records;
-        h.fileCount = c.count;
+        h.fileValid = false;
         return size;
     }
-
-    // The whole file in one buffer: the magic line, the frame, the opening,
-    // the entries before the boxes as kept, each box's entry written here;
-    // then cut into blocks.
-    h.fileValid = false;
-    QByteArray file(size, Qt::Uninitialized);
-    char *p = file.data();
-    const auto put = [&p](const QByteArray &bytes) {
-        std::memcpy(p, bytes.constData(), size_t(bytes.size()));
-        p += bytes.size();
-    };
-    put(top);
-    put(h.settingsEntries);
-    put(bindcount);
-    put(h.links);
-    put(boxcount);
-    if (fast) {
-        const char *names = m_boxNames.constData();
-        for (int i = 0; i < c.count; ++i) {
-            const qsizetype from = m_boxNameAt[size_t(i)];
-            const qsizetype name = m_boxNameAt[size_t(i) + 1] - from;
-            std::memcpy(p, names + from, size_t(name));
-            p += name;
-            *p++ = char(9);  // a byte array
-            qToLittleEndian<quint32>(quint32(kLevelPictureRefSize), p);
-            p += 4;
-            PutLevelPictureRef(p, c.Record(i), 0);
-            p += kLevelPictureRefSize;
+    char entry[64];
+    for (int first = 0; first < c.count; first += kChunk) {
+        const size_t k = size_t(first / kChunk);
+        const int last = std::min(c.count, first + kChunk);
+        const bool had = k < h.fileRecords.size() && first < before;
+        if (had && h.fileRecords[k] == c.records[k] && last <= before)
+            continue;
+        for (int i = first; i < last; ++i) {
+            const quint64 record = c.Record(i);
+            const qsizetype name = m_boxNameAt[size_t(i) + 1] - m_boxNameAt[size_t(i)];
+            if (i >= before) {
+                const qsizetype at = entryAt(i);
+                h.Patch(at, m_boxNames.constData() + m_boxNameAt[size_t(i)], name);
+                entry[0] = char(9);  // a byte array
+                qToLittleEndian<quint32>(quint32(kLevelPictureRefSize), entry + 1);
+                PutLevelPictureRef(entry + 5, record, 0);
+                h.Patch(at + name, entry, 5 + kLevelPictureRefSize);
+            } else if (h.fileRecords[k]->ids[size_t(i - first)] != record) {
+                PutLevelPictureRef(entry, record, 0);
+                h.Patch(entryAt(i) + name + 5, entry, kLevelPictureRefSize);
+            }
         }
-    } else {
-        for (const QByteArray &e : slow)
-            put(e);
     }
-    Q_ASSERT(p == file.data() + file.size());
-    constexpr qsizetype block = UndoStoreWriter::kFileBlock;
-    h.blocks.clear();
-    for (qsizetype at = 0; at < size; at += block)
-        h.blocks.emplace_back(file.constData() + at, std::min(block, size - at));
-    h.fresh.assign(h.blocks.size(), 1);
-    if (fast) {
-        h.fileRecords = c.records;
-        h.fileCount = c.count;
-        h.boxesAt = boxesAt;
-        h.fileValid = true;
-    }
+    h.fileRecords = c.records;
+    h.fileCount = c.count;
+    h.boxesAt = boxesAt;
+    h.fileValid = true;
     return size;
 }
 
