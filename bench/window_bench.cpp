@@ -74,6 +74,7 @@
 #include <QDirIterator>
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMainWindow>
@@ -670,7 +671,10 @@ ON_BOTH_PAGES(PasteAllBoxes, PasteBench, true)
 
 // Every box selected (by the shortcut of "Seleccionar todo") and moved
 // right by one arrow key at each iteration: the page grows at each press
-// once the boxes reach its edge.
+// once the boxes reach its edge. The first press, untimed, is given apart
+// (first_key_ms): the page's picture was made to the page's size when the
+// diagram was opened, and that press gives its memory room to grow; on a
+// big diagram it weighs on the few timed presses a row has.
 void MoveAllRightOn(benchmark::State &state, bool busy)
 {
     const int n = int(state.range(0));
@@ -683,7 +687,12 @@ void MoveAllRightOn(benchmark::State &state, bool busy)
     if (w.form().doc().BoxSelCount() != n)
         state.SkipWithError("the boxes were not all selected");
     const float left = w.form().doc().Box(n - 1).Left;
-    int presses = 0;
+    QElapsedTimer first;
+    first.start();
+    QTest::keyClick(w.window(), Qt::Key_Right);
+    Drain();
+    state.counters["first_key_ms"] = double(first.nsecsElapsed()) / 1.0e6;
+    int presses = 1;
     for (auto _ : state) {
         QTest::keyClick(w.window(), Qt::Key_Right);
         Drain();

@@ -625,6 +625,9 @@ qsizetype UndoHistory::LevelFile(const Document &doc, QString *error)
             *error = QStringLiteral("The diagram has more boxes or links than a document can hold.");
         return 0;
     }
+    // A page size whose entries take as many bytes as before (a page grown
+    // by a box moved past its edge): only those entries are written anew.
+    bool settingsAgain = false;
     if (!h.settingsValid || h.width != doc.ContWidth() || h.height != doc.ContHeight()) {
         // The entries before the links, from a diagram of one box with the
         // same settings and page (no background picture's bytes: the
@@ -633,6 +636,9 @@ qsizetype UndoHistory::LevelFile(const Document &doc, QString *error)
         static_cast<DocumentSettings &>(one.doc) = *h.settings;
         one.doc.SetContSize(doc.ContWidth(), doc.ContHeight());
         PropertyBag bag;
+        const qsizetype had = h.settingsValid ? h.settingsEntries.size() : -1;
+        const bool fileWasValid = h.fileValid;
+        h.settingsValid = false;
         h.fileValid = false;
         if (!DiagramBagWithoutBoxes(one, &bag, error))
             return 0;
@@ -646,8 +652,11 @@ qsizetype UndoHistory::LevelFile(const Document &doc, QString *error)
             return 0;
         }
         entries.chop(counts.size());
+        const quint32 count = quint32(bag.Count() - 2);
+        settingsAgain = fileWasValid && had == entries.size() && count == h.settingsCount;
+        h.fileValid = settingsAgain;
         h.settingsEntries = entries;
-        h.settingsCount = quint32(bag.Count() - 2);
+        h.settingsCount = count;
         h.width = doc.ContWidth();
         h.height = doc.ContHeight();
         h.settingsValid = true;
@@ -736,6 +745,8 @@ qsizetype UndoHistory::LevelFile(const Document &doc, QString *error)
     if (!same) {
         put(top.size(), h.settingsEntries);
         put(top.size() + h.settingsEntries.size() + bindcount.size(), h.links);
+    } else if (settingsAgain) {
+        put(top.size(), h.settingsEntries);
     }
     put(top.size() + h.settingsEntries.size(), bindcount);
     put(boxesAt - boxcount.size(), boxcount);

@@ -3,6 +3,7 @@
 #include "graphics/cont.h"
 #include "graphics/surface.h"
 #include "pictures/picture_loader.h"
+#include "platform/bands.h"
 #include "platform/large_image.h"
 #include "platform/rounding.h"
 #include "render/background.h"
@@ -379,16 +380,23 @@ void Grilla(const Document &doc, clsSurface &Disp, GridDotsUnder *under)
     if (QImage *img = DotsTarget(Disp)) {
         GridLayout(doc, img->size(), xs, ys);
         if (under)
-            under->m_under.reserve(xs.size() * ys.size());
+            under->m_under.resize(xs.size() * ys.size());
         const QRgb black = qRgb(0, 0, 0);
-        for (int y : ys) {
-            auto *row = reinterpret_cast<QRgb *>(img->scanLine(y));
-            for (int x : xs) {
-                if (under)
-                    under->m_under.push_back(row[x]);
-                row[x] = black;
+        uchar *const bits = img->bits();
+        const qsizetype stride = img->bytesPerLine();
+        // A dot a cache line or two apart: the rows of dots side by side,
+        // each recording what its dots cover in its own part of m_under.
+        InBands(int(ys.size()), 16, [&](int first, int last) {
+            for (int k = first; k < last; ++k) {
+                auto *row = reinterpret_cast<QRgb *>(bits + stride * ys[size_t(k)]);
+                QRgb *was = under ? under->m_under.data() + size_t(k) * xs.size() : nullptr;
+                for (size_t j = 0; j < xs.size(); ++j) {
+                    if (was)
+                        was[j] = row[xs[j]];
+                    row[xs[j]] = black;
+                }
             }
-        }
+        });
         if (under) {
             under->m_xs = std::move(xs);
             under->m_ys = std::move(ys);

@@ -405,6 +405,64 @@ public:
     {
         ForBlocks(r, [](uint64_t &word, uint64_t mask) { word |= mask; });
     }
+    // Cuts the part of `r` on the page into rectangles whose blocks are all
+    // clear or all set, and calls piece(rect, set) for each: runs of blocks
+    // along each row of blocks, one rectangle for the rows of blocks alike.
+    template <typename F> void Pieces(const QRect &r, F &&piece) const
+    {
+        const QRect on = r.intersected(m_page);
+        if (on.isEmpty())
+            return;
+        const int bx0 = on.left() / 4, bx1 = on.right() / 4;
+        const int by0 = on.top() / 4, by1 = on.bottom() / 4;
+        // The bits of a row of blocks from bx0 to bx1, the first in the
+        // lowest bit of the first word.
+        const size_t words = size_t(bx1 - bx0) / 64 + 1;
+        std::vector<uint64_t> &bits = m_pattern, &before = m_patternBefore;
+        bits.resize(words);
+        before.resize(words);
+        const auto read = [&](int by) {
+            const uint64_t *row = m_bits.data() + size_t(by) * size_t(m_words);
+            for (size_t k = 0; k < words; ++k) {
+                const int from = bx0 + int(k) * 64;
+                const int w = from / 64, shift = from % 64;
+                uint64_t v = row[w] >> shift;
+                if (shift != 0 && w + 1 < m_words)
+                    v |= row[w + 1] << (64 - shift);
+                const int left = bx1 - from + 1;
+                if (left < 64)
+                    v &= (uint64_t(1) << left) - 1;
+                bits[k] = v;
+            }
+        };
+        int top = by0;  // first row of blocks of the pattern in `before`
+        const auto flush = [&](int bottom) {
+            const int y0 = std::max(on.top(), top * 4), y1 = std::min(on.bottom(), bottom * 4 + 3);
+            int first = bx0;
+            bool set = (before[0] & 1) != 0;
+            for (int bx = bx0 + 1; bx <= bx1 + 1; ++bx) {
+                const int i = bx - bx0;
+                const bool now = bx <= bx1 && ((before[size_t(i / 64)] >> (i % 64)) & 1) != 0;
+                if (bx <= bx1 && now == set)
+                    continue;
+                piece(QRect(QPoint(std::max(on.left(), first * 4), y0), QPoint(std::min(on.right(), bx * 4 - 1), y1)),
+                      set);
+                first = bx;
+                set = now;
+            }
+        };
+        read(by0);
+        std::swap(bits, before);
+        for (int by = by0 + 1; by <= by1; ++by) {
+            read(by);
+            if (bits != before) {
+                flush(by - 1);
+                top = by;
+                std::swap(bits, before);
+            }
+        }
+        flush(by1);
+    }
 
 private:
     // Calls fn(word, mask) for the bits of the blocks `r` covers on the
@@ -429,6 +487,8 @@ private:
     QRect m_page;
     int m_words;
     std::vector<uint64_t> m_bits;
+    // Scratch of Pieces, kept for the next call.
+    mutable std::vector<uint64_t> m_pattern, m_patternBefore;
 };
 
 class EarlierFaces
@@ -616,8 +676,12 @@ void AlphaShadows(const Document &doc, clsSurface &Disp, RedrawHost &hooks)
         uint32_t partCount = 0;
         bool inParts = false;
         // The shadow blended over the page's one colour, to be laid on it
-        // as it is where no shadow before it lies.
+        // as it is where no shadow before it lies: all of it, or
+        // `layCount` rectangles of `parts` from `firstLaid` (the shadow's
+        // parts are then what is blended, where shadows before it lie).
         std::shared_ptr<const QImage> over;
+        uint32_t firstLaid = 0;
+        uint32_t layCount = 0;
     };
     std::vector<Queued> queued;
     queued.reserve(size_t(std::max(0, doc.Count())));
@@ -630,7 +694,21 @@ void AlphaShadows(const Document &doc, clsSurface &Disp, RedrawHost &hooks)
     // before it copies the page there first.
     // Worth it where many shadows are blended: a redraw of the whole page.
     const auto *pageSurface = keep && !clip ? dynamic_cast<const clsImageSurface *>(&Disp) : nullptr;
-    std::vector<QRect> parts;
+    // Their rectangles; the memory is kept for the next redraw (a page of
+    // many boxes takes many), up to a bound.
+    thread_local std::vector<QRect> partsKept;
+    std::vector<QRect> &parts = partsKept;
+    parts.clear();
+    struct LetGo
+    {
+        std::vector<QRect> &parts;
+        ~LetGo()
+        {
+            constexpr size_t kKeptRects = size_t(1) << 18;  // 4 MB
+            if (parts.capacity() > kKeptRects)
+                std::vector<QRect>().swap(parts);
+        }
+    } letGo{parts};
     // The page's size, for the grids of rectangles on it.
     QSize pageSize;
     if (pageSurface) {
@@ -651,6 +729,42 @@ void AlphaShadows(const Document &doc, clsSurface &Disp, RedrawHost &hooks)
     if (pageSurface && hooks.PageColourOnly)
         onePixel = *hooks.PageColourOnly;
     BlockMap laid(onePixel ? pageSize : QSize());
+    // A kept shadow on the page of one colour is laid ready blended where
+    // no shadow before it lies: whole, when none lies anywhere in its
+    // place. Where some do, the parts of its place clear of them are laid,
+    // and the others blended, less what its box's shape covers; false
+    // (nothing set) when no part is clear or no ready-blended shadow can
+    // be had.
+    std::vector<QRect> met;
+    const auto LayInPart = [&](Queued &q, const QRect &reach, const ShapeCover &cover, AlphaEntry &entry) {
+        met.clear();
+        const uint32_t first = uint32_t(parts.size());
+        laid.Pieces(reach, [&](const QRect &piece, bool set) {
+            if (set)
+                met.push_back(piece);
+            else
+                parts.push_back(piece);
+        });
+        const uint32_t clear = uint32_t(parts.size()) - first;
+        std::shared_ptr<const QImage> over = clear > 0 ? OverColour(entry, *onePixel, cache) : nullptr;
+        if (!over) {
+            parts.resize(first);
+            return false;
+        }
+        q.over = std::move(over);
+        q.firstLaid = first;
+        q.layCount = clear;
+        q.firstPart = uint32_t(parts.size());
+        for (const QRect &r : met) {
+            if (cover.n > 0)
+                Subtract(r, cover, parts);
+            else
+                parts.push_back(r);
+        }
+        q.partCount = uint32_t(parts.size()) - q.firstPart;
+        q.inParts = true;
+        return true;
+    };
 
     for (int i = 0; i <= doc.UBound(); ++i) {
         const BoxData &b = doc.Box(i);
@@ -721,17 +835,22 @@ void AlphaShadows(const Document &doc, clsSurface &Disp, RedrawHost &hooks)
             const bool near = std::abs(x) < kNear && std::abs(y) < kNear;
             if (near) {
                 const QRect reach(q.at, QSize(shadow->Width(), shadow->Height()));
-                if (cover.n > 0) {
-                    q.firstPart = uint32_t(parts.size());
-                    Subtract(reach, cover, parts);
-                    q.partCount = uint32_t(parts.size()) - q.firstPart;
-                    q.inParts = true;
-                }
-                if (onePixel && entry && (*bands)->format() == QImage::Format_RGB32) {
-                    if (!laid.Meets(reach))
+                const bool layable = onePixel && (*bands)->format() == QImage::Format_RGB32;
+                const bool meets = layable && laid.Meets(reach);
+                if (!(meets && entry && LayInPart(q, reach, cover, *entry))) {
+                    if (cover.n > 0) {
+                        q.firstPart = uint32_t(parts.size());
+                        Subtract(reach, cover, parts);
+                        q.partCount = uint32_t(parts.size()) - q.firstPart;
+                        q.inParts = true;
+                    }
+                    if (layable && entry && !meets)
                         q.over = OverColour(*entry, *onePixel, cache);
-                    laid.Add(reach);
                 }
+                // Every shadow's place, laid or blended: no shadow after it
+                // is laid over it.
+                if (layable)
+                    laid.Add(reach);
             } else if (onePixel) {
                 // Far off: the shadows after it are blended, whatever it
                 // covers.
@@ -755,13 +874,20 @@ void AlphaShadows(const Document &doc, clsSurface &Disp, RedrawHost &hooks)
                     continue;
                 const QRect *from = parts.data() + q.firstPart;
                 const PartList list{from, from + q.partCount};
-                // A ready-blended shadow is laid whole: its rows go at once,
-                // and what the box's shape covers is painted over anyway.
-                if (q.over)
+                // A ready-blended shadow is laid whole, or its parts where
+                // the page holds its one colour: its rows go at once, and
+                // what the box's shape covers is painted over anyway.
+                if (q.over && q.layCount == 0) {
                     LayRows(*q.over, bits, w, h, stride, q.at, first, last, nullptr);
-                else
-                    BlendRows(*q.shadow, bits, w, h, stride, opaque, q.at, first, last, clip,
-                              q.inParts ? &list : nullptr);
+                    continue;
+                }
+                if (q.over) {
+                    const QRect *laidFrom = parts.data() + q.firstLaid;
+                    const PartList laidParts{laidFrom, laidFrom + q.layCount};
+                    LayRows(*q.over, bits, w, h, stride, q.at, first, last, &laidParts);
+                }
+                BlendRows(*q.shadow, bits, w, h, stride, opaque, q.at, first, last, clip,
+                          q.inParts ? &list : nullptr);
             }
         });
     }

@@ -1,38 +1,40 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test; then, in a
-# clang build with AddressSanitizer and UndefinedBehaviorSanitizer, briefly
-# runs each fuzz target and runs the tests once more.
+# Installs what is missing; then, in a clang build with AddressSanitizer and
+# UndefinedBehaviorSanitizer, builds everything (the program, its plug-ins,
+# the tests, the benchmarks and the fuzz targets), runs every test, runs the
+# tests that decode pictures again as the timing check, and briefly runs
+# each fuzz target; last, it builds the tests of the code that runs threads
+# of ours with ThreadSanitizer and runs them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
-# Optimised as the benchmarks need it, without debug information: the tests
-# need none, and it made up most of the compile and link time. clang, as in
-# the sanitized build and scripts/run.sh: with its precompiled headers it
-# compiles the test programs in less than half the time.
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
-  -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build build -j "$jobs"
-(cd build && ctest -j "$jobs" --output-on-failure)
+
+# The sanitized build (build-fuzz/, shared with scripts/fuzz_long.sh): the
+# libraries are compiled once for the fuzz targets and the tests. It is the
+# one build of the tests: an optimised build of everything beside it took a
+# third of the command's time on two cores. The benchmarks are built here
+# too, so that none stops building unseen; they are timed in an optimised
+# build of their own (README).
+source scripts/sanitized_build.sh
+sanitized_configure -DRAMIFLOXIA_BENCH=ON
+cmake --build build-fuzz -j "$jobs"
+# No allocation stacks, no fill of new blocks and a small quarantine: the
+# sanitizer's bookkeeping otherwise takes most of each run. Leaks are not
+# looked for: the toolkit's own caches stay allocated at exit.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-malloc_context_size=0:max_malloc_fill_size=0:quarantine_size_mb=16}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
+(cd build-fuzz && ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" ctest -j "$jobs" --output-on-failure)
 # The timing check: the test programs that decode pictures (label
 # "pictures") once more, with every picture decoded off the window's thread
 # starting late and the page's redraws waiting for none (honoured by the
 # test programs only, tests/support/slow_pictures.cpp). A test that reads
 # such a picture without waiting for it fails here on any machine, not only
 # on a slow or busy one.
-(cd build && RAMIFLOXIA_SLOW_PICTURES="${SLOW_PICTURES_MS:-300}" \
+(cd build-fuzz && ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" RAMIFLOXIA_SLOW_PICTURES="${SLOW_PICTURES_MS:-300}" \
   ctest -j "$jobs" --output-on-failure -L '^pictures$')
 
-# The sanitized build (build-fuzz/, shared with scripts/fuzz_long.sh): the
-# libraries are compiled once for the fuzz targets and the tests.
-source scripts/sanitized_build.sh
-sanitized_configure
-cmake --build build-fuzz -j "$jobs"
-# No allocation stacks, no fill of new blocks and a small quarantine: the
-# sanitizer's bookkeeping otherwise takes most of each run.
-export ASAN_OPTIONS="${ASAN_OPTIONS:-malloc_context_size=0:max_malloc_fill_size=0:quarantine_size_mb=16}"
-export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
 # The fuzz targets run side by side, one a processor.
 fuzz_one() {
   local f=$1 name run
@@ -46,10 +48,6 @@ fuzz_one() {
 }
 export -f fuzz_one
 ls build-fuzz/tests/fuzz/*_fuzz | xargs -P "$jobs" -I{} bash -c 'fuzz_one "$1"' _ {}
-
-# The tests under the sanitizers. Leaks are not looked for here: the
-# toolkit's own caches stay allocated at exit.
-(cd build-fuzz && ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" ctest -j "$jobs" --output-on-failure)
 
 # ---- ThreadSanitizer ----
 # The tests whose code runs threads of ours (the worker and band pools, the

@@ -597,7 +597,8 @@ TEST_F(UndoTest, UndoRightAfterEditsOfALargeDiagramRestoresThatLevel)
 // differ: on a diagram whose file spans several of the store's blocks,
 // every level's file is still what its container gives, opens as the
 // diagram that was shown, and undoes from the file through boxes moved,
-// added, removed and relinked, settings and page changed.
+// added, removed and relinked, settings and page changed (their entries
+// as long as before, or not).
 TEST_F(UndoTest, LevelFilesMadeFromTheLastOneAreTheirDiagramsFiles)
 {
     UndoOptions o;
@@ -632,6 +633,8 @@ TEST_F(UndoTest, LevelFilesMadeFromTheLastOneAreTheirDiagramsFiles)
         [&] { ASSERT_TRUE(doc.Ligar(5, 900)); },
         [&] { doc.TipoLinea = 3; },
         [&] { doc.SetContSize(13000, 9500); },
+        [&] { doc.SetContSize(13045, 9500); },  // as a box moved past the edge grows it
+        [&] { doc.AnchoPapel = QStringLiteral("1275 (A4, 21 cm)"); },  // a setting of another length
         [&] {
             doc.MutableBox(0).Top += 15;
             doc.MutableBox(2398).Top += 15;

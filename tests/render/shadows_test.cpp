@@ -8,6 +8,7 @@
 #include "graphics/cont.h"
 #include "graphics/print_surface.h"
 #include "render/redraw.h"
+#include "render/shapes.h"
 #include "tests/support/recording_surface.h"
 #include "tests/support/blocking_picture_wait.h"
 #include "tests/support/png_bytes.h"
@@ -517,6 +518,68 @@ TEST(ShadowPixelsTest, AlphaShadowsAreKeptWhileNothingChanges)
     doc.DoSh = false;
     resized.Draw(doc);
     EXPECT_EQ(rf::render::AlphaShadowCacheEntries(), 0);
+}
+
+// Shadows over earlier ones on a page of one colour: the parts of each
+// clear of the shadows before it are laid ready blended over that colour,
+// the rest blended. The page is the one blending every shadow gives: boxes
+// closer together than their shadows reach and overlapping, rounded and
+// square, offsets either way, blurs from none to wide; with and without
+// the boxes' shapes painted over their shadows afterwards (what a shape
+// covers is then not blended).
+TEST(ShadowPixelsTest, ShadowsLaidWhereThePageIsClearAreTheShadowsBlended)
+{
+    struct Hooks : rf::render::RedrawHooks
+    {
+        bool shapes = false;
+        bool BoxesPaintShapes() const override { return shapes; }
+    };
+    const QRgb back = qRgb(250, 244, 230);
+    for (const int blur : {0, 3, 12}) {
+        for (const int offset : {4, -7}) {
+            for (const bool shapes : {false, true}) {
+                SCOPED_TRACE(QStringLiteral("blur %1, offset %2, shapes %3").arg(blur).arg(offset).arg(shapes).toStdString());
+                rf::render::ClearAlphaShadowCache();
+                rf::Document doc = AlphaDoc();
+                doc.ASHBlur = blur;
+                doc.ASHOffsetX = offset;
+                doc.ASHOffsetY = -offset / 2;
+                // Five rows of six boxes, the gaps between them from 15 to
+                // about 300 twips, the rows not quite level; every third box
+                // rounded, one over another.
+                for (int i = 0; i < 30; ++i) {
+                    const int box = i == 0 ? 0 : doc.AddBoxFromBox0();
+                    rf::BoxData &b = doc.MutableBox(box);
+                    b.Width = 900 + 60 * (i % 4);
+                    b.Height = 450;
+                    b.Left = float(300 + (i % 6) * 1200 + (i % 6) * (i / 6) * 15);
+                    b.Top = float(300 + (i / 6) * (450 + 15 * (1 + (i % 7) * 3)));
+                    b.Shape = qint16(i % 3 == 2 ? 1 : 0);
+                }
+                doc.MutableBox(20).Left = doc.Box(19).Left - 200;
+                const auto draw = [&](bool laid) {
+                    QImage img(QSize(560, 260), QImage::Format_RGB32);
+                    img.fill(back);
+                    rf::clsCont page(&img);
+                    Hooks hooks;
+                    hooks.shapes = shapes;
+                    if (laid)
+                        hooks.PageColourOnly = *reinterpret_cast<const quint32 *>(img.constScanLine(0));
+                    rf::render::RedibujarSombras(doc, page, hooks);
+                    if (shapes) {
+                        for (int i = 0; i <= doc.UBound(); ++i)
+                            rf::render::DibujarFormaCuadro(doc, page, i);
+                    }
+                    return img;
+                };
+                const QImage blended = draw(false);
+                EXPECT_TRUE(draw(true) == blended);
+                // Kept shadows laid a second time give the same page.
+                EXPECT_TRUE(draw(true) == blended);
+            }
+        }
+    }
+    rf::render::ClearAlphaShadowCache();
 }
 
 TEST(ShadowPixelsTest, AlphaShadowValuesFromADocumentAreGuarded)
