@@ -694,21 +694,7 @@ void AlphaShadows(const Document &doc, clsSurface &Disp, RedrawHost &hooks)
     // before it copies the page there first.
     // Worth it where many shadows are blended: a redraw of the whole page.
     const auto *pageSurface = keep && !clip ? dynamic_cast<const clsImageSurface *>(&Disp) : nullptr;
-    // Their rectangles; the memory is kept for the next redraw (a page of
-    // many boxes takes many), up to a bound.
-    thread_local std::vector<QRect> partsKept;
-    std::vector<QRect> &parts = partsKept;
-    parts.clear();
-    struct LetGo
-    {
-        std::vector<QRect> &parts;
-        ~LetGo()
-        {
-            constexpr size_t kKeptRects = size_t(1) << 18;  // 4 MB
-            if (parts.capacity() > kKeptRects)
-                std::vector<QRect>().swap(parts);
-        }
-    } letGo{parts};
+    std::vector<QRect> parts;
     // The page's size, for the grids of rectangles on it.
     QSize pageSize;
     if (pageSurface) {
