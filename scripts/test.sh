@@ -31,10 +31,9 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
 # starting late and the page's redraws waiting for none (honoured by the
 # test programs only, tests/support/slow_pictures.cpp). A test that reads
 # such a picture without waiting for it fails here on any machine, not only
-# on a slow or busy one. These tests spend most of their time waiting for
-# the late pictures: twice as many run side by side as there are processors.
+# on a slow or busy one.
 (cd build-fuzz && ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" RAMIFLOXIA_SLOW_PICTURES="${SLOW_PICTURES_MS:-300}" \
-  ctest -j "$((jobs * 2))" --output-on-failure -L '^pictures$')
+  ctest -j "$jobs" --output-on-failure -L '^pictures$')
 
 # The fuzz targets run side by side, two a processor: each runs for its
 # time with half a processor.
