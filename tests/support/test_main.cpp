@@ -1,6 +1,8 @@
 // Entry point of every test program: an offscreen QApplication whose per-user
 // folders and temporary folder live in a temporary home of this run, so tests
 // never touch the user's home and two runs side by side never share a file.
+#include "platform/memory_info.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -29,6 +31,13 @@ int main(int argc, char **argv)
     // The program folder (language files, settings file) is the build folder.
     if (!std::getenv("RAMIFLOXIA_PROGRAM_DIR"))
         setenv("RAMIFLOXIA_PROGRAM_DIR", RAMIFLOXIA_BUILD_DIR, 1);
+
+    // Memory is short only where a test says so: a window lets go of what
+    // its redraws keep when the machine's memory is short, and a page drawn
+    // right after that waits for its pictures' shadows again, which would
+    // make the tests that compare pages depend on what else the machine
+    // runs.
+    rf::MemoryShortTest() = [] { return false; };
 
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
