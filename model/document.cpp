@@ -38,11 +38,6 @@ void Document::PopBox()
     boxChanges_.pop_back();
 }
 
-quint64 Document::BoxChange(int index) const
-{
-    return IsValidIndex(index) ? boxChanges_[size_t(index)] : 0;
-}
-
 template <typename F>
 void Document::Notify(F &&f)
 {
@@ -83,14 +78,9 @@ void Document::RemoveObserver(DocumentObserver *o)
     observers_.v.erase(std::remove(observers_.v.begin(), observers_.v.end(), o), observers_.v.end());
 }
 
-int Document::Count() const { return int(cuadro_.size()); }
-int Document::UBound() const { return Count() - 1; }
-bool Document::IsValidIndex(int index) const { return index >= 0 && index < Count(); }
-
-const BoxData &Document::Box(int index) const
+[[noreturn]] void Document::NoSuchBox()
 {
-    if (!IsValidIndex(index)) throw std::out_of_range("no box at this index");
-    return cuadro_[size_t(index)];
+    throw std::out_of_range("no box at this index");
 }
 
 BoxData &Document::MutableBox(int index)

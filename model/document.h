@@ -138,6 +138,8 @@ public:
     Document();  // one box: DesignBox0(); empty settings as at load
 
     // ---- boxes (`cuadro`) ----
+    // Defined below the class: the redraw asks them of every box at every
+    // key.
     int Count() const;      // number of boxes, at least 1
     int UBound() const;     // highest index (Count() - 1)
     bool IsValidIndex(int index) const;
@@ -317,6 +319,7 @@ public:
     using ReplacingAll = RedrawFollows;
 
 private:
+    [[noreturn]] static void NoSuchBox();
     void FixCuadrosel();
     void SetSelected(int i, bool selected);
     template <typename F> void Notify(F &&f);       // also a new revision
@@ -353,5 +356,20 @@ private:
     };
     ObserverList observers_;
 };
+
+inline int Document::Count() const { return int(cuadro_.size()); }
+inline int Document::UBound() const { return Count() - 1; }
+inline bool Document::IsValidIndex(int index) const { return index >= 0 && index < Count(); }
+
+inline const BoxData &Document::Box(int index) const
+{
+    if (!IsValidIndex(index)) NoSuchBox();
+    return cuadro_[size_t(index)];
+}
+
+inline quint64 Document::BoxChange(int index) const
+{
+    return IsValidIndex(index) ? boxChanges_[size_t(index)] : 0;
+}
 
 }  // namespace rf

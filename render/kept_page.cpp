@@ -21,6 +21,15 @@ namespace {
 constexpr int kFar = 1 << 28;
 const QRect kEverywhere(QPoint(-kFar, -kFar), QPoint(kFar, kFar));
 
+// Whether two rectangles share a pixel, as QRect::intersects tells, here
+// where the plan asks it of every box at every redraw.
+inline bool Overlap(const QRect &a, const QRect &b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    return a.left() <= b.right() && b.left() <= a.right() && a.top() <= b.bottom() && b.top() <= a.bottom();
+}
+
 // The device pixels between two corners in twips, with `margin` pixels to
 // spare around them.
 QRect Pixels(double x1, double y1, double x2, double y2, double margin)
@@ -465,7 +474,7 @@ KeptPage::Plan KeptPage::Prepare(const Document &doc, const PageDrawState &state
         for (const BoxItem &item : m_nextBoxes) {
             // The region lies on the page: a face away from its bounds is
             // away from it (most faces, looked at first).
-            if (!bounds.intersects(item.face))
+            if (!Overlap(bounds, item.face))
                 continue;
             const QRect t = item.face.intersected(page);
             if (t.isEmpty() || !region.intersects(t))
@@ -490,7 +499,7 @@ KeptPage::Plan KeptPage::Prepare(const Document &doc, const PageDrawState &state
     if (!region.isEmpty()) {
         const QRect bounds = region.boundingRect();
         const auto outside = [&](const QRect &r) {
-            return r.isEmpty() || !bounds.intersects(r) || !region.intersects(r);
+            return !Overlap(bounds, r) || !region.intersects(r);
         };
         for (int i = 0; i < n; ++i) {
             const BoxItem &item = m_nextBoxes[size_t(i)];
@@ -570,6 +579,7 @@ void KeptPage::Forget()
     m_nextIsOlder = false;
     m_letUpdateChange = m_nextLetUpdateChange = 0;
     m_pictures.Clear();
+    m_edges.Forget();
 }
 
 void KeptPage::PageWritten(qint64 keyBefore, qint64 keyAfter, const QRect &r)
@@ -592,7 +602,7 @@ qint64 KeptPage::Bytes() const
            + qint64(m_reused.capacity() + m_reusedLinks.capacity() + m_olderReused.capacity()
                     + m_olderReusedLinks.capacity())
            + qint64(sizeof(QRect)) * qint64(m_written.capacity())
-           + m_pictures.Bytes();
+           + m_pictures.Bytes() + m_edges.Bytes();
 }
 
 } // namespace rf::render

@@ -119,6 +119,50 @@ private:
     std::vector<quint64> m_settledAt;
 };
 
+// The right and bottom edges of the boxes (twips), as the page's growth
+// reads them at every redraw: a box whose record has not changed since
+// (Document::BoxChange) is not read again, its edges are taken from here,
+// a few bytes a box side by side.
+class BoxEdges
+{
+public:
+    // Calls edge(right, bottom) for each box of `doc` in order.
+    template <typename F> void ForEach(const Document &doc, F &&edge)
+    {
+        const size_t n = size_t(doc.Count());
+        m_changes.resize(n, 0);
+        m_edges.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            const quint64 change = doc.BoxChange(int(i));
+            Edge &e = m_edges[i];
+            if (change == 0 || m_changes[i] != change) {
+                const BoxData &b = doc.Box(int(i));
+                e.right = b.Left + b.Width;
+                e.bottom = b.Top + b.Height;
+                m_changes[i] = change;
+            }
+            edge(e.right, e.bottom);
+        }
+    }
+    void Forget()
+    {
+        m_changes = std::vector<quint64>();
+        m_edges = std::vector<Edge>();
+    }
+    qint64 Bytes() const
+    {
+        return qint64(sizeof(quint64)) * qint64(m_changes.capacity()) + qint64(sizeof(Edge)) * qint64(m_edges.capacity());
+    }
+
+private:
+    struct Edge
+    {
+        float right = 0, bottom = 0;
+    };
+    std::vector<quint64> m_changes;
+    std::vector<Edge> m_edges;
+};
+
 class KeptPage
 {
 public:
@@ -187,6 +231,8 @@ public:
     // Which boxes needed nothing of the picture decoding (forgotten with
     // the rest by Forget).
     PicturesSettled &Pictures() { return m_pictures; }
+    // The boxes' edges as last read (forgotten with the rest by Forget).
+    BoxEdges &Edges() { return m_edges; }
 
     // Memory the record takes.
     qint64 Bytes() const;
@@ -252,6 +298,7 @@ private:
     std::vector<uint8_t> m_olderReused, m_olderReusedLinks;
     bool m_nextIsOlder = false;
     PicturesSettled m_pictures;
+    BoxEdges m_edges;
 };
 
 } // namespace rf::render

@@ -178,20 +178,17 @@ DocumentSettings DrawingSettings(const DocumentSettings &s)
     return d;
 }
 
-void ComprobarEspacio(Document &doc, int &PageGrown)
+void ComprobarEspacio(Document &doc, int &PageGrown, BoxEdges *known)
 {
     // The growth is worked out box by box on the page size as it would be
     // after each step, and the page takes its new size once at the end:
     // every resize of the page reallocates and repaints the page picture.
     float width = doc.ContWidth();
     float height = doc.ContHeight();
-    const int last = doc.UBound();
-    for (int i = 0; i <= last; ++i) {
-        const BoxData &b = doc.Box(i);
-        // The page grows up to its limit (kMaxPageTwips): a box beyond it
-        // stays partly off the page rather than asking for a page picture no
-        // machine can hold.
-        const float bottom = b.Top + b.Height;
+    // The page grows up to its limit (kMaxPageTwips): a box beyond it stays
+    // partly off the page rather than asking for a page picture no machine
+    // can hold.
+    const auto grow = [&](float right, float bottom) {
         if (bottom > height - 240) {
             const float before = height;
             height = bottom + 240;
@@ -199,13 +196,21 @@ void ComprobarEspacio(Document &doc, int &PageGrown)
             if (height > before)
                 PageGrown = 1;
         }
-        const float right = b.Left + b.Width;
         if (right > width - 240) {
             const float before = width;
             width = right + 240;
             Document::FitContSize(width, height);
             if (width > before)
                 PageGrown = PageGrown == 1 ? 3 : 2;
+        }
+    };
+    if (known) {
+        known->ForEach(doc, grow);
+    } else {
+        const int last = doc.UBound();
+        for (int i = 0; i <= last; ++i) {
+            const BoxData &b = doc.Box(i);
+            grow(b.Left + b.Width, b.Top + b.Height);
         }
     }
     if (width != doc.ContWidth() || height != doc.ContHeight())
@@ -608,7 +613,7 @@ Notices RedibujarTodo(Document &doc, clsSurface &Screen, RedrawHost &hooks, bool
     clsCont *page = kept && doc.FondoTipo != 1 ? PageSurfaceOf(Screen) : nullptr;
     if (!coloured && !page)
         hooks.Cls();
-    ComprobarEspacio(doc, hooks.PageGrown());
+    ComprobarEspacio(doc, hooks.PageGrown(), kept ? &kept->Edges() : nullptr);
     hooks.FitPage();
     if (NumOpt != kRedrawDragLive)
         hooks.ComprobarScrolls(NumOpt == kRedrawDragEnd ? 1 : 0);

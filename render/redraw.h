@@ -73,8 +73,10 @@ DocumentSettings DrawingSettings(const DocumentSettings &s);
 
 // Grows the page so that every box fits with 240 twips to spare, never
 // shrinking it; PageGrown becomes 1 for growth in height, 2 in width, 3
-// when it was 1 and the width grows too.
-void ComprobarEspacio(Document &doc, int &PageGrown);
+// when it was 1 and the width grows too. `known`, when given, holds the
+// boxes' edges as last read, and is brought up to date.
+class BoxEdges;
+void ComprobarEspacio(Document &doc, int &PageGrown, BoxEdges *known = nullptr);
 
 // What the grid dots of a page picture were drawn over: the page's pixel
 // under each one-pixel dot, as it was before the dot. A box's face copied

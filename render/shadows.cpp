@@ -151,6 +151,12 @@ struct AlphaCache
     quint64 drops = 0;  // entries let go so far
     // Beyond this the shadows of a run are built and not kept.
     static constexpr qint64 kBudget = qint64(256) * 1024 * 1024;
+    // The rectangles the last run of the page cut its shadows into, emptied:
+    // their memory serves the next run, which cuts about as many (a few per
+    // box) instead of growing a new vector a step at a time, its memory new
+    // to the system each time. Kept up to this many bytes.
+    std::vector<QRect> parts;
+    static constexpr size_t kPartsKept = size_t(8) * 1024 * 1024;
 
     void Sweep()
     {
@@ -169,6 +175,7 @@ struct AlphaCache
         drops += quint64(entries.size());
         entries.clear();
         bytes = 0;
+        parts = std::vector<QRect>();
     }
 };
 
@@ -695,6 +702,9 @@ void AlphaShadows(const Document &doc, clsSurface &Disp, RedrawHost &hooks)
     // Worth it where many shadows are blended: a redraw of the whole page.
     const auto *pageSurface = keep && !clip ? dynamic_cast<const clsImageSurface *>(&Disp) : nullptr;
     std::vector<QRect> parts;
+    if (keep)
+        parts.swap(cache.parts);
+    parts.clear();
     // The page's size, for the grids of rectangles on it.
     QSize pageSize;
     if (pageSurface) {
@@ -879,6 +889,10 @@ void AlphaShadows(const Document &doc, clsSurface &Disp, RedrawHost &hooks)
     }
     if (keep && !clip)
         cache.Sweep();
+    if (keep && parts.capacity() * sizeof(QRect) <= AlphaCache::kPartsKept) {
+        parts.clear();
+        cache.parts.swap(parts);
+    }
 }
 
 } // namespace

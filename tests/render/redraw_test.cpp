@@ -11,6 +11,7 @@
 #include "pictures/picture_loader.h"
 #include "tests/support/own_program_folder.h"
 #include "tests/support/scripted_messages.h"
+#include "render/kept_page.h"
 #include "render/redraw.h"
 #include "render/shapes.h"
 #include "tests/support/png_bytes.h"
@@ -27,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 #include <ostream>
@@ -289,6 +291,61 @@ TEST(ComprobarEspacio, GrowsOnceAsBoxByBoxWould)
         EXPECT_EQ(flag, wantFlag) << "layout " << k;
         EXPECT_EQ(count.resizes, doc.ContWidth() == 8535 && doc.ContHeight() == 7095 ? 0 : 1) << "layout " << k;
     }
+}
+
+// The edges kept from an earlier redraw (BoxEdges) give the growth reading
+// every box gives, after boxes moved by any way of changing them, came,
+// went or moved down a place.
+TEST(ComprobarEspacio, KeptEdgesGiveTheGrowthOfReadingEveryBox)
+{
+    struct Change {
+        const char *what;
+        std::function<void(Document &)> apply;
+    };
+    const Change changes[] = {
+        {"moved through MutableBox", [](Document &d) { d.MutableBox(1).Left = 14000; }},
+        {"moved through SetBoxValue", [](Document &d) { d.SetBoxValue(2, rf::BoxProp::Top, 12000.0f); }},
+        {"made taller", [](Document &d) { d.SetBoxValue(0, rf::BoxProp::Height, 11000.0f); }},
+        {"a new box", [](Document &d) {
+             const int n = d.AddBoxFromBox0();
+             d.MutableBox(n).Left = 16000;
+             d.MutableBox(n).Top = 15000;
+         }},
+        {"a box removed, the next moved down", [](Document &d) { ASSERT_EQ(d.RemoveBox(1), rf::RemoveResult::Removed); }},
+        {"nothing", [](Document &) {}},
+    };
+    rf::render::BoxEdges kept;
+    Document doc = PlainDoc();
+    for (int i = 0; i < 3; ++i) doc.AddBoxFromBox0();
+    for (int i = 0; i < doc.Count(); ++i) {
+        doc.MutableBox(i).Left = 1000.0f * float(i);
+        doc.MutableBox(i).Top = 800.0f * float(i);
+        doc.MutableBox(i).Width = 600;
+        doc.MutableBox(i).Height = 300;
+    }
+    doc.MutableBox(3).Left = 9500;
+    int flag = 0;
+    ComprobarEspacio(doc, flag, &kept);
+    for (const Change &c : changes) {
+        c.apply(doc);
+        Document want = doc;
+        int wantFlag = 0, gotFlag = 0;
+        ComprobarEspacio(want, wantFlag);
+        ComprobarEspacio(doc, gotFlag, &kept);
+        EXPECT_EQ(doc.ContWidth(), want.ContWidth()) << c.what;
+        EXPECT_EQ(doc.ContHeight(), want.ContHeight()) << c.what;
+        EXPECT_EQ(gotFlag, wantFlag) << c.what;
+    }
+    // Another diagram with as many boxes, read with the same edges.
+    Document other = PlainDoc();
+    for (int i = 0; i < doc.Count() - 1; ++i) other.AddBoxFromBox0();
+    other.MutableBox(0).Top = 30000;
+    Document want = other;
+    int wantFlag = 0, gotFlag = 0;
+    ComprobarEspacio(want, wantFlag);
+    ComprobarEspacio(other, gotFlag, &kept);
+    EXPECT_EQ(other.ContHeight(), want.ContHeight());
+    EXPECT_EQ(gotFlag, wantFlag);
 }
 
 TEST(ComprobarEspacio, GrowsNeverShrinks)
