@@ -613,7 +613,9 @@ Notices RedibujarTodo(Document &doc, clsSurface &Screen, RedrawHost &hooks, bool
     clsCont *page = kept && doc.FondoTipo != 1 ? PageSurfaceOf(Screen) : nullptr;
     if (!coloured && !page)
         hooks.Cls();
-    ComprobarEspacio(doc, hooks.PageGrown(), kept ? &kept->Edges() : nullptr);
+    // The edges are kept with the page's record (forgotten below when the
+    // page is not kept).
+    ComprobarEspacio(doc, hooks.PageGrown(), page ? &kept->Edges() : nullptr);
     hooks.FitPage();
     if (NumOpt != kRedrawDragLive)
         hooks.ComprobarScrolls(NumOpt == kRedrawDragEnd ? 1 : 0);
