@@ -694,11 +694,14 @@ qint32 MenuCommands::Navegar(const QString &URL)
     const QUrl url = QUrl::fromUserInput(URL, QString(), QUrl::AssumeLocalFile);
     // The address as the user knows it: a file by its path.
     const QString shown = url.isLocalFile() ? QDir::toNativeSeparators(url.toLocalFile()) : URL;
+    // The answer may come seconds later, while the user is busy elsewhere
+    // (typing, dragging a box): the notice waits beside the windows and
+    // takes neither the keys nor the mouse meant for them.
     return Abrir(URL, [form, shown] {
         if (!form)
             return;
-        rf::MsgBox(modIdioma::LeerMensaje(QStringLiteral("noopen")).replace(QLatin1String("%1"), shown),
-                   rf::MsgExclamation, modIdioma::LeerMensaje(QStringLiteral("c6")), form);
+        rf::MsgBoxModeless(modIdioma::LeerMensaje(QStringLiteral("noopen")).replace(QLatin1String("%1"), shown),
+                           rf::MsgExclamation, modIdioma::LeerMensaje(QStringLiteral("c6")), form);
     });
 }
 

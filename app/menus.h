@@ -71,7 +71,8 @@ public:
     Q_INVOKABLE void BKWait(double HowManySecs);
     // Hands the address to the desktop: 33 when a handler was started, 2
     // when none could be. When nothing opens it (also later, once the
-    // handler has given up) a message names the address ("noopen").
+    // handler has given up) a notice that blocks no window and takes no
+    // input names the address ("noopen").
     Q_INVOKABLE qint32 Navegar(const QString &URL);
     // The same with the caller's own answer to "nothing opened it":
     // `nadaAbrio` runs then instead of the message, at once (the result is

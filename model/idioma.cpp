@@ -1,12 +1,14 @@
 #include "model/idioma.h"
 
 #include "model/settings.h"
+#include "platform/cp1252.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <optional>
@@ -332,9 +334,28 @@ int NumKeys(const QString &path, const QString &section)
 
 // --- Start-up and translation --------------------------------------------------------
 
+QString NombreIdioma(const QString &leido)
+{
+    // The settings file is read as Windows-1252, so a name that an editor
+    // wrote in UTF-8 comes as its bytes, one character each ("espaÃ±ol.ini").
+    if (!rf::fitsCp1252(leido))
+        return leido;
+    const QByteArray bytes = rf::toCp1252(leido);
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; }))
+        return leido;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString nombre = utf8.decode(bytes);
+    if (utf8.hasError())
+        return leido;
+    // A file of that very name is the one meant.
+    if (QFileInfo(ArchivoDelPrograma(QStringLiteral("Idiomas/") + leido)).isFile())
+        return leido;
+    return nombre;
+}
+
 void CargarIdioma()
 {
-    IdiomaActual = LeerAjuste(QStringLiteral("Main"), QStringLiteral("Language"));
+    IdiomaActual = NombreIdioma(LeerAjuste(QStringLiteral("Main"), QStringLiteral("Language")));
 }
 
 } // namespace modIdioma

@@ -104,8 +104,16 @@ bool IsKeyLine(QStringView line);
 // --- Start-up --------------------------------------------------------------
 
 // IdiomaActual := value of key "Language" of section "Main" of the settings
-// file, as read. Translating the main window is up to the caller.
+// file, as NombreIdioma gives it. Translating the main window is up to the
+// caller.
 void CargarIdioma();
+
+// The language file a value of the setting names. The chooser writes the
+// name in Windows-1252, as the settings file is read; a name written in
+// UTF-8 ("español.ini" as an editor on this system saves it) names the same
+// file and comes back in that spelling, unless a file is named by the value
+// exactly as read. Any other value comes back as it is.
+QString NombreIdioma(const QString &leido);
 
 // --- Helpers on text already read (used by the functions above) ------------
 

@@ -194,6 +194,8 @@ ColorPicker::ColorPicker(Document &doc, PropertyHost &host, QWidget *parent)
 
     DrawSpectrum();
     SetAct(m_act);
+    // The button face shown at the start is no colour the user chose.
+    m_chosen = false;
     modMisc::SetTopMost(this);
     modIdioma::TraducirFormulario(this, QStringLiteral("cl"));
     modMisc::ApplyDialogLook(this, m_doc.eMenu);
@@ -283,6 +285,7 @@ qint32 ColorPicker::SpectrumPoint(int x, int y) const
 void ColorPicker::SetAct(qint32 c)
 {
     m_act = c;
+    m_chosen = true;
     QPalette pal = m_actcolor->palette();
     pal.setColor(QPalette::Window, ToQColor(c));
     m_actcolor->setPalette(pal);
@@ -419,6 +422,12 @@ void ColorPicker::Command1_Click()
 {
     bool ok = false;
     const int tipo = m_tipo.toInt(&ok);
+    // Nothing chosen since the window opened: the boxes keep their colours,
+    // as with "Cancelar", rather than taking the empty sample's button face.
+    if (!m_chosen) {
+        close();
+        return;
+    }
     if (ok && tipo == 0) {
         m_host.AplicarPropiedad(1, m_act);
     } else if (ok && tipo == 1) {

@@ -2,7 +2,8 @@
 // The colour picker `cl` ("Seleccionar color"): a hue spectrum, a shade bar,
 // three sliders with number boxes and live readouts. "Aceptar" gives the
 // current colour (`actcolor`) to the selected boxes as background (Tipo 0)
-// or text colour (Tipo 1, also shown in the font bar's swatch), then closes.
+// or text colour (Tipo 1, also shown in the font bar's swatch), then closes;
+// with no colour chosen since the window opened it applies nothing.
 // Modeless and topmost.
 //
 // `long_to_rgb` splits `mcolor` into `red`, `green`, `blue`; the main
@@ -42,7 +43,7 @@ public:
     Q_INVOKABLE void long_to_rgb();
 
     // The colour "Aceptar" applies (an OLE colour; the system button face
-    // until something is picked).
+    // until something is picked, and then "Aceptar" applies nothing).
     qint32 ActColor() const { return m_act; }
 
     // ---- the window's handlers (the controls call them; tests too) ----
@@ -85,6 +86,7 @@ private:
     PropertyHost &m_host;
     QVariant m_tipo;
     qint32 m_act;
+    bool m_chosen = false;
     bool m_pressed = false;
     QImage m_spectrum;
     QImage m_shades;

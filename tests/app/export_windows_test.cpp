@@ -325,12 +325,12 @@ void ExpectKeysMoveEveryBox(Form1 &f)
         EXPECT_EQ(f.doc().Box(i).Left, lefts[size_t(i)] + 45) << "box " << i;
 }
 
-// After an export the desktop's opener cannot open the file. When the
-// desktop names no program for its type, that is told as the export ends
-// and nothing is handed over; when a program is named and the opener gives
-// up much later, the notice then neither blocks the windows nor takes the
-// keys meant for them. The desktop's programs are the system's own, as
-// main() leaves them, with stand-ins in their place.
+// After an export the desktop's opener cannot open the file. Whether the
+// desktop names a program for its type or none, the file goes to the
+// opener, and when it gives up much later the notice then neither blocks
+// the windows nor takes the keys meant for them. The desktop's programs
+// are the system's own, as main() leaves them, with stand-ins in their
+// place.
 TEST_F(ExportWindows, ANoticeThatComesLateTakesNoInputMeantForTheWindows)
 {
     auto f = Started();
@@ -339,18 +339,10 @@ TEST_F(ExportWindows, ANoticeThatComesLateTakesNoInputMeantForTheWindows)
     const QString path = m_dir.filePath(QStringLiteral("esquema.odt"));
     const QString notice = modIdioma::LeerMensaje(QStringLiteral("nofileopen"))
                                .replace(QLatin1String("%1"), QDir::toNativeSeparators(path));
-    {
-        SlowDesktop desktop({});
-        EXPECT_EQ(f->ExportarWordArchivo(true, path), path);
-        ASSERT_TRUE(rf::test::WaitFor([&] { return !m_messages->log().isEmpty(); }));
-        ASSERT_EQ(m_messages->log().size(), 1);
-        EXPECT_EQ(m_messages->log()[0].text, notice);
-        EXPECT_EQ(m_messages->log()[0].kind, rf::ScriptedMessages::Kind::Modeless);
-        EXPECT_FALSE(desktop.OpenerStarted());
-    }
-    m_messages->clear();
-    {
-        SlowDesktop desktop("slow.desktop");
+    for (const QByteArray &program : {QByteArray(), QByteArray("slow.desktop")}) {
+        SCOPED_TRACE(program.isEmpty() ? "no default program" : "a default program");
+        m_messages->clear();
+        SlowDesktop desktop(program);
         EXPECT_EQ(f->ExportarWordArchivo(true, path), path);
         ASSERT_TRUE(rf::test::WaitFor([&] { return desktop.OpenerStarted(); }));
         // The user goes on working while the opener tries.
@@ -358,6 +350,7 @@ TEST_F(ExportWindows, ANoticeThatComesLateTakesNoInputMeantForTheWindows)
         EXPECT_TRUE(m_messages->log().isEmpty());
         desktop.Release();
         ASSERT_TRUE(rf::test::WaitFor([&] { return !m_messages->log().isEmpty(); }));
+        ASSERT_EQ(m_messages->log().size(), 1);
         EXPECT_EQ(m_messages->log()[0].text, notice);
         EXPECT_EQ(m_messages->log()[0].kind, rf::ScriptedMessages::Kind::Modeless);
     }

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -179,4 +180,29 @@ TEST_F(LanguageChooserTest, AChoiceThatCannotBeStoredIsTold)
     EXPECT_EQ(m_messages->log()[0].title, modIdioma::LeerMensaje(QStringLiteral("c6")));
     EXPECT_EQ(m_messages->log()[0].style, rf::MsgCritical);
     EXPECT_EQ(modIdioma::IdiomaActual, QStringLiteral("English.ini"));
+}
+
+// The setting written in UTF-8 by the user's editor (the chooser writes
+// Windows-1252) names the same language file: the window's messages and the
+// toolkit's texts of the file windows speak it, as the menus do, and a
+// plug-in is told the same name.
+TEST_F(LanguageChooserTest, ALanguageNameWrittenInUtf8SpeaksThatLanguageEverywhere)
+{
+    QFile ini(Ini());
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write("[Main]\nLanguage=espa\xC3\xB1ol.ini\n");
+    ini.close();
+    auto f = Started();
+    EXPECT_EQ(modIdioma::IdiomaActual, QStringLiteral("español.ini"));
+    EXPECT_EQ(f->GetLngName(), QStringLiteral("español.ini"));
+    EXPECT_EQ(MenuText(*f, "mNuevo"), Es("main", "2"));
+    // Ctrl+Z with nothing to undo.
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+    m_messages->clear();
+    QTest::keyClick(f.get(), Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(m_messages->log().size(), 1);
+    EXPECT_EQ(m_messages->log()[0].text, Es("messages", "20"));
+    EXPECT_NE(Es("messages", "20"), En("messages", "20"));
+    EXPECT_NE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
 }

@@ -644,20 +644,21 @@ TEST_F(Menus_, PublicMembersCheckLineMenuMenusVisiblesBKWaitNavegar)
     EXPECT_GT(m.Navegar(QStringLiteral("https://example.org/a b")), 32);
     EXPECT_EQ(got.host(), QStringLiteral("example.org"));
     EXPECT_TRUE(m_messages->log().isEmpty());
-    // The handler gives up later: a message names the address.
-    m_messages->answerMessage(rf::AnswerOk);
+    // The handler gives up later: a notice that blocks no window names the
+    // address.
     ASSERT_TRUE(gaveUp);
     gaveUp();
     ASSERT_EQ(m_messages->log().size(), 1);
     EXPECT_EQ(m_messages->log()[0].text, modIdioma::LeerMensaje(QStringLiteral("noopen"))
                                              .replace(QLatin1String("%1"), QStringLiteral("https://example.org/a b")));
+    EXPECT_EQ(m_messages->log()[0].kind, rf::ScriptedMessages::Kind::Modeless);
     // Nothing could be started: the same at once, for a file by its path.
     m_services.opener = [](const QUrl &, const std::function<void()> &) { return false; };
     m_messages->clear();
-    m_messages->answerMessage(rf::AnswerOk);
     EXPECT_LE(m.Navegar(QStringLiteral("/no/such/file.qzm")), 32);
     ASSERT_EQ(m_messages->log().size(), 1);
     EXPECT_TRUE(m_messages->log()[0].text.contains(QDir::toNativeSeparators(QStringLiteral("/no/such/file.qzm"))));
+    EXPECT_EQ(m_messages->log()[0].kind, rf::ScriptedMessages::Kind::Modeless);
 }
 
 TEST_F(Menus_, PublicarInternetAsksFirst)

@@ -5,6 +5,7 @@
 #include "app/ventanas.h"
 #include "controls/tab_strip.h"
 #include "model/idioma.h"
+#include "tests/support/wait.h"
 #include "windows/advanced_dialog.h"
 #include "windows/arrow_dialog.h"
 #include "windows/background_dialog.h"
@@ -14,12 +15,17 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
 #include <QCloseEvent>
 #include <QTest>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScrollBar>
 #include <QTimer>
+
+#include <functional>
 
 namespace {
 
@@ -228,6 +234,70 @@ TEST_F(PropertyWindows, ColourButtonShowsThePickerUnlessTheSystemDialogIsAsked)
     m_messages->answerCancel(rf::ScriptedMessages::Kind::Color);
     f->tool_MouseDown(9, 1, 0, 0, 0);
     EXPECT_FALSE(rf::Ventanas::IsLoaded(QStringLiteral("cl")));
+}
+
+// "Aceptar" with no colour chosen since the window opened leaves the
+// selected boxes' colours as they were (the sample shows only the button
+// face then); once a colour is picked on the spectrum, "Aceptar" gives it.
+// The window is opened as the user opens it: the colour button with either
+// mouse button, or the menu item "Color de fuente".
+TEST_F(PropertyWindows, AceptarWithoutAChoiceKeepsTheColours)
+{
+    auto f = Started();
+    const struct
+    {
+        const char *how;
+        std::function<void()> open;
+        bool text;
+    } cases[] = {
+        {"left button", [&] { QTest::mousePress(f->findChild<QToolButton *>(QStringLiteral("tool(9)")), Qt::LeftButton); },
+         false},
+        {"right button",
+         [&] { QTest::mousePress(f->findChild<QToolButton *>(QStringLiteral("tool(9)")), Qt::RightButton); }, true},
+        {"menu", [&] {
+             QMenu *m = f->MenuItem(QStringLiteral("mFormato"))->menu();
+             m->popup(f->mapToGlobal(QPoint(40, 40)));
+             ASSERT_TRUE(QTest::qWaitForWindowExposed(m));
+             QTest::mouseClick(m, Qt::LeftButton, {}, m->actionGeometry(f->MenuItem(QStringLiteral("mColorFuente"))).center());
+             m->hide();
+         }, true},
+    };
+    rf::Document &d = f->doc();
+    const qint32 back = 0x3366CC;
+    const qint32 fore = 0x00AA11;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        for (bool pick : {false, true}) {
+            d.SetBoxValue(0, rf::BoxProp::BackColor, back);
+            d.SetBoxValue(0, rf::BoxProp::ForeColor, fore);
+            d.SetBoxValue(0, rf::BoxProp::BorderStyle, 1);
+            d.SetCuadrosel(0);
+            c.open();
+            auto *cl = qobject_cast<rf::ColorPicker *>(rf::Ventanas::Find(QStringLiteral("cl")));
+            ASSERT_NE(cl, nullptr);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(cl));
+            const int undo = f->get_NivelUndo();
+            qint32 picked = -1;
+            if (pick) {
+                QWidget *spectrum = cl->findChild<QWidget *>(QStringLiteral("pcolor"));
+                const QPoint at(30, 20);
+                picked = cl->SpectrumPoint(at.x(), at.y());
+                QTest::mousePress(spectrum, Qt::LeftButton, {}, at);
+                QTest::mouseRelease(spectrum, Qt::LeftButton, {}, at);
+            }
+            QTest::mouseClick(cl->findChild<QPushButton *>(QStringLiteral("Command1")), Qt::LeftButton);
+            ASSERT_TRUE(rf::test::WaitFor([] { return !rf::Ventanas::IsLoaded(QStringLiteral("cl")); }));
+            if (!pick) {
+                EXPECT_EQ(d.Box(0).BackColor, back);
+                EXPECT_EQ(d.Box(0).ForeColor, fore);
+                EXPECT_EQ(f->get_NivelUndo(), undo);
+            } else {
+                EXPECT_EQ(d.Box(0).BackColor, c.text ? back : picked);
+                EXPECT_EQ(d.Box(0).ForeColor, c.text ? picked : fore);
+            }
+        }
+    }
+    EXPECT_TRUE(m_messages->log().isEmpty());
 }
 
 } // namespace

@@ -442,6 +442,40 @@ TEST_F(IdiomaTest, CargarIdiomaReadsTheStoredLanguage)
     EXPECT_EQ(IdiomaActual, U("español.ini"));
 }
 
+// The setting written by an editor that saves UTF-8 names the same file as
+// the chooser's Windows-1252 spelling; a file named by the value exactly as
+// read is the one meant, and a value that is no UTF-8 stays as it is.
+TEST_F(IdiomaTest, CargarIdiomaTakesAUtf8NameAsTheSameFile)
+{
+    const struct
+    {
+        QByteArray value;
+        const char *file;  // UTF-8, in the language folder; none when null
+        const char *expected;
+    } casos[] = {
+        {"espa\xC3\xB1ol.ini", "español.ini", "español.ini"},
+        {"espa\xF1ol.ini", "español.ini", "español.ini"},
+        {"espa\xC3\xB1ol.ini", nullptr, "español.ini"},
+        {"espa\xC3\xB1ol.ini", "espaÃ±ol.ini", "espaÃ±ol.ini"},
+        {"Fran\xE7" "ais.ini", "Français.ini", "Français.ini"},
+        {"English.ini", "English.ini", "English.ini"},
+        {"\xE2\x82\xAC.ini", nullptr, "€.ini"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.value.toStdString());
+        QDir(Idiomas()).removeRecursively();
+        QDir().mkpath(Idiomas());
+        if (c.file)
+            Copiar(QStringLiteral("prueba.ini"), U(c.file));
+        QFile f(SettingsFilePath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("[Main]\r\nLanguage=" + c.value + "\r\n");
+        f.close();
+        CargarIdioma();
+        EXPECT_EQ(IdiomaActual, U(c.expected));
+    }
+}
+
 // A small main window whose objects carry the names of the table.
 struct Ventana
 {

@@ -1,9 +1,8 @@
 // Handing addresses to the desktop: xdg-open is started with the address as
-// its one argument, without waiting, and its failure status comes back as
-// "nothing opened it". A file is first shown to xdg-mime, which names the
-// program for its type; when it names none, that is the answer, at once.
-// Stand-ins for xdg-open and xdg-mime first in the PATH record what they
-// were given and answer as the test says.
+// its one argument, without waiting, whatever xdg-mime names as the default
+// program, and its failure status within the watch comes back as "nothing
+// opened it". Stand-ins for xdg-open and xdg-mime first in the PATH record
+// what they were given and answer as the test says.
 #include "platform/desktop_open.h"
 
 #include "tests/support/wait.h"
@@ -11,7 +10,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QMimeDatabase>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -28,7 +26,7 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         m_oldPath = qgetenv("PATH");
         qputenv("PATH", m_dir.path().toLocal8Bit() + ':' + m_oldPath);
-        // A desktop that has a program for every type, unless a test says
+        // A desktop that names a program for every type, unless a test says
         // otherwise.
         Asker("stand-in.desktop", 0);
     }
@@ -84,75 +82,68 @@ protected:
 
 // A handler that ends with a failure status (nothing could open the
 // address, or the browser refused to run): the caller hears of it later.
-// An address is handed over without a question about its program.
 TEST_F(DesktopOpen, FailureStatusMeansNothingOpenedIt)
 {
     Launcher(3);
     EXPECT_EQ(rf::Escritorio::Lanzador(), m_dir.filePath(QStringLiteral("xdg-open")));
-    EXPECT_EQ(rf::Escritorio::Consultor(), m_dir.filePath(QStringLiteral("xdg-mime")));
     int failed = 0;
     EXPECT_TRUE(rf::Escritorio::Abrir(QUrl(QStringLiteral("https://example.org/a b?x=1&y=2")), [&] { ++failed; }));
     EXPECT_EQ(failed, 0);  // nothing waits for the handler
     ASSERT_TRUE(rf::test::WaitFor([&] { return failed == 1; }));
     EXPECT_EQ(Arguments(), QStringList{QStringLiteral("https://example.org/a%20b?x=1&y=2")});
-    EXPECT_TRUE(Arguments(QStringLiteral("xdg-mime")).isEmpty());
-}
-
-// A handler that succeeds: no report; a file goes by its path, whole, as
-// one argument, once the desktop has named a program for its type.
-TEST_F(DesktopOpen, SuccessIsSilentAndAFileGoesByItsPath)
-{
-    Launcher(0);
-    int failed = 0;
-    const QString file = m_dir.filePath(QStringLiteral("my page; $(x).html"));
-    EXPECT_TRUE(rf::Escritorio::Abrir(QUrl::fromLocalFile(file), [&] { ++failed; }));
-    ASSERT_TRUE(rf::test::WaitFor([&] { return Running() == 0; }));
-    EXPECT_EQ(failed, 0);
-    EXPECT_EQ(Arguments(QStringLiteral("xdg-mime")),
-              (QStringList{QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("text/html")}));
-    EXPECT_EQ(Arguments(), QStringList{file});
-}
-
-// A file of a type the desktop has no program for is not handed over: the
-// caller hears at once (as soon as the desktop has answered), not when a
-// slow handler gives up; the handler is never started.
-TEST_F(DesktopOpen, AFileOfATypeWithoutAProgramIsToldWithoutHandingItOver)
-{
-    Launcher(3, true);
-    Asker({}, 0);
-    QTemporaryDir docs;
-    const QString file = docs.filePath(QStringLiteral("diagram.odt"));
-    int failed = 0;
-    EXPECT_TRUE(rf::Escritorio::Abrir(QUrl::fromLocalFile(file), [&] { ++failed; }));
-    EXPECT_EQ(failed, 0);
-    ASSERT_TRUE(rf::test::WaitFor([&] { return failed == 1; }));
-    EXPECT_EQ(Arguments(QStringLiteral("xdg-mime")).value(2), QMimeDatabase().mimeTypeForFile(file).name());
     ASSERT_TRUE(rf::test::WaitFor([] { return Running() == 0; }));
-    EXPECT_TRUE(Arguments().isEmpty());
     EXPECT_EQ(failed, 1);
 }
 
-// A question that fails (no answer to it) or no xdg-mime at all: the file
-// is handed over all the same, and the handler's status decides.
-TEST_F(DesktopOpen, WithoutAnAnswerAboutItsProgramTheFileIsHandedOver)
+// A file goes to xdg-open by its path, whole, as one argument, whatever the
+// desktop names as its default program (none, one, or no answer, or no
+// xdg-mime at all): xdg-open's own fallbacks may open what no default
+// names. Only the opener's status decides; xdg-mime is never asked.
+TEST_F(DesktopOpen, AFileGoesToTheOpenerWhateverTheDesktopNamesAsItsDefault)
 {
-    for (bool withAsker : {true, false}) {
-        SCOPED_TRACE(withAsker ? "xdg-mime fails" : "no xdg-mime");
-        Launcher(3);
-        if (withAsker) {
-            Asker({}, 5);
-        } else {
-            // A PATH of the stand-in launcher alone: a system without xdg-mime.
-            ASSERT_TRUE(QFile::remove(m_dir.filePath(QStringLiteral("xdg-mime"))));
-            qputenv("PATH", m_dir.path().toLocal8Bit());
-            ASSERT_TRUE(rf::Escritorio::Consultor().isEmpty());
+    const struct
+    {
+        const char *desktop;
+        QByteArray program;  // what xdg-mime prints
+        int askerCode;       // -1: no xdg-mime
+    } desktops[] = {
+        {"no default", {}, 0}, {"a default", "stand-in.desktop", 0}, {"a failing xdg-mime", {}, 5},
+        {"no xdg-mime", {}, -1}};
+    for (const auto &d : desktops) {
+        for (int code : {0, 4}) {
+            SCOPED_TRACE(std::string(d.desktop) + ", opener " + std::to_string(code));
+            Launcher(code);
+            if (d.askerCode >= 0) {
+                Asker(d.program, d.askerCode);
+            } else {
+                QFile::remove(m_dir.filePath(QStringLiteral("xdg-mime")));
+                ASSERT_FALSE(QFile::exists(m_dir.filePath(QStringLiteral("xdg-mime"))));
+            }
+            const QString file = m_dir.filePath(QStringLiteral("my page; $(x).odt"));
+            int failed = 0;
+            EXPECT_TRUE(rf::Escritorio::Abrir(QUrl::fromLocalFile(file), [&] { ++failed; }));
+            EXPECT_EQ(failed, 0);
+            ASSERT_TRUE(rf::test::WaitFor([] { return Running() == 0; }));
+            EXPECT_EQ(failed, code == 0 ? 0 : 1);
+            EXPECT_EQ(Arguments(), QStringList{file});
+            EXPECT_TRUE(Arguments(QStringLiteral("xdg-mime")).isEmpty());
         }
-        const QString file = m_dir.filePath(QStringLiteral("page.html"));
-        int failed = 0;
-        EXPECT_TRUE(rf::Escritorio::Abrir(QUrl::fromLocalFile(file), [&] { ++failed; }));
-        ASSERT_TRUE(rf::test::WaitFor([&] { return failed == 1; }));
-        EXPECT_EQ(Arguments(), QStringList{file});
     }
+}
+
+// A failure status that comes after the watch is that of a program the
+// opener started and the user worked with: no answer about the opening.
+// Here the watch is as short as can be, and the opener ends only once the
+// test has seen it start.
+TEST_F(DesktopOpen, AFailureAfterTheWatchIsNotTold)
+{
+    Launcher(3, true);
+    int failed = 0;
+    EXPECT_TRUE(rf::Escritorio::Abrir(QUrl(QStringLiteral("https://example.org")), [&] { ++failed; }, nullptr, 0));
+    ASSERT_TRUE(rf::test::WaitFor([&] { return !Arguments().isEmpty(); }));
+    Release();
+    ASSERT_TRUE(rf::test::WaitFor([] { return Running() == 0; }));
+    EXPECT_EQ(failed, 0);
 }
 
 // The report goes only to a caller that is still there.
@@ -160,7 +151,6 @@ TEST_F(DesktopOpen, NoReportToAContextThatIsGone)
 {
     for (bool file : {false, true}) {
         Launcher(4);
-        Asker(file ? QByteArray() : QByteArray("stand-in.desktop"), 0);
         int failed = 0;
         auto *context = new QObject;
         const QUrl url = file ? QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("a.odt")))

@@ -398,24 +398,35 @@ TEST_F(PropertyDialogs, ColourPickerPicksAndApplies)
     EXPECT_EQ(fontBarColour, 0x00ABCDEFu);
 }
 
+// Tipo 0 gives the chosen colour as background; any other Tipo, "Cancelar",
+// and "Aceptar" with nothing chosen since the window opened (the sample
+// shows only the button face) apply nothing.
 TEST_F(PropertyDialogs, ColourPickerBackgroundAndOtherTipo)
 {
     {
         rf::ColorPicker cl(doc, hooks);
         cl.setTipo(0);
-        cl.Command1_Click();  // nothing picked: the button face as it is
+        cl.Command1_Click();  // nothing picked
+    }
+    {
+        rf::ColorPicker cl(doc, hooks);
+        cl.setTipo(0);
+        cl.findChild<QLineEdit *>(QStringLiteral("man(1)"))->setText(QStringLiteral("128"));
+        cl.Command1_Click();
     }
     {
         rf::ColorPicker cl(doc, hooks);
         cl.setTipo(7);
+        cl.findChild<QLineEdit *>(QStringLiteral("man(1)"))->setText(QStringLiteral("128"));
         cl.Command1_Click();
         rf::ColorPicker c2(doc, hooks);
         c2.setTipo(0);
+        c2.findChild<QLineEdit *>(QStringLiteral("man(1)"))->setText(QStringLiteral("128"));
         c2.command4_Click();
     }
     ASSERT_EQ(applied.size(), 1);
     EXPECT_EQ(applied[0].first, 1);
-    EXPECT_EQ(applied[0].second.toInt(), rf::kSysButtonFace);
+    EXPECT_EQ(applied[0].second.toInt(), 128 << 8);
     EXPECT_FALSE(fontBarColour.has_value());
 }
 
