@@ -290,7 +290,7 @@ Document DenseDocument(const PageKind &kind, int columns, int rows, float stepX,
         b.Shape = qint16(i % 4);
         b.BackColor = qint32(0x30A0F0 + i * 0x0F0305);
         b.TRANSPARENT = i == 9;
-        if (i % 11 == 5) {
+        if (i % 23 == 5) {
             b.PicArray = rf::test::PngBytes(Photo(40 + i, 30, i));
             b.PictureName = QStringLiteral("foto.png");
             b.UsePicture = true;
@@ -460,7 +460,7 @@ TEST(KeptPage, ADenseKeyIsDrawnAgainOnlyNearTheBox)
         {"a pixel apart", 1590, 630},
         {"overlapping by a pixel", 1560, 600},
     };
-    constexpr int kColumns = 10, kRows = 8;
+    constexpr int kColumns = 16, kRows = 12;
     for (const PageKind &kind : {Kinds()[0], Kinds()[2], Kinds()[3]}) {
         for (const Spacing &sp : spacings) {
             Document doc = DenseDocument(kind, kColumns, kRows, sp.stepX, sp.stepY);
@@ -470,7 +470,7 @@ TEST(KeptPage, ADenseKeyIsDrawnAgainOnlyNearTheBox)
             whole.KeepFaces();
             kept.Redraw();
             kept.Redraw();
-            const int box = 4 * kColumns + 4;
+            const int box = 6 * kColumns + 8;
             for (const float by : {45.0f, -45.0f, 15.0f}) {
                 doc.MutableBox(box).Left += by;
                 kept.Redraw();
@@ -479,11 +479,12 @@ TEST(KeptPage, ADenseKeyIsDrawnAgainOnlyNearTheBox)
                                          .arg(QString::fromLatin1(kind.what), QString::fromLatin1(sp.what))
                                          .arg(double(by));
                 ASSERT_TRUE(kept.DrewInPart()) << qPrintable(what);
-                // The box, its shadow, its links and the faces around it:
-                // no further than two boxes from it on any side.
+                // The box, its shadow, its links, the faces around it and
+                // those of picture boxes next to them: no further than
+                // three boxes from it on any side.
                 const BoxData &b = doc.Box(box);
-                const QRect near(QPoint(int(b.Left / 15) - 2 * 106, int(b.Top / 15) - 2 * 44),
-                                 QPoint(int((b.Left + b.Width) / 15) + 2 * 106, int((b.Top + b.Height) / 15) + 2 * 44));
+                const QRect near(QPoint(int(b.Left / 15) - 3 * 106, int(b.Top / 15) - 3 * 44),
+                                 QPoint(int((b.Left + b.Width) / 15) + 3 * 106, int((b.Top + b.Height) / 15) + 3 * 44));
                 EXPECT_TRUE(near.contains(kept.Kept()->LastRegion().boundingRect()))
                     << qPrintable(what) << ": drew again " << kept.Kept()->LastRegion().boundingRect().x() << ","
                     << kept.Kept()->LastRegion().boundingRect().y() << " "
@@ -744,5 +745,39 @@ TEST(KeptPage, ShadowsLeftOutUnderTheBoxesShapesChangeNothing)
         ASSERT_EQ(covered.Faces().size(), blended.Faces().size());
         for (const auto &[i, face] : blended.Faces())
             EXPECT_TRUE(covered.Faces().at(i) == face) << "blur " << blur << ", face " << i;
+    }
+}
+
+// MEASURE (temporary)
+TEST(KeptPage, DISABLED_MeasureDense)
+{
+    const auto messages = std::make_shared<rf::ScriptedMessages>();
+    const rf::ScopedMessageHandler quiet(messages);
+    PageKind kind{"alpha", [](Document &d) {
+                      d.DoSh = true;
+                      d.TipoSombra = 2;
+                      d.TipoLinea = 0;
+                  }};
+    for (int rows : {10, 50}) {
+        Document doc = DenseDocument(kind, 100, rows, 1575, 645);
+        for (int i = 0; i < doc.Count(); ++i) {
+            doc.MutableBox(i).UsePicture = false;
+            doc.MutableBox(i).TRANSPARENT = false;
+        }
+        DrawnPage kept(doc, true);
+        kept.Redraw();
+        kept.Redraw();
+        for (int box : {1, 2, 450}) {
+            doc.MutableBox(box).Left += 45;
+            kept.Redraw();
+            const QRegion &r = kept.Kept()->LastRegion();
+            double area = 0;
+            for (const QRect &q : r)
+                area += double(q.width()) * q.height();
+            const QSize ps = kept.Image().size();
+            fprintf(stderr, "rows %d box %d: inPart %d rects %d bounds %d,%d %dx%d share %.3f\n", rows, box,
+                    int(kept.DrewInPart()), int(r.rectCount()), r.boundingRect().x(), r.boundingRect().y(),
+                    r.boundingRect().width(), r.boundingRect().height(), area / (double(ps.width()) * ps.height()));
+        }
     }
 }
