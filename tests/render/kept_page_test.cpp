@@ -747,37 +747,3 @@ TEST(KeptPage, ShadowsLeftOutUnderTheBoxesShapesChangeNothing)
             EXPECT_TRUE(covered.Faces().at(i) == face) << "blur " << blur << ", face " << i;
     }
 }
-
-// MEASURE (temporary)
-TEST(KeptPage, DISABLED_MeasureDense)
-{
-    const auto messages = std::make_shared<rf::ScriptedMessages>();
-    const rf::ScopedMessageHandler quiet(messages);
-    PageKind kind{"alpha", [](Document &d) {
-                      d.DoSh = true;
-                      d.TipoSombra = 2;
-                      d.TipoLinea = 0;
-                  }};
-    for (int rows : {10, 50}) {
-        Document doc = DenseDocument(kind, 100, rows, 1575, 645);
-        for (int i = 0; i < doc.Count(); ++i) {
-            doc.MutableBox(i).UsePicture = false;
-            doc.MutableBox(i).TRANSPARENT = false;
-        }
-        DrawnPage kept(doc, true);
-        kept.Redraw();
-        kept.Redraw();
-        for (int box : {1, 2, 450}) {
-            doc.MutableBox(box).Left += 45;
-            kept.Redraw();
-            const QRegion &r = kept.Kept()->LastRegion();
-            double area = 0;
-            for (const QRect &q : r)
-                area += double(q.width()) * q.height();
-            const QSize ps = kept.Image().size();
-            fprintf(stderr, "rows %d box %d: inPart %d rects %d bounds %d,%d %dx%d share %.3f\n", rows, box,
-                    int(kept.DrewInPart()), int(r.rectCount()), r.boundingRect().x(), r.boundingRect().y(),
-                    r.boundingRect().width(), r.boundingRect().height(), area / (double(ps.width()) * ps.height()));
-        }
-    }
-}
