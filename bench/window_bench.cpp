@@ -812,35 +812,11 @@ void UndoAfterEditOn(benchmark::State &state, Page page, Edit edit)
     }
 }
 
-void ClickUndoOn(benchmark::State &state, Page page)
-{
-    UndoAfterEditOn(state, page, Edit::Click);
-}
-ON_EACH_PAGE(ClickBox_Undo, ClickUndoOn)
-
-void DragEndUndoOn(benchmark::State &state, Page page)
-{
-    UndoAfterEditOn(state, page, Edit::DragEnd);
-}
-ON_EACH_PAGE(DragEnd_Undo, DragEndUndoOn)
-
-void PasteOneBoxUndoOn(benchmark::State &state, Page page)
-{
-    UndoAfterEditOn(state, page, Edit::PasteOneBox);
-}
-ON_EACH_PAGE(PasteOneBox_Undo, PasteOneBoxUndoOn)
-
-void SelectAllDeleteUndoOn(benchmark::State &state, Page page)
-{
-    UndoAfterEditOn(state, page, Edit::SelectAllDelete);
-}
-ON_EACH_PAGE(SelectAllDelete_Undo, SelectAllDeleteUndoOn)
-
-void MoveAllRightUndoOn(benchmark::State &state, Page page)
-{
-    UndoAfterEditOn(state, page, Edit::MoveAllRight);
-}
-ON_EACH_PAGE(MoveAllRight_Undo, MoveAllRightUndoOn)
+ON_EACH_PAGE(ClickBox_Undo, UndoAfterEditOn, Edit::Click)
+ON_EACH_PAGE(DragEnd_Undo, UndoAfterEditOn, Edit::DragEnd)
+ON_EACH_PAGE(PasteOneBox_Undo, UndoAfterEditOn, Edit::PasteOneBox)
+ON_EACH_PAGE(SelectAllDelete_Undo, UndoAfterEditOn, Edit::SelectAllDelete)
+ON_EACH_PAGE(MoveAllRight_Undo, UndoAfterEditOn, Edit::MoveAllRight)
 
 // ---- Ctrl+Z five in a row --------------------------------------------------
 
