@@ -27,8 +27,9 @@
 // shapes in turn, each box linked to the one above it.
 //
 // The rows ending in _Undo time the Ctrl+Z after the edit of their name
-// (a click, the end of a drag, a paste of one box, select all + Delete),
-// the edit itself untimed.
+// (a click, the end of a drag, a paste of one box, select all + Delete,
+// every box moved right by a key), the edit itself untimed; after a
+// Delete, the Ctrl+Z presses until every box is back.
 //
 // Ctrl+Z five in a row (UndoFiveInARow) times each Ctrl+Z of five after
 // five arrow keys, with the process's memory growth over the five; UndoWork
@@ -795,15 +796,13 @@ void UndoAfterEditOn(benchmark::State &state, Page page, Edit edit)
             break;
         }
         state.ResumeTiming();
-        w.Keys(undo);
-        Drain();
-        state.PauseTiming();
-        // A deletion may have taken more than one undo level: the menu
-        // item steps back until every box is there again.
-        for (int k = 0; k < 10 && w.form().doc().Count() != n; ++k) {
-            w.form().MenuItem(QStringLiteral("mDeshacer"))->trigger();
+        // A deletion may have taken more than one undo level: Ctrl+Z is
+        // pressed until every box is there again.
+        for (int k = 0; k < 10 && (k == 0 || w.form().doc().Count() != n); ++k) {
+            w.Keys(undo);
             Drain();
         }
+        state.PauseTiming();
         if (w.form().doc().Count() != n) {
             state.SkipWithError("the Ctrl+Z did not give the boxes back");
             break;
