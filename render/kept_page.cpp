@@ -493,9 +493,11 @@ bool KeptPage::TakeInFaces(const QRect &page, QRegion &region, std::vector<uint8
     turns.assign(m_nextBoxes.size(), 0);
     if (region.isEmpty())
         return true;
-    // The faces what changed reaches take their turn. Looked at against
-    // what changed alone: a face the grown region reaches only where
-    // nothing changed is kept as it is.
+    // A box takes its turn where what changed reaches its face, the face
+    // taken in whole unless it copies nothing of the page. Looked at
+    // against what changed alone: a face the grown region reaches only
+    // where nothing changed holds what its turn would give it there, and
+    // is kept as it is.
     const QRegion changed = region;
     const QRect changedBounds = changed.boundingRect();
     std::vector<QRect> taken;
