@@ -20,7 +20,16 @@
 // The rows ending in BusyPage (ArrowKey, ClickBox, DragEnd, CaptionEdit,
 // both pastes, MoveAllRight, SelectAllDelete, Undo, UndoFiveInARow and
 // UndoWork) time the same edit on a busy page: the same boxes with the grid
-// shown, painted, and a photo in every 25th box.
+// shown, painted, and a photo in every 25th box. The rows ending in
+// DensePage time it on a dense page: a grid of 100 columns whose boxes
+// touch their neighbours (105 x 43 pixels apart, the faces a pixel or less
+// apart, so that each box's alpha shadow falls on its neighbours), the four
+// shapes in turn, each box linked to the one above it.
+//
+// The rows ending in _Undo time the Ctrl+Z after the edit of their name
+// (a click, the end of a drag, a paste of one box, select all + Delete,
+// every box moved right by a key), the edit itself untimed; after a
+// Delete, the Ctrl+Z presses until every box is back.
 //
 // Ctrl+Z five in a row (UndoFiveInARow) times each Ctrl+Z of five after
 // five arrow keys, with the process's memory growth over the five; UndoWork
@@ -116,13 +125,26 @@ QDir &Work()
     return d;
 }
 
-// The document of n boxes, written once per run. A `busy` page also shows
+// The pages the rows are timed on.
+enum class Page {
+    Sparse,  // the boxes 16 pixels apart
+    Busy,    // as Sparse, with the grid painted and a photo in every 25th box
+    Dense,   // the boxes' faces touching, the four shapes in turn
+};
+
+// The document of n boxes, written once per run. A busy page also shows
 // the grid, painted, and a photo in every 25th box, as a teacher's page
-// does, so that a redraw meets grid dots and pictures beside the boxes.
-QString Document(int n, bool busy = false)
+// does, so that a redraw meets grid dots and pictures beside the boxes. On
+// a dense page the boxes stand 105 x 43 pixels apart (side by side in a
+// row, two pixels between the rows), their shapes taking turns.
+QString Document(int n, Page page = Page::Sparse)
 {
-    const QString path = Work().filePath(
-        (busy ? QStringLiteral("ventana_%1_rejilla.qzm") : QStringLiteral("ventana_%1.qzm")).arg(n));
+    const bool busy = page == Page::Busy;
+    const bool dense = page == Page::Dense;
+    const QString path = Work().filePath((busy    ? QStringLiteral("ventana_%1_rejilla.qzm")
+                                          : dense ? QStringLiteral("ventana_%1_densa.qzm")
+                                                  : QStringLiteral("ventana_%1.qzm"))
+                                             .arg(n));
     if (QFileInfo::exists(path))
         return path;
     rf::Document doc;
@@ -141,10 +163,14 @@ QString Document(int n, bool busy = false)
     while (gap > 15
            && !rf::PageSizeFits(240 + kColumns * (first.Width + gap), 240 + rows * (first.Height + gap)))
         gap /= 2;
+    const float stepX = dense ? 105 * rf::kTwipsPerPixel : first.Width + gap;
+    const float stepY = dense ? 43 * rf::kTwipsPerPixel : first.Height + gap;
     for (int i = 0; i < n; ++i) {
         rf::BoxData &b = doc.MutableBox(i);
-        b.Left = float(240 + (i % kColumns) * (b.Width + gap));
-        b.Top = float(240 + (i / kColumns) * (b.Height + gap));
+        b.Left = float(240 + float(i % kColumns) * stepX);
+        b.Top = float(240 + float(i / kColumns) * stepY);
+        if (dense)
+            b.Shape = qint16(i % 4);
         b.Caption = QStringLiteral("Cuadro %1").arg(i);
         b.Visible = true;
         if (busy && i % 25 == 0) {
@@ -393,31 +419,36 @@ void TimeUndoSteps(benchmark::State &state, Window &w)
     TimeUndoAfterKey(state, w, 0);
 }
 
-void ArrowKeyOn(benchmark::State &state, bool busy)
+void ArrowKeyOn(benchmark::State &state, Page page)
 {
     const int n = int(state.range(0));
-    Window w(Document(n, busy));
+    Window w(Document(n, page));
     w.Activate();
     CheckBoxes(state, w, n);
     w.Click(w.VisibleBox());
     TimeArrowKeys(state, w);
 }
 
-// A row and its twin on a busy page (the grid painted and a photo in every
-// 25th box): `run(state, busy, ...)`.
-#define ON_BOTH_PAGES(name, run, ...)                                                                    \
-    void BM_Window_##name(benchmark::State &state) { run(state, false __VA_OPT__(, ) __VA_ARGS__); }       \
+// A row and its twins on a busy page (the grid painted and a photo in every
+// 25th box) and on a dense one: `run(state, page, ...)`.
+#define ON_EACH_PAGE(name, run, ...)                                                                    \
+    void BM_Window_##name(benchmark::State &state) { run(state, Page::Sparse __VA_OPT__(, ) __VA_ARGS__); } \
     BENCHMARK(BM_Window_##name)->Apply(SizeArgs);                                                        \
-    void BM_Window_##name##BusyPage(benchmark::State &state) { run(state, true __VA_OPT__(, ) __VA_ARGS__); } \
-    BENCHMARK(BM_Window_##name##BusyPage)->Apply(SizeArgs);
+    void BM_Window_##name##BusyPage(benchmark::State &state) { run(state, Page::Busy __VA_OPT__(, ) __VA_ARGS__); } \
+    BENCHMARK(BM_Window_##name##BusyPage)->Apply(SizeArgs);                                              \
+    void BM_Window_##name##DensePage(benchmark::State &state)                                            \
+    {                                                                                                    \
+        run(state, Page::Dense __VA_OPT__(, ) __VA_ARGS__);                                              \
+    }                                                                                                    \
+    BENCHMARK(BM_Window_##name##DensePage)->Apply(SizeArgs);
 
-ON_BOTH_PAGES(ArrowKey, ArrowKeyOn)
+ON_EACH_PAGE(ArrowKey, ArrowKeyOn)
 
-// Ctrl+Z on the grid (on a busy page when `busy`), timed by `time`.
-void UndoOnGrid(benchmark::State &state, void (*time)(benchmark::State &, Window &), bool busy = false)
+// Ctrl+Z on the grid (on `page`), timed by `time`.
+void UndoOnGrid(benchmark::State &state, void (*time)(benchmark::State &, Window &), Page page = Page::Sparse)
 {
     const int n = int(state.range(0));
-    Window w(Document(n, busy));
+    Window w(Document(n, page));
     w.Activate();
     CheckBoxes(state, w, n);
     time(state, w);
@@ -425,20 +456,20 @@ void UndoOnGrid(benchmark::State &state, void (*time)(benchmark::State &, Window
 }
 
 // Ctrl+Z after one box moved by an arrow key.
-void UndoOn(benchmark::State &state, bool busy)
+void UndoOn(benchmark::State &state, Page page)
 {
-    UndoOnGrid(state, TimeUndoSteps, busy);
+    UndoOnGrid(state, TimeUndoSteps, page);
 }
 
-ON_BOTH_PAGES(Undo, UndoOn)
+ON_EACH_PAGE(Undo, UndoOn)
 
 
 // Select all (the menu item "Seleccionar todo" by its shortcut), then
 // Delete; the boxes come back by an undo step outside the timing.
-void SelectAllDeleteOn(benchmark::State &state, bool busy)
+void SelectAllDeleteOn(benchmark::State &state, Page page)
 {
     const int n = int(state.range(0));
-    Window w(Document(n, busy));
+    Window w(Document(n, page));
     w.Activate();
     CheckBoxes(state, w, n);
     const QKeySequence all = w.Shortcut("mSeleccionarTodo");
@@ -470,7 +501,7 @@ void SelectAllDeleteOn(benchmark::State &state, bool busy)
     if (left != 1)
         state.SkipWithError("the boxes were not deleted");
 }
-ON_BOTH_PAGES(SelectAllDelete, SelectAllDeleteOn)
+ON_EACH_PAGE(SelectAllDelete, SelectAllDeleteOn)
 
 // A box dragged pixel by pixel: "move" is one mouse move (no live redraw)
 // until the repaint is done; "live" is a move that redraws the page.
@@ -524,10 +555,10 @@ BENCHMARK(BM_Window_DragLiveRedraw)->Apply(SizeArgs)->UseManualTime();
 
 // The row's document in the active window, after one click on a box and
 // with the page scrolled back to its top left (Window::ClickAndScrollHome).
-Window &OpenAtHome(benchmark::State &state, std::unique_ptr<Window> &window, bool busy = false)
+Window &OpenAtHome(benchmark::State &state, std::unique_ptr<Window> &window, Page page = Page::Sparse)
 {
     const int n = int(state.range(0));
-    window = std::make_unique<Window>(Document(n, busy));
+    window = std::make_unique<Window>(Document(n, page));
     window->Activate();
     CheckBoxes(state, *window, n);
     window->ClickAndScrollHome();
@@ -537,10 +568,10 @@ Window &OpenAtHome(benchmark::State &state, std::unique_ptr<Window> &window, boo
 // A click on a box (press and release at its centre), on two boxes in
 // turn, so that each click changes the selection: the release redraws the
 // page and records an undo snapshot.
-void ClickBoxOn(benchmark::State &state, bool busy)
+void ClickBoxOn(benchmark::State &state, Page page)
 {
     std::unique_ptr<Window> window;
-    Window &w = OpenAtHome(state, window, busy);
+    Window &w = OpenAtHome(state, window, page);
     int box = w.VisibleBox();
     for (auto _ : state) {
         box = box == 1 ? 2 : 1;
@@ -550,15 +581,15 @@ void ClickBoxOn(benchmark::State &state, bool busy)
         state.SkipWithError("the click did not select the box");
 }
 
-ON_BOTH_PAGES(ClickBox, ClickBoxOn)
+ON_EACH_PAGE(ClickBox, ClickBoxOn)
 
 // The end of a drag: a box pressed and moved a few pixels (untimed, right
 // and back left in turn), then the release that drops it, redraws the page
 // and records an undo snapshot.
-void DragEndOn(benchmark::State &state, bool busy)
+void DragEndOn(benchmark::State &state, Page page)
 {
     std::unique_ptr<Window> window;
-    Window &w = OpenAtHome(state, window, busy);
+    Window &w = OpenAtHome(state, window, page);
     const int box = w.VisibleBox();
     int step = 3;
     for (auto _ : state) {
@@ -585,16 +616,16 @@ void DragEndOn(benchmark::State &state, bool busy)
     }
 }
 
-ON_BOTH_PAGES(DragEnd, DragEndOn)
+ON_EACH_PAGE(DragEnd, DragEndOn)
 
 // A caption edited in the box window: a right click on the box opens it and
 // a new caption is typed (untimed); Enter in the text field writes the
 // caption, redraws the page, records an undo snapshot and closes the
 // window. The captions "Uno" and "Dos" take turns.
-void CaptionEditOn(benchmark::State &state, bool busy)
+void CaptionEditOn(benchmark::State &state, Page page)
 {
     std::unique_ptr<Window> window;
-    Window &w = OpenAtHome(state, window, busy);
+    Window &w = OpenAtHome(state, window, page);
     const int box = w.VisibleBox();
     bool uno = true;
     for (auto _ : state) {
@@ -629,17 +660,17 @@ void CaptionEditOn(benchmark::State &state, bool busy)
     }
 }
 
-ON_BOTH_PAGES(CaptionEdit, CaptionEditOn)
+ON_EACH_PAGE(CaptionEdit, CaptionEditOn)
 
 // Paste by its shortcut: `copied` boxes copied before (untimed), pasted as
 // new boxes, redrawn with an undo snapshot; Delete (untimed) takes the
 // pasted boxes, which are the ones selected, away again. (Undo would do it
 // too, but the next paste would then write its snapshot over an older one
 // of the same level, a cost an ordinary edit does not meet.)
-void PasteBench(benchmark::State &state, bool busy, bool all)
+void PasteBench(benchmark::State &state, Page page, bool all)
 {
     const int n = int(state.range(0));
-    Window w(Document(n, busy));
+    Window w(Document(n, page));
     w.Activate();
     CheckBoxes(state, w, n);
     w.Click(w.VisibleBox());
@@ -665,9 +696,9 @@ void PasteBench(benchmark::State &state, bool busy, bool all)
     state.counters["pasted"] = copied;
 }
 
-ON_BOTH_PAGES(PasteOneBox, PasteBench, false)
+ON_EACH_PAGE(PasteOneBox, PasteBench, false)
 // Every box of the diagram copied and pasted: the diagram doubles.
-ON_BOTH_PAGES(PasteAllBoxes, PasteBench, true)
+ON_EACH_PAGE(PasteAllBoxes, PasteBench, true)
 
 // Every box selected (by the shortcut of "Seleccionar todo") and moved
 // right by one arrow key at each iteration: the page grows at each press
@@ -675,10 +706,10 @@ ON_BOTH_PAGES(PasteAllBoxes, PasteBench, true)
 // (first_key_ms): the page's picture was made to the page's size when the
 // diagram was opened, and that press gives its memory room to grow; on a
 // big diagram it weighs on the few timed presses a row has.
-void MoveAllRightOn(benchmark::State &state, bool busy)
+void MoveAllRightOn(benchmark::State &state, Page page)
 {
     const int n = int(state.range(0));
-    Window w(Document(n, busy));
+    Window w(Document(n, page));
     w.Activate();
     CheckBoxes(state, w, n);
     w.Click(w.VisibleBox());
@@ -701,7 +732,90 @@ void MoveAllRightOn(benchmark::State &state, bool busy)
     if (w.form().doc().Box(n - 1).Left != left + 45.0f * float(presses))
         state.SkipWithError("the keys did not move every box");
 }
-ON_BOTH_PAGES(MoveAllRight, MoveAllRightOn)
+ON_EACH_PAGE(MoveAllRight, MoveAllRightOn)
+
+// ---- Ctrl+Z after each edit -------------------------------------------------
+
+// The edits whose Ctrl+Z is timed.
+enum class Edit { Click, DragEnd, PasteOneBox, SelectAllDelete, MoveAllRight };
+
+// The edit (untimed), then its Ctrl+Z (timed); the document has its n
+// boxes again after each.
+void UndoAfterEditOn(benchmark::State &state, Page page, Edit edit)
+{
+    std::unique_ptr<Window> window;
+    Window &w = OpenAtHome(state, window, page);
+    const int n = int(state.range(0));
+    const QKeySequence undo = w.Shortcut("mDeshacer");
+    const int box = w.VisibleBox();
+    if (edit == Edit::PasteOneBox) {
+        w.Click(box);
+        w.Keys(w.Shortcut("mCopiar"));
+        Drain();
+    }
+    int step = 3;
+    bool other = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const int levelBefore = w.form().doc().NivelUndo;
+        switch (edit) {
+        case Edit::Click:
+            other = !other;
+            w.Click(other ? box + 1 : box);
+            break;
+        case Edit::DragEnd: {
+            QPoint p = w.BoxCentre(box);
+            QTest::mousePress(w.window(), Qt::LeftButton, {}, p);
+            Drain();
+            for (int k = 0; k < 2; ++k) {
+                p.rx() += step;
+                QTest::mouseMove(w.window(), p);
+                Drain();
+            }
+            step = -step;
+            QTest::mouseRelease(w.window(), Qt::LeftButton, {}, p);
+            break;
+        }
+        case Edit::PasteOneBox:
+            w.Keys(w.Shortcut("mPegar"));
+            break;
+        case Edit::SelectAllDelete:
+            w.Click(box);
+            w.Keys(w.Shortcut("mSeleccionarTodo"));
+            QTest::keyClick(w.window(), Qt::Key_Delete);
+            break;
+        case Edit::MoveAllRight:
+            w.Click(box);
+            w.Keys(w.Shortcut("mSeleccionarTodo"));
+            QTest::keyClick(w.window(), Qt::Key_Right);
+            break;
+        }
+        Drain();
+        if (w.form().doc().NivelUndo == levelBefore) {
+            state.SkipWithError("the edit made no undo level");
+            break;
+        }
+        state.ResumeTiming();
+        // A deletion may have taken more than one undo level: Ctrl+Z is
+        // pressed until every box is there again.
+        for (int k = 0; k < 10 && (k == 0 || w.form().doc().Count() != n); ++k) {
+            w.Keys(undo);
+            Drain();
+        }
+        state.PauseTiming();
+        if (w.form().doc().Count() != n) {
+            state.SkipWithError("the Ctrl+Z did not give the boxes back");
+            break;
+        }
+        state.ResumeTiming();
+    }
+}
+
+ON_EACH_PAGE(ClickBox_Undo, UndoAfterEditOn, Edit::Click)
+ON_EACH_PAGE(DragEnd_Undo, UndoAfterEditOn, Edit::DragEnd)
+ON_EACH_PAGE(PasteOneBox_Undo, UndoAfterEditOn, Edit::PasteOneBox)
+ON_EACH_PAGE(SelectAllDelete_Undo, UndoAfterEditOn, Edit::SelectAllDelete)
+ON_EACH_PAGE(MoveAllRight_Undo, UndoAfterEditOn, Edit::MoveAllRight)
 
 // ---- Ctrl+Z five in a row --------------------------------------------------
 
@@ -715,10 +829,10 @@ double ResidentMegabytes()
 // iteration is then one Ctrl+Z of the five in a row, each going back one
 // level. rss_growth_MB: the most the process's resident memory grew over
 // one run of five.
-void UndoFiveInARowOn(benchmark::State &state, bool busy)
+void UndoFiveInARowOn(benchmark::State &state, Page page)
 {
     const int n = int(state.range(0));
-    Window w(Document(n, busy));
+    Window w(Document(n, page));
     w.Activate();
     CheckBoxes(state, w, n);
     const QKeySequence undo = w.Shortcut("mDeshacer");
@@ -749,7 +863,7 @@ void UndoFiveInARowOn(benchmark::State &state, bool busy)
     CheckBoxes(state, w, n);
 }
 
-ON_BOTH_PAGES(UndoFiveInARow, UndoFiveInARowOn)
+ON_EACH_PAGE(UndoFiveInARow, UndoFiveInARowOn)
 
 // ---- a diagram of pictures -------------------------------------------------
 //
@@ -901,10 +1015,10 @@ BENCHMARK(BM_Window_UndoAfterHeldKey)->Apply(SizeArgs);
 // undo_ms_per_level, the processor time the recording of a level took on
 // that thread, and undo_share, that time over the whole of the keys'
 // processor time on that thread (the redraw most of it).
-void UndoWorkOn(benchmark::State &state, bool busy)
+void UndoWorkOn(benchmark::State &state, Page page)
 {
     const int n = int(state.range(0));
-    Window w(Document(n, busy));
+    Window w(Document(n, page));
     w.Activate();
     CheckBoxes(state, w, n);
     w.Click(w.VisibleBox());
@@ -940,15 +1054,21 @@ void UndoWorkArgs(benchmark::internal::Benchmark *b)
 
 void BM_Window_UndoWork(benchmark::State &state)
 {
-    UndoWorkOn(state, false);
+    UndoWorkOn(state, Page::Sparse);
 }
 BENCHMARK(BM_Window_UndoWork)->Apply(UndoWorkArgs);
 
 void BM_Window_UndoWorkBusyPage(benchmark::State &state)
 {
-    UndoWorkOn(state, true);
+    UndoWorkOn(state, Page::Busy);
 }
 BENCHMARK(BM_Window_UndoWorkBusyPage)->Apply(UndoWorkArgs);
+
+void BM_Window_UndoWorkDensePage(benchmark::State &state)
+{
+    UndoWorkOn(state, Page::Dense);
+}
+BENCHMARK(BM_Window_UndoWorkDensePage)->Apply(UndoWorkArgs);
 
 // The exports, each as its menu path ends: the flattened page written.
 enum class Export { Bmp, Gif, Jpeg, Pdf };

@@ -308,25 +308,38 @@ QRect KeptPage::LinkReach(const Document &doc, const Document::LinkPair &link)
     return Pixels(x.lo - more, y.lo - more, x.hi + more, y.hi + more, pen / 2 + 3);
 }
 
-KeptPage::Plan KeptPage::Prepare(const Document &doc, const PageDrawState &state, qint64 pageKey,
-                                 const std::vector<int> &facesWaiting)
-{
-    Plan plan;
-    m_lastInPart = false;
-    m_lastRegion = QRegion();
-    const bool imgTransparent = [&] {
-        bool ok = false;
-        const double d = state.imgTransparent.trimmed().toDouble(&ok);
-        return ok && d == 1;
-    }();
+namespace {
 
-    // What this redraw draws from, kept once it is over. A box whose record
-    // has not changed since the last redraw (Document::BoxChange), under the
-    // same settings, is what it was then: its key and reaches are taken
-    // over, the rest worked out.
+// Whether "imgtransparent" says 1.
+bool ImgTransparentOn(const PageDrawState &state)
+{
+    bool ok = false;
+    const double d = state.imgTransparent.trimmed().toDouble(&ok);
+    return ok && d == 1;
+}
+
+// A box's face copies nothing of the page: a plain opaque rectangle (one
+// whose fill is still see-through, made opaque at its turn, is counted as
+// copying it).
+bool FaceOfFillAlone(const KeptPage::BoxKey &k)
+{
+    return !k.transparent && k.backStyle != 0 && k.shape <= 0 && !k.usePicture;
+}
+
+// The most pieces a region drawn again piece by piece has: more is drawn
+// whole.
+constexpr size_t kMaxRects = 2048;
+
+} // namespace
+
+bool KeptPage::PrepareBoxes(const Document &doc, const PageDrawState &state, bool sameSettings)
+{
+    // A box whose record has not changed since the last redraw
+    // (Document::BoxChange), under the same settings, is what it was then:
+    // its key and reaches are taken over, the rest worked out.
     const int n = doc.Count();
     const bool borders = doc.dibujarborde;
-    const bool sameSettings = m_state == state && m_changes.size() == m_boxes.size();
+    const bool imgTransparent = ImgTransparentOn(state);
     // No box's LetUpdate changed but with its record's change number: a box
     // whose number is the same is not looked at.
     const bool sameLetUpdate = m_letUpdateChange != 0 && m_letUpdateChange == doc.LetUpdateChange();
@@ -374,7 +387,13 @@ KeptPage::Plan KeptPage::Prepare(const Document &doc, const PageDrawState &state
         item.reach = BoxReach(doc, i, imgTransparent, item.turn);
         item.complete = true;
     }
+    return older;
+}
+
+void KeptPage::PrepareLinks(const Document &doc, bool sameSettings, bool older)
+{
     const std::vector<Document::LinkPair> &links = doc.Links();
+    const std::vector<uint8_t> &kept = m_reused;
     // A link between two boxes taken over, at the same place in the list,
     // is taken over too.
     const std::vector<Document::LinkPair> &before = m_linkPairs;
@@ -407,15 +426,12 @@ KeptPage::Plan KeptPage::Prepare(const Document &doc, const PageDrawState &state
         item.reach = LinkReach(doc, l);
     }
     m_nextLinkPairs = links;
-    m_nextState = state;
-    m_prepared = true;
+}
 
-    const bool usable = m_valid && m_pageKey == pageKey && m_state == state && state.dotsAsDrawn;
-    m_valid = false;
-    if (!usable)
-        return plan;
-
-    // The reaches of what changed, at its old place and at its new one.
+std::vector<QRect> KeptPage::ChangedReaches(const std::vector<int> &facesWaiting)
+{
+    const std::vector<uint8_t> &kept = m_reused;
+    const std::vector<uint8_t> &keptLinks = m_reusedLinks;
     std::vector<QRect> rects = m_written;
     std::vector<uint8_t> oldMatched, newMatched;
     Match(
@@ -443,74 +459,108 @@ KeptPage::Plan KeptPage::Prepare(const Document &doc, const PageDrawState &state
             rects.push_back(m_nextLinks[b].reach);
     // Faces waiting for a turn of their own.
     for (int i : facesWaiting)
-        if (i >= 0 && i < n)
+        if (i >= 0 && size_t(i) < m_nextBoxes.size())
             rects.push_back(m_nextBoxes[size_t(i)].face);
+    return rects;
+}
 
-    const QRect page(QPoint(0, 0), state.pageSize);
-    const double pageArea = double(page.width()) * page.height();
-    // Too much to draw again piece by piece: the whole page.
-    constexpr size_t kMaxRects = 2048;
+namespace {
+
+// The region of `rects` on `page`; false when they are too many or cover
+// too much of it to be drawn piece by piece.
+bool RegionOf(const std::vector<QRect> &rects, const QRect &page, QRegion &region)
+{
     if (rects.size() > kMaxRects)
-        return plan;
-    QRegion region;
+        return false;
+    const double pageArea = double(page.width()) * page.height();
     double sum = 0;
     for (const QRect &r : rects) {
         const QRect on = r.intersected(page);
         if (on.isEmpty())
             continue;
         sum += double(on.width()) * on.height();
-        if (sum > kWholeShare * 4 * pageArea)
-            return plan;
+        if (sum > KeptPage::kWholeShare * 4 * pageArea)
+            return false;
         region += on;
     }
+    return true;
+}
 
-    // Every face the region touches is taken in whole, until none lies
-    // partly within it.
-    for (int pass = 0; !region.isEmpty(); ++pass) {
+} // namespace
+
+bool KeptPage::TakeInFaces(const QRect &page, QRegion &region, std::vector<uint8_t> &turns) const
+{
+    turns.assign(m_nextBoxes.size(), 0);
+    if (region.isEmpty())
+        return true;
+    // A box takes its turn where what changed reaches its face, the face
+    // taken in whole unless it copies nothing of the page. Looked at
+    // against what changed alone: a face the grown region reaches only
+    // where nothing changed holds what its turn would give it there, and
+    // is kept as it is.
+    const QRegion changed = region;
+    const QRect changedBounds = changed.boundingRect();
+    std::vector<QRect> taken;
+    for (size_t i = 0; i < m_nextBoxes.size(); ++i) {
+        const BoxItem &item = m_nextBoxes[i];
+        // The region lies on the page: a face away from its bounds is away
+        // from it (most faces, looked at first).
+        if (!Overlap(changedBounds, item.face))
+            continue;
+        const QRect t = item.face.intersected(page);
+        if (t.isEmpty() || !changed.intersects(t))
+            continue;
+        turns[i] = 1;
+        if (!FaceOfFillAlone(item.key))
+            taken.push_back(t);
+    }
+    for (const QRect &t : taken)
+        region += t;
+    // A picture box whose face the region reaches draws its picture at its
+    // turn: it takes it, its face taken in too, until no such box is left.
+    for (int pass = 0;; ++pass) {
         if (pass > 32 || region.rectCount() > int(kMaxRects))
-            return plan;
+            return false;
         bool grew = false;
         const QRect bounds = region.boundingRect();
-        for (const BoxItem &item : m_nextBoxes) {
-            // The region lies on the page: a face away from its bounds is
-            // away from it (most faces, looked at first).
-            if (!Overlap(bounds, item.face))
+        for (size_t i = 0; i < m_nextBoxes.size(); ++i) {
+            const BoxItem &item = m_nextBoxes[i];
+            if (turns[i] || !item.key.usePicture || !Overlap(bounds, item.face))
                 continue;
             const QRect t = item.face.intersected(page);
             if (t.isEmpty() || !region.intersects(t))
                 continue;
-            if (QRegion(t).subtracted(region).isEmpty())
-                continue;
+            turns[i] = 1;
             region += t;
             grew = true;
         }
         if (!grew)
-            break;
+            return true;
     }
-    double area = 0;
-    for (const QRect &r : region)
-        area += double(r.width()) * r.height();
-    if (area > kWholeShare * pageArea)
-        return plan;
+}
 
+KeptPage::Plan KeptPage::PlanWithin(const QRegion &region, const std::vector<uint8_t> &turns, size_t links)
+{
+    Plan plan;
     plan.whole = false;
-    plan.boxes.assign(size_t(n), 0);
-    plan.links.assign(links.size(), 0);
+    const size_t n = m_nextBoxes.size();
+    plan.boxes.assign(n, 0);
+    plan.links.assign(links, 0);
     if (!region.isEmpty()) {
         const QRect bounds = region.boundingRect();
         const auto outside = [&](const QRect &r) {
             return !Overlap(bounds, r) || !region.intersects(r);
         };
-        for (int i = 0; i < n; ++i) {
-            const BoxItem &item = m_nextBoxes[size_t(i)];
+        for (size_t i = 0; i < n; ++i) {
+            const BoxItem &item = m_nextBoxes[i];
             uint8_t f = 0;
             if (outside(item.reach))
                 f |= RedrawClip::kDrawOutside;
-            if (outside(item.face))
+            if (!turns[i])
                 f |= RedrawClip::kTurnOutside;
             if (outside(item.turn))
                 f |= RedrawClip::kShapeOutside;
-            plan.boxes[size_t(i)] = f;
+            plan.boxes[i] = f;
         }
         for (size_t j = 0; j < m_nextLinks.size(); ++j)
             plan.links[j] = outside(m_nextLinks[j].reach) ? 1 : 0;
@@ -523,6 +573,37 @@ KeptPage::Plan KeptPage::Prepare(const Document &doc, const PageDrawState &state
     m_lastInPart = true;
     m_lastRegion = region;
     return plan;
+}
+
+KeptPage::Plan KeptPage::Prepare(const Document &doc, const PageDrawState &state, qint64 pageKey,
+                                 const std::vector<int> &facesWaiting)
+{
+    m_lastInPart = false;
+    m_lastRegion = QRegion();
+
+    // What this redraw draws from, kept once it is over.
+    const bool sameSettings = m_state == state && m_changes.size() == m_boxes.size();
+    const bool older = PrepareBoxes(doc, state, sameSettings);
+    PrepareLinks(doc, sameSettings, older);
+    m_nextState = state;
+    m_prepared = true;
+
+    const bool usable = m_valid && m_pageKey == pageKey && m_state == state && state.dotsAsDrawn;
+    m_valid = false;
+    if (!usable)
+        return Plan{};
+
+    const QRect page(QPoint(0, 0), state.pageSize);
+    QRegion region;
+    std::vector<uint8_t> turns;
+    if (!RegionOf(ChangedReaches(facesWaiting), page, region) || !TakeInFaces(page, region, turns))
+        return Plan{};
+    double area = 0;
+    for (const QRect &r : region)
+        area += double(r.width()) * r.height();
+    if (area > kWholeShare * double(page.width()) * page.height())
+        return Plan{};
+    return PlanWithin(region, turns, doc.Links().size());
 }
 
 void KeptPage::Drawn(qint64 pageKey, const std::function<bool(int)> &complete)

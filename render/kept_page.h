@@ -13,11 +13,18 @@
 // for pixel.
 //
 // A box's face is the page under it as the redraw left it at the box's
-// turn: a box whose face is drawn again must have the whole page under it
-// drawn again. The region therefore takes in the whole face of every box it
-// touches (and of every box whose face waits for a turn of its own), until
-// no face lies partly within it. A box whose face lies outside it but whose
-// shape or border reaches into it has them painted there, without a turn.
+// turn (its fill alone for a plain opaque rectangle), copied whole: a box
+// whose face is drawn again must have the whole page under it drawn again,
+// since elsewhere the page holds what later turns and the grid painted over
+// it. A face needs drawing again where what changed reaches it (or when it
+// waits for a turn of its own); such a box takes its turn, its face taken
+// into the region whole. A face the region reaches only where nothing
+// changed holds there what the turn would give it again: the box keeps it
+// and takes no turn, so that on a page of boxes touching each other the
+// region does not spread from face to face. A box without a turn whose
+// shape or border reaches into the region has them painted there at its
+// place in the order; a picture box whose picture the region reaches takes
+// its turn, the picture being drawn at it.
 //
 // What reaches where is measured generously (KeptPage::BoxReach, LinkReach):
 // a reach too small would leave a changed pixel out; one too large only
@@ -270,6 +277,22 @@ private:
         LinkKey key;
         QRect reach;
     };
+
+    // The parts of Prepare, in their order.
+    // The boxes' items of this redraw, those unchanged taken over; true
+    // when the lists prepared last hold what was drawn before the last
+    // redraw (the items it took over are those it drew).
+    bool PrepareBoxes(const Document &doc, const PageDrawState &state, bool sameSettings);
+    // The links' items of this redraw, likewise.
+    void PrepareLinks(const Document &doc, bool sameSettings, bool older);
+    // The reaches of what changed, at its old place and its new one, and
+    // the faces waiting for a turn.
+    std::vector<QRect> ChangedReaches(const std::vector<int> &facesWaiting);
+    // The boxes whose turn the redraw gives (`turns`), their faces taken
+    // into `region` whole; false when the region grew too far.
+    bool TakeInFaces(const QRect &page, QRegion &region, std::vector<uint8_t> &turns) const;
+    // The plan of drawing `region` again, the boxes of `turns` with a turn.
+    Plan PlanWithin(const QRegion &region, const std::vector<uint8_t> &turns, size_t links);
 
     bool m_valid = false;
     bool m_lastInPart = false;

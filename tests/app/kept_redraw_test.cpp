@@ -510,6 +510,10 @@ struct BusyKind
     double lineStyle;  // TipoLinea
     bool arrows;
     bool borders;
+    // Twips from a box to its neighbours (a dense page: less than a box's
+    // size, the faces touching or overlapping).
+    float stepX = 1575 + 300;
+    float stepY = 615 + 330;
 };
 
 constexpr int kBusyColumns = 12;
@@ -545,8 +549,8 @@ void WriteBusyPage(const BusyKind &kind, const QString &path)
     const qint32 backs[] = {0xFFFFFF, 0xC0E0FF, 0xD0FFD0, 0xFFD0E0};
     for (int i = 0; i < kBusyBoxes; ++i) {
         rf::BoxData &b = doc.MutableBox(i);
-        b.Left = float(300 + (i % kBusyColumns) * (1575 + 300));
-        b.Top = float(300 + (i / kBusyColumns) * (615 + 330));
+        b.Left = 300 + float(i % kBusyColumns) * kind.stepX;
+        b.Top = 300 + float(i / kBusyColumns) * kind.stepY;
         b.Width = 1575;
         b.Height = 615;
         b.Shape = qint16(i % 4);
@@ -608,6 +612,10 @@ TEST_F(KeptRedraw, EveryEditOfTheBenchmarkOnABusyPageShowsWhatAFreshWindowDraws)
         {"stepped shadows, gradient, borders", 0, 5, 3, false, true},
         {"drop shadows, elbows", 1, -1, 7, false, false},
         {"alpha shadows, gradient, trunks, borders", 2, 12, 1, true, true},
+        // Dense pages: the faces touching, or overlapping by a pixel.
+        {"dense, alpha shadows", 2, -1, 0, true, false, 1575, 645},
+        {"dense and overlapping, stepped shadows, elbows, borders", 0, 5, 7, false, true, 1560, 600},
+        {"dense, drop shadows, trunks", 1, -1, 1, true, false, 1590, 630},
     };
     struct Step
     {
@@ -723,4 +731,43 @@ TEST_F(KeptRedraw, EveryEditOfTheBenchmarkOnABusyPageShowsWhatAFreshWindowDraws)
                     << qPrintable(what) << ": face " << i;
         }
     }
+}
+
+// A dense page (the faces touching, the alpha shadows falling on the
+// neighbours, each box linked to the one above it): an arrow key draws the
+// page again near the box it moves only, and the window shows what a full
+// redraw shows. A mark written into the page far from the box, unknown to
+// the redraw, is left as it is by a redraw in part only.
+TEST_F(KeptRedraw, AnArrowKeyOnADensePageDrawsAgainOnlyNearTheBox)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("dense.qzm"));
+    WriteBusyPage({"dense, alpha shadows", 2, -1, 0, true, false, 1575, 645}, path);
+    form.reset();
+    form = Started(path);
+    form->timer(QStringLiteral("TimerFlash"))->stop();
+    ASSERT_EQ(form->doc().Count(), kBusyBoxes);
+    DrawPictures(*form);
+    QTest::mouseClick(form->cont(), Qt::LeftButton, {}, CentreOf(*form, 14));
+    QApplication::processEvents();
+    ASSERT_EQ(form->doc().cuadrosel(), 14);
+    // The last box's middle, far from box 14.
+    const QPoint far = CentreOf(*form, kBusyBoxes - 1);
+    const QImage &page = form->cont()->Image();
+    ASSERT_TRUE(page.rect().contains(far));
+    const auto at = [&]() -> QRgb & {
+        return reinterpret_cast<QRgb *>(const_cast<uchar *>(page.constScanLine(far.y())))[far.x()];
+    };
+    const QRgb was = at();
+    const QRgb mark = was ^ 0x00FFFFFF;
+    at() = mark;
+    for (const Qt::Key key : {Qt::Key_Right, Qt::Key_Down, Qt::Key_Left}) {
+        QTest::keyClick(form->cont(), key);
+        QApplication::processEvents();
+        EXPECT_EQ(at(), mark) << "the page was drawn whole after key " << int(key);
+    }
+    at() = was;
+    const Shown got = Take();
+    ExpectSame(got, FullRedraw(), "dense page, arrow keys");
 }

@@ -112,11 +112,18 @@ private:
             DibujarFormaCuadro(m_doc, m_cont, i);
             RedibujarBordeCuadro(m_doc, m_cont, i);
         }
-        // The face copies the page under the box at its turn.
+        // The face copies the page under the box at its turn; a plain
+        // opaque rectangle's shows its fill alone.
         if (m_faces) {
             const QRect under(rf::CInt(b.Left / 15), rf::CInt(b.Top / 15), rf::CInt(b.Width / 15),
                               rf::CInt(b.Height / 15));
-            (*m_faces)[i] = m_page.Image().copy(under);
+            if (!b.TRANSPARENT && b.BackStyle != 0 && b.Shape <= 0 && !b.UsePicture) {
+                QImage fill(under.size(), QImage::Format_RGB32);
+                fill.fill(rf::OleColorToQColor(b.BackColor));
+                (*m_faces)[i] = fill;
+            } else {
+                (*m_faces)[i] = m_page.Image().copy(under);
+            }
         }
     }
 
@@ -261,8 +268,42 @@ Document BusyDocument(const PageKind &kind, int count, int gap = 450)
     return doc;
 }
 
-// One random edit of a box, a link, the boxes' order or their number.
-void Edit(Document &doc, std::mt19937 &rng, QString &what)
+// A dense page: `columns` x `rows` boxes of 105 x 41 pixels, `stepX` and
+// `stepY` twips apart (their faces touching or overlapping their
+// neighbours'), the four shapes in turn, each linked to the one above it
+// (the first row to its left neighbour), a picture in some and a
+// see-through one, in `kind`'s settings.
+Document DenseDocument(const PageKind &kind, int columns, int rows, float stepX, float stepY)
+{
+    Document doc = rf::test::PlainPageDocument();
+    doc.fondocolor = 0xE0F0FF;
+    kind.set(doc);
+    const int count = columns * rows;
+    for (int i = 1; i < count; ++i)
+        doc.AddBoxFromBox0();
+    for (int i = 0; i < count; ++i) {
+        BoxData &b = doc.MutableBox(i);
+        b.Left = 300 + float(i % columns) * stepX;
+        b.Top = 300 + float(i / columns) * stepY;
+        b.Width = 1575;
+        b.Height = 615;
+        b.Shape = qint16(i % 4);
+        b.BackColor = qint32(0x30A0F0 + i * 0x0F0305);
+        b.TRANSPARENT = i == 9;
+        if (i % 23 == 5) {
+            b.PicArray = rf::test::PngBytes(Photo(40 + i, 30, i));
+            b.PictureName = QStringLiteral("foto.png");
+            b.UsePicture = true;
+        }
+    }
+    for (int i = 1; i < count; ++i)
+        doc.Ligar(i >= columns ? i - columns : i - 1, i);
+    return doc;
+}
+
+// One random edit of a box, a link, the boxes' order or their number (no
+// box removed, so that every box keeps its index, unless `removes`).
+void Edit(Document &doc, std::mt19937 &rng, QString &what, bool removes = true)
 {
     const auto pick = [&](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(rng)); };
     const int i = pick(doc.Count());
@@ -325,7 +366,10 @@ void Edit(Document &doc, std::mt19937 &rng, QString &what)
         break;
     }
     case 9:
-        if (doc.Count() > 4) {
+        if (!removes) {
+            b.Left += 15;
+            what = QStringLiteral("box %1 moved a pixel").arg(i);
+        } else if (doc.Count() > 4) {
             doc.RemoveBox(i);
             what = QStringLiteral("box %1 removed").arg(i);
         }
@@ -393,6 +437,109 @@ TEST(KeptPage, EveryEditRedrawnInPartGivesWhatAWholeRedrawGives)
             ASSERT_TRUE(kept.Image() == whole.Image()) << kind.what << ", step " << step << ": " << qPrintable(what);
             ASSERT_TRUE(kept.UnderDots() == whole.UnderDots()) << kind.what << ", step " << step << ": "
                                                                  << qPrintable(what);
+        }
+    }
+    EXPECT_GT(inPart, redraws / 2);
+}
+
+// A dense page (the boxes' faces touching or overlapping their neighbours',
+// shadows and borders falling on them, each box linked to the one above
+// it): a box moved by a key is drawn again near it only, and the page and
+// every face equal a redraw of the whole page.
+TEST(KeptPage, ADenseKeyIsDrawnAgainOnlyNearTheBox)
+{
+    const auto messages = std::make_shared<rf::ScriptedMessages>();
+    const rf::ScopedMessageHandler quiet(messages);
+    struct Spacing
+    {
+        const char *what;
+        float stepX, stepY;
+    };
+    const Spacing spacings[] = {
+        {"touching, two pixels between the rows", 1575, 645},
+        {"a pixel apart", 1590, 630},
+        {"overlapping by a pixel", 1560, 600},
+    };
+    constexpr int kColumns = 16, kRows = 12;
+    for (const PageKind &kind : {Kinds()[0], Kinds()[2], Kinds()[3]}) {
+        for (const Spacing &sp : spacings) {
+            Document doc = DenseDocument(kind, kColumns, kRows, sp.stepX, sp.stepY);
+            DrawnPage kept(doc, true);
+            DrawnPage whole(doc, false);
+            kept.KeepFaces();
+            whole.KeepFaces();
+            kept.Redraw();
+            kept.Redraw();
+            const int box = 6 * kColumns + 8;
+            for (const float by : {45.0f, -45.0f, 15.0f}) {
+                doc.MutableBox(box).Left += by;
+                kept.Redraw();
+                whole.Redraw();
+                const QString what = QStringLiteral("%1, %2, moved by %3")
+                                         .arg(QString::fromLatin1(kind.what), QString::fromLatin1(sp.what))
+                                         .arg(double(by));
+                ASSERT_TRUE(kept.DrewInPart()) << qPrintable(what);
+                // The box, its shadow, its links, the faces around it and
+                // those of picture boxes next to them: no further than
+                // three boxes from it on any side.
+                const BoxData &b = doc.Box(box);
+                const QRect near(QPoint(int(b.Left / 15) - 3 * 106, int(b.Top / 15) - 3 * 44),
+                                 QPoint(int((b.Left + b.Width) / 15) + 3 * 106, int((b.Top + b.Height) / 15) + 3 * 44));
+                EXPECT_TRUE(near.contains(kept.Kept()->LastRegion().boundingRect()))
+                    << qPrintable(what) << ": drew again " << kept.Kept()->LastRegion().boundingRect().x() << ","
+                    << kept.Kept()->LastRegion().boundingRect().y() << " "
+                    << kept.Kept()->LastRegion().boundingRect().width() << "x"
+                    << kept.Kept()->LastRegion().boundingRect().height();
+                ASSERT_TRUE(kept.Image() == whole.Image()) << qPrintable(what);
+                ASSERT_TRUE(kept.UnderDots() == whole.UnderDots()) << qPrintable(what);
+                for (const auto &[i, face] : whole.Faces())
+                    EXPECT_TRUE(kept.Faces().at(i) == face) << qPrintable(what) << ": face " << i;
+            }
+        }
+    }
+}
+
+// Random edits of dense pages, each redrawn where it changed: the page,
+// what its grid dots cover and every box's face (kept by the boxes the
+// redraw gives no turn) equal a redraw of the whole page every time, and
+// most redraws draw in part.
+TEST(KeptPage, EveryEditOfADensePageRedrawnInPartGivesWhatAWholeRedrawGives)
+{
+    const auto messages = std::make_shared<rf::ScriptedMessages>();
+    const rf::ScopedMessageHandler quiet(messages);
+    const std::shared_ptr<rf::BandPool> pool = rf::BandPool::Share();
+    int inPart = 0, redraws = 0;
+    const std::pair<float, float> steps[] = {{1575, 645}, {1560, 600}};
+    for (const PageKind &kind : Kinds()) {
+        for (const auto &[stepX, stepY] : steps) {
+            Document doc = DenseDocument(kind, 8, 6, stepX, stepY);
+            DrawnPage kept(doc, true);
+            DrawnPage whole(doc, false);
+            kept.Surface().setUseGDIP(kind.smooth);
+            whole.Surface().setUseGDIP(kind.smooth);
+            kept.KeepFaces();
+            whole.KeepFaces();
+            kept.Redraw();
+            std::mt19937 rng(20261217);
+            for (int step = 0; step < 40; ++step) {
+                QString what;
+                Edit(doc, rng, what, false);
+                kept.Redraw();
+                whole.Redraw();
+                ++redraws;
+                inPart += kept.DrewInPart() ? 1 : 0;
+                what = QStringLiteral("%1, %2 twips apart, step %3: %4")
+                           .arg(QString::fromLatin1(kind.what))
+                           .arg(double(stepX))
+                           .arg(step)
+                           .arg(what);
+                ASSERT_EQ(kept.Image().size(), whole.Image().size()) << qPrintable(what);
+                ASSERT_TRUE(kept.Image() == whole.Image()) << qPrintable(what);
+                ASSERT_TRUE(kept.UnderDots() == whole.UnderDots()) << qPrintable(what);
+                for (const auto &[i, face] : whole.Faces())
+                    ASSERT_TRUE(kept.Faces().count(i) && kept.Faces().at(i) == face)
+                        << qPrintable(what) << ": face " << i;
+            }
         }
     }
     EXPECT_GT(inPart, redraws / 2);
