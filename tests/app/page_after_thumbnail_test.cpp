@@ -1,19 +1,19 @@
 // The thumbnail of a save or of the minute's backup copy is made from the
 // page flattened on the window's own page; afterwards the page shows again
 // as it did before (grid dots, paper limits, each caption once), without a
-// further undo level for that.
+// further undo level for that. (The thumbnail is described as leaving the
+// page flattened until something draws it again; here a save and a backup
+// copy draw it again at once. The flattening a plug-in or an export asks
+// for still stays on the page.)
 #include "form_fixture.h"
+#include "save_by_keys.h"
 
 #include "app/box_control.h"
 #include "app/page_widget.h"
-#include "tests/support/wait.h"
-#include "windows/save_dialog.h"
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QTest>
-#include <QTimer>
 
 namespace {
 
@@ -48,30 +48,6 @@ protected:
     }
 
     int Level() { return form->property("NivelUndo").toInt(); }
-
-    // Ctrl+G, then in the save window the path typed as the name and Enter.
-    void SaveByKeys(const QString &path)
-    {
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-        bool answered = false;
-        QTimer answer;
-        answer.setInterval(0);
-        QObject::connect(&answer, &QTimer::timeout, [&] {
-            auto *sv = qobject_cast<rf::SaveDialog *>(QApplication::activeModalWidget());
-            if (!sv || !sv->isVisible() || answered)
-                return;
-            answered = true;
-            answer.stop();
-            QLineEdit *name = sv->Text1();
-            QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(name, path);
-            QTest::keyClick(name, Qt::Key_Return);
-        });
-        answer.start();
-        QTest::keyClick(form->windowHandle(), Qt::Key_G, Qt::ControlModifier);
-        ASSERT_TRUE(rf::test::WaitFor([&] { return answered && !QApplication::activeModalWidget(); }));
-    }
 
     QTemporaryDir m_dir;
 };
@@ -118,14 +94,14 @@ TEST_F(PageAfterThumbnail, ASaveLeavesThePageAsItWas)
     const QImage before = Shown();
     const int level = Level();
     const QString path = m_dir.filePath(QStringLiteral("plan"));
-    SaveByKeys(path);
+    SaveByKeys(*form, path);
     ASSERT_TRUE(QFileInfo::exists(path + QStringLiteral(".qzm")));
     EXPECT_TRUE(m_messages->log().isEmpty());
     EXPECT_EQ(Differing(Shown(), before), 0);
     EXPECT_EQ(Level(), level + 1);
     // Saved again over it (answering Yes): the same.
     m_messages->answerMessage(rf::AnswerYes);
-    SaveByKeys(path);
+    SaveByKeys(*form, path);
     EXPECT_EQ(Differing(Shown(), before), 0);
     EXPECT_EQ(Level(), level + 2);
 

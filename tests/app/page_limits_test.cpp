@@ -2,21 +2,21 @@
 // a side, 100 million in all) whatever the mouse and the keys do, so that a
 // saved document always opens again; and a document whose boxes lie past
 // it (written so before) opens with them on the page.
+// (The moves are described without any limit, and such a document as
+// refused; both depart from that so that what the program writes, it
+// opens.)
 #include "form_fixture.h"
+#include "save_by_keys.h"
 
 #include "app/box_control.h"
 #include "app/page_widget.h"
 #include "docfile/document_file.h"
 #include "model/interaction.h"
-#include "tests/support/wait.h"
-#include "windows/save_dialog.h"
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QMouseEvent>
 #include <QTest>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -71,30 +71,6 @@ protected:
         QMouseEvent me(QEvent::MouseMove, QPointF(pos), QPointF(page->mapToGlobal(pos)), Qt::NoButton,
                        Qt::LeftButton, {});
         QApplication::sendEvent(page, &me);
-    }
-
-    // Ctrl+G, then in the save window the path typed as the name and Enter.
-    void SaveByKeys(const QString &path)
-    {
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-        bool answered = false;
-        QTimer answer;
-        answer.setInterval(0);
-        QObject::connect(&answer, &QTimer::timeout, [&] {
-            auto *sv = qobject_cast<rf::SaveDialog *>(QApplication::activeModalWidget());
-            if (!sv || !sv->isVisible() || answered)
-                return;
-            answered = true;
-            answer.stop();
-            QLineEdit *name = sv->Text1();
-            QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(name, path);
-            QTest::keyClick(name, Qt::Key_Return);
-        });
-        answer.start();
-        QTest::keyClick(form->windowHandle(), Qt::Key_G, Qt::ControlModifier);
-        ASSERT_TRUE(rf::test::WaitFor([&] { return answered && !QApplication::activeModalWidget(); }));
     }
 
     // The document opened as the program opens the one named on its command
@@ -163,7 +139,7 @@ TEST_F(PageLimits, ADragToTheRightEdgeKeepsEveryBoxOnThePageAndTheSavedDocumentO
 
     const rf::Document saved = doc();
     const QString path = m_dir.filePath(QStringLiteral("fila"));
-    SaveByKeys(path);
+    SaveByKeys(*form, path);
     ExpectOpens(path + QStringLiteral(".qzm"), saved);
 }
 

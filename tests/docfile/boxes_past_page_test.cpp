@@ -2,6 +2,8 @@
 // them once) opens: each such box is read onto the page, moved back just as
 // far as needed, with everything else it holds; the other boxes and the
 // page stay as stored, and the page read stays within the limits.
+// (Such a document is described as refused, as larger than the program can
+// open; it is read here, since the program itself could write it.)
 #include "docfile/document_file.h"
 #include "model/document.h"
 #include "model/interaction.h"

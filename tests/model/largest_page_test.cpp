@@ -2,6 +2,9 @@
 // or magnet, the return of a group dragged off the page's top or left, the
 // arrow keys) and a resize from the corner keep the page the boxes need
 // within the largest page: 16 000 pixels a side, 100 million in all.
+// (A drag, an arrow key and a resize are described as following the mouse
+// or the key without any limit; here they stop at the largest page, so that
+// the program never writes a document it refuses to open.)
 #include "model/interaction.h"
 
 #include <gtest/gtest.h>
