@@ -30,7 +30,16 @@ const rf::LoadHost &Form1::LoadHost()
 
 std::function<QByteArray(int)> Form1::ThumbnailSource()
 {
-    return [this](int quality) { return rf::GetThumbnailArray(*m_doc, quality, FlattenHost()); };
+    return [this](int quality) {
+        const QByteArray thumb = rf::GetThumbnailArray(*m_doc, quality, FlattenHost());
+        // The thumbnail is taken from the diagram flattened on the window's
+        // own page (no grid dots, no paper limits, the captions painted on
+        // the page under the boxes' own). Nobody reads that page after a
+        // save or a backup copy: it is drawn again as the user left it, and
+        // that redraw records no undo level of its own.
+        RedibujarTodo(nullptr, false, rf::kRedrawNoUndo, false);
+        return thumb;
+    };
 }
 
 void Form1::GuardarEsquema(const QString &FileName, bool SaveThumb)

@@ -7,16 +7,76 @@
 
 #include "docfile/legacy_text.h"
 #include "docfile/undo_pictures.h"
+#include "model/interaction.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace rf {
 
 namespace {
+
+// Whether box `b` lies past a page of `width` x `height` twips.
+bool PastPage(const BoxData &b, double width, double height)
+{
+    return double(b.Left) + double(b.Width) + kPageMargin > width
+           || double(b.Top) + double(b.Height) + kPageMargin > height;
+}
+
+// One side of a box brought within a page side: a box larger than the page
+// made as large as it, then moved back just onto it.
+void WithinSide(float &start, float &size, double side)
+{
+    const double most = std::max(0.0, std::floor(side - kPageMargin));
+    if (double(size) > most)
+        size = float(most);
+    if (double(start) + double(size) + kPageMargin > side)
+        start = float(std::floor(side - kPageMargin - double(size)));
+}
+
+// A document written while the program let a move take boxes past the
+// largest page (its page stopped growing at the limit) opens: those boxes
+// are read onto the page, each moved back just as far as needed, nothing
+// of them lost. The page is the one the growth makes (widest first, as a
+// drag to the right grows it), or, when that moves fewer boxes, the one
+// that keeps the height the boxes ask for.
+void BoxesOntoLargestPage(Document &d)
+{
+    double w = d.ContWidth(), h = d.ContHeight();
+    for (int i = 0; i <= d.UBound(); ++i) {
+        const BoxData &b = d.Box(i);
+        w = std::max(w, double(b.Left) + b.Width + kPageMargin);
+        h = std::max(h, double(b.Top) + b.Height + kPageMargin);
+    }
+    if (PageSizeFits(w, h))
+        return;
+    float grownW = float(std::min(w, double(kMaxPageTwips)));
+    float grownH = float(std::min(h, double(kMaxPageTwips)));
+    Document::FitContSize(grownW, grownH);
+    const double tallH = std::min(h, double(kMaxPageTwips));
+    const double tallW = std::min(w, LargestPageSide(tallH));
+    int pastGrown = 0, pastTall = 0;
+    for (int i = 0; i <= d.UBound(); ++i) {
+        pastGrown += PastPage(d.Box(i), grownW, grownH) ? 1 : 0;
+        pastTall += PastPage(d.Box(i), tallW, tallH) ? 1 : 0;
+    }
+    const bool tall = pastTall < pastGrown;
+    const double width = tall ? tallW : double(grownW), height = tall ? tallH : double(grownH);
+    for (int i = 0; i <= d.UBound(); ++i) {
+        if (!PastPage(d.Box(i), width, height))
+            continue;
+        BoxData &b = d.MutableBox(i);
+        WithinSide(b.Left, b.Width, width);
+        WithinSide(b.Top, b.Height, height);
+    }
+    // The page itself within what it now holds.
+    if (d.ContWidth() > width || d.ContHeight() > height)
+        d.SetContSize(float(std::min(double(d.ContWidth()), width)), float(std::min(double(d.ContHeight()), height)));
+}
 
 // The page a loaded diagram asks for, and the one its boxes make it grow
 // to, within the program's limits.
@@ -111,6 +171,7 @@ LoadResult ReadBinary(const QString &Ruta, const QByteArray &bytes, Document &ou
     // A container cut short by damage lost whatever followed it.
     if (!damage.isEmpty())
         sk.append(QString());
+    BoxesOntoLargestPage(out);
     return PageWithinLimits(out, detail) ? LoadResult::Loaded : LoadResult::TooLarge;
 }
 
@@ -147,6 +208,7 @@ LoadResult LeerEsquema(const QString &Ruta, const Document &current, Document *o
         *form = DiagramForm::Text;
     if (!LeerTextoEsquema(bytes, *out, detail))
         return LoadResult::Damaged;
+    BoxesOntoLargestPage(*out);
     return PageWithinLimits(*out, detail) ? LoadResult::Loaded : LoadResult::TooLarge;
 }
 

@@ -41,6 +41,107 @@ BandRect EasyCircle(const Document &doc, int index)
     return BandRect{cx - r, cy - r, 2 * r, 2 * r};
 }
 
+double LargestPageSide(double otherSide)
+{
+    if (!(otherSide > 0))
+        return kMaxPageTwips;
+    // Whole pixels, so that the page the side makes is within the limit
+    // whatever the rounding of the product.
+    const double pixels = std::floor(kMaxPagePixels / (otherSide / 15.0));
+    return std::min(double(kMaxPageTwips), pixels * 15.0);
+}
+
+namespace {
+
+// The edges of the selected boxes, and those of everything else the page
+// must hold (the page's own size and the boxes not selected).
+void EdgesOf(const Document &doc, GroupEdges *selected, GroupEdges *others)
+{
+    if (others) {
+        others->right = doc.ContWidth();
+        others->bottom = doc.ContHeight();
+        others->any = true;
+    }
+    for (int i = 0; i < doc.Count(); ++i) {
+        const BoxData &b = doc.Box(i);
+        GroupEdges *e = b.BorderStyle == 1 ? selected : others;
+        if (!e)
+            continue;
+        const double right = double(b.Left) + double(b.Width) + kPageMargin;
+        const double bottom = double(b.Top) + double(b.Height) + kPageMargin;
+        e->right = e->any ? std::max(e->right, right) : right;
+        e->bottom = e->any ? std::max(e->bottom, bottom) : bottom;
+        e->any = true;
+    }
+}
+
+// How far to move back a group that passes its room by `over` twips: whole
+// grid steps when there is a usable step, else whole twips.
+double BackBy(double over, double step)
+{
+    const double twips = std::ceil(over);
+    if (!(step > 0) || !std::isfinite(step))
+        return twips;
+    const double steps = step * std::ceil(over / step);
+    return std::isfinite(steps) && steps >= over ? steps : twips;
+}
+
+// Moves every selected box back by `by` twips across (`across`) or up.
+void MoveSelectedBack(Document &doc, bool across, double by)
+{
+    for (int i = 0; i < doc.Count(); ++i) {
+        if (doc.Box(i).BorderStyle != 1)
+            continue;
+        BoxData &b = doc.MutableBox(i);
+        float &v = across ? b.Left : b.Top;
+        v = float(double(v) - by);
+        doc.NotifyBoxChanged(i, across ? BoxProp::Left : BoxProp::Top);
+    }
+}
+
+// Moves the selected group back on one axis until its edge there is within
+// `room`. The float positions may round a step back up: a further whole
+// twip then follows (a few at most).
+bool KeepWithin(Document &doc, bool across, double room, double step)
+{
+    bool moved = false;
+    for (int tries = 0; tries < 4; ++tries) {
+        GroupEdges sel;
+        EdgesOf(doc, &sel, nullptr);
+        const double edge = across ? sel.right : sel.bottom;
+        if (!sel.any || edge <= room)
+            break;
+        MoveSelectedBack(doc, across, tries == 0 ? BackBy(edge - room, step) : std::max(1.0, std::ceil(edge - room)));
+        moved = true;
+    }
+    return moved;
+}
+
+}  // namespace
+
+GroupEdges SelectedEdges(const Document &doc)
+{
+    GroupEdges sel;
+    EdgesOf(doc, &sel, nullptr);
+    return sel;
+}
+
+bool KeepSelectedWithinLargestPage(Document &doc, const GroupEdges &before, double stepX, double stepY)
+{
+    GroupEdges sel, others;
+    EdgesOf(doc, &sel, &others);
+    if (!sel.any || PageSizeFits(std::max(others.right, sel.right), std::max(others.bottom, sel.bottom)))
+        return false;
+    // Across first, beside the height the page needed before the move: a
+    // move down does not push the group to the left.
+    const double heightBefore = std::max(others.bottom, before.any ? before.bottom : sel.bottom);
+    bool moved = KeepWithin(doc, true, LargestPageSide(heightBefore), stepX);
+    // Then up, below the width the page now needs.
+    const GroupEdges across = SelectedEdges(doc);
+    moved |= KeepWithin(doc, false, LargestPageSide(std::max(others.right, across.right)), stepY);
+    return moved;
+}
+
 std::optional<double> SnapToGrid(double value, double step)
 {
     if (step == 0 || !std::isfinite(step) || !std::isfinite(value)) return std::nullopt;
@@ -61,14 +162,41 @@ bool InResizeCorner(const BoxData &box, double X, double Y)
 void RedimensionarCuadro(Document &doc, int index, double X, double Y)
 {
     if (!doc.IsValidIndex(index)) return;
-    BoxData &b = doc.MutableBox(index);
+    const BoxData &was = doc.Box(index);
+    double width = was.Width, height = was.Height;
     if (doc.Grid) {
-        if (const auto w = SnapToGrid(X, doc.GridX)) b.Width = float(*w);
-        if (const auto h = SnapToGrid(Y, doc.GridY)) b.Height = float(*h);
+        if (const auto w = SnapToGrid(X, doc.GridX)) width = *w;
+        if (const auto h = SnapToGrid(Y, doc.GridY)) height = *h;
     } else {
-        b.Width = float(X + 60);
-        b.Height = float(Y + 60);
+        width = X + 60;
+        height = Y + 60;
     }
+    // The box grows no farther than the largest page: across beside the
+    // height the page needs, then down below the width it then needs.
+    const auto fit = [&](double size, double old, double start, double room, double step) {
+        const double space = room - kPageMargin - start;
+        if (size <= space)
+            return size;
+        double most = std::floor(space);
+        if (doc.Grid && step > 0 && std::isfinite(step))
+            most = step * std::floor(space / step);
+        // A box already past the page grows no more.
+        return std::max(most, std::min(old, size));
+    };
+    double othersRight = doc.ContWidth(), othersBottom = doc.ContHeight();
+    for (int i = 0; i < doc.Count(); ++i) {
+        if (i == index) continue;
+        const BoxData &o = doc.Box(i);
+        othersRight = std::max(othersRight, double(o.Left) + double(o.Width) + kPageMargin);
+        othersBottom = std::max(othersBottom, double(o.Top) + double(o.Height) + kPageMargin);
+    }
+    const double bottomBefore = double(was.Top) + double(was.Height) + kPageMargin;
+    width = fit(width, was.Width, was.Left, LargestPageSide(std::max(othersBottom, bottomBefore)), doc.GridX);
+    const double right = double(was.Left) + width + kPageMargin;
+    height = fit(height, was.Height, was.Top, LargestPageSide(std::max(othersRight, right)), doc.GridY);
+    BoxData &b = doc.MutableBox(index);
+    b.Width = float(width);
+    b.Height = float(height);
     doc.NotifyBoxChanged(index, BoxProp::Width);
     doc.NotifyBoxChanged(index, BoxProp::Height);
 }
@@ -105,6 +233,7 @@ bool TraerArrastradosALaPagina(Document &doc)
         minTop = std::min(minTop, double(b.Top));
     }
     if (minLeft >= 0 && minTop >= 0) return false;
+    const GroupEdges before = SelectedEdges(doc);
     for (int i = 0; i < doc.Count(); ++i) {
         if (doc.Box(i).BorderStyle != 1) continue;
         BoxData &b = doc.MutableBox(i);
@@ -117,6 +246,7 @@ bool TraerArrastradosALaPagina(Document &doc)
             doc.NotifyBoxChanged(i, BoxProp::Top);
         }
     }
+    KeepSelectedWithinLargestPage(doc, before, doc.Grid ? doc.GridX : 0, doc.Grid ? doc.GridY : 0);
     return true;
 }
 
@@ -125,6 +255,7 @@ DragResult ArrastrarCuadros(Document &doc, int Index, double dx, double dy, int 
     DragResult r;
     if (!doc.IsValidIndex(Index)) return r;
     const bool grid = doc.Grid;
+    const GroupEdges before = SelectedEdges(doc);
 
     if (Shift == 0 && MagnetOn) {
         // The pressed box snaps; the others keep their place relative to it.
@@ -143,6 +274,7 @@ DragResult ArrastrarCuadros(Document &doc, int Index, double dx, double dy, int 
             doc.NotifyBoxChanged(i, BoxProp::Left);
             doc.NotifyBoxChanged(i, BoxProp::Top);
         }
+        KeepSelectedWithinLargestPage(doc, before);
         return r;
     }
 
@@ -175,6 +307,7 @@ DragResult ArrastrarCuadros(Document &doc, int Index, double dx, double dy, int 
             doc.NotifyBoxChanged(i, BoxProp::Top);
         }
     }
+    KeepSelectedWithinLargestPage(doc, before, grid ? doc.GridX : 0, grid ? doc.GridY : 0);
     return r;
 }
 
@@ -195,6 +328,7 @@ void CuadroKeyEvent(Document &doc, EditingHost &host, int KeyCode)
     default: break;
     }
     if (dx != 0 || dy != 0) {
+        const GroupEdges before = SelectedEdges(doc);
         for (int i = 0; i < doc.Count(); ++i) {
             if (doc.Box(i).BorderStyle != 1) continue;
             BoxData &b = doc.MutableBox(i);
@@ -206,6 +340,7 @@ void CuadroKeyEvent(Document &doc, EditingHost &host, int KeyCode)
                 doc.NotifyBoxChanged(i, BoxProp::Top);
             }
         }
+        KeepSelectedWithinLargestPage(doc, before);
     }
     // Every key redraws. A modifier pressed on its own (Shift, Ctrl, Alt)
     // changes nothing, so it records no undo level: Ctrl+Z typed on the page

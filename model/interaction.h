@@ -50,6 +50,35 @@ QList<int> SelectedIndices(const Document &doc);
 // 2 x `radiofacil` centred on the box (the band shape drawn as a circle).
 BandRect EasyCircle(const Document &doc, int index);
 
+// ---- the largest page ----
+
+// The page reaches 240 twips right of and below its farthest box.
+inline constexpr double kPageMargin = 240;
+
+// The largest side, in whole pixels (twips), that a page may have when its
+// other side is `otherSide` twips: within kMaxPageTwips, and the page within
+// kMaxPagePixels.
+double LargestPageSide(double otherSide);
+
+// Where the selected boxes reach: their farthest right and bottom edges,
+// each with the page's margin added (`any` false when none is selected).
+struct GroupEdges {
+    double right = 0;
+    double bottom = 0;
+    bool any = false;
+};
+GroupEdges SelectedEdges(const Document &doc);
+
+// After a move of the selected boxes (`before`: where they reached before
+// it), the page they would make grow must stay within the largest page, as
+// the page's growth keeps the page itself: the group goes back across
+// until it fits beside the height the page needed before the move, then
+// back up until it fits below the width it now needs. The group keeps its
+// layout; it moves back by whole grid steps (`stepX`, `stepY`; 0 or less:
+// whole twips), so that boxes on the grid stay on it. Returns whether
+// anything moved.
+bool KeepSelectedWithinLargestPage(Document &doc, const GroupEdges &before, double stepX = 0, double stepY = 0);
+
 // ---- grid ----
 
 // step x Round(value / step), halves to even; nothing for a step of 0 (or
@@ -65,7 +94,9 @@ bool InResizeCorner(const BoxData &box, double X, double Y);
 
 // Resizing box `index` with the mouse at (X, Y) inside it: with the grid the
 // size becomes a grid multiple, without it the corner lies 60 twips beyond
-// the mouse. An axis whose grid step is 0 keeps its size.
+// the mouse. An axis whose grid step is 0 keeps its size. The box grows no
+// farther than the largest page lets it (a box already past it grows no
+// more).
 void RedimensionarCuadro(Document &doc, int index, double X, double Y);
 
 // ---- magnet ----
@@ -102,13 +133,17 @@ struct DragResult {
 //    moves by the pressed box's offset, keeping the group's shape;
 //  - neither, magnet off: each box moves and snaps to the grid on its own;
 //  - any other combination: nothing moves.
+// The moved group is then kept within the largest page
+// (KeepSelectedWithinLargestPage, by grid steps when `Grid`).
 DragResult ArrastrarCuadros(Document &doc, int Index, double dx, double dy, int Shift, bool MagnetOn);
 
 // The end of a drag by the user: when a selected box lies above or left of
 // the page (no scroll bar reaches negative positions), every selected box
 // moves by the same amount so that the outermost comes back to 0 on that
 // axis; the group keeps its layout. Returns whether anything moved. Boxes
-// that documents and plug-ins place are not passed through here.
+// that documents and plug-ins place are not passed through here. The group
+// is then kept within the largest page, which wins over the page's top and
+// left edges for a group too large for both.
 bool TraerArrastradosALaPagina(Document &doc);
 
 // The live redraw of a drag runs only when the current box's Left, written
@@ -119,7 +154,8 @@ bool LiveRedrawDue(float left);
 
 // `CuadroKeyEvent(KeyCode)`: Delete (46) deletes the selected boxes
 // (`BorrarSeleccion`); the arrows (37 left, 38 up, 39 right, 40 down) move
-// every selected box 45 twips; then, for every key, a redraw (NumOpt 0).
+// every selected box 45 twips (within the largest page); then, for every
+// key, a redraw (NumOpt 0).
 void CuadroKeyEvent(Document &doc, EditingHost &host, int KeyCode);
 
 }  // namespace rf
