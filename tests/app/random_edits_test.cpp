@@ -127,7 +127,7 @@ void Grid(rf::Document &doc, int count, int columns, float width, float height, 
         doc.Ligar(i, i + 2 * columns + 3);
 }
 
-const PageKind kSparse{"sparse", 76001, [](rf::Document &doc) {
+const PageKind kSparse{"sparse", 2004, [](rf::Document &doc) {
                            // Boxes 16 px apart, dashed wide links with arrowheads.
                            Grid(doc, 40, 8, 1200, 450, 240, false);
                            doc.EstiloLinea = 2;
@@ -146,7 +146,7 @@ const PageKind kDense{"dense", 76002, [](rf::Document &doc) {
                           doc.ASHOffsetY = 4;
                       }};
 
-const PageKind kBusy{"busy", 76003, [](rf::Document &doc) {
+const PageKind kBusy{"busy", 2005, [](rf::Document &doc) {
                          // Grid dots and a photo every few boxes, 16 px apart.
                          Grid(doc, 40, 8, 1200, 450, 240, true);
                          doc.Grid = true;
