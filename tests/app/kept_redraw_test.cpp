@@ -13,6 +13,8 @@
 #include "render/shadows.h"
 #include "render/shapes.h"
 #include "render/stages.h"
+#include "tests/support/menu_shortcut.h"
+#include "tests/support/pictures_drawn.h"
 #include "tests/support/png_bytes.h"
 #include "tests/support/scoped_global.h"
 #include "tests/support/wait.h"
@@ -30,16 +32,8 @@
 
 namespace {
 
-// Every picture box drawn from its picture's kept copy, its alpha shadow
-// (made from the picture, read in the background too) made.
-bool PicturesAndShadowsDrawn(const rf::Document &d)
-{
-    for (int i = 0; i < d.Count(); ++i)
-        if (d.Box(i).UsePicture
-            && (!rf::render::PictureCopyKept(d, i, 0xFFFFFF) || rf::render::ShadowCopyWanted(d, i)))
-            return false;
-    return true;
-}
+using rf::test::PicturesAndShadowsDrawn;
+using rf::test::Shortcut;
 
 class KeptRedraw : public StartedFormFixture
 {
@@ -576,19 +570,6 @@ void DrawPictures(Form1 &form)
     const rf::Document &d = form.doc();
     ASSERT_TRUE(rf::test::WaitFor([&] { return PicturesAndShadowsDrawn(d); }));
     form.RedibujarTodo(nullptr, false, 0, false);
-    QApplication::processEvents();
-}
-
-// A menu item's shortcut typed in the window, made active first (another
-// window may have taken it).
-void Shortcut(Form1 &form, const char *item)
-{
-    QAction *a = form.MenuItem(QString::fromLatin1(item));
-    ASSERT_TRUE(a) << item;
-    form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form)) << item;
-    const QKeyCombination k = a->shortcut()[0];
-    QTest::keyClick(&form, k.key(), k.keyboardModifiers());
     QApplication::processEvents();
 }
 

@@ -1,0 +1,630 @@
+// Seeded random edits made in the window as a user or a plug-in makes them
+// (keys and the mouse through the page, the menus' shortcuts, the boxes'
+// and the window's members by name), on a sparse, a dense and a busy page:
+// after each step, once the window's background work is over, the page
+// picture and every box's face are those a fresh window opening the saved
+// document draws whole, pixel for pixel.
+//
+// A mismatch names the seed, the step, the edits so far and the pixels
+// off. The run is short by default; for a long run by hand:
+//   RAMIFLOXIA_RANDOM_STEPS   steps of each round (default kDefaultSteps)
+//   RAMIFLOXIA_RANDOM_ROUNDS  rounds of each page, each with its own seed
+//                             and a window of its own (default 1)
+//   RAMIFLOXIA_RANDOM_SEED    the seed of the first round (default: the
+//                             page's own); round r takes that seed + r
+// e.g. RAMIFLOXIA_RANDOM_ROUNDS=40 RAMIFLOXIA_RANDOM_STEPS=80
+// test_app_random_edits_test --gtest_filter='*Dense*'
+// The edits of a seed are the same on every run; when the pictures arrive
+// is not: RAMIFLOXIA_SLOW_PICTURES=300 (every picture late) gives a fault
+// that depends on it on every run.
+#include "form_fixture.h"
+
+#include "app/box_control.h"
+#include "app/page_widget.h"
+#include "docfile/document_file.h"
+#include "platform/dispatch.h"
+#include "platform/memory_info.h"
+#include "render/lines.h"
+#include "render/shadows.h"
+#include "render/shapes.h"
+#include "tests/support/menu_shortcut.h"
+#include "tests/support/pictures_drawn.h"
+#include "tests/support/png_bytes.h"
+#include "tests/support/scoped_global.h"
+#include "tests/support/wait.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPaintEvent>
+#include <QRegion>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kDefaultSteps = 100;
+// How long a page that differs from the fresh window's is given to show
+// it all the same, for pictures let go of by an edit and read again in the
+// background: far longer than they take, even on a busy machine.
+constexpr int kArrivalMs = 20000;
+
+int EnvInt(const char *name, int fallback)
+{
+    bool ok = false;
+    const int v = qEnvironmentVariableIntValue(name, &ok);
+    return ok && v > 0 ? v : fallback;
+}
+
+// ---- the pages ---------------------------------------------------------
+
+struct PageKind
+{
+    const char *name;
+    quint64 seed;  // of the first round, unless the environment says
+    std::function<void(rf::Document &)> build;
+};
+
+// A photo of its own for `n`: gradients that differ from one to the next.
+QByteArray Photo(int n)
+{
+    QImage photo(40 + n % 17, 30 + n % 11, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x)
+            photo.setPixel(x, y, qRgb((x * 6 + n * 37) % 256, (y * 8 + n * 11) % 256, (x * y + n) % 256));
+    return rf::test::PngBytes(photo);
+}
+
+void SetPhoto(rf::BoxData &b, int n)
+{
+    b.PicArray = Photo(n);
+    b.PictureName = QStringLiteral("foto_%1.png").arg(n);
+    b.UsePicture = true;
+}
+
+// `count` boxes of `width` x `height` twips in rows of `columns`, `gap`
+// twips apart, captioned, each linked to the one above it (the first row to
+// its left neighbour); alpha shadows, no grid, no paper limits.
+void Grid(rf::Document &doc, int count, int columns, float width, float height, float gap, bool shapes)
+{
+    doc.ResetDefault();
+    doc.FondoTipo = 0;
+    doc.fondocolor = 0xFFFFFF;
+    doc.DoSh = true;
+    doc.TipoSombra = 2;
+    doc.Grid = false;
+    doc.GridP = false;
+    doc.dibujarlimites = false;
+    for (int i = 1; i < count; ++i)
+        doc.AddBoxFromBox0();
+    const qint32 backs[] = {0xFFFFFF, 0xC0E0FF, 0xD0FFD0, 0xFFD0E0};
+    for (int i = 0; i < count; ++i) {
+        rf::BoxData &b = doc.MutableBox(i);
+        b.Left = 240 + float(i % columns) * (width + gap);
+        b.Top = 240 + float(i / columns) * (height + gap);
+        b.Width = width;
+        b.Height = height;
+        b.Caption = QStringLiteral("Cuadro %1").arg(i);
+        b.Visible = true;
+        if (shapes) {
+            b.Shape = qint16(i % 4);
+            b.BackColor = backs[i % 4];
+        }
+    }
+    for (int i = 1; i < count; ++i)
+        doc.Ligar(i >= columns ? i - columns : i - 1, i);
+    // Some long links, across the boxes between their ends.
+    for (int i = 3; i + 2 * columns + 3 < count; i += 7)
+        doc.Ligar(i, i + 2 * columns + 3);
+}
+
+const PageKind kSparse{"sparse", 2004, [](rf::Document &doc) {
+                           // Boxes 16 px apart, dashed wide links with arrowheads.
+                           Grid(doc, 40, 8, 1200, 450, 240, false);
+                           doc.EstiloLinea = 2;
+                           doc.GrosorLinea = 2;
+                           doc.Flechas = true;
+                       }};
+
+const PageKind kDense{"dense", 76002, [](rf::Document &doc) {
+                          // Boxes touching their neighbours, about 105 x 43 px
+                          // apart, four shapes in turn; the alpha shadows fall on
+                          // the neighbours.
+                          Grid(doc, 60, 10, 1575, 645, 0, true);
+                          doc.EstiloLinea = 3;
+                          doc.GrosorLinea = 3;
+                          doc.ASHOffsetX = 4;
+                          doc.ASHOffsetY = 4;
+                      }};
+
+const PageKind kBusy{"busy", 2005, [](rf::Document &doc) {
+                         // Grid dots and a photo every few boxes, 16 px apart.
+                         Grid(doc, 40, 8, 1200, 450, 240, true);
+                         doc.Grid = true;
+                         doc.GridP = true;
+                         doc.GridX = 105;
+                         doc.GridY = 90;
+                         doc.EstiloLinea = 1;
+                         doc.GrosorLinea = 4;
+                         doc.Flechas = true;
+                         for (int i = 2; i < doc.Count(); i += 5)
+                             SetPhoto(doc.MutableBox(i), i);
+                     }};
+
+// ---- comparing ---------------------------------------------------------
+
+// Pixels that differ between two pictures of the same size, and where.
+struct Difference
+{
+    qint64 pixels = 0;
+    QRect where;
+};
+
+Difference Compare(const QImage &got, const QImage &want)
+{
+    Difference d;
+    if (got.size() != want.size()) {
+        d.pixels = -1;
+        return d;
+    }
+    const QImage a = got.convertToFormat(QImage::Format_ARGB32);
+    const QImage b = want.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < a.height(); ++y) {
+        const auto *ra = reinterpret_cast<const quint32 *>(a.constScanLine(y));
+        const auto *rb = reinterpret_cast<const quint32 *>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x)
+            if (ra[x] != rb[x]) {
+                ++d.pixels;
+                d.where |= QRect(x, y, 1, 1);
+            }
+    }
+    return d;
+}
+
+QString Describe(const Difference &d, const QSize &got, const QSize &want)
+{
+    if (d.pixels < 0)
+        return QStringLiteral("size %1x%2, fresh %3x%4")
+            .arg(got.width())
+            .arg(got.height())
+            .arg(want.width())
+            .arg(want.height());
+    return QStringLiteral("%1 px off within (%2,%3 %4x%5)")
+        .arg(d.pixels)
+        .arg(d.where.x())
+        .arg(d.where.y())
+        .arg(d.where.width())
+        .arg(d.where.height());
+}
+
+// Every picture box of the window drawn from its picture's kept copy, and,
+// unless memory is short (the alpha shadows are let go of after each
+// redraw then), its alpha shadow made: the pictures read in the background
+// have arrived and the page was drawn with them.
+bool PicturesIn(const rf::Document &d, bool shortOfMemory)
+{
+    if (!shortOfMemory)
+        return rf::test::PicturesAndShadowsDrawn(d);
+    for (int i = 0; i < d.Count(); ++i)
+        if (d.Box(i).UsePicture && !rf::render::PictureCopyKept(d, i, 0xFFFFFF))
+            return false;
+    return true;
+}
+
+// What the page showed again since it was last cleared: the page's paint
+// events, which a redraw drawn in part asks for its region only.
+class PaintedRegion : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            region += static_cast<QPaintEvent *>(event)->region();
+        return QObject::eventFilter(watched, event);
+    }
+    QRegion region;
+};
+
+// ---- the edits ---------------------------------------------------------
+
+class RandomEdits : public StartedFormFixture
+{
+protected:
+    void Run(const PageKind &page)
+    {
+        const int steps = EnvInt("RAMIFLOXIA_RANDOM_STEPS", kDefaultSteps);
+        const int rounds = EnvInt("RAMIFLOXIA_RANDOM_ROUNDS", 1);
+        const quint64 first = qEnvironmentVariableIsSet("RAMIFLOXIA_RANDOM_SEED")
+                                  ? qEnvironmentVariable("RAMIFLOXIA_RANDOM_SEED").toULongLong()
+                                  : page.seed;
+        for (int r = 0; r < rounds; ++r)
+            Round(page, first + quint64(r), steps);
+        std::string summary;
+        for (const auto &[kind, count] : m_drawn)
+            summary += "  " + kind + ": " + std::to_string(count.first) + " in part, " + std::to_string(count.second)
+                       + " whole\n";
+        std::printf("%s page, what each edit showed again:\n%s", page.name, summary.c_str());
+        std::fflush(stdout);
+    }
+
+private:
+    void Round(const PageKind &page, quint64 seed, int steps)
+    {
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString start = dir.filePath(QStringLiteral("start.qzm"));
+        {
+            rf::Document doc;
+            page.build(doc);
+            ASSERT_TRUE(rf::GuardarEsquema(doc, start, false, {}));
+        }
+        form.reset();
+        form = Started(start);
+        form->timer(QStringLiteral("TimerFlash"))->stop();
+        ASSERT_TRUE(rf::test::WaitFor([&] {
+            QApplication::processEvents();
+            return rf::test::PicturesAndShadowsDrawn(form->doc());
+        }));
+        m_openedLevel = form->doc().NivelUndo;
+        m_rng.seed(seed);
+        m_seed = seed;
+        m_page = page.name;
+        m_edits.clear();
+        m_forced.clear();
+        PaintedRegion painted;
+        form->cont()->installEventFilter(&painted);
+        bool shortOfMemory = false;
+        for (int step = 1; step <= steps; ++step) {
+            // Memory runs short now and then, for a few steps in a row,
+            // from the edit until the window is compared: for the edited
+            // window's redraws (the window asks at the end of each), not
+            // for the fresh window's.
+            shortOfMemory = Pick(shortOfMemory ? 2 : 8) == 0 ? !shortOfMemory : shortOfMemory;
+            std::optional<rf::test::ScopedRestore> memory;
+            if (shortOfMemory) {
+                auto old =
+                    std::exchange(rf::MemoryShortTest(), [this] { return form && form->RedrawsUnderWay() > 0; });
+                memory.emplace([old] { rf::MemoryShortTest() = old; });
+            }
+            painted.region = QRegion();
+            const std::string kind = Edit(*form, shortOfMemory);
+            if (HasFatalFailure())
+                return;
+            ASSERT_TRUE(rf::test::WaitFor([&] {
+                QApplication::processEvents();
+                return PicturesIn(form->doc(), shortOfMemory);
+            })) << qPrintable(Where(step));
+            // Whether the page showed again all of its part in sight.
+            auto &count = m_drawn[kind];
+            if ((QRegion(form->PageViewRect()) - painted.region).isEmpty())
+                ++count.second;
+            else
+                ++count.first;
+            if (!SameAsFresh(dir, step, shortOfMemory))
+                return;  // what follows would show the same fault again
+        }
+    }
+
+    QString Where(int step) const
+    {
+        QString s = QStringLiteral("%1 page, seed %2, step %3; edits so far:\n")
+                        .arg(QString::fromLatin1(m_page))
+                        .arg(m_seed)
+                        .arg(step);
+        for (int i = 0; i < m_edits.size(); ++i)
+            s += QStringLiteral("  %1. %2\n").arg(i + 1).arg(m_edits[i]);
+        return s;
+    }
+
+    // The page and the faces, as drawn.
+    struct Shown
+    {
+        QImage page;
+        std::vector<QImage> faces;
+    };
+    static Shown Take(Form1 &f)
+    {
+        Shown s;
+        s.page = f.cont()->Image().copy();
+        for (int i = 0; i < f.doc().Count(); ++i)
+            s.faces.push_back(f.cuadro(i)->SurfaceImage().copy());
+        return s;
+    }
+
+    // What differs between the edited window and `want`: the page, then
+    // the faces; empty when nothing does.
+    QStringList Differences(const Shown &want)
+    {
+        QStringList off;
+        const QImage &page = form->cont()->Image();
+        const Difference d = Compare(page, want.page);
+        if (d.pixels != 0)
+            off << QStringLiteral("page: ") + Describe(d, page.size(), want.page.size());
+        for (int i = 0; i < form->doc().Count() && size_t(i) < want.faces.size(); ++i) {
+            const QImage &face = form->cuadro(i)->SurfaceImage();
+            const Difference f = Compare(face, want.faces[size_t(i)]);
+            if (f.pixels != 0)
+                off << QStringLiteral("face %1: ").arg(i) + Describe(f, face.size(), want.faces[size_t(i)].size());
+        }
+        return off;
+    }
+
+    // The page and the faces of a fresh window opening the saved document,
+    // drawn whole once its pictures and their shadows are there. The alpha
+    // shadows are kept for the windows of the program together: the edited
+    // window, short of memory, may let go of the fresh window's too, which
+    // is then drawn again (and asks for them again).
+    Shown Fresh(const QString &path, int step)
+    {
+        std::unique_ptr<Form1> fresh = Started(path);
+        fresh->timer(QStringLiteral("TimerFlash"))->stop();
+        for (;;) {
+            quint64 drops = rf::render::AlphaShadowDrops();
+            EXPECT_TRUE(rf::test::WaitFor([&] {
+                QApplication::processEvents();
+                if (rf::test::PicturesAndShadowsDrawn(fresh->doc()))
+                    return true;
+                if (rf::render::AlphaShadowDrops() != drops) {
+                    drops = rf::render::AlphaShadowDrops();
+                    fresh->RedibujarTodo(nullptr, false, 0, false);
+                }
+                return false;
+            })) << qPrintable(Where(step));
+            // A page touched since its last redraw is drawn whole.
+            fresh->cont()->Image().setPixel(0, 0, 0xFF123456);
+            fresh->RedibujarTodo(nullptr, false, 0, false);
+            if (rf::test::PicturesAndShadowsDrawn(fresh->doc()) || HasFailure())
+                return Take(*fresh);
+        }
+    }
+
+    // The edited window against a fresh one.
+    bool SameAsFresh(const QTemporaryDir &dir, int step, bool shortOfMemory)
+    {
+        const QString path = dir.filePath(QStringLiteral("step_%1.qzm").arg(step));
+        form->GuardarEsquema(path, false);
+        const Shown want = Fresh(path, step);
+        // What the fresh window kept for the windows together (the shadows
+        // and the links' curves) is let go of again, as the edited window
+        // short of memory left it: its next redraws must make them anew.
+        if (shortOfMemory) {
+            rf::render::ClearAlphaShadowCache();
+            rf::render::ClearLineCurves();
+        }
+        if (want.faces.size() != size_t(form->doc().Count())) {
+            ADD_FAILURE() << qPrintable(Where(step)) << "boxes " << form->doc().Count() << ", fresh "
+                          << want.faces.size();
+            return false;
+        }
+        if (Differences(want).isEmpty())
+            return true;
+        // A picture or a shadow the edit let go of and read again in the
+        // background is drawn when it arrives.
+        if (rf::test::WaitFor(
+                [&] {
+                    QApplication::processEvents();
+                    return Differences(want).isEmpty();
+                },
+                kArrivalMs))
+            return true;
+        const QStringList off = Differences(want);
+        ADD_FAILURE() << qPrintable(Where(step)) << "against a fresh window:\n  "
+                      << qPrintable(off.join(QStringLiteral("\n  ")));
+        return false;
+    }
+
+    // ---- one random edit ----
+
+    int Pick(int n) { return int(m_rng() % quint64(n)); }
+
+    QPoint Centre(Form1 &f, int i) { return f.cuadro(i)->geometry().center(); }
+
+    void Log(const QString &what, bool shortOfMemory)
+    {
+        m_edits << (shortOfMemory ? what + QStringLiteral(" [memory short]") : what);
+    }
+
+    void Click(Form1 &f, int i, Qt::KeyboardModifiers mods = {})
+    {
+        QTest::mouseClick(f.cont(), Qt::LeftButton, mods, Centre(f, i));
+        QApplication::processEvents();
+    }
+
+    static QObject *Box(Form1 &f, int i)
+    {
+        return rf::Dispatch::call(&f, QStringLiteral("cuadro"), {i}).value<QObject *>();
+    }
+    static void Let(QObject *o, const char *name, const QVariant &v)
+    {
+        rf::Dispatch::call(o, QString::fromLatin1(name), {v}, rf::CallKind::Let);
+    }
+    // What a plug-in calls once it changed the diagram.
+    static void Redraw(Form1 &f)
+    {
+        rf::Dispatch::call(&f, QStringLiteral("RedibujarTodo"), {}, rf::CallKind::Method);
+        QApplication::processEvents();
+    }
+
+    // Makes one edit, logged; the kind of edit it was.
+    std::string Edit(Form1 &f, bool shortOfMemory)
+    {
+        const int count = f.doc().Count();
+        const int box = Pick(count);
+        const Qt::Key arrows[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down};
+        const char *arrowNames[] = {"Left", "Right", "Up", "Down"};
+        std::string kind;
+        if (!m_forced.isEmpty()) {
+            kind = m_forced.takeFirst().toStdString();
+        } else {
+            // Weighted: the single-box edits most often.
+            static const std::pair<const char *, int> kinds[] = {
+                {"click", 3},          {"ctrl+click", 1}, {"arrow", 5},      {"arrow, every box", 1},
+                {"drag", 3},           {"paste", 2},      {"delete", 1},     {"select all, delete", 1},
+                {"ctrl+z", 3},         {"caption", 3},    {"link style", 2}, {"shadow kind", 2},
+                {"picture", 2},
+            };
+            int total = 0;
+            for (const auto &k : kinds)
+                total += k.second;
+            int p = Pick(total);
+            for (const auto &k : kinds) {
+                if (p < k.second) {
+                    kind = k.first;
+                    break;
+                }
+                p -= k.second;
+            }
+        }
+        if (kind == "click") {
+            Log(QStringLiteral("click box %1").arg(box), shortOfMemory);
+            Click(f, box);
+        } else if (kind == "ctrl+click") {
+            Log(QStringLiteral("Ctrl+click box %1").arg(box), shortOfMemory);
+            Click(f, box, Qt::ControlModifier);
+        } else if (kind == "arrow") {
+            const int a = Pick(4);
+            Log(QStringLiteral("arrow %1 (%2 selected, current %3)")
+                    .arg(QString::fromLatin1(arrowNames[a]))
+                    .arg(f.doc().BoxSelCount())
+                    .arg(f.cuadroselText()),
+                shortOfMemory);
+            QTest::keyClick(f.cont(), arrows[a]);
+        } else if (kind == "arrow, every box") {
+            const int a = Pick(4);
+            Log(QStringLiteral("select all, arrow %1").arg(QString::fromLatin1(arrowNames[a])), shortOfMemory);
+            rf::test::Shortcut(f, "mSeleccionarTodo");
+            QTest::keyClick(f.cont(), arrows[a]);
+        } else if (kind == "drag") {
+            const int dx = Pick(61) - 30;
+            const int dy = Pick(41) - 20;
+            const QPoint by(dx, dy);
+            Log(QStringLiteral("drag box %1 by (%2,%3) px").arg(box).arg(by.x()).arg(by.y()), shortOfMemory);
+            const QPoint at = Centre(f, box);
+            QTest::mousePress(f.cont(), Qt::LeftButton, {}, at);
+            QTest::mouseMove(f.cont(), at + by / 2);
+            QTest::mouseMove(f.cont(), at + by);
+            QTest::mouseRelease(f.cont(), Qt::LeftButton, {}, at + by);
+        } else if (kind == "paste") {
+            Log(QStringLiteral("click box %1, Ctrl+C, Ctrl+V").arg(box), shortOfMemory);
+            Click(f, box);
+            rf::test::Shortcut(f, "mCopiar");
+            rf::test::Shortcut(f, "mPegar");
+        } else if (kind == "delete" && count > 4) {
+            Log(QStringLiteral("click box %1, Delete").arg(box), shortOfMemory);
+            Click(f, box);
+            QTest::keyClick(f.cont(), Qt::Key_Delete);
+        } else if (kind == "select all, delete") {
+            Log(QStringLiteral("select all, Delete"), shortOfMemory);
+            rf::test::Shortcut(f, "mSeleccionarTodo");
+            QTest::keyClick(f.cont(), Qt::Key_Delete);
+            m_forced << QStringLiteral("ctrl+z");
+        } else if (kind == "ctrl+z" || kind == "delete") {
+            // Never back past the document opened (the window's empty page
+            // before it is no edit of this page).
+            const int times = std::min(1 + Pick(3), f.doc().NivelUndo - m_openedLevel);
+            if (times <= 0) {
+                Log(QStringLiteral("click box %1").arg(box), shortOfMemory);
+                Click(f, box);
+                return "click";
+            }
+            Log(QStringLiteral("Ctrl+Z x%1").arg(times), shortOfMemory);
+            for (int k = 0; k < times; ++k)
+                rf::test::Shortcut(f, "mDeshacer");
+            kind = "ctrl+z";
+        } else if (kind == "caption") {
+            // Taken one by one: the order of a call's arguments is open.
+            const bool empty = Pick(5) == 0;
+            const int number = Pick(1000);
+            const int tail = Pick(12);
+            const QString text = empty ? QString() : QStringLiteral("Texto %1 %2").arg(number).arg(QString(tail, u'x'));
+            Log(QStringLiteral("box %1 Caption = \"%2\", RedibujarTodo").arg(box).arg(text), shortOfMemory);
+            Let(Box(f, box), "Caption", text);
+            Redraw(f);
+        } else if (kind == "link style") {
+            // Dashed lines two pixels wide or more most of the time.
+            const int type = Pick(9);
+            const int style = Pick(4) == 0 ? 0 : 1 + Pick(4);
+            const int width = Pick(4) == 0 ? 1 : 2 + Pick(3);
+            const bool arrows = Pick(3) != 0;
+            Log(QStringLiteral("TipoLinea = %1, EstiloLinea = %2, GrosorLinea = %3, Flechas = %4, RedibujarTodo")
+                    .arg(type)
+                    .arg(style)
+                    .arg(width)
+                    .arg(arrows),
+                shortOfMemory);
+            Let(&f, "TipoLinea", type);
+            Let(&f, "EstiloLinea", style);
+            Let(&f, "GrosorLinea", width);
+            Let(&f, "Flechas", arrows);
+            Redraw(f);
+        } else if (kind == "shadow kind") {
+            const int choice = Pick(5);
+            if (choice < 3) {
+                Log(QStringLiteral("DoSh = true, TipoSombra = %1, RedibujarTodo").arg(choice), shortOfMemory);
+                Let(&f, "DoSh", true);
+                Let(&f, "TipoSombra", choice);
+            } else if (choice == 3) {
+                Log(QStringLiteral("DoSh = %1, RedibujarTodo").arg(!f.doc().DoSh), shortOfMemory);
+                Let(&f, "DoSh", !f.doc().DoSh);
+            } else {
+                const bool on = !f.doc().Box(box).Shadow;
+                Log(QStringLiteral("box %1 Shadow = %2, RedibujarTodo").arg(box).arg(on), shortOfMemory);
+                Let(Box(f, box), "Shadow", on);
+            }
+            Redraw(f);
+        } else if (kind == "picture") {
+            QObject *b = Box(f, box);
+            if (f.doc().Box(box).UsePicture && Pick(2) == 0) {
+                Log(QStringLiteral("box %1 UsePicture = false, RedibujarTodo").arg(box), shortOfMemory);
+                Let(b, "UsePicture", false);
+            } else {
+                const int n = Pick(1000);
+                Log(QStringLiteral("box %1 picture %2, RedibujarTodo").arg(box).arg(n), shortOfMemory);
+                Let(b, "PicArray", Photo(n));
+                Let(b, "PictureName", QStringLiteral("foto_%1.png").arg(n));
+                Let(b, "UsePicture", true);
+            }
+            Redraw(f);
+        }
+        QApplication::processEvents();
+        return kind;
+    }
+
+    std::mt19937_64 m_rng;
+    quint64 m_seed = 0;
+    const char *m_page = "";
+    QStringList m_edits;
+    QStringList m_forced;
+    // The undo level of the document as opened.
+    int m_openedLevel = 0;
+    // Per kind of edit: how often the page showed again part of what is in
+    // sight, and how often all of it.
+    std::map<std::string, std::pair<int, int>> m_drawn;
+};
+
+} // namespace
+
+TEST_F(RandomEdits, SparsePageShowsWhatAFreshWindowDraws)
+{
+    Run(kSparse);
+}
+
+TEST_F(RandomEdits, DensePageShowsWhatAFreshWindowDraws)
+{
+    Run(kDense);
+}
+
+TEST_F(RandomEdits, BusyPageShowsWhatAFreshWindowDraws)
+{
+    Run(kBusy);
+}
+
