@@ -18,9 +18,10 @@
 // (PasteAllBoxes, which doubles it).
 //
 // The rows ending in BusyPage (ArrowKey, ClickBox, DragEnd, CaptionEdit,
-// both pastes, MoveAllRight, SelectAllDelete, Undo, UndoFiveInARow and
-// UndoWork) time the same edit on a busy page: the same boxes with the grid
-// shown, painted, and a photo in every 25th box.
+// both pastes, MoveAllRight, SelectAllDelete and its Ctrl+Z
+// (SelectAllDeleteUndo), Undo, UndoFiveInARow and UndoWork) time the same
+// edit on a busy page: the same boxes with the grid shown, painted, and a
+// photo in every 25th box.
 //
 // Ctrl+Z five in a row (UndoFiveInARow) times each Ctrl+Z of five after
 // five arrow keys, with the process's memory growth over the five; UndoWork
@@ -471,6 +472,42 @@ void SelectAllDeleteOn(benchmark::State &state, bool busy)
         state.SkipWithError("the boxes were not deleted");
 }
 ON_BOTH_PAGES(SelectAllDelete, SelectAllDeleteOn)
+
+// Its Ctrl+Z: select all and Delete (untimed), then Ctrl+Z by its
+// shortcut, timed, until every box is back (the deletion may have taken
+// more than one undo level).
+void SelectAllDeleteUndoOn(benchmark::State &state, bool busy)
+{
+    const int n = int(state.range(0));
+    Window w(Document(n, busy));
+    w.Activate();
+    CheckBoxes(state, w, n);
+    const QKeySequence all = w.Shortcut("mSeleccionarTodo");
+    const QKeySequence undo = w.Shortcut("mDeshacer");
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.Click(w.VisibleBox());
+        w.Keys(all);
+        QTest::keyClick(w.window(), Qt::Key_Delete);
+        Drain();
+        if (w.form().doc().Count() != 1) {
+            state.SkipWithError("the boxes were not deleted");
+            break;
+        }
+        state.ResumeTiming();
+        for (int k = 0; k < 10 && w.form().doc().Count() != n; ++k) {
+            w.Keys(undo);
+            Drain();
+        }
+        state.PauseTiming();
+        if (w.form().doc().Count() != n) {
+            state.SkipWithError("Ctrl+Z did not bring the boxes back");
+            break;
+        }
+        state.ResumeTiming();
+    }
+}
+ON_BOTH_PAGES(SelectAllDeleteUndo, SelectAllDeleteUndoOn)
 
 // A box dragged pixel by pixel: "move" is one mouse move (no live redraw)
 // until the repaint is done; "live" is a move that redraws the page.
