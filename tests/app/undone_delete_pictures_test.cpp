@@ -8,9 +8,11 @@
 #include "docfile/document_file.h"
 #include "model/document.h"
 #include "pictures/picture_loader.h"
+#include "platform/memory_info.h"
 #include "render/shadows.h"
 #include "render/shapes.h"
 #include "tests/support/png_bytes.h"
+#include "tests/support/scoped_global.h"
 #include "tests/support/wait.h"
 
 #include <QAction>
@@ -19,6 +21,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <functional>
 
 namespace {
 
@@ -123,10 +127,14 @@ TEST_F(UndoneDeletePictures, CtrlZOfDeletingEveryBoxDecodesNoPictureAgain)
         QApplication::processEvents();
 
         // Drawn at once from what the window kept: no picture waits to be
-        // read again, and none was decoded.
+        // read again, and none was decoded, nor by a redraw after it.
         EXPECT_TRUE(PicturesDrawn(form->doc()));
+        form->doc().QuitarSele();
+        form->RedibujarTodo(nullptr, false, 0, false);
+        QApplication::processEvents();
         EXPECT_EQ(globalImage::PicturesDecoded(), decoded);
 
+        // The same document in a window of its own, drawn whole.
         const QString now = dir.filePath(QStringLiteral("now_%1.qzm").arg(shadowKind));
         form->GuardarEsquema(now, false);
         auto fresh = Started(now);
@@ -134,10 +142,36 @@ TEST_F(UndoneDeletePictures, CtrlZOfDeletingEveryBoxDecodesNoPictureAgain)
         ASSERT_TRUE(rf::test::WaitFor([&] { return PicturesDrawn(fresh->doc()); }));
         fresh->RedibujarTodo(nullptr, false, 0, false);
         QApplication::processEvents();
-        form->doc().QuitarSele();
-        form->RedibujarTodo(nullptr, false, 0, false);
-        QApplication::processEvents();
         EXPECT_TRUE(form->cont()->Image() == fresh->cont()->Image());
-        EXPECT_EQ(globalImage::PicturesDecoded(), decoded);
     }
+}
+
+// When memory is short the window lets go of what its redraws keep, the
+// copies of its pictures' shadows too: the Ctrl+Z reads those pictures
+// again, and every picture box is drawn once they are there.
+TEST_F(UndoneDeletePictures, WhenMemoryIsShortTheCopiesAreLetGo)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("fotos.qzm"));
+    WritePage(path, 2);
+    auto form = Started(path);
+    form->timer(QStringLiteral("TimerFlash"))->stop();
+    ASSERT_EQ(form->doc().Count(), kBoxes);
+    ASSERT_TRUE(rf::test::WaitFor([&] { return PicturesDrawn(form->doc()); }));
+    form->RedibujarTodo(nullptr, false, 0, false);
+    QApplication::processEvents();
+    const qint64 decoded = globalImage::PicturesDecoded();
+    {
+        const auto shortNow = rf::test::ScopedReplace(rf::MemoryShortTest(), std::function<bool()>([] { return true; }));
+        Shortcut(*form, "mSeleccionarTodo");
+        QTest::keyClick(form->cont(), Qt::Key_Delete);
+        QApplication::processEvents();
+        ASSERT_EQ(form->doc().Count(), 1);
+    }
+    for (int k = 0; k < 4 && form->doc().Count() != kBoxes; ++k)
+        Shortcut(*form, "mDeshacer");
+    ASSERT_EQ(form->doc().Count(), kBoxes);
+    EXPECT_TRUE(rf::test::WaitFor([&] { return PicturesDrawn(form->doc()); }));
+    EXPECT_GT(globalImage::PicturesDecoded(), decoded);
 }
