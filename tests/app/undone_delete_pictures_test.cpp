@@ -39,8 +39,9 @@ QImage Photo(int seed)
 }
 
 // A grid of boxes linked to their neighbours, a photo (JPEG and PNG in
-// turn) in every fifth box, alpha shadows, the grid dots shown.
-void WritePage(const QString &path, int shadowKind)
+// turn, photos of their own for each `seed`) in every fifth box, shadows of
+// the kind given, the grid dots shown.
+void WritePage(const QString &path, int shadowKind, int seed)
 {
     rf::Document doc;
     doc.ResetDefault();
@@ -60,7 +61,7 @@ void WritePage(const QString &path, int shadowKind)
         b.Visible = true;
         if (i % 5 == 0) {
             const bool png = (i / 5) % 2;
-            b.PicArray = png ? rf::test::PngBytes(Photo(i)) : rf::test::EncodedBytes(Photo(i), "JPEG");
+            b.PicArray = png ? rf::test::PngBytes(Photo(seed + i)) : rf::test::EncodedBytes(Photo(seed + i), "JPEG");
             b.PictureName = QStringLiteral("foto_%1.%2").arg(i).arg(png ? "png" : "jpg");
             b.UsePicture = true;
         }
@@ -92,8 +93,40 @@ void Shortcut(Form1 &form, const char *item)
     QApplication::processEvents();
 }
 
+// Select all and Delete, as the user types them.
+void DeleteEveryBox(Form1 &form)
+{
+    Shortcut(form, "mSeleccionarTodo");
+    ASSERT_EQ(form.doc().BoxSelCount(), form.doc().Count());
+    QTest::keyClick(form.cont(), Qt::Key_Delete);
+    QApplication::processEvents();
+    ASSERT_EQ(form.doc().Count(), 1);
+}
+
+// Ctrl+Z until every box is back (the deletion may take more than one
+// undo level).
+void UndoUntilEveryBoxIsBack(Form1 &form)
+{
+    for (int k = 0; k < 4 && form.doc().Count() != kBoxes; ++k)
+        Shortcut(form, "mDeshacer");
+    ASSERT_EQ(form.doc().Count(), kBoxes);
+    QApplication::processEvents();
+}
+
 class UndoneDeletePictures : public FormFixture
 {
+protected:
+    // The window opening `path`, once every picture and its shadow are
+    // drawn, then drawn again.
+    std::unique_ptr<Form1> OpenedAndDrawn(const QString &path)
+    {
+        auto form = Started(path);
+        form->timer(QStringLiteral("TimerFlash"))->stop();
+        EXPECT_TRUE(rf::test::WaitFor([&] { return PicturesDrawn(form->doc()); }));
+        form->RedibujarTodo(nullptr, false, 0, false);
+        QApplication::processEvents();
+        return form;
+    }
 };
 
 } // namespace
@@ -106,25 +139,14 @@ TEST_F(UndoneDeletePictures, CtrlZOfDeletingEveryBoxDecodesNoPictureAgain)
     for (const int shadowKind : {2, 0}) {
         SCOPED_TRACE(shadowKind);
         const QString path = dir.filePath(QStringLiteral("fotos_%1.qzm").arg(shadowKind));
-        WritePage(path, shadowKind);
+        WritePage(path, shadowKind, 0);
 
-        auto form = Started(path);
-        form->timer(QStringLiteral("TimerFlash"))->stop();
+        const auto form = OpenedAndDrawn(path);
         ASSERT_EQ(form->doc().Count(), kBoxes);
-        ASSERT_TRUE(rf::test::WaitFor([&] { return PicturesDrawn(form->doc()); }));
-        form->RedibujarTodo(nullptr, false, 0, false);
-        QApplication::processEvents();
         const qint64 decoded = globalImage::PicturesDecoded();
 
-        Shortcut(*form, "mSeleccionarTodo");
-        ASSERT_EQ(form->doc().BoxSelCount(), kBoxes);
-        QTest::keyClick(form->cont(), Qt::Key_Delete);
-        QApplication::processEvents();
-        ASSERT_EQ(form->doc().Count(), 1);
-        for (int k = 0; k < 4 && form->doc().Count() != kBoxes; ++k)
-            Shortcut(*form, "mDeshacer");
-        ASSERT_EQ(form->doc().Count(), kBoxes);
-        QApplication::processEvents();
+        ASSERT_NO_FATAL_FAILURE(DeleteEveryBox(*form));
+        ASSERT_NO_FATAL_FAILURE(UndoUntilEveryBoxIsBack(*form));
 
         // Drawn at once from what the window kept: no picture waits to be
         // read again, and none was decoded, nor by a redraw after it.
@@ -137,11 +159,7 @@ TEST_F(UndoneDeletePictures, CtrlZOfDeletingEveryBoxDecodesNoPictureAgain)
         // The same document in a window of its own, drawn whole.
         const QString now = dir.filePath(QStringLiteral("now_%1.qzm").arg(shadowKind));
         form->GuardarEsquema(now, false);
-        auto fresh = Started(now);
-        fresh->timer(QStringLiteral("TimerFlash"))->stop();
-        ASSERT_TRUE(rf::test::WaitFor([&] { return PicturesDrawn(fresh->doc()); }));
-        fresh->RedibujarTodo(nullptr, false, 0, false);
-        QApplication::processEvents();
+        const auto fresh = OpenedAndDrawn(now);
         EXPECT_TRUE(form->cont()->Image() == fresh->cont()->Image());
     }
 }
@@ -154,24 +172,16 @@ TEST_F(UndoneDeletePictures, WhenMemoryIsShortTheCopiesAreLetGo)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("fotos.qzm"));
-    WritePage(path, 2);
-    auto form = Started(path);
-    form->timer(QStringLiteral("TimerFlash"))->stop();
+    // Pictures no other window showed: none of their shadows is kept yet.
+    WritePage(path, 2, 1000);
+    const auto form = OpenedAndDrawn(path);
     ASSERT_EQ(form->doc().Count(), kBoxes);
-    ASSERT_TRUE(rf::test::WaitFor([&] { return PicturesDrawn(form->doc()); }));
-    form->RedibujarTodo(nullptr, false, 0, false);
-    QApplication::processEvents();
     const qint64 decoded = globalImage::PicturesDecoded();
     {
         const auto shortNow = rf::test::ScopedReplace(rf::MemoryShortTest(), std::function<bool()>([] { return true; }));
-        Shortcut(*form, "mSeleccionarTodo");
-        QTest::keyClick(form->cont(), Qt::Key_Delete);
-        QApplication::processEvents();
-        ASSERT_EQ(form->doc().Count(), 1);
+        ASSERT_NO_FATAL_FAILURE(DeleteEveryBox(*form));
     }
-    for (int k = 0; k < 4 && form->doc().Count() != kBoxes; ++k)
-        Shortcut(*form, "mDeshacer");
-    ASSERT_EQ(form->doc().Count(), kBoxes);
+    ASSERT_NO_FATAL_FAILURE(UndoUntilEveryBoxIsBack(*form));
     EXPECT_TRUE(rf::test::WaitFor([&] { return PicturesDrawn(form->doc()); }));
     EXPECT_GT(globalImage::PicturesDecoded(), decoded);
 }
