@@ -602,17 +602,18 @@ std::unique_ptr<pictures::PictureBatch> ReadPictures(const Document &doc, clsSur
 
 // Grows the page to fit every box and brings the scroll bars up to date.
 // `page` is the page's surface when it may be drawn again in part (null
-// otherwise), and its edges are then kept with the page's record. For the
+// otherwise), and the boxes' edges are then kept with the page's record
+// `kept`. For the
 // colour backgrounds (FondoTipo 0 and 99) setting the page's colour later
 // clears the page before anything is painted, so it is cleared once, not
 // twice; a page that may be drawn again in part is cleared once what is
 // drawn again is known.
-void FitPageToBoxes(Document &doc, RedrawHost &hooks, clsCont *page, int NumOpt)
+void FitPageToBoxes(Document &doc, RedrawHost &hooks, KeptPage *kept, clsCont *page, int NumOpt)
 {
     const bool coloured = doc.FondoTipo == 0 || doc.FondoTipo == 99;
     if (!coloured && !page)
         hooks.Cls();
-    ComprobarEspacio(doc, hooks.PageGrown(), page ? &hooks.Kept()->Edges() : nullptr);
+    ComprobarEspacio(doc, hooks.PageGrown(), page ? &kept->Edges() : nullptr);
     hooks.FitPage();
     if (NumOpt != kRedrawDragLive)
         hooks.ComprobarScrolls(NumOpt == kRedrawDragEnd ? 1 : 0);
@@ -730,7 +731,7 @@ Notices RedibujarTodo(Document &doc, clsSurface &Screen, RedrawHost &hooks, bool
     // background is not a picture (read from its file).
     KeptPage *kept = hooks.Kept();
     clsCont *page = kept && doc.FondoTipo != 1 ? PageSurfaceOf(Screen) : nullptr;
-    FitPageToBoxes(doc, hooks, page, NumOpt);
+    FitPageToBoxes(doc, hooks, kept, page, NumOpt);
 
     KeptPage::Plan plan;
     if (page) {
