@@ -56,6 +56,7 @@ void DocumentWork::RedrawEnded()
 void DocumentWork::DropKeptDrawing()
 {
     m_kept->Forget();
+    m_decoding->Copies().ForgetTaken();
     rf::render::ClearAlphaShadowCache();
     rf::render::ClearLineCurves();
 }

@@ -58,21 +58,35 @@ bool MadeCopies::Wanted(const Copy &copy) const
     });
 }
 
-void MadeCopies::Shrink(bool unwantedOnly)
+void MadeCopies::Erase(std::list<Copy>::iterator it)
+{
+    const qint64 size = it->image.sizeInBytes();
+    m_bytes -= size;
+    if (it->taken)
+        m_takenBytes -= size;
+    m_copies.erase(it);
+}
+
+void MadeCopies::Shrink(Drop drop)
 {
     for (auto it = m_copies.begin(); it != m_copies.end() && m_bytes > Bound();) {
-        if (unwantedOnly && Wanted(*it)) {
+        const bool goes = drop == Drop::Any || (drop == Drop::Taken ? it->taken : !Wanted(*it));
+        if (goes)
+            Erase(it++);
+        else
             ++it;
-            continue;
-        }
-        m_bytes -= it->image.sizeInBytes();
-        it = m_copies.erase(it);
     }
 }
 
 qint64 MadeCopies::Bound() const
 {
     return std::max(kLeastBytes, std::min(m_wanted, CopiesCeiling()));
+}
+
+std::list<MadeCopies::Copy>::iterator MadeCopies::Find(const QByteArray &bytes, const PictureCopyForm &form)
+{
+    return std::find_if(m_copies.begin(), m_copies.end(),
+                        [&](const Copy &c) { return c.form == form && SameBytes(c.bytes, bytes); });
 }
 
 std::list<MadeCopies::Copy>::const_iterator MadeCopies::Find(const QByteArray &bytes,
@@ -93,8 +107,9 @@ void MadeCopies::Keep(const QByteArray &bytes, const PictureCopyForm &form, QIma
         return;
     m_bytes += image.sizeInBytes();
     m_copies.push_back(Copy{bytes, form, std::move(image)});
-    Shrink(true);
-    Shrink(false);
+    Shrink(Drop::Taken);
+    Shrink(Drop::Unwanted);
+    Shrink(Drop::Any);
 }
 
 std::optional<QImage> MadeCopies::Take(const QByteArray &bytes, const PictureCopyForm &form)
@@ -102,16 +117,44 @@ std::optional<QImage> MadeCopies::Take(const QByteArray &bytes, const PictureCop
     const auto it = Find(bytes, form);
     if (it == m_copies.end())
         return std::nullopt;
-    QImage image = it->image;
-    m_bytes -= image.sizeInBytes();
-    m_copies.erase(it);
-    return image;
+    if (!it->taken) {
+        it->taken = true;
+        m_takenBytes += it->image.sizeInBytes();
+    }
+    // The newest of the copies taken: those the page took longest ago go
+    // first.
+    m_copies.splice(m_copies.end(), m_copies, it);
+    return it->image;
+}
+
+void MadeCopies::KeepTaken(const QByteArray &bytes, const PictureCopyForm &form, QImage image)
+{
+    if (Has(bytes, form))
+        return;
+    const qint64 size = image.sizeInBytes();
+    m_bytes += size;
+    m_takenBytes += size;
+    m_copies.push_back(Copy{bytes, form, std::move(image), true});
+    // Never beyond the bound: the copies not taken yet stay, this one goes
+    // too when the others taken do not make room for it.
+    Shrink(Drop::Taken);
+}
+
+void MadeCopies::ForgetTaken()
+{
+    for (auto it = m_copies.begin(); it != m_copies.end();) {
+        if (it->taken)
+            Erase(it++);
+        else
+            ++it;
+    }
 }
 
 void MadeCopies::Clear()
 {
     m_copies.clear();
     m_bytes = 0;
+    m_takenBytes = 0;
 }
 
 } // namespace rf::pictures

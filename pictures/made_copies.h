@@ -35,13 +35,16 @@ qint64 CopiesCeiling();
 // The bytes a copy of `form` takes.
 qint64 CopyBytes(const PictureCopyForm &form);
 
-// The copies made for the page and not taken yet, the oldest first. A copy
-// the page asked for is decoded into it and not kept whole, so dropping it
-// before the page takes it leaves its box blank until it is decoded again:
-// the store's bound follows what the page last asked for (SetWanted), never
-// below kLeastBytes, up to CopiesCeiling(), and beyond the bound the copies
-// the page no longer asks for (a box resized meanwhile) go before those it
-// does. Touched on the window's thread only.
+// The copies made for the page, the oldest first. A copy the page asked for
+// is decoded into it and not kept whole, so dropping it before the page
+// takes it leaves its box blank until it is decoded again: the store's
+// bound follows what the page last asked for (SetWanted), never below
+// kLeastBytes, up to CopiesCeiling(), and beyond the bound the copies the
+// page no longer asks for (a box resized meanwhile) go before those it does.
+// A copy the page took stays kept by its picture's bytes, so that a page
+// asking for it again (a Ctrl+Z bringing back boxes deleted a moment ago)
+// decodes nothing; those go first of all, and all of them when memory is
+// short (ForgetTaken). Touched on the window's thread only.
 class MadeCopies
 {
 public:
@@ -52,14 +55,22 @@ public:
     void SetWanted(const QList<QByteArray> &pictures, const QList<QList<PictureCopyForm>> &copies);
     qint64 Bound() const;
 
+    // Whether the copy is kept, taken or not.
     bool Has(const QByteArray &bytes, const PictureCopyForm &form) const;
     // Keeps `image` as the copy `form` of `bytes` (unless one is kept
     // already), then drops the oldest copies beyond the bound.
     void Keep(const QByteArray &bytes, const PictureCopyForm &form, QImage image);
-    // The copy, handed over once.
+    // The copy, if kept; it stays kept as one taken.
     std::optional<QImage> Take(const QByteArray &bytes, const PictureCopyForm &form);
+    // Keeps `image`, handed to the page from elsewhere (the decoding's own
+    // result), as a copy taken.
+    void KeepTaken(const QByteArray &bytes, const PictureCopyForm &form, QImage image);
+    // Lets go of the copies taken (memory is short).
+    void ForgetTaken();
     void Clear();
-    qint64 Bytes() const { return m_bytes; }
+    // The bytes of the copies not taken yet, and of those taken.
+    qint64 Bytes() const { return m_bytes - m_takenBytes; }
+    qint64 TakenBytes() const { return m_takenBytes; }
 
 private:
     struct Copy
@@ -67,15 +78,21 @@ private:
         QByteArray bytes;
         PictureCopyForm form;
         QImage image;
+        bool taken = false;
     };
+    std::list<Copy>::iterator Find(const QByteArray &bytes, const PictureCopyForm &form);
     std::list<Copy>::const_iterator Find(const QByteArray &bytes, const PictureCopyForm &form) const;
     bool Wanted(const Copy &copy) const;
-    // Drops copies, the oldest first, until the store is within its bound;
-    // with `unwantedOnly` only those the page no longer asks for.
-    void Shrink(bool unwantedOnly);
+    // Which copies Shrink may drop.
+    enum class Drop { Taken, Unwanted, Any };
+    // Drops copies of kind `drop`, the oldest first, until the store is
+    // within its bound.
+    void Shrink(Drop drop);
+    void Erase(std::list<Copy>::iterator it);
 
     std::list<Copy> m_copies;
-    qint64 m_bytes = 0;
+    qint64 m_bytes = 0;       // of every copy kept
+    qint64 m_takenBytes = 0;  // of those taken
     qint64 m_wanted = 0;
     std::vector<std::pair<QByteArray, PictureCopyForm>> m_wantedCopies;
 };

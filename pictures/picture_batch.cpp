@@ -323,6 +323,8 @@ std::optional<QImage> PictureBatch::TakeCopy(const QByteArray &bytes, const Pict
         return std::nullopt;
     QImage image = std::move(made->second);
     job.made.erase(made);
+    // Kept as taken, for a later page that asks for it again.
+    m_work.Copies().KeepTaken(bytes, form, image);
     return image;
 }
 

@@ -80,10 +80,10 @@ public:
 };
 
 // The copies the page asked for (PictureBatchOptions::copies): those of
-// `bytes` that the current batch's work made are handed over once, here,
-// from the batch's work or from the copies kept since it ended; nullopt
-// for one not made (yet), or without a current batch. Run on the window's
-// thread.
+// `bytes` that the current batch's work made are handed over here, from the
+// batch's work or from the copies kept since it ended (which keep it, as
+// one taken: MadeCopies); nullopt for one not made (yet), or without a
+// current batch. Run on the window's thread.
 std::optional<QImage> TakePictureCopy(const QByteArray &bytes, const PictureCopyForm &form);
 
 struct PictureBatchResult
@@ -149,7 +149,7 @@ public:
     // it is not kept whole (TakePictureCopy gives the copies).
     std::optional<Picture> Lookup(const QByteArray &bytes) const override;
     // The copy `form` of `bytes` made by the batch's work (kept by it, or
-    // made by a job of the batch), taken out of it.
+    // made by a job of the batch), kept by the work as one taken.
     std::optional<QImage> TakeCopy(const QByteArray &bytes, const PictureCopyForm &form) const;
     // The picture file the batch took on, by its identity (FileIdentity).
     std::optional<Picture> LookupFile(const QString &identity) const;

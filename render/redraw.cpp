@@ -582,43 +582,156 @@ Notices Stages(Document &doc, clsSurface &Screen, RedrawHost &hooks, int NumOpt)
     return failures;
 }
 
+// The pictures of the page, read before the page is touched: the waiting
+// may run the window's events, which must not see half a page. A live drag
+// waits for nothing: what is not decoded yet stays out until the drop. The
+// page of a window that decodes in the background waits a moment at most;
+// what is still being read is drawn when it arrives. The flattening of an
+// export or a backup's thumbnail at the page's scale draws from the page's
+// kept copies too. The batch is the current one while it lives.
+std::unique_ptr<pictures::PictureBatch> ReadPictures(const Document &doc, clsSurface &Screen, RedrawHost &hooks,
+                                                     bool SinCuadricula, int NumOpt)
+{
+    const bool pageScale = PictureScale(Screen) == 1;
+    if (NumOpt == kRedrawDragLive) {
+        const WantedPictures wanted = CurrentPictures(doc, hooks, pageScale);
+        return pictures::LeaveUnread(hooks.PictureWait().Work(), wanted.pictures, BackgroundFile(doc), wanted.copies);
+    }
+    return DecodeForDrawing(doc, hooks, !SinCuadricula, pageScale);
+}
+
+// Grows the page to fit every box and brings the scroll bars up to date.
+// `page` is the page's surface when it may be drawn again in part (null
+// otherwise), and the boxes' edges are then kept with the page's record
+// `kept`. For the
+// colour backgrounds (FondoTipo 0 and 99) setting the page's colour later
+// clears the page before anything is painted, so it is cleared once, not
+// twice; a page that may be drawn again in part is cleared once what is
+// drawn again is known.
+void FitPageToBoxes(Document &doc, RedrawHost &hooks, KeptPage *kept, clsCont *page, int NumOpt)
+{
+    const bool coloured = doc.FondoTipo == 0 || doc.FondoTipo == 99;
+    if (!coloured && !page)
+        hooks.Cls();
+    ComprobarEspacio(doc, hooks.PageGrown(), page ? &kept->Edges() : nullptr);
+    hooks.FitPage();
+    if (NumOpt != kRedrawDragLive)
+        hooks.ComprobarScrolls(NumOpt == kRedrawDragEnd ? 1 : 0);
+}
+
+// The whole page drawn anew: background, gradient, the five stages, the
+// grid dots and the paper limits.
+Notices DrawWholePage(Document &doc, clsSurface &Screen, RedrawHost &hooks, bool keptPage, bool SinCuadricula,
+                      int NumOpt, bool SinFondo)
+{
+    const bool coloured = doc.FondoTipo == 0 || doc.FondoTipo == 99;
+    if (!coloured && keptPage)
+        hooks.Cls();
+    GridDotsUnder *dots = hooks.PageGridDots();
+    // The page is drawn anew: what earlier grid dots covered is gone.
+    if (dots) {
+        dots->Clear();
+        dots->DrawingInPart(false);
+    }
+    PintarFondoPagina(doc, Screen, hooks);
+    const bool gradient = Gradient(doc, Screen, SinFondo);
+    // A page of one colour so far (not a picture, no gradient): the shadow
+    // stage lays kept shadows on it ready blended.
+    if (const clsCont *surface = PageSurfaceOf(Screen); surface && !gradient && doc.FondoTipo != 1) {
+        const QImage &img = *surface->DestObject();
+        hooks.PageColourOnly = *reinterpret_cast<const quint32 *>(img.constScanLine(0));
+    }
+    Notices failures;
+    try {
+        failures = Stages(doc, Screen, hooks, NumOpt);
+    } catch (...) {
+        hooks.PageColourOnly.reset();
+        throw;
+    }
+    if (!SinCuadricula && doc.Grid && doc.GridP) {
+        hooks.GridDotsNext(dots && DotsTarget(Screen));
+        Grilla(doc, Screen, dots);
+    } else if (dots) {
+        dots->Clear(false);  // no dots: nor the room for them
+    }
+    if (!SinCuadricula && doc.dibujarlimites)
+        DibujarLimites(doc, Screen);
+    return failures;
+}
+
+// The page drawn again only where something changed (the plan's region);
+// the rest of the page holds what this redraw would draw there. The drawing
+// is that of the whole page, clipped, and the page's back colour is the one
+// it has.
+Notices DrawChangedParts(Document &doc, clsCont &page, RedrawHost &hooks, KeptPage::Plan &plan,
+                         bool SinCuadricula, int NumOpt, bool SinFondo)
+{
+    const RedrawClip clip(plan.region, std::move(plan.boxes), std::move(plan.links));
+    if (clip.IsEmpty()) {
+        // Nothing changed: the page holds what this redraw draws. The
+        // surface's drawing state is what the last redraw started from and
+        // what it ended with, and so what this one ends with.
+        for (const char *line :
+             {"redraw_before", "redraw_shadows", "redraw_lines", "redraw_arrows", "redraw_borders", "redraw_images"})
+            Log(hooks, line);
+        return {};
+    }
+    GridDotsUnder *dots = hooks.PageGridDots();
+    const ClipScope clipped(page, clip);
+    if (dots)
+        dots->DrawingInPart(true);
+    hooks.FillPageWithin(plan.region);
+    Gradient(doc, page, SinFondo);
+    Notices failures = Stages(doc, page, hooks, NumOpt);
+    if (!SinCuadricula && doc.Grid && doc.GridP) {
+        // The dots are written into the page, what they cover recorded,
+        // where the last redraw recorded them too.
+        bool recorded = false;
+        if (const QImage *img = DotsTarget(page); img && dots) {
+            std::vector<int> xs, ys;
+            GridLayout(doc, img->size(), xs, ys);
+            recorded = dots->Recorded() && dots->Columns() == xs && dots->Rows() == ys;
+        }
+        hooks.GridDotsNext(recorded);
+        GrillaWithin(doc, page, dots, clip);
+    }
+    if (!SinCuadricula && doc.dibujarlimites)
+        DibujarLimites(doc, page);
+    if (dots)
+        dots->DrawingInPart(false);
+    return failures;
+}
+
+// The page's record told what was drawn: a box known to need nothing of
+// the decoding was drawn from what is kept; so is one whose copy and
+// shadow are kept now.
+void RecordDrawnPage(const Document &doc, RedrawHost &hooks, KeptPage &kept, const clsCont &page)
+{
+    PicturesSettled &settled = kept.Pictures();
+    settled.Under(PicturesStamp(doc, hooks.PictempBackColor));
+    kept.Drawn(page.DestObject()->cacheKey(), [&](int i) {
+        const quint64 change = doc.BoxChange(i);
+        if (settled.Settled(i, change))
+            return true;
+        const bool complete = PictureCopyKept(doc, i, hooks.PictempBackColor) && !ShadowCopyWanted(doc, i);
+        if (complete)
+            settled.Settle(i, change);
+        return complete;
+    });
+}
+
 } // namespace
 
 Notices RedibujarTodo(Document &doc, clsSurface &Screen, RedrawHost &hooks, bool SinCuadricula, int NumOpt,
                       bool SinFondo)
 {
-    // The pictures are read before the page is touched: the waiting may
-    // run the window's events, which must not see half a page. A live drag
-    // waits for nothing: what is not decoded yet stays out until the drop.
-    // The page of a window that decodes in the background waits a moment
-    // at most; what is still being read is drawn when it arrives. The
-    // flattening of an export or a backup's thumbnail at the page's scale
-    // draws from the page's kept copies too.
-    const bool pageScale = PictureScale(Screen) == 1;
-    std::unique_ptr<pictures::PictureBatch> batch;
-    if (NumOpt == kRedrawDragLive) {
-        const WantedPictures wanted = CurrentPictures(doc, hooks, pageScale);
-        batch = pictures::LeaveUnread(hooks.PictureWait().Work(), wanted.pictures, BackgroundFile(doc), wanted.copies);
-    } else {
-        batch = DecodeForDrawing(doc, hooks, !SinCuadricula, pageScale);
-    }
+    const std::unique_ptr<pictures::PictureBatch> batch = ReadPictures(doc, Screen, hooks, SinCuadricula, NumOpt);
 
-    // For the colour backgrounds (FondoTipo 0 and 99) setting the page's
-    // colour below clears the page before anything is painted, so it is
-    // cleared once, not twice. A page that may be drawn again in part (not
-    // a background picture, read from its file) is cleared once what is
-    // drawn again is known.
-    const bool coloured = doc.FondoTipo == 0 || doc.FondoTipo == 99;
+    // The page may be drawn again in part when its record is kept and its
+    // background is not a picture (read from its file).
     KeptPage *kept = hooks.Kept();
     clsCont *page = kept && doc.FondoTipo != 1 ? PageSurfaceOf(Screen) : nullptr;
-    if (!coloured && !page)
-        hooks.Cls();
-    // The edges are kept with the page's record (forgotten below when the
-    // page is not kept).
-    ComprobarEspacio(doc, hooks.PageGrown(), page ? &kept->Edges() : nullptr);
-    hooks.FitPage();
-    if (NumOpt != kRedrawDragLive)
-        hooks.ComprobarScrolls(NumOpt == kRedrawDragEnd ? 1 : 0);
+    FitPageToBoxes(doc, hooks, kept, page, NumOpt);
 
     KeptPage::Plan plan;
     if (page) {
@@ -630,91 +743,11 @@ Notices RedibujarTodo(Document &doc, clsSurface &Screen, RedrawHost &hooks, bool
         kept->Forget();
     }
 
-    GridDotsUnder *dots = hooks.PageGridDots();
-    const bool grid = !SinCuadricula && doc.Grid && doc.GridP;
-    Notices failures;
-    if (plan.whole) {
-        if (!coloured && page)
-            hooks.Cls();
-        // The page is drawn anew: what earlier grid dots covered is gone.
-        if (dots) {
-            dots->Clear();
-            dots->DrawingInPart(false);
-        }
-        PintarFondoPagina(doc, Screen, hooks);
-        const bool gradient = Gradient(doc, Screen, SinFondo);
-        // A page of one colour so far (not a picture, no gradient): the
-        // shadow stage lays kept shadows on it ready blended.
-        if (const clsCont *surface = PageSurfaceOf(Screen); surface && !gradient && doc.FondoTipo != 1) {
-            const QImage &img = *surface->DestObject();
-            hooks.PageColourOnly = *reinterpret_cast<const quint32 *>(img.constScanLine(0));
-        }
-        try {
-            failures = Stages(doc, Screen, hooks, NumOpt);
-        } catch (...) {
-            hooks.PageColourOnly.reset();
-            throw;
-        }
-        if (grid) {
-            hooks.GridDotsNext(dots && DotsTarget(Screen));
-            Grilla(doc, Screen, dots);
-        } else if (dots) {
-            dots->Clear(false);  // no dots: nor the room for them
-        }
-        if (!SinCuadricula && doc.dibujarlimites)
-            DibujarLimites(doc, Screen);
-    } else {
-        // Only where something changed; the rest of the page holds what
-        // this redraw would draw there. The drawing is that of the whole
-        // page, clipped, and the page's back colour is the one it has.
-        const RedrawClip clip(plan.region, std::move(plan.boxes), std::move(plan.links));
-        if (clip.IsEmpty()) {
-            // Nothing changed: the page holds what this redraw draws. The
-            // surface's drawing state is what the last redraw started from
-            // and what it ended with, and so what this one ends with.
-            for (const char *line :
-                 {"redraw_before", "redraw_shadows", "redraw_lines", "redraw_arrows", "redraw_borders", "redraw_images"})
-                Log(hooks, line);
-        } else {
-            const ClipScope clipped(*page, clip);
-            if (dots)
-                dots->DrawingInPart(true);
-            hooks.FillPageWithin(plan.region);
-            Gradient(doc, Screen, SinFondo);
-            failures = Stages(doc, Screen, hooks, NumOpt);
-            if (grid) {
-                // The dots are written into the page, what they cover
-                // recorded, where the last redraw recorded them too.
-                bool recorded = false;
-                if (const QImage *img = DotsTarget(Screen); img && dots) {
-                    std::vector<int> xs, ys;
-                    GridLayout(doc, img->size(), xs, ys);
-                    recorded = dots->Recorded() && dots->Columns() == xs && dots->Rows() == ys;
-                }
-                hooks.GridDotsNext(recorded);
-                GrillaWithin(doc, Screen, dots, clip);
-            }
-            if (!SinCuadricula && doc.dibujarlimites)
-                DibujarLimites(doc, Screen);
-            if (dots)
-                dots->DrawingInPart(false);
-        }
-    }
-    if (page) {
-        // A box known to need nothing of the decoding was drawn from what
-        // is kept; so is one whose copy and shadow are kept now.
-        PicturesSettled &settled = kept->Pictures();
-        settled.Under(PicturesStamp(doc, hooks.PictempBackColor));
-        kept->Drawn(page->DestObject()->cacheKey(), [&](int i) {
-            const quint64 change = doc.BoxChange(i);
-            if (settled.Settled(i, change))
-                return true;
-            const bool complete = PictureCopyKept(doc, i, hooks.PictempBackColor) && !ShadowCopyWanted(doc, i);
-            if (complete)
-                settled.Settle(i, change);
-            return complete;
-        });
-    }
+    const Notices failures = plan.whole
+                                 ? DrawWholePage(doc, Screen, hooks, page != nullptr, SinCuadricula, NumOpt, SinFondo)
+                                 : DrawChangedParts(doc, *page, hooks, plan, SinCuadricula, NumOpt, SinFondo);
+    if (page)
+        RecordDrawnPage(doc, hooks, *kept, *page);
     if (NumOpt != kRedrawNoUndo)
         hooks.CrearUndo();
     hooks.PageRedrawn(SinCuadricula, NumOpt, SinFondo, failures.isEmpty());

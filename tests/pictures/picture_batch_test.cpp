@@ -327,8 +327,8 @@ TEST_F(Batch, PictureBytesAreNeverChanged)
 
 // A picture the page asks for at its boxes' sizes is decoded into those
 // copies alone, off the window's thread: the copies are the picture
-// stretched as the page stretches it, each handed over once, and the
-// picture is not kept whole. A batch that wants it whole (a print) decodes
+// stretched as the page stretches it, handed over and kept as taken (for a
+// page that asks for them again), and the picture is not kept whole. A batch that wants it whole (a print) decodes
 // it whole.
 TEST_F(Batch, APictureAskedForCopiesIsKeptAsThoseCopiesAlone)
 {
@@ -362,9 +362,12 @@ TEST_F(Batch, APictureAskedForCopiesIsKeptAsThoseCopiesAlone)
             const std::optional<QImage> copy = TakePictureCopy(png, form);
             ASSERT_TRUE(copy) << form.smooth;
             EXPECT_EQ(*copy, StretchedPicture(decoded, form)) << form.smooth;
-            EXPECT_FALSE(TakePictureCopy(png, form)) << form.smooth;
+            const std::optional<QImage> again = TakePictureCopy(png, form);
+            ASSERT_TRUE(again) << form.smooth;
+            EXPECT_EQ(*again, *copy) << form.smooth;
         }
         EXPECT_EQ(made.Bytes(), 0);
+        EXPECT_GT(made.TakenBytes(), 0);
         EXPECT_FALSE(TakePictureCopy(png, PictureCopyForm{QSize(14, 7), qRgb(255, 255, 255), true}));
     }
 
