@@ -1,6 +1,5 @@
 #include "docfile/undo_writer.h"
 
-#include "model/write_failure_text.h"
 #include "platform/whole_file.h"
 
 #include <QCryptographicHash>
