@@ -244,8 +244,6 @@ bool UndoHistory::Crear(Document &doc, QString *error)
     // The folder first: made again if it went (its levels' files with it),
     // nothing written when it is no folder of ours.
     const int folder = m_folder.isEmpty() ? -1 : OpenFolder(&why);
-    if (folder >= 0)
-        ::close(folder);
     const qint64 bound = folder < 0 ? 0 : DiskBound(&little, &roomKey);
     const qsizetype size = folder < 0 ? 0 : LevelFile(doc, &why);
     if (m_folder.isEmpty()) {
@@ -265,7 +263,7 @@ bool UndoHistory::Crear(Document &doc, QString *error)
         HoldLevel(l, +1);
         l.held = true;
         WriteError written;
-        if (WriteUndoLevelFile(m_folder, LevelName(level), m_head->blocks, &written)) {
+        if (WriteUndoLevelFile(folder, LevelName(level), m_head->blocks, &written)) {
             l.fileBytes = size;
             m_levelBytes += l.fileBytes;
             m_writer->NoteFile(level, m_head->blocks);
@@ -276,6 +274,8 @@ bool UndoHistory::Crear(Document &doc, QString *error)
             l.held = false;
         }
     }
+    if (folder >= 0)
+        ::close(folder);
     l.failed = failed;
     const bool kept = l.held;
     m_levels[level] = std::move(l);
@@ -300,7 +300,9 @@ bool UndoHistory::Crear(Document &doc, QString *error)
 void UndoHistory::ForgetStored(int level, Level &l)
 {
     if (l.Written()) {
-        RemoveUndoFile(m_folder, 1, LevelName(level));
+        // In the folder the file was made in (gone with it, if it went).
+        if (m_folderFd >= 0)
+            ::unlinkat(m_folderFd, QFile::encodeName(LevelName(level)).constData(), 0);
         m_writer->ForgetFile(level);
     }
     m_levelBytes -= l.fileBytes;

@@ -176,30 +176,23 @@ qint64 UndoRecordEstimate(const BoxData &b)
     return 640 + 2 * texts + 96 * b.Storage.size();
 }
 
-// Makes the level file `name` new in the history's folder, at once: the
-// level's name is free (the level it held was dropped, its file removed),
-// so anything found there was put by someone else and is left as it is (a
-// link planted at the name is never written through), and the folder is
-// opened without following a link (OpenUndoFolder). Every block is written,
-// in one pass: the blocks are the last level's where they are the same.
-bool WriteUndoLevelFile(const QString &folder, const QString &name, const std::vector<QByteArray> &blocks,
-                        WriteError *error)
+// Makes the level file `name` new in the history's folder `dir` (opened
+// without following a link, OpenUndoFolder), at once: the level's name is
+// free (the level it held was dropped, its file removed), so anything found
+// there was put by someone else and is left as it is (a link planted at the
+// name is never written through). Every block is written, in one pass: the
+// blocks are the last level's where they are the same.
+bool WriteUndoLevelFile(int dir, const QString &name, const std::vector<QByteArray> &blocks, WriteError *error)
 {
     const auto fail = [&](const QString &why) {
         error->failure = WriteFailure::System;
         error->systemText = why;
         return false;
     };
-    const int dir = OpenUndoFolder(folder, 1, false);
-    if (dir < 0)
-        return fail(UndoFolderRefusal(folder, errno));
     const QByteArray file = QFile::encodeName(name);
     const int fd = CreateUndoFile(dir, file);
-    if (fd < 0) {
-        const int code = errno;
-        ::close(dir);
-        return fail(UndoFileRefusal(name, code));
-    }
+    if (fd < 0)
+        return fail(UndoFileRefusal(name, errno));
     bool written = true;
     for (const QByteArray &block : blocks)
         if (!(written = WriteToDescriptor(fd, block)))
@@ -208,10 +201,8 @@ bool WriteUndoLevelFile(const QString &folder, const QString &name, const std::v
     if (::close(fd) != 0 || !written) {
         const int why = written ? errno : code;
         ::unlinkat(dir, file.constData(), 0);
-        ::close(dir);
         return fail(QString::fromLocal8Bit(std::strerror(why)));
     }
-    ::close(dir);
     return true;
 }
 

@@ -205,8 +205,8 @@ bool UndoLevelEntriesWrittenStraight();
 
 struct WriteError;
 
-// Makes the level file `name` new in `folder` (see undo_level.cpp).
-bool WriteUndoLevelFile(const QString &folder, const QString &name, const std::vector<QByteArray> &blocks,
-                        WriteError *error);
+// Makes the level file `name` new in the open folder `dir` (see
+// undo_level.cpp).
+bool WriteUndoLevelFile(int dir, const QString &name, const std::vector<QByteArray> &blocks, WriteError *error);
 
 }  // namespace rf
