@@ -21,10 +21,17 @@
 // The folder's size is bounded (UndoOptions): beyond the bound the oldest
 // levels' files go (their diagrams kept in memory stay), and a level that
 // alone does not fit is kept in memory only. A level that could not be
-// written is told to the user once per document, and a disk too full for
-// more than the levels in memory once, each after the redraw that met it
-// and after the windows of a first start; Undo never passes over a level
-// it cannot put back.
+// written is told to the user once per document, and a disk with room for
+// little more than the levels in memory once (saying whether the disk is
+// small or almost full), each after the redraw that met it and after the
+// windows of a first start; Undo never passes over a level it cannot put
+// back.
+// The folder and its store are the history's own: every file is made new
+// in them, neither is ever reached through a link, and a name taken by
+// anything else is a level not written. A folder removed while the window
+// runs (a cleaner of the temporary folder) is made again at the next
+// level; the levels it held keep their diagrams in memory, and those
+// without are the gap Undo tells of.
 #include "model/document.h"
 #include "docfile/document_file.h"
 #include "docfile/undo_backup.h"
@@ -68,8 +75,8 @@ struct UndoOptions
 // gets a small share; nothing only when nothing is free.
 qint64 UndoFolderBound(qint64 diskBytes, qint64 freeBytes, qint64 usedBytes);
 // Below this much free space (the folder's own bytes counted as free) the
-// disk counts as almost full: the user is told that only the levels kept in
-// memory are sure to be undone.
+// disk leaves little room: the user is told that only the levels kept in
+// memory are sure to be undone, and why (the disk is small, or almost full).
 inline constexpr qint64 kUndoDiskAlmostFull = 1024LL * 1024 * 1024;
 // Where the bound looks: the size of the disk holding `folder` and its free
 // bytes; false when they cannot be known. The system's own figures
@@ -192,8 +199,18 @@ private:
     // Lets go of the oldest levels' files (their memory stays) until the
     // folder is within `bound`; never the newest's.
     void KeepWithinBound(int newest, qint64 bound);
-    // The bound now, and whether the disk is almost full.
-    qint64 DiskBound(bool *almostFull) const;
+    // The bound now (-1: the disk's figures cannot be known); whether the
+    // disk leaves little room (*little: less than kUndoDiskAlmostFull free,
+    // the folder's own bytes counted in) and the key of the message that
+    // says why the room is little (*why: "undoroom", the disk is small;
+    // "undofull", it is almost full).
+    qint64 DiskBound(bool *little, QString *why) const;
+    // The folder opened (its descriptor, kept by the caller), made again
+    // when it went; -1 with the reason when it is no folder of ours.
+    int OpenFolder(QString *why);
+    // The folder went with every level file and stored item in it: the
+    // levels keep only their diagrams in memory.
+    void LoseStore();
     // Keeps the newest levels' diagrams up to level `shown` in memory, within the bounds.
     void TrimMemory(int shown);
     // -- putting back
@@ -209,6 +226,9 @@ private:
 
     UndoOptions m_options;
     QString m_folder;
+    // The folder as made, held open: its link count falls to 0 when it is
+    // removed (-1: not made).
+    int m_folderFd = -1;
     std::shared_ptr<UndoStoreWriter> m_writer;
     std::unique_ptr<QObject> m_context;
     QTimer *m_watch = nullptr;  // owned by m_context

@@ -21,14 +21,22 @@
 #include <limits>
 #include <unordered_set>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <time.h>
+#include <unistd.h>
 
 namespace rf {
 
 namespace {
 
 enum Notice { kFailure, kRoom };
+
+// The keys of the messages that say why only the levels in memory are sure
+// to be undone.
+const QString kRoomSmall = QStringLiteral("undoroom");
+const QString kRoomFull = QStringLiteral("undofull");
 
 // Processor time of the calling thread.
 double ThreadSeconds()
@@ -125,9 +133,12 @@ UndoHistory::UndoHistory(UndoOptions options)
 {
     m_folder = m_options.folder.isEmpty() ? NewFolder() : m_options.folder;
     if (!m_folder.isEmpty())
-        QDir().mkpath(m_folder);
-    auto writer = std::make_shared<UndoStoreWriter>(m_folder.isEmpty() ? QString()
-                                                                        : m_folder + QStringLiteral("/store"));
+        m_folderFd = OpenUndoFolder(m_folder, 1, true);
+    // The store's folder and the history's are both the store's own: neither
+    // is ever reached through a link.
+    auto writer = std::make_shared<UndoStoreWriter>(
+        m_folder.isEmpty() ? QString() : m_folder + QStringLiteral("/store"), std::function<void()>(),
+        std::chrono::milliseconds(2000), 2);
     m_writer = writer;
     // While the store has work, this thread looks now and then whether any
     // of it failed (the store's thread hands nothing to this one's events).
@@ -149,14 +160,29 @@ UndoHistory::~UndoHistory()
     RemoveLevelFiles();
     m_writer->Clear();
     m_writer->Stop();
-    QDir(m_folder).rmdir(QStringLiteral("store"));
+    const int folder = OpenUndoFolder(m_folder, 1, false);
+    if (folder >= 0) {
+        ::unlinkat(folder, "store", AT_REMOVEDIR);
+        ::close(folder);
+    }
+    if (m_folderFd >= 0)
+        ::close(m_folderFd);
     if (m_options.folder.isEmpty())
         QDir().rmdir(m_folder);
 }
 
+namespace {
+
+QString LevelName(int level)
+{
+    return QStringLiteral("qzm_undo_") + QString::number(level) + QStringLiteral(".qzm");
+}
+
+}  // namespace
+
 QString UndoHistory::LevelPath(int level) const
 {
-    return m_folder + QStringLiteral("/qzm_undo_") + QString::number(level) + QStringLiteral(".qzm");
+    return m_folder + QLatin1Char('/') + LevelName(level);
 }
 
 void UndoHistory::SetNotices(std::function<void(const QString &)> show, std::function<bool()> busy)
@@ -213,13 +239,20 @@ bool UndoHistory::Crear(Document &doc, QString *error)
     QString why;
     bool failed = false;
     bool room = false;
-    bool almostFull = false;
-    const qint64 bound = DiskBound(&almostFull);
-    const qsizetype size = m_folder.isEmpty() ? 0 : LevelFile(doc, &why);
+    bool little = false;
+    QString roomKey;
+    // The folder first: made again if it went (its levels' files with it),
+    // nothing written when it is no folder of ours.
+    const int folder = m_folder.isEmpty() ? -1 : OpenFolder(&why);
+    const qint64 bound = folder < 0 ? 0 : DiskBound(&little, &roomKey);
+    const qsizetype size = folder < 0 ? 0 : LevelFile(doc, &why);
     if (m_folder.isEmpty()) {
         why = QStringLiteral("The private temporary folder could not be made.");
         failed = true;
-    } else if (size == 0) {
+    } else if (folder < 0 || size == 0) {
+        failed = true;
+    } else if (bound < 0) {
+        why = QStringLiteral("The size of the disk holding %1 could not be known.").arg(m_folder);
         failed = true;
     } else if (size + m_cur->bytes > bound) {
         // The level alone does not fit in the folder: it is kept in memory
@@ -230,7 +263,7 @@ bool UndoHistory::Crear(Document &doc, QString *error)
         HoldLevel(l, +1);
         l.held = true;
         WriteError written;
-        if (WriteUndoLevelFile(LevelPath(level), m_head->blocks, &written)) {
+        if (WriteUndoLevelFile(folder, LevelName(level), m_head->blocks, &written)) {
             l.fileBytes = size;
             m_levelBytes += l.fileBytes;
             m_writer->NoteFile(level, m_head->blocks);
@@ -241,6 +274,8 @@ bool UndoHistory::Crear(Document &doc, QString *error)
             l.held = false;
         }
     }
+    if (folder >= 0)
+        ::close(folder);
     l.failed = failed;
     const bool kept = l.held;
     m_levels[level] = std::move(l);
@@ -253,8 +288,8 @@ bool UndoHistory::Crear(Document &doc, QString *error)
 
     if (failed)
         TellLater(kFailure, why);
-    if (room || almostFull)
-        TellLater(kRoom);
+    if (room || little)
+        TellLater(kRoom, roomKey);
     if (error && !kept)
         *error = why;
     m_recordingSeconds += ThreadSeconds() - started;
@@ -265,7 +300,9 @@ bool UndoHistory::Crear(Document &doc, QString *error)
 void UndoHistory::ForgetStored(int level, Level &l)
 {
     if (l.Written()) {
-        QFile::remove(LevelPath(level));
+        // In the folder the file was made in (gone with it, if it went).
+        if (m_folderFd >= 0)
+            ::unlinkat(m_folderFd, QFile::encodeName(LevelName(level)).constData(), 0);
         m_writer->ForgetFile(level);
     }
     m_levelBytes -= l.fileBytes;
@@ -332,25 +369,77 @@ qint64 UndoHistory::UsedBytes() const
     return m_levelBytes + m_storeBytes + m_writer->DeadBytes();
 }
 
-qint64 UndoHistory::DiskBound(bool *almostFull) const
+qint64 UndoHistory::DiskBound(bool *little, QString *why) const
 {
-    *almostFull = false;
+    *little = false;
+    *why = kRoomSmall;
     if (m_options.boundBytes >= 0)
         return m_options.boundBytes;
     qint64 disk = 0, free = 0;
     const UndoDiskSpaceFn &space = UndoDiskSpace();
     if (m_folder.isEmpty() || !space || !space(m_folder, &disk, &free))
-        return 0;
+        return -1;
     // The folder's own bytes could be freed: they do not count as taken.
     const qint64 used = UsedBytes();
-    *almostFull = free + used < kUndoDiskAlmostFull;
+    *little = free + used < kUndoDiskAlmostFull;
+    // A tenth of the disk bounds the folder on a small disk, a quarter of
+    // what is free on one almost full (UndoFolderBound): that is what the
+    // user is told.
+    if (disk / 10 > (free + std::max<qint64>(0, used)) / 4)
+        *why = kRoomFull;
     return UndoFolderBound(disk, free, used);
 }
 
 qint64 UndoHistory::Bound() const
 {
-    bool almostFull = false;
-    return DiskBound(&almostFull);
+    bool little = false;
+    QString why;
+    return std::max<qint64>(0, DiskBound(&little, &why));
+}
+
+int UndoHistory::OpenFolder(QString *why)
+{
+    if (m_folderFd >= 0) {
+        struct stat held;
+        if (::fstat(m_folderFd, &held) == 0 && held.st_nlink == 0) {
+            // Removed while the window was open (a cleaner of the temporary
+            // folder): its levels' files and the store's items went with it.
+            ::close(m_folderFd);
+            m_folderFd = -1;
+            LoseStore();
+        }
+    }
+    const int fd = OpenUndoFolder(m_folder, 1, true);
+    if (fd < 0) {
+        *why = UndoFolderRefusal(m_folder, errno);
+        return -1;
+    }
+    struct stat now;
+    struct stat held;
+    if (m_folderFd >= 0 && ::fstat(fd, &now) == 0 && ::fstat(m_folderFd, &held) == 0
+        && (now.st_dev != held.st_dev || now.st_ino != held.st_ino)) {
+        // Another folder stands at its name (the old one moved away): what
+        // the levels wrote is not in it.
+        ::close(m_folderFd);
+        m_folderFd = -1;
+        LoseStore();
+    }
+    if (m_folderFd < 0)
+        m_folderFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    return fd;
+}
+
+void UndoHistory::LoseStore()
+{
+    // The levels kept in a file are gaps once their diagrams leave memory
+    // (Undo says so); the store starts again empty with the next level.
+    for (auto &[level, l] : m_levels) {
+        if (!l.Written() && !l.held)
+            continue;
+        l.failed = true;
+        ForgetStored(level, l);
+    }
+    m_writer->Clear();
 }
 
 void UndoHistory::KeepWithinBound(int newest, qint64 bound)
@@ -441,9 +530,13 @@ void UndoHistory::RemoveLevelFiles()
 {
     if (m_folder.isEmpty())
         return;
-    const QDir dir(m_folder);
-    for (const QString &name : dir.entryList({QStringLiteral("qzm_undo_*.qzm")}, QDir::Files))
-        QFile::remove(dir.filePath(name));
+    // Only in the folder itself, never through a link standing at its place.
+    const int dir = OpenUndoFolder(m_folder, 1, false);
+    if (dir < 0)
+        return;
+    for (const QString &name : QDir(m_folder).entryList({QStringLiteral("qzm_undo_*.qzm")}, QDir::Files))
+        ::unlinkat(dir, QFile::encodeName(name).constData(), 0);
+    ::close(dir);
 }
 
 void UndoHistory::Stop()
@@ -503,8 +596,9 @@ void UndoHistory::ShowWhenFree(int kind, const QString &why)
     if (kind == kRoom) {
         m_roomTold = true;
         m_roomWaiting = false;
-        // The levels in memory, the one shown among them.
-        text = modIdioma::LeerMensaje(QStringLiteral("undoroom"))
+        // Why the room is little, and the levels in memory, the one shown
+        // among them.
+        text = modIdioma::LeerMensaje(why)
                    .replace(QLatin1String("%1"), QString::number(std::max(1, m_options.memoryLevels - 1)));
     } else {
         m_told = true;

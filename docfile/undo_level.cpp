@@ -19,8 +19,6 @@
 #include <cstring>
 #include <limits>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace rf {
@@ -178,41 +176,32 @@ qint64 UndoRecordEstimate(const BoxData &b)
     return 640 + 2 * texts + 96 * b.Storage.size();
 }
 
-// Writes a level file at `path` in place, at once: a level's name is free
-// (the level it held was dropped) or its file is ours, and no one reads it
-// while it is written (a reader checks it against what was written anyway).
-// Only a regular file is written: anything else at the name is refused
-// without waiting.
-bool WriteUndoLevelFile(const QString &path, const std::vector<QByteArray> &blocks, WriteError *error)
+// Makes the level file `name` new in the history's folder `dir` (opened
+// without following a link, OpenUndoFolder), at once: the level's name is
+// free (the level it held was dropped, its file removed), so anything found
+// there was put by someone else and is left as it is (a link planted at the
+// name is never written through). Every block is written, in one pass: the
+// blocks are the last level's where they are the same.
+bool WriteUndoLevelFile(int dir, const QString &name, const std::vector<QByteArray> &blocks, WriteError *error)
 {
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
-    const auto fail = [&](int code) {
+    const auto fail = [&](const QString &why) {
         error->failure = WriteFailure::System;
-        error->systemText = QString::fromLocal8Bit(std::strerror(code));
+        error->systemText = why;
         return false;
     };
-    if (fd < 0) {
-        if (errno == EISDIR || errno == ENXIO || errno == ELOOP) {
-            error->failure = WriteFailure::NotRegular;
-            return false;
-        }
-        return fail(errno);
-    }
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        error->failure = WriteFailure::NotRegular;
-        return false;
-    }
+    const QByteArray file = QFile::encodeName(name);
+    const int fd = CreateUndoFile(dir, file);
+    if (fd < 0)
+        return fail(UndoFileRefusal(name, errno));
     bool written = true;
     for (const QByteArray &block : blocks)
         if (!(written = WriteToDescriptor(fd, block)))
             break;
     const int code = errno;
     if (::close(fd) != 0 || !written) {
-        ::unlink(name.constData());
-        return fail(written ? errno : code);
+        const int why = written ? errno : code;
+        ::unlinkat(dir, file.constData(), 0);
+        return fail(QString::fromLocal8Bit(std::strerror(why)));
     }
     return true;
 }
@@ -615,6 +604,145 @@ void UndoHistory::Head::Resize(qsizetype size)
     }
 }
 
+namespace {
+
+// Each box's name in the level files, as encoded, for boxes up to `count`:
+// box i's from at[i] to at[i + 1] of `names`, made once for all levels.
+void NameBoxes(QByteArray &names, std::vector<qsizetype> &at, int count)
+{
+    while (qsizetype(at.size()) < qsizetype(count) + 1) {
+        if (at.empty())
+            at.push_back(0);
+        const int i = int(at.size()) - 1;
+        const qsizetype name = BoxEntrySize(i) - 1 - 4 - kLevelPictureRefSize;
+        const qsizetype end = names.size();
+        names.resize(end + name);
+        char full[64];
+        PutBoxEntry(full, i, 0);
+        std::memcpy(names.data() + end, full, size_t(name));
+        at.push_back(end + name);
+    }
+}
+
+// A level file's magic line, frame (`contents` bytes follow) and the
+// opening of its `entries` entries.
+QByteArray FileTop(qsizetype contents, quint32 entries)
+{
+    const qsizetype magic = qsizetype(sizeof kDiagramMagic) - 1;
+    QByteArray top(magic + 2 + 4, Qt::Uninitialized);
+    std::memcpy(top.data(), kDiagramMagic, size_t(magic));
+    top[magic] = '\r';
+    top[magic + 1] = '\n';
+    qToLittleEndian<quint32>(quint32(contents), top.data() + magic + 2);
+    top += PropertyBag::ContentsOpening(entries);
+    return top;
+}
+
+}  // namespace
+
+bool UndoHistory::Head::TakeSettings(const Document &doc, bool *again, QString *error)
+{
+    *again = false;
+    if (settingsValid && width == doc.ContWidth() && height == doc.ContHeight())
+        return true;
+    // The entries before the links, from a diagram of one box with the
+    // same settings and page (no background picture's bytes: the loader
+    // never reads them from a level).
+    DiagramSource one;
+    static_cast<DocumentSettings &>(one.doc) = *settings;
+    one.doc.SetContSize(doc.ContWidth(), doc.ContHeight());
+    PropertyBag bag;
+    const qsizetype had = settingsValid ? settingsEntries.size() : -1;
+    const bool fileWasValid = fileValid;
+    settingsValid = false;
+    fileValid = false;
+    if (!DiagramBagWithoutBoxes(one, &bag, error))
+        return false;
+    const QByteArray counts = PropertyBag::EncodedEntry(QStringLiteral("bindcount"), Int16(-1))
+                              + PropertyBag::EncodedEntry(QStringLiteral("boxcount"), Int16(0));
+    QByteArray entries = bag.Contents().mid(PropertyBag::ContentsOpeningSize());
+    if (!entries.endsWith(counts) || bag.Count() < 2) {
+        if (error)
+            *error = QStringLiteral("The settings of the undo level could not be made.");
+        return false;
+    }
+    entries.chop(counts.size());
+    const quint32 count = quint32(bag.Count() - 2);
+    // A page size whose entries take as many bytes as before (a page grown
+    // by a box moved past its edge): only those entries are written anew.
+    *again = fileWasValid && had == entries.size() && count == settingsCount;
+    fileValid = *again;
+    settingsEntries = entries;
+    settingsCount = count;
+    width = doc.ContWidth();
+    height = doc.ContHeight();
+    settingsValid = true;
+    return true;
+}
+
+void UndoHistory::Head::TakeLinks(const QStringList &now)
+{
+    if (linksValid && lista == now)
+        return;
+    // Each link's entry is made again only where the link changed.
+    std::vector<QByteArray> entries(size_t(now.size()));
+    qsizetype size = 0;
+    for (qsizetype i = 0; i < now.size(); ++i) {
+        const size_t k = size_t(i);
+        if (linksValid && i < lista.size() && lista.at(i) == now.at(i))
+            entries[k] = std::move(linkEntries[k]);
+        else
+            entries[k] = LinkEntry(int(i), now.at(i));
+        size += entries[k].size();
+    }
+    links.clear();
+    links.reserve(size);
+    for (const QByteArray &e : entries)
+        links += e;
+    linkEntries = std::move(entries);
+    lista = now;
+    linksValid = true;
+    fileValid = false;
+}
+
+void UndoHistory::Head::PatchBoxes(const Current &c, qsizetype boxesAt, const QByteArray &names,
+                                   const std::vector<qsizetype> &nameAt)
+{
+    // Where box i's entry starts.
+    const auto entryAt = [&](int i) {
+        return boxesAt + nameAt[size_t(i)] + qsizetype(i) * (1 + 4 + kLevelPictureRefSize);
+    };
+    const int before = fileCount;
+    char entry[64];
+    for (int first = 0; first < c.count; first += kChunk) {
+        const size_t k = size_t(first / kChunk);
+        const int last = std::min(c.count, first + kChunk);
+        const bool had = k < fileRecords.size() && first < before;
+        // A chunk the file names as it is: nothing to look at.
+        if (had && fileRecords[k] == c.records[k] && last <= before)
+            continue;
+        for (int i = first; i < last; ++i) {
+            const quint64 record = c.Record(i);
+            const qsizetype name = nameAt[size_t(i) + 1] - nameAt[size_t(i)];
+            if (i >= before) {
+                // A box the file did not hold: its whole entry.
+                const qsizetype at = entryAt(i);
+                Patch(at, names.constData() + nameAt[size_t(i)], name);
+                entry[0] = char(9);  // a byte array
+                qToLittleEndian<quint32>(quint32(kLevelPictureRefSize), entry + 1);
+                PutLevelPictureRef(entry + 5, record, 0);
+                Patch(at + name, entry, 5 + kLevelPictureRefSize);
+            } else if (fileRecords[k]->ids[size_t(i - first)] != record) {
+                // Another record: only the reference.
+                PutLevelPictureRef(entry, record, 0);
+                Patch(entryAt(i) + name + 5, entry, kLevelPictureRefSize);
+            }
+        }
+    }
+    fileRecords = c.records;
+    fileCount = c.count;
+}
+
 qsizetype UndoHistory::LevelFile(const Document &doc, QString *error)
 {
     Head &h = *m_head;
@@ -625,84 +753,20 @@ qsizetype UndoHistory::LevelFile(const Document &doc, QString *error)
             *error = QStringLiteral("The diagram has more boxes or links than a document can hold.");
         return 0;
     }
-    // A page size whose entries take as many bytes as before (a page grown
-    // by a box moved past its edge): only those entries are written anew.
     bool settingsAgain = false;
-    if (!h.settingsValid || h.width != doc.ContWidth() || h.height != doc.ContHeight()) {
-        // The entries before the links, from a diagram of one box with the
-        // same settings and page (no background picture's bytes: the
-        // loader never reads them from a level).
-        DiagramSource one;
-        static_cast<DocumentSettings &>(one.doc) = *h.settings;
-        one.doc.SetContSize(doc.ContWidth(), doc.ContHeight());
-        PropertyBag bag;
-        const qsizetype had = h.settingsValid ? h.settingsEntries.size() : -1;
-        const bool fileWasValid = h.fileValid;
-        h.settingsValid = false;
-        h.fileValid = false;
-        if (!DiagramBagWithoutBoxes(one, &bag, error))
-            return 0;
-        const QByteArray counts =
-            PropertyBag::EncodedEntry(QStringLiteral("bindcount"), Int16(-1))
-            + PropertyBag::EncodedEntry(QStringLiteral("boxcount"), Int16(0));
-        QByteArray entries = bag.Contents().mid(PropertyBag::ContentsOpeningSize());
-        if (!entries.endsWith(counts) || bag.Count() < 2) {
-            if (error)
-                *error = QStringLiteral("The settings of the undo level could not be made.");
-            return 0;
-        }
-        entries.chop(counts.size());
-        const quint32 count = quint32(bag.Count() - 2);
-        settingsAgain = fileWasValid && had == entries.size() && count == h.settingsCount;
-        h.fileValid = settingsAgain;
-        h.settingsEntries = entries;
-        h.settingsCount = count;
-        h.width = doc.ContWidth();
-        h.height = doc.ContHeight();
-        h.settingsValid = true;
-    }
-    if (!h.linksValid || h.lista != doc.lista()) {
-        // Each link's entry is made again only where the link changed.
-        const QStringList &now = doc.lista();
-        std::vector<QByteArray> entries(size_t(now.size()));
-        qsizetype size = 0;
-        for (qsizetype i = 0; i < now.size(); ++i) {
-            const size_t k = size_t(i);
-            if (h.linksValid && i < h.lista.size() && h.lista.at(i) == now.at(i))
-                entries[k] = std::move(h.linkEntries[k]);
-            else
-                entries[k] = LinkEntry(int(i), now.at(i));
-            size += entries[k].size();
-        }
-        h.links.clear();
-        h.links.reserve(size);
-        for (const QByteArray &e : entries)
-            h.links += e;
-        h.linkEntries = std::move(entries);
-        h.lista = now;
-        h.linksValid = true;
-        h.fileValid = false;
-    }
+    if (!h.TakeSettings(doc, &settingsAgain, error))
+        return 0;
+    h.TakeLinks(doc.lista());
     const QByteArray bindcount = PropertyBag::EncodedEntry(QStringLiteral("bindcount"), Int16(doc.ListCount() - 1));
     const QByteArray boxcount = PropertyBag::EncodedEntry(QStringLiteral("boxcount"), Int16(doc.UBound()));
+    // The box entries: written straight, each box's name encoded once for
+    // all levels and then its value, a reference to its record; else each
+    // the container's way.
     const bool fast = BoxEntriesAsContainer();
     std::vector<QByteArray> slow;
     qsizetype boxes = 0;
     if (fast) {
-        // Each box's name encoded once for all levels; then its entry's
-        // value, a reference to its record.
-        while (qsizetype(m_boxNameAt.size()) < qsizetype(c.count) + 1) {
-            if (m_boxNameAt.empty())
-                m_boxNameAt.push_back(0);
-            const int i = int(m_boxNameAt.size()) - 1;
-            const qsizetype name = BoxEntrySize(i) - 1 - 4 - kLevelPictureRefSize;
-            const qsizetype at = m_boxNames.size();
-            m_boxNames.resize(at + name);
-            char full[64];
-            PutBoxEntry(full, i, 0);
-            std::memcpy(m_boxNames.data() + at, full, size_t(name));
-            m_boxNameAt.push_back(at + name);
-        }
+        NameBoxes(m_boxNames, m_boxNameAt, c.count);
         boxes = m_boxNameAt[size_t(c.count)] + qsizetype(c.count) * (1 + 4 + kLevelPictureRefSize);
     } else {
         for (int i = 0; i < c.count; ++i) {
@@ -713,20 +777,9 @@ qsizetype UndoHistory::LevelFile(const Document &doc, QString *error)
     }
     const qsizetype contents = PropertyBag::ContentsOpeningSize() + h.settingsEntries.size() + bindcount.size()
                                + h.links.size() + boxcount.size() + boxes;
-    const qsizetype magic = qsizetype(sizeof kDiagramMagic) - 1;
-    const qsizetype size = magic + 2 + 4 + contents;
+    const qsizetype size = qsizetype(sizeof kDiagramMagic) - 1 + 2 + 4 + contents;
     const qsizetype boxesAt = size - boxes;
-    // The magic line, the frame and the opening.
-    QByteArray top(magic + 2 + 4, Qt::Uninitialized);
-    std::memcpy(top.data(), kDiagramMagic, size_t(magic));
-    top[magic] = '\r';
-    top[magic + 1] = '\n';
-    qToLittleEndian<quint32>(quint32(contents), top.data() + magic + 2);
-    top += PropertyBag::ContentsOpening(h.settingsCount + 2 + quint32(doc.ListCount()) + quint32(c.count));
-    // Where box i's entry starts.
-    const auto entryAt = [&](int i) {
-        return boxesAt + m_boxNameAt[size_t(i)] + qsizetype(i) * (1 + 4 + kLevelPictureRefSize);
-    };
+    const QByteArray top = FileTop(contents, h.settingsCount + 2 + quint32(doc.ListCount()) + quint32(c.count));
 
     // The last level's file with what differs written anew: its frame and
     // counts, the boxes added or gone, the records that changed. Another
@@ -738,7 +791,6 @@ qsizetype UndoHistory::LevelFile(const Document &doc, QString *error)
         h.fileRecords.clear();
         h.fileCount = 0;
     }
-    const int before = h.fileCount;
     h.Resize(size);
     const auto put = [&h](qsizetype at, const QByteArray &bytes) { h.Patch(at, bytes.constData(), bytes.size()); };
     put(0, top);
@@ -759,31 +811,7 @@ qsizetype UndoHistory::LevelFile(const Document &doc, QString *error)
         h.fileValid = false;
         return size;
     }
-    char entry[64];
-    for (int first = 0; first < c.count; first += kChunk) {
-        const size_t k = size_t(first / kChunk);
-        const int last = std::min(c.count, first + kChunk);
-        const bool had = k < h.fileRecords.size() && first < before;
-        if (had && h.fileRecords[k] == c.records[k] && last <= before)
-            continue;
-        for (int i = first; i < last; ++i) {
-            const quint64 record = c.Record(i);
-            const qsizetype name = m_boxNameAt[size_t(i) + 1] - m_boxNameAt[size_t(i)];
-            if (i >= before) {
-                const qsizetype at = entryAt(i);
-                h.Patch(at, m_boxNames.constData() + m_boxNameAt[size_t(i)], name);
-                entry[0] = char(9);  // a byte array
-                qToLittleEndian<quint32>(quint32(kLevelPictureRefSize), entry + 1);
-                PutLevelPictureRef(entry + 5, record, 0);
-                h.Patch(at + name, entry, 5 + kLevelPictureRefSize);
-            } else if (h.fileRecords[k]->ids[size_t(i - first)] != record) {
-                PutLevelPictureRef(entry, record, 0);
-                h.Patch(entryAt(i) + name + 5, entry, kLevelPictureRefSize);
-            }
-        }
-    }
-    h.fileRecords = c.records;
-    h.fileCount = c.count;
+    h.PatchBoxes(c, boxesAt, m_boxNames, m_boxNameAt);
     h.boxesAt = boxesAt;
     h.fileValid = true;
     return size;

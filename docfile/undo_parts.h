@@ -162,6 +162,16 @@ struct UndoHistory::Head
     std::vector<std::shared_ptr<RecordChunk>> fileRecords;  // the records the file names
     bool fileValid = false;
 
+    // The settings' entries, made again when the settings or the page
+    // changed: false, with the reason, when they could not be. *again: the
+    // file keeps its layout, only those entries are to be written anew.
+    bool TakeSettings(const Document &doc, bool *again, QString *error);
+    // The links' entries, each made again only where the link changed.
+    void TakeLinks(const QStringList &lista);
+    // The box entries of the diagram taken (`c`), from `boxesAt` of the
+    // file, written where they differ from those of the file as it was;
+    // `names` and `nameAt`: each box's name as encoded.
+    void PatchBoxes(const Current &c, qsizetype boxesAt, const QByteArray &names, const std::vector<qsizetype> &nameAt);
     // Writes `size` bytes at `at` of the file, where they differ.
     void Patch(qsizetype at, const char *bytes, qsizetype size);
     // The file's length becomes `size`; every block is the store's again
@@ -195,7 +205,8 @@ bool UndoLevelEntriesWrittenStraight();
 
 struct WriteError;
 
-// Writes a level file at `path` in place (see undo_level.cpp).
-bool WriteUndoLevelFile(const QString &path, const std::vector<QByteArray> &blocks, WriteError *error);
+// Makes the level file `name` new in the open folder `dir` (see
+// undo_level.cpp).
+bool WriteUndoLevelFile(int dir, const QString &name, const std::vector<QByteArray> &blocks, WriteError *error);
 
 }  // namespace rf

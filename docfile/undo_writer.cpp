@@ -1,6 +1,5 @@
 #include "docfile/undo_writer.h"
 
-#include "model/write_failure_text.h"
 #include "platform/whole_file.h"
 
 #include <QCryptographicHash>
@@ -65,11 +64,107 @@ QString SystemText(int error)
 
 }  // namespace
 
+int OpenUndoFolder(const QString &path, int ownNames, bool make)
+{
+    // The folder above the store's own names, as named; then each own name
+    // opened by itself, never a link, a folder of this user.
+    QStringList names;
+    QString above = QDir::cleanPath(path);
+    for (int i = 0; i < ownNames; ++i) {
+        const qsizetype slash = above.lastIndexOf(QLatin1Char('/'));
+        if (slash < 0 || slash == above.size() - 1) {
+            errno = EINVAL;
+            return -1;
+        }
+        names.prepend(above.mid(slash + 1));
+        above = slash == 0 ? QStringLiteral("/") : above.left(slash);
+    }
+    const QByteArray top = QFile::encodeName(above);
+    int fd = ::open(top.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // The private temporary folder may have gone with the store's folder.
+    if (fd < 0 && errno == ENOENT && make && ownNames > 0 && ::mkdir(top.constData(), 0700) == 0)
+        fd = ::open(top.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (const QString &name : names) {
+        if (fd < 0)
+            return -1;
+        const QByteArray n = QFile::encodeName(name);
+        int next = ::openat(fd, n.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0 && errno == ENOENT && make && ::mkdirat(fd, n.constData(), 0700) == 0)
+            next = ::openat(fd, n.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int code = errno;
+        ::close(fd);
+        fd = next;
+        if (fd < 0) {
+            errno = code;
+            return -1;
+        }
+        struct stat st;
+        if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
+            ::close(fd);
+            errno = EPERM;
+            return -1;
+        }
+    }
+    return fd;
+}
+
+int CreateUndoFile(int dir, const QByteArray &name)
+{
+    const int fd = ::openat(dir, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK,
+                            0600);
+    if (fd < 0)
+        return -1;
+    // What was opened is what was made: a regular file of this user, named
+    // once.
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_uid != ::geteuid()) {
+        ::close(fd);
+        errno = EPERM;
+        return -1;
+    }
+    return fd;
+}
+
+bool RemoveUndoFile(const QString &folder, int ownNames, const QString &name)
+{
+    const int dir = OpenUndoFolder(folder, ownNames, false);
+    if (dir < 0)
+        return false;
+    const bool removed = ::unlinkat(dir, QFile::encodeName(name).constData(), 0) == 0;
+    ::close(dir);
+    return removed;
+}
+
+QString UndoFolderRefusal(const QString &folder, int error)
+{
+    if (error == ELOOP || error == ENOTDIR || error == EPERM)
+        return QStringLiteral("The undo folder %1 is a link or no folder of this user: nothing is written there.")
+            .arg(folder);
+    return SystemText(error);
+}
+
+QString UndoFileRefusal(const QString &name, int error)
+{
+    if (error == EEXIST)
+        return QStringLiteral("Something the undo store did not make stands at the name %1; it is left as it is.")
+            .arg(name);
+    if (error == EPERM || error == ELOOP)
+        return QStringLiteral("The file %1 made by the undo store is not a regular file of this user with one name.")
+            .arg(name);
+    return SystemText(error);
+}
+
 UndoStoreWriter::ItemMaker::~ItemMaker() = default;
 
-UndoStoreWriter::UndoStoreWriter(QString folder, std::function<void()> failed, std::chrono::milliseconds linger)
-    : m_folder(std::move(folder)), m_failed(std::move(failed)), m_linger(linger)
+UndoStoreWriter::UndoStoreWriter(QString folder, std::function<void()> failed, std::chrono::milliseconds linger,
+                                 int ownNames)
+    : m_folder(std::move(folder)), m_ownNames(ownNames), m_failed(std::move(failed)), m_linger(linger)
 {
+}
+
+void UndoStoreWriter::RemovePack(const QString &name) const
+{
+    RemoveUndoFile(m_folder, m_ownNames, name);
 }
 
 UndoStoreWriter::~UndoStoreWriter()
@@ -119,8 +214,8 @@ void UndoStoreWriter::Stop()
     std::thread ended = std::move(m_thread);
     lock.unlock();
     m_changed.notify_all();
-    for (const QString &path : remove)
-        QFile::remove(path);
+    for (const QString &name : remove)
+        RemovePack(name);
     if (ended.joinable())
         ended.join();
 }
@@ -129,9 +224,8 @@ void UndoStoreWriter::Clear()
 {
     Stop();
     std::lock_guard<std::mutex> lock(m_mutex);
-    const QDir dir(m_folder);
-    for (const QString &name : dir.entryList({QStringLiteral("pack-*.bin")}, QDir::Files))
-        QFile::remove(dir.filePath(name));
+    for (const QString &name : QDir(m_folder).entryList({QStringLiteral("pack-*.bin")}, QDir::Files))
+        RemovePack(name);
     m_ids.clear();
     m_releasedQueued.clear();
     m_why.clear();
@@ -215,17 +309,17 @@ void UndoStoreWriter::Release(const std::vector<quint64> &ids)
     }
     if (!remove.isEmpty() && !m_stopped) {
         // The files go on the store's thread.
-        for (const QString &path : remove) {
+        for (const QString &name : remove) {
             Job job;
-            job.remove = path;
+            job.remove = name;
             QueueLocked(std::move(job));
         }
         remove.clear();
     }
     lock.unlock();
     m_changed.notify_all();
-    for (const QString &path : remove)
-        QFile::remove(path);
+    for (const QString &name : remove)
+        RemovePack(name);
 }
 
 void UndoStoreWriter::TakeInLocked(Job &job)
@@ -287,7 +381,7 @@ void UndoStoreWriter::DeadLocked(const QByteArray &key, QString *remove)
         return;
     m_stored -= p->size;
     m_dead -= p->dead;
-    *remove = QDir(m_folder).filePath(p.key());
+    *remove = p.key();
     m_packs.erase(p);
 }
 
@@ -325,8 +419,16 @@ bool UndoStoreWriter::ReadStored(const Content &where, const QByteArray &key, QB
     // Opened without waiting and read only when it is a regular file: a
     // pipe or a device put at a pack's name gives no item, and never holds
     // the caller.
-    const QByteArray path = QFile::encodeName(QDir(m_folder).filePath(where.pack));
-    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
+    // Through the store's own folders only, never a link.
+    const int dir = OpenUndoFolder(m_folder, m_ownNames, false);
+    const int fd = dir < 0 ? -1
+                           : ::openat(dir, QFile::encodeName(where.pack).constData(),
+                                      O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
+    if (dir >= 0) {
+        const int code = errno;
+        ::close(dir);
+        errno = code;
+    }
     if (fd < 0) {
         if (error)
             *error = SystemText(errno);
@@ -472,7 +574,7 @@ void UndoStoreWriter::Run()
             m_busy = true;
             lock.unlock();
             if (!job.remove.isEmpty())
-                QFile::remove(job.remove);
+                RemovePack(job.remove);
             else if (job.fileSerial != 0)
                 NoteFileNow(job);
             else
@@ -580,39 +682,52 @@ void UndoStoreWriter::WritePack(const Job &job, const std::vector<QByteArray> &b
         std::lock_guard<std::mutex> lock(m_mutex);
         name = QStringLiteral("pack-%1.bin").arg(m_nextPack++);
     }
-    WriteError why;
-    const bool made = QDir().mkpath(m_folder);
-    const bool written = made && WriteWholeFileUnsynced(
-                                     QDir(m_folder).filePath(name),
-                                     [&](int fd) {
-                                         // The items go out gathered in runs of a
-                                         // few hundred KB: a pack of a level where
-                                         // every box changed holds a record a box,
-                                         // and a write a record kept the store's
-                                         // thread in the kernel for milliseconds.
-                                         constexpr size_t kRun = 256 * 1024;
-                                         std::vector<char> &run = m_run;
-                                         run.reserve(kRun);
-                                         run.clear();
-                                         const auto flush = [&] {
-                                             const bool ok = WriteToDescriptor(fd, run.data(), qint64(run.size()));
-                                             run.clear();
-                                             return ok;
-                                         };
-                                         for (size_t i : pack) {
-                                             const QByteArray &item = bytes[i];
-                                             if (run.size() + size_t(item.size()) > kRun && !flush())
-                                                 return false;
-                                             if (size_t(item.size()) >= kRun) {
-                                                 if (!WriteToDescriptor(fd, item))
-                                                     return false;
-                                                 continue;
-                                             }
-                                             run.insert(run.end(), item.constData(), item.constData() + item.size());
-                                         }
-                                         return flush();
-                                     },
-                                     &why);
+    // The pack is made new in the store's own folder, never through a link:
+    // a name taken already, a link at the folder's place or a folder not
+    // ours is no place for it.
+    QString text;
+    const int dir = OpenUndoFolder(m_folder, m_ownNames, true);
+    const QByteArray file = QFile::encodeName(name);
+    const int fd = dir < 0 ? -1 : CreateUndoFile(dir, file);
+    bool written = fd >= 0;
+    if (!written) {
+        text = dir < 0 ? UndoFolderRefusal(m_folder, errno) : UndoFileRefusal(name, errno);
+    } else {
+        // The items go out gathered in runs of a few hundred KB: a pack of
+        // a level where every box changed holds a record a box, and a write
+        // a record kept the store's thread in the kernel for milliseconds.
+        constexpr size_t kRun = 256 * 1024;
+        std::vector<char> &run = m_run;
+        run.reserve(kRun);
+        run.clear();
+        const auto flush = [&] {
+            const bool ok = WriteToDescriptor(fd, run.data(), qint64(run.size()));
+            run.clear();
+            return ok;
+        };
+        for (size_t i : pack) {
+            const QByteArray &item = bytes[i];
+            if (run.size() + size_t(item.size()) > kRun && !flush()) {
+                written = false;
+                break;
+            }
+            if (size_t(item.size()) >= kRun) {
+                if (!(written = WriteToDescriptor(fd, item)))
+                    break;
+                continue;
+            }
+            run.insert(run.end(), item.constData(), item.constData() + item.size());
+        }
+        written = written && flush();
+        const int code = errno;
+        if (::close(fd) != 0 || !written) {
+            text = SystemText(written ? errno : code);
+            written = false;
+            ::unlinkat(dir, file.constData(), 0);
+        }
+    }
+    if (dir >= 0)
+        ::close(dir);
     bool failed = false;
     QStringList remove;
     {
@@ -627,8 +742,6 @@ void UndoStoreWriter::WritePack(const Job &job, const std::vector<QByteArray> &b
             m_packs.insert(name, Pack{int(pack.size()), offset, 0});
             m_stored += offset;
         }
-        const QString text =
-            made ? WriteFailureText(why) : QStringLiteral("The folder %1 could not be made.").arg(m_folder);
         // Every item of these contents (the same bytes may come twice).
         std::unordered_set<QByteArray, ContentKeyHash> inPack;
         for (size_t i : pack)
@@ -658,8 +771,8 @@ void UndoStoreWriter::WritePack(const Job &job, const std::vector<QByteArray> &b
             }
         }
     }
-    for (const QString &path : remove)
-        QFile::remove(path);
+    for (const QString &name : remove)
+        RemovePack(name);
     if (!failed)
         return;
     m_failure = true;

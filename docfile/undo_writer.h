@@ -43,6 +43,26 @@
 
 namespace rf {
 
+// The undo store's folders and files: what it writes it makes new, in
+// folders of its own, never through a link it did not make.
+//
+// Opens the folder `path` for reading its entries, the last `ownNames` names
+// of the path each by itself without following a link, each a folder of
+// this user (those above are taken as named); `make`: a name missing is made
+// (mode 0700), and so is the folder above them. -1 with errno otherwise
+// (ELOOP or ENOTDIR: a link or no folder; EPERM: not this user's).
+int OpenUndoFolder(const QString &path, int ownNames, bool make);
+// Makes the file `name` new in the open folder `dir` (O_EXCL, O_NOFOLLOW)
+// and opens it for writing, checked to be a regular file of this user with
+// one name; -1 with errno otherwise (EEXIST: the name is taken).
+int CreateUndoFile(int dir, const QByteArray &name);
+// Removes the entry `name` of the folder, opened as OpenUndoFolder opens it.
+bool RemoveUndoFile(const QString &folder, int ownNames, const QString &name);
+// Why a folder or a file of the store could not be made, for the user
+// (`error`: the errno those calls gave).
+QString UndoFolderRefusal(const QString &folder, int error);
+QString UndoFileRefusal(const QString &name, int error);
+
 class UndoStoreWriter
 {
 public:
@@ -69,11 +89,13 @@ public:
     };
     using Items = std::vector<Item>;
 
-    // `folder`: where the packs go (made when first needed).
+    // `folder`: where the packs go (made when first needed); the last
+    // `ownNames` names of its path are the store's own: each is opened by
+    // itself, never through a link, a folder of this user (OpenUndoFolder).
     // `failed`: called, on the writer's thread, after items could not be
     // stored (may be empty: TakeFailure() tells it too).
     UndoStoreWriter(QString folder, std::function<void()> failed = {},
-                    std::chrono::milliseconds linger = std::chrono::milliseconds(2000));
+                    std::chrono::milliseconds linger = std::chrono::milliseconds(2000), int ownNames = 1);
     ~UndoStoreWriter();
     UndoStoreWriter(const UndoStoreWriter &) = delete;
     UndoStoreWriter &operator=(const UndoStoreWriter &) = delete;
@@ -190,8 +212,10 @@ private:
     void FailLocked(quint64 id, const QString &why);
     void QueueLocked(Job job);
     bool ReadStored(const Content &where, const QByteArray &key, QByteArray *out, QString *error) const;
+    void RemovePack(const QString &name) const;
 
     const QString m_folder;
+    const int m_ownNames;
     const std::function<void()> m_failed;
     const std::chrono::milliseconds m_linger;
     std::atomic<bool> m_failure{false};

@@ -36,6 +36,7 @@
 
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 using rf::test::kRaceDetector;
 
@@ -645,4 +646,172 @@ TEST(UndoFifo, AFifoAtAStoreFilesNameHoldsNothing)
     const rf::test::ChildRun run = rf::test::RunTestInChild(QStringLiteral("UndoInChild.AFifoAtAStoreFilesNameHoldsNothing"));
     EXPECT_TRUE(run.finished) << "still ran at the ceiling: it hangs";
     EXPECT_TRUE(run.passed) << run.output.toStdString();
+}
+
+namespace {
+
+// The disk the undo folder is on: `disk` bytes, `free` free, as the system
+// tells it, which it cannot while the folder is missing.
+rf::test::ScopedRestore DiskWhileTheFolderIs(qint64 disk, qint64 free)
+{
+    return rf::test::ScopedReplace(rf::UndoDiskSpace(), [disk, free](const QString &folder, qint64 *d, qint64 *f) {
+        if (!QFileInfo(folder).isDir())
+            return false;
+        *d = disk;
+        *f = free;
+        return true;
+    });
+}
+
+}  // namespace
+
+// What the window says of the disk is what holds: a 900 MB disk 1 % used is
+// small, not almost full; a large disk almost full is told so; in each
+// language, in its own words.
+TEST_F(UndoWindow, TheDiskIsToldSmallOrAlmostFullAsItIs)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString document = SaveDiagram(dir, QStringLiteral("dos.qzm"), 2, {});
+    struct Case
+    {
+        const char *language;
+        qint64 disk;
+        qint64 free;
+        const char *text;
+    };
+    // Spanish first: the window of the next test starts in English again.
+    const std::vector<Case> cases = {
+        {"español.ini", 900 * kMB, 891 * kMB,
+         "El disco temporal es pequeño: solo se pueden deshacer con seguridad los últimos 11 cambios."},
+        {"español.ini", 48 * 1024 * kMB, 300 * kMB,
+         "El disco temporal está casi lleno: solo se pueden deshacer con seguridad los últimos 11 cambios. "
+         "Libere espacio en él para poder deshacer más atrás."},
+        {"English.ini", 900 * kMB, 891 * kMB,
+         "The temporary disk is small: only the last 11 changes can surely be undone."},
+        {"English.ini", 48 * 1024 * kMB, 300 * kMB,
+         "The temporary disk is almost full: only the last 11 changes can surely be undone. Free some space on it "
+         "to undo further back."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + c.text);
+        SetIni("Main", "Language", QString::fromUtf8(c.language));
+        const auto disk = SmallDisk(c.disk, c.free);
+        form = Started(document);
+        ASSERT_EQ(modIdioma::IdiomaActual, QString::fromUtf8(c.language));
+        SelectOnly(*form, 0);
+        for (int i = 0; i < 3; ++i)
+            ArrowRight(*form);
+        ASSERT_TRUE(rf::test::WaitFor([&] { return !m_messages->log().isEmpty(); }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Texts(*m_messages), QStringList{QString::fromUtf8(c.text)});
+        form.reset();
+        m_messages->clear();
+    }
+}
+
+// The window's undo folder removed while it runs (a cleaner of the
+// temporary folder): nothing is told of a full disk or a failed write, the
+// folder is made again, and Ctrl+Z undoes every level kept in memory, then
+// stops at the first level that only the removed folder held, saying so.
+TEST_F(UndoWindow, TheFolderRemovedUnderARunningWindowStillUndoesFromMemory)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto disk = DiskWhileTheFolderIs(48 * 1024 * kMB, 40 * 1024 * kMB);
+    form = Started(SaveDiagram(dir, QStringLiteral("tres.qzm"), 3, {2}));
+    rf::UndoHistory &h = form->UndoLevels();
+    SelectOnly(*form, 0);
+    std::vector<float> lefts{form->doc().Box(0).Left};
+    const auto arrow = [&] {
+        ArrowRight(*form);
+        lefts.push_back(form->doc().Box(0).Left);
+    };
+    for (int i = 0; i < 16; ++i)
+        arrow();
+    h.Store().Drain();
+    ASSERT_TRUE(QDir(h.Folder()).removeRecursively());
+    for (int i = 0; i < 4; ++i)
+        arrow();
+    EXPECT_TRUE(QFileInfo(h.Folder()).isDir());
+    EXPECT_TRUE(QFileInfo(h.LevelPath(form->doc().NivelUndo)).isFile());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(m_messages->log().isEmpty()) << Texts(*m_messages).join(QLatin1Char('\n')).toStdString();
+    // The 11 changes of the levels in memory undo, one by one.
+    const size_t last = lefts.size() - 1;
+    for (size_t i = 1; i <= 11; ++i) {
+        CtrlZ(*form);
+        EXPECT_EQ(form->doc().Box(0).Left, lefts[last - i]) << "Ctrl+Z " << i;
+        EXPECT_TRUE(m_messages->log().isEmpty()) << "Ctrl+Z " << i << ": "
+                                                 << Texts(*m_messages).join(QLatin1Char('\n')).toStdString();
+    }
+    // Then the gap: the diagram stays.
+    const float at = form->doc().Box(0).Left;
+    CtrlZ(*form);
+    EXPECT_EQ(form->doc().Box(0).Left, at);
+    EXPECT_EQ(Texts(*m_messages), QStringList{modIdioma::LeerMensaje(QStringLiteral("undogap"))});
+    form.reset();
+}
+
+// Links planted in the window's undo folder (hard links at the next
+// levels' names, its store replaced by a link to another folder): the
+// files they name keep their bytes and nothing is made beside them; the
+// write refused is told once, and Ctrl+Z undoes the levels kept in memory.
+TEST_F(UndoWindow, PlantedLinksInTheUndoFolderWriteNothingOutside)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto disk = SmallDisk(48 * 1024 * kMB, 40 * 1024 * kMB);
+    const QString outside = dir.filePath(QStringLiteral("fuera"));
+    ASSERT_TRUE(QDir().mkpath(outside));
+    std::map<QString, QByteArray> kept;
+    for (int i = 0; i < 4; ++i) {
+        const QString path = outside + QStringLiteral("/nota%1.txt").arg(i);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        kept[path] = QByteArray("the user's own note ") + QByteArray::number(i);
+        f.write(kept[path]);
+    }
+    form = Started(SaveDiagram(dir, QStringLiteral("tres.qzm"), 3, {2}));
+    rf::UndoHistory &h = form->UndoLevels();
+    SelectOnly(*form, 0);
+    std::vector<float> lefts{form->doc().Box(0).Left};
+    for (int i = 0; i < 3; ++i) {
+        ArrowRight(*form);
+        lefts.push_back(form->doc().Box(0).Left);
+    }
+    h.Store().Drain();
+    const int next = form->doc().NivelUndo + 1;
+    for (int level = next; level < next + 30; ++level) {
+        const QString target = std::next(kept.begin(), level % 4)->first;
+        ASSERT_EQ(::link(QFile::encodeName(target).constData(), QFile::encodeName(h.LevelPath(level)).constData()), 0);
+    }
+    const QString store = h.Folder() + QStringLiteral("/store");
+    ASSERT_TRUE(QDir().rename(store, store + QStringLiteral("-antes")));
+    ASSERT_TRUE(QFile::link(outside, store));
+    for (int i = 0; i < 8; ++i) {
+        ArrowRight(*form);
+        lefts.push_back(form->doc().Box(0).Left);
+    }
+    h.Store().Drain();
+    ASSERT_TRUE(rf::test::WaitFor([&] { return !m_messages->log().isEmpty(); }));
+    QCoreApplication::processEvents();
+    const QString told = modIdioma::LeerMensaje(QStringLiteral("undofail")).section(QStringLiteral("%1"), 0, 0);
+    ASSERT_EQ(m_messages->log().size(), 1);
+    EXPECT_TRUE(m_messages->log().first().text.startsWith(told));
+    m_messages->clear();
+    for (const auto &[path, bytes] : kept) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), bytes) << path.toStdString();
+    }
+    EXPECT_EQ(QDir(outside).entryList(QDir::Files | QDir::Hidden).size(), qsizetype(kept.size()));
+    const size_t last = lefts.size() - 1;
+    for (size_t i = 1; i <= 8; ++i) {
+        CtrlZ(*form);
+        EXPECT_EQ(form->doc().Box(0).Left, lefts[last - i]) << "Ctrl+Z " << i;
+    }
+    EXPECT_TRUE(m_messages->log().isEmpty());
+    form.reset();
+    EXPECT_EQ(QDir(outside).entryList(QDir::Files | QDir::Hidden).size(), qsizetype(kept.size()));
 }

@@ -8,6 +8,7 @@
 #include "model/idioma.h"
 #include "platform/paths.h"
 #include "tests/docfile/docfile_test_util.h"
+#include "tests/support/scoped_global.h"
 #include "tests/support/wait.h"
 
 #include <QCoreApplication>
@@ -26,6 +27,8 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace rf;
 using namespace rf::test;
@@ -841,4 +844,268 @@ TEST_F(UndoTest, CopiesKeptAsideTogetherNeverReplaceEachOther)
     QFile f(earlier);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("anterior"));
+}
+
+namespace {
+
+constexpr qint64 kMiB = 1024 * 1024;
+
+// A disk of `disk` bytes with `free` free, wherever the undo folder is.
+rf::test::ScopedRestore DiskOf(qint64 disk, qint64 free)
+{
+    return rf::test::ScopedReplace(UndoDiskSpace(), [disk, free](const QString &, qint64 *d, qint64 *f) {
+        *d = disk;
+        *f = free;
+        return true;
+    });
+}
+
+// Files outside the undo folder that a planted link names: what they
+// hold, to be found unchanged.
+struct Victims
+{
+    explicit Victims(const QString &folder, int count) : folder(folder)
+    {
+        QDir().mkpath(folder);
+        for (int i = 0; i < count; ++i) {
+            const QString path = folder + QStringLiteral("/keep%1.txt").arg(i);
+            WriteBytes(path, QByteArray("not the undo store's ") + QByteArray::number(i));
+            bytes[path] = FileBytes(path);
+        }
+    }
+    // Every file as it was, and nothing new beside them.
+    void ExpectKept() const
+    {
+        for (const auto &[path, was] : bytes)
+            EXPECT_EQ(FileBytes(path), was) << path.toStdString();
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).size(),
+                  qsizetype(bytes.size()));
+    }
+    QString folder;
+    std::map<QString, QByteArray> bytes;
+};
+
+}  // namespace
+
+// The message that says only the levels in memory can surely be undone
+// says why: a small disk (its tenth bounds the folder) or one almost full
+// (what is free bounds it); a large disk with room says nothing.
+TEST_F(UndoTest, TheRoomMessageSaysWhetherTheDiskIsSmallOrAlmostFull)
+{
+    struct Case
+    {
+        const char *what;
+        qint64 disk, free;
+        const char *key;  // null: nothing told
+    };
+    const std::vector<Case> cases = {
+        {"a 900 MB disk 1 % used", 900 * kMiB, 891 * kMiB, "undoroom"},
+        {"a 20 MB disk", 20 * kMiB, 19 * kMiB, "undoroom"},
+        {"a 48 GB disk with 300 MB free", 48 * 1024 * kMiB, 300 * kMiB, "undofull"},
+        {"a 900 MB disk with 20 MB free", 900 * kMiB, 20 * kMiB, "undofull"},
+        {"a 48 GB disk with 40 GB free", 48 * 1024 * kMiB, 40 * 1024 * kMiB, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto disk = DiskOf(c.disk, c.free);
+        Document d;
+        d.ResetDefault();
+        d.MutableBox(0).FontName = kFont;
+        MakePictureDocument(d, 2, 1000);
+        FakeWindow w(d);
+        Notices notices(w.undo());
+        for (int i = 0; i < 3; ++i) {
+            d.MutableBox(0).Caption = QString::number(i);
+            w.undo().Crear(d);
+        }
+        notices.Settle();
+        if (!c.key) {
+            EXPECT_TRUE(notices.texts.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(notices.texts.size(), 1);
+        EXPECT_EQ(notices.texts[0], modIdioma::LeerMensaje(QString::fromLatin1(c.key)).replace("%1", "11"));
+    }
+    // The two are different texts, each saying its own.
+    EXPECT_NE(modIdioma::LeerMensaje("undoroom"), modIdioma::LeerMensaje("undofull"));
+}
+
+// The window's folder removed while it runs (a cleaner of the temporary
+// folder, maybe with the instance's folder around it): the next level
+// makes it again and is kept there; the levels in memory undo; those kept
+// only in the files that went are a gap, told as one at Ctrl+Z and never
+// as a full disk.
+TEST_F(UndoTest, AFolderRemovedWhileRunningIsMadeAgainAndMemoryStillUndoes)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const bool withAbove : {false, true}) {
+        SCOPED_TRACE(withAbove ? "the folder above it too" : "the undo folder");
+        const auto disk = DiskOf(48 * 1024 * kMiB, 40 * 1024 * kMiB);
+        const QString above = dir.filePath(withAbove ? "instancia" : "");
+        Document d;
+        d.ResetDefault();
+        d.MutableBox(0).FontName = kFont;
+        MakePictureDocument(d, 3, 20 * 1024);
+        UndoOptions o;
+        o.folder = above + "/undo-1";
+        o.memoryLevels = 2;
+        FakeWindow w(d, o);
+        Notices notices(w.undo());
+        std::map<int, QByteArray> shown;
+        const auto edit = [&](int i) {
+            d.MutableBox(0).Caption = QString::number(i);
+            d.MutableBox(1).PicArray = QByteArray(20 * 1024, char('a' + i));
+            EXPECT_TRUE(w.undo().Crear(d)) << i;
+            shown[d.NivelUndo] = Stored(d);
+        };
+        for (int i = 1; i <= 6; ++i)
+            edit(i);
+        w.undo().Store().Drain();
+        ASSERT_TRUE(QDir(withAbove ? above : o.folder).removeRecursively());
+        for (int i = 7; i <= 12; ++i)
+            edit(i);
+        ASSERT_TRUE(QFileInfo(o.folder).isDir());
+        ASSERT_TRUE(w.undo().WaitForLevel(12));
+        notices.Settle();
+        EXPECT_TRUE(notices.texts.isEmpty()) << notices.texts.join("\n").toStdString();
+        // 11 and 10 from memory, 9 to 7 from the files made after.
+        Messages msgs;
+        while (d.NivelUndo > 7) {
+            ASSERT_EQ(Undo(d, w), LoadResult::Loaded) << d.NivelUndo;
+            EXPECT_EQ(Stored(d), shown[d.NivelUndo]) << d.NivelUndo;
+        }
+        EXPECT_EQ(msgs.count(), 0);
+        // Level 6 was only in the folder that went.
+        EXPECT_EQ(Undo(d, w), LoadResult::CannotOpen);
+        EXPECT_EQ(d.NivelUndo, 7);
+        EXPECT_EQ(Stored(d), shown[7]);
+        ASSERT_EQ(msgs.count(), 1);
+        EXPECT_EQ(msgs.lastText(), modIdioma::LeerMensaje("undogap"));
+        notices.Settle();
+        EXPECT_TRUE(notices.texts.isEmpty());
+    }
+}
+
+// Right after the folder went, before any new level: Ctrl+Z still undoes
+// the levels in memory, then stops at the gap, saying so.
+TEST_F(UndoTest, UndoRightAfterTheFolderWentUndoesFromMemory)
+{
+    UndoOptions o;
+    o.memoryLevels = 4;
+    win = std::make_unique<FakeWindow>(doc, o);
+    std::map<int, QByteArray> shown;
+    for (int i = 1; i <= 8; ++i) {
+        Edit(QString::number(i));
+        shown[doc.NivelUndo] = Stored(doc);
+    }
+    undo().Store().Drain();
+    ASSERT_TRUE(QDir(undo().Folder()).removeRecursively());
+    Messages msgs;
+    for (int level = 7; level >= 5; --level) {
+        ASSERT_EQ(Undo(doc, *win), LoadResult::Loaded);
+        EXPECT_EQ(Stored(doc), shown[level]);
+    }
+    EXPECT_EQ(msgs.count(), 0);
+    EXPECT_EQ(Undo(doc, *win), LoadResult::CannotOpen);
+    EXPECT_EQ(doc.NivelUndo, 5);
+    EXPECT_EQ(msgs.lastText(), modIdioma::LeerMensaje("undogap"));
+    // Editing goes on, in the folder made again.
+    Edit("otra vez");
+    EXPECT_TRUE(QFileInfo(undo().LevelPath(doc.NivelUndo)).isFile());
+}
+
+// Links planted where the store writes (hard links and symbolic links at
+// the next levels' and packs' names, the window's folder or its store
+// replaced by a link to another folder): no file outside is written or
+// made; the levels that could not be kept are told once as not written,
+// and Ctrl+Z undoes from memory and stops at them as at a gap.
+TEST_F(UndoTest, PlantedLinksNeverMakeTheStoreWriteOutside)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Case
+    {
+        const char *what;
+        std::function<void(const QString &folder, const Victims &v, int next)> plant;
+    };
+    const auto victim = [](const Victims &v, int i) { return std::next(v.bytes.begin(), i % int(v.bytes.size()))->first; };
+    const std::vector<Case> cases = {
+        {"hard links at the next levels' names",
+         [&](const QString &f, const Victims &v, int next) {
+             for (int level = next; level < next + 12; ++level)
+                 ASSERT_EQ(::link(QFile::encodeName(victim(v, level)).constData(),
+                                  QFile::encodeName(f + QStringLiteral("/qzm_undo_%1.qzm").arg(level)).constData()),
+                           0);
+         }},
+        {"symbolic links at the next levels' names",
+         [&](const QString &f, const Victims &v, int next) {
+             for (int level = next; level < next + 12; ++level)
+                 ASSERT_TRUE(QFile::link(victim(v, level), f + QStringLiteral("/qzm_undo_%1.qzm").arg(level)));
+         }},
+        {"hard links at the next packs' names",
+         [&](const QString &f, const Victims &v, int) {
+             for (int pack = 1; pack < 200; ++pack)
+                 ::link(QFile::encodeName(victim(v, pack)).constData(),
+                        QFile::encodeName(f + QStringLiteral("/store/pack-%1.bin").arg(pack)).constData());
+         }},
+        {"the folder replaced by a link",
+         [](const QString &f, const Victims &v, int) {
+             ASSERT_TRUE(QDir().rename(f, f + "-old"));
+             ASSERT_TRUE(QFile::link(v.folder, f));
+         }},
+        {"the store replaced by a link",
+         [](const QString &f, const Victims &v, int) {
+             ASSERT_TRUE(QDir().rename(f + "/store", f + "/store-old"));
+             ASSERT_TRUE(QFile::link(v.folder, f + "/store"));
+         }},
+    };
+    int round = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ++round;
+        const Victims victims(dir.filePath(QStringLiteral("fuera%1").arg(round)), 5);
+        Document d;
+        d.ResetDefault();
+        d.MutableBox(0).FontName = kFont;
+        MakePictureDocument(d, 3, 20 * 1024);
+        UndoOptions o;
+        o.folder = dir.filePath(QStringLiteral("undo-%1").arg(round));
+        o.memoryLevels = 3;
+        FakeWindow w(d, o);
+        Notices notices(w.undo());
+        std::map<int, QByteArray> shown;
+        const auto edit = [&](int i) {
+            d.MutableBox(0).Caption = QString::number(i);
+            d.MutableBox(1 + i % 2).PicArray = QByteArray(20 * 1024, char('a' + i));
+            w.undo().Crear(d);
+            shown[d.NivelUndo] = Stored(d);
+        };
+        for (int i = 1; i <= 4; ++i)
+            edit(i);
+        w.undo().Store().Drain();
+        c.plant(o.folder, victims, d.NivelUndo + 1);
+        for (int i = 5; i <= 12; ++i)
+            edit(i);
+        w.undo().Store().Drain();
+        victims.ExpectKept();
+        notices.Settle();
+        ASSERT_TRUE(WaitFor([&] { return !notices.texts.isEmpty(); }));
+        EXPECT_EQ(notices.texts.size(), 1);
+        EXPECT_TRUE(notices.texts.value(0).startsWith(
+            modIdioma::LeerMensaje("undofail").section("%1", 0, 0)));
+        // The levels in memory undo; then the first level not kept is a gap.
+        Messages msgs;
+        for (int level = 11; level >= 10; --level) {
+            ASSERT_EQ(Undo(d, w), LoadResult::Loaded);
+            EXPECT_EQ(Stored(d), shown[level]);
+        }
+        EXPECT_EQ(msgs.count(), 0);
+        const int at = d.NivelUndo;
+        EXPECT_EQ(Undo(d, w), LoadResult::CannotOpen);
+        EXPECT_EQ(d.NivelUndo, at);
+        EXPECT_EQ(msgs.lastText(), modIdioma::LeerMensaje("undogap"));
+        victims.ExpectKept();
+    }
+    // Whatever the windows removed at their end, nothing outside went.
 }

@@ -9,15 +9,18 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <vector>
 
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 using namespace rf;
 using namespace rf::test;
@@ -355,4 +358,83 @@ TEST(UndoWriterFifo, AFifoAtAStoreFilesNameGivesNoItem)
     const ChildRun run = RunTestInChild(QStringLiteral("UndoWriterInChild.AFifoAtAStoreFilesNameGivesNoItem"));
     EXPECT_TRUE(run.finished) << "still ran at the ceiling: it hangs";
     EXPECT_TRUE(run.passed) << run.output.toStdString();
+}
+
+// The store's folder is its own: reached through a link (its own name or
+// the folder above it, when both are the store's), nothing is written
+// there nor read from it; a name of a pack taken by a hard link to a file
+// elsewhere is not written through. The item is then known as not stored,
+// and the files elsewhere keep their bytes.
+TEST_F(UndoWriterTest, NothingIsWrittenOrReadThroughALink)
+{
+    const QString outside = dir.filePath("fuera");
+    ASSERT_TRUE(QDir().mkpath(outside));
+    const QString note = outside + "/nota.txt";
+    {
+        QFile f(note);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("the user's own");
+    }
+    struct Case
+    {
+        const char *what;
+        int ownNames;
+        std::function<void(const QString &store)> plant;
+    };
+    const std::vector<Case> cases = {
+        {"the store's folder a link", 1, [&](const QString &s) { ASSERT_TRUE(QFile::link(outside, s)); }},
+        {"the folder above it a link", 2,
+         [&](const QString &s) {
+             ASSERT_TRUE(QFile::link(outside, QFileInfo(s).path()));
+         }},
+        {"hard links at the packs' names", 1,
+         [&](const QString &s) {
+             ASSERT_TRUE(QDir().mkpath(s));
+             for (int pack = 1; pack <= 4; ++pack)
+                 ASSERT_EQ(::link(QFile::encodeName(note).constData(),
+                                  QFile::encodeName(s + QStringLiteral("/pack-%1.bin").arg(pack)).constData()),
+                           0);
+         }},
+    };
+    int round = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString store = dir.filePath(QStringLiteral("undo-%1/store").arg(++round));
+        if (c.ownNames == 1)
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(store).path()));
+        c.plant(store);
+        failures = 0;
+        {
+            UndoStoreWriter w(store, [this] { ++failures; }, std::chrono::milliseconds(2000), c.ownNames);
+            w.Store(1, Bytes('a', 20000));
+            w.Store(2, Bytes('b', 100));
+            QByteArray got;
+            QString why;
+            EXPECT_FALSE(w.Picture(1, &got, &why));
+            EXPECT_FALSE(why.isEmpty());
+            EXPECT_FALSE(w.Picture(2, &got));
+            EXPECT_GE(failures.load(), 1);
+            w.Clear();
+        }
+        QFile f(note);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("the user's own"));
+        EXPECT_EQ(Files(outside), QStringList{"nota.txt"});
+    }
+    // Stored in its own folder, then that folder replaced by a link to a
+    // copy of it: the item is not read through the link.
+    const QString store = dir.filePath("propio/store");
+    ASSERT_TRUE(QDir().mkpath(store));
+    UndoStoreWriter w(store, {}, std::chrono::milliseconds(2000), 2);
+    w.Store(7, Bytes('c', 20000));
+    QByteArray got;
+    ASSERT_TRUE(w.Picture(7, &got));
+    w.Drain();
+    const QString copy = dir.filePath("copia");
+    ASSERT_TRUE(QDir().mkpath(copy));
+    for (const QString &name : Files(store))
+        ASSERT_TRUE(QFile::copy(store + "/" + name, copy + "/" + name));
+    ASSERT_TRUE(QDir().rename(store, store + "-antes"));
+    ASSERT_TRUE(QFile::link(copy, store));
+    EXPECT_FALSE(w.Picture(7, &got));
 }
