@@ -16,8 +16,10 @@
 //   thread (undo_writer.h). Only what changed is worked on at a level: a
 //   box whose change number (Document::BoxChange) is the one it had at the
 //   level before keeps its record, unlooked at.
-// Putting a level back touches only the boxes whose record differs from
-// the box shown; the others keep their values and their faces.
+// Putting a level back leaves every box as a full load of the level does
+// (what no record carries: box 0 its own, every other box box 0's, no mark,
+// LetUpdate on); only the boxes whose record differs from the box shown
+// take the level's record and are drawn again, the others keep their faces.
 // The folder's size is bounded (UndoOptions): beyond the bound the oldest
 // levels' files go (their diagrams kept in memory stay), and a level that
 // alone does not fit is kept in memory only. A level that could not be
@@ -111,8 +113,9 @@ public:
     bool Crear(Document &doc, QString *error = nullptr);
 
     // `Undo`: steps back one level and puts that level's diagram back (from
-    // memory, else from its file through the document reader), touching only
-    // the boxes whose record differs; then the redraw that records no level
+    // memory, else from its file through the document reader), each box as
+    // a full load of it leaves it, drawing again only the boxes whose record
+    // differs; then the redraw that records no level
     // (NumOpt 99) and the page to its top left. At level 1 or the oldest
     // level kept, shows message 20 titled "c9" and puts that level back
     // again. At a level that cannot be put back (not kept, or its file or

@@ -1,6 +1,7 @@
 // The undo history puts a level back: from memory, or from its file
-// through the document reader once the store has what it refers to; only
-// the boxes whose record differs from the box shown take the level's.
+// through the document reader once the store has what it refers to. Every
+// box ends as a full load of the level leaves it; only the boxes whose
+// record differs from the box shown take the level's and are drawn again.
 #include "docfile/undo_parts.h"
 
 #include "docfile/box_record.h"
@@ -34,16 +35,106 @@ void TakeStored(const docset::FileSpec<D> &, T &to, const T &from)
     to = from;
 }
 
-// Box `i` of the document takes what `from`'s record carries, as reading
-// that record sets it: the selection and the values no record carries stay;
-// the picture only where `from` uses one. Then it repaints once.
-void ApplyRecord(Document &doc, int i, const BoxData &from)
+// What a full load gives a box of what no record carries. Box 0 keeps its
+// own; every other box starts as a copy of box 0 (Document::AddBoxFromBox0)
+// and so takes box 0's selection, line colour, shadow flags and own tag
+// property, no mark, and no picture bytes where its record uses no picture.
+// Every box ends with LetUpdate on.
+class AsLoaded
+{
+public:
+    explicit AsLoaded(const BoxData &box0)
+        : m_selection(box0.BorderStyle),
+          m_lineColor(box0.LineColor),
+          m_shadow(box0.Shadow),
+          m_shadowPosition(box0.ShadowPosition),
+          m_tag(box0.tag)
+    {
+    }
+
+    // Whether box `i` holds them already; `usesPicture()` tells whether its
+    // record uses a picture (asked only of a box holding picture bytes:
+    // the level's boxes lie all over memory).
+    template <typename F>
+    bool Holds(int i, const BoxData &b, F &&usesPicture) const
+    {
+        if (!b.LetUpdate)
+            return false;
+        if (i == 0)
+            return true;
+        return b.BorderStyle == m_selection && b.LineColor == m_lineColor && b.Shadow == m_shadow
+               && b.ShadowPosition == m_shadowPosition && !b.Remarked && b.tag == m_tag
+               && ((b.PicArray.isEmpty() && b.PictureName.isEmpty()) || usesPicture());
+    }
+
+    // Gives them to `b` (box `i`) without telling anyone, LetUpdate aside.
+    void Give(int i, BoxData &b, const BoxData &record) const
+    {
+        if (i == 0)
+            return;
+        b.BorderStyle = m_selection;
+        b.LineColor = m_lineColor;
+        b.Shadow = m_shadow;
+        b.ShadowPosition = m_shadowPosition;
+        b.Remarked = false;
+        b.tag = m_tag;
+        if (!record.UsePicture) {
+            b.PicArray = QByteArray();
+            b.PictureName = QString();
+        }
+    }
+
+    // Box `i`, whose record stays, takes them value by value: only what
+    // differs is set, and the face shows the change without being drawn
+    // again (of these only the selection and the mark show on a box, as its
+    // decorations). Picture bytes its record does not use go as a change of
+    // its record (kept only by a box whose picture was switched off).
+    void Set(Document &doc, int i, const BoxData &record) const
+    {
+        if (i != 0) {
+            if (doc.Box(i).BorderStyle != m_selection)
+                doc.SetBoxValue(i, BoxProp::BorderStyle, QVariant::fromValue<qint16>(m_selection));
+            if (doc.Box(i).LineColor != m_lineColor)
+                doc.SetBoxValue(i, BoxProp::LineColor, m_lineColor);
+            if (doc.Box(i).Shadow != m_shadow)
+                doc.SetBoxValue(i, BoxProp::Shadow, m_shadow);
+            if (doc.Box(i).ShadowPosition != m_shadowPosition)
+                doc.SetBoxValue(i, BoxProp::ShadowPosition, m_shadowPosition);
+            if (doc.Box(i).tag != m_tag)
+                doc.SetBoxValue(i, BoxProp::tag, m_tag);
+            if (doc.Box(i).Remarked)
+                doc.SetBoxValue(i, BoxProp::Remarked, false);
+            if (!record.UsePicture && (!doc.Box(i).PicArray.isEmpty() || !doc.Box(i).PictureName.isEmpty())) {
+                BoxData &m = doc.MutableBox(i);
+                m.PicArray = QByteArray();
+                m.PictureName = QString();
+                doc.NotifyBoxChanged(i, BoxProp::PicArray);
+            }
+        }
+        if (!doc.Box(i).LetUpdate) {
+            doc.SetBoxValue(i, BoxProp::LetUpdate, true);
+            doc.UpdateCtl(i);
+        }
+    }
+
+private:
+    qint16 m_selection;
+    qint32 m_lineColor;
+    bool m_shadow;
+    qint32 m_shadowPosition;
+    QString m_tag;
+};
+
+// Box `i` of the document takes what `from`'s record carries, and what no
+// record carries as a full load gives it (`loaded`); then it repaints once.
+void ApplyRecord(Document &doc, int i, const BoxData &from, const AsLoaded &loaded)
 {
     BoxData &b = doc.MutableBox(i);
     b.LetUpdate = false;
     const qint16 selection = b.BorderStyle;
     MoveRecordFields(from, b);
     b.BorderStyle = selection;
+    loaded.Give(i, b, from);
     doc.NotifyBoxReplaced(i);
     doc.SetBoxValue(i, BoxProp::LetUpdate, true);
     doc.UpdateCtl(i);
@@ -128,14 +219,21 @@ void UndoHistory::ShowLevel(Document &doc, const LevelBoxes &level, const LoadHo
             doc.ClearLinks();
         const int count = level.Count();
         doc.RemoveBoxesFrom(count);
-        // Only the boxes whose record differs take it; the others keep
-        // their values and their faces.
+        // Each box ends as a full load of the level leaves it. Only the
+        // boxes whose record differs take it, and are drawn again; the
+        // others take what no record carries where it differs, and keep
+        // their faces. Box 0 keeps what no record carries, so the boxes
+        // after it take it from box 0 whatever its record.
+        const AsLoaded loaded(doc.Box(0));
         for (int i = 0; i < count; ++i) {
-            if (i > doc.UBound())
+            if (i > doc.UBound()) {
                 doc.AddBoxFromBox0();
-            else if (level.Unchanged(doc, i) || SameRecordFields(doc.Box(i), level.Box(i)))
+            } else if (level.Unchanged(doc, i) || SameRecordFields(doc.Box(i), level.Box(i))) {
+                if (!loaded.Holds(i, doc.Box(i), [&] { return level.Box(i).UsePicture; }))
+                    loaded.Set(doc, i, level.Box(i));
                 continue;
-            ApplyRecord(doc, i, level.Box(i));
+            }
+            ApplyRecord(doc, i, level.Box(i), loaded);
         }
         if (links)
             doc.SetLista(level.Lista());

@@ -2,8 +2,10 @@
 // recorded by the redraw, failures told after it, Ctrl+Z by real keys; a
 // level that comes back as it was recorded whatever the diagram holds now,
 // a small disk, what the store gives back checked, a FIFO in the store (in
-// a child process, so that a hang fails instead of holding the suite), and
-// Ctrl+Z touching only the boxes the level changes.
+// a child process, so that a hang fails instead of holding the suite),
+// Ctrl+Z touching only the boxes the level changes, and every box after a
+// Ctrl+Z as a full load of the level leaves it.
+#include "app/box_control.h"
 #include "app/page_widget.h"
 #include "app/ventanas.h"
 #include "docfile/document_file.h"
@@ -552,8 +554,10 @@ public:
 }  // namespace
 
 // Ctrl+Z puts back only what the level changes: the other boxes keep their
-// values (those no record carries too) and their faces, and no observer
-// hears of them. From memory and from the level's file.
+// faces, and no observer hears of them being replaced; what no record
+// carries they take as a full load gives it (box 0's line colour, no mark,
+// box 0's selection) without their faces being drawn again. From memory
+// and from the level's file.
 TEST_F(UndoWindow, CtrlZTouchesOnlyTheBoxesTheLevelChanges)
 {
     QTemporaryDir dir;
@@ -563,8 +567,9 @@ TEST_F(UndoWindow, CtrlZTouchesOnlyTheBoxesTheLevelChanges)
         SCOPED_TRACE(keys == 1 ? "from memory" : "from the level's file");
         form = Started(document);
         rf::Document &doc = form->doc();
-        doc.SetBoxValue(5, rf::BoxProp::LineColor, 0x00FF00);
-        doc.SetBoxValue(3, rf::BoxProp::Remarked, true);
+        doc.SetBoxValue(0, rf::BoxProp::LineColor, 0x0000FF);
+        doc.SetBoxValue(4, rf::BoxProp::LineColor, 0x00FF00);
+        doc.SetBoxValue(5, rf::BoxProp::Remarked, true);
         for (int i = 0; i < keys; ++i) {
             SelectOnly(*form, 2);
             ArrowRight(*form);
@@ -573,6 +578,10 @@ TEST_F(UndoWindow, CtrlZTouchesOnlyTheBoxesTheLevelChanges)
         }
         SelectOnly(*form, 2);
         form->UndoLevels().Store().Drain();
+        // Boxes 1 and 2 move over box 3's place: it is drawn again.
+        std::map<int, qint64> faces;
+        for (const int i : {0, 4, 5})
+            faces[i] = form->cuadro(i)->SurfaceImage().cacheKey();
         BoxesTold observer;
         doc.AddObserver(&observer);
         const float left = doc.Box(2).Left;
@@ -583,9 +592,116 @@ TEST_F(UndoWindow, CtrlZTouchesOnlyTheBoxesTheLevelChanges)
         EXPECT_EQ(doc.Box(2).Left, left - 45.0f * float(keys));
         for (const auto &[index, count] : observer.told)
             EXPECT_TRUE(index == 1 || index == 2) << "box " << index << " told " << count << " times";
-        EXPECT_EQ(doc.Box(5).LineColor, 0x00FF00);
-        EXPECT_TRUE(doc.Box(3).Remarked);
-        EXPECT_EQ(doc.Box(2).BorderStyle, 1);
+        for (const auto &[index, key] : faces)
+            EXPECT_EQ(form->cuadro(index)->SurfaceImage().cacheKey(), key) << "box " << index << " drawn again";
+        EXPECT_EQ(doc.Box(0).LineColor, 0x0000FF);
+        EXPECT_EQ(doc.Box(4).LineColor, 0x0000FF);
+        EXPECT_FALSE(doc.Box(5).Remarked);
+        EXPECT_FALSE(form->cuadro(5)->rm().visible);
+        EXPECT_EQ(doc.Box(2).BorderStyle, 0);
+        EXPECT_FALSE(form->cuadro(2)->sel().visible);
+        form.reset();
+        m_messages->clear();
+    }
+}
+
+namespace {
+
+// What no box record carries, as text for a message.
+std::string NotRecorded(const rf::BoxData &b)
+{
+    return QStringLiteral("selection %1, line colour %2, shadow %3 at %4, tag \"%5\", mark %6, LetUpdate %7, "
+                          "picture bytes %8")
+        .arg(b.BorderStyle)
+        .arg(b.LineColor)
+        .arg(b.Shadow)
+        .arg(b.ShadowPosition)
+        .arg(b.tag)
+        .arg(b.Remarked)
+        .arg(b.LetUpdate)
+        .arg(b.PicArray.size())
+        .toStdString();
+}
+
+}  // namespace
+
+// A Ctrl+Z gives back what a full load of the level gives (the window's own
+// loader on the same document, its box 0 as it stands): box 0 keeps what
+// no record carries, every other box takes box 0's selection, line colour,
+// shadow flags and own tag property, no mark and LetUpdate on, and no
+// picture bytes its record does not use. Five boxes, a click on "caja 1",
+// Delete, a click on "caja 4", Ctrl+Z until the five are back: no box is
+// selected (the mark does not land on "caja 3") and the next Right arrow
+// moves nothing. From memory, and from the level files (arrow keys on
+// "caja 4" before the Ctrl+Z, more than the levels kept in memory).
+TEST_F(UndoWindow, AfterADeleteCtrlZLeavesEveryBoxAsAFullLoadDoes)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString document = SaveDiagram(dir, QStringLiteral("cinco.qzm"), 5, {2});
+    for (const int keys : {0, 14}) {
+        SCOPED_TRACE(keys == 0 ? "from memory" : "from the level files");
+        form = Started(document);
+        form->show();
+        rf::Document &doc = form->doc();
+        ASSERT_EQ(doc.Count(), 5);
+        // What no record carries, as a plug-in sets it by name: box 0's own,
+        // and other values on boxes 2 to 4 that a load would not give them.
+        doc.SetBoxValue(0, rf::BoxProp::LineColor, 0x0000FF);
+        doc.SetBoxValue(0, rf::BoxProp::Shadow, true);
+        doc.SetBoxValue(0, rf::BoxProp::ShadowPosition, 3);
+        doc.SetBoxValue(0, rf::BoxProp::tag, QStringLiteral("cero"));
+        doc.SetBoxValue(2, rf::BoxProp::Remarked, true);
+        doc.SetBoxValue(3, rf::BoxProp::Shadow, false);
+        doc.SetBoxValue(2, rf::BoxProp::LineColor, 0x00FF00);
+        doc.SetBoxValue(3, rf::BoxProp::LetUpdate, false);
+        // Box 1 leaves its picture's bytes unused.
+        doc.SetBoxValue(1, rf::BoxProp::PicArray, doc.Box(2).PicArray);
+        const auto click = [&](int i) {
+            QTest::mouseClick(form->cont(), Qt::LeftButton, {}, form->cuadro(i)->pos() + QPoint(10, 10));
+            QCoreApplication::processEvents();
+        };
+        click(1);
+        ASSERT_EQ(doc.Box(1).BorderStyle, 1);
+        QTest::keyClick(form->cont(), Qt::Key_Delete);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(doc.Count(), 4);
+        ASSERT_EQ(doc.Box(3).Caption, QStringLiteral("caja 4"));
+        click(3);
+        ASSERT_EQ(doc.Box(3).BorderStyle, 1);
+        for (int i = 0; i < keys; ++i)
+            ArrowRight(*form);
+        for (int i = 0; i < 2 * keys + 10 && doc.Count() != 5; ++i)
+            CtrlZ(*form);
+        ASSERT_EQ(doc.Count(), 5);
+        EXPECT_TRUE(Texts(*m_messages).isEmpty()) << Texts(*m_messages).join(QLatin1Char('\n')).toStdString();
+
+        // The same document through the loader, into the window's diagram
+        // as it stands.
+        const QString saved = dir.filePath(QStringLiteral("deshecho.qzm"));
+        QFile::remove(saved);
+        form->GuardarEsquema(saved, false);
+        rf::Document loaded;
+        ASSERT_EQ(rf::LeerEsquema(saved, doc, &loaded), rf::LoadResult::Loaded);
+        ASSERT_EQ(loaded.Count(), 5);
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(doc.Box(i).Caption, QStringLiteral("caja %1").arg(i));
+            EXPECT_EQ(NotRecorded(doc.Box(i)), NotRecorded(loaded.Box(i))) << "box " << i;
+            EXPECT_TRUE(doc.Box(i) == loaded.Box(i)) << "box " << i;
+            EXPECT_FALSE(form->cuadro(i)->sel().visible) << "box " << i;
+            EXPECT_EQ(form->cuadro(i)->rm().visible, doc.Box(i).Remarked) << "box " << i;
+        }
+        EXPECT_EQ(doc.Box(1).LineColor, 0x0000FF);
+        EXPECT_TRUE(doc.Box(3).Shadow);
+        EXPECT_EQ(doc.Box(0).tag, QStringLiteral("cero"));
+
+        // Nothing is selected: the next Right arrow moves no box.
+        std::vector<float> lefts;
+        for (int i = 0; i < 5; ++i)
+            lefts.push_back(doc.Box(i).Left);
+        ArrowRight(*form);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(doc.Box(i).Left, lefts[size_t(i)]) << "box " << i;
         form.reset();
         m_messages->clear();
     }
