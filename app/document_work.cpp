@@ -56,7 +56,7 @@ void DocumentWork::RedrawEnded()
 void DocumentWork::DropKeptDrawing()
 {
     m_kept->Forget();
-    rf::render::ClearAlphaShadowCache();
+    rf::render::ClearDrawnAlphaShadows();
     rf::render::ClearLineCurves();
 }
 

@@ -177,6 +177,26 @@ struct AlphaCache
         bytes = 0;
         parts = std::vector<QRect>();
     }
+    // Lets go of what drawing alone makes again: the shadows of boxes
+    // without a picture, every shadow's copy blended over the page's
+    // colour, the rectangles' memory.
+    void ClearDrawn()
+    {
+        for (auto it = entries.begin(); it != entries.end();) {
+            if (!it.key().usePicture) {
+                bytes -= it->Bytes();
+                ++drops;
+                it = entries.erase(it);
+                continue;
+            }
+            if (it->over) {
+                bytes -= it->over->sizeInBytes();
+                it->over.reset();
+            }
+            ++it;
+        }
+        parts = std::vector<QRect>();
+    }
 };
 
 AlphaCache &Cache()
@@ -1236,6 +1256,8 @@ void ShCorreccion(DocumentSettings &s) { s.ShDesX = (s.ShDesX + 15) - 15; }
 void AlternarSombras(DocumentSettings &s) { s.DoSh = !s.DoSh; }
 
 void ClearAlphaShadowCache() { Cache().Clear(); }
+
+void ClearDrawnAlphaShadows() { Cache().ClearDrawn(); }
 
 int AlphaShadowCacheEntries() { return int(Cache().entries.size()); }
 

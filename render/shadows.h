@@ -60,6 +60,13 @@ constexpr int32_t kMaxShadowOffset = 1024;
 // kept now (tests and benchmarks).
 void ClearAlphaShadowCache();
 int AlphaShadowCacheEntries();
+// Forgets what of the alpha shadows kept drawing alone makes again: the
+// shadows of boxes without a picture, and every shadow's copy blended over
+// the page's colour. The shadows made from pictures stay kept: made again,
+// each would wait for its picture to be read once more, and a redraw that
+// starts no reading (one that draws pictures that arrived) would leave it
+// out of the page until the next edit.
+void ClearDrawnAlphaShadows();
 // How many alpha shadows were let go so far: a shadow found kept is kept
 // while this stays the same.
 quint64 AlphaShadowDrops();
