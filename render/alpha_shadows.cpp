@@ -1,0 +1,585 @@
+// The alpha shadow, the third kind of the shadow stage (render/shadows.h):
+// each box's shape or picture blurred, coloured and offset by the soft
+// shadow creator, kept while what it is made from stays the same, and
+// blended onto the page in bands of its rows.
+#include "render/shadow_kinds.h"
+#include "render/shadows.h"
+
+#include "platform/bands.h"
+#include "platform/system_info.h"
+#include "graphics/alpha_dib.h"
+#include "graphics/cont.h"
+#include "graphics/image_surface.h"
+#include "graphics/print_surface.h"
+#include "graphics/raster.h"
+#include "graphics/shadow_creator.h"
+#include "graphics/surface.h"
+#include "graphics/tdraw.h"
+#include "pictures/picture_batch.h"
+#include "pictures/picture_loader.h"
+#include "platform/rounding.h"
+#include "render/picture_copies.h"
+#include "render/redraw_clip.h"
+#include "render/redraw_host.h"
+#include "render/shadow_blend.h"
+#include "render/shadow_cover.h"
+#include "render/shapes.h"
+
+#include <QHash>
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace rf::render {
+
+namespace {
+
+struct AlphaKey
+{
+    int shape = 0;
+    int32_t pw = 0;
+    int32_t ph = 0;
+    int32_t keyColour = 0;
+    float radio = 0;
+    bool usePicture = false;
+    // The picture by its bytes' identity (as the page's copies know it):
+    // the key holds no reference to the bytes, so that a shadow kept does
+    // not keep a picture the document no longer holds.
+    PictureId picture;
+    int32_t offX = 0;
+    int32_t offY = 0;
+    int32_t blur = 0;
+    int32_t opacity = 0;
+    int32_t colour = 0;
+
+    bool operator==(const AlphaKey &o) const
+    {
+        if (shape != o.shape || pw != o.pw || ph != o.ph || keyColour != o.keyColour || radio != o.radio
+            || usePicture != o.usePicture || offX != o.offX || offY != o.offY || blur != o.blur
+            || opacity != o.opacity || colour != o.colour)
+            return false;
+        return !usePicture || picture == o.picture;
+    }
+};
+
+size_t qHash(const AlphaKey &k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.shape, k.pw, k.ph, k.keyColour, k.radio, k.usePicture, k.picture, k.offX, k.offY,
+                      k.blur, k.opacity, k.colour);
+}
+
+struct AlphaEntry
+{
+    std::shared_ptr<cAlphaDibSection> shadow;
+    uint64_t lastRun = 0;
+    // The shadow blended over a page of one colour (the pixel `overPixel`),
+    // ready to be laid on such a page.
+    std::shared_ptr<const QImage> over;
+    quint32 overPixel = 0;
+    qint64 Bytes() const
+    {
+        return qint64(shadow->BytesPerScanline()) * shadow->Height() + (over ? over->sizeInBytes() : 0);
+    }
+};
+
+// The alpha shadows of the last redraw, by what they were built from.
+struct AlphaCache
+{
+    QHash<AlphaKey, AlphaEntry> entries;
+    uint64_t run = 0;
+    qint64 bytes = 0;
+    quint64 drops = 0;  // entries let go so far
+    // Beyond this the shadows of a run are built and not kept.
+    static constexpr qint64 kBudget = qint64(256) * 1024 * 1024;
+    // The rectangles the last run of the page cut its shadows into, emptied:
+    // their memory serves the next run, which cuts about as many (a few per
+    // box) instead of growing a new vector a step at a time, its memory new
+    // to the system each time. Kept up to this many bytes.
+    std::vector<QRect> parts;
+    static constexpr size_t kPartsKept = size_t(8) * 1024 * 1024;
+
+    void Sweep()
+    {
+        for (auto it = entries.begin(); it != entries.end();) {
+            if (it->lastRun != run) {
+                bytes -= it->Bytes();
+                ++drops;
+                it = entries.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    void Clear()
+    {
+        drops += quint64(entries.size());
+        entries.clear();
+        bytes = 0;
+        parts = std::vector<QRect>();
+    }
+    // Lets go of what drawing alone makes again: the shadows of boxes
+    // without a picture, every shadow's copy blended over the page's
+    // colour, the rectangles' memory.
+    void ClearDrawn()
+    {
+        for (auto it = entries.begin(); it != entries.end();) {
+            if (!it.key().usePicture) {
+                bytes -= it->Bytes();
+                ++drops;
+                it = entries.erase(it);
+                continue;
+            }
+            if (it->over) {
+                bytes -= it->over->sizeInBytes();
+                it->over.reset();
+            }
+            ++it;
+        }
+        parts = std::vector<QRect>();
+    }
+};
+
+AlphaCache &Cache()
+{
+    static AlphaCache cache;
+    return cache;
+}
+
+// The scratch picture of a picture box's shadow: the picture stretched
+// over white without smoothing, at the box's size.
+pictures::PictureCopyForm ScratchForm(const AlphaKey &k)
+{
+    return pictures::PictureCopyForm{QSize(k.pw, k.ph), QColor(Qt::white).rgba(), false};
+}
+
+// Builds the shadow of one box: its shape in the key colour (or its
+// picture) on a white scratch picture of its size, blurred and offset by
+// the shadow creator, the key colour then taken out.
+// `incomplete` tells that the box's picture was left unread this time (a
+// batch's budget or cancel): such a shadow is not kept.
+std::shared_ptr<cAlphaDibSection> BuildAlphaShadow(const AlphaKey &k, const QByteArray &picture, bool &incomplete)
+{
+    incomplete = false;
+    QImage scratch;
+    if (k.usePicture) {
+        // Made with the picture's decoding, when the page asked for it; the
+        // picture is decoded here only when it was not.
+        if (std::optional<QImage> made = pictures::TakePictureCopy(picture, ScratchForm(k))) {
+            scratch = std::move(*made);
+        } else {
+            const globalImage::Picture pic = globalImage::PictureFromPicArray(picture);
+            incomplete = pic.skipped;
+            scratch = pictures::StretchedPicture(pic.image, ScratchForm(k));
+        }
+        if (scratch.isNull())
+            return nullptr;
+    } else {
+        scratch = QImage(k.pw, k.ph, QImage::Format_RGB32);
+        if (scratch.isNull())
+            return nullptr;
+        scratch.fill(Qt::white);
+        clsTDraw cTemp(&scratch);
+        DibujarFormaR(k.radio, cTemp, k.shape, k.keyColour, 0, 0, float(k.pw) * kTwipsPerPixel - kTwipsPerPixel,
+                      float(k.ph) * kTwipsPerPixel - kTwipsPerPixel);
+    }
+
+    const QImage bitmap = CopyDCToBitmap(scratch, k.pw, k.ph);
+    auto source = std::make_shared<cAlphaDibSection>();
+    source->CreateFromHBitmap(bitmap);
+
+    cDIBShadowCreator creator;
+    creator.setTransparentColor(0xFFFFFF);
+    creator.setDibSource(source);
+    creator.setoffsetX(k.offX);
+    creator.setoffsetY(k.offY);
+    creator.setMatrixSize(k.blur);
+    creator.setOpacity(k.opacity);
+    creator.setShadowColor(k.colour);
+    creator.CreateShadow();
+    std::shared_ptr<cAlphaDibSection> result = creator.DibResult();
+    // The key colour becomes fully transparent, colour included: blended as
+    // premultiplied colour, a key pixel keeping its colour would still add
+    // it to the page.
+    if (result)
+        result->SetColourTransparent(k.keyColour, -1, true);
+    return result;
+}
+
+// `composed`, when given, keeps the picture handed to Qt for this shadow
+// (see cAlphaDibSection::AlphaPaintPictureReusing).
+void PaintOnSurface(const cAlphaDibSection &dib, clsSurface &Disp, int32_t x, int32_t y, QImage *composed = nullptr)
+{
+    QPaintDevice *dev = Disp.hdc();
+    if (dev && dev->devType() == QInternal::Image && !dev->paintingActive()) {
+        if (auto *img = dynamic_cast<QImage *>(dev)) {
+            const auto *surface = dynamic_cast<const clsImageSurface *>(&Disp);
+            if (const PageClip *clip = surface ? surface->Clip() : nullptr;
+                clip && (img->format() == QImage::Format_RGB32 || img->format() == QImage::Format_ARGB32_Premultiplied)) {
+                BlendRows(dib, img->bits(), img->width(), img->height(), img->bytesPerLine(),
+                          img->format() == QImage::Format_RGB32, QPoint(x, y), 0, img->height(), clip);
+                return;
+            }
+            dib.AlphaPaintPicture(*img, x, y, -1, -1, 0, 0, 255);
+            return;
+        }
+    }
+    SurfacePainter p(Disp);
+    if (composed)
+        dib.AlphaPaintPictureReusing(*p, x, y, *composed);
+    else
+        dib.AlphaPaintPicture(*p, x, y, -1, -1, 0, 0, 255);
+}
+
+// Largest box, in pixels of its scratch picture, that gets an alpha shadow.
+constexpr int64_t kMaxShadowPixels = int64_t(1) << 26;
+
+int32_t Scaled(int32_t v, double f)
+{
+    return f == 1 ? v : CLng(double(v) * f);
+}
+
+// What the shadow of box i (not see-through) is built from, at scale f;
+// nothing for a box without a shadow.
+std::optional<AlphaKey> KeyOf(const Document &doc, int i, double f, int32_t offX, int32_t offY, int32_t blur)
+{
+    const BoxData &b = doc.Box(i);
+    AlphaKey k;
+    k.pw = CLng(double(b.Width) * f / kTwipsPerPixel);
+    k.ph = CLng(double(b.Height) * f / kTwipsPerPixel);
+    // A box of no size has no shadow; nor has one larger than any page
+    // (a damaged document's), whose scratch picture could not be had.
+    if (k.pw < 1 || k.ph < 1 || int64_t(k.pw) * k.ph > kMaxShadowPixels)
+        return std::nullopt;
+    k.shape = b.Shape;
+    k.keyColour = b.BackColor == 255 ? 0xFF00 : 255;
+    k.usePicture = b.UsePicture;
+    if (k.usePicture)
+        k.picture = KeptPictureCopies().Identify(b.PicArray);
+    else
+        k.radio = k.shape == 1 ? doc.RadioRRR : 0;
+    k.offX = offX;
+    k.offY = offY;
+    k.blur = blur;
+    k.opacity = doc.ASHOpacity;
+    k.colour = doc.ASHColor;
+    return k;
+}
+
+// The page's offsets and blur of the alpha shadows at scale f.
+void ShadowSettings(const Document &doc, double f, int32_t &offX, int32_t &offY, int32_t &blur)
+{
+    offX = std::clamp(Scaled(doc.ASHOffsetX, f), -kMaxShadowOffset, kMaxShadowOffset);
+    offY = std::clamp(Scaled(doc.ASHOffsetY, f), -kMaxShadowOffset, kMaxShadowOffset);
+    blur = std::clamp(Scaled(doc.ASHBlur, f), 0, cDIBShadowCreator::kMaxMatrixSize);
+}
+
+// Entry's shadow blended over the page pixel `pixel`, made once and kept
+// with it (within the cache's budget; null beyond it).
+std::shared_ptr<const QImage> OverColour(AlphaEntry &entry, quint32 pixel, AlphaCache &cache)
+{
+    if (entry.over && entry.overPixel == pixel)
+        return entry.over;
+    const cAlphaDibSection &dib = *entry.shadow;
+    const qint64 size = qint64(dib.Width()) * dib.Height() * 4;
+    const qint64 before = entry.over ? entry.over->sizeInBytes() : 0;
+    if (cache.bytes - before + size > AlphaCache::kBudget)
+        return nullptr;
+    auto over = std::make_shared<QImage>(dib.Width(), dib.Height(), QImage::Format_RGB32);
+    if (over->isNull())
+        return nullptr;
+    over->fill(pixel);
+    // The same blend as on the page, over the same pixel.
+    dib.AlphaBlendRows(over->bits(), over->width(), over->height(), over->bytesPerLine(), true, 0, 0, 0,
+                       over->height());
+    cache.bytes += over->sizeInBytes() - before;
+    entry.over = over;
+    entry.overPixel = pixel;
+    return entry.over;
+}
+
+} // namespace
+
+void AlphaShadows(const Document &doc, clsSurface &Disp, RedrawHost &hooks)
+{
+    double f = 1;
+    if (Disp.ClassName() == QLatin1String("clsPrint")) {
+        if (auto *pr = dynamic_cast<clsPrint *>(&Disp); pr && pr->api_x() > 0)
+            f = pr->api_x();
+    }
+    // Shadows for the printer are made at its scale once; only the page's
+    // are kept between redraws.
+    const bool keep = f == 1;
+    AlphaCache &cache = Cache();
+    ++cache.run;
+    // The printer's shadows are shared for this run by the boxes that make
+    // the same one, with the picture handed to the printer: drawn again, it
+    // is the same picture, which the printer stores once.
+    struct RunShadow
+    {
+        std::shared_ptr<cAlphaDibSection> shadow;
+        QImage composed;
+    };
+    QHash<AlphaKey, RunShadow> runShadows;
+    qint64 runBytes = 0;
+    constexpr qint64 kRunBudget = qint64(64) * 1024 * 1024;
+
+    int32_t offX = 0, offY = 0, blur = 0;
+    ShadowSettings(doc, f, offX, offY, blur);
+
+    // The page's shadows are blended once all are known, in bands of the
+    // page's rows side by side; each band takes them in the boxes' order,
+    // as drawing them one after another would. The surface is asked for
+    // its picture when the first shadow is drawn, as drawing it would.
+    std::optional<QImage *> bands;
+    struct Queued
+    {
+        std::shared_ptr<cAlphaDibSection> shadow;
+        QPoint at;
+        // The parts of the shadow to blend, when its box's shape covers the
+        // rest later: `partCount` rectangles of `parts` from `firstPart`
+        // (none: all of it).
+        uint32_t firstPart = 0;
+        uint32_t partCount = 0;
+        bool inParts = false;
+        // The shadow blended over the page's one colour, to be laid on it
+        // as it is where no shadow before it lies: all of it, or
+        // `layCount` rectangles of `parts` from `firstLaid` (the shadow's
+        // parts are then what is blended, where shadows before it lie).
+        std::shared_ptr<const QImage> over;
+        uint32_t firstLaid = 0;
+        uint32_t layCount = 0;
+    };
+    std::vector<Queued> queued;
+    queued.reserve(size_t(std::max(0, doc.Count())));
+    // Drawing again part of the page: the boxes whose shadows lie outside
+    // it are left out, and the shadows kept for them stay kept.
+    const RedrawClip *clip = keep ? RedrawClipOf(Disp) : nullptr;
+    // On the page, where the boxes paint their shapes at their turns, what a
+    // box's shape covers with its own colour is not blended: the shape
+    // paints over it before anything reads it, unless the face of a box
+    // before it copies the page there first.
+    // Worth it where many shadows are blended: a redraw of the whole page.
+    const auto *pageSurface = keep && !clip ? dynamic_cast<const clsImageSurface *>(&Disp) : nullptr;
+    std::vector<QRect> parts;
+    if (keep)
+        parts.swap(cache.parts);
+    parts.clear();
+    // The page's size, for the grids of rectangles on it.
+    QSize pageSize;
+    if (pageSurface) {
+        try {
+            if (const QPaintDevice *dev = pageSurface->hdc(); dev && dev->devType() == QInternal::Image)
+                pageSize = static_cast<const QImage *>(dev)->size();
+        } catch (const SurfaceError &) {
+            // No page to draw on: nothing is blended either.
+        }
+    }
+    std::optional<EarlierFaces> earlier;
+    if (pageSurface && hooks.BoxesPaintShapes())
+        earlier.emplace(pageSize);
+    // A whole page of one colour so far: a kept shadow that meets no shadow
+    // before it is laid on it ready blended over that colour (blended once,
+    // when first laid), the same pixels as blending it there.
+    std::optional<quint32> onePixel;
+    if (pageSurface && hooks.PageColourOnly)
+        onePixel = *hooks.PageColourOnly;
+    BlockMap laid(onePixel ? pageSize : QSize());
+    // A kept shadow on the page of one colour is laid ready blended where
+    // no shadow before it lies: whole, when none lies anywhere in its
+    // place. Where some do, the parts of its place clear of them are laid,
+    // and the others blended, less what its box's shape covers; false
+    // (nothing set) when no part is clear or no ready-blended shadow can
+    // be had.
+    std::vector<QRect> met;
+    const auto LayInPart = [&](Queued &q, const QRect &reach, const ShapeCover &cover, AlphaEntry &entry) {
+        met.clear();
+        const uint32_t first = uint32_t(parts.size());
+        laid.Pieces(reach, [&](const QRect &piece, bool set) {
+            if (set)
+                met.push_back(piece);
+            else
+                parts.push_back(piece);
+        });
+        const uint32_t clear = uint32_t(parts.size()) - first;
+        std::shared_ptr<const QImage> over = clear > 0 ? OverColour(entry, *onePixel, cache) : nullptr;
+        if (!over) {
+            parts.resize(first);
+            return false;
+        }
+        q.over = std::move(over);
+        q.firstLaid = first;
+        q.layCount = clear;
+        q.firstPart = uint32_t(parts.size());
+        for (const QRect &r : met) {
+            if (cover.n > 0)
+                Subtract(r, cover, parts);
+            else
+                parts.push_back(r);
+        }
+        q.partCount = uint32_t(parts.size()) - q.firstPart;
+        q.inParts = true;
+        return true;
+    };
+
+    for (int i = 0; i <= doc.UBound(); ++i) {
+        const BoxData &b = doc.Box(i);
+        ShapeCover cover;
+        if (earlier) {
+            cover = CoverOf(doc, i, *pageSurface);
+            if (earlier->MeetsThenAdd(cover, b))
+                cover.n = 0;
+        }
+        if (b.TRANSPARENT)
+            continue;
+        // The scratch picture ends up white, whatever it held.
+        hooks.PictempBackColor = 0xFFFFFF;
+        if (clip && clip->BoxOutside(i))
+            continue;
+
+        const std::optional<AlphaKey> key = KeyOf(doc, i, f, offX, offY, blur);
+        if (!key)
+            continue;
+        const AlphaKey &k = *key;
+
+        const int32_t x = CLng(double(b.Left) / kTwipsPerPixel * f);
+        const int32_t y = CLng(double(b.Top) / kTwipsPerPixel * f);
+        if (!keep) {
+            if (auto it = runShadows.find(k); it != runShadows.end()) {
+                PaintOnSurface(*it->shadow, Disp, x, y, &it->composed);
+                continue;
+            }
+        }
+        std::shared_ptr<cAlphaDibSection> shadow;
+        AlphaEntry *entry = nullptr;
+        if (keep) {
+            auto it = cache.entries.find(k);
+            if (it != cache.entries.end()) {
+                it->lastRun = cache.run;
+                shadow = it->shadow;
+                entry = &*it;
+            }
+        }
+        if (!shadow) {
+            bool incomplete = false;
+            shadow = BuildAlphaShadow(k, b.PicArray, incomplete);
+            if (!shadow)
+                continue;
+            const qint64 size = qint64(shadow->BytesPerScanline()) * shadow->Height();
+            if (keep && !incomplete && cache.bytes + size <= AlphaCache::kBudget) {
+                entry = &*cache.entries.insert(k, AlphaEntry{shadow, cache.run, nullptr, 0});
+                cache.bytes += size;
+            }
+            // Twice the size: the shadow and its picture for the printer.
+            if (!keep && !incomplete && runBytes + 2 * size <= kRunBudget) {
+                runBytes += 2 * size;
+                RunShadow &kept = runShadows[k];
+                kept.shadow = shadow;
+                PaintOnSurface(*shadow, Disp, x, y, &kept.composed);
+                continue;
+            }
+        }
+        if (!bands)
+            bands = keep ? BandTarget(Disp) : nullptr;
+        if (*bands) {
+            Queued &q = queued.emplace_back();
+            q.at = QPoint(x, y);
+            // Parts and ready-blended shadows for shadows near the page
+            // alone, whose rectangles' numbers stay within range; the others
+            // are blended, cut to the page, as they are.
+            constexpr int32_t kNear = 1 << 24;
+            const bool near = std::abs(x) < kNear && std::abs(y) < kNear;
+            if (near) {
+                const QRect reach(q.at, QSize(shadow->Width(), shadow->Height()));
+                const bool layable = onePixel && (*bands)->format() == QImage::Format_RGB32;
+                const bool meets = layable && laid.Meets(reach);
+                if (!(meets && entry && LayInPart(q, reach, cover, *entry))) {
+                    if (cover.n > 0) {
+                        q.firstPart = uint32_t(parts.size());
+                        Subtract(reach, cover, parts);
+                        q.partCount = uint32_t(parts.size()) - q.firstPart;
+                        q.inParts = true;
+                    }
+                    if (layable && entry && !meets)
+                        q.over = OverColour(*entry, *onePixel, cache);
+                }
+                // Every shadow's place, laid or blended: no shadow after it
+                // is laid over it.
+                if (layable)
+                    laid.Add(reach);
+            } else if (onePixel) {
+                // Far off: the shadows after it are blended, whatever it
+                // covers.
+                laid.Add(QRect(QPoint(0, 0), pageSize));
+            }
+            q.shadow = std::move(shadow);
+        } else {
+            PaintOnSurface(*shadow, Disp, x, y);
+        }
+    }
+    if (!queued.empty()) {
+        QImage &page = **bands;
+        uint8_t *const bits = page.bits();
+        const int32_t w = page.width(), h = page.height();
+        const ptrdiff_t stride = page.bytesPerLine();
+        const bool opaque = page.format() == QImage::Format_RGB32;
+        InBands(h, 128, [&](int first, int last) {
+            for (const Queued &q : queued) {
+                // The band's rows only.
+                if (int64_t(q.at.y()) >= last || int64_t(q.at.y()) + q.shadow->Height() <= first)
+                    continue;
+                const QRect *from = parts.data() + q.firstPart;
+                const PartList list{from, from + q.partCount};
+                // A ready-blended shadow is laid whole, or its parts where
+                // the page holds its one colour: its rows go at once, and
+                // what the box's shape covers is painted over anyway.
+                if (q.over && q.layCount == 0) {
+                    LayRows(*q.over, bits, w, h, stride, q.at, first, last, nullptr);
+                    continue;
+                }
+                if (q.over) {
+                    const QRect *laidFrom = parts.data() + q.firstLaid;
+                    const PartList laidParts{laidFrom, laidFrom + q.layCount};
+                    LayRows(*q.over, bits, w, h, stride, q.at, first, last, &laidParts);
+                }
+                BlendRows(*q.shadow, bits, w, h, stride, opaque, q.at, first, last, clip,
+                          q.inParts ? &list : nullptr);
+            }
+        });
+    }
+    if (keep && !clip)
+        cache.Sweep();
+    if (keep && parts.capacity() * sizeof(QRect) <= AlphaCache::kPartsKept) {
+        parts.clear();
+        cache.parts.swap(parts);
+    }
+}
+
+std::optional<pictures::PictureCopyForm> ShadowCopyWanted(const Document &doc, int i)
+{
+    const BoxData &b = doc.Box(i);
+    if (!doc.DoSh || doc.TipoSombra != 2 || modMisc::GetPlatformId() != 2 || b.TRANSPARENT || !b.UsePicture
+        || b.PicArray.isEmpty())
+        return std::nullopt;
+    int32_t offX = 0, offY = 0, blur = 0;
+    ShadowSettings(doc, 1, offX, offY, blur);
+    const std::optional<AlphaKey> k = KeyOf(doc, i, 1, offX, offY, blur);
+    if (!k || Cache().entries.contains(*k))
+        return std::nullopt;
+    return ScratchForm(*k);
+}
+
+void ClearAlphaShadowCache() { Cache().Clear(); }
+
+void ClearDrawnAlphaShadows() { Cache().ClearDrawn(); }
+
+int AlphaShadowCacheEntries() { return int(Cache().entries.size()); }
+
+quint64 AlphaShadowDrops() { return Cache().drops; }
+
+} // namespace rf::render
