@@ -23,6 +23,7 @@
 
 #include <functional>
 #include <memory>
+#include <random>
 
 namespace {
 
@@ -237,3 +238,103 @@ TEST_F(PartialPixels, APictureBoxKeepsItsAlphaShadowAfterEditsWhenMemoryIsShort)
     }
 }
 
+
+// Seeded random edits through the window on a sparse, a dense and a busy
+// page (dashed wide links, every shadow kind, pictures), memory short at
+// some of the steps: after each step, once the pictures it waits for
+// arrived, the page is the one a fresh window opening the same document
+// draws.
+TEST_F(PartialPixels, RandomEditsLeaveThePageAFreshWindowDraws)
+{
+    ASSERT_TRUE(m_dir.isValid());
+    struct Kind
+    {
+        const char *what;
+        int columns, rows;
+        float gapX, gapY;
+        double shadow, lineType;
+        int style, width;
+        int pictureEvery;  // 0: none
+    };
+    const Kind kinds[] = {
+        {"sparse", 4, 3, 600, 450, 2, 0, 1, 2, 0},
+        {"dense", 5, 4, 0, -15, 1, 1, 3, 3, 0},
+        {"busy", 6, 4, 90, 60, 2, 0, 4, 2, 4},
+        {"busy, stepped shadows", 5, 4, 60, 30, 0, 7, 2, 4, 3},
+    };
+    QImage photo(36, 24, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x)
+            photo.setPixel(x, y, qRgb(x * 7, y * 10, (x * y) % 256));
+    std::mt19937 rng(76);
+    for (const Kind &kind : kinds) {
+        std::vector<Place> places;
+        std::vector<std::pair<int, int>> links;
+        for (int i = 0; i < kind.columns * kind.rows; ++i) {
+            const int c = i % kind.columns, r = i / kind.columns;
+            places.push_back({300 + c * (1500 + kind.gapX), 300 + r * (600 + kind.gapY), 1500, 600});
+            if (i > 0)
+                links.emplace_back(i >= kind.columns ? i - kind.columns : i - 1, i);
+        }
+        const QString path = m_dir.filePath(QStringLiteral("random.qzm"));
+        WritePage(path, places, links, [&](rf::Document &d) {
+            d.DoSh = true;
+            d.TipoSombra = kind.shadow;
+            d.TipoLinea = rf::NumeroVariable(kind.lineType);
+            d.EstiloLinea = kind.style;
+            d.GrosorLinea = kind.width;
+            d.Flechas = true;
+            for (int i = 0; kind.pictureEvery > 0 && i < d.Count(); i += kind.pictureEvery) {
+                rf::BoxData &b = d.MutableBox(i);
+                b.PicArray = rf::test::PngBytes(photo.scaled(36 + i, 24));
+                b.PictureName = QStringLiteral("foto_%1.png").arg(i);
+                b.UsePicture = true;
+            }
+        });
+        std::unique_ptr<Form1> form = Open(path);
+        ASSERT_TRUE(rf::test::WaitFor([&] { return PicturesAndShadowsDrawn(form->doc()); })) << kind.what;
+        for (int step = 0; step < 12; ++step) {
+            const int box = int(rng() % uint32_t(form->doc().Count()));
+            const bool memoryShort = rng() % 3 == 0;
+            const auto memory =
+                rf::test::ScopedReplace(rf::MemoryShortTest(), std::function<bool()>([memoryShort] { return memoryShort; }));
+            QString what = QStringLiteral("%1, step %2, box %3%4")
+                               .arg(QString::fromLatin1(kind.what))
+                               .arg(step)
+                               .arg(box)
+                               .arg(memoryShort ? QStringLiteral(", memory short") : QString());
+            switch (rng() % 4) {
+            case 0:
+                Click(*form, box);
+                what += QStringLiteral(": click");
+                break;
+            case 1: {
+                Click(*form, box);
+                const Qt::Key keys[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down};
+                QTest::keyClick(form->cont(), keys[rng() % 4]);
+                what += QStringLiteral(": arrow key");
+                break;
+            }
+            case 2:
+                Click(*form, box);
+                form->AplicarPropiedad(7, QStringLiteral("Texto %1").arg(step));
+                what += QStringLiteral(": caption");
+                break;
+            default: {
+                const QPoint at = form->cuadro(box)->geometry().center();
+                const QPoint by(int(rng() % 15) - 7, int(rng() % 11) - 5);
+                QTest::mousePress(form->cont(), Qt::LeftButton, {}, at);
+                QTest::mouseMove(form->cont(), at + by);
+                QTest::mouseRelease(form->cont(), Qt::LeftButton, {}, at + by);
+                what += QStringLiteral(": drag");
+                break;
+            }
+            }
+            QApplication::processEvents();
+            const QImage want = FreshPage(*form);
+            rf::test::WaitFor([&] { return form->cont()->Image() == want; });
+            const QImage got = form->cont()->Image();
+            EXPECT_TRUE(got == want) << qPrintable(what) << ": " << qPrintable(Differences(got, want));
+        }
+    }
+}
