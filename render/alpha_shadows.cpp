@@ -3,34 +3,27 @@
 // shadow creator, kept while what it is made from stays the same, and
 // blended onto the page in bands of its rows.
 #include "render/shadow_kinds.h"
+#include "render/alpha_shadow_store.h"
 #include "render/shadows.h"
 
 #include "platform/bands.h"
-#include "platform/system_info.h"
 #include "graphics/alpha_dib.h"
 #include "graphics/cont.h"
 #include "graphics/image_surface.h"
 #include "graphics/print_surface.h"
 #include "graphics/raster.h"
-#include "graphics/shadow_creator.h"
 #include "graphics/surface.h"
-#include "graphics/tdraw.h"
-#include "pictures/picture_batch.h"
-#include "pictures/picture_loader.h"
 #include "platform/rounding.h"
-#include "render/picture_copies.h"
 #include "render/redraw_clip.h"
 #include "render/redraw_host.h"
 #include "render/shadow_blend.h"
 #include "render/shadow_cover.h"
-#include "render/shapes.h"
 
 #include <QHash>
 #include <QImage>
 #include <QPainter>
 
 #include <algorithm>
-#include <cmath>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -39,177 +32,6 @@
 namespace rf::render {
 
 namespace {
-
-struct AlphaKey
-{
-    int shape = 0;
-    int32_t pw = 0;
-    int32_t ph = 0;
-    int32_t keyColour = 0;
-    float radio = 0;
-    bool usePicture = false;
-    // The picture by its bytes' identity (as the page's copies know it):
-    // the key holds no reference to the bytes, so that a shadow kept does
-    // not keep a picture the document no longer holds.
-    PictureId picture;
-    int32_t offX = 0;
-    int32_t offY = 0;
-    int32_t blur = 0;
-    int32_t opacity = 0;
-    int32_t colour = 0;
-
-    bool operator==(const AlphaKey &o) const
-    {
-        if (shape != o.shape || pw != o.pw || ph != o.ph || keyColour != o.keyColour || radio != o.radio
-            || usePicture != o.usePicture || offX != o.offX || offY != o.offY || blur != o.blur
-            || opacity != o.opacity || colour != o.colour)
-            return false;
-        return !usePicture || picture == o.picture;
-    }
-};
-
-size_t qHash(const AlphaKey &k, size_t seed = 0)
-{
-    return qHashMulti(seed, k.shape, k.pw, k.ph, k.keyColour, k.radio, k.usePicture, k.picture, k.offX, k.offY,
-                      k.blur, k.opacity, k.colour);
-}
-
-struct AlphaEntry
-{
-    std::shared_ptr<cAlphaDibSection> shadow;
-    uint64_t lastRun = 0;
-    // The shadow blended over a page of one colour (the pixel `overPixel`),
-    // ready to be laid on such a page.
-    std::shared_ptr<const QImage> over;
-    quint32 overPixel = 0;
-    qint64 Bytes() const
-    {
-        return qint64(shadow->BytesPerScanline()) * shadow->Height() + (over ? over->sizeInBytes() : 0);
-    }
-};
-
-// The alpha shadows of the last redraw, by what they were built from.
-struct AlphaCache
-{
-    QHash<AlphaKey, AlphaEntry> entries;
-    uint64_t run = 0;
-    qint64 bytes = 0;
-    quint64 drops = 0;  // entries let go so far
-    // Beyond this the shadows of a run are built and not kept.
-    static constexpr qint64 kBudget = qint64(256) * 1024 * 1024;
-    // The rectangles the last run of the page cut its shadows into, emptied:
-    // their memory serves the next run, which cuts about as many (a few per
-    // box) instead of growing a new vector a step at a time, its memory new
-    // to the system each time. Kept up to this many bytes.
-    std::vector<QRect> parts;
-    static constexpr size_t kPartsKept = size_t(8) * 1024 * 1024;
-
-    void Sweep()
-    {
-        for (auto it = entries.begin(); it != entries.end();) {
-            if (it->lastRun != run) {
-                bytes -= it->Bytes();
-                ++drops;
-                it = entries.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
-    void Clear()
-    {
-        drops += quint64(entries.size());
-        entries.clear();
-        bytes = 0;
-        parts = std::vector<QRect>();
-    }
-    // Lets go of what drawing alone makes again: the shadows of boxes
-    // without a picture, every shadow's copy blended over the page's
-    // colour, the rectangles' memory.
-    void ClearDrawn()
-    {
-        for (auto it = entries.begin(); it != entries.end();) {
-            if (!it.key().usePicture) {
-                bytes -= it->Bytes();
-                ++drops;
-                it = entries.erase(it);
-                continue;
-            }
-            if (it->over) {
-                bytes -= it->over->sizeInBytes();
-                it->over.reset();
-            }
-            ++it;
-        }
-        parts = std::vector<QRect>();
-    }
-};
-
-AlphaCache &Cache()
-{
-    static AlphaCache cache;
-    return cache;
-}
-
-// The scratch picture of a picture box's shadow: the picture stretched
-// over white without smoothing, at the box's size.
-pictures::PictureCopyForm ScratchForm(const AlphaKey &k)
-{
-    return pictures::PictureCopyForm{QSize(k.pw, k.ph), QColor(Qt::white).rgba(), false};
-}
-
-// Builds the shadow of one box: its shape in the key colour (or its
-// picture) on a white scratch picture of its size, blurred and offset by
-// the shadow creator, the key colour then taken out.
-// `incomplete` tells that the box's picture was left unread this time (a
-// batch's budget or cancel): such a shadow is not kept.
-std::shared_ptr<cAlphaDibSection> BuildAlphaShadow(const AlphaKey &k, const QByteArray &picture, bool &incomplete)
-{
-    incomplete = false;
-    QImage scratch;
-    if (k.usePicture) {
-        // Made with the picture's decoding, when the page asked for it; the
-        // picture is decoded here only when it was not.
-        if (std::optional<QImage> made = pictures::TakePictureCopy(picture, ScratchForm(k))) {
-            scratch = std::move(*made);
-        } else {
-            const globalImage::Picture pic = globalImage::PictureFromPicArray(picture);
-            incomplete = pic.skipped;
-            scratch = pictures::StretchedPicture(pic.image, ScratchForm(k));
-        }
-        if (scratch.isNull())
-            return nullptr;
-    } else {
-        scratch = QImage(k.pw, k.ph, QImage::Format_RGB32);
-        if (scratch.isNull())
-            return nullptr;
-        scratch.fill(Qt::white);
-        clsTDraw cTemp(&scratch);
-        DibujarFormaR(k.radio, cTemp, k.shape, k.keyColour, 0, 0, float(k.pw) * kTwipsPerPixel - kTwipsPerPixel,
-                      float(k.ph) * kTwipsPerPixel - kTwipsPerPixel);
-    }
-
-    const QImage bitmap = CopyDCToBitmap(scratch, k.pw, k.ph);
-    auto source = std::make_shared<cAlphaDibSection>();
-    source->CreateFromHBitmap(bitmap);
-
-    cDIBShadowCreator creator;
-    creator.setTransparentColor(0xFFFFFF);
-    creator.setDibSource(source);
-    creator.setoffsetX(k.offX);
-    creator.setoffsetY(k.offY);
-    creator.setMatrixSize(k.blur);
-    creator.setOpacity(k.opacity);
-    creator.setShadowColor(k.colour);
-    creator.CreateShadow();
-    std::shared_ptr<cAlphaDibSection> result = creator.DibResult();
-    // The key colour becomes fully transparent, colour included: blended as
-    // premultiplied colour, a key pixel keeping its colour would still add
-    // it to the page.
-    if (result)
-        result->SetColourTransparent(k.keyColour, -1, true);
-    return result;
-}
 
 // `composed`, when given, keeps the picture handed to Qt for this shadow
 // (see cAlphaDibSection::AlphaPaintPictureReusing).
@@ -236,72 +58,6 @@ void PaintOnSurface(const cAlphaDibSection &dib, clsSurface &Disp, int32_t x, in
         dib.AlphaPaintPicture(*p, x, y, -1, -1, 0, 0, 255);
 }
 
-// Largest box, in pixels of its scratch picture, that gets an alpha shadow.
-constexpr int64_t kMaxShadowPixels = int64_t(1) << 26;
-
-int32_t Scaled(int32_t v, double f)
-{
-    return f == 1 ? v : CLng(double(v) * f);
-}
-
-// What the shadow of box i (not see-through) is built from, at scale f;
-// nothing for a box without a shadow.
-std::optional<AlphaKey> KeyOf(const Document &doc, int i, double f, int32_t offX, int32_t offY, int32_t blur)
-{
-    const BoxData &b = doc.Box(i);
-    AlphaKey k;
-    k.pw = CLng(double(b.Width) * f / kTwipsPerPixel);
-    k.ph = CLng(double(b.Height) * f / kTwipsPerPixel);
-    // A box of no size has no shadow; nor has one larger than any page
-    // (a damaged document's), whose scratch picture could not be had.
-    if (k.pw < 1 || k.ph < 1 || int64_t(k.pw) * k.ph > kMaxShadowPixels)
-        return std::nullopt;
-    k.shape = b.Shape;
-    k.keyColour = b.BackColor == 255 ? 0xFF00 : 255;
-    k.usePicture = b.UsePicture;
-    if (k.usePicture)
-        k.picture = KeptPictureCopies().Identify(b.PicArray);
-    else
-        k.radio = k.shape == 1 ? doc.RadioRRR : 0;
-    k.offX = offX;
-    k.offY = offY;
-    k.blur = blur;
-    k.opacity = doc.ASHOpacity;
-    k.colour = doc.ASHColor;
-    return k;
-}
-
-// The page's offsets and blur of the alpha shadows at scale f.
-void ShadowSettings(const Document &doc, double f, int32_t &offX, int32_t &offY, int32_t &blur)
-{
-    offX = std::clamp(Scaled(doc.ASHOffsetX, f), -kMaxShadowOffset, kMaxShadowOffset);
-    offY = std::clamp(Scaled(doc.ASHOffsetY, f), -kMaxShadowOffset, kMaxShadowOffset);
-    blur = std::clamp(Scaled(doc.ASHBlur, f), 0, cDIBShadowCreator::kMaxMatrixSize);
-}
-
-// Entry's shadow blended over the page pixel `pixel`, made once and kept
-// with it (within the cache's budget; null beyond it).
-std::shared_ptr<const QImage> OverColour(AlphaEntry &entry, quint32 pixel, AlphaCache &cache)
-{
-    if (entry.over && entry.overPixel == pixel)
-        return entry.over;
-    const cAlphaDibSection &dib = *entry.shadow;
-    const qint64 size = qint64(dib.Width()) * dib.Height() * 4;
-    const qint64 before = entry.over ? entry.over->sizeInBytes() : 0;
-    if (cache.bytes - before + size > AlphaCache::kBudget)
-        return nullptr;
-    auto over = std::make_shared<QImage>(dib.Width(), dib.Height(), QImage::Format_RGB32);
-    if (over->isNull())
-        return nullptr;
-    over->fill(pixel);
-    // The same blend as on the page, over the same pixel.
-    dib.AlphaBlendRows(over->bits(), over->width(), over->height(), over->bytesPerLine(), true, 0, 0, 0,
-                       over->height());
-    cache.bytes += over->sizeInBytes() - before;
-    entry.over = over;
-    entry.overPixel = pixel;
-    return entry.over;
-}
 
 // One run of the alpha kind over a document's boxes on one surface: each
 // box's shadow found kept or built, then drawn at once (on the printer,
@@ -408,7 +164,7 @@ private:
 };
 
 AlphaShadowRun::AlphaShadowRun(const Document &doc, clsSurface &Disp, RedrawHost &hooks)
-    : m_doc(doc), m_disp(Disp), m_hooks(hooks), m_cache(Cache())
+    : m_doc(doc), m_disp(Disp), m_hooks(hooks), m_cache(AlphaShadowStore())
 {
     if (Disp.ClassName() == QLatin1String("clsPrint")) {
         if (auto *pr = dynamic_cast<clsPrint *>(&Disp); pr && pr->api_x() > 0)
@@ -460,7 +216,7 @@ void AlphaShadowRun::Box(int i)
     m_hooks.PictempBackColor = 0xFFFFFF;
     if (m_clip && m_clip->BoxOutside(i))
         return;
-    const std::optional<AlphaKey> key = KeyOf(m_doc, i, m_f, m_offX, m_offY, m_blur);
+    const std::optional<AlphaKey> key = AlphaKeyOf(m_doc, i, m_f, m_offX, m_offY, m_blur);
     if (!key)
         return;
     const QPoint at(CLng(double(b.Left) / kTwipsPerPixel * m_f), CLng(double(b.Top) / kTwipsPerPixel * m_f));
@@ -628,27 +384,5 @@ void AlphaShadows(const Document &doc, clsSurface &Disp, RedrawHost &hooks)
         run.Box(i);
     run.Finish();
 }
-
-std::optional<pictures::PictureCopyForm> ShadowCopyWanted(const Document &doc, int i)
-{
-    const BoxData &b = doc.Box(i);
-    if (!doc.DoSh || doc.TipoSombra != 2 || modMisc::GetPlatformId() != 2 || b.TRANSPARENT || !b.UsePicture
-        || b.PicArray.isEmpty())
-        return std::nullopt;
-    int32_t offX = 0, offY = 0, blur = 0;
-    ShadowSettings(doc, 1, offX, offY, blur);
-    const std::optional<AlphaKey> k = KeyOf(doc, i, 1, offX, offY, blur);
-    if (!k || Cache().entries.contains(*k))
-        return std::nullopt;
-    return ScratchForm(*k);
-}
-
-void ClearAlphaShadowCache() { Cache().Clear(); }
-
-void ClearDrawnAlphaShadows() { Cache().ClearDrawn(); }
-
-int AlphaShadowCacheEntries() { return int(Cache().entries.size()); }
-
-quint64 AlphaShadowDrops() { return Cache().drops; }
 
 } // namespace rf::render
