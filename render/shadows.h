@@ -20,6 +20,12 @@
 // The alpha shadow of a box is built once and kept while the box's shape,
 // size, key colour and picture and the shadow settings stay the same;
 // redraws then only blend it at the box's place.
+//
+// Parts: render/shadows.cpp the stage and the stepped kind,
+// render/drop_shadows.cpp the drop kind, render/alpha_shadows.cpp the alpha
+// kind's run over the boxes, render/alpha_shadow_store.h the alpha shadows
+// kept and their making, render/shadow_blend.h their blending onto the
+// page's rows, render/shadow_cover.h what the boxes' shapes cover of them.
 #include "model/document.h"
 #include "render/stages.h"
 
