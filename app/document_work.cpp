@@ -57,7 +57,7 @@ void DocumentWork::DropKeptDrawing()
 {
     m_kept->Forget();
     m_decoding->Copies().ForgetTaken();
-    rf::render::ClearAlphaShadowCache();
+    rf::render::ClearDrawnAlphaShadows();
     rf::render::ClearLineCurves();
 }
 

@@ -83,9 +83,10 @@ public:
     rf::render::KeptPage &KeptDrawing() { return *m_kept; }
     // A redraw of the page is over. When memory is short (rf::MemoryShort)
     // what the redraws keep is let go of:
-    // the record above, the boxes' shadows kept at their sizes, the copies
-    // of the pictures the page took and the curves of the links; the next
-    // redraw draws the whole page and makes them again.
+    // the record above, the boxes' shadows kept at their sizes (but those
+    // made from pictures, which would wait for their pictures again), the
+    // copies of the pictures the page took and the curves of the links; the
+    // next redraw draws the whole page and makes them again.
     void RedrawEnded();
     // Lets go of what the redraws keep, as when memory is short.
     void DropKeptDrawing();

@@ -3,12 +3,14 @@
 #include "graphics/raster.h"
 
 #include <QFontMetricsF>
+#include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -115,10 +117,68 @@ QPen MakePen(const QColor &color, int width, int drawStyle)
     return pen;
 }
 
+namespace {
+
+// The picture a painter draws on, when it draws on one as it is (no
+// transformation).
+QImage *PictureOf(QPainter &p)
+{
+    QPaintDevice *dev = p.device();
+    if (!dev || dev->devType() != QInternal::Image || p.transform().type() != QTransform::TxNone)
+        return nullptr;
+    return static_cast<QImage *>(dev);
+}
+
+// A dashed line wider than a pixel stroked by a clipped painter. The toolkit
+// first cuts such a line to the bounds of the painter's clip, which moves
+// its ends by a fraction of a pixel and so sets a pixel or two along its
+// edges otherwise than the same line drawn without a clip. Here the clip's
+// bounds are widened to all the picture the line can reach: the line is cut
+// where it leaves the picture, as it is without a clip, and nowhere else.
+// The pixels added to widen them (the corners of that reach, outside the
+// clip) are put back as they were.
+void DashedLineWithin(QPainter &p, QImage &picture, QPoint a, QPoint b, const QPen &pen)
+{
+    const int margin = pen.width() / 2 + 3;
+    const QRect reach = Normalised(a, b).adjusted(-margin, -margin, margin, margin) & picture.rect();
+    QRegion within = p.clipRegion() & reach;
+    if (within.isEmpty())
+        return;
+    struct Kept
+    {
+        QPoint at;
+        QImage pixel;
+    };
+    std::array<Kept, 4> kept;
+    size_t count = 0;
+    for (const QPoint c : {reach.topLeft(), reach.topRight(), reach.bottomLeft(), reach.bottomRight()}) {
+        if (within.contains(c))
+            continue;
+        kept[count++] = Kept{c, picture.copy(QRect(c, QSize(1, 1)))};
+        within += QRect(c, QSize(1, 1));
+    }
+    p.save();
+    p.setClipRegion(within);
+    p.drawLine(a, b);
+    p.setClipping(false);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    for (size_t i = 0; i < count; ++i)
+        p.drawImage(kept[i].at, kept[i].pixel);
+    p.restore();
+}
+
+} // namespace
+
 void Line(QPainter &p, QPoint a, QPoint b, const QPen &pen)
 {
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
+    if (p.hasClipping() && pen.width() > 1 && pen.style() != Qt::SolidLine && pen.style() != Qt::NoPen && a != b) {
+        if (QImage *picture = PictureOf(p)) {
+            DashedLineWithin(p, *picture, a, b, pen);
+            return;
+        }
+    }
     p.drawLine(a, b);
 }
 

@@ -205,7 +205,9 @@ struct FontState
 // DrawStyle value (5 draws nothing), round caps and joins.
 QPen MakePen(const QColor &color, int width, int drawStyle);
 
-// A straight line between two device points.
+// A straight line between two device points. A painter with a clip sets
+// each pixel within it as the same line drawn without a clip does (what a
+// redraw of part of the page relies on).
 void Line(QPainter &p, QPoint a, QPoint b, const QPen &pen);
 // Outline of the box with the opposite corners a and b (both on the outline).
 void Box(QPainter &p, QPoint a, QPoint b, const QPen &pen);

@@ -712,10 +712,17 @@ void PageBatch::DLine(float x1, float y1, float x2, float y2, int32_t lColor, co
         }
         // Solid lines of one pen are handed over together. A dashed line
         // is drawn at once: handed over with others, its dashes would go on
-        // from where the last line's ended.
-        m_lines.emplace_back(a, b);
-        if (DrawStyle() != kDrawSolid || m_lines.size() >= kLinesAtOnce)
+        // from where the last line's ended. Drawn as the surface draws it,
+        // a part of the page drawn again gets the pixels the whole page
+        // gets.
+        if (DrawStyle() != kDrawSolid) {
             Flush();
+            surface_paint::Line(*m_painter, a, b, m_painter->pen());
+        } else {
+            m_lines.emplace_back(a, b);
+            if (m_lines.size() >= kLinesAtOnce)
+                Flush();
+        }
     }
     setCurrentX(x2);
     setCurrentY(y2);

@@ -20,6 +20,12 @@
 // The alpha shadow of a box is built once and kept while the box's shape,
 // size, key colour and picture and the shadow settings stay the same;
 // redraws then only blend it at the box's place.
+//
+// Parts: render/shadows.cpp the stage and the stepped kind,
+// render/drop_shadows.cpp the drop kind, render/alpha_shadows.cpp the alpha
+// kind's run over the boxes, render/alpha_shadow_store.h the alpha shadows
+// kept and their making, render/shadow_blend.h their blending onto the
+// page's rows, render/shadow_cover.h what the boxes' shapes cover of them.
 #include "model/document.h"
 #include "render/stages.h"
 
@@ -60,6 +66,13 @@ constexpr int32_t kMaxShadowOffset = 1024;
 // kept now (tests and benchmarks).
 void ClearAlphaShadowCache();
 int AlphaShadowCacheEntries();
+// Forgets what of the alpha shadows kept drawing alone makes again: the
+// shadows of boxes without a picture, and every shadow's copy blended over
+// the page's colour. The shadows made from pictures stay kept: made again,
+// each would wait for its picture to be read once more, and a redraw that
+// starts no reading (one that draws pictures that arrived) would leave it
+// out of the page until the next edit.
+void ClearDrawnAlphaShadows();
 // How many alpha shadows were let go so far: a shadow found kept is kept
 // while this stays the same.
 quint64 AlphaShadowDrops();
