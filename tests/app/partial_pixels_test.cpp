@@ -9,8 +9,7 @@
 #include "app/page_widget.h"
 #include "docfile/document_file.h"
 #include "platform/memory_info.h"
-#include "render/shapes.h"
-#include "render/stages.h"
+#include "tests/support/pictures_drawn.h"
 #include "tests/support/png_bytes.h"
 #include "tests/support/scoped_global.h"
 #include "tests/support/wait.h"
@@ -61,15 +60,7 @@ void WritePage(const QString &path, const std::vector<Place> &places, const std:
     ASSERT_TRUE(rf::GuardarEsquema(doc, path, false, {}));
 }
 
-// Every picture box drawn from its kept copy, its alpha shadow made.
-bool PicturesAndShadowsDrawn(const rf::Document &d)
-{
-    for (int i = 0; i < d.Count(); ++i)
-        if (d.Box(i).UsePicture
-            && (!rf::render::PictureCopyKept(d, i, 0xFFFFFF) || rf::render::ShadowCopyWanted(d, i)))
-            return false;
-    return true;
-}
+using rf::test::PicturesAndShadowsDrawn;
 
 class PartialPixels : public FormFixture
 {
