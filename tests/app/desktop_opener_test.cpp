@@ -12,6 +12,7 @@
 #include "model/idioma.h"
 #include "platform/message_service.h"
 #include "tests/support/scoped_global.h"
+#include "tests/support/stand_in_desktop.h"
 #include "tests/support/wait.h"
 
 #include <QAction>
@@ -29,56 +30,8 @@
 
 namespace {
 
-// xdg-mime names no program for any type (as on a machine where no default
-// application was ever set); xdg-open writes its arguments, one a line,
-// then waits until released when `slow`, and exits with `code`.
-class StandInDesktop
-{
-public:
-    StandInDesktop(int code, bool slow)
-    {
-        Write(QStringLiteral("xdg-mime"), "exit 0\n");
-        QByteArray open = "for a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + Path("args") + "'; done\n";
-        if (slow)
-            open += "while [ ! -e '" + Path("release") + "' ]; do sleep 0.05; done\n";
-        open += "exit " + QByteArray::number(code) + "\n";
-        Write(QStringLiteral("xdg-open"), open);
-    }
-    ~StandInDesktop()
-    {
-        // Every program started has ended before the PATH goes back.
-        Release();
-        EXPECT_TRUE(rf::test::WaitFor([] { return QCoreApplication::instance()->findChildren<QProcess *>().isEmpty(); }));
-    }
-    // What xdg-open was given, once it has started.
-    QStringList Arguments() const
-    {
-        QFile f(QString::fromLocal8Bit(Path("args")));
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromLocal8Bit(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
-    bool OpenerStarted() const { return QFile::exists(QString::fromLocal8Bit(Path("args"))); }
-    void Release()
-    {
-        QFile f(QString::fromLocal8Bit(Path("release")));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    }
+using rf::test::StandInDesktop;
 
-private:
-    QByteArray Path(const char *name) const { return m_dir.filePath(QString::fromLatin1(name)).toLocal8Bit(); }
-    void Write(const QString &name, const QByteArray &body)
-    {
-        QFile f(m_dir.filePath(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("#!/bin/sh\n" + body);
-        f.close();
-        ASSERT_TRUE(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    }
-
-    QTemporaryDir m_dir;
-    rf::test::ScopedRestore m_path = rf::test::ScopedEnv("PATH", m_dir.path().toLocal8Bit() + ':' + qgetenv("PATH"));
-};
 
 // Every window that comes up modal while it lives is noted and closed, so
 // that a modal message fails the test instead of hanging it.

@@ -16,6 +16,7 @@
 #include "pictures/picture_decoder.h"
 #include "pictures/picture_loader.h"
 #include "tests/support/scoped_global.h"
+#include "tests/support/stand_in_desktop.h"
 #include "tests/support/stand_in_decoder.h"
 #include "tests/support/wait.h"
 #include "windows/gif_options.h"
@@ -264,53 +265,7 @@ TEST_F(ExportWindows, WordDocumentIsOpenedByTheDesktopOrSaysWhereItIs)
     EXPECT_EQ(m_messages->log()[0].style & 0x70, int(rf::MsgCritical));
 }
 
-// Stand-ins for the desktop's programs, first in the PATH for their scope:
-// xdg-mime names `program` for every type (none when empty); xdg-open notes
-// that it ran, then waits until released and fails, as one that tries
-// every browser it knows of before it gives up.
-class SlowDesktop
-{
-public:
-    explicit SlowDesktop(const QByteArray &program)
-    {
-        Write(QStringLiteral("xdg-mime"), program.isEmpty() ? "exit 0\n" : "printf '%s\\n' '" + program + "'\n");
-        Write(QStringLiteral("xdg-open"), "touch '" + Path("opened") + "'\nwhile [ ! -e '" + Path("release")
-                                              + "' ]; do sleep 0.05; done\nexit 3\n");
-        qputenv("PATH", m_dir.path().toLocal8Bit() + ':' + m_oldPath);
-    }
-    ~SlowDesktop()
-    {
-        // Every program started has ended before the PATH goes back.
-        Release();
-        EXPECT_TRUE(rf::test::WaitFor([this] {
-            for (const QProcess *p : QCoreApplication::instance()->findChildren<QProcess *>())
-                if (p->program().startsWith(m_dir.path()))
-                    return false;
-            return true;
-        }));
-        qputenv("PATH", m_oldPath);
-    }
-    bool OpenerStarted() const { return QFile::exists(QString::fromLocal8Bit(Path("opened"))); }
-    void Release()
-    {
-        QFile f(QString::fromLocal8Bit(Path("release")));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    }
-
-private:
-    QByteArray Path(const char *name) const { return m_dir.filePath(QString::fromLatin1(name)).toLocal8Bit(); }
-    void Write(const QString &name, const QByteArray &body)
-    {
-        QFile f(m_dir.filePath(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("#!/bin/sh\n" + body);
-        f.close();
-        ASSERT_TRUE(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    }
-
-    QTemporaryDir m_dir;
-    const QByteArray m_oldPath = qgetenv("PATH");
-};
+using rf::test::StandInDesktop;
 
 // The keys still reach the page: Ctrl+W selects every box, Right moves
 // each 45 twips.
@@ -342,7 +297,7 @@ TEST_F(ExportWindows, ANoticeThatComesLateTakesNoInputMeantForTheWindows)
     for (const QByteArray &program : {QByteArray(), QByteArray("slow.desktop")}) {
         SCOPED_TRACE(program.isEmpty() ? "no default program" : "a default program");
         m_messages->clear();
-        SlowDesktop desktop(program);
+        StandInDesktop desktop(3, true, program);
         EXPECT_EQ(f->ExportarWordArchivo(true, path), path);
         ASSERT_TRUE(rf::test::WaitFor([&] { return desktop.OpenerStarted(); }));
         // The user goes on working while the opener tries.
@@ -357,7 +312,7 @@ TEST_F(ExportWindows, ANoticeThatComesLateTakesNoInputMeantForTheWindows)
     // The message box itself, as the program shows it.
     rf::ScopedMessageHandler shown(nullptr);
     {
-        SlowDesktop desktop("slow.desktop");
+        StandInDesktop desktop(3, true, "slow.desktop");
         EXPECT_EQ(f->ExportarWordArchivo(true, path), path);
         ASSERT_TRUE(rf::test::WaitFor([&] { return desktop.OpenerStarted(); }));
         desktop.Release();

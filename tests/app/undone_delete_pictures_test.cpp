@@ -11,6 +11,8 @@
 #include "platform/memory_info.h"
 #include "render/shadows.h"
 #include "render/shapes.h"
+#include "tests/support/menu_shortcut.h"
+#include "tests/support/pictures_drawn.h"
 #include "tests/support/png_bytes.h"
 #include "tests/support/scoped_global.h"
 #include "tests/support/wait.h"
@@ -71,27 +73,8 @@ void WritePage(const QString &path, int shadowKind, int seed)
     ASSERT_TRUE(rf::GuardarEsquema(doc, path, false, {}));
 }
 
-// Every picture box drawn from its kept copy, its alpha shadow made.
-bool PicturesDrawn(const rf::Document &d)
-{
-    for (int i = 0; i < d.Count(); ++i)
-        if (d.Box(i).UsePicture
-            && (!rf::render::PictureCopyKept(d, i, 0xFFFFFF) || rf::render::ShadowCopyWanted(d, i)))
-            return false;
-    return true;
-}
-
-// A menu item's shortcut typed in the window, made active first.
-void Shortcut(Form1 &form, const char *item)
-{
-    QAction *a = form.MenuItem(QString::fromLatin1(item));
-    ASSERT_TRUE(a) << item;
-    form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form)) << item;
-    const QKeyCombination k = a->shortcut()[0];
-    QTest::keyClick(&form, k.key(), k.keyboardModifiers());
-    QApplication::processEvents();
-}
+using rf::test::PicturesAndShadowsDrawn;
+using rf::test::Shortcut;
 
 // Select all and Delete, as the user types them.
 void DeleteEveryBox(Form1 &form)
@@ -122,7 +105,7 @@ protected:
     {
         auto form = Started(path);
         form->timer(QStringLiteral("TimerFlash"))->stop();
-        EXPECT_TRUE(rf::test::WaitFor([&] { return PicturesDrawn(form->doc()); }));
+        EXPECT_TRUE(rf::test::WaitFor([&] { return PicturesAndShadowsDrawn(form->doc()); }));
         form->RedibujarTodo(nullptr, false, 0, false);
         QApplication::processEvents();
         return form;
@@ -150,7 +133,7 @@ TEST_F(UndoneDeletePictures, CtrlZOfDeletingEveryBoxDecodesNoPictureAgain)
 
         // Drawn at once from what the window kept: no picture waits to be
         // read again, and none was decoded, nor by a redraw after it.
-        EXPECT_TRUE(PicturesDrawn(form->doc()));
+        EXPECT_TRUE(PicturesAndShadowsDrawn(form->doc()));
         form->doc().QuitarSele();
         form->RedibujarTodo(nullptr, false, 0, false);
         QApplication::processEvents();
@@ -182,6 +165,6 @@ TEST_F(UndoneDeletePictures, WhenMemoryIsShortTheCopiesAreLetGo)
         ASSERT_NO_FATAL_FAILURE(DeleteEveryBox(*form));
     }
     ASSERT_NO_FATAL_FAILURE(UndoUntilEveryBoxIsBack(*form));
-    EXPECT_TRUE(rf::test::WaitFor([&] { return PicturesDrawn(form->doc()); }));
+    EXPECT_TRUE(rf::test::WaitFor([&] { return PicturesAndShadowsDrawn(form->doc()); }));
     EXPECT_GT(globalImage::PicturesDecoded(), decoded);
 }
