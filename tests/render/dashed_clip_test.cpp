@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <random>
 
@@ -59,20 +60,38 @@ void DrawOn(QImage &page, const Draw &draw, int style, int width, Through throug
     }
 }
 
-// The pixels `draw` sets within `part` and without it differ: how many.
-int Differences(const Draw &draw, int style, int width, Through through, const QRegion &part)
+// `into` made the page as it was before drawing, in memory it already has:
+// tens of thousands of lines are drawn here, and fresh pictures for each
+// would spend the test's time in the memory allocator.
+void ResetPage(QImage &into)
 {
-    const QImage &before = Page();
-    QImage whole = before;
+    const QImage &page = Page();
+    if (into.size() != page.size() || into.format() != page.format())
+        into = page.copy();
+    else
+        std::memcpy(into.bits(), page.constBits(), size_t(page.sizeInBytes()));
+}
+
+// The page with `draw` drawn on it whole, in `whole`.
+void Whole(QImage &whole, const Draw &draw, int style, int width, Through through)
+{
+    ResetPage(whole);
     DrawOn(whole, draw, style, width, through, nullptr);
+}
+
+// The pixels `draw` sets within `part` and without it differ: how many.
+// `whole` is the page it gives drawn whole (Whole).
+int Differences(const QImage &whole, const Draw &draw, int style, int width, Through through, const QRegion &part)
+{
     // What the part should hold: the whole page's drawing within it, the
     // page as it was elsewhere.
-    QImage want = before;
+    static QImage want, got;
+    ResetPage(want);
     for (const QRect &r : part)
         for (int y = r.top(); y <= r.bottom(); ++y)
             std::copy_n(reinterpret_cast<const QRgb *>(whole.constScanLine(y)) + r.left(), r.width(),
                         reinterpret_cast<QRgb *>(want.scanLine(y)) + r.left());
-    QImage got = before;
+    ResetPage(got);
     const rf::PageClip clip(part);
     DrawOn(got, draw, style, width, through, &clip);
     if (got == want)
@@ -120,6 +139,7 @@ TEST(DashedClip, WideDashedLinesWithinAPartHaveTheWholePagesPixels)
     cases.push_back({rf::kDrawDash, 1});
 
     std::mt19937 rng(20261217);
+    QImage whole;
     std::uniform_real_distribution<float> x(-40 * 15.0f, (kWidth + 40) * 15.0f), y(-40 * 15.0f, (kHeight + 40) * 15.0f);
     for (const Case &c : cases) {
         for (const Through through : {Through::Surface, Through::Batch}) {
@@ -128,8 +148,9 @@ TEST(DashedClip, WideDashedLinesWithinAPartHaveTheWholePagesPixels)
             for (int k = 0; k < 60; ++k) {
                 const float x1 = x(rng), y1 = y(rng), x2 = x(rng), y2 = y(rng);
                 const Draw line = [&](rf::clsSurface &s) { s.DLine(x1, y1, x2, y2, 0x2040C0); };
+                Whole(whole, line, c.style, c.width, through);
                 for (int n = 0; n < 3; ++n) {
-                    const int off = Differences(line, c.style, c.width, through, RandomPart(rng));
+                    const int off = Differences(whole, line, c.style, c.width, through, RandomPart(rng));
                     linesOff += off > 0;
                     pixelsOff += off;
                 }
@@ -150,6 +171,7 @@ TEST(DashedClip, StrokedArrowheadsWithinAPartHaveTheWholePagesPixels)
     doc.RellenarFlechas = false;
     doc.ColorFlechas = 0x106020;
     std::mt19937 rng(17);
+    QImage whole;
     std::uniform_real_distribution<double> x(0, kWidth * 15.0), y(0, kHeight * 15.0), size(150, 1500),
         angle(10, 60);
     for (int style : {rf::kDrawDash, rf::kDrawDot, rf::kDrawDashDot, rf::kDrawDashDotDot}) {
@@ -160,8 +182,9 @@ TEST(DashedClip, StrokedArrowheadsWithinAPartHaveTheWholePagesPixels)
                 doc.AnchuraFlechas = angle(rng);
                 const double x1 = x(rng), y1 = y(rng), x2 = x(rng), y2 = y(rng);
                 const Draw arrow = [&](rf::clsSurface &s) { rf::render::Flecha(doc, s, x1, y1, x2, y2); };
-                pixelsOff += Differences(arrow, style, width, k % 2 ? Through::Batch : Through::Surface,
-                                         RandomPart(rng));
+                const Through through = k % 2 ? Through::Batch : Through::Surface;
+                Whole(whole, arrow, style, width, through);
+                pixelsOff += Differences(whole, arrow, style, width, through, RandomPart(rng));
             }
             EXPECT_EQ(pixelsOff, 0) << "style " << style << ", " << width << " px";
         }
