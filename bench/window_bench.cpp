@@ -583,6 +583,21 @@ void ClickBoxOn(benchmark::State &state, Page page)
 
 ON_EACH_PAGE(ClickBox, ClickBoxOn)
 
+// A box pressed and moved `step` pixels twice (the drag under way, its
+// release still to come): where the pointer is.
+QPoint PressAndMove(Window &w, int box, int step)
+{
+    QPoint p = w.BoxCentre(box);
+    QTest::mousePress(w.window(), Qt::LeftButton, {}, p);
+    Drain();
+    for (int k = 0; k < 2; ++k) {
+        p.rx() += step;
+        QTest::mouseMove(w.window(), p);
+        Drain();
+    }
+    return p;
+}
+
 // The end of a drag: a box pressed and moved a few pixels (untimed, right
 // and back left in turn), then the release that drops it, redraws the page
 // and records an undo snapshot.
@@ -595,14 +610,7 @@ void DragEndOn(benchmark::State &state, Page page)
     for (auto _ : state) {
         state.PauseTiming();
         const float before = w.form().doc().Box(box).Left;
-        QPoint p = w.BoxCentre(box);
-        QTest::mousePress(w.window(), Qt::LeftButton, {}, p);
-        Drain();
-        for (int k = 0; k < 2; ++k) {
-            p.rx() += step;
-            QTest::mouseMove(w.window(), p);
-            Drain();
-        }
+        const QPoint p = PressAndMove(w, box, step);
         step = -step;
         state.ResumeTiming();
         QTest::mouseRelease(w.window(), Qt::LeftButton, {}, p);
@@ -764,14 +772,7 @@ void UndoAfterEditOn(benchmark::State &state, Page page, Edit edit)
             w.Click(other ? box + 1 : box);
             break;
         case Edit::DragEnd: {
-            QPoint p = w.BoxCentre(box);
-            QTest::mousePress(w.window(), Qt::LeftButton, {}, p);
-            Drain();
-            for (int k = 0; k < 2; ++k) {
-                p.rx() += step;
-                QTest::mouseMove(w.window(), p);
-                Drain();
-            }
+            const QPoint p = PressAndMove(w, box, step);
             step = -step;
             QTest::mouseRelease(w.window(), Qt::LeftButton, {}, p);
             break;
