@@ -15,6 +15,7 @@
 #include "platform/user_settings.h"
 #include "tests/app/form_fixture.h"
 #include "tests/support/child_run.h"
+#include "tests/support/pictures_drawn.h"
 #include "tests/support/png_bytes.h"
 #include "tests/support/race_detector.h"
 #include "tests/support/scoped_global.h"
@@ -578,6 +579,8 @@ TEST_F(UndoWindow, CtrlZTouchesOnlyTheBoxesTheLevelChanges)
         }
         SelectOnly(*form, 2);
         form->UndoLevels().Store().Drain();
+        // Box 4's picture, read in the background, is on its face.
+        ASSERT_TRUE(rf::test::WaitFor([&] { return rf::test::PicturesAndShadowsDrawn(doc); }));
         // Boxes 1 and 2 move over box 3's place: it is drawn again.
         std::map<int, qint64> faces;
         for (const int i : {0, 4, 5})
