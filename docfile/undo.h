@@ -260,6 +260,10 @@ private:
     std::unordered_map<quint64, const char *> m_byId;
     // The diagram as the last level recorded or put back holds it.
     std::unique_ptr<Current> m_cur;
+    // Each box's BoxAnyChange when the last level put back left every box
+    // with what a full load gives it of the values no record carries: a box
+    // whose number (and box 0's) is still the same holds them still.
+    std::vector<quint64> m_heldAsLoaded;
     std::unique_ptr<Head> m_head;
     // Versions and pictures newly held by the level being recorded, handed
     // to the store together once the level is kept.

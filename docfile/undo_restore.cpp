@@ -225,16 +225,26 @@ void UndoHistory::ShowLevel(Document &doc, const LevelBoxes &level, const LoadHo
         // their faces. Box 0 keeps what no record carries, so the boxes
         // after it take it from box 0 whatever its record.
         const AsLoaded loaded(doc.Box(0));
+        // Boxes untouched since the last level put back (box 0 with them)
+        // hold those values still: most boxes of a large diagram, which are
+        // then not read at all.
+        const std::vector<quint64> &held = m_heldAsLoaded;
+        const bool box0Held = !held.empty() && held[0] == doc.BoxAnyChange(0);
         for (int i = 0; i < count; ++i) {
             if (i > doc.UBound()) {
                 doc.AddBoxFromBox0();
             } else if (level.Unchanged(doc, i) || SameRecordFields(doc.Box(i), level.Box(i))) {
+                if (box0Held && size_t(i) < held.size() && held[size_t(i)] == doc.BoxAnyChange(i))
+                    continue;
                 if (!loaded.Holds(i, doc.Box(i), [&] { return level.Box(i).UsePicture; }))
                     loaded.Set(doc, i, level.Box(i));
                 continue;
             }
             ApplyRecord(doc, i, level.Box(i), loaded);
         }
+        m_heldAsLoaded.resize(size_t(count));
+        for (int i = 0; i < count; ++i)
+            m_heldAsLoaded[size_t(i)] = doc.BoxAnyChange(i);
         if (links)
             doc.SetLista(level.Lista());
     }

@@ -29,13 +29,16 @@ Document::Document() { PushBox(BoxData::DesignBox0()); }
 void Document::PushBox(BoxData box)
 {
     cuadro_.push_back(std::move(box));
-    boxChanges_.push_back(NextRevision());
+    const quint64 revision = NextRevision();
+    boxChanges_.push_back(revision);
+    boxAnyChanges_.push_back(revision);
 }
 
 void Document::PopBox()
 {
     cuadro_.pop_back();
     boxChanges_.pop_back();
+    boxAnyChanges_.pop_back();
 }
 
 template <typename F>
@@ -96,7 +99,9 @@ void Document::NotifyBoxChanged(int index, BoxProp prop)
 {
     if (BoxPropInRecord(prop) && IsValidIndex(index))
         BoxRecordTouched(index);
-    else if (prop == BoxProp::LetUpdate)
+    else if (IsValidIndex(index))
+        BoxExtrasTouched(index);
+    if (prop == BoxProp::LetUpdate)
         letUpdateChange_ = NextRevision();
     Notify([&](DocumentObserver &o) { o.BoxPropertyChanged(index, prop); });
 }

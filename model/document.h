@@ -157,6 +157,11 @@ public:
     // also across documents and copies; 0 for no such box. The selection,
     // LetUpdate and the values no record carries leave it as it is.
     quint64 BoxChange(int index) const;
+    // A number that changes whenever anything of box `index` may have
+    // changed: what BoxChange covers, and also the selection, LetUpdate and
+    // every other value no record carries. The same kind of number as
+    // BoxChange; 0 for no such box.
+    quint64 BoxAnyChange(int index) const;
     // A number that changes whenever the LetUpdate of a box may have
     // changed without its BoxChange changing (a change told to the
     // observers); the same kind of number as BoxChange.
@@ -328,12 +333,15 @@ private:
     static quint64 NextRevision();
     void Touch() { revision_ = NextRevision(); }
     // Box `index`'s record may have changed (BoxChange).
-    void BoxRecordTouched(int index) { boxChanges_[size_t(index)] = NextRevision(); }
+    void BoxRecordTouched(int index) { boxChanges_[size_t(index)] = boxAnyChanges_[size_t(index)] = NextRevision(); }
+    // Box `index`'s values no record carries may have changed (BoxAnyChange).
+    void BoxExtrasTouched(int index) { boxAnyChanges_[size_t(index)] = NextRevision(); }
     void PushBox(BoxData box);
     void PopBox();
 
     std::vector<BoxData> cuadro_;
     std::vector<quint64> boxChanges_;  // BoxChange, by index
+    std::vector<quint64> boxAnyChanges_;  // BoxAnyChange, by index
     QStringList lista_;
     std::vector<LinkPair> links_;  // lista_ read as numbers
     int cuadrosel_ = 0;
@@ -370,6 +378,11 @@ inline const BoxData &Document::Box(int index) const
 inline quint64 Document::BoxChange(int index) const
 {
     return IsValidIndex(index) ? boxChanges_[size_t(index)] : 0;
+}
+
+inline quint64 Document::BoxAnyChange(int index) const
+{
+    return IsValidIndex(index) ? boxAnyChanges_[size_t(index)] : 0;
 }
 
 }  // namespace rf

@@ -681,19 +681,22 @@ TEST_F(UndoWindow, AfterADeleteCtrlZLeavesEveryBoxAsAFullLoadDoes)
 
         // The same document through the loader, into the window's diagram
         // as it stands.
-        const QString saved = dir.filePath(QStringLiteral("deshecho.qzm"));
-        QFile::remove(saved);
-        form->GuardarEsquema(saved, false);
-        rf::Document loaded;
-        ASSERT_EQ(rf::LeerEsquema(saved, doc, &loaded), rf::LoadResult::Loaded);
-        ASSERT_EQ(loaded.Count(), 5);
-        for (int i = 0; i < 5; ++i) {
-            EXPECT_EQ(doc.Box(i).Caption, QStringLiteral("caja %1").arg(i));
-            EXPECT_EQ(NotRecorded(doc.Box(i)), NotRecorded(loaded.Box(i))) << "box " << i;
-            EXPECT_TRUE(doc.Box(i) == loaded.Box(i)) << "box " << i;
-            EXPECT_FALSE(form->cuadro(i)->sel().visible) << "box " << i;
-            EXPECT_EQ(form->cuadro(i)->rm().visible, doc.Box(i).Remarked) << "box " << i;
-        }
+        const auto asLoaded = [&] {
+            const QString saved = dir.filePath(QStringLiteral("deshecho.qzm"));
+            QFile::remove(saved);
+            form->GuardarEsquema(saved, false);
+            rf::Document loaded;
+            ASSERT_EQ(rf::LeerEsquema(saved, doc, &loaded), rf::LoadResult::Loaded);
+            ASSERT_EQ(loaded.Count(), 5);
+            for (int i = 0; i < 5; ++i) {
+                EXPECT_EQ(doc.Box(i).Caption, QStringLiteral("caja %1").arg(i));
+                EXPECT_EQ(NotRecorded(doc.Box(i)), NotRecorded(loaded.Box(i))) << "box " << i;
+                EXPECT_TRUE(doc.Box(i) == loaded.Box(i)) << "box " << i;
+                EXPECT_FALSE(form->cuadro(i)->sel().visible) << "box " << i;
+                EXPECT_EQ(form->cuadro(i)->rm().visible, doc.Box(i).Remarked) << "box " << i;
+            }
+        };
+        asLoaded();
         EXPECT_EQ(doc.Box(1).LineColor, 0x0000FF);
         EXPECT_TRUE(doc.Box(3).Shadow);
         EXPECT_EQ(doc.Box(0).tag, QStringLiteral("cero"));
@@ -705,6 +708,22 @@ TEST_F(UndoWindow, AfterADeleteCtrlZLeavesEveryBoxAsAFullLoadDoes)
         ArrowRight(*form);
         for (int i = 0; i < 5; ++i)
             EXPECT_EQ(doc.Box(i).Left, lefts[size_t(i)]) << "box " << i;
+
+        // Between two Ctrl+Z a box is moved, another selected, and a plug-in
+        // marks a third and gives a fourth a line colour of its own: the
+        // next Ctrl+Z gives those boxes what a full load gives them too.
+        click(2);
+        ArrowRight(*form);
+        click(4);
+        ASSERT_EQ(doc.Box(4).BorderStyle, 1);
+        doc.SetBoxValue(3, rf::BoxProp::Remarked, true);
+        doc.SetBoxValue(1, rf::BoxProp::LineColor, 0x00FF00);
+        CtrlZ(*form);
+        EXPECT_TRUE(Texts(*m_messages).isEmpty()) << Texts(*m_messages).join(QLatin1Char('\n')).toStdString();
+        asLoaded();
+        EXPECT_EQ(doc.Box(4).BorderStyle, 0);
+        EXPECT_FALSE(doc.Box(3).Remarked);
+        EXPECT_EQ(doc.Box(1).LineColor, 0x0000FF);
         form.reset();
         m_messages->clear();
     }
