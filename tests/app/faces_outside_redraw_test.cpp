@@ -13,6 +13,7 @@
 #include "app/page_widget.h"
 #include "platform/dispatch.h"
 #include "render/shapes.h"
+#include "tests/support/pictures_drawn.h"
 #include "tests/support/png_bytes.h"
 #include "tests/support/wait.h"
 
@@ -168,9 +169,11 @@ TEST_F(FacesOutsideRedraw, AReopenedDiagramsPictureBoxesShowNoGridDots)
     for (int round = 0; round < 3; ++round) {
         form->CargarEsquema(path, 0);
         rf::Document &d = form->doc();
+        // The pictures and the alpha shadows made from them (read apart
+        // too) are drawn.
         ASSERT_TRUE(rf::test::WaitFor([&] {
-            return rf::render::PictureCopyKept(d, 4, 0xFFFFFF) && rf::render::PictureCopyKept(d, 5, 0xFFFFFF)
-                   && !form->cuadro(4)->FacePending() && !form->cuadro(5)->FacePending();
+            return rf::test::PicturesAndShadowsDrawn(d) && !form->cuadro(4)->FacePending()
+                   && !form->cuadro(5)->FacePending();
         }));
         ExpectSameAsFullRedraw(QStringLiteral("reopened, round %1").arg(round));
         SelectSome();
