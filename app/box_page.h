@@ -32,7 +32,7 @@ public:
     // Shows the page again at a box's place (page pixels).
     virtual void UpdateBoxArea(const QRect &r) = 0;
     // The persistent picture the boxes lie on.
-    virtual const QImage &Image() const = 0;
+    virtual const QImage &Pixels() const = 0;
     // What the grid dots last drawn on the picture covered, or null.
     virtual const rf::render::GridDotsUnder *GridDots() const { return nullptr; }
 };

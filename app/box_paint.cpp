@@ -416,7 +416,7 @@ void qzmBox::DrawShapeOnPage()
         rf::clsCont *surface = m_host->PageSurface();
         if (surface && !b.TRANSPARENT && b.BackStyle == 1 && !b.UsePicture) {
             BoxPage *page = m_host->Page();
-            const qint64 before = page ? page->Image().cacheKey() : 0;
+            const qint64 before = page ? page->Pixels().cacheKey() : 0;
             rf::render::DibujarFormaCuadro(doc(), *surface, m_index);
             rf::render::RedibujarBordeCuadro(doc(), *surface, m_index);
             // The page shows again what the shape and the border cover: a
@@ -429,7 +429,7 @@ void qzmBox::DrawShapeOnPage()
                 page->UpdateBoxArea(drawn);
                 // Outside a redraw the next one draws that place again.
                 if (!m_host->Redrawing())
-                    m_host->PageDrawnOn(before, page->Image().cacheKey(),
+                    m_host->PageDrawnOn(before, page->Pixels().cacheKey(),
                                         rf::render::KeptPage::BoxTurnReach(doc(), m_index) | drawn);
             }
         }
@@ -451,7 +451,7 @@ void qzmBox::FillAndCopyPageUnder()
     BoxPage *page = m_host->Page();
     const QRect under = PageRectUnder();
     const bool covered = !PlainRectangle(b) && page
-                         && page->Image().rect().contains(under) && under.size() == m_image.size();
+                         && page->Pixels().rect().contains(under) && under.size() == m_image.size();
     FaceTouched();
     if (!covered)
         m_image.fill(rf::OleColorToQColor(b.BackColor));
@@ -465,7 +465,7 @@ void qzmBox::CopyPageUnder()
     // The page under the box, unless the box is a plain opaque rectangle.
     try {
         if (!PlainRectangle(b) && m_host->Page()) {
-            const QImage &page = m_host->Page()->Image();
+            const QImage &page = m_host->Page()->Pixels();
             const QRect under = PageRectUnder();
             // Only the part that lies on the page is copied.
             const QRect src = under.intersected(page.rect());

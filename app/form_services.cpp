@@ -18,6 +18,7 @@
 #include "render/redraw.h"
 #include "render/shapes.h"
 #include "windows/picture_wait_window.h"
+#include "app/owed_page.h"
 
 #include <QProgressBar>
 #include <QScrollBar>
@@ -49,6 +50,10 @@ public:
     void FillPageWithin(const QRegion &region) override { m_form.m_ui.cont->FillWithin(region); }
     bool BoxesPaintShapes() const override { return true; }
     void FacesWaiting(std::vector<int> &boxes) override { m_form.FacesWaiting(boxes); }
+    QRect DrawFirst(int NumOpt, bool SinCuadricula, bool SinFondo) override
+    {
+        return m_form.m_owed ? m_form.m_owed->DrawFirst(NumOpt, SinCuadricula, SinFondo) : QRect();
+    }
 
 private:
     Form1 &m_form;

@@ -1,6 +1,7 @@
 // The window's side of the objects that make its controls, lay them out and
 // keep the faces of the boxes.
 #include "app/main_window.h"
+#include "app/owed_page.h"
 #include "app/window_controls_host.h"
 #include "app/window_layout_host.h"
 #include "app/page_input.h"
@@ -40,6 +41,11 @@ public:
             in->ClearPageShadow();
     }
     QAction *MenuItem(const QString &name) override { return m_form.MenuItem(name); }
+    void PageMoved() override
+    {
+        if (m_form.RedrawsUnderWay() == 0)
+            m_form.PageOwed().ViewMoved();
+    }
 
 private:
     Form1 &m_form;
@@ -54,7 +60,7 @@ public:
     rf::Document &Doc() override { return m_form.doc(); }
     QWidget *Window() override { return &m_form; }
     PageWidget *Page() override { return m_form.cont(); }
-    rf::clsCont *PageSurface() override { return m_form.cont() ? m_form.cCont() : nullptr; }
+    rf::clsCont *PageSurface() override { return m_form.cont() ? m_form.PageSurfaceAsItIs() : nullptr; }
     bool DrawFacesLater() override { return m_form.DrawFacesLater(); }
     bool PageShapesLater() override { return m_form.PageShapesLater(); }
     bool Redrawing() override { return m_form.RedrawsUnderWay() > 0; }

@@ -3,6 +3,9 @@
 // answers by name for them. Start-up and exit are in form_load.cpp, the full
 // redraw in redraw.cpp.
 #include "app/main_window.h"
+
+#include "app/owed_page.h"
+#include "render/kept_page.h"
 #include "app/bar_host.h"  // the window owns its BarHost
 #include "app/canvas_host.h"
 #include "app/canvas_timers.h"
@@ -73,6 +76,7 @@ Form1::Form1(FormServices &formServices, QWidget *parent)
     m_windowHost = MakeFormWindowHost(*this);
     BuildControls();
     BuildMenus();
+    MakeOwedPage();
     SyncContGeometry();  // the page's picture first: the boxes paint on it
     SyncBoxes();
     // The page's mouse and keys, and the band and guide lines on it.
@@ -94,6 +98,10 @@ Form1::~Form1()
     // window being taken apart. The owner itself goes last, with the
     // levels' files and what they kept of the document.
     m_work->Stop();
+    // Nothing is drawn later on a page being taken apart.
+    if (m_ui.cont)
+        m_ui.cont->SetBeforeUse(nullptr);
+    m_owed.reset();
     // The event filters and hooks that call back into this window go before
     // anything else: the child widgets destroyed after this body still send
     // events, and this window is no longer whole by then.
@@ -139,9 +147,35 @@ qzmBox *Form1::cuadro(int index) const { return m_faces->cuadro(index); }
 
 rf::clsCont *Form1::cCont()
 {
+    // Whoever asks for the page's surface reads it or draws on it: what is
+    // left to draw is drawn first.
+    if (m_owed && RedrawsUnderWay() == 0)
+        m_owed->BeforeUse(m_ui.cont->Pixels().rect(), false);
+    return PageSurfaceAsItIs();
+}
+
+rf::clsCont *Form1::PageSurfaceAsItIs()
+{
     if (!m_cCont)
-        m_cCont = std::make_unique<rf::clsCont>(&m_ui.cont->Image());
+        m_cCont = std::make_unique<rf::clsCont>(&m_ui.cont->Pixels());
     return m_cCont.get();
+}
+
+void Form1::MakeOwedPage()
+{
+    OwedPage::Host host;
+    host.owed = [this] {
+        const rf::render::KeptPage *kept = m_work ? &m_work->KeptDrawing() : nullptr;
+        return kept ? kept->Owed() : QRegion();
+    };
+    host.view = [this] { return PageViewRect(); };
+    host.busy = [this] { return RedrawsUnderWay() > 0 || QApplication::activeModalWidget() != nullptr; };
+    host.redraw = [this] { rf::TellNotices(RedibujarSinAvisar(false, rf::kRedrawNoUndo, false), this); };
+    m_owed = std::make_unique<OwedPage>(std::move(host), nullptr);
+    m_ui.cont->SetBeforeUse([this](const QRect &r, bool showing) {
+        if (m_owed)
+            m_owed->BeforeUse(r, showing);
+    });
 }
 
 float Form1::ClientWidth() const { return m_layout->ClientWidth(); }

@@ -50,6 +50,7 @@ class PageInputHost;
 class LinkList;
 class DocumentWork;
 class PagePicturesHost;
+class OwedPage;
 class Form1;
 
 namespace rf {
@@ -268,6 +269,9 @@ public:
 
     // The screen surface over the page, made on first use.
     rf::clsCont *cCont();
+    // The page's surface with nothing drawn first (cCont draws what is
+    // left to draw): the redraw's own.
+    rf::clsCont *PageSurfaceAsItIs();
     bool HasCCont() const { return bool(m_cCont); }
 
     // Command line given to the program (arguments joined by spaces).
@@ -583,6 +587,9 @@ public:
     // The part of the page the window shows, in the page's pixels (empty
     // while the window is hidden).
     QRect PageViewRect() const;
+    // The part of the page an edit larger than the view left to draw later
+    // (app/owed_page.h).
+    OwedPage &PageOwed() { return *m_owed; }
 
     // ---- editing commands (form_editing.cpp) and the mouse and keys on the
     // page and on the boxes (form_mouse.cpp) ----
@@ -686,6 +693,7 @@ protected:
 private:
     void BuildControls();
     void BuildMenus();
+    void MakeOwedPage();
     void SyncBoxes();
     void SyncContGeometry();
     void Unload();
@@ -720,6 +728,7 @@ private:
     std::unique_ptr<WindowLayout> m_layout;
     std::unique_ptr<BoxFacesHost> m_facesHost;
     std::unique_ptr<BoxFaces> m_faces;
+    std::unique_ptr<OwedPage> m_owed;
 
     // The controls, made by BuildControls.
     WindowControls m_ui;

@@ -47,6 +47,7 @@ void PageWidget::setBackColor(qint32 c)
 
 void PageWidget::Cls()
 {
+    BeforeUse(QRect(QPoint(0, 0), m_image.Image().size()));
     m_image.Fill(rf::OleColorToQColor(m_backColor));
     update();
 }
@@ -210,6 +211,7 @@ void PageWidget::paintEvent(QPaintEvent *event)
 {
     m_pendingBoxAreas = 0;
     m_wholeUpdatePending = false;
+    BeforeUse(event->rect(), true);
     QPainter p(this);
     p.drawImage(event->rect(), m_image.Image(), event->rect());
     // The faces over the picture, bottom first; the child windows of the

@@ -16,6 +16,8 @@
 #include <QRegion>
 #include <QWidget>
 
+#include <functional>
+
 #include <unordered_map>
 #include <vector>
 
@@ -36,8 +38,27 @@ public:
     // what is drawn and fills the new part with the back colour. Its memory
     // keeps room to spare: a page that grows by small steps, or shrinks,
     // keeps its memory.
-    QImage &Image() { return m_image.Image(); }
-    const QImage &Image() const override { return m_image.Image(); }
+    // A part of the page left to draw later (Form1's OwedPage) is drawn
+    // first: whoever reads or draws on the picture outside a redraw finds
+    // the whole page as a full redraw gives it.
+    QImage &Image()
+    {
+        BeforeUse(QRect(QPoint(0, 0), m_image.Image().size()));
+        return m_image.Image();
+    }
+    const QImage &Image() const
+    {
+        BeforeUse(QRect(QPoint(0, 0), m_image.Image().size()));
+        return m_image.Image();
+    }
+    // The picture as it is, a part left to draw later included: for the
+    // redraw itself and the boxes' faces (a face over such a part takes its
+    // turn when the part is drawn).
+    QImage &Pixels() { return m_image.Image(); }
+    const QImage &Pixels() const override { return m_image.Image(); }
+    // Called with the part of the picture (page pixels) about to be read or
+    // drawn on (`showing` false), or shown (true), outside a redraw.
+    void SetBeforeUse(std::function<void(const QRect &, bool)> f) { m_beforeUse = std::move(f); }
     QWidget *Widget() override { return this; }
     // What the grid dots of the last redraw covered on the picture.
     rf::render::GridDotsUnder &GridDots() { return m_gridDots; }
@@ -132,8 +153,15 @@ private:
     void EndGrab();
     void PageMousePress(QMouseEvent *event);
 
+    void BeforeUse(const QRect &r, bool showing = false) const
+    {
+        if (m_beforeUse && m_wholeRedraws == 0)
+            m_beforeUse(r, showing);
+    }
+
     rf::RoomyImage m_image;
     int m_wholeRedraws = 0;  // full redraws under way
+    std::function<void(const QRect &, bool)> m_beforeUse;
     rf::render::GridDotsUnder m_gridDots;
     qint32 m_backColor = 0xE0E0E0;
     std::vector<qzmBox *> m_boxes;

@@ -3,6 +3,7 @@
 #include "app/main_window.h"
 
 #include "app/box_control.h"
+#include "app/owed_page.h"
 #include "app/page_widget.h"
 #include "graphics/cont.h"
 #include "graphics/raster.h"
@@ -45,7 +46,8 @@ rf::Notices Form1::RedibujarSinAvisar(bool SinCuadricula, int NumOpt, bool SinFo
     // drawn again as a whole (a redraw is kept only for the same page
     // picture), and the boxes and the window ask whether a redraw runs.
     const PageWidget::WholeRedraw whole(*m_ui.cont);
-    rf::Notices failures = rf::render::RedibujarTodo(*m_doc, *cCont(), RedrawHost(), SinCuadricula, NumOpt, SinFondo);
+    rf::Notices failures =
+        rf::render::RedibujarTodo(*m_doc, *PageSurfaceAsItIs(), RedrawHost(), SinCuadricula, NumOpt, SinFondo);
     // A redraw that drew part of the page again shows that part again (the
     // faces that changed ask for themselves).
     const rf::render::KeptPage *kept = RedrawHost().Kept();
@@ -53,6 +55,9 @@ rf::Notices Form1::RedibujarSinAvisar(bool SinCuadricula, int NumOpt, bool SinFo
         m_ui.cont->update(kept->LastRegion());
     else
         m_ui.cont->update();
+    // What this redraw left to draw is drawn once the window is idle.
+    if (m_owed)
+        m_owed->Redrawn();
     return failures;
 }
 

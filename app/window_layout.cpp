@@ -167,6 +167,7 @@ void WindowLayout::SyncContGeometry()
             cont_Resize();
         }
         m_ui.cont->update();
+        m_host.PageMoved();
     }
 }
 

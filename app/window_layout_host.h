@@ -12,4 +12,7 @@ public:
     virtual void ClearPageShadow() = 0;
     // The menu item of that name, or nullptr.
     virtual QAction *MenuItem(const QString &name) = 0;
+    // The page moved within the window or the window's view of it changed
+    // (a scroll, a larger window).
+    virtual void PageMoved() {}
 };

@@ -4,7 +4,10 @@
 // named on its command line, and real key and mouse events go through the
 // window system's path (QTest on the window, so Qt finds the widget under
 // the pointer or with the focus, whatever paints the boxes). Each row is
-// timed until the event queue is empty, so the repaint counts.
+// timed until the event queue is empty, so the repaint counts. An edit far
+// larger than the view leaves the rest of the page to the window's idle
+// time: the rows draw it untimed after each edit and give its time apart
+// (rest_ms).
 //
 // Documents: 100, 1 000, 5 000 and 20 000 boxes of the default style and
 // size (alpha shadows on), on a grid of 100 columns (at 20 000 boxes a
@@ -323,6 +326,29 @@ private:
     QPointer<Form1> m_form;
 };
 
+// An edit far larger than the view draws what the window shows and leaves
+// the rest of the page to the window's idle time (app/owed_page.h). The
+// rows time the edit until the events it caused are handled; the rest of
+// the page is drawn here, untimed, before the next edit, so that each edit
+// starts from a finished page. Its time is the counter rest_ms (the mean
+// over the edits of the row).
+struct Rest
+{
+    double ms = 0;
+    int edits = 0;
+    void Finish(Window &w)
+    {
+        QElapsedTimer t;
+        t.start();
+        // A read of the page picture draws what is owed first.
+        (void)w.form().cont()->Image();
+        Drain();
+        ms += double(t.nsecsElapsed()) / 1.0e6;
+        ++edits;
+    }
+    void Report(benchmark::State &state) const { state.counters["rest_ms"] = edits ? ms / edits : 0.0; }
+};
+
 template <class F> double Seconds(F &&f)
 {
     const auto t0 = std::chrono::steady_clock::now();
@@ -475,6 +501,7 @@ void SelectAllDeleteOn(benchmark::State &state, Page page)
     const QKeySequence all = w.Shortcut("mSeleccionarTodo");
     QAction *undo = w.form().MenuItem(QStringLiteral("mDeshacer"));
     int left = 0;
+    Rest rest;
     for (auto _ : state) {
         state.PauseTiming();
         w.Click(w.VisibleBox());
@@ -483,6 +510,7 @@ void SelectAllDeleteOn(benchmark::State &state, Page page)
         QTest::keyClick(w.window(), Qt::Key_Delete);
         Drain();
         state.PauseTiming();
+        rest.Finish(w);
         left = w.form().doc().Count();
         // The deletion may have taken more than one undo level: the menu
         // item steps back until every box is there again.
@@ -496,8 +524,11 @@ void SelectAllDeleteOn(benchmark::State &state, Page page)
             state.SkipWithError("the undo step did not bring the boxes back");
             break;
         }
+        (void)w.form().cont()->Image();
+        Drain();
         state.ResumeTiming();
     }
+    rest.Report(state);
     if (left != 1)
         state.SkipWithError("the boxes were not deleted");
 }
@@ -731,12 +762,19 @@ void MoveAllRightOn(benchmark::State &state, Page page)
     QTest::keyClick(w.window(), Qt::Key_Right);
     Drain();
     state.counters["first_key_ms"] = double(first.nsecsElapsed()) / 1.0e6;
+    (void)w.form().cont()->Image();
+    Drain();
     int presses = 1;
+    Rest rest;
     for (auto _ : state) {
         QTest::keyClick(w.window(), Qt::Key_Right);
         Drain();
         ++presses;
+        state.PauseTiming();
+        rest.Finish(w);
+        state.ResumeTiming();
     }
+    rest.Report(state);
     if (w.form().doc().Box(n - 1).Left != left + 45.0f * float(presses))
         state.SkipWithError("the keys did not move every box");
 }
@@ -763,6 +801,7 @@ void UndoAfterEditOn(benchmark::State &state, Page page, Edit edit)
     }
     int step = 3;
     bool other = false;
+    Rest rest;
     for (auto _ : state) {
         state.PauseTiming();
         const int levelBefore = w.form().doc().NivelUndo;
@@ -792,6 +831,8 @@ void UndoAfterEditOn(benchmark::State &state, Page page, Edit edit)
             break;
         }
         Drain();
+        (void)w.form().cont()->Image();
+        Drain();
         if (w.form().doc().NivelUndo == levelBefore) {
             state.SkipWithError("the edit made no undo level");
             break;
@@ -804,12 +845,14 @@ void UndoAfterEditOn(benchmark::State &state, Page page, Edit edit)
             Drain();
         }
         state.PauseTiming();
+        rest.Finish(w);
         if (w.form().doc().Count() != n) {
             state.SkipWithError("the Ctrl+Z did not give the boxes back");
             break;
         }
         state.ResumeTiming();
     }
+    rest.Report(state);
 }
 
 ON_EACH_PAGE(ClickBox_Undo, UndoAfterEditOn, Edit::Click)

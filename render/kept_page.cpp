@@ -575,8 +575,47 @@ KeptPage::Plan KeptPage::PlanWithin(const QRegion &region, const std::vector<uin
     return plan;
 }
 
+namespace {
+
+double Area(const QRegion &region)
+{
+    double area = 0;
+    for (const QRect &r : region)
+        area += double(r.width()) * r.height();
+    return area;
+}
+
+} // namespace
+
+KeptPage::Plan KeptPage::PlanRegion(const QRect &page, QRegion region, const QRect &first, size_t links)
+{
+    std::vector<uint8_t> turns;
+    const QRect now = first.intersected(page);
+    if (!now.isEmpty() && Area(region) > kOwedShare * double(now.width()) * now.height()) {
+        // What is to be drawn within `first` is drawn now, the faces it
+        // reaches taken in whole; the rest is owed. A face that only the
+        // grown region reaches took no turn: where it lies over the owed
+        // part, it takes its turn when that part is drawn.
+        QRegion within = region.intersected(now);
+        QRegion owed = region.subtracted(QRegion(now));
+        if (TakeInFaces(page, within, turns)) {
+            // Owed in a few pieces: drawing more again later is harmless.
+            if (owed.rectCount() > int(kMaxRects))
+                owed = QRegion(owed.boundingRect()).subtracted(QRegion(now));
+            m_nextOwed = std::move(owed);
+            return PlanWithin(within, turns, links);
+        }
+    }
+    m_nextOwed = QRegion();
+    if (!TakeInFaces(page, region, turns))
+        return Plan{};
+    if (Area(region) > kWholeShare * double(page.width()) * page.height())
+        return Plan{};
+    return PlanWithin(region, turns, links);
+}
+
 KeptPage::Plan KeptPage::Prepare(const Document &doc, const PageDrawState &state, qint64 pageKey,
-                                 const std::vector<int> &facesWaiting)
+                                 const std::vector<int> &facesWaiting, const QRect &first)
 {
     m_lastInPart = false;
     m_lastRegion = QRegion();
@@ -587,6 +626,8 @@ KeptPage::Plan KeptPage::Prepare(const Document &doc, const PageDrawState &state
     PrepareLinks(doc, sameSettings, older);
     m_nextState = state;
     m_prepared = true;
+    // A whole plan leaves nothing owed.
+    m_nextOwed = QRegion();
 
     const bool usable = m_valid && m_pageKey == pageKey && m_state == state && state.dotsAsDrawn;
     m_valid = false;
@@ -595,15 +636,17 @@ KeptPage::Plan KeptPage::Prepare(const Document &doc, const PageDrawState &state
 
     const QRect page(QPoint(0, 0), state.pageSize);
     QRegion region;
-    std::vector<uint8_t> turns;
-    if (!RegionOf(ChangedReaches(facesWaiting), page, region) || !TakeInFaces(page, region, turns))
-        return Plan{};
-    double area = 0;
-    for (const QRect &r : region)
-        area += double(r.width()) * r.height();
-    if (area > kWholeShare * double(page.width()) * page.height())
-        return Plan{};
-    return PlanWithin(region, turns, doc.Links().size());
+    if (RegionOf(ChangedReaches(facesWaiting), page, region)) {
+        // What is owed is drawn as what changed.
+        region += m_owed.intersected(page);
+    } else {
+        // Changed all over: the whole page, drawn at once unless a part of
+        // it is drawn first.
+        if (first.isEmpty())
+            return Plan{};
+        region = QRegion(page);
+    }
+    return PlanRegion(page, std::move(region), first, doc.Links().size());
 }
 
 void KeptPage::Drawn(qint64 pageKey, const std::function<bool(int)> &complete)
@@ -619,6 +662,8 @@ void KeptPage::Drawn(qint64 pageKey, const std::function<bool(int)> &complete)
     m_links.swap(m_nextLinks);
     m_linkPairs.swap(m_nextLinkPairs);
     m_letUpdateChange = m_nextLetUpdateChange;
+    m_owed = std::move(m_nextOwed);
+    m_nextOwed = QRegion();
     m_nextIsOlder = true;
     for (size_t i = 0; i < m_boxes.size(); ++i) {
         if (m_boxes[i].key.usePicture)
@@ -631,6 +676,8 @@ void KeptPage::Drawn(qint64 pageKey, const std::function<bool(int)> &complete)
 
 void KeptPage::Forget()
 {
+    // What is owed stays owed: the next redraw draws the whole page.
+    m_nextOwed = QRegion();
     m_valid = false;
     m_prepared = false;
     m_lastInPart = false;

@@ -35,6 +35,14 @@
 // region here (PageWritten). Whatever else (another page size, background
 // kind, settings, surface state, a redraw that was cut short) draws the
 // whole page again.
+//
+// A redraw whose region reaches far beyond the part of the page the window
+// shows (every box moved, a Ctrl+Z of it, many boxes deleted or brought
+// back) may draw that part first (Prepare's `first`) and leave the rest of
+// its region owed (Owed): those pixels still hold the page before it, and
+// the faces over them their old pages. A later redraw draws what is owed
+// as it draws what changed (the faces it reaches taking their turns), so
+// that once nothing is owed the page holds what a full redraw gives.
 #include "model/document.h"
 #include "render/picture_copies.h"
 #include "render/redraw_clip.h"
@@ -213,16 +221,26 @@ public:
     // key is `pageKey` now. `facesWaiting`: the boxes whose faces need a
     // turn of their own (RedrawHost::FacesWaiting). The record kept so far
     // is used up: until Drawn, the next plan draws the whole page.
+    // `first` (device pixels; empty: none): when what is to be drawn again
+    // is far larger than it (kOwedShare), the plan draws within `first`
+    // alone and the rest is owed once it is drawn.
     Plan Prepare(const Document &doc, const PageDrawState &state, qint64 pageKey,
-                 const std::vector<int> &facesWaiting);
+                 const std::vector<int> &facesWaiting, const QRect &first = QRect());
     // The redraw planned last is over and the page picture's cache key is
     // now `pageKey`: it is kept as drawn. `complete(i)`: box i was drawn
     // from what is kept (its picture's copy and its shadow), so that
     // drawing it again gives the same; a box that was not is drawn again by
     // the next redraw.
     void Drawn(qint64 pageKey, const std::function<bool(int)> &complete);
-    // Nothing is kept: the next redraw draws the whole page.
+    // Nothing is kept: the next redraw draws the whole page (and what was
+    // owed is owed until then, as the whole page).
     void Forget();
+    // The part of the page the redraws so far left to draw (device pixels):
+    // it holds older pixels. Empty when the page holds what a full redraw
+    // gives everywhere.
+    const QRegion &Owed() const { return m_owed; }
+    // The whole page was drawn without the record: nothing is owed.
+    void NothingOwed() { m_owed = QRegion(); }
     bool Kept() const { return m_valid; }
     // The last redraw planned drew only `LastRegion()` again (device
     // pixels): what the page shows changed nowhere else.
@@ -262,6 +280,9 @@ public:
 
     // A redraw drawing more than this share of the page draws all of it.
     static constexpr double kWholeShare = 0.5;
+    // A redraw whose region is larger than this many times `first` draws
+    // `first` alone, the rest owed.
+    static constexpr double kOwedShare = 2.0;
 
 private:
     struct BoxItem
@@ -293,8 +314,14 @@ private:
     bool TakeInFaces(const QRect &page, QRegion &region, std::vector<uint8_t> &turns) const;
     // The plan of drawing `region` again, the boxes of `turns` with a turn.
     Plan PlanWithin(const QRegion &region, const std::vector<uint8_t> &turns, size_t links);
+    // The plan of drawing `region` (what changed, and what was owed) again:
+    // within `first` alone when the region is far larger, the rest owed
+    // (m_nextOwed); a whole plan when the region spreads too far.
+    Plan PlanRegion(const QRect &page, QRegion region, const QRect &first, size_t links);
 
     bool m_valid = false;
+    // Left to draw by the redraws so far, and by the one prepared.
+    QRegion m_owed, m_nextOwed;
     bool m_lastInPart = false;
     QRegion m_lastRegion;
     qint64 m_pageKey = 0;

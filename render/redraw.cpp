@@ -738,9 +738,10 @@ Notices RedibujarTodo(Document &doc, clsSurface &Screen, RedrawHost &hooks, bool
         std::vector<int> waiting;
         hooks.FacesWaiting(waiting);
         plan = kept->Prepare(doc, StateNow(doc, *page, hooks, SinCuadricula, NumOpt, SinFondo),
-                             page->DestObject()->cacheKey(), waiting);
+                             page->DestObject()->cacheKey(), waiting, hooks.DrawFirst(NumOpt, SinCuadricula, SinFondo));
     } else if (kept) {
         kept->Forget();
+        kept->NothingOwed();
     }
 
     const Notices failures = plan.whole

@@ -6,6 +6,7 @@
 // take it without needing the rest of the redraw.
 #include "pictures/picture_batch.h"
 
+#include <QRect>
 #include <QRegion>
 #include <QString>
 
@@ -56,6 +57,16 @@ public:
     // draws again only where something changed (render/kept_page.h); null:
     // every redraw draws the whole page.
     virtual KeptPage *Kept() { return nullptr; }
+    // The part of the page (device pixels) a redraw drawing again far more
+    // than it draws first, the rest later (KeptPage::Owed); empty: all of
+    // it at once.
+    virtual QRect DrawFirst(int NumOpt, bool SinCuadricula, bool SinFondo)
+    {
+        Q_UNUSED(NumOpt);
+        Q_UNUSED(SinCuadricula);
+        Q_UNUSED(SinFondo);
+        return QRect();
+    }
     // The page's back colour now.
     virtual int32_t PageBackColor() { return 0; }
     // Fills `region` of the page (device pixels) with its back colour, the

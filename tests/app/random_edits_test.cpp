@@ -20,6 +20,7 @@
 #include "form_fixture.h"
 
 #include "app/box_control.h"
+#include "app/owed_page.h"
 #include "app/page_widget.h"
 #include "docfile/document_file.h"
 #include "platform/dispatch.h"
@@ -252,6 +253,7 @@ protected:
         for (const auto &[kind, count] : m_drawn)
             summary += "  " + kind + ": " + std::to_string(count.first) + " in part, " + std::to_string(count.second)
                        + " whole\n";
+        summary += "  edits that left part of the page to draw later: " + std::to_string(m_owedSteps) + "\n";
         std::printf("%s page, what each edit showed again:\n%s", page.name, summary.c_str());
         std::fflush(stdout);
     }
@@ -269,6 +271,10 @@ private:
         }
         form.reset();
         form = Started(start);
+        // Small at first: an edit of many boxes then reaches far beyond
+        // what the window shows.
+        m_small = true;
+        form->resize(260, 230);
         form->timer(QStringLiteral("TimerFlash"))->stop();
         ASSERT_TRUE(rf::test::WaitFor([&] {
             QApplication::processEvents();
@@ -299,6 +305,8 @@ private:
             const std::string kind = Edit(*form, shortOfMemory);
             if (HasFatalFailure())
                 return;
+            if (form->PageOwed().Pending())
+                ++m_owedSteps;
             ASSERT_TRUE(rf::test::WaitFor([&] {
                 QApplication::processEvents();
                 return PicturesIn(form->doc(), shortOfMemory);
@@ -390,6 +398,10 @@ private:
     // The edited window against a fresh one.
     bool SameAsFresh(const QTemporaryDir &dir, int step, bool shortOfMemory)
     {
+        // What the window shows, as it is: a part of the page left to draw
+        // later lies outside it.
+        const QRect view = form->PageViewRect();
+        const QImage inSight = form->cont()->Pixels().copy(view);
         const QString path = dir.filePath(QStringLiteral("step_%1.qzm").arg(step));
         form->GuardarEsquema(path, false);
         const Shown want = Fresh(path, step);
@@ -405,8 +417,16 @@ private:
                           << want.faces.size();
             return false;
         }
-        if (Differences(want).isEmpty())
-            return true;
+        if (Differences(want).isEmpty()) {
+            // Drawn at once, nothing arriving later: the part in sight was
+            // right before the rest was drawn.
+            const Difference d = Compare(inSight, want.page.copy(view));
+            if (d.pixels == 0)
+                return true;
+            ADD_FAILURE() << qPrintable(Where(step)) << "in sight, before the rest of the page was drawn: "
+                          << qPrintable(Describe(d, inSight.size(), view.size()));
+            return false;
+        }
         // A picture or a shadow the edit let go of and read again in the
         // background is drawn when it arrives.
         if (rf::test::WaitFor(
@@ -470,7 +490,7 @@ private:
                 {"click", 3},          {"ctrl+click", 1}, {"arrow", 5},      {"arrow, every box", 1},
                 {"drag", 3},           {"paste", 2},      {"delete", 1},     {"select all, delete", 1},
                 {"ctrl+z", 3},         {"caption", 3},    {"link style", 2}, {"shadow kind", 2},
-                {"picture", 2},
+                {"picture", 2},        {"window size", 1},
             };
             int total = 0;
             for (const auto &k : kinds)
@@ -581,6 +601,16 @@ private:
                 Let(Box(f, box), "Shadow", on);
             }
             Redraw(f);
+        } else if (kind == "window size") {
+            // A small window: an edit of many boxes then reaches far beyond
+            // what it shows, and draws the rest of the page later.
+            m_small = !m_small;
+            Log(QStringLiteral("window %1").arg(m_small ? QStringLiteral("small") : QStringLiteral("large")),
+                shortOfMemory);
+            if (m_small)
+                f.resize(260, 230);
+            else
+                f.resize(900, 650);
         } else if (kind == "picture") {
             QObject *b = Box(f, box);
             if (f.doc().Box(box).UsePicture && Pick(2) == 0) {
@@ -602,6 +632,10 @@ private:
     std::mt19937_64 m_rng;
     quint64 m_seed = 0;
     const char *m_page = "";
+    // The window made small by an edit, and the edits that left part of the
+    // page to draw later.
+    bool m_small = false;
+    int m_owedSteps = 0;
     QStringList m_edits;
     QStringList m_forced;
     // The undo level of the document as opened.

@@ -1,0 +1,257 @@
+// An edit far larger than the window's view (every box moved, its Ctrl+Z,
+// every box deleted and brought back) draws what the window shows first and
+// the rest of the page once the window is idle. What the window shows is
+// right at once; whatever reads the page before the rest is drawn (an
+// export, a plug-in's surface, a save's thumbnail, a scroll) gets the page
+// a fresh window opening the same document draws, pixel for pixel.
+#include "form_fixture.h"
+
+#include "app/box_control.h"
+#include "app/owed_page.h"
+#include "app/page_widget.h"
+#include "docfile/document_file.h"
+#include "platform/dispatch.h"
+#include "tests/support/menu_shortcut.h"
+#include "tests/support/pictures_drawn.h"
+#include "tests/support/png_bytes.h"
+#include "tests/support/wait.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr int kColumns = 24;
+constexpr int kRows = 30;
+
+// A page several times the window's view: boxes in a grid, each linked to
+// the one above it, alpha shadows, the grid painted, a picture every
+// eleventh box.
+void WritePage(const QString &path)
+{
+    rf::Document doc;
+    doc.ResetDefault();
+    doc.DoSh = true;
+    doc.TipoSombra = 2;
+    doc.Grid = true;
+    doc.GridP = true;
+    for (int i = 1; i < kColumns * kRows; ++i)
+        doc.AddBoxFromBox0();
+    const rf::BoxData &first = doc.Box(0);
+    const float stepX = first.Width + 240, stepY = first.Height + 240;
+    for (int i = 0; i < doc.Count(); ++i) {
+        rf::BoxData &b = doc.MutableBox(i);
+        b.Left = 240 + float(i % kColumns) * stepX;
+        b.Top = 240 + float(i / kColumns) * stepY;
+        b.Caption = QStringLiteral("Cuadro %1").arg(i);
+        b.Visible = true;
+        if (i % 11 == 0) {
+            QImage photo(48, 32, QImage::Format_RGB32);
+            photo.fill(QColor::fromHsv((i * 37) % 360, 180, 220));
+            b.PicArray = rf::test::PngBytes(photo);
+            b.PictureName = QStringLiteral("foto_%1.png").arg(i);
+            b.UsePicture = true;
+        }
+    }
+    for (int i = 1; i < doc.Count(); ++i)
+        doc.Ligar(i >= kColumns ? i - kColumns : i - 1, i);
+    ASSERT_TRUE(rf::GuardarEsquema(doc, path, false, {}));
+}
+
+// The page and the faces as they are, nothing drawn first.
+struct Shown
+{
+    QImage page;
+    std::vector<QImage> faces;
+};
+
+Shown AsItIs(Form1 &f)
+{
+    Shown s;
+    s.page = f.cont()->Pixels().copy();
+    for (int i = 0; i < f.doc().Count(); ++i)
+        s.faces.push_back(f.cuadro(i)->SurfaceImage().copy());
+    return s;
+}
+
+// Pixels of `got` other than `want`'s within `within` (the whole page when
+// empty); -1 when the sizes differ.
+int PixelsOff(const QImage &got, const QImage &want, QRect within = QRect())
+{
+    if (got.size() != want.size())
+        return -1;
+    if (within.isEmpty())
+        within = got.rect();
+    within &= got.rect();
+    int off = 0;
+    for (int y = within.top(); y <= within.bottom(); ++y)
+        for (int x = within.left(); x <= within.right(); ++x)
+            off += got.pixel(x, y) != want.pixel(x, y);
+    return off;
+}
+
+class OwedPageTest : public FormFixture
+{
+protected:
+    void SetUp() override
+    {
+        FormFixture::SetUp();
+        ASSERT_TRUE(m_dir.isValid());
+        const QString path = m_dir.filePath(QStringLiteral("grid.qzm"));
+        WritePage(path);
+        form = Open(path);
+        // A click on a box in sight, so that the keys reach the page.
+        QTest::mouseClick(form->cont(), Qt::LeftButton, {}, form->cuadro(1)->geometry().center());
+        QApplication::processEvents();
+        ASSERT_TRUE(QRect(QPoint(0, 0), form->cont()->size()).width() > 2 * form->PageViewRect().width());
+    }
+
+    std::unique_ptr<Form1> Open(const QString &path)
+    {
+        std::unique_ptr<Form1> f = Started(path);
+        f->timer(QStringLiteral("TimerFlash"))->stop();
+        EXPECT_TRUE(rf::test::WaitFor([&] {
+            QApplication::processEvents();
+            return rf::test::PicturesAndShadowsDrawn(f->doc());
+        }));
+        return f;
+    }
+
+    // The page and the faces of a fresh window opening what `form` holds.
+    Shown Fresh()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("now_%1.qzm").arg(++m_saved));
+        rf::Document copy = form->doc();
+        EXPECT_TRUE(rf::GuardarEsquema(copy, path, false, {}));
+        std::unique_ptr<Form1> fresh = Open(path);
+        fresh->RedibujarTodo(nullptr, false, 0, false);
+        QApplication::processEvents();
+        EXPECT_FALSE(fresh->PageOwed().Pending());
+        return AsItIs(*fresh);
+    }
+
+    // Every box selected and moved right by a key, as the user does it.
+    void MoveEveryBox()
+    {
+        rf::test::Shortcut(*form, "mSeleccionarTodo");
+        QTest::keyClick(form->cont(), m_key);
+        m_key = m_key == Qt::Key_Left ? Qt::Key_Right : Qt::Key_Left;
+    }
+    Qt::Key m_key = Qt::Key_Left;
+
+    bool Owed() const { return form->PageOwed().Pending(); }
+
+    QTemporaryDir m_dir;
+    int m_saved = 0;
+    std::unique_ptr<Form1> form;
+};
+
+} // namespace
+
+// The part in sight is drawn at the key, the rest once the window is idle:
+// then the page and every face are a fresh window's.
+TEST_F(OwedPageTest, AnEveryBoxEditShowsTheViewAtOnceAndFinishesThePageWhenIdle)
+{
+    const std::function<void()> edits[] = {
+        [&] { MoveEveryBox(); },
+        [&] { rf::test::Shortcut(*form, "mDeshacer"); },
+        [&] {
+            rf::test::Shortcut(*form, "mSeleccionarTodo");
+            QTest::keyClick(form->cont(), Qt::Key_Delete);
+            QApplication::processEvents();
+            rf::test::Shortcut(*form, "mDeshacer");
+        },
+    };
+    const char *names[] = {"every box moved right", "its Ctrl+Z", "every box deleted, then Ctrl+Z"};
+    for (size_t e = 0; e < std::size(edits); ++e) {
+        SCOPED_TRACE(names[e]);
+        edits[e]();
+        // Only the events the edit posted: the rest waits for the window
+        // to be idle.
+        QCoreApplication::sendPostedEvents();
+        ASSERT_TRUE(Owed()) << "the edit drew the whole page at once";
+        const QRect view = form->PageViewRect();
+        EXPECT_FALSE(form->PageOwed().Owed().intersects(view));
+        const Shown now = AsItIs(*form);
+        EXPECT_TRUE(rf::test::WaitFor([&] {
+            QApplication::processEvents();
+            return rf::test::PicturesAndShadowsDrawn(form->doc());
+        }));
+        const Shown want = Fresh();
+        EXPECT_EQ(PixelsOff(now.page, want.page, view), 0) << "in sight, before the rest is drawn";
+        // The rest, drawn while nothing else happens.
+        ASSERT_TRUE(rf::test::WaitFor([&] {
+            QApplication::processEvents();
+            return !Owed();
+        }));
+        const Shown done = AsItIs(*form);
+        EXPECT_EQ(PixelsOff(done.page, want.page), 0);
+        ASSERT_EQ(done.faces.size(), want.faces.size());
+        int facesOff = 0;
+        for (size_t i = 0; i < done.faces.size(); ++i)
+            facesOff += PixelsOff(done.faces[i], want.faces[i]) != 0;
+        EXPECT_EQ(facesOff, 0) << "faces differing from a fresh window's";
+    }
+}
+
+// Right after an every-box edit, before the window was idle, each reader of
+// the page gets the whole page: the page picture by name, the by-name
+// surface a plug-in draws on, a save's thumbnail, and a scroll to the far
+// corner shows that corner drawn.
+TEST_F(OwedPageTest, WhateverReadsThePageRightAfterTheEditGetsItWhole)
+{
+    struct Reader
+    {
+        const char *name;
+        std::function<void()> read;
+    };
+    const QString bmp = m_dir.filePath(QStringLiteral("page.bmp"));
+    const Reader readers[] = {
+        {"GuardarBitmap by name",
+         [&] { rf::Dispatch::call(form.get(), QStringLiteral("GuardarBitmap"), {bmp}, rf::CallKind::Method); }},
+        {"the page's surface by name",
+         [&] {
+             QObject *s = rf::Dispatch::get(form.get(), QStringLiteral("cCont")).value<QObject *>();
+             ASSERT_TRUE(s);
+             rf::Dispatch::get(s, QStringLiteral("ForeColor"));
+         }},
+        {"a save by Ctrl+G (its thumbnail)",
+         [&] { form->GuardarEsquema(m_dir.filePath(QStringLiteral("saved.qzm")), true); }},
+        {"a scroll to the far corner",
+         [&] {
+             for (const char *name : {"hs", "vs"})
+                 if (auto *bar = form->findChild<QScrollBar *>(QString::fromLatin1(name)))
+                     bar->setValue(bar->maximum());
+         }},
+    };
+    for (const Reader &r : readers) {
+        SCOPED_TRACE(r.name);
+        MoveEveryBox();
+        QCoreApplication::sendPostedEvents();
+        ASSERT_TRUE(Owed());
+        r.read();
+        EXPECT_FALSE(Owed());
+        const Shown got = AsItIs(*form);
+        EXPECT_TRUE(rf::test::WaitFor([&] {
+            QApplication::processEvents();
+            return rf::test::PicturesAndShadowsDrawn(form->doc());
+        }));
+        const Shown want = Fresh();
+        EXPECT_EQ(PixelsOff(got.page, want.page), 0);
+        // Back to the top left for the next.
+        for (const char *name : {"hs", "vs"})
+            if (auto *bar = form->findChild<QScrollBar *>(QString::fromLatin1(name)))
+                bar->setValue(bar->minimum());
+        QApplication::processEvents();
+    }
+    // The picture written by name is the page.
+    QImage written(bmp);
+    ASSERT_FALSE(written.isNull());
+}
