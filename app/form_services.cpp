@@ -17,6 +17,7 @@
 #include "render/kept_page.h"
 #include "render/redraw.h"
 #include "render/shapes.h"
+#include "render/stages.h"
 #include "windows/picture_wait_window.h"
 #include "app/owed_page.h"
 
@@ -66,7 +67,7 @@ public:
     void RedibujarTodo(rf::clsSurface *Disp, bool SinCuadricula, int NumOpt, bool SinFondo) const override;
     void DibujarForma(rf::clsSurface &Disp, int sForma, qint32 sColor, float sx, float sy, float sWidth,
                       float sHeight) const override;
-    rf::clsSurface *ScreenSurface() const override;
+    rf::clsSurface *ScreenSurface(bool redrawnFirst) const override;
     QImage PageImage() const override;
     void RepaintReused(int NumOpt) const override;
 
@@ -191,6 +192,19 @@ public:
         return false;
     }
     rf::Notices RepaintWithoutUndo() override { return m_form.RedibujarSinAvisar(false, rf::kRedrawNoUndo, false); }
+    bool ShadowsLacking() const override
+    {
+        const rf::Document &doc = *m_form.m_doc;
+        if (!doc.DoSh || doc.TipoSombra != 2)
+            return false;
+        const int32_t back = m_form.RedrawHost().PictempBackColor;
+        for (int i = 0; i < doc.Count(); ++i) {
+            if (doc.Box(i).UsePicture && rf::render::PictureCopyKept(doc, i, back)
+                && rf::render::ShadowCopyWanted(doc, i))
+                return true;
+        }
+        return false;
+    }
 
 private:
     Form1 &m_form;
@@ -215,9 +229,10 @@ void FormFlattenHost::DibujarForma(rf::clsSurface &Disp, int sForma, qint32 sCol
     rf::render::DibujarFormaCuadro(*m_form.m_doc, Disp, sForma, sColor, sx, sy, sWidth, sHeight);
 }
 
-rf::clsSurface *FormFlattenHost::ScreenSurface() const
+rf::clsSurface *FormFlattenHost::ScreenSurface(bool redrawnFirst) const
 {
-    return m_form.cCont();
+    // A page drawn again whole draws what was owed with the rest.
+    return redrawnFirst ? m_form.PageSurfaceAsItIs() : m_form.cCont();
 }
 
 QImage FormFlattenHost::PageImage() const

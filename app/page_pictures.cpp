@@ -63,6 +63,8 @@ bool PagePictures::DeferClose(std::function<void()> close)
 
 void PagePictures::RedrawEnded()
 {
+    if (!m_repainting)
+        m_readAgain = false;
     m_progress.start();
 }
 
@@ -94,10 +96,26 @@ void PagePictures::Repaint()
         struct Starting
         {
             rf::PictureWaitWindow &wait;
-            ~Starting() { wait.setStartsDecoding(true); }
-        } restore{m_wait};
+            bool &repainting;
+            ~Starting()
+            {
+                wait.setStartsDecoding(true);
+                repainting = false;
+            }
+        } restore{m_wait, m_repainting};
+        m_repainting = true;
         m_wait.setStartsDecoding(false);
         failures = m_host->RepaintWithoutUndo();
+        // With memory short, the copy a picture box's alpha shadow is made
+        // from may have been let go of before a redraw took it: with nothing
+        // more on its way, the page would go without that shadow until the
+        // next edit. It is read again, once.
+        const rf::pictures::BackgroundCount count = m_work.Count();
+        if (!m_readAgain && count.done >= count.total && m_host->ShadowsLacking()) {
+            m_readAgain = true;
+            m_wait.setStartsDecoding(true);
+            failures += m_host->RepaintWithoutUndo();
+        }
     }
     rf::TellNotices(failures, m_host->Window());
 }

@@ -39,6 +39,9 @@ public:
     virtual bool ShowsPictures() const = 0;
     // The page drawn again without an undo level; what failed, untold.
     virtual rf::Notices RepaintWithoutUndo() = 0;
+    // A picture box whose picture is drawn lacks the alpha shadow made from
+    // it: the copy it is made from was let go of before the page took it.
+    virtual bool ShadowsLacking() const = 0;
 };
 
 class PagePictures
@@ -80,5 +83,11 @@ private:
     QTimer m_close;
     int m_listener = 0;
     bool m_barShown = false;
+    // A repaint of arrivals is under way.
+    bool m_repainting = false;
+    // Since the last redraw of the page's own, a repaint of arrivals read
+    // again what the page still lacked (once: a reading again each time
+    // could go on for ever while memory stays short).
+    bool m_readAgain = false;
     std::function<void()> m_pendingClose;
 };

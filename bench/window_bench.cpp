@@ -56,8 +56,12 @@
 // showing a photo of its own, beside the same outline without pictures.
 // MoveAllRight moves every box of the grid right by one key.
 //
-// The export rows give the process's peak memory during the export as the
-// counter peak_MB (the peak is reset before each export).
+// The export rows (a BMP, a GIF and a JPEG file, a print to PDF, and
+// PluginPicture: the page picture a plug-in asks for by name) give the
+// process's peak memory during the export as the counter peak_MB (the peak
+// is reset before each export). Each runs on an unchanged document, after
+// an arrow key moved one box (_AfterEdit) and right after every box moved
+// by an arrow key (_AfterMoveAll).
 //
 // Run one row at a time for quiet figures, e.g.
 //   ./bench/window_bench --benchmark_filter='Window_ArrowKey/boxes:5000'
@@ -74,6 +78,7 @@
 #include "docfile/undo_writer.h"
 #include "model/document.h"
 #include "model/interaction.h"
+#include "platform/dispatch.h"
 #include "platform/rounding.h"
 #include "tests/support/scripted_messages.h"
 #include "platform/user_settings.h"
@@ -1115,7 +1120,9 @@ void BM_Window_UndoWorkDensePage(benchmark::State &state)
 BENCHMARK(BM_Window_UndoWorkDensePage)->Apply(UndoWorkArgs);
 
 // The exports, each as its menu path ends: the flattened page written.
-enum class Export { Bmp, Gif, Jpeg, Pdf };
+// PluginBmp: the page picture a plug-in asks for, GuardarBitmap called by
+// name with a file name, as plug-ins call it.
+enum class Export { Bmp, Gif, Jpeg, Pdf, PluginBmp };
 
 void RunExport(Window &w, Export kind, const QString &base)
 {
@@ -1123,6 +1130,10 @@ void RunExport(Window &w, Export kind, const QString &base)
     switch (kind) {
     case Export::Bmp:
         f.GuardarBitmap(base + QStringLiteral(".bmp"));
+        break;
+    case Export::PluginBmp:
+        rf::Dispatch::call(&f, QStringLiteral("GuardarBitmap"), {base + QStringLiteral(".bmp")},
+                           rf::CallKind::Method);
         break;
     case Export::Gif:
         f.GuardarGIF2Archivo(base + QStringLiteral(".gif"));
@@ -1153,17 +1164,28 @@ void RunExport(Window &w, Export kind, const QString &base)
     Drain();
 }
 
-// `afterEdit`: an arrow key moves a box before each export (untimed), so
-// that nothing drawn before can be taken over; otherwise the same export
-// runs again on an unchanged document.
-void ExportBench(benchmark::State &state, Export kind, bool afterEdit)
+// What happens before each export, untimed: nothing (the same export runs
+// again on an unchanged document), an arrow key moving one box, so that
+// nothing drawn before can be taken over, or every box (selected once)
+// moved by an arrow key, the export then coming right after the key, before
+// the window was idle.
+enum class Before { Nothing, OneBox, EveryBox };
+
+void ExportBench(benchmark::State &state, Export kind, Before before)
 {
     const int n = int(state.range(0));
     Window w(Document(n));
     w.Activate();
     CheckBoxes(state, w, n);
+    const bool afterEdit = before != Before::Nothing;
     if (afterEdit)
         w.Click(w.VisibleBox());
+    if (before == Before::EveryBox) {
+        w.Keys(w.Shortcut("mSeleccionarTodo"));
+        Drain();
+        if (w.form().doc().BoxSelCount() != n)
+            state.SkipWithError("the boxes were not all selected");
+    }
     const QString base = Work().filePath(QStringLiteral("salida_%1").arg(n));
     double peak = 0;
     bool right = true;
@@ -1185,15 +1207,21 @@ void ExportBench(benchmark::State &state, Export kind, bool afterEdit)
 }
 
 #define EXPORT_BENCH(name, kind)                                                                        \
-    void BM_Window_##name(benchmark::State &state) { ExportBench(state, kind, false); }                   \
+    void BM_Window_##name(benchmark::State &state) { ExportBench(state, kind, Before::Nothing); }         \
     BENCHMARK(BM_Window_##name)->Apply(SizeArgs);                                                        \
-    void BM_Window_##name##_AfterEdit(benchmark::State &state) { ExportBench(state, kind, true); }        \
-    BENCHMARK(BM_Window_##name##_AfterEdit)->Apply(SizeArgs);
+    void BM_Window_##name##_AfterEdit(benchmark::State &state) { ExportBench(state, kind, Before::OneBox); } \
+    BENCHMARK(BM_Window_##name##_AfterEdit)->Apply(SizeArgs);                                            \
+    void BM_Window_##name##_AfterMoveAll(benchmark::State &state)                                        \
+    {                                                                                                    \
+        ExportBench(state, kind, Before::EveryBox);                                                      \
+    }                                                                                                    \
+    BENCHMARK(BM_Window_##name##_AfterMoveAll)->Apply(SizeArgs);
 
 EXPORT_BENCH(ExportBmp, Export::Bmp)
 EXPORT_BENCH(ExportGif, Export::Gif)
 EXPORT_BENCH(ExportJpeg, Export::Jpeg)
 EXPORT_BENCH(PrintPdf, Export::Pdf)
+EXPORT_BENCH(PluginPicture, Export::PluginBmp)
 
 // ---- the reference: a bare Qt main window -------------------------------
 

@@ -130,12 +130,13 @@ bool GuardarBitmap(const Document &doc, const QString &FileName, clsSurface *Dis
                    bool ForPrint, const FlattenHost &hooks, QString *error)
 {
     clsSurface *D = Disp;
+    // The screen page is drawn again below unless PrintOr says otherwise.
     if (!D)
-        D = hooks.ScreenSurface();
+        D = hooks.ScreenSurface(PrintOr == 0);
     const int numOpt = ForPrint ? kRedrawForPrint : kRedrawOrdinary;
     // Only a repaint of the screen page followed by the boxes makes a page
     // that a later flattening can take as it is.
-    const bool onScreen = PrintOr == 0 && D && D == hooks.ScreenSurface();
+    const bool onScreen = PrintOr == 0 && D && D == hooks.ScreenSurface(true);
     auto &flat = FlatPages();
     const auto last = flat.constFind(&doc);
     const bool reuse = onScreen && last != flat.constEnd()

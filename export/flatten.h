@@ -35,7 +35,9 @@ public:
     virtual void DibujarForma(clsSurface &Disp, int sForma, qint32 sColor, float sx, float sy, float sWidth,
                               float sHeight) const = 0;
     // The screen surface `cCont`, created when it does not exist yet.
-    virtual clsSurface *ScreenSurface() const = 0;
+    // `redrawnFirst`: the page is about to be drawn again as a whole, so
+    // what an earlier redraw left to draw later need not be drawn first.
+    virtual clsSurface *ScreenSurface(bool redrawnFirst = false) const = 0;
     // The page's persistent picture (`cont.Image`), one pixel per 15 twips.
     virtual QImage PageImage() const = 0;
     // A flattening found the screen page still holding what its repaint and

@@ -175,5 +175,9 @@ int AlphaShadowCacheEntries() { return int(AlphaShadowStore().entries.size()); }
 
 quint64 AlphaShadowDrops() { return AlphaShadowStore().drops; }
 
+quint64 AlphaShadowRuns() { return AlphaShadowStore().run; }
+
+void ForgetAlphaShadowsMadeAfter(quint64 run) { AlphaShadowStore().ForgetMadeAfter(run); }
+
 } // namespace rf::render
 

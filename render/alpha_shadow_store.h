@@ -61,6 +61,8 @@ struct AlphaEntry
     // ready to be laid on such a page.
     std::shared_ptr<const QImage> over;
     quint32 overPixel = 0;
+    // The run that made it.
+    uint64_t firstRun = 0;
     qint64 Bytes() const
     {
         return qint64(shadow->BytesPerScanline()) * shadow->Height() + (over ? over->sizeInBytes() : 0);
@@ -101,6 +103,19 @@ struct AlphaCache
         entries.clear();
         bytes = 0;
         parts = std::vector<QRect>();
+    }
+    // Lets go of the shadows made by the runs after `after`.
+    void ForgetMadeAfter(uint64_t after)
+    {
+        for (auto it = entries.begin(); it != entries.end();) {
+            if (it->firstRun > after) {
+                bytes -= it->Bytes();
+                ++drops;
+                it = entries.erase(it);
+            } else {
+                ++it;
+            }
+        }
     }
     // Lets go of what drawing alone makes again: the shadows of boxes
     // without a picture, every shadow's copy blended over the page's

@@ -251,7 +251,7 @@ std::shared_ptr<cAlphaDibSection> AlphaShadowRun::ShadowFor(const AlphaKey &k, c
         return nullptr;
     const qint64 size = qint64(shadow->BytesPerScanline()) * shadow->Height();
     if (m_keep && !incomplete && m_cache.bytes + size <= AlphaCache::kBudget) {
-        entry = &*m_cache.entries.insert(k, AlphaEntry{shadow, m_cache.run, nullptr, 0});
+        entry = &*m_cache.entries.insert(k, AlphaEntry{shadow, m_cache.run, nullptr, 0, m_cache.run});
         m_cache.bytes += size;
     }
     // Twice the size: the shadow and its picture for the printer.

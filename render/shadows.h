@@ -73,6 +73,12 @@ int AlphaShadowCacheEntries();
 // starts no reading (one that draws pictures that arrived) would leave it
 // out of the page until the next edit.
 void ClearDrawnAlphaShadows();
+// The alpha shadows are kept for every window of the program together: a
+// test that opens a second window to compare with lets go of what that
+// window's redraws made (those after the run AlphaShadowRuns gave before),
+// leaving what the first window had.
+quint64 AlphaShadowRuns();
+void ForgetAlphaShadowsMadeAfter(quint64 run);
 // How many alpha shadows were let go so far: a shadow found kept is kept
 // while this stays the same.
 quint64 AlphaShadowDrops();

@@ -7,7 +7,9 @@
 #include "form_fixture.h"
 
 #include "app/box_control.h"
+#include "app/form_print.h"
 #include "app/owed_page.h"
+#include "app/ventanas.h"
 #include "app/page_widget.h"
 #include "docfile/document_file.h"
 #include "platform/dispatch.h"
@@ -15,9 +17,12 @@
 #include "tests/support/pictures_drawn.h"
 #include "tests/support/png_bytes.h"
 #include "tests/support/wait.h"
+#include "windows/print_confirm.h"
 
 #include <QApplication>
 #include <QImage>
+#include <QPrinter>
+#include <QProcess>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -124,8 +129,8 @@ protected:
         return f;
     }
 
-    // The page and the faces of a fresh window opening what `form` holds.
-    Shown Fresh()
+    // A fresh window opening what `form` holds, its page drawn whole.
+    std::unique_ptr<Form1> FreshWindow()
     {
         const QString path = m_dir.filePath(QStringLiteral("now_%1.qzm").arg(++m_saved));
         rf::Document copy = form->doc();
@@ -134,8 +139,11 @@ protected:
         fresh->RedibujarTodo(nullptr, false, 0, false);
         QApplication::processEvents();
         EXPECT_FALSE(fresh->PageOwed().Pending());
-        return AsItIs(*fresh);
+        return fresh;
     }
+
+    // The page and the faces of a fresh window opening what `form` holds.
+    Shown Fresh() { return AsItIs(*FreshWindow()); }
 
     // Every box selected and moved right by a key, as the user does it.
     void MoveEveryBox()
@@ -254,4 +262,90 @@ TEST_F(OwedPageTest, WhateverReadsThePageRightAfterTheEditGetsItWhole)
     // The picture written by name is the page.
     QImage written(bmp);
     ASSERT_FALSE(written.isNull());
+}
+
+namespace {
+
+// Prints the window's diagram to the PDF file `path` as the print window's
+// confirmation does, answered at once.
+void PrintToPdf(Form1 &f, const QString &path)
+{
+    QPrinter &printer = rf::ImpresoraActual(f);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    auto *t = new QTimer(&f);
+    t->setInterval(0);
+    QObject::connect(t, &QTimer::timeout, t, [t] {
+        auto *pr = qobject_cast<rf::PrintConfirmDialog *>(rf::Ventanas::Find(QStringLiteral("pr")));
+        if (!pr || !pr->isVisible())
+            return;
+        t->stop();
+        t->deleteLater();
+        pr->command1_Click();
+    });
+    t->start();
+    f.imprimir(0, 2, QStringLiteral("100"), false);
+}
+
+// The first page of a PDF file at 72 dots per inch, by poppler's pdftoppm.
+QImage PdfPage(const QString &pdf)
+{
+    const QString base = pdf + QStringLiteral("_page");
+    QProcess p;
+    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-f"),
+                                         QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                                         QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, base});
+    p.waitForFinished(120000);
+    return QImage(base + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+// An export, a print to PDF and the page picture a plug-in asks for, taken
+// right after an every-box edit, before the window was idle, give what the
+// same reader gives in a fresh window opening the same document.
+TEST_F(OwedPageTest, ExportsRightAfterTheEditAreAFreshWindows)
+{
+    struct Export
+    {
+        const char *name;
+        const char *file;
+        std::function<void(Form1 &, const QString &)> run;
+        std::function<QImage(const QString &)> read;
+    };
+    const auto picture = [](const QString &path) { return QImage(path).convertToFormat(QImage::Format_RGB32); };
+    const Export exports[] = {
+        {"BMP by the menu's path", "page.bmp", [](Form1 &f, const QString &path) { f.GuardarBitmap(path); }, picture},
+        {"a plug-in's page picture (GuardarBitmap by name)", "plugin.bmp",
+         [](Form1 &f, const QString &path) {
+             rf::Dispatch::call(&f, QStringLiteral("GuardarBitmap"), {path}, rf::CallKind::Method);
+         },
+         picture},
+        {"print to PDF", "page.pdf", PrintToPdf, PdfPage},
+        // Last: a JPEG export leaves the flattened page in the window, and
+        // the edit after it draws the whole page again.
+        {"JPEG", "page.jpg",
+         [](Form1 &f, const QString &path) { f.GuardarJPG(path, 90, QString(), 0, QString()); }, picture},
+    };
+    for (const Export &e : exports) {
+        SCOPED_TRACE(e.name);
+        MoveEveryBox();
+        QCoreApplication::sendPostedEvents();
+        ASSERT_TRUE(Owed());
+        const QString got = m_dir.filePath(QStringLiteral("got_") + QLatin1String(e.file));
+        e.run(*form, got);
+        EXPECT_FALSE(Owed());
+        EXPECT_TRUE(rf::test::WaitFor([&] {
+            QApplication::processEvents();
+            return rf::test::PicturesAndShadowsDrawn(form->doc());
+        }));
+        std::unique_ptr<Form1> fresh = FreshWindow();
+        const QString want = m_dir.filePath(QStringLiteral("want_") + QLatin1String(e.file));
+        e.run(*fresh, want);
+        const QImage a = e.read(got), b = e.read(want);
+        ASSERT_FALSE(a.isNull());
+        EXPECT_EQ(PixelsOff(a, b), 0);
+        // The window's own page is whole again too.
+        EXPECT_EQ(PixelsOff(AsItIs(*form).page, AsItIs(*fresh).page), 0);
+    }
 }

@@ -9,6 +9,7 @@
 #include "model/document.h"
 #include "pictures/picture_loader.h"
 #include "render/shapes.h"
+#include "tests/support/pictures_drawn.h"
 #include "tests/support/png_bytes.h"
 #include "tests/support/wait.h"
 
@@ -63,14 +64,10 @@ TEST_F(PictureKeys, ArrowKeyAndUndoDecodeNoPicture)
 
     auto form = Started(path);
     ASSERT_EQ(form->doc().Count(), kCount);
-    // Opened once every picture has arrived from the window's decoding and
-    // is drawn: none is decoded later, under the edits.
-    ASSERT_TRUE(rf::test::WaitFor([&] {
-        for (int i = 0; i < kCount; ++i)
-            if (!rf::render::PictureCopyKept(form->doc(), i, 0xFFFFFF))
-                return false;
-        return true;
-    }));
+    // Opened once every picture and the alpha shadow made from it have
+    // arrived from the window's decoding and are drawn: none is decoded
+    // later, under the edits.
+    ASSERT_TRUE(rf::test::WaitFor([&] { return rf::test::PicturesAndShadowsDrawn(form->doc()); }));
     const QImage opened = form->cont()->Image().copy();
     // As in a document whose decoded pictures do not all fit in memory:
     // none is kept in full.

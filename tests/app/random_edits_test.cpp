@@ -402,14 +402,20 @@ private:
         // later lies outside it.
         const QRect view = form->PageViewRect();
         const QImage inSight = form->cont()->Pixels().copy(view);
+        // Pictures or shadows still on their way arrive while the fresh
+        // window opens: what was in sight before then is not compared.
+        const bool settled = rf::test::PicturesAndShadowsDrawn(form->doc());
         const QString path = dir.filePath(QStringLiteral("step_%1.qzm").arg(step));
         form->GuardarEsquema(path, false);
+        const quint64 runs = rf::render::AlphaShadowRuns();
         const Shown want = Fresh(path, step);
         // What the fresh window kept for the windows together (the shadows
-        // and the links' curves) is let go of again, as the edited window
-        // short of memory left it: its next redraws must make them anew.
+        // it made and the links' curves) is let go of again, as the edited
+        // window short of memory left it: its next redraws must make them
+        // anew. The shadows made from pictures that the edited window kept
+        // stay, as memory short leaves them.
         if (shortOfMemory) {
-            rf::render::ClearAlphaShadowCache();
+            rf::render::ForgetAlphaShadowsMadeAfter(runs);
             rf::render::ClearLineCurves();
         }
         if (want.faces.size() != size_t(form->doc().Count())) {
@@ -418,6 +424,8 @@ private:
             return false;
         }
         if (Differences(want).isEmpty()) {
+            if (!settled)
+                return true;
             // Drawn at once, nothing arriving later: the part in sight was
             // right before the rest was drawn.
             const Difference d = Compare(inSight, want.page.copy(view));

@@ -27,7 +27,7 @@ struct FlattenHooks : FlattenHost
         if (OnDibujarForma)
             OnDibujarForma(Disp, sForma, sColor, sx, sy, sWidth, sHeight);
     }
-    clsSurface *ScreenSurface() const override { return OnScreenSurface ? OnScreenSurface() : nullptr; }
+    clsSurface *ScreenSurface(bool) const override { return OnScreenSurface ? OnScreenSurface() : nullptr; }
     QImage PageImage() const override { return OnPageImage ? OnPageImage() : QImage(); }
 };
 
