@@ -98,8 +98,9 @@ float PageWidget::ScaleHeight() const
 
 void PageWidget::FitImage()
 {
+    const bool keep = m_wholeRedraws == 0 || m_keepOnFit;
     rf::render::FitPageImage(m_image, size(), m_backColor,
-                             m_wholeRedraws > 0 ? rf::RoomyImage::Keep::Nothing : rf::RoomyImage::Keep::Drawing);
+                             keep ? rf::RoomyImage::Keep::Drawing : rf::RoomyImage::Keep::Nothing);
 }
 
 // ------------------------------------------------------------------ boxes

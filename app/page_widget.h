@@ -96,6 +96,9 @@ public:
     };
     // The full redraws under way.
     int WholeRedraws() const { return m_wholeRedraws; }
+    // While on, a change of the page's size keeps what is drawn, also
+    // during a redraw (one that may draw only what changed).
+    void KeepDrawingOnFit(bool on) { m_keepOnFit = on; }
 
     // Inner size in twips.
     float ScaleWidth() const;
@@ -161,6 +164,7 @@ private:
 
     rf::RoomyImage m_image;
     int m_wholeRedraws = 0;  // full redraws under way
+    bool m_keepOnFit = false;
     std::function<void(const QRect &, bool)> m_beforeUse;
     rf::render::GridDotsUnder m_gridDots;
     qint32 m_backColor = 0xE0E0E0;

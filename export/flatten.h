@@ -37,7 +37,7 @@ public:
     // The screen surface `cCont`, created when it does not exist yet.
     // `redrawnFirst`: the page is about to be drawn again as a whole, so
     // what an earlier redraw left to draw later need not be drawn first.
-    virtual clsSurface *ScreenSurface(bool redrawnFirst = false) const = 0;
+    virtual clsSurface *ScreenSurface(bool redrawnFirst) const = 0;
     // The page's persistent picture (`cont.Image`), one pixel per 15 twips.
     virtual QImage PageImage() const = 0;
     // A flattening found the screen page still holding what its repaint and

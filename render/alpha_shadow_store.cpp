@@ -175,9 +175,7 @@ int AlphaShadowCacheEntries() { return int(AlphaShadowStore().entries.size()); }
 
 quint64 AlphaShadowDrops() { return AlphaShadowStore().drops; }
 
-quint64 AlphaShadowRuns() { return AlphaShadowStore().run; }
-
-void ForgetAlphaShadowsMadeAfter(quint64 run) { AlphaShadowStore().ForgetMadeAfter(run); }
+void ForgetAlphaShadowsOf(const Document &doc) { AlphaShadowStore().ForgetOwnedBy(&doc); }
 
 } // namespace rf::render
 

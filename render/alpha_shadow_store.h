@@ -61,8 +61,8 @@ struct AlphaEntry
     // ready to be laid on such a page.
     std::shared_ptr<const QImage> over;
     quint32 overPixel = 0;
-    // The run that made it.
-    uint64_t firstRun = 0;
+    // The document whose page drew it last.
+    const void *owner = nullptr;
     qint64 Bytes() const
     {
         return qint64(shadow->BytesPerScanline()) * shadow->Height() + (over ? over->sizeInBytes() : 0);
@@ -85,10 +85,19 @@ struct AlphaCache
     std::vector<QRect> parts;
     static constexpr size_t kPartsKept = size_t(8) * 1024 * 1024;
 
+    // The document whose page the run under way draws.
+    const void *runOwner = nullptr;
+    // A shadow no run drew for this many runs goes at the next sweep, whose
+    // ever page drew it last (a window gone, say).
+    static constexpr uint64_t kStaleRuns = 256;
+
+    // Lets go of the shadows the page of the run that ends drew before and
+    // not this time. Another window's shadows stay: they are still on its
+    // page and would have to be made again for its next redraw.
     void Sweep()
     {
         for (auto it = entries.begin(); it != entries.end();) {
-            if (it->lastRun != run) {
+            if (it->lastRun != run && (it->owner == runOwner || run - it->lastRun > kStaleRuns)) {
                 bytes -= it->Bytes();
                 ++drops;
                 it = entries.erase(it);
@@ -104,11 +113,11 @@ struct AlphaCache
         bytes = 0;
         parts = std::vector<QRect>();
     }
-    // Lets go of the shadows made by the runs after `after`.
-    void ForgetMadeAfter(uint64_t after)
+    // Lets go of the shadows the page of document `owner` drew last.
+    void ForgetOwnedBy(const void *owner)
     {
         for (auto it = entries.begin(); it != entries.end();) {
-            if (it->firstRun > after) {
+            if (it->owner == owner) {
                 bytes -= it->Bytes();
                 ++drops;
                 it = entries.erase(it);

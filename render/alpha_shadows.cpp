@@ -172,6 +172,7 @@ AlphaShadowRun::AlphaShadowRun(const Document &doc, clsSurface &Disp, RedrawHost
     }
     m_keep = m_f == 1;
     ++m_cache.run;
+    m_cache.runOwner = m_keep ? static_cast<const void *>(&doc) : nullptr;
     ShadowSettings(doc, m_f, m_offX, m_offY, m_blur);
     m_queued.reserve(size_t(std::max(0, doc.Count())));
     m_clip = m_keep ? RedrawClipOf(Disp) : nullptr;
@@ -242,6 +243,7 @@ std::shared_ptr<cAlphaDibSection> AlphaShadowRun::ShadowFor(const AlphaKey &k, c
         }
     } else if (auto it = m_cache.entries.find(k); it != m_cache.entries.end()) {
         it->lastRun = m_cache.run;
+        it->owner = m_cache.runOwner;
         entry = &*it;
         return it->shadow;
     }
@@ -251,7 +253,7 @@ std::shared_ptr<cAlphaDibSection> AlphaShadowRun::ShadowFor(const AlphaKey &k, c
         return nullptr;
     const qint64 size = qint64(shadow->BytesPerScanline()) * shadow->Height();
     if (m_keep && !incomplete && m_cache.bytes + size <= AlphaCache::kBudget) {
-        entry = &*m_cache.entries.insert(k, AlphaEntry{shadow, m_cache.run, nullptr, 0, m_cache.run});
+        entry = &*m_cache.entries.insert(k, AlphaEntry{shadow, m_cache.run, nullptr, 0, m_cache.runOwner});
         m_cache.bytes += size;
     }
     // Twice the size: the shadow and its picture for the printer.

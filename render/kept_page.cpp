@@ -620,8 +620,15 @@ KeptPage::Plan KeptPage::Prepare(const Document &doc, const PageDrawState &state
     m_lastInPart = false;
     m_lastRegion = QRegion();
 
-    // What this redraw draws from, kept once it is over.
-    const bool sameSettings = m_state == state && m_changes.size() == m_boxes.size();
+    // What this redraw draws from, kept once it is over. A page of another
+    // size drawn alike at any size is drawn from the same.
+    bool sameState = m_state == state;
+    if (!sameState && m_state.anySize && state.anySize && m_state.pageSize != state.pageSize) {
+        PageDrawState sized = m_state;
+        sized.pageSize = state.pageSize;
+        sameState = sized == state;
+    }
+    const bool sameSettings = sameState && m_changes.size() == m_boxes.size();
     const bool older = PrepareBoxes(doc, state, sameSettings);
     PrepareLinks(doc, sameSettings, older);
     m_nextState = state;
@@ -629,7 +636,7 @@ KeptPage::Plan KeptPage::Prepare(const Document &doc, const PageDrawState &state
     // A whole plan leaves nothing owed.
     m_nextOwed = QRegion();
 
-    const bool usable = m_valid && m_pageKey == pageKey && m_state == state && state.dotsAsDrawn;
+    const bool usable = m_valid && m_pageKey == pageKey && sameState && state.dotsAsDrawn;
     m_valid = false;
     if (!usable)
         return Plan{};
@@ -708,6 +715,17 @@ void KeptPage::Forget()
     m_letUpdateChange = m_nextLetUpdateChange = 0;
     m_pictures.Clear();
     m_edges.Forget();
+}
+
+void KeptPage::PageResized(qint64 keyBefore, qint64 keyAfter, const QSize &before, const QSize &after)
+{
+    if (!m_valid || keyBefore != m_pageKey)
+        return;
+    m_pageKey = keyAfter;
+    if (after.width() > before.width())
+        m_written.push_back(QRect(before.width(), 0, after.width() - before.width(), after.height()));
+    if (after.height() > before.height())
+        m_written.push_back(QRect(0, before.height(), after.width(), after.height() - before.height()));
 }
 
 void KeptPage::PageWritten(qint64 keyBefore, qint64 keyAfter, const QRect &r)

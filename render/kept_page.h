@@ -81,6 +81,10 @@ struct PageDrawState
     bool fontTransparent = false, useGdip = false;
     // The grid dots of the last drawing lie where these dots would.
     bool dotsAsDrawn = true;
+    // What is drawn within a part of the page does not depend on the
+    // page's size (its background is a colour, no gradient): a page that
+    // grew or shrank may be drawn again in part.
+    bool anySize = false;
     bool operator==(const PageDrawState &) const = default;
 };
 
@@ -252,6 +256,11 @@ public:
     // next redraw draws `r` again. A key other than the one kept leaves the
     // record for a whole redraw.
     void PageWritten(qint64 keyBefore, qint64 keyAfter, const QRect &r);
+    // The page picture took a new size `after` (from `before`), keeping
+    // what was drawn at its place, its cache key from `keyBefore` to
+    // `keyAfter`: the next redraw draws the parts it gained. A key other
+    // than the one kept leaves the record for a whole redraw.
+    void PageResized(qint64 keyBefore, qint64 keyAfter, const QSize &before, const QSize &after);
 
     // Which boxes needed nothing of the picture decoding (forgotten with
     // the rest by Forget).

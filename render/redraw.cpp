@@ -489,6 +489,16 @@ clsCont *PageSurfaceOf(clsSurface &Screen)
     return cont;
 }
 
+// Whether the gradient preset is painted over the background (stretched
+// over the whole page).
+bool GradientShown(const Document &doc, bool SinFondo)
+{
+    if (doc.FondoTipo == 99 || SinFondo)
+        return false;
+    const double sel = doc.SelGradient;
+    return sel >= 0 && sel == std::floor(sel) && GradientPresetRow(CLng(sel)).has_value();
+}
+
 // What the drawing of the page comes from now, besides its boxes and links.
 PageDrawState StateNow(const Document &doc, clsCont &surface, RedrawHost &hooks, bool SinCuadricula, int NumOpt,
                        bool SinFondo)
@@ -517,6 +527,7 @@ PageDrawState StateNow(const Document &doc, clsCont &surface, RedrawHost &hooks,
     d.fontStrikethru = surface.FontStrikethru();
     d.fontTransparent = surface.FontTransparent();
     d.useGdip = surface.UseGDIP();
+    d.anySize = (doc.FondoTipo == 0 || doc.FondoTipo == 99) && !GradientShown(doc, SinFondo);
     // Grid dots recorded by the last redraw must lie where this one's would.
     const GridDotsUnder *dots = hooks.PageGridDots();
     if (!SinCuadricula && doc.Grid && doc.GridP && dots && dots->Recorded()) {

@@ -107,6 +107,13 @@ public:
     const std::vector<int> &Columns() const { return m_xs; }
     const std::vector<int> &Rows() const { return m_ys; }
     bool Recorded() const { return m_key != 0; }
+    // The page picture the dots were drawn on took a new size keeping what
+    // was drawn at its place: its cache key went from `before` to `after`.
+    void Rekey(qint64 before, qint64 after)
+    {
+        if (m_key != 0 && m_key == before)
+            m_key = after;
+    }
 
 private:
     friend void Grilla(const Document &doc, clsSurface &Disp, GridDotsUnder *under);

@@ -73,12 +73,10 @@ int AlphaShadowCacheEntries();
 // starts no reading (one that draws pictures that arrived) would leave it
 // out of the page until the next edit.
 void ClearDrawnAlphaShadows();
-// The alpha shadows are kept for every window of the program together: a
-// test that opens a second window to compare with lets go of what that
-// window's redraws made (those after the run AlphaShadowRuns gave before),
-// leaving what the first window had.
-quint64 AlphaShadowRuns();
-void ForgetAlphaShadowsMadeAfter(quint64 run);
+// The alpha shadows are kept for every window of the program together,
+// each with the document whose page drew it last; lets go of those `doc`'s
+// page drew last (tests).
+void ForgetAlphaShadowsOf(const Document &doc);
 // How many alpha shadows were let go so far: a shadow found kept is kept
 // while this stays the same.
 quint64 AlphaShadowDrops();

@@ -371,7 +371,7 @@ private:
     // shadows are kept for the windows of the program together: the edited
     // window, short of memory, may let go of the fresh window's too, which
     // is then drawn again (and asks for them again).
-    Shown Fresh(const QString &path, int step)
+    Shown Fresh(const QString &path, int step, bool forgetShadows)
     {
         std::unique_ptr<Form1> fresh = Started(path);
         fresh->timer(QStringLiteral("TimerFlash"))->stop();
@@ -390,8 +390,12 @@ private:
             // A page touched since its last redraw is drawn whole.
             fresh->cont()->Image().setPixel(0, 0, 0xFF123456);
             fresh->RedibujarTodo(nullptr, false, 0, false);
-            if (rf::test::PicturesAndShadowsDrawn(fresh->doc()) || HasFailure())
-                return Take(*fresh);
+            if (rf::test::PicturesAndShadowsDrawn(fresh->doc()) || HasFailure()) {
+                Shown shown = Take(*fresh);
+                if (forgetShadows)
+                    rf::render::ForgetAlphaShadowsOf(fresh->doc());
+                return shown;
+            }
         }
     }
 
@@ -407,17 +411,13 @@ private:
         const bool settled = rf::test::PicturesAndShadowsDrawn(form->doc());
         const QString path = dir.filePath(QStringLiteral("step_%1.qzm").arg(step));
         form->GuardarEsquema(path, false);
-        const quint64 runs = rf::render::AlphaShadowRuns();
-        const Shown want = Fresh(path, step);
         // What the fresh window kept for the windows together (the shadows
-        // it made and the links' curves) is let go of again, as the edited
-        // window short of memory left it: its next redraws must make them
-        // anew. The shadows made from pictures that the edited window kept
-        // stay, as memory short leaves them.
-        if (shortOfMemory) {
-            rf::render::ForgetAlphaShadowsMadeAfter(runs);
+        // its page drew last and the links' curves) is let go of again, as
+        // the edited window short of memory left it: its next redraws must
+        // make them anew.
+        const Shown want = Fresh(path, step, shortOfMemory);
+        if (shortOfMemory)
             rf::render::ClearLineCurves();
-        }
         if (want.faces.size() != size_t(form->doc().Count())) {
             ADD_FAILURE() << qPrintable(Where(step)) << "boxes " << form->doc().Count() << ", fresh "
                           << want.faces.size();
