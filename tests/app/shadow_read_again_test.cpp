@@ -11,6 +11,7 @@
 #include "platform/dispatch.h"
 #include "platform/memory_info.h"
 #include "render/shadows.h"
+#include "render/stages.h"
 #include "tests/support/pictures_drawn.h"
 #include "tests/support/png_bytes.h"
 #include "tests/support/scoped_global.h"
@@ -35,6 +36,31 @@ QByteArray Photo(int n)
 
 class ShadowReadAgain : public FormFixture
 {
+protected:
+    // Saves a diagram of `pictures` picture boxes far apart, alpha shadows
+    // on, and the plain default box when none.
+    QString Diagram(const QString &name, int pictures)
+    {
+        rf::Document d;
+        d.ResetDefault();
+        d.DoSh = true;
+        d.TipoSombra = 2;
+        for (int i = 1; i < pictures; ++i)
+            d.AddBoxFromBox0();
+        for (int i = 0; i < pictures; ++i) {
+            rf::BoxData &b = d.MutableBox(i);
+            b.Visible = true;
+            b.Left = float(300 + 6000 * i);
+            b.Top = 300;
+            b.PicArray = Photo(i);
+            b.PictureName = QStringLiteral("foto%1.png").arg(i);
+            b.UsePicture = true;
+        }
+        const QString path = m_dir.filePath(name);
+        EXPECT_TRUE(rf::GuardarEsquema(d, path, false, {}));
+        return path;
+    }
+    QTemporaryDir m_dir;
 };
 
 } // namespace
@@ -46,28 +72,8 @@ TEST_F(ShadowReadAgain, APictureShadowLostWithItsCopyComesBackWithoutAnEdit)
     rf::pictures::SetDecodingPace({50, 0});
     const rf::test::ScopedRestore restorePace([pace] { rf::pictures::SetDecodingPace(pace); });
 
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("fotos.qzm"));
-    {
-        // Two picture boxes far apart, alpha shadows on.
-        rf::Document d;
-        d.ResetDefault();
-        d.DoSh = true;
-        d.TipoSombra = 2;
-        d.AddBoxFromBox0();
-        for (int i = 0; i < 2; ++i) {
-            rf::BoxData &b = d.MutableBox(i);
-            b.Visible = true;
-            b.Left = float(300 + 6000 * i);
-            b.Top = 300;
-            b.PicArray = Photo(i);
-            b.PictureName = QStringLiteral("foto%1.png").arg(i);
-            b.UsePicture = true;
-        }
-        ASSERT_TRUE(rf::GuardarEsquema(d, path, false, {}));
-    }
-    auto form = Started(path);
+    ASSERT_TRUE(m_dir.isValid());
+    auto form = Started(Diagram(QStringLiteral("fotos.qzm"), 2));
     ASSERT_TRUE(rf::test::WaitFor([&] { return rf::test::PicturesAndShadowsDrawn(form->doc()); }));
 
     // The shadows kept for the windows together are let go of (another
@@ -90,11 +96,24 @@ TEST_F(ShadowReadAgain, APictureShadowLostWithItsCopyComesBackWithoutAnEdit)
     const QImage page = form->cont()->Image().copy();
     rf::MemoryShortTest() = old;
 
-    const QString now = dir.filePath(QStringLiteral("now.qzm"));
+    const QString now = m_dir.filePath(QStringLiteral("now.qzm"));
     rf::Document copy = form->doc();
     ASSERT_TRUE(rf::GuardarEsquema(copy, now, false, {}));
     auto fresh = Started(now);
     ASSERT_TRUE(rf::test::WaitFor([&] { return rf::test::PicturesAndShadowsDrawn(fresh->doc()); }));
     fresh->RedibujarTodo(nullptr, false, 0, false);
     EXPECT_TRUE(page == fresh->cont()->Image());
+}
+
+// The alpha shadows are kept for the windows together: a second window's
+// page drawn whole lets go of none that the first window's page shows.
+TEST_F(ShadowReadAgain, AnotherWindowsRedrawKeepsThisWindowsShadows)
+{
+    ASSERT_TRUE(m_dir.isValid());
+    auto first = Started(Diagram(QStringLiteral("fotos.qzm"), 2));
+    ASSERT_TRUE(rf::test::WaitFor([&] { return rf::test::PicturesAndShadowsDrawn(first->doc()); }));
+    auto second = Started(Diagram(QStringLiteral("sin_fotos.qzm"), 0));
+    second->RedibujarTodo(nullptr, false, 0, false);
+    for (int i = 0; i < first->doc().Count(); ++i)
+        EXPECT_FALSE(rf::render::ShadowCopyWanted(first->doc(), i)) << "box " << i;
 }
