@@ -465,6 +465,9 @@ TEST_F(KeptRedraw, KeysThatGrowThePageKeepItsMemoryAndUndoingThemShowsWhatAFullR
 // keeps it again.
 TEST_F(KeptRedraw, WhatTheRedrawsKeepIsLetGoWhenMemoryIsShort)
 {
+    // The shadows kept for the windows together start empty: those the
+    // windows of earlier tests drew stay kept a while after they went.
+    rf::render::ClearAlphaShadowCache();
     BuildDiagram(false);
     rf::Document &d = form->doc();
     d.DoSh = true;
