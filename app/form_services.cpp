@@ -127,22 +127,8 @@ void FormRedrawHost::SetPageBackColor(int32_t colour)
 
 void FormRedrawHost::FitPage()
 {
-    // A page whose record is kept keeps what is drawn when it takes a new
-    // size: the redraw may then draw only what changed and what it gained.
-    PageWidget &page = *m_form.m_ui.cont;
-    rf::render::KeptPage *kept = Kept();
-    const bool keep = kept && kept->Kept();
-    const qint64 keyBefore = page.Pixels().cacheKey();
-    const QSize before = page.Pixels().size();
-    page.KeepDrawingOnFit(keep);
     m_form.SyncContGeometry();
-    page.FitImage();
-    page.KeepDrawingOnFit(false);
-    if (keep && page.Pixels().size() != before) {
-        const qint64 keyAfter = page.Pixels().cacheKey();
-        kept->PageResized(keyBefore, keyAfter, before, page.Pixels().size());
-        page.GridDots().Rekey(keyBefore, keyAfter);
-    }
+    m_form.m_ui.cont->FitImage();
 }
 
 void FormRedrawHost::ComprobarScrolls(int flags)

@@ -101,6 +101,8 @@ Form1::~Form1()
     // Nothing is drawn later on a page being taken apart.
     if (m_ui.cont)
         m_ui.cont->SetBeforeUse(nullptr);
+    if (m_ui.cont)
+        m_ui.cont->SetOnResized(nullptr);
     m_owed.reset();
     // The event filters and hooks that call back into this window go before
     // anything else: the child widgets destroyed after this body still send
@@ -175,6 +177,13 @@ void Form1::MakeOwedPage()
     m_ui.cont->SetBeforeUse([this](const QRect &r, bool showing) {
         if (m_owed)
             m_owed->BeforeUse(r, showing);
+    });
+    // The page took another size keeping what it shows: the redraws' record
+    // and the grid dots' follow it.
+    m_ui.cont->SetOnResized([this](qint64 keyBefore, qint64 keyAfter, QSize before, QSize after) {
+        if (rf::render::KeptPage *kept = RedrawHost().Kept())
+            kept->PageResized(keyBefore, keyAfter, before, after);
+        m_ui.cont->GridDots().Rekey(keyBefore, keyAfter);
     });
 }
 

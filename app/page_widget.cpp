@@ -99,8 +99,12 @@ float PageWidget::ScaleHeight() const
 void PageWidget::FitImage()
 {
     const bool keep = m_wholeRedraws == 0 || m_keepOnFit;
+    const qint64 keyBefore = m_image.Image().cacheKey();
+    const QSize before = m_image.Image().size();
     rf::render::FitPageImage(m_image, size(), m_backColor,
                              keep ? rf::RoomyImage::Keep::Drawing : rf::RoomyImage::Keep::Nothing);
+    if (keep && m_onResized && m_image.Image().size() != before)
+        m_onResized(keyBefore, m_image.Image().cacheKey(), before, m_image.Image().size());
 }
 
 // ------------------------------------------------------------------ boxes

@@ -59,6 +59,10 @@ public:
     // Called with the part of the picture (page pixels) about to be read or
     // drawn on (`showing` false), or shown (true), outside a redraw.
     void SetBeforeUse(std::function<void(const QRect &, bool)> f) { m_beforeUse = std::move(f); }
+    // Told when the page picture took another size keeping what is drawn
+    // at its place: its cache key and size before and after.
+    using OnResized = std::function<void(qint64 keyBefore, qint64 keyAfter, QSize before, QSize after)>;
+    void SetOnResized(OnResized f) { m_onResized = std::move(f); }
     QWidget *Widget() override { return this; }
     // What the grid dots of the last redraw covered on the picture.
     rf::render::GridDotsUnder &GridDots() { return m_gridDots; }
@@ -96,9 +100,20 @@ public:
     };
     // The full redraws under way.
     int WholeRedraws() const { return m_wholeRedraws; }
-    // While on, a change of the page's size keeps what is drawn, also
-    // during a redraw (one that may draw only what changed).
-    void KeepDrawingOnFit(bool on) { m_keepOnFit = on; }
+    // While one lives with `on`, a change of the page's size keeps what is
+    // drawn, also during a redraw (one that may draw only what changed).
+    class KeepingDrawing
+    {
+    public:
+        KeepingDrawing(PageWidget &page, bool on) : m_page(page), m_was(page.m_keepOnFit) { m_page.m_keepOnFit = on; }
+        ~KeepingDrawing() { m_page.m_keepOnFit = m_was; }
+        KeepingDrawing(const KeepingDrawing &) = delete;
+        KeepingDrawing &operator=(const KeepingDrawing &) = delete;
+
+    private:
+        PageWidget &m_page;
+        bool m_was;
+    };
 
     // Inner size in twips.
     float ScaleWidth() const;
@@ -165,6 +180,7 @@ private:
     rf::RoomyImage m_image;
     int m_wholeRedraws = 0;  // full redraws under way
     bool m_keepOnFit = false;
+    OnResized m_onResized;
     std::function<void(const QRect &, bool)> m_beforeUse;
     rf::render::GridDotsUnder m_gridDots;
     qint32 m_backColor = 0xE0E0E0;

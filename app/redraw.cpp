@@ -46,6 +46,11 @@ rf::Notices Form1::RedibujarSinAvisar(bool SinCuadricula, int NumOpt, bool SinFo
     // drawn again as a whole (a redraw is kept only for the same page
     // picture), and the boxes and the window ask whether a redraw runs.
     const PageWidget::WholeRedraw whole(*m_ui.cont);
+    // A page whose record is kept keeps what is drawn when the redraw gives
+    // it another size (the page tells the record, MakeOwedPage): the redraw
+    // may then draw only what changed and what the page gained.
+    const rf::render::KeptPage *record = RedrawHost().Kept();
+    const PageWidget::KeepingDrawing keeping(*m_ui.cont, record && record->Kept());
     rf::Notices failures =
         rf::render::RedibujarTodo(*m_doc, *PageSurfaceAsItIs(), RedrawHost(), SinCuadricula, NumOpt, SinFondo);
     // A redraw that drew part of the page again shows that part again (the
