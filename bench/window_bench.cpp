@@ -67,7 +67,6 @@
 //   ./bench/window_bench --benchmark_filter='Window_ArrowKey/boxes:5000'
 // With WINDOW_BENCH_DOCUMENTS naming a folder, the documents are written
 // there once and used again by later runs.
-#include "app/form_print.h"
 #include "app/main_window.h"
 #include "app/page_widget.h"
 #include "app/safe_application.h"
@@ -80,10 +79,10 @@
 #include "model/interaction.h"
 #include "platform/dispatch.h"
 #include "platform/rounding.h"
+#include "tests/support/print_to_pdf.h"
 #include "tests/support/scripted_messages.h"
 #include "platform/user_settings.h"
 #include "plugins/plugin_host.h"
-#include "windows/print_confirm.h"
 #include "bench/support/pictures.h"
 #include "bench/support/temporary_home.h"
 
@@ -97,7 +96,6 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPointer>
-#include <QPrinter>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QScrollBar>
@@ -1141,25 +1139,9 @@ void RunExport(Window &w, Export kind, const QString &base)
     case Export::Jpeg:
         f.GuardarJPG(base + QStringLiteral(".jpg"), 75, QString(), 0, QString());
         break;
-    case Export::Pdf: {
-        QPrinter &printer = rf::ImpresoraActual(f);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(base + QStringLiteral(".pdf"));
-        // The confirmation window is answered as soon as it shows.
-        auto *t = new QTimer(&f);
-        t->setInterval(0);
-        QObject::connect(t, &QTimer::timeout, t, [t] {
-            auto *pr = qobject_cast<rf::PrintConfirmDialog *>(rf::Ventanas::Find(QStringLiteral("pr")));
-            if (!pr || !pr->isVisible())
-                return;
-            t->stop();
-            t->deleteLater();
-            pr->command1_Click();
-        });
-        t->start();
-        f.imprimir(0, 2, QStringLiteral("100"), false);
+    case Export::Pdf:
+        rf::test::PrintToPdf(f, base + QStringLiteral(".pdf"));
         break;
-    }
     }
     Drain();
 }

@@ -7,22 +7,18 @@
 #include "form_fixture.h"
 
 #include "app/box_control.h"
-#include "app/form_print.h"
 #include "app/owed_page.h"
 #include "app/page_widget.h"
-#include "app/ventanas.h"
 #include "docfile/document_file.h"
 #include "platform/dispatch.h"
 #include "tests/support/menu_shortcut.h"
 #include "tests/support/pictures_drawn.h"
+#include "tests/support/print_to_pdf.h"
 #include "tests/support/png_bytes.h"
 #include "tests/support/wait.h"
-#include "windows/print_confirm.h"
 
 #include <QApplication>
 #include <QImage>
-#include <QPrinter>
-#include <QProcess>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -266,37 +262,10 @@ TEST_F(OwedPageTest, WhateverReadsThePageRightAfterTheEditGetsItWhole)
 
 namespace {
 
-// Prints the window's diagram to the PDF file `path` as the print window's
-// confirmation does, answered at once.
-void PrintToPdf(Form1 &f, const QString &path)
-{
-    QPrinter &printer = rf::ImpresoraActual(f);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(path);
-    auto *t = new QTimer(&f);
-    t->setInterval(0);
-    QObject::connect(t, &QTimer::timeout, t, [t] {
-        auto *pr = qobject_cast<rf::PrintConfirmDialog *>(rf::Ventanas::Find(QStringLiteral("pr")));
-        if (!pr || !pr->isVisible())
-            return;
-        t->stop();
-        t->deleteLater();
-        pr->command1_Click();
-    });
-    t->start();
-    f.imprimir(0, 2, QStringLiteral("100"), false);
-}
-
-// The first page of a PDF file at 72 dots per inch, by poppler's pdftoppm.
+// The first page of a PDF file, rendered beside it.
 QImage PdfPage(const QString &pdf)
 {
-    const QString base = pdf + QStringLiteral("_page");
-    QProcess p;
-    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-f"),
-                                         QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
-                                         QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, base});
-    p.waitForFinished(120000);
-    return QImage(base + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+    return rf::test::RenderPdfPage(pdf, pdf + QStringLiteral("_page"));
 }
 
 } // namespace
@@ -321,7 +290,7 @@ TEST_F(OwedPageTest, ExportsRightAfterTheEditAreAFreshWindows)
              rf::Dispatch::call(&f, QStringLiteral("GuardarBitmap"), {path}, rf::CallKind::Method);
          },
          picture},
-        {"print to PDF", "page.pdf", PrintToPdf, PdfPage},
+        {"print to PDF", "page.pdf", rf::test::PrintToPdf, PdfPage},
         // Last: a JPEG export leaves the flattened page in the window, and
         // the edit after it draws the whole page again.
         {"JPEG", "page.jpg",

@@ -10,6 +10,7 @@
 #include "platform/dispatch.h"
 #include "windows/print_confirm.h"
 #include "windows/print_setup.h"
+#include "tests/support/print_to_pdf.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -60,13 +61,7 @@ PdfInfo ReadPdfInfo(const QString &path)
 // The first page at 72 dots per inch: one pixel a point.
 QImage RenderPage(const QString &pdf, const QString &dir)
 {
-    const QString base = dir + QStringLiteral("/page");
-    QProcess p;
-    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-f"),
-                                         QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
-                                         QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, base});
-    p.waitForFinished(60000);
-    return QImage(base + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+    return rf::test::RenderPdfPage(pdf, dir + QStringLiteral("/page"));
 }
 
 // Bounding box of the pixels near `colour`; null when none.
