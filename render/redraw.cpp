@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <optional>
 #include <typeinfo>
 #include <vector>
 
@@ -250,6 +251,40 @@ void GridDotsUnder::Clear(bool keepRoom)
     m_key = 0;
 }
 
+bool GridDotsUnder::Follow(const std::vector<int> &xs, const std::vector<int> &ys, QSize size)
+{
+    if (m_key == 0)
+        return false;
+    if (xs == m_xs && ys == m_ys) {
+        m_size = size;
+        return true;
+    }
+    // The dots of the part kept, before the first column (row) at or beyond
+    // its far edge, must be those recorded.
+    const auto keptPrefix = [](const std::vector<int> &was, const std::vector<int> &now,
+                               int edge) -> std::optional<size_t> {
+        const size_t n = size_t(std::lower_bound(now.begin(), now.end(), edge) - now.begin());
+        const size_t m = size_t(std::lower_bound(was.begin(), was.end(), edge) - was.begin());
+        if (n != m || !std::equal(now.begin(), now.begin() + qsizetype(n), was.begin()))
+            return std::nullopt;
+        return n;
+    };
+    const auto columns = keptPrefix(m_xs, xs, std::min(m_size.width(), size.width()));
+    const auto rows = keptPrefix(m_ys, ys, std::min(m_size.height(), size.height()));
+    if (!columns || !rows)
+        return false;
+    // Any column (row) past the kept prefix lies in the part the page
+    // gained: a shrunk page has none left beyond its edge.
+    std::vector<QRgb> under(xs.size() * ys.size(), qRgb(0, 0, 0));
+    for (size_t r = 0; r < *rows; ++r)
+        std::copy_n(m_under.begin() + qsizetype(r * m_xs.size()), *columns, under.begin() + qsizetype(r * xs.size()));
+    m_under = std::move(under);
+    m_xs = xs;
+    m_ys = ys;
+    m_size = size;
+    return true;
+}
+
 void GridDotsUnder::PutBack(QImage &face, QPoint at) const
 {
     if (m_xs.empty() || m_ys.empty() || face.isNull() || face.depth() != 32)
@@ -369,6 +404,7 @@ void GrillaWithin(const Document &doc, clsSurface &Disp, GridDotsUnder *under, c
             }
         }
     }
+    under->m_size = img->size();
     under->m_key = img->cacheKey();
 }
 
@@ -405,6 +441,7 @@ void Grilla(const Document &doc, clsSurface &Disp, GridDotsUnder *under)
         if (under) {
             under->m_xs = std::move(xs);
             under->m_ys = std::move(ys);
+            under->m_size = img->size();
             under->m_key = img->cacheKey();
         }
         return;
@@ -529,11 +566,12 @@ PageDrawState StateNow(const Document &doc, clsCont &surface, RedrawHost &hooks,
     d.useGdip = surface.UseGDIP();
     d.anySize = (doc.FondoTipo == 0 || doc.FondoTipo == 99) && !GradientShown(doc, SinFondo);
     // Grid dots recorded by the last redraw must lie where this one's would.
-    const GridDotsUnder *dots = hooks.PageGridDots();
+    // A page that grew or shrank keeps the dots of the part it kept.
+    GridDotsUnder *dots = hooks.PageGridDots();
     if (!SinCuadricula && doc.Grid && doc.GridP && dots && dots->Recorded()) {
         std::vector<int> xs, ys;
         GridLayout(doc, surface.DestObject()->size(), xs, ys);
-        d.dotsAsDrawn = dots->Columns() == xs && dots->Rows() == ys;
+        d.dotsAsDrawn = dots->Follow(xs, ys, surface.DestObject()->size());
     }
     return d;
 }

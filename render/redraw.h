@@ -114,12 +114,20 @@ public:
         if (m_key != 0 && m_key == before)
             m_key = after;
     }
+    // The dots now lie at columns `xs` and rows `ys` of a page picture of
+    // `size`, which kept its pixels at their place when it took that size.
+    // True when the dots within what was kept are the ones recorded: the
+    // record is then that of the new columns and rows, and the dots of the
+    // part the page gained are recorded when they are drawn there. A page
+    // growing or shrinking only adds or drops dots at its far end.
+    bool Follow(const std::vector<int> &xs, const std::vector<int> &ys, QSize size);
 
 private:
     friend void Grilla(const Document &doc, clsSurface &Disp, GridDotsUnder *under);
     friend void GrillaWithin(const Document &doc, clsSurface &Disp, GridDotsUnder *under, const PageClip &clip);
     std::vector<int> m_xs, m_ys;  // dot columns and rows on the page, pixels
     std::vector<QRgb> m_under;    // row by row, m_xs.size() per dot row
+    QSize m_size;                 // of the page picture the dots were drawn on
     qint64 m_key = 0;
     quint64 m_generation = 0;
     bool m_inPart = false;

@@ -426,37 +426,66 @@ TEST_F(KeptRedraw, EditsEndingInAFullRedrawShowWhatAFullRedrawShows)
 // grows by small steps, and shows what a full redraw shows.
 TEST_F(KeptRedraw, KeysThatGrowThePageKeepItsMemoryAndUndoingThemShowsWhatAFullRedrawShows)
 {
-    BuildDiagram(false);
-    rf::Document &d = form->doc();
-    PageWidget *page = form->cont();
-    form->cuadro(4)->setBorderStyle(1);  // the box at the page's right edge
-    const int width = page->width();
-    const uchar *memory = page->Image().constBits();
-    // The first step past the edge takes room to spare in the memory there
-    // is; the next ones fit.
-    form->CuadroKeyEvent(39);
-    ASSERT_GT(page->width(), width);
-    ASSERT_EQ(page->Image().constBits(), memory) << "first key";
-    const int level = d.NivelUndo;
-    for (int k = 0; k < 20; ++k) {
+    // With grid dots, growing adds dot columns at the page's far end and
+    // shrinking drops them: the dots elsewhere stay, and so does the page.
+    for (const bool grid : {false, true}) {
+        SCOPED_TRACE(grid ? "grid dots" : "no grid");
+        form.reset();
+        form = Started();
+        BuildDiagram(false);
+        rf::Document &d = form->doc();
+        ShowGridDots(d, grid, 105, 90, 1);
+        PageWidget *page = form->cont();
+        form->cuadro(4)->setBorderStyle(1);  // the box at the page's right edge
+        form->RedibujarTodo(nullptr, false, 0, false);
+        QApplication::processEvents();
+        const int width = page->width();
+        const uchar *memory = page->Image().constBits();
+        // A pixel of the page far from every box and dot, marked: a page
+        // drawn again only near the moving box keeps the mark.
+        // Written past the picture's back: writing through it would give
+        // the page a new key, and so a whole redraw.
+        const QPoint far(3, 3);
+        const auto at = [&]() -> QRgb & {
+            const QImage &img = page->Pixels();
+            return reinterpret_cast<QRgb *>(const_cast<uchar *>(img.constScanLine(far.y())))[far.x()];
+        };
+        const QRgb was = at();
+        const QRgb mark = was ^ 0x00FFFFFF;
+        at() = mark;
+        const auto marked = [&] { return at() == mark; };
+        // The first step past the edge takes room to spare in the memory
+        // there is; the next ones fit.
         form->CuadroKeyEvent(39);
-        ASSERT_EQ(page->Image().constBits(), memory) << "key " << k;
-    }
-    EXPECT_GE(page->width(), width + 21 * 3);
-    EXPECT_EQ(page->Image().size(), page->size());
-    EXPECT_EQ(rf::TwipsToPixels(page->ScaleWidth()), page->width());
-    ExpectSame(Take(), FullRedraw(), "grown by keys");
+        ASSERT_GT(page->width(), width);
+        ASSERT_EQ(page->Image().constBits(), memory) << "first key";
+        EXPECT_TRUE(marked()) << "first key";
+        const int level = d.NivelUndo;
+        for (int k = 0; k < 20; ++k) {
+            form->CuadroKeyEvent(39);
+            ASSERT_EQ(page->Image().constBits(), memory) << "key " << k;
+        }
+        EXPECT_TRUE(marked()) << "the page was drawn whole as it grew";
+        EXPECT_GE(page->width(), width + 21 * 3);
+        EXPECT_EQ(page->Image().size(), page->size());
+        EXPECT_EQ(rf::TwipsToPixels(page->ScaleWidth()), page->width());
+        at() = was;
+        ExpectSame(Take(), FullRedraw(), "grown by keys");
 
-    // Undo steps back to the page before the first key: the page shrinks
-    // within its memory.
-    QAction *undo = form->MenuItem(QStringLiteral("mDeshacer"));
-    for (int k = 0; k < 40 && d.NivelUndo >= level; ++k)
-        undo->trigger();
-    ASSERT_EQ(d.NivelUndo, level - 1);
-    ASSERT_EQ(page->width(), width);
-    EXPECT_EQ(page->Image().size(), page->size());
-    EXPECT_EQ(page->Image().constBits(), memory);
-    ExpectSame(Take(), FullRedraw(), "shrunk by undo");
+        // Undo steps back to the page before the first key: the page
+        // shrinks within its memory.
+        at() = mark;
+        QAction *undo = form->MenuItem(QStringLiteral("mDeshacer"));
+        for (int k = 0; k < 40 && d.NivelUndo >= level; ++k)
+            undo->trigger();
+        ASSERT_EQ(d.NivelUndo, level - 1);
+        ASSERT_EQ(page->width(), width);
+        EXPECT_EQ(page->Image().size(), page->size());
+        EXPECT_EQ(page->Image().constBits(), memory);
+        EXPECT_TRUE(marked()) << "the page was drawn whole as it shrank";
+        at() = was;
+        ExpectSame(Take(), FullRedraw(), "shrunk by undo");
+    }
 }
 
 // When memory runs short, what the redraws keep (the record of the last
