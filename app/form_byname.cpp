@@ -469,7 +469,14 @@ bool Form1::GuardarBitmap(const QString &FileName, const QVariant &Disp, int Pri
 {
     // A plug-in that leaves the surface empty may pass it as an empty text.
     const bool emptyText = Disp.metaType() == QMetaType::fromType<QString>() && Disp.toString().isEmpty();
-    return GuardarBitmap(FileName, emptyText ? nullptr : SurfaceArg(Disp), PrintOr, ForPrint);
+    // No surface, or the page's own, is the page: the flattening takes it
+    // itself, and when it draws the page anew it does not first finish what
+    // is left to draw there (cCont would).
+    const bool noSurface = !Disp.isValid() || Disp.isNull();
+    const bool pageSurface = (Disp.metaType().flags() & QMetaType::PointerToQObject)
+                             && (!Disp.value<QObject *>() || Disp.value<QObject *>() == cContObject());
+    return GuardarBitmap(FileName, emptyText || noSurface || pageSurface ? nullptr : SurfaceArg(Disp), PrintOr,
+                         ForPrint);
 }
 
 bool Form1::CabeTexto(QObject *obj)

@@ -91,6 +91,7 @@ void OwedPage::DrawAll()
         return;
     m_drawing = true;
     m_all = true;
+    ++m_drawnAtOnce;
     m_host.redraw();
     m_all = false;
     m_drawing = false;

@@ -53,6 +53,9 @@ public:
     // Something is owed; what (page pixels).
     bool Pending() const;
     QRegion Owed() const { return m_host.owed(); }
+    // How many times what was owed was drawn all at once, by one redraw of
+    // its own, before a use.
+    int DrawnAtOnce() const { return m_drawnAtOnce; }
 
     // How long the window is idle before the rest is drawn, ms.
     static constexpr int kIdleMs = 100;
@@ -69,4 +72,5 @@ private:
     // The next step draws all that is owed (a part of it is to be shown).
     bool m_allNext = false;
     bool m_drawing = false;
+    int m_drawnAtOnce = 0;
 };

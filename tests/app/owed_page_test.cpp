@@ -272,7 +272,9 @@ QImage PdfPage(const QString &pdf)
 
 // An export, a print to PDF and the page picture a plug-in asks for, taken
 // right after an every-box edit, before the window was idle, give what the
-// same reader gives in a fresh window opening the same document.
+// same reader gives in a fresh window opening the same document. What was
+// left to draw is drawn by the export's own redraw of the page, not by one
+// of its own first.
 TEST_F(OwedPageTest, ExportsRightAfterTheEditAreAFreshWindows)
 {
     struct Export
@@ -284,7 +286,8 @@ TEST_F(OwedPageTest, ExportsRightAfterTheEditAreAFreshWindows)
     };
     const auto picture = [](const QString &path) { return QImage(path).convertToFormat(QImage::Format_RGB32); };
     const Export exports[] = {
-        {"BMP by the menu's path", "page.bmp", [](Form1 &f, const QString &path) { f.GuardarBitmap(path); }, picture},
+        {"BMP (GuardarBitmap with no surface)", "page.bmp",
+         [](Form1 &f, const QString &path) { f.GuardarBitmap(path); }, picture},
         {"a plug-in's page picture (GuardarBitmap by name)", "plugin.bmp",
          [](Form1 &f, const QString &path) {
              rf::Dispatch::call(&f, QStringLiteral("GuardarBitmap"), {path}, rf::CallKind::Method);
@@ -302,7 +305,9 @@ TEST_F(OwedPageTest, ExportsRightAfterTheEditAreAFreshWindows)
         QCoreApplication::sendPostedEvents();
         ASSERT_TRUE(Owed());
         const QString got = m_dir.filePath(QStringLiteral("got_") + QLatin1String(e.file));
+        const int atOnce = form->PageOwed().DrawnAtOnce();
         e.run(*form, got);
+        EXPECT_EQ(form->PageOwed().DrawnAtOnce(), atOnce) << "the page was drawn twice";
         EXPECT_FALSE(Owed());
         EXPECT_TRUE(rf::test::WaitFor([&] {
             QApplication::processEvents();
