@@ -73,6 +73,9 @@ public:
     virtual bool PageShapesLater() = 0;
     // True while a full redraw of the page is under way.
     virtual bool Redrawing() = 0;
+    // True when `r` (page pixels) lies wholly in the part of the page left
+    // to draw later (app/owed_page.h): that drawing paints what lies there.
+    virtual bool PageLeftToDraw(const QRect &r) = 0;
     // What may be drawn over box `index`'s place on the page after the box's
     // turn, before its face is drawn (BoxFaces::PageChangesUnder).
     virtual PageAfterTurn PageChangesUnder(int index) = 0;
@@ -387,6 +390,14 @@ private:
     // Draws the face when a repaint is pending, at the box's current size.
     void FlushFace();
     void DoUpdateCtl(bool shapeOnPage);
+    // True when a repaint leaves the box's shape on the page, and the page
+    // under its face, to a redraw to come: while a whole diagram comes in or
+    // many boxes change (PageShapesLater), or, outside a redraw, when the
+    // box's place on the page lies wholly in the part left to draw later.
+    bool ShapeLeftForLater();
+    // What the box's repaint may draw on the page: its place at its turn
+    // in a redraw, and its shape and border.
+    QRect ReachOnPage() const;
     // What the face is drawn from, of the box's own values: its place and
     // size, shape, colours, caption and font, and its picture (by its bytes'
     // identity, holding no reference to them).

@@ -160,7 +160,22 @@ void qzmBox::PlaceDraggers()
 
 void qzmBox::UpdateCtl()
 {
-    DoUpdateCtl(!m_host->PageShapesLater());
+    DoUpdateCtl(!ShapeLeftForLater());
+}
+
+bool qzmBox::ShapeLeftForLater()
+{
+    if (m_host->PageShapesLater())
+        return true;
+    // The box's own place first: nothing left to draw is the common case.
+    return !m_host->Redrawing() && m_host->PageLeftToDraw(geometry()) && m_host->PageLeftToDraw(ReachOnPage());
+}
+
+QRect qzmBox::ReachOnPage() const
+{
+    // A shape's outline may reach a pixel beyond the box, a border further.
+    const int out = int(std::ceil(rf::render::BorderReach(doc(), m_index) / kTw)) + 1;
+    return rf::render::KeptPage::BoxTurnReach(doc(), m_index) | geometry().adjusted(-out, -out, out, out);
 }
 
 void qzmBox::DoUpdateCtl(bool shapeOnPage)
@@ -235,7 +250,7 @@ void qzmBox::DoUpdateCtl(bool shapeOnPage)
     m_putBackDots = 0;
     if (!m_host->DrawFacesLater() && isVisible() && m_host->PageViewRect().intersects(geometry())) {
         FlushFace();
-    } else if (!m_host->PageShapesLater()) {
+    } else if (shapeOnPage) {
         // Only the redraw's grid dots to come over the box: the face, drawn
         // later, copies the page then and puts back what the dots covered
         // (those this redraw draws, or in a kept one those on the page).
@@ -429,8 +444,7 @@ void qzmBox::DrawShapeOnPage()
                 page->UpdateBoxArea(drawn);
                 // Outside a redraw the next one draws that place again.
                 if (!m_host->Redrawing())
-                    m_host->PageDrawnOn(before, page->Pixels().cacheKey(),
-                                        rf::render::KeptPage::BoxTurnReach(doc(), m_index) | drawn);
+                    m_host->PageDrawnOn(before, page->Pixels().cacheKey(), ReachOnPage());
             }
         }
     } catch (const std::exception &) {

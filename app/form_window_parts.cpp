@@ -64,6 +64,7 @@ public:
     bool DrawFacesLater() override { return m_form.DrawFacesLater(); }
     bool PageShapesLater() override { return m_form.PageShapesLater(); }
     bool Redrawing() override { return m_form.RedrawsUnderWay() > 0; }
+    bool PageLeftToDraw(const QRect &r) override { return m_form.PageLeftToDraw(r); }
     PageAfterTurn PageChangesUnder(int index) override { return m_form.PageChangesUnder(index); }
     void PageDrawnOn(qint64 keyBefore, qint64 keyAfter, const QRect &r) override
     {

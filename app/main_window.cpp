@@ -377,6 +377,15 @@ void Form1::BoxReplaced(int index) { m_faces->BoxReplaced(index); }
 void Form1::BoxUpdateRequested(int index) { m_faces->BoxUpdateRequested(index); }
 void Form1::FacesLater(bool later) { m_faces->FacesLater(later); }
 QRect Form1::PageViewRect() const { return m_layout->PageViewRect(); }
+
+bool Form1::PageLeftToDraw(const QRect &r) const
+{
+    if (!m_owed || r.isEmpty())
+        return false;
+    const QRegion owed = m_owed->Owed();
+    return !owed.isEmpty() && (QRegion(r) - owed).isEmpty();
+}
+
 void Form1::BoxAdded(int index) { m_faces->BoxAdded(index); }
 void Form1::BoxRemoved(int index) { m_faces->BoxRemoved(index); }
 

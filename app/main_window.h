@@ -590,6 +590,8 @@ public:
     // The part of the page an edit larger than the view left to draw later
     // (app/owed_page.h).
     OwedPage &PageOwed() { return *m_owed; }
+    // True when `r` (page pixels) lies wholly in that part.
+    bool PageLeftToDraw(const QRect &r) const;
 
     // ---- editing commands (form_editing.cpp) and the mouse and keys on the
     // page and on the boxes (form_mouse.cpp) ----

@@ -98,6 +98,17 @@ int PixelsOff(const QImage &got, const QImage &want, QRect within = QRect())
     return off;
 }
 
+// The faces of `got` other than `want`'s; -1 when the counts differ.
+int FacesOff(const Shown &got, const Shown &want)
+{
+    if (got.faces.size() != want.faces.size())
+        return -1;
+    int off = 0;
+    for (size_t i = 0; i < got.faces.size(); ++i)
+        off += PixelsOff(got.faces[i], want.faces[i]) != 0;
+    return off;
+}
+
 class OwedPageTest : public FormFixture
 {
 protected:
@@ -197,12 +208,44 @@ TEST_F(OwedPageTest, AnEveryBoxEditShowsTheViewAtOnceAndFinishesThePageWhenIdle)
         }));
         const Shown done = AsItIs(*form);
         EXPECT_EQ(PixelsOff(done.page, want.page), 0);
-        ASSERT_EQ(done.faces.size(), want.faces.size());
-        int facesOff = 0;
-        for (size_t i = 0; i < done.faces.size(); ++i)
-            facesOff += PixelsOff(done.faces[i], want.faces[i]) != 0;
-        EXPECT_EQ(facesOff, 0) << "faces differing from a fresh window's";
+        EXPECT_EQ(FacesOff(done, want), 0) << "faces differing from a fresh window's";
     }
+}
+
+// Right after an every-box edit, a box changed outside a redraw, as a
+// plug-in sets a box's colour by name, shows its change once the page is
+// finished: a box in sight, one reaching into the part left to draw, and
+// one wholly in it (that part's drawing paints it).
+TEST_F(OwedPageTest, BoxesChangedBeforeTheRestIsDrawnShowTheirChange)
+{
+    MoveEveryBox();
+    QCoreApplication::sendPostedEvents();
+    ASSERT_TRUE(Owed());
+    const QRegion owed = form->PageOwed().Owed();
+    int inSight = -1, across = -1, within = -1;
+    for (int i = 0; i < form->doc().Count(); ++i) {
+        const QRect g = form->cuadro(i)->geometry().adjusted(-4, -4, 4, 4);
+        if ((QRegion(g) - owed).isEmpty())
+            within = within < 0 ? i : within;
+        else if (owed.intersects(g))
+            across = across < 0 ? i : across;
+        else if (form->PageViewRect().contains(g))
+            inSight = inSight < 0 ? i : inSight;
+    }
+    ASSERT_GE(inSight, 0);
+    ASSERT_GE(across, 0);
+    ASSERT_GE(within, 0);
+    for (int i : {inSight, across, within})
+        rf::Dispatch::set(form->cuadro(i), QStringLiteral("BackColor"), 0x00C0FF);
+    ASSERT_TRUE(Owed());
+    EXPECT_TRUE(rf::test::WaitFor([&] {
+        QApplication::processEvents();
+        return !Owed() && rf::test::PicturesAndShadowsDrawn(form->doc());
+    }));
+    const Shown want = Fresh();
+    const Shown done = AsItIs(*form);
+    EXPECT_EQ(PixelsOff(done.page, want.page), 0);
+    EXPECT_EQ(FacesOff(done, want), 0) << "faces differing from a fresh window's";
 }
 
 // Right after an every-box edit, before the window was idle, each reader of
@@ -319,7 +362,11 @@ TEST_F(OwedPageTest, ExportsRightAfterTheEditAreAFreshWindows)
         const QImage a = e.read(got), b = e.read(want);
         ASSERT_FALSE(a.isNull());
         EXPECT_EQ(PixelsOff(a, b), 0);
-        // The window's own page is whole again too.
-        EXPECT_EQ(PixelsOff(AsItIs(*form).page, AsItIs(*fresh).page), 0);
+        // The window's own page is whole again too, and so is every face
+        // (a print repaints every box while part of the page is left to
+        // draw).
+        const Shown mine = AsItIs(*form), theirs = AsItIs(*fresh);
+        EXPECT_EQ(PixelsOff(mine.page, theirs.page), 0);
+        EXPECT_EQ(FacesOff(mine, theirs), 0) << "faces differing from a fresh window's";
     }
 }
