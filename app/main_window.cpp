@@ -99,10 +99,10 @@ Form1::~Form1()
     // levels' files and what they kept of the document.
     m_work->Stop();
     // Nothing is drawn later on a page being taken apart.
-    if (m_ui.cont)
+    if (m_ui.cont) {
         m_ui.cont->SetBeforeUse(nullptr);
-    if (m_ui.cont)
         m_ui.cont->SetOnResized(nullptr);
+    }
     m_owed.reset();
     // The event filters and hooks that call back into this window go before
     // anything else: the child widgets destroyed after this body still send

@@ -593,14 +593,10 @@ private:
 // leaves it out; false when none was painted.
 bool Gradient(const Document &doc, clsSurface &Screen, bool SinFondo)
 {
-    if (doc.FondoTipo != 99 && !SinFondo) {
-        const double sel = doc.SelGradient;
-        if (sel >= 0 && sel == std::floor(sel)) {
-            RedibujarFondo(CLng(sel), Screen);
-            return GradientPresetRow(CLng(sel)).has_value();
-        }
-    }
-    return false;
+    if (!GradientShown(doc, SinFondo))
+        return false;
+    RedibujarFondo(CLng(doc.SelGradient), Screen);
+    return true;
 }
 
 // The five stages, each followed by its log line.
