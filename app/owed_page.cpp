@@ -21,6 +21,8 @@ QRect NextBand(const QRegion &owed, const QRect &view)
 OwedPage::OwedPage(Host host, QObject *parent) : QObject(parent), m_host(std::move(host))
 {
     m_timer.setSingleShot(true);
+    // A child, found by its name.
+    m_timer.setParent(this);
     m_timer.setObjectName(QStringLiteral("pageOwed"));
     connect(&m_timer, &QTimer::timeout, this, [this] { Step(); });
 }
@@ -55,9 +57,16 @@ void OwedPage::Redrawn()
     // Each redraw puts the rest off again: keys held down draw what is in
     // sight only, the rest once they are let go.
     if (Pending())
-        m_timer.start(kIdleMs);
+        WaitIdle();
     else
         m_timer.stop();
+}
+
+void OwedPage::WaitIdle()
+{
+    m_timer.start(kIdleMs);
+    m_idleSince.start();
+    m_lateOnce = false;
 }
 
 void OwedPage::Step()
@@ -67,9 +76,19 @@ void OwedPage::Step()
         return;
     }
     if (m_drawing || m_host.busy()) {
-        m_timer.start(kIdleMs);
+        WaitIdle();
         return;
     }
+    // Come late: the window was busy meanwhile (the redraw was part of a
+    // print or an export that went on), not idle. It waits for one idle
+    // moment more, once.
+    if (!m_allNext && m_idleSince.isValid() && !m_lateOnce && m_idleSince.elapsed() > kIdleMs + kLateMs) {
+        m_timer.start(kIdleMs);
+        m_idleSince.start();
+        m_lateOnce = true;
+        return;
+    }
+    m_idleSince.invalidate();
     if (m_allNext) {
         m_allNext = false;
         DrawAll();

@@ -10,6 +10,7 @@
 // the page picture or draws on it (an export, a flattening, printing, a
 // thumbnail, the backup, a plug-in's page picture or surface) and before
 // the window shows any of it (a scroll).
+#include <QElapsedTimer>
 #include <QObject>
 #include <QRect>
 #include <QRegion>
@@ -59,13 +60,21 @@ public:
 
     // How long the window is idle before the rest is drawn, ms.
     static constexpr int kIdleMs = 100;
+    // How late the timer comes when the window was busy rather than idle.
+    static constexpr int kLateMs = 25;
 
 private:
+    // The rest is drawn once the window has been idle for kIdleMs.
+    void WaitIdle();
     void Step();
     void DrawAll();
 
     Host m_host;
     QTimer m_timer;
+    // Since the wait for an idle moment began (invalid: no such wait), and
+    // whether the timer already came late once in it.
+    QElapsedTimer m_idleSince;
+    bool m_lateOnce = false;
     // The band the next redraw draws first, or all (m_all).
     QRect m_band;
     bool m_all = false;

@@ -637,11 +637,22 @@ KeptPage::Plan KeptPage::Prepare(const Document &doc, const PageDrawState &state
     m_nextOwed = QRegion();
 
     const bool usable = m_valid && m_pageKey == pageKey && sameState && state.dotsAsDrawn;
+    // A page drawn to be read (an export's or a print's flattening) is
+    // drawn back for the window as an edit of every box is: the part in
+    // sight first. The record was kept, and so is the next one: the rest
+    // is drawn by plans that take it over.
+    const bool drawnToBeRead = m_state.forPrint || m_state.sinCuadricula || m_state.sinFondo;
+    const bool anew = !usable && m_valid && drawnToBeRead && !first.isEmpty();
     m_valid = false;
+    const QRect page(QPoint(0, 0), state.pageSize);
+    if (anew) {
+        Plan plan = PlanRegion(page, QRegion(page), first, doc.Links().size());
+        plan.anew = !plan.whole;
+        return plan;
+    }
     if (!usable)
         return Plan{};
 
-    const QRect page(QPoint(0, 0), state.pageSize);
     QRegion region;
     if (RegionOf(ChangedReaches(facesWaiting), page, region)) {
         // What is owed is drawn as what changed.

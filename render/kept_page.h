@@ -216,6 +216,9 @@ public:
     struct Plan
     {
         bool whole = true;
+        // Drawn in part, the whole page is drawn anew: `region` now, the
+        // rest owed.
+        bool anew = false;
         QRegion region;
         std::vector<uint8_t> boxes;  // RedrawClip flags per box
         std::vector<uint8_t> links;  // 1: the link is left out
@@ -227,7 +230,9 @@ public:
     // is used up: until Drawn, the next plan draws the whole page.
     // `first` (device pixels; empty: none): when what is to be drawn again
     // is far larger than it (kOwedShare), the plan draws within `first`
-    // alone and the rest is owed once it is drawn.
+    // alone and the rest is owed once it is drawn. So is a page last drawn
+    // to be read (printed, or without its grid or background) and now drawn
+    // for the window, whatever it holds: the whole of it is drawn anew.
     Plan Prepare(const Document &doc, const PageDrawState &state, qint64 pageKey,
                  const std::vector<int> &facesWaiting, const QRect &first = QRect());
     // The redraw planned last is over and the page picture's cache key is

@@ -285,6 +285,24 @@ bool GridDotsUnder::Follow(const std::vector<int> &xs, const std::vector<int> &y
     return true;
 }
 
+void GridDotsUnder::Anew(std::vector<int> xs, std::vector<int> ys, QSize size, qint64 key)
+{
+    ++m_generation;
+    // What each dot covers is written as its part is drawn; no face reads
+    // a dot of a part not drawn yet (its turn comes with that part).
+    m_under.assign(xs.size() * ys.size(), qRgb(0, 0, 0));
+    m_xs = std::move(xs);
+    m_ys = std::move(ys);
+    m_size = size;
+    m_key = key;
+}
+
+void GridDotsUnder::NoDots()
+{
+    Clear(false);  // no dots: nor the room for them
+    ++m_generation;
+}
+
 void GridDotsUnder::PutBack(QImage &face, QPoint at) const
 {
     if (m_xs.empty() || m_ys.empty() || face.isNull() || face.depth() != 32)
@@ -697,7 +715,7 @@ Notices DrawWholePage(Document &doc, clsSurface &Screen, RedrawHost &hooks, bool
         hooks.GridDotsNext(dots && DotsTarget(Screen));
         Grilla(doc, Screen, dots);
     } else if (dots) {
-        dots->Clear(false);  // no dots: nor the room for them
+        dots->NoDots();
     }
     if (!SinCuadricula && doc.dibujarlimites)
         DibujarLimites(doc, Screen);
@@ -722,19 +740,32 @@ Notices DrawChangedParts(Document &doc, clsCont &page, RedrawHost &hooks, KeptPa
         return {};
     }
     GridDotsUnder *dots = hooks.PageGridDots();
+    const bool gridShown = !SinCuadricula && doc.Grid && doc.GridP;
+    const QImage *dotsTarget = DotsTarget(page);
+    if (plan.anew && dots) {
+        // The page is drawn anew, this part now and the rest later: a new
+        // drawing of its dots, recorded part by part.
+        if (gridShown && dotsTarget) {
+            std::vector<int> xs, ys;
+            GridLayout(doc, dotsTarget->size(), xs, ys);
+            dots->Anew(std::move(xs), std::move(ys), dotsTarget->size(), dotsTarget->cacheKey());
+        } else {
+            dots->NoDots();
+        }
+    }
     const ClipScope clipped(page, clip);
     if (dots)
         dots->DrawingInPart(true);
     hooks.FillPageWithin(plan.region);
     Gradient(doc, page, SinFondo);
     Notices failures = Stages(doc, page, hooks, NumOpt);
-    if (!SinCuadricula && doc.Grid && doc.GridP) {
+    if (gridShown) {
         // The dots are written into the page, what they cover recorded,
         // where the last redraw recorded them too.
         bool recorded = false;
-        if (const QImage *img = DotsTarget(page); img && dots) {
+        if (dotsTarget && dots) {
             std::vector<int> xs, ys;
-            GridLayout(doc, img->size(), xs, ys);
+            GridLayout(doc, dotsTarget->size(), xs, ys);
             recorded = dots->Recorded() && dots->Columns() == xs && dots->Rows() == ys;
         }
         hooks.GridDotsNext(recorded);

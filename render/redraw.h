@@ -121,6 +121,14 @@ public:
     // part the page gained are recorded when they are drawn there. A page
     // growing or shrinking only adds or drops dots at its far end.
     bool Follow(const std::vector<int> &xs, const std::vector<int> &ys, QSize size);
+    // The page picture (cache key `key`, of `size`) is drawn anew a part at
+    // a time, the rest left to draw later: a new drawing, whose dots at
+    // columns `xs` and rows `ys` are recorded as each part draws them.
+    void Anew(std::vector<int> xs, std::vector<int> ys, QSize size, qint64 key);
+    // The page was drawn, or is drawn anew, without dots: nothing is
+    // recorded, and a face that took its turn then puts back no dots of a
+    // later drawing.
+    void NoDots();
 
 private:
     friend void Grilla(const Document &doc, clsSurface &Disp, GridDotsUnder *under);

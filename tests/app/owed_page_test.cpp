@@ -22,6 +22,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <functional>
@@ -163,6 +164,15 @@ protected:
 
     bool Owed() const { return form->PageOwed().Pending(); }
 
+    // `f`'s page finished while the window is idle, its pictures there.
+    static void Finish(Form1 &f)
+    {
+        EXPECT_TRUE(rf::test::WaitFor([&] {
+            QApplication::processEvents();
+            return !f.PageOwed().Pending() && rf::test::PicturesAndShadowsDrawn(f.doc());
+        }));
+    }
+
     QTemporaryDir m_dir;
     int m_saved = 0;
     std::unique_ptr<Form1> form;
@@ -258,25 +268,31 @@ TEST_F(OwedPageTest, WhateverReadsThePageRightAfterTheEditGetsItWhole)
     {
         const char *name;
         std::function<void()> read;
+        // The reader flattens the page and draws it back for the window,
+        // the part in sight first.
+        bool drawsBack;
     };
     const QString bmp = m_dir.filePath(QStringLiteral("page.bmp"));
     const Reader readers[] = {
         {"GuardarBitmap by name",
-         [&] { rf::Dispatch::call(form.get(), QStringLiteral("GuardarBitmap"), {bmp}, rf::CallKind::Method); }},
+         [&] { rf::Dispatch::call(form.get(), QStringLiteral("GuardarBitmap"), {bmp}, rf::CallKind::Method); },
+         true},
         {"the page's surface by name",
          [&] {
              QObject *s = rf::Dispatch::get(form.get(), QStringLiteral("cCont")).value<QObject *>();
              ASSERT_TRUE(s);
              rf::Dispatch::get(s, QStringLiteral("ForeColor"));
-         }},
+         },
+         false},
         {"a save by Ctrl+G (its thumbnail)",
-         [&] { form->GuardarEsquema(m_dir.filePath(QStringLiteral("saved.qzm")), true); }},
+         [&] { form->GuardarEsquema(m_dir.filePath(QStringLiteral("saved.qzm")), true); }, true},
         {"a scroll to the far corner",
          [&] {
              for (const char *name : {"hs", "vs"})
                  if (auto *bar = form->findChild<QScrollBar *>(QString::fromLatin1(name)))
                      bar->setValue(bar->maximum());
-         }},
+         },
+         false},
     };
     for (const Reader &r : readers) {
         SCOPED_TRACE(r.name);
@@ -284,7 +300,13 @@ TEST_F(OwedPageTest, WhateverReadsThePageRightAfterTheEditGetsItWhole)
         QCoreApplication::sendPostedEvents();
         ASSERT_TRUE(Owed());
         r.read();
-        EXPECT_FALSE(Owed());
+        if (r.drawsBack) {
+            // What the window shows after the reading is drawn at once.
+            EXPECT_FALSE(form->PageOwed().Owed().intersects(form->PageViewRect()));
+            Finish(*form);
+        } else {
+            EXPECT_FALSE(Owed());
+        }
         const Shown got = AsItIs(*form);
         EXPECT_TRUE(rf::test::WaitFor([&] {
             QApplication::processEvents();
@@ -351,14 +373,14 @@ TEST_F(OwedPageTest, ExportsRightAfterTheEditAreAFreshWindows)
         const int atOnce = form->PageOwed().DrawnAtOnce();
         e.run(*form, got);
         EXPECT_EQ(form->PageOwed().DrawnAtOnce(), atOnce) << "the page was drawn twice";
-        EXPECT_FALSE(Owed());
-        EXPECT_TRUE(rf::test::WaitFor([&] {
-            QApplication::processEvents();
-            return rf::test::PicturesAndShadowsDrawn(form->doc());
-        }));
+        // The page drawn back for the window after the export: what the
+        // window shows at once, the rest when it is idle.
+        EXPECT_FALSE(form->PageOwed().Owed().intersects(form->PageViewRect()));
+        Finish(*form);
         std::unique_ptr<Form1> fresh = FreshWindow();
         const QString want = m_dir.filePath(QStringLiteral("want_") + QLatin1String(e.file));
         e.run(*fresh, want);
+        Finish(*fresh);
         const QImage a = e.read(got), b = e.read(want);
         ASSERT_FALSE(a.isNull());
         EXPECT_EQ(PixelsOff(a, b), 0);
@@ -369,4 +391,105 @@ TEST_F(OwedPageTest, ExportsRightAfterTheEditAreAFreshWindows)
         EXPECT_EQ(PixelsOff(mine.page, theirs.page), 0);
         EXPECT_EQ(FacesOff(mine, theirs), 0) << "faces differing from a fresh window's";
     }
+}
+
+// A page flattened for an export or a print, with nothing left to draw
+// before, is drawn back for the window as an every-box edit is: the part in
+// sight at once and right, the rest when the window is idle. Afterwards the
+// page keeps its record, grid dots included: the next small edit draws
+// again only near its change.
+TEST_F(OwedPageTest, APageFlattenedForAReaderIsDrawnBackInSightFirst)
+{
+    struct Reader
+    {
+        const char *name;
+        std::function<void(Form1 &)> read;
+    };
+    const QString bmp = m_dir.filePath(QStringLiteral("page.bmp"));
+    const QString pdf = m_dir.filePath(QStringLiteral("page.pdf"));
+    const Reader readers[] = {
+        {"BMP", [&](Form1 &f) { f.GuardarBitmap(bmp); }},
+        {"a plug-in's page picture",
+         [&](Form1 &f) { rf::Dispatch::call(&f, QStringLiteral("GuardarBitmap"), {bmp}, rf::CallKind::Method); }},
+        {"print to PDF", [&](Form1 &f) { rf::test::PrintToPdf(f, pdf); }},
+        {"a save's thumbnail",
+         [&](Form1 &f) { f.GuardarEsquema(m_dir.filePath(QStringLiteral("saved.qzm")), true); }},
+    };
+    for (const Reader &r : readers) {
+        SCOPED_TRACE(r.name);
+        Finish(*form);
+        r.read(*form);
+        QCoreApplication::sendPostedEvents();
+        ASSERT_TRUE(Owed()) << "the page was drawn back whole at once";
+        const QRect view = form->PageViewRect();
+        EXPECT_FALSE(form->PageOwed().Owed().intersects(view));
+        const Shown now = AsItIs(*form);
+        std::unique_ptr<Form1> fresh = FreshWindow();
+        const Shown want = AsItIs(*fresh);
+        EXPECT_EQ(PixelsOff(now.page, want.page, view), 0) << "in sight, before the rest is drawn";
+        Finish(*form);
+        const Shown done = AsItIs(*form);
+        EXPECT_EQ(PixelsOff(done.page, want.page), 0);
+        EXPECT_EQ(FacesOff(done, want), 0) << "faces differing from a fresh window's";
+        const rf::render::GridDotsUnder &dots = form->cont()->GridDots();
+        EXPECT_TRUE(dots.Recorded());
+        EXPECT_EQ(dots.Columns(), fresh->cont()->GridDots().Columns());
+        EXPECT_EQ(dots.Rows(), fresh->cont()->GridDots().Rows());
+
+        // A pixel marked far from the box the key moves, its cache key
+        // unchanged: a redraw in part leaves it.
+        QImage &page = form->cont()->Pixels();
+        const QPoint far(page.width() - 3, page.height() - 3);
+        auto *at = reinterpret_cast<QRgb *>(const_cast<uchar *>(page.constScanLine(far.y()))) + far.x();
+        const QRgb was = *at;
+        *at = qRgb(1, 2, 3);
+        QTest::keyClick(form->cont(), Qt::Key_Right);
+        Finish(*form);
+        EXPECT_EQ(*at, qRgb(1, 2, 3)) << "the key drew the whole page";
+        *at = was;
+        const Shown moved = AsItIs(*form), wantMoved = Fresh();
+        EXPECT_EQ(PixelsOff(moved.page, wantMoved.page), 0);
+        EXPECT_EQ(FacesOff(moved, wantMoved), 0) << "faces differing from a fresh window's";
+    }
+}
+
+// The rest is drawn once the window has been idle for a moment. A redraw
+// that is part of longer work (a print goes on writing its file) leaves a
+// window that was busy, not idle, when that moment came: it waits for one
+// idle moment more before the first band, and then draws it all.
+TEST(OwedPageIdle, AWindowBusyPastTheIdleMomentWaitsForOneMore)
+{
+    QRegion owed(0, 0, 2000, 2000);
+    const QRect view(0, 0, 200, 200);
+    int redraws = 0;
+    OwedPage *self = nullptr;
+    OwedPage::Host host;
+    host.owed = [&] { return owed; };
+    host.view = [&] { return view; };
+    host.busy = [] { return false; };
+    host.redraw = [&] {
+        ++redraws;
+        const QRect band = self->DrawFirst(0, false, false);
+        owed = band.isEmpty() ? QRegion() : owed.subtracted(band);
+    };
+    QObject parent;
+    OwedPage page(host, &parent);
+    self = &page;
+    auto *timer = page.findChild<QTimer *>(QStringLiteral("pageOwed"));
+    ASSERT_TRUE(timer);
+
+    page.Redrawn();
+    // The window busy past the idle moment, its events not handled.
+    QThread::msleep(OwedPage::kIdleMs + OwedPage::kLateMs + 50);
+    ASSERT_TRUE(rf::test::WaitFor([&] {
+        QCoreApplication::processEvents();
+        return redraws > 0 || timer->remainingTime() > OwedPage::kIdleMs / 2;
+    }));
+    EXPECT_EQ(redraws, 0) << "a band was drawn as soon as the busy window let the events run";
+    EXPECT_TRUE(page.Pending());
+    ASSERT_TRUE(rf::test::WaitFor([&] {
+        QCoreApplication::processEvents();
+        return !page.Pending();
+    }));
+    EXPECT_GT(redraws, 1) << "drawn a band at a time";
 }

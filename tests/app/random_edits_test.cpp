@@ -1,6 +1,7 @@
 // Seeded random edits made in the window as a user or a plug-in makes them
 // (keys and the mouse through the page, the menus' shortcuts, the boxes'
-// and the window's members by name), on a sparse, a dense and a busy page:
+// and the window's members by name, an export or a print that flattens the
+// page and draws it back), on a sparse, a dense and a busy page:
 // after each step, once the window's background work is over, the page
 // picture and every box's face are those a fresh window opening the saved
 // document draws whole, pixel for pixel.
@@ -31,6 +32,7 @@
 #include "tests/support/menu_shortcut.h"
 #include "tests/support/pictures_drawn.h"
 #include "tests/support/png_bytes.h"
+#include "tests/support/print_to_pdf.h"
 #include "tests/support/scoped_global.h"
 #include "tests/support/wait.h"
 
@@ -284,6 +286,7 @@ private:
         m_rng.seed(seed);
         m_seed = seed;
         m_page = page.name;
+        m_work = dir.path();
         m_edits.clear();
         m_forced.clear();
         PaintedRegion painted;
@@ -302,14 +305,19 @@ private:
                 memory.emplace([old] { rf::MemoryShortTest() = old; });
             }
             painted.region = QRegion();
+            const qint64 pageKey = form->cont()->Pixels().cacheKey();
             const std::string kind = Edit(*form, shortOfMemory);
             if (HasFatalFailure())
                 return;
             if (form->PageOwed().Pending())
                 ++m_owedSteps;
+            // An edit that drew nothing on the page (a window made larger)
+            // asked for no picture: what an earlier step's fresh window or
+            // memory short let go of is made again by the next redraw.
+            const bool pageDrawn = form->cont()->Pixels().cacheKey() != pageKey;
             ASSERT_TRUE(rf::test::WaitFor([&] {
                 QApplication::processEvents();
-                return PicturesIn(form->doc(), shortOfMemory);
+                return !pageDrawn || PicturesIn(form->doc(), shortOfMemory);
             })) << qPrintable(Where(step));
             // Whether the page showed again all of its part in sight.
             auto &count = m_drawn[kind];
@@ -498,7 +506,7 @@ private:
                 {"click", 3},          {"ctrl+click", 1}, {"arrow", 5},      {"arrow, every box", 1},
                 {"drag", 3},           {"paste", 2},      {"delete", 1},     {"select all, delete", 1},
                 {"ctrl+z", 3},         {"caption", 3},    {"link style", 2}, {"shadow kind", 2},
-                {"picture", 2},        {"window size", 1},
+                {"picture", 2},        {"window size", 1}, {"export", 1},
             };
             int total = 0;
             for (const auto &k : kinds)
@@ -619,6 +627,21 @@ private:
                 f.resize(260, 230);
             else
                 f.resize(900, 650);
+        } else if (kind == "export") {
+            // The page flattened for the reader, then drawn back for the
+            // window, the part in sight first.
+            const int how = Pick(3);
+            const QString file = m_work + QStringLiteral("/export.") + (how == 2 ? "pdf" : "bmp");
+            if (how == 0) {
+                Log(QStringLiteral("GuardarBitmap"), shortOfMemory);
+                f.GuardarBitmap(file);
+            } else if (how == 1) {
+                Log(QStringLiteral("GuardarBitmap by name"), shortOfMemory);
+                rf::Dispatch::call(&f, QStringLiteral("GuardarBitmap"), {file}, rf::CallKind::Method);
+            } else {
+                Log(QStringLiteral("print to PDF"), shortOfMemory);
+                rf::test::PrintToPdf(f, file);
+            }
         } else if (kind == "picture") {
             QObject *b = Box(f, box);
             if (f.doc().Box(box).UsePicture && Pick(2) == 0) {
@@ -640,6 +663,8 @@ private:
     std::mt19937_64 m_rng;
     quint64 m_seed = 0;
     const char *m_page = "";
+    // The round's folder, where the exports go.
+    QString m_work;
     // The window made small by an edit, and the edits that left part of the
     // page to draw later.
     bool m_small = false;
