@@ -473,8 +473,9 @@ bool Form1::GuardarBitmap(const QString &FileName, const QVariant &Disp, int Pri
     // itself, and when it draws the page anew it does not first finish what
     // is left to draw there (cCont would).
     const bool noSurface = !Disp.isValid() || Disp.isNull();
-    const bool pageSurface = (Disp.metaType().flags() & QMetaType::PointerToQObject)
-                             && (!Disp.value<QObject *>() || Disp.value<QObject *>() == cContObject());
+    const QObject *surface =
+        Disp.metaType().flags() & QMetaType::PointerToQObject ? Disp.value<QObject *>() : nullptr;
+    const bool pageSurface = surface && surface == cContObject();
     return GuardarBitmap(FileName, emptyText || noSurface || pageSurface ? nullptr : SurfaceArg(Disp), PrintOr,
                          ForPrint);
 }

@@ -83,8 +83,7 @@ void OwedPage::Step()
     // print or an export that went on), not idle. It waits for one idle
     // moment more, once.
     if (!m_allNext && m_idleSince.isValid() && !m_lateOnce && m_idleSince.elapsed() > kIdleMs + kLateMs) {
-        m_timer.start(kIdleMs);
-        m_idleSince.start();
+        WaitIdle();
         m_lateOnce = true;
         return;
     }

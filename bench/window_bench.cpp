@@ -1153,10 +1153,10 @@ void RunExport(Window &w, Export kind, const QString &base)
 // the window was idle.
 enum class Before { Nothing, OneBox, EveryBox };
 
-void ExportBench(benchmark::State &state, Export kind, Before before)
+void ExportBench(benchmark::State &state, Page page, Export kind, Before before)
 {
     const int n = int(state.range(0));
-    Window w(Document(n));
+    Window w(Document(n, page));
     w.Activate();
     CheckBoxes(state, w, n);
     const bool afterEdit = before != Before::Nothing;
@@ -1193,16 +1193,12 @@ void ExportBench(benchmark::State &state, Export kind, Before before)
     rest.Report(state);
 }
 
-#define EXPORT_BENCH(name, kind)                                                                        \
-    void BM_Window_##name(benchmark::State &state) { ExportBench(state, kind, Before::Nothing); }         \
-    BENCHMARK(BM_Window_##name)->Apply(SizeArgs);                                                        \
-    void BM_Window_##name##_AfterEdit(benchmark::State &state) { ExportBench(state, kind, Before::OneBox); } \
-    BENCHMARK(BM_Window_##name##_AfterEdit)->Apply(SizeArgs);                                            \
-    void BM_Window_##name##_AfterMoveAll(benchmark::State &state)                                        \
-    {                                                                                                    \
-        ExportBench(state, kind, Before::EveryBox);                                                      \
-    }                                                                                                    \
-    BENCHMARK(BM_Window_##name##_AfterMoveAll)->Apply(SizeArgs);
+// Each export on the three pages: on an unchanged document, right after an
+// arrow key moved one box, and right after every box moved.
+#define EXPORT_BENCH(name, kind)                                                \
+    ON_EACH_PAGE(name, ExportBench, kind, Before::Nothing)                      \
+    ON_EACH_PAGE(name##_AfterEdit, ExportBench, kind, Before::OneBox)           \
+    ON_EACH_PAGE(name##_AfterMoveAll, ExportBench, kind, Before::EveryBox)
 
 EXPORT_BENCH(ExportBmp, Export::Bmp)
 EXPORT_BENCH(ExportGif, Export::Gif)

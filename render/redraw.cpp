@@ -285,14 +285,14 @@ bool GridDotsUnder::Follow(const std::vector<int> &xs, const std::vector<int> &y
     return true;
 }
 
-void GridDotsUnder::Anew(std::vector<int> xs, std::vector<int> ys, QSize size, qint64 key)
+void GridDotsUnder::Anew(const std::vector<int> &xs, const std::vector<int> &ys, QSize size, qint64 key)
 {
     ++m_generation;
     // What each dot covers is written as its part is drawn; no face reads
     // a dot of a part not drawn yet (its turn comes with that part).
     m_under.assign(xs.size() * ys.size(), qRgb(0, 0, 0));
-    m_xs = std::move(xs);
-    m_ys = std::move(ys);
+    m_xs = xs;
+    m_ys = ys;
     m_size = size;
     m_key = key;
 }
@@ -741,17 +741,18 @@ Notices DrawChangedParts(Document &doc, clsCont &page, RedrawHost &hooks, KeptPa
     }
     GridDotsUnder *dots = hooks.PageGridDots();
     const bool gridShown = !SinCuadricula && doc.Grid && doc.GridP;
-    const QImage *dotsTarget = DotsTarget(page);
+    // The dots' columns and rows when they are written into the page.
+    const QImage *dotsTarget = gridShown && dots ? DotsTarget(page) : nullptr;
+    std::vector<int> xs, ys;
+    if (dotsTarget)
+        GridLayout(doc, dotsTarget->size(), xs, ys);
     if (plan.anew && dots) {
         // The page is drawn anew, this part now and the rest later: a new
         // drawing of its dots, recorded part by part.
-        if (gridShown && dotsTarget) {
-            std::vector<int> xs, ys;
-            GridLayout(doc, dotsTarget->size(), xs, ys);
-            dots->Anew(std::move(xs), std::move(ys), dotsTarget->size(), dotsTarget->cacheKey());
-        } else {
+        if (dotsTarget)
+            dots->Anew(xs, ys, dotsTarget->size(), dotsTarget->cacheKey());
+        else
             dots->NoDots();
-        }
     }
     const ClipScope clipped(page, clip);
     if (dots)
@@ -762,13 +763,7 @@ Notices DrawChangedParts(Document &doc, clsCont &page, RedrawHost &hooks, KeptPa
     if (gridShown) {
         // The dots are written into the page, what they cover recorded,
         // where the last redraw recorded them too.
-        bool recorded = false;
-        if (dotsTarget && dots) {
-            std::vector<int> xs, ys;
-            GridLayout(doc, dotsTarget->size(), xs, ys);
-            recorded = dots->Recorded() && dots->Columns() == xs && dots->Rows() == ys;
-        }
-        hooks.GridDotsNext(recorded);
+        hooks.GridDotsNext(dotsTarget && dots->Recorded() && dots->Columns() == xs && dots->Rows() == ys);
         GrillaWithin(doc, page, dots, clip);
     }
     if (!SinCuadricula && doc.dibujarlimites)

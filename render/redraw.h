@@ -124,7 +124,7 @@ public:
     // The page picture (cache key `key`, of `size`) is drawn anew a part at
     // a time, the rest left to draw later: a new drawing, whose dots at
     // columns `xs` and rows `ys` are recorded as each part draws them.
-    void Anew(std::vector<int> xs, std::vector<int> ys, QSize size, qint64 key);
+    void Anew(const std::vector<int> &xs, const std::vector<int> &ys, QSize size, qint64 key);
     // The page was drawn, or is drawn anew, without dots: nothing is
     // recorded, and a face that took its turn then puts back no dots of a
     // later drawing.

@@ -478,14 +478,21 @@ TEST(OwedPageIdle, AWindowBusyPastTheIdleMomentWaitsForOneMore)
     auto *timer = page.findChild<QTimer *>(QStringLiteral("pageOwed"));
     ASSERT_TRUE(timer);
 
+    // What the first step drew, seen after it (connected after the page).
+    int steps = 0, drawnAtFirstStep = -1;
+    QObject::connect(timer, &QTimer::timeout, [&] {
+        if (++steps == 1)
+            drawnAtFirstStep = redraws;
+    });
+
     page.Redrawn();
     // The window busy past the idle moment, its events not handled.
     QThread::msleep(OwedPage::kIdleMs + OwedPage::kLateMs + 50);
     ASSERT_TRUE(rf::test::WaitFor([&] {
         QCoreApplication::processEvents();
-        return redraws > 0 || timer->remainingTime() > OwedPage::kIdleMs / 2;
+        return steps > 0;
     }));
-    EXPECT_EQ(redraws, 0) << "a band was drawn as soon as the busy window let the events run";
+    EXPECT_EQ(drawnAtFirstStep, 0) << "a band was drawn as soon as the busy window let the events run";
     EXPECT_TRUE(page.Pending());
     ASSERT_TRUE(rf::test::WaitFor([&] {
         QCoreApplication::processEvents();
