@@ -14,6 +14,7 @@
 #include "render/shapes.h"
 #include "render/stages.h"
 #include "tests/support/menu_shortcut.h"
+#include "tests/support/page_pixel.h"
 #include "tests/support/pictures_drawn.h"
 #include "tests/support/png_bytes.h"
 #include "tests/support/scoped_global.h"
@@ -443,13 +444,8 @@ TEST_F(KeptRedraw, KeysThatGrowThePageKeepItsMemoryAndUndoingThemShowsWhatAFullR
         const uchar *memory = page->Image().constBits();
         // A pixel of the page far from every box and dot, marked: a page
         // drawn again only near the moving box keeps the mark.
-        // Written past the picture's back: writing through it would give
-        // the page a new key, and so a whole redraw.
         const QPoint far(3, 3);
-        const auto at = [&]() -> QRgb & {
-            const QImage &img = page->Pixels();
-            return reinterpret_cast<QRgb *>(const_cast<uchar *>(img.constScanLine(far.y())))[far.x()];
-        };
+        const auto at = [&]() -> QRgb & { return rf::test::PixelBehindKey(page->Pixels(), far); };
         const QRgb was = at();
         const QRgb mark = was ^ 0x00FFFFFF;
         at() = mark;
@@ -769,9 +765,7 @@ TEST_F(KeptRedraw, AnArrowKeyOnADensePageDrawsAgainOnlyNearTheBox)
     const QPoint far = CentreOf(*form, kBusyBoxes - 1);
     const QImage &page = form->cont()->Image();
     ASSERT_TRUE(page.rect().contains(far));
-    const auto at = [&]() -> QRgb & {
-        return reinterpret_cast<QRgb *>(const_cast<uchar *>(page.constScanLine(far.y())))[far.x()];
-    };
+    const auto at = [&]() -> QRgb & { return rf::test::PixelBehindKey(page, far); };
     const QRgb was = at();
     const QRgb mark = was ^ 0x00FFFFFF;
     at() = mark;

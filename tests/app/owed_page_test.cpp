@@ -12,6 +12,7 @@
 #include "docfile/document_file.h"
 #include "platform/dispatch.h"
 #include "tests/support/menu_shortcut.h"
+#include "tests/support/page_pixel.h"
 #include "tests/support/pictures_drawn.h"
 #include "tests/support/print_to_pdf.h"
 #include "tests/support/png_bytes.h"
@@ -436,17 +437,17 @@ TEST_F(OwedPageTest, APageFlattenedForAReaderIsDrawnBackInSightFirst)
         EXPECT_EQ(dots.Columns(), fresh->cont()->GridDots().Columns());
         EXPECT_EQ(dots.Rows(), fresh->cont()->GridDots().Rows());
 
-        // A pixel marked far from the box the key moves, its cache key
-        // unchanged: a redraw in part leaves it.
-        QImage &page = form->cont()->Pixels();
+        // A pixel marked far from the box the key moves: a redraw in part
+        // leaves it.
+        const QImage &page = form->cont()->Pixels();
         const QPoint far(page.width() - 3, page.height() - 3);
-        auto *at = reinterpret_cast<QRgb *>(const_cast<uchar *>(page.constScanLine(far.y()))) + far.x();
-        const QRgb was = *at;
-        *at = qRgb(1, 2, 3);
+        const auto at = [&]() -> QRgb & { return rf::test::PixelBehindKey(form->cont()->Pixels(), far); };
+        const QRgb was = at();
+        at() = qRgb(1, 2, 3);
         QTest::keyClick(form->cont(), Qt::Key_Right);
         Finish(*form);
-        EXPECT_EQ(*at, qRgb(1, 2, 3)) << "the key drew the whole page";
-        *at = was;
+        EXPECT_EQ(at(), qRgb(1, 2, 3)) << "the key drew the whole page";
+        at() = was;
         const Shown moved = AsItIs(*form), wantMoved = Fresh();
         EXPECT_EQ(PixelsOff(moved.page, wantMoved.page), 0);
         EXPECT_EQ(FacesOff(moved, wantMoved), 0) << "faces differing from a fresh window's";
