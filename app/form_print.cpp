@@ -176,16 +176,17 @@ void Impresion::imprimir(int qqCalidad, int qqOrientacion, const QString &qqZoom
     if (trabajo.get() != surface)
         return;  // the window let go of the job meanwhile (it is closing)
     surface->EndJob();
-    // The page shows the document again (the flattening left it without
-    // its background); no undo snapshot, as printing changes nothing.
-    m_host.RedibujarSinDeshacer();
-    if (!m_doc->doPrint)
-        return;
     // A printer makes the copies itself; a PDF file gets one page a copy.
     const int pages = printer.outputFormat() == QPrinter::PdfFormat || !printer.supportsMultipleCopies()
                           ? std::max(1, printer.copyCount())
                           : 1;
-    if (!surface->Enviar(printer, pages))
+    const bool sent = !m_doc->doPrint || surface->Enviar(printer, pages);
+    // The page shows the document again (the flattening left it without
+    // its background); no undo snapshot, as printing changes nothing. Drawn
+    // once the job is sent: the part out of sight is left to the window's
+    // idle time, which starts now.
+    m_host.RedibujarSinDeshacer();
+    if (!sent)
         rf::MsgBox(modIdioma::LeerMensaje(QStringLiteral("printfail")), rf::MsgCritical, title, window);
 }
 
