@@ -273,7 +273,8 @@ public:
     // The window method of a control, `Move Left[, Top[, Width[, Height]]]`
     // in twips: the same as setting Left, Top, Width and Height in that
     // order, the ones given; the box repaints when its size changes, the
-    // page is not redrawn.
+    // page is not redrawn. A size below zero is refused with error 380
+    // (rf::DispatchError) and nothing moves.
     Q_INVOKABLE void Move(float Left);
     Q_INVOKABLE void Move(float Left, float Top);
     Q_INVOKABLE void Move(float Left, float Top, float Width);
@@ -379,6 +380,9 @@ signals:
 private:
     rf::Document &doc() const;
     void Set(rf::BoxProp prop, const QVariant &value);
+    // Width or Height: throws error 380 (rf::DispatchError) for a value the
+    // box refuses (below zero, or no number), which leaves its size as it is.
+    void SetSize(rf::BoxProp prop, float v);
     void ApplyFontToSurface();
     void ApplyShapeToOutlines();
     // The surface, and the face picture at the box's size once it exists.
