@@ -498,6 +498,12 @@ void qzmBox::OnPropertyChanged(BoxProp prop)
     case BoxProp::Shape:
         ApplyShapeToOutlines();
         break;
+    case BoxProp::BorderStyle:
+        // The outline and the handle a repaint shows follow the selection:
+        // while the box does not repaint (LetUpdate off) they stay as they
+        // are, and the next redraw gives the box a turn (FaceSettled).
+        FaceTouched();
+        break;
     default:
         break;
     }
@@ -561,6 +567,8 @@ void qzmBox::ApplyShapeToOutlines()
 void qzmBox::VisibleDraggers(bool vdValue)
 {
     m_dragger[4].visible = vdValue;
+    // The handle as a repaint shows it or not (FaceSettled).
+    FaceTouched();
     update();
 }
 
@@ -569,6 +577,7 @@ void qzmBox::SetVisibleDragger(qint16 svdIndex)
     if (svdIndex < 0 || svdIndex > 7)
         return;
     m_dragger[size_t(svdIndex)].visible = true;
+    FaceTouched();
     update();
 }
 
@@ -585,6 +594,8 @@ void qzmBox::Mark(bool bValue)
         m_sel.invert = false;
         m_sel.visible = false;
     }
+    // The outline as a repaint shows it or not (FaceSettled).
+    FaceTouched();
     // Shown at once, without running other pending events.
     repaint();
 }
