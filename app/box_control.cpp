@@ -6,6 +6,7 @@
 #include "model/document_convert.h"
 #include "app/box_page.h"
 #include "docfile/property_bag.h"
+#include "platform/dispatch.h"
 #include "platform/rounding.h"
 
 #include <QKeyEvent>
@@ -141,8 +142,16 @@ void qzmBox::setRemarked(bool v) { Set(BoxProp::Remarked, v); }
 void qzmBox::setLetUpdate(bool v) { Set(BoxProp::LetUpdate, v); }
 void qzmBox::setLeft(float v) { Set(BoxProp::Left, v); }
 void qzmBox::setTop(float v) { Set(BoxProp::Top, v); }
-void qzmBox::setWidth(float v) { Set(BoxProp::Width, v); }
-void qzmBox::setHeight(float v) { Set(BoxProp::Height, v); }
+void qzmBox::setWidth(float v) { SetSize(BoxProp::Width, v); }
+void qzmBox::setHeight(float v) { SetSize(BoxProp::Height, v); }
+
+void qzmBox::SetSize(BoxProp prop, float v)
+{
+    // A size below zero (or no number) is refused, as a window refuses it:
+    // the box keeps its size and the caller hears why.
+    if (!doc().SetBoxValue(m_index, prop, v))
+        throw rf::DispatchError(380, QStringLiteral("Invalid property value"), rf::BoxPropName(prop));
+}
 void qzmBox::setVisibleValue(bool v) { Set(BoxProp::Visible, v); }
 void qzmBox::setTag(const QString &v) { Set(BoxProp::Tag, v); }
 void qzmBox::setToolTipText(const QString &v) { Set(BoxProp::ToolTipText, v); }
@@ -316,15 +325,22 @@ void qzmBox::Move(float Left, float Top, float Width, float Height)
 void qzmBox::MoveFirst(int count, float Left, float Top, float Width, float Height)
 {
     // All at once: the face follows the place and size once, and repaints
-    // once when the size changed.
+    // once when the size changed. A size below zero, or a value that is no
+    // number, is refused and nothing moves.
+    const auto left = rf::FitBoxGeometry(Left);
+    const auto top = count > 1 ? rf::FitBoxGeometry(Top) : std::optional<float>(0.0f);
+    const auto width = count > 2 ? rf::FitBoxSize(Width) : std::optional<float>(0.0f);
+    const auto height = count > 3 ? rf::FitBoxSize(Height) : std::optional<float>(0.0f);
+    if (!left || !top || !width || !height)
+        throw rf::DispatchError(380, QStringLiteral("Invalid property value"), QStringLiteral("Move"));
     rf::BoxData &b = doc().MutableBox(m_index);
-    b.Left = Left;
+    b.Left = *left;
     if (count > 1)
-        b.Top = Top;
+        b.Top = *top;
     if (count > 2)
-        b.Width = Width;
+        b.Width = *width;
     if (count > 3)
-        b.Height = Height;
+        b.Height = *height;
     doc().NotifyBoxChanged(m_index, BoxProp::Left);
 }
 
@@ -482,6 +498,12 @@ void qzmBox::OnPropertyChanged(BoxProp prop)
     case BoxProp::Shape:
         ApplyShapeToOutlines();
         break;
+    case BoxProp::BorderStyle:
+        // The outline and the handle a repaint shows follow the selection:
+        // while the box does not repaint (LetUpdate off) they stay as they
+        // are, and the next redraw gives the box a turn (FaceSettled).
+        FaceTouched();
+        break;
     default:
         break;
     }
@@ -545,6 +567,8 @@ void qzmBox::ApplyShapeToOutlines()
 void qzmBox::VisibleDraggers(bool vdValue)
 {
     m_dragger[4].visible = vdValue;
+    // The handle as a repaint shows it or not (FaceSettled).
+    FaceTouched();
     update();
 }
 
@@ -553,6 +577,7 @@ void qzmBox::SetVisibleDragger(qint16 svdIndex)
     if (svdIndex < 0 || svdIndex > 7)
         return;
     m_dragger[size_t(svdIndex)].visible = true;
+    FaceTouched();
     update();
 }
 
@@ -569,6 +594,8 @@ void qzmBox::Mark(bool bValue)
         m_sel.invert = false;
         m_sel.visible = false;
     }
+    // The outline as a repaint shows it or not (FaceSettled).
+    FaceTouched();
     // Shown at once, without running other pending events.
     repaint();
 }

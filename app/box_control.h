@@ -273,7 +273,8 @@ public:
     // The window method of a control, `Move Left[, Top[, Width[, Height]]]`
     // in twips: the same as setting Left, Top, Width and Height in that
     // order, the ones given; the box repaints when its size changes, the
-    // page is not redrawn.
+    // page is not redrawn. A size below zero is refused with error 380
+    // (rf::DispatchError) and nothing moves.
     Q_INVOKABLE void Move(float Left);
     Q_INVOKABLE void Move(float Left, float Top);
     Q_INVOKABLE void Move(float Left, float Top, float Width);
@@ -316,9 +317,10 @@ public:
     bool FacePending() const { return m_faceStale; }
     // The face needs no turn of its own in the next redraw: its last repaint
     // was its turn in a redraw (drawn, or waiting to be drawn as that turn
-    // left it), and the box's own values are those it was drawn from. A box
-    // that does not repaint (LetUpdate off) needs none either. `d`: the
-    // box's document (Doc()).
+    // left it), the box's own values are those it was drawn from, and its
+    // selection outline and resize handle are shown as a repaint shows them
+    // for its selection. A box that does not repaint (LetUpdate off) needs
+    // none either. `d`: the box's document (Doc()).
     bool FaceSettled(const rf::Document &d) const;
     // A face waiting to put back the grid dots of the redraw under way
     // takes the page now, before the dots, which the page will not record.
@@ -379,6 +381,9 @@ signals:
 private:
     rf::Document &doc() const;
     void Set(rf::BoxProp prop, const QVariant &value);
+    // Width or Height: throws error 380 (rf::DispatchError) for a value the
+    // box refuses (below zero, or no number), which leaves its size as it is.
+    void SetSize(rf::BoxProp prop, float v);
     void ApplyFontToSurface();
     void ApplyShapeToOutlines();
     // The surface, and the face picture at the box's size once it exists.
@@ -387,6 +392,9 @@ private:
     void EnsureFaceImage();
     void DrawCaption();
     void PlaceDraggers();
+    // A repaint shows the resize handle: the box is selected and has no
+    // caption or a shape other than the rectangle.
+    static bool HandleShown(const rf::BoxData &b);
     // Draws the face when a repaint is pending, at the box's current size.
     void FlushFace();
     void DoUpdateCtl(bool shapeOnPage);

@@ -189,7 +189,7 @@ void qzmBox::DoUpdateCtl(bool shapeOnPage)
     const std::array<Decoration, 3> shownBefore = {m_sel, m_rm, m_dragger[4]};
 
     // Resize handle: only the bottom-right one is ever shown.
-    if (b.BorderStyle == 1 && (b.Caption.isEmpty() || b.Shape > 0)) {
+    if (HandleShown(b)) {
         PlaceDraggers();
         m_dragger[4].visible = true;
     } else {
@@ -336,6 +336,11 @@ bool qzmBox::FaceKept(const FaceInputs *inputs) const
     return (!inputs || *m_faceInputs == *inputs) && (!m_image.isNull() || m_faceStale);
 }
 
+bool qzmBox::HandleShown(const rf::BoxData &b)
+{
+    return b.BorderStyle == 1 && (b.Caption.isEmpty() || b.Shape > 0);
+}
+
 bool qzmBox::FaceSettled(const rf::Document &d) const
 {
     if (!d.IsValidIndex(m_index))
@@ -344,6 +349,11 @@ bool qzmBox::FaceSettled(const rf::Document &d) const
     if (!b.LetUpdate)
         return true;
     if (!m_turnTaken || !m_faceInputs)
+        return false;
+    // The outline and the handle as a repaint leaves them: the selection
+    // changed while the box did not repaint, or the magnet's mark hid the
+    // outline, and the redraw's repaint shows them as the selection is.
+    if (m_sel.visible != (b.BorderStyle == 1) || m_dragger[4].visible != HandleShown(b))
         return false;
     if ((m_faceChange == 0 || d.BoxChange(m_index) != m_faceChange) && !m_faceInputs->Match(b))
         return false;

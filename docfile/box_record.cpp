@@ -50,6 +50,20 @@ std::optional<float> ToBoxGeometry(const QVariant &value, QString *error)
     return fitted;
 }
 
+// A width or height: as a position, and refused below zero, a size no box
+// can have (written by a program that let a resize corner pass the box's
+// own left or top edge): the box keeps the size it has.
+std::optional<float> ToBoxSize(const QVariant &value, QString *error)
+{
+    const auto f = ToSingle(value, error);
+    if (!f)
+        return std::nullopt;
+    const auto fitted = FitBoxSize(*f);
+    if (!fitted && error)
+        *error = QStringLiteral("not a size");
+    return fitted;
+}
+
 }  // namespace
 
 QByteArray CopyProp(const BoxData &box, bool selection)
@@ -324,8 +338,8 @@ bool ApplyBoxProp(BoxData &box, const QVariant &ppb, bool selection, bool ppictu
     RF_APPLY("align", QVariant(), ToInt16, Alignment, BoxProp::Alignment);
     RF_APPLY("backcolor", QVariant(), ToInt32, BackColor, BoxProp::BackColor);
     RF_APPLY("forecolor", QVariant(), ToInt32, ForeColor, BoxProp::ForeColor);
-    RF_APPLY("height", QVariant(), ToBoxGeometry, Height, BoxProp::Height);
-    RF_APPLY("width", QVariant(), ToBoxGeometry, Width, BoxProp::Width);
+    RF_APPLY("height", QVariant(), ToBoxSize, Height, BoxProp::Height);
+    RF_APPLY("width", QVariant(), ToBoxSize, Width, BoxProp::Width);
     RF_APPLY("top", QVariant(), ToBoxGeometry, Top, BoxProp::Top);
     RF_APPLY("left", QVariant(), ToBoxGeometry, Left, BoxProp::Left);
 

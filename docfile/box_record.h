@@ -54,14 +54,15 @@ using BoxAssigned = std::function<void(BoxProp)>;
 // titled "Fuente no encontrada") and the box keeps its font name.
 // `versionActual` decides where PictureName comes from (see
 // PictureNameFromRecord). On a failing step (bytes that are no record, a
-// value that does not convert, "usepicture" true without picture bytes,
-// "properties" missing or no container) it stops there, returns false with
-// the reason in *error, and the box keeps what was applied before.
+// value that does not convert, a width or height below zero, "usepicture"
+// true without picture bytes, "properties" missing or no container) it
+// stops there, returns false with the reason in *error, and the box keeps
+// what was applied before.
 // With `skipped` given it applies what can be read instead: a damaged record
 // gives the values read before its damage (the keys it lost keep the box's
-// values), a value that does not convert is passed over, and each key not
-// applied so is added to *skipped; false then only for bytes that are no
-// record at all (nothing is applied).
+// values), a value that does not convert (or a size below zero) is passed
+// over, and each key not applied so is added to *skipped; false then only
+// for bytes that are no record at all (nothing is applied).
 bool ApplyBoxProp(BoxData &box, const QVariant &ppb, bool selection, bool ppicture,
                   const QStringList &versionActual, QString *error = nullptr,
                   const BoxAssigned &assigned = {}, QStringList *skipped = nullptr);

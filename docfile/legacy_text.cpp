@@ -121,6 +121,18 @@ public:
             return std::nullopt;
         return FitBoxGeometry(*v);
     }
+    // A box's width or height into `size`: one below zero, which no box can
+    // have, is passed over and the box keeps its size. False when the line
+    // is no number.
+    bool Size(float &size)
+    {
+        const auto v = Number();
+        if (!v)
+            return false;
+        if (const auto fitted = FitBoxSize(*v))
+            size = *fitted;
+        return true;
+    }
     std::optional<qint16> Int16()
     {
         const auto v = Number();
@@ -312,8 +324,8 @@ bool ReadBoxRecord(Reader &r, Document &d, const QString &programFolder)
     RF_NUM(r.Color(), b.BackColor);
     RF_NUM(r.Line(), b.FontName);
     RF_NUM(r.Color(), b.ForeColor);
-    RF_NUM(r.Geometry(), b.Width);
-    RF_NUM(r.Geometry(), b.Height);
+    if (!r.Size(b.Width) || !r.Size(b.Height))
+        return false;
     RF_NUM(r.Int16(), b.Alignment);
     {
         const auto bold = r.Line();

@@ -110,6 +110,14 @@ std::optional<float> FitBoxGeometry(double v)
     return float(std::clamp(v, -double(kMaxBoxTwips), double(kMaxBoxTwips)));
 }
 
+std::optional<float> FitBoxSize(double v)
+{
+    if (!(v >= 0))
+        return std::nullopt;
+    // -0 is 0.
+    return v == 0 ? 0.0f : FitBoxGeometry(v);
+}
+
 // ---------------------------------------------------------------- BoxData
 
 BoxData BoxData::DesignBox0()

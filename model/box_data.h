@@ -27,6 +27,10 @@ inline constexpr float kMaxBoxTwips = 1.0e8f;
 // `v` limited to -kMaxBoxTwips .. kMaxBoxTwips; nothing for NaN or an
 // infinity, which is no position or size (the value is refused).
 std::optional<float> FitBoxGeometry(double v);
+// A box's width or height: as FitBoxGeometry, and nothing for a size below
+// zero, which a box cannot have (the value is refused: the box keeps the
+// size it has).
+std::optional<float> FitBoxSize(double v);
 
 // Every property of a box, in the box's declaration order, followed by the
 // window members that the rest of the program reads or writes on a box.

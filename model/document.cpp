@@ -198,6 +198,11 @@ bool Document::SetBoxValue(int index, BoxProp prop, const QVariant &value)
         const auto d = VarToDouble(v);
         return d ? FitBoxGeometry(*d) : std::nullopt;
     };
+    // A size below zero is refused: the box keeps its own.
+    const auto Size = [](const QVariant &v) -> std::optional<float> {
+        const auto d = VarToDouble(v);
+        return d ? FitBoxSize(*d) : std::nullopt;
+    };
 
     bool ok = false;
     switch (prop) {
@@ -244,8 +249,8 @@ bool Document::SetBoxValue(int index, BoxProp prop, const QVariant &value)
     case BoxProp::Remarked: ok = set(b.Remarked, VarToBool(value)); break;
     case BoxProp::Left: ok = set(b.Left, Geometry(value)); break;
     case BoxProp::Top: ok = set(b.Top, Geometry(value)); break;
-    case BoxProp::Width: ok = set(b.Width, Geometry(value)); break;
-    case BoxProp::Height: ok = set(b.Height, Geometry(value)); break;
+    case BoxProp::Width: ok = set(b.Width, Size(value)); break;
+    case BoxProp::Height: ok = set(b.Height, Size(value)); break;
     case BoxProp::Visible: ok = set(b.Visible, VarToBool(value)); break;
     case BoxProp::Tag: ok = set(b.Tag, VarToText(value)); break;
     case BoxProp::ToolTipText: ok = set(b.ToolTipText, VarToText(value)); break;

@@ -174,7 +174,8 @@ public:
     // By-property access with the conversions of the box's setters
     // (ShadowPosition takes any value and keeps it as long...). Set
     // notifies observers. False / invalid for a missing box or a value that
-    // does not convert.
+    // does not convert, and for a width or height below zero (refused: the
+    // box keeps its size).
     QVariant BoxValue(int index, BoxProp prop) const;
     bool SetBoxValue(int index, BoxProp prop, const QVariant &value);
 

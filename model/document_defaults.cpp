@@ -115,8 +115,9 @@ void Document::ResetDefault(SettingsSource &settings)
     b.FontSize = gsInt16("deffontsize", design.FontSize);
     b.TRANSPARENT = gs("deftrans") == QLatin1String("1");
     b.Alignment = gsInt16("defalign", design.Alignment);
-    b.Width = gsSingle("defwidth", design.Width);
-    b.Height = gsSingle("defheight", design.Height);
+    // A size no box can have (below zero) is the design's.
+    b.Width = FitBoxSize(gsSingle("defwidth", design.Width)).value_or(design.Width);
+    b.Height = FitBoxSize(gsSingle("defheight", design.Height)).value_or(design.Height);
     b.Top = gsSingle("deftop", design.Top);
     b.Left = gsSingle("defleft", design.Left);
     b.UsePicture = false;

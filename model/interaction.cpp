@@ -171,6 +171,12 @@ void RedimensionarCuadro(Document &doc, int index, double X, double Y)
         width = X + 60;
         height = Y + 60;
     }
+    // A corner dragged past the box's own left or top edge asks for a size
+    // below zero, which a box cannot have: that side keeps its size.
+    if (!(width >= 0)) width = was.Width;
+    if (!(height >= 0)) height = was.Height;
+    if (width == 0) width = 0;  // not -0
+    if (height == 0) height = 0;
     // The box grows no farther than the largest page: across beside the
     // height the page needs, then down below the width it then needs.
     const auto fit = [&](double size, double old, double start, double room, double step) {

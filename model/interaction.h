@@ -94,9 +94,10 @@ bool InResizeCorner(const BoxData &box, double X, double Y);
 
 // Resizing box `index` with the mouse at (X, Y) inside it: with the grid the
 // size becomes a grid multiple, without it the corner lies 60 twips beyond
-// the mouse. An axis whose grid step is 0 keeps its size. The box grows no
-// farther than the largest page lets it (a box already past it grows no
-// more).
+// the mouse. An axis whose grid step is 0 keeps its size, and so does one
+// whose new size would be below zero (the corner dragged past the box's own
+// left or top edge: a box has no such size). The box grows no farther than
+// the largest page lets it (a box already past it grows no more).
 void RedimensionarCuadro(Document &doc, int index, double X, double Y);
 
 // ---- magnet ----

@@ -241,6 +241,20 @@ public:
     }
     bool Bool(const char *key, bool &field) { return Converted(key, field, TextToBool); }
     bool Single(const char *key, float &field) { return Converted(key, field, TextToSingle); }
+    // A width or height: below zero it is no size a box can have.
+    bool Size(const char *key, float &field)
+    {
+        float v = 0;
+        if (!Single(key, v))
+            return false;
+        if (!(v >= 0)) {
+            failure_ = QStringLiteral("The value \"%1\" of \"%2\" in the box dump is no size.")
+                           .arg(SingleToText(v), QLatin1String(key));
+            return false;
+        }
+        field = v;
+        return true;
+    }
     bool Int32(const char *key, qint32 &field) { return Converted(key, field, TextToInt32); }
     bool Int16(const char *key, qint16 &field) { return Converted(key, field, TextToInt16); }
     // The font size is kept as a number with a fraction, written and read
@@ -301,8 +315,8 @@ bool ApplyDumpText(const QString &dumpInfo, BoxDump &box, int opt, QString *erro
 
     DumpReader read(std::move(text));
     const bool applied = read.Bool("autosize", box.autoSize)
-        && read.Single("width", box.width)
-        && read.Single("height", box.height)
+        && read.Size("width", box.width)
+        && read.Size("height", box.height)
         && read.Single("left", box.left)
         && read.Single("top", box.top)
         && read.Int32("color", box.backColor)

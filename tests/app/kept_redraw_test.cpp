@@ -167,6 +167,24 @@ TEST_F(KeptRedraw, WhateverHappenedInBetweenTheRedrawShowsWhatAFullRedrawShows)
          }},
         {"pen width of the page", false, [](Form1 &f) { f.cCont()->setDrawWidth(4); }},
         {"box selected", false, [](Form1 &f) { f.cuadro(3)->setBorderStyle(1); }},
+        // The outline a repaint shows on a selected box, hidden by the
+        // magnet's unmarking, comes back with the redraw's repaint.
+        {"selected box unmarked", false,
+         [](Form1 &f) {
+             f.cuadro(0)->setBorderStyle(1);
+             f.RedibujarTodo(nullptr, false, 0, false);
+             f.cuadro(0)->Mark(false);
+         }},
+        // The selection cleared while the boxes do not repaint (a delete):
+        // the outline and the handle go with the redraw's repaint.
+        {"selection cleared unpainted", false,
+         [](Form1 &f) {
+             f.cuadro(3)->setBorderStyle(1);
+             f.RedibujarTodo(nullptr, false, 0, false);
+             f.doc().LetUpdateCuadros(false);
+             f.doc().QuitarSele();
+             f.doc().LetUpdateCuadros(true);
+         }},
         {"page colour", false, [](Form1 &f) { f.doc().fondocolor = 0x80C0FF; }},
         {"grid dots shown", false,
          [](Form1 &f) {

@@ -12,6 +12,7 @@
 #include "app/page_widget.h"
 #include "docfile/document_file.h"
 #include "model/interaction.h"
+#include "platform/rounding.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -169,4 +170,111 @@ TEST_F(PageLimits, ADocumentWithABoxPastTheLargestPageOpens)
     rf::Document want = written;
     want.MutableBox(2).Left = kMax - 240 - 1575;
     ExpectOpens(path, want);
+}
+
+// A box's resize corner dragged left past the box's own left edge and up
+// past its top edge asks for a width and a height below zero, sizes no box
+// can have: each keeps the size the last move inside gave it, the window
+// shows the box at the size its record holds, and the saved document opens
+// with it. With the grid and without.
+TEST_F(PageLimits, ACornerDraggedPastTheBoxsOwnEdgesKeepsASizeTheBoxCanHave)
+{
+    for (const bool grid : {false, true}) {
+        SCOPED_TRACE(grid ? "grid" : "no grid");
+        form = Started();
+        doc().Grid = grid;
+        doc().GridX = 150;
+        doc().GridY = 150;
+        form->NuevoCuadro(99);
+        const int a = doc().UBound();
+        qzmBox *box = form->cuadro(a);
+        box->setCaption(QStringLiteral("Esquina"));
+        box->Move(3000, 3000, 1500, 600);
+        doc().QuitarSele();
+        form->RedibujarTodo();
+        QApplication::processEvents();
+        PageWidget *page = form->cont();
+        const QPoint corner = box->pos() + QPoint(box->width() - 2, box->height() - 2);
+        QTest::mousePress(page, Qt::LeftButton, {}, corner);
+        ASSERT_TRUE(form->ResizingBox());
+        // Inside the box first: 750 x 450 twips from its top-left corner.
+        const QPoint origin = box->pos();
+        Move(origin + QPoint(50, 30));
+        const float width = grid ? 750 : 810, height = grid ? 450 : 510;
+        EXPECT_EQ(doc().Box(a).Width, width);
+        EXPECT_EQ(doc().Box(a).Height, height);
+        // Then 6 780 twips left of its left edge and 1 800 above its top.
+        const QPoint past = origin - QPoint(452, 120);
+        Move(past);
+        QTest::mouseRelease(page, Qt::LeftButton, {}, past);
+        EXPECT_EQ(doc().Box(a).Width, width);
+        EXPECT_EQ(doc().Box(a).Height, height);
+        EXPECT_EQ(doc().Box(a).Left, 3000);
+        EXPECT_EQ(box->size(), QSize(int(width) / 15, int(height) / 15));
+        EXPECT_TRUE(PageFits(doc()));
+
+        const rf::Document saved = doc();
+        const QString path = m_dir.filePath(grid ? QStringLiteral("rejilla") : QStringLiteral("libre"));
+        SaveByKeys(*form, path);
+        ExpectOpens(path + QStringLiteral(".qzm"), saved);
+        EXPECT_EQ(doc().Box(a).Width, width);
+        EXPECT_EQ(doc().Box(a).Height, height);
+        form.reset();
+    }
+}
+
+// A document that holds boxes of a width or height below zero (written
+// while a resize corner could pass the box's own edge), one of them at
+// Left 1e8: each such size is passed over as a value no box can have (the
+// box keeps the size it starts with, box 0's) and the load names it; the
+// far box is read onto the page. Saved and opened again, every box is where
+// and as large as it was.
+TEST_F(PageLimits, ADocumentWithSizesBelowZeroOpensWithSizesTheBoxesCanHave)
+{
+    rf::Document written;
+    written.ResetDefault();
+    for (int i = 1; i < 3; ++i)
+        written.AddBoxFromBox0();
+    const struct
+    {
+        float left, top, width, height;
+    } places[] = {{240, 240, 1575, 615}, {1.0e8f, 240, -6780, 615}, {3000, 1200, 900, -300}};
+    for (int i = 0; i < 3; ++i) {
+        rf::BoxData &b = written.MutableBox(i);
+        b.Left = places[i].left;
+        b.Top = places[i].top;
+        b.Width = places[i].width;
+        b.Height = places[i].height;
+        b.Caption = QStringLiteral("Caja %1").arg(i);
+        b.Visible = true;
+    }
+    written.SetContSize(9000, 8550);
+    const QString path = m_dir.filePath(QStringLiteral("negativo.qzm"));
+    ASSERT_TRUE(rf::GuardarEsquema(written, path, false, {}));
+
+    form = Started(path);
+    ASSERT_EQ(m_messages->log().size(), 1);
+    const QString told = m_messages->log().at(0).text;
+    EXPECT_TRUE(told.contains(QStringLiteral("box1 (width)"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("box2 (height)"))) << told.toStdString();
+    ASSERT_EQ(doc().Count(), 3);
+    EXPECT_EQ(doc().Box(1).Width, 1575);
+    EXPECT_EQ(doc().Box(1).Height, 615);
+    EXPECT_EQ(doc().Box(2).Width, 900);
+    EXPECT_EQ(doc().Box(2).Height, 615);
+    EXPECT_EQ(doc().Box(1).Left, kMax - 240 - 1575);
+    EXPECT_EQ(doc().Box(2).Left, 3000);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(form->cuadro(i)->size(), QSize(rf::CInt(doc().Box(i).Width / 15), rf::CInt(doc().Box(i).Height / 15)))
+            << i;
+    EXPECT_TRUE(PageFits(doc()));
+
+    const rf::Document saved = doc();
+    const QString again = m_dir.filePath(QStringLiteral("otra vez"));
+    SaveByKeys(*form, again);
+    ExpectOpens(again + QStringLiteral(".qzm"), saved);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(doc().Box(i).Width, saved.Box(i).Width) << i;
+        EXPECT_EQ(doc().Box(i).Height, saved.Box(i).Height) << i;
+    }
 }

@@ -729,6 +729,87 @@ TEST_F(UndoWindow, AfterADeleteCtrlZLeavesEveryBoxAsAFullLoadDoes)
     }
 }
 
+namespace {
+
+// Box i's selection outline and resize handle as a repaint shows them: the
+// outline exactly when the box is selected, the handle when it is selected
+// and has no caption or a shape other than the rectangle.
+void ExpectDecorationsOfItsSelection(Form1 &f, int i)
+{
+    const rf::BoxData &b = f.doc().Box(i);
+    const bool selected = b.BorderStyle == 1;
+    EXPECT_EQ(f.cuadro(i)->sel().visible, selected) << "box " << i << ", BorderStyle " << b.BorderStyle;
+    EXPECT_EQ(f.cuadro(i)->dragger(4).visible, selected && (b.Caption.isEmpty() || b.Shape > 0))
+        << "box " << i << ", BorderStyle " << b.BorderStyle;
+}
+
+}  // namespace
+
+// A diagram of one box: select all, "Eliminar cuadro" from the menu (the
+// box stays and is no longer selected, message 33), Ctrl+Z: the box shows
+// neither the selection outline nor its handle, as a fresh window shows it.
+TEST_F(UndoWindow, AfterTheLastBoxWasKeptCtrlZShowsItUnselected)
+{
+    form = Started();
+    form->show();
+    rf::Document &doc = form->doc();
+    ASSERT_EQ(doc.Count(), 1);
+    doc.SetBoxValue(0, rf::BoxProp::Shape, 1);
+    form->RedibujarTodo(nullptr, false, 0, false);
+    form->MenuItem(QStringLiteral("mSeleccionarTodo"))->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(doc.Box(0).BorderStyle, 1);
+    ExpectDecorationsOfItsSelection(*form, 0);
+    form->MenuItem(QStringLiteral("mEliminarCuadro"))->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(doc.Count(), 1);
+    EXPECT_EQ(Texts(*m_messages), QStringList{modIdioma::LeerMensaje(33)});
+    EXPECT_EQ(doc.Box(0).BorderStyle, 0);
+    ExpectDecorationsOfItsSelection(*form, 0);
+    CtrlZ(*form);
+    EXPECT_EQ(doc.Box(0).BorderStyle, 0);
+    ExpectDecorationsOfItsSelection(*form, 0);
+    EXPECT_FALSE(form->cuadro(0)->sel().visible);
+    EXPECT_FALSE(form->cuadro(0)->dragger(4).visible);
+}
+
+// Five boxes: a click on box 3, one on box 0 and one more on box 0 (its
+// release unmarks box 0, the magnet's box by default), Ctrl+Z: the level
+// put back leaves every box selected (boxes 1 to 4 take box 0's selection,
+// as a full load gives it), and every box shows the outline and the handle
+// of its selection, box 0 too.
+TEST_F(UndoWindow, AfterClicksOnBoxZeroCtrlZShowsEveryBoxsSelection)
+{
+    form = Started();
+    form->show();
+    rf::Document &doc = form->doc();
+    AddBoxes(*form, 4);
+    ASSERT_EQ(doc.Count(), 5);
+    for (int i = 0; i < 5; ++i)
+        doc.SetBoxValue(i, rf::BoxProp::Shape, 1);
+    doc.SetBoxValue(0, rf::BoxProp::Left, 600);
+    doc.SetBoxValue(0, rf::BoxProp::Top, 600);
+    doc.QuitarSele();
+    form->RedibujarTodo(nullptr, false, 0, false);
+    QCoreApplication::processEvents();
+    const auto click = [&](int i) {
+        QTest::mouseClick(form->cont(), Qt::LeftButton, {}, form->cuadro(i)->pos() + QPoint(10, 10));
+        QCoreApplication::processEvents();
+    };
+    click(3);
+    click(0);
+    click(0);
+    ASSERT_EQ(doc.Box(0).BorderStyle, 1);
+    for (int i = 0; i < 5; ++i)
+        ExpectDecorationsOfItsSelection(*form, i);
+    CtrlZ(*form);
+    EXPECT_TRUE(Texts(*m_messages).isEmpty()) << Texts(*m_messages).join(QLatin1Char('\n')).toStdString();
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(doc.Box(i).BorderStyle, 1) << "box " << i;
+        ExpectDecorationsOfItsSelection(*form, i);
+    }
+}
+
 // ---- a FIFO at a store file's name --------------------------------------
 
 namespace {

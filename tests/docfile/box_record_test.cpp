@@ -517,8 +517,8 @@ TEST(BoxRecord, MissingFontIsReportedOncePerLoadAndNotForSnapshots)
 // Guards: a box at -4e10 twips or at NaN reached the drawing as it stood,
 // where its integer rectangles overflowed. A position, size or margin that
 // is no number is refused like a value of the wrong kind (named among the
-// skipped values when reading what can be read); one beyond the limit of a
-// box is taken as that limit.
+// skipped values when reading what can be read), and so is a width or
+// height below zero; one beyond the limit of a box is taken as that limit.
 TEST(BoxRecord, GeometryBeyondTheLimitsIsClampedAndNoNumberIsRefused)
 {
     Messages m;
@@ -535,9 +535,13 @@ TEST(BoxRecord, GeometryBeyondTheLimitsIsClampedAndNoNumberIsRefused)
                    : k == QLatin1String("height") ? b.Height
                                                   : b.Margin;
         };
+        // A width or height below zero is no size a box can have: refused.
+        const bool size = k == QLatin1String("width") || k == QLatin1String("height");
+        const auto below = [size](float v) { return size ? std::nullopt : std::optional<float>(v); };
         struct Case { float stored; std::optional<float> read; } cases[] = {
-            {-4.0e10f, -kMaxBoxTwips}, {4.0e10f, kMaxBoxTwips}, {std::numeric_limits<float>::max(), kMaxBoxTwips},
-            {-1.0e8f, -1.0e8f}, {123.5f, 123.5f}, {nan, std::nullopt}, {inf, std::nullopt}, {-inf, std::nullopt},
+            {-4.0e10f, below(-kMaxBoxTwips)}, {4.0e10f, kMaxBoxTwips}, {std::numeric_limits<float>::max(), kMaxBoxTwips},
+            {-1.0e8f, below(-1.0e8f)}, {-6780.0f, below(-6780.0f)}, {0.0f, 0.0f}, {123.5f, 123.5f},
+            {nan, std::nullopt}, {inf, std::nullopt}, {-inf, std::nullopt},
         };
         for (const Case &c : cases) {
             const QByteArray record = With(full, k, QVariant::fromValue(c.stored));

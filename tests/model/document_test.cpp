@@ -199,7 +199,8 @@ TEST(DocumentDefaults, DefaultsValuesThatAreNoNumberOrEmptyFallBack)
     const Case cases[] = {
         {"deffontsize=abc\r\ndeftrans=0\r\ndefwidth=\r\ndefalign=x", 9, false, 1575, 0},
         {"deffontsize=10.5\r\ndeftrans=\r\ndefwidth=12e2\r\ndefalign=1", 10, false, 1200, 1},
-        {"deffontsize=99999\r\ndeftrans= 1 \r\ndefwidth=-5\r\ndefalign=3", 9, true, -5, 3},
+        // A width below zero is no size a box can have: as no value.
+        {"deffontsize=99999\r\ndeftrans= 1 \r\ndefwidth=-5\r\ndefalign=3", 9, true, 1575, 3},
         {"deftrans=yes", 9, false, 1575, 0},
     };
     for (const Case &c : cases) {
@@ -410,16 +411,22 @@ TEST(DocumentBoxes, SetBoxValueConvertsAndNotifies)
 // Guards: a plug-in could place a box at 1e30 twips, whose drawing then
 // overflowed the integers of its rectangles. Positions, sizes and the
 // margin set by name stay within the limit of a box; text that is no
-// number is refused as before.
+// number is refused as before, and so is a width or height below zero,
+// which no box can have (it keeps its size).
 TEST(DocumentBoxes, GeometrySetByNameStaysWithinTheLimitOfABox)
 {
     Document d;
     for (BoxProp p : {BoxProp::Left, BoxProp::Top, BoxProp::Width, BoxProp::Height, BoxProp::Margin}) {
         SCOPED_TRACE(BoxPropName(p).toStdString());
+        const bool size = p == BoxProp::Width || p == BoxProp::Height;
         EXPECT_TRUE(d.SetBoxValue(0, p, 1.0e30));
         EXPECT_EQ(d.BoxValue(0, p).toFloat(), kMaxBoxTwips);
-        EXPECT_TRUE(d.SetBoxValue(0, p, QStringLiteral("-4e10")));
-        EXPECT_EQ(d.BoxValue(0, p).toFloat(), -kMaxBoxTwips);
+        EXPECT_EQ(d.SetBoxValue(0, p, QStringLiteral("-4e10")), !size);
+        EXPECT_EQ(d.BoxValue(0, p).toFloat(), size ? kMaxBoxTwips : -kMaxBoxTwips);
+        EXPECT_EQ(d.SetBoxValue(0, p, -0.5), !size);
+        EXPECT_EQ(d.BoxValue(0, p).toFloat(), size ? kMaxBoxTwips : -0.5f);
+        EXPECT_TRUE(d.SetBoxValue(0, p, 0));
+        EXPECT_EQ(d.BoxValue(0, p).toFloat(), 0.0f);
         EXPECT_TRUE(d.SetBoxValue(0, p, 1500.5));
         EXPECT_EQ(d.BoxValue(0, p).toFloat(), 1500.5f);
         EXPECT_FALSE(d.SetBoxValue(0, p, QStringLiteral("nan")));
