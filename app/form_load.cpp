@@ -239,7 +239,7 @@ void Form1::Form_Load()
     // regular file stands in its place: said once a start, before the
     // first-run questions that its missing values bring back.
     if (const QString refused = rf::UserSettings::RefusedFile(); !refused.isEmpty())
-        rf::MsgBox(refused + QStringLiteral("\n\n") + rf::NotRegularFileText(), rf::MsgExclamation,
+        rf::MsgBox(refused + QStringLiteral("\n\n") + rf::RefusedTargetText(refused), rf::MsgExclamation,
                    modIdioma::LeerMensaje(QStringLiteral("c6")), this);
     // 18: first run, or the window state of the last run
     if (rf::LeadingNumber(RegGet(QStringLiteral("FirstTime"), QStringLiteral("1"))) == 1)

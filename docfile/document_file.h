@@ -188,6 +188,11 @@ enum class DiagramForm { Binary, Text };
 LoadResult LeerEsquema(const QString &Ruta, const Document &current, Document *out, QString *detail = nullptr,
                        const LoadProgress *progress = nullptr, DiagramForm *form = nullptr,
                        QStringList *skipped = nullptr);
+// The same for `bytes`, the file at `Ruta` read already (an undo level read
+// through its folder as opened; `Ruta` names it, nothing is read there).
+LoadResult LeerEsquemaBytes(const QString &Ruta, const QByteArray &bytes, const Document &current, Document *out,
+                            QString *detail = nullptr, const LoadProgress *progress = nullptr,
+                            DiagramForm *form = nullptr, QStringList *skipped = nullptr);
 
 // What the loader needs of the main window (which implements it).
 class LoadHost

@@ -180,13 +180,21 @@ LoadResult ReadBinary(const QString &Ruta, const QByteArray &bytes, Document &ou
 LoadResult LeerEsquema(const QString &Ruta, const Document &current, Document *out, QString *detail,
                        const LoadProgress *progress, DiagramForm *form, QStringList *skipped)
 {
-    QStringList own;
-    QStringList &sk = skipped ? *skipped : own;
-    sk.clear();
+    if (skipped)
+        skipped->clear();
     LoadResult refused = LoadResult::CannotOpen;
     const QByteArray bytes = DocumentBytes(Ruta, &refused, detail);
     if (bytes.isEmpty())
         return refused;
+    return LeerEsquemaBytes(Ruta, bytes, current, out, detail, progress, form, skipped);
+}
+
+LoadResult LeerEsquemaBytes(const QString &Ruta, const QByteArray &bytes, const Document &current, Document *out,
+                            QString *detail, const LoadProgress *progress, DiagramForm *form, QStringList *skipped)
+{
+    QStringList own;
+    QStringList &sk = skipped ? *skipped : own;
+    sk.clear();
     const QByteArray first = FirstLine(bytes);
     *out = current;
     if (first.contains(kDiagramMagic)) {

@@ -33,7 +33,12 @@
 // anything else is a level not written. A folder removed while the window
 // runs (a cleaner of the temporary folder) is made again at the next
 // level; the levels it held keep their diagrams in memory, and those
-// without are the gap Undo tells of.
+// without are the gap Undo tells of. A folder whose name, or that of the
+// program's private folder above it, leads elsewhere (moved away, a link
+// put in its place) is given up the same way: nothing is written, read or
+// removed through that name, the levels go on in memory, and the levels
+// not written are told once. Level files are read back through the folder
+// as opened.
 #include "model/document.h"
 #include "docfile/document_file.h"
 #include "docfile/undo_backup.h"
@@ -214,6 +219,12 @@ private:
     // The folder went with every level file and stored item in it: the
     // levels keep only their diagrams in memory.
     void LoseStore();
+    // Its name leads elsewhere now: as when it went (LoseStore), and the
+    // folder held is let go of.
+    void LoseFolder();
+    // Whether the folder's name still leads to the folder held (the level
+    // files are read through it); when it leads elsewhere, LoseFolder.
+    bool FolderStillHeld();
     // Keeps the newest levels' diagrams up to level `shown` in memory, within the bounds.
     void TrimMemory(int shown);
     // -- putting back

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <limits>
 #include <unordered_set>
 
@@ -167,8 +168,10 @@ UndoHistory::~UndoHistory()
     }
     if (m_folderFd >= 0)
         ::close(m_folderFd);
+    // Through the folder above, as opened (never by a name that may lead
+    // elsewhere by now).
     if (m_options.folder.isEmpty())
-        QDir().rmdir(m_folder);
+        RemoveUndoFolder(m_folder);
 }
 
 namespace {
@@ -411,7 +414,10 @@ int UndoHistory::OpenFolder(QString *why)
     }
     const int fd = OpenUndoFolder(m_folder, 1, true);
     if (fd < 0) {
-        *why = UndoFolderRefusal(m_folder, errno);
+        const int code = errno;
+        *why = UndoFolderRefusal(m_folder, code);
+        if (m_folderFd >= 0 && (code == ELOOP || code == ENOTDIR || code == EPERM))
+            LoseFolder();
         return -1;
     }
     struct stat now;
@@ -427,6 +433,34 @@ int UndoHistory::OpenFolder(QString *why)
     if (m_folderFd < 0)
         m_folderFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     return fd;
+}
+
+void UndoHistory::LoseFolder()
+{
+    // Its name (or that of the program's folder above it) leads elsewhere
+    // now: the folder moved away and something else stands in its place.
+    // What the levels wrote is no longer reached by name: as when the
+    // folder went, the levels keep their diagrams in memory only, and
+    // nothing is read or written through that name.
+    LoseStore();
+    ::close(m_folderFd);
+    m_folderFd = -1;
+}
+
+bool UndoHistory::FolderStillHeld()
+{
+    if (m_folderFd < 0)
+        return false;
+    const int fd = OpenUndoFolder(m_folder, 1, false);
+    const int code = errno;
+    struct stat now {}, held {};
+    const bool same = fd >= 0 && ::fstat(fd, &now) == 0 && ::fstat(m_folderFd, &held) == 0
+                      && now.st_dev == held.st_dev && now.st_ino == held.st_ino;
+    if (fd >= 0)
+        ::close(fd);
+    if (!same && (fd >= 0 || code == ELOOP || code == ENOTDIR || code == EPERM))
+        LoseFolder();
+    return same;
 }
 
 void UndoHistory::LoseStore()
@@ -534,7 +568,7 @@ void UndoHistory::RemoveLevelFiles()
     const int dir = OpenUndoFolder(m_folder, 1, false);
     if (dir < 0)
         return;
-    for (const QString &name : QDir(m_folder).entryList({QStringLiteral("qzm_undo_*.qzm")}, QDir::Files))
+    for (const QString &name : UndoFolderNames(dir, QStringLiteral("qzm_undo_"), QStringLiteral(".qzm")))
         ::unlinkat(dir, QFile::encodeName(name).constData(), 0);
     ::close(dir);
 }

@@ -10,6 +10,7 @@
 #include "platform/byte_buffers.h"
 #include "platform/message_service.h"
 
+#include <QFile>
 #include <QHash>
 
 #include <algorithm>
@@ -203,7 +204,9 @@ bool UndoHistory::Restorable(int level)
     const auto it = m_levels.find(level);
     if (it == m_levels.end())
         return false;
-    return it->second.memory || WaitForLevel(level);
+    // A level from its file only while the folder's name leads to the
+    // folder it was written in.
+    return it->second.memory || (FolderStillHeld() && WaitForLevel(level));
 }
 
 void UndoHistory::ShowLevel(Document &doc, const LevelBoxes &level, const LoadHost &hooks)
@@ -304,7 +307,14 @@ LoadResult UndoHistory::PutBack(Document &doc, int level, const LoadHost &hooks)
     {
         // The fonts a level lacks were told when its diagram was opened.
         const FontReportScope fontReports(/*silent=*/true);
-        r = LeerEsquema(LevelPath(level), doc, &*loaded, nullptr, &hooks.Progreso(), &form, &skipped);
+        // Read through the folder as opened, never by its name.
+        QByteArray bytes;
+        if (ReadUndoFile(m_folderFd, QFile::encodeName(LevelPath(level).section(QLatin1Char('/'), -1)),
+                         kMaxWholeFileBytes, &bytes))
+            r = LeerEsquemaBytes(LevelPath(level), bytes, doc, &*loaded, nullptr, &hooks.Progreso(), &form,
+                                 &skipped);
+        else
+            r = LoadResult::CannotOpen;
     }
     if (r != LoadResult::Loaded || !skipped.isEmpty() || loaded->Count() != l.count)
         return r == LoadResult::Loaded ? LoadResult::Damaged : r;

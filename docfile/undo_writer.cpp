@@ -1,5 +1,6 @@
 #include "docfile/undo_writer.h"
 
+#include "platform/paths.h"
 #include "platform/whole_file.h"
 
 #include <QCryptographicHash>
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -80,10 +82,17 @@ int OpenUndoFolder(const QString &path, int ownNames, bool make)
         above = slash == 0 ? QStringLiteral("/") : above.left(slash);
     }
     const QByteArray top = QFile::encodeName(above);
-    int fd = ::open(top.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    // The private temporary folder may have gone with the store's folder.
-    if (fd < 0 && errno == ENOENT && make && ownNames > 0 && ::mkdir(top.constData(), 0700) == 0)
+    int fd = -1;
+    if (Paths::isInstanceTempFolder(above)) {
+        // The instance's private folder: through what it opened when it made
+        // it, never by its name (which may lead elsewhere by now: ELOOP).
+        fd = Paths::openInstanceTempFolder();
+    } else {
         fd = ::open(top.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        // The folder above may have gone with the store's folder.
+        if (fd < 0 && errno == ENOENT && make && ownNames > 0 && ::mkdir(top.constData(), 0700) == 0)
+            fd = ::open(top.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
     for (const QString &name : names) {
         if (fd < 0)
             return -1;
@@ -125,6 +134,33 @@ int CreateUndoFile(int dir, const QByteArray &name)
     return fd;
 }
 
+bool ReadUndoFile(int dir, const QByteArray &name, qint64 maxBytes, QByteArray *out)
+{
+    out->clear();
+    if (dir < 0)
+        return false;
+    const int fd = ::openat(dir, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_size <= maxBytes;
+    if (ok) {
+        out->resize(qsizetype(st.st_size));
+        qsizetype at = 0;
+        while (ok && at < out->size()) {
+            const ssize_t got = ::read(fd, out->data() + at, size_t(out->size() - at));
+            if (got < 0 && errno == EINTR)
+                continue;
+            ok = got > 0;
+            at += ok ? qsizetype(got) : 0;
+        }
+    }
+    ::close(fd);
+    if (!ok)
+        out->clear();
+    return ok;
+}
+
 bool RemoveUndoFile(const QString &folder, int ownNames, const QString &name)
 {
     const int dir = OpenUndoFolder(folder, ownNames, false);
@@ -135,10 +171,46 @@ bool RemoveUndoFile(const QString &folder, int ownNames, const QString &name)
     return removed;
 }
 
+QStringList UndoFolderNames(int dir, const QString &prefix, const QString &suffix)
+{
+    QStringList names;
+    const int listFd = dir < 0 ? -1 : ::dup(dir);
+    if (listFd < 0)
+        return names;
+    DIR *list = ::fdopendir(listFd);
+    if (!list) {
+        ::close(listFd);
+        return names;
+    }
+    ::rewinddir(list);
+    while (const dirent *e = ::readdir(list)) {
+        const QString name = QFile::decodeName(e->d_name);
+        if (name.startsWith(prefix) && name.endsWith(suffix) && name.size() > prefix.size() + suffix.size())
+            names << name;
+    }
+    ::closedir(list);
+    return names;
+}
+
+bool RemoveUndoFolder(const QString &folder)
+{
+    const QString path = QDir::cleanPath(folder);
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash <= 0)
+        return false;
+    const int above = OpenUndoFolder(path.left(slash), 0, false);
+    if (above < 0)
+        return false;
+    const bool removed = ::unlinkat(above, QFile::encodeName(path.mid(slash + 1)).constData(), AT_REMOVEDIR) == 0;
+    ::close(above);
+    return removed;
+}
+
 QString UndoFolderRefusal(const QString &folder, int error)
 {
     if (error == ELOOP || error == ENOTDIR || error == EPERM)
-        return QStringLiteral("The undo folder %1 is a link or no folder of this user: nothing is written there.")
+        return QStringLiteral("The undo folder %1, or the program's folder that holds it, is a link or no folder "
+                              "of this user, or no longer the one made: nothing is written there.")
             .arg(folder);
     return SystemText(error);
 }
@@ -224,8 +296,12 @@ void UndoStoreWriter::Clear()
 {
     Stop();
     std::lock_guard<std::mutex> lock(m_mutex);
-    for (const QString &name : QDir(m_folder).entryList({QStringLiteral("pack-*.bin")}, QDir::Files))
-        RemovePack(name);
+    // The packs as the store's own folder lists them, never through a link.
+    const int dir = OpenUndoFolder(m_folder, m_ownNames, false);
+    for (const QString &name : UndoFolderNames(dir, QStringLiteral("pack-"), QStringLiteral(".bin")))
+        ::unlinkat(dir, QFile::encodeName(name).constData(), 0);
+    if (dir >= 0)
+        ::close(dir);
     m_ids.clear();
     m_releasedQueued.clear();
     m_why.clear();

@@ -25,6 +25,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <algorithm>
 #include <atomic>
@@ -48,16 +49,30 @@ namespace rf {
 //
 // Opens the folder `path` for reading its entries, the last `ownNames` names
 // of the path each by itself without following a link, each a folder of
-// this user (those above are taken as named); `make`: a name missing is made
+// this user (those above are taken as named, but for the instance's private
+// folder, which is reached through what it opened when it made it, never by
+// its name: Paths::openInstanceTempFolder); `make`: a name missing is made
 // (mode 0700), and so is the folder above them. -1 with errno otherwise
-// (ELOOP or ENOTDIR: a link or no folder; EPERM: not this user's).
+// (ELOOP or ENOTDIR: a link or no folder, or the private folder's name leads
+// elsewhere; EPERM: not this user's).
 int OpenUndoFolder(const QString &path, int ownNames, bool make);
 // Makes the file `name` new in the open folder `dir` (O_EXCL, O_NOFOLLOW)
 // and opens it for writing, checked to be a regular file of this user with
 // one name; -1 with errno otherwise (EEXIST: the name is taken).
 int CreateUndoFile(int dir, const QByteArray &name);
+// Reads the file `name` of the open folder `dir` whole into *out: opened
+// without following a link or waiting, a regular file of this user of at
+// most `maxBytes`; false otherwise.
+bool ReadUndoFile(int dir, const QByteArray &name, qint64 maxBytes, QByteArray *out);
 // Removes the entry `name` of the folder, opened as OpenUndoFolder opens it.
 bool RemoveUndoFile(const QString &folder, int ownNames, const QString &name);
+// The names of the entries of the open folder `dir` that start with
+// `prefix` and end with `suffix`, read through `dir`.
+QStringList UndoFolderNames(int dir, const QString &prefix, const QString &suffix);
+// Removes the empty folder `folder`, through the folder above it opened as
+// OpenUndoFolder opens it (the instance's private folder through what it
+// opened, never by its name).
+bool RemoveUndoFolder(const QString &folder);
 // Why a folder or a file of the store could not be made, for the user
 // (`error`: the errno those calls gave).
 QString UndoFolderRefusal(const QString &folder, int error);

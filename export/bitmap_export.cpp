@@ -132,7 +132,7 @@ bool WriteBmpFile(const QString &path, const QImage &image, QString *error)
     }
     if (CheckWriteTarget(path) == WriteTarget::NotRegular) {
         if (error)
-            *error = NotRegularFileText();
+            *error = RefusedTargetText(path);
         return false;
     }
     // The file is written in bands of rows through one small buffer, never

@@ -418,7 +418,7 @@ bool GuardarHTML(const Document &doc, const QString &Ruta,
             continue;
         }
         switch (CheckWriteTarget(path)) {
-        case WriteTarget::NotRegular: return fail(path, NotRegularFileText());
+        case WriteTarget::NotRegular: return fail(path, RefusedTargetText(path));
         case WriteTarget::Regular:
             if (!HoldsPicture(path))
                 toAsk << name;
@@ -427,7 +427,7 @@ bool GuardarHTML(const Document &doc, const QString &Ruta,
         }
     }
     if (CheckWriteTarget(Ruta) == WriteTarget::NotRegular)
-        return fail(Ruta, NotRegularFileText());
+        return fail(Ruta, RefusedTargetText(Ruta));
     if (!toAsk.isEmpty() && !(confirmReplace && confirmReplace(toAsk))) {
         if (cancelled)
             *cancelled = true;

@@ -465,7 +465,7 @@ bool cAlphaDibSection::WriteBitmapFile(const uint8_t *bits, const QString &fileN
     // or half-written picture where an old one stood.
     // Only a regular file or a new name: a device or FIFO is left alone.
     if (rf::CheckWriteTarget(fileName) == rf::WriteTarget::NotRegular)
-        throw DibError(17, ErrorSource(), rf::NotRegularFileText());
+        throw DibError(17, ErrorSource(), rf::RefusedTargetText(fileName));
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)) {
         const QString reason = file.errorString();

@@ -14,6 +14,12 @@ namespace rf {
 // modIdioma::SeccionActual, and on the window's thread only (the language
 // lookups are not shared between threads: elsewhere the English text).
 QString NotRegularFileText();
+// Key "nolink", looked up as NotRegularFileText looks up its own: the target
+// is a link that leads nowhere.
+QString DanglingLinkText();
+// Why the target `path` refused by CheckWriteTarget is refused: a link that
+// leads nowhere (DanglingLinkText) or anything else (NotRegularFileText).
+QString RefusedTargetText(const QString &path);
 
 // The text for `error`: NotRegularFileText() for a refused target, the
 // system's text for a failure of the system, empty when nothing failed.

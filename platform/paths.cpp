@@ -1,21 +1,24 @@
 #include "platform/paths.h"
 
+#include "platform/held_folder.h"
 #include "platform/ini_file.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QDateTime>
-#include <QLockFile>
-#include <QTemporaryDir>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
-#include <memory>
+#include <ctime>
 #include <mutex>
+#include <vector>
 
 namespace rf {
 namespace {
@@ -80,43 +83,132 @@ QString Paths::stateFolder() { return perUser("XDG_STATE_HOME", ".local/state");
 namespace {
 
 constexpr const char *kInstancePrefix = "ramifloxia-";
-constexpr const char *kInstanceLock = "instance.lock";
+constexpr const char *kInstanceLock = kHeldFolderLock;
 // The scanner plug-in's private folders, which hold the same lock while
 // the instance that made them runs.
 constexpr const char *kScannerPrefix = "qzmtwain-";
 
-// The private folder and the lock that tells it belongs to a running
-// instance; destroyed (folder removed) in this order at exit.
+// The instance's private folder: made new in the temporary folder and held
+// open for the run; everything the program does there goes through `fd`,
+// never through its name again. Removed, through `fd`, at exit (static
+// destruction): its name goes only while it still leads to that folder.
 struct InstanceFolder
 {
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<QLockFile> lock;
+    QString path;     // as made, for messages and for telling it by name
+    QByteArray name;  // its name in the temporary folder
+    int parent = -1;  // the temporary folder, as opened when it was made
+    int fd = -1;
+    int lock = -1;
+
+    ~InstanceFolder()
+    {
+        if (fd >= 0)
+            RemoveHeldFolder(parent, name, fd);
+        for (int *f : {&lock, &fd, &parent})
+            if (*f >= 0)
+                ::close(*f);
+    }
+
+    // The folder `dir` (just made and opened) held in place of the one
+    // before, with its lock.
+    void Hold(int dir)
+    {
+        if (lock >= 0)
+            ::close(lock);
+        if (fd >= 0)
+            ::close(fd);
+        fd = dir;
+        lock = LockHeldFolder(fd);
+    }
+
+    void Make()
+    {
+        if (parent >= 0)
+            ::close(parent);
+        const QString temp = QDir::tempPath();
+        parent = ::open(QFile::encodeName(temp).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        // A new name of its own: made here, never one found.
+        const int dir = MakeHeldFolder(parent, kInstancePrefix, &name);
+        if (dir < 0)
+            return;
+        Hold(dir);
+        path = stripTrailing(QDir::cleanPath(temp)) + QLatin1Char('/') + QFile::decodeName(name);
+    }
+
+    // A descriptor of the folder while its name leads to it; made again at
+    // its name when nothing stands there any more (a cleaner of the
+    // temporary folder removed it); -1 (ELOOP) while something else stands
+    // there: nothing is done through that name.
+    int Open()
+    {
+        // Made at the first use (tried again while it could not be made).
+        if (fd < 0)
+            Make();
+        if (fd < 0) {
+            errno = ENOENT;
+            return -1;
+        }
+        if (NameLeadsTo(parent, name, fd))
+            return ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        struct stat st {};
+        if (::fstatat(parent, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT) {
+            errno = ELOOP;
+            return -1;
+        }
+        // Moved away rather than removed: what it holds is given up with it.
+        RemoveFolderContents(fd);
+        if (::mkdirat(parent, name.constData(), 0700) != 0) {
+            errno = ELOOP;
+            return -1;
+        }
+        const int dir = ::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        struct stat made {};
+        if (dir < 0 || ::fstat(dir, &made) != 0 || !S_ISDIR(made.st_mode) || made.st_uid != ::geteuid()
+            || (made.st_mode & 077) != 0) {
+            if (dir >= 0)
+                ::close(dir);
+            errno = ELOOP;
+            return -1;
+        }
+        Hold(dir);
+        return ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    }
 };
+
+std::mutex g_instanceLock;
+
+InstanceFolder &Instance()
+{
+    static InstanceFolder folder;
+    return folder;
+}
 
 } // namespace
 
 QString Paths::instanceTempFolder()
 {
-    // Removed with its contents when the program exits (static destruction).
-    // The lock inside it is held while this instance runs, so a later start
-    // can tell the folder of a crashed instance from a running one's.
-    static InstanceFolder folder;
-    static std::mutex lock;
-    std::lock_guard<std::mutex> guard(lock);
-    if (!folder.dir || !folder.dir->isValid() || !QFileInfo::exists(folder.dir->path())) {
-        folder.lock.reset();
-        folder.dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QLatin1Char('/')
-                                                     + QLatin1String(kInstancePrefix) + QLatin1String("XXXXXX"));
-        folder.dir->setAutoRemove(true);
-        if (folder.dir->isValid()) {
-            folder.lock = std::make_unique<QLockFile>(folder.dir->filePath(QLatin1String(kInstanceLock)));
-            folder.lock->setStaleLockTime(0);
-            folder.lock->tryLock(0);
-        }
-    }
+    std::lock_guard<std::mutex> guard(g_instanceLock);
+    InstanceFolder &folder = Instance();
+    // Made on first use (and again when it went), checked each time.
+    const int fd = folder.Open();
+    if (fd >= 0)
+        ::close(fd);
     // No fall-back to the shared temporary folder: names there could be
     // guessed and taken by someone else first.
-    return folder.dir->isValid() ? stripTrailing(folder.dir->path()) : QString();
+    return folder.fd >= 0 ? folder.path : QString();
+}
+
+int Paths::openInstanceTempFolder()
+{
+    std::lock_guard<std::mutex> guard(g_instanceLock);
+    return Instance().Open();
+}
+
+bool Paths::isInstanceTempFolder(const QString &path)
+{
+    std::lock_guard<std::mutex> guard(g_instanceLock);
+    const InstanceFolder &folder = Instance();
+    return !folder.path.isEmpty() && stripTrailing(QDir::cleanPath(path)) == folder.path;
 }
 
 int Paths::removeStaleInstanceFolders()
@@ -126,45 +218,67 @@ int Paths::removeStaleInstanceFolders()
 
 int Paths::removeStaleInstanceFolders(const QString &folder)
 {
-    const QString own = instanceTempFolder();
-    int removed = 0;
+    // This instance's own folder is told by what it is, not by its name.
+    struct stat own {};
+    bool ownKnown = false;
+    {
+        const QString made = instanceTempFolder();
+        std::lock_guard<std::mutex> guard(g_instanceLock);
+        ownKnown = !made.isEmpty() && Instance().fd >= 0 && ::fstat(Instance().fd, &own) == 0;
+    }
+    const int parent = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parent < 0)
+        return 0;
     // The shared temporary folder may hold thousands of entries: only the
     // names are read, and only the folders named as ours are looked at.
-    QFileInfoList entries;
-    if (DIR *dir = ::opendir(QFile::encodeName(folder).constData())) {
-        while (const dirent *e = ::readdir(dir)) {
-            const char *name = e->d_name;
-            if (std::strncmp(name, kInstancePrefix, std::strlen(kInstancePrefix)) == 0
-                || std::strncmp(name, kScannerPrefix, std::strlen(kScannerPrefix)) == 0)
-                entries << QFileInfo(folder + QLatin1Char('/') + QFile::decodeName(name));
-        }
-        ::closedir(dir);
-    }
-    for (const QFileInfo &fi : entries) {
-        // Only real folders of this user; never one reached through a link.
-        if (fi.isSymLink() || !fi.isDir() || fi.ownerId() != uint(getuid()))
-            continue;
-        const QString path = fi.absoluteFilePath();
-        if (!own.isEmpty() && QFileInfo(own).absoluteFilePath() == path)
-            continue;
-        const QString lockPath = path + QLatin1Char('/') + QLatin1String(kInstanceLock);
-        bool stale = false;
-        if (QFileInfo::exists(lockPath)) {
-            // The lock of a running instance cannot be taken; that of an
-            // instance that ended without cleaning up can.
-            QLockFile l(lockPath);
-            l.setStaleLockTime(0);
-            stale = l.tryLock(0);
-            if (stale)
-                l.unlock();
+    std::vector<QByteArray> names;
+    if (const int listFd = ::dup(parent); listFd >= 0) {
+        if (DIR *dir = ::fdopendir(listFd)) {
+            while (const dirent *e = ::readdir(dir)) {
+                const char *name = e->d_name;
+                if (std::strncmp(name, kInstancePrefix, std::strlen(kInstancePrefix)) == 0
+                    || std::strncmp(name, kScannerPrefix, std::strlen(kScannerPrefix)) == 0)
+                    names.emplace_back(name);
+            }
+            ::closedir(dir);
         } else {
+            ::close(listFd);
+        }
+    }
+    int removed = 0;
+    for (const QByteArray &name : names) {
+        // Only real folders of this user, each opened by itself; never one
+        // reached through a link.
+        const int dir = ::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (dir < 0)
+            continue;
+        struct stat st {};
+        if (::fstat(dir, &st) != 0 || st.st_uid != ::geteuid()
+            || (ownKnown && st.st_dev == own.st_dev && st.st_ino == own.st_ino)) {
+            ::close(dir);
+            continue;
+        }
+        bool stale = false;
+        const int lock = ::openat(dir, kInstanceLock, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        struct stat lockSt {};
+        if (lock >= 0) {
+            // The lock of a running instance is held (its own, or the
+            // QLockFile of the scanner's folder); that of an instance that
+            // ended without cleaning up is not. Held here while the folder
+            // goes.
+            stale = ::fstat(lock, &lockSt) == 0 && S_ISREG(lockSt.st_mode) && ::flock(lock, LOCK_EX | LOCK_NB) == 0;
+        } else if (errno == ENOENT) {
             // A folder without the lock (made before locks were kept): left
             // alone for a day, which no running instance goes without writing.
-            stale = fi.lastModified().secsTo(QDateTime::currentDateTime()) > 24 * 3600;
+            stale = ::time(nullptr) - st.st_mtime > 24 * 3600;
         }
-        if (stale && QDir(path).removeRecursively())
+        if (stale && RemoveHeldFolder(parent, name, dir))
             ++removed;
+        if (lock >= 0)
+            ::close(lock);
+        ::close(dir);
     }
+    ::close(parent);
     return removed;
 }
 

@@ -12,12 +12,22 @@
 //   system temporary folder ("ramifloxia-XXXXXX", holding a lock while the
 //   instance runs), created on first use and removed with all its contents
 //   when the program exits. Empty when it cannot be made: nothing falls back
-//   to predictable names in the shared temporary folder.
+//   to predictable names in the shared temporary folder. The folder is
+//   opened once when made and used only through that: its name is for
+//   messages and for telling it apart (isInstanceTempFolder).
+// openInstanceTempFolder(): a descriptor of the folder (the caller closes
+//   it) while its name still leads to the folder made; made again when
+//   nothing stands at its name any more (a cleaner of the temporary folder
+//   removed it); -1 with errno ELOOP while anything else stands there (the
+//   folder moved away and a link or another folder put in its place):
+//   nothing is done through that name. At exit what it holds is removed
+//   through the folder as opened, and its name only while it leads there.
 // removeStaleInstanceFolders(): removes the private folders that instances
 //   no longer running left behind (a crash skips the removal at exit), the
 //   scanner plug-in's ("qzmtwain-XXXXXX") among them, in the system temporary
 //   folder, or in `folder` when given; returns how many were
-//   removed.
+//   removed. Each is opened by itself, never through a link, and emptied
+//   through what was opened (RemoveHeldFolder).
 // systemTempFolder(): the system's temporary folder.
 //
 // Files that belong in the program folder (settings file, log, preview
@@ -46,6 +56,8 @@ public:
     static QString dataFolder();
     static QString stateFolder();
     static QString instanceTempFolder();
+    static int openInstanceTempFolder();
+    static bool isInstanceTempFolder(const QString &path);
     static int removeStaleInstanceFolders();
     static int removeStaleInstanceFolders(const QString &folder);
     static QString systemTempFolder();

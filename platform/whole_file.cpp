@@ -25,7 +25,7 @@ bool Refused(const QString &path, WriteError *error)
     if (CheckWriteTarget(path) != WriteTarget::NotRegular)
         return false;
     if (error)
-        *error = {WriteFailure::NotRegular, QString()};
+        *error = {WriteFailure::NotRegular, QString(), IsDanglingLink(path)};
     return true;
 }
 
@@ -236,6 +236,14 @@ bool IsSymbolicLink(const QString &path)
 {
     struct stat st {};
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+bool IsDanglingLink(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st {};
+    return ::lstat(native.constData(), &st) == 0 && S_ISLNK(st.st_mode) && ::stat(native.constData(), &st) != 0
+           && (errno == ENOENT || errno == ELOOP || errno == ENOTDIR);
 }
 
 bool WriteWholeFileInPlaceOfLink(const QString &path, const QByteArray &bytes, WriteError *error)

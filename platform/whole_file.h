@@ -33,6 +33,9 @@ struct WriteError
 {
     WriteFailure failure = WriteFailure::None;
     QString systemText;  // the system's reason, for WriteFailure::System
+    // For WriteFailure::NotRegular: the target is a link that leads nowhere
+    // (IsDanglingLink), not a device, a pipe or a folder.
+    bool danglingLink = false;
 };
 
 // Writes `size` bytes at `data` to `path`; false, with the reason in *error,
@@ -52,6 +55,9 @@ bool WriteWholeFileInPlaceOfLink(const QString &path, const QByteArray &bytes, W
 
 // Whether `path` itself is a symbolic link (not followed).
 bool IsSymbolicLink(const QString &path);
+// Whether `path` is a symbolic link that leads nowhere: what it names does
+// not exist (or the links go round in a loop).
+bool IsDanglingLink(const QString &path);
 
 // Makes a new empty regular file of a name of its own (".write-" and
 // random letters) in the folder of `path`, with the permissions a new file

@@ -24,6 +24,7 @@ tsan_tests=(
   test_docfile_undo_test            # the undo levels and their store
   test_docfile_undo_writer_test     # the undo store's writer
   test_app_undo_window_test         # the undo levels of windows side by side
+  test_app_private_folder_window_test  # the undo store when its private folder is swapped for a link
   test_render_kept_page_test        # the page drawn again in part, in bands
 )
 tsan_configure() {

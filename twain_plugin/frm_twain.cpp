@@ -2,17 +2,16 @@
 
 #include "twain_plugin/host_calls.h"
 #include "twain_plugin/pic_view.h"
+#include "twain_plugin/scan_folder.h"
 #include "twain_plugin/twain_calls.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QDir>
 #include <QImage>
 #include <QMessageBox>
 #include <QRandomGenerator>
 #include <QResizeEvent>
 #include <QStyle>
-#include <QTemporaryDir>
 #include <QToolBar>
 
 namespace qzmtwain {
@@ -199,19 +198,14 @@ void frmTWAIN::SelectSource()
 
 bool frmTWAIN::MakeScanPath()
 {
-    if (!m_scanDir) {
-        auto dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/qzmtwain-XXXXXX"));
-        if (!dir->isValid())
+    if (!m_scan) {
+        // With the lock the program's sweep of dead instances' folders looks
+        // for (the name the program's own instance folder holds).
+        auto folder = std::make_unique<ScanFolder>();
+        if (!folder->Make())
             return false;
-        // The lock the program's sweep of dead instances' folders looks for
-        // (its name is the one the program's own instance folder holds).
-        auto lock = std::make_unique<QLockFile>(dir->filePath(QStringLiteral("instance.lock")));
-        lock->setStaleLockTime(0);
-        if (!lock->tryLock(0))
-            return false;
-        m_scanDir = std::move(dir);
-        m_scanLock = std::move(lock);
-        m_scanPath = m_scanDir->filePath(QStringLiteral("scan.bmp"));
+        m_scan = std::move(folder);
+        m_scanPath = m_scan->ScanPath();
     }
     return true;
 }
@@ -219,7 +213,11 @@ bool frmTWAIN::MakeScanPath()
 void frmTWAIN::AcquireImage()
 {
     QImage picture;
-    const qint16 r = MakeScanPath() ? TWAIN_AcquireToFilename(this, m_scanPath, &picture) : qint16(TwainFileFailed);
+    QByteArray bytes;
+    qint16 r = MakeScanPath() ? TWAIN_AcquireToBytes(this, &bytes, &picture) : qint16(TwainFileFailed);
+    // Written through the folder as made, never through its name.
+    if (r == TwainOk && !m_scan->Write(bytes))
+        r = TwainFileFailed;
     if (r != TwainOk) {
         // The viewer, the insert button and the scan file stay as they were.
         const Texts &t = r == TwainNoLibrary ? kNoSane : r == TwainNoDevice ? kNoDevice : kAcquireError;
@@ -239,8 +237,8 @@ void frmTWAIN::InsertIntoDocument()
     try {
         // The scan is read before the diagram changes, so a missing or
         // unreadable scan file leaves the diagram as it was.
-        const QByteArray bytes =
-            m_scanPath.isEmpty() ? QByteArray() : CallHost(h, QStringLiteral("ReadFile"), {m_scanPath}).toByteArray();
+        // Read through the folder as made, never through its name.
+        const QByteArray bytes = m_scan ? m_scan->Read() : QByteArray();
         if (bytes.isEmpty()) {
             Report(Text(kNoScanFile, IsSpanish()));
             return;

@@ -3,10 +3,10 @@
 // picture into the window's scan file, looks at it with zoom and inserts it
 // into the diagram of the main program as a new box, as often as wanted.
 //
-// The scan file lives in a private temporary folder of the window: it is
-// kept while the window is open, so that inserting again inserts the same
-// picture, and removed with the window.
-#include <QLockFile>
+// The scan file lives in a private temporary folder of the window, written
+// and read through the folder as made (ScanFolder): it is kept while the
+// window is open, so that inserting again inserts the same picture, and
+// removed with the window.
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -14,12 +14,12 @@
 #include <memory>
 
 class QAction;
-class QTemporaryDir;
 class QToolBar;
 
 namespace qzmtwain {
 
 class PicView;
+class ScanFolder;
 
 class frmTWAIN : public QWidget
 {
@@ -65,10 +65,10 @@ private:
     QToolBar *m_tb1;
     QToolBar *m_tb2;
     PicView *m_pic;
-    std::unique_ptr<QTemporaryDir> m_scanDir;
-    // Held while the folder is in use, so that the program's start-up sweep
-    // removes the folder only once the instance that made it is gone.
-    std::unique_ptr<QLockFile> m_scanLock;
+    // Its lock is held while the folder is in use, so that the program's
+    // start-up sweep removes the folder only once the instance that made it
+    // is gone.
+    std::unique_ptr<ScanFolder> m_scan;
     QString m_scanPath;
 };
 

@@ -82,7 +82,7 @@ qint16 TWAIN_SelectImageSource(QWidget *owner, bool spanish)
     return TwainOk;
 }
 
-qint16 TWAIN_AcquireToFilename(QWidget *, const QString &path, QImage *picture)
+qint16 TWAIN_AcquireToBytes(QWidget *, QByteArray *bmp, QImage *picture)
 {
     QImage img;
     const SaneResult r = SaneAccess::acquire(Current(), &img);
@@ -93,6 +93,18 @@ qint16 TWAIN_AcquireToFilename(QWidget *, const QString &path, QImage *picture)
     buf.open(QIODevice::WriteOnly);
     if (!QImageWriter(&buf, "BMP").write(img))
         return TwainFileFailed;
+    *bmp = bytes;
+    if (picture)
+        *picture = img;
+    return TwainOk;
+}
+
+qint16 TWAIN_AcquireToFilename(QWidget *owner, const QString &path, QImage *picture)
+{
+    QImage img;
+    QByteArray bytes;
+    if (const qint16 r = TWAIN_AcquireToBytes(owner, &bytes, &img); r != TwainOk)
+        return r;
     // Only a regular file (or a link to one) or a new name is written: a
     // device or a FIFO under that name is left alone.
     const QFileInfo target(path);

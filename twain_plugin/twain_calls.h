@@ -2,6 +2,7 @@
 // The two calls the scanner window makes of its scanner access library,
 // over SANE: choosing the current source among the devices SANE lists, and
 // acquiring one picture from it into a BMP file.
+#include <QByteArray>
 #include <QString>
 
 class QImage;
@@ -33,5 +34,8 @@ qint16 TWAIN_SelectImageSource(QWidget *owner, bool spanish);
 // at `path`, whole or not at all: after a failure the file is as it was.
 // The picture acquired is also given in *picture when asked for.
 qint16 TWAIN_AcquireToFilename(QWidget *owner, const QString &path, QImage *picture = nullptr);
+// The same, the BMP file's bytes given in *bmp instead of written (for a
+// writer of its own: the scanner window's private folder).
+qint16 TWAIN_AcquireToBytes(QWidget *owner, QByteArray *bmp, QImage *picture = nullptr);
 
 } // namespace qzmtwain

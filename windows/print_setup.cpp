@@ -426,7 +426,7 @@ bool PrintSetupDialog::imprimir_Click()
         // new name, never a FIFO (which would hold the window) or a device.
         if (CheckWriteTarget(path) == WriteTarget::NotRegular) {
             MsgBox(modIdioma::LeerMensaje(QStringLiteral("printfail")) + QLatin1Char('\n') + path +
-                       QStringLiteral(": ") + NotRegularFileText(),
+                       QStringLiteral(": ") + RefusedTargetText(path),
                    MsgCritical, modIdioma::LeerMensaje(QStringLiteral("c6")), this);
             return false;
         }

@@ -142,6 +142,46 @@ TEST(Instance, FoldersOfInstancesThatAreGoneAreRemoved)
     EXPECT_TRUE(QFileInfo::exists(own));
 }
 
+// The sweep opens each folder by itself and removes through what it opened:
+// a dead instance's folder holding links to the user's files loses the
+// links only; a link named as an instance folder, leading to a folder with
+// a dead lock, is not followed.
+TEST(Instance, TheSweepNeverFollowsALink)
+{
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const QString own = temp.filePath(QStringLiteral("mia"));
+    QDir().mkpath(own + QStringLiteral("/sub"));
+    const auto put = [](const QString &path, const QByteArray &bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    put(own + QStringLiteral("/nota.txt"), "mine");
+    put(own + QStringLiteral("/sub/foto.png"), "photo");
+    // A dead lock in the user's folder too: a sweep that followed the link
+    // would take it for a dead instance's folder.
+    put(own + QStringLiteral("/instance.lock"), "2147483646\nramifloxia\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    const QString dead = temp.filePath(QStringLiteral("ramifloxia-muerta"));
+    QDir().mkpath(dead + QStringLiteral("/undo-1"));
+    put(dead + QStringLiteral("/instance.lock"), "2147483646\nramifloxia\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    ASSERT_TRUE(QFile::link(own, dead + QStringLiteral("/undo-1/store")));
+    ASSERT_TRUE(QFile::link(own + QStringLiteral("/nota.txt"), dead + QStringLiteral("/nota")));
+    ASSERT_TRUE(QFile::link(own, temp.filePath(QStringLiteral("ramifloxia-enlace"))));
+    ASSERT_TRUE(QFile::link(own, temp.filePath(QStringLiteral("qzmtwain-enlace"))));
+
+    EXPECT_EQ(Paths::removeStaleInstanceFolders(temp.path()), 1);
+    EXPECT_FALSE(QFileInfo::exists(dead));
+    EXPECT_TRUE(QFileInfo(temp.filePath(QStringLiteral("ramifloxia-enlace"))).isSymLink());
+    EXPECT_TRUE(QFileInfo(temp.filePath(QStringLiteral("qzmtwain-enlace"))).isSymLink());
+    EXPECT_EQ(QDir(own).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral("instance.lock"), QStringLiteral("nota.txt"), QStringLiteral("sub")}));
+    EXPECT_TRUE(QFileInfo::exists(own + QStringLiteral("/sub/foto.png")));
+    QFile nota(own + QStringLiteral("/nota.txt"));
+    ASSERT_TRUE(nota.open(QIODevice::ReadOnly));
+    EXPECT_EQ(nota.readAll(), QByteArray("mine"));
+}
+
 TEST(IniFileCache, ALookupSeesEveryChangeOnDisk)
 {
     QTemporaryDir dir;

@@ -1,14 +1,18 @@
 // Paths service and per-user settings.
+#include "platform/held_folder.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
 #include "platform/user_settings.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using rf::Paths;
@@ -84,6 +88,137 @@ TEST(Paths, InstanceTempFolderIsPrivateAndStable)
     EXPECT_TRUE(t.startsWith(Paths::systemTempFolder()));
     EXPECT_NE(t, Paths::systemTempFolder());
     EXPECT_EQ(QFileInfo(t).permissions() & (QFile::ReadOther | QFile::WriteOther), QFile::Permissions());
+}
+
+namespace {
+
+// The files and folders below `folder`, with each file's bytes.
+QStringList Listing(const QString &folder)
+{
+    QStringList out;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        out << QDir(folder).relativeFilePath(path) + QLatin1Char('=')
+                   + QString::fromUtf8(f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("-"));
+    }
+    out.sort();
+    return out;
+}
+
+void Put(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+} // namespace
+
+// The private folder is reached through what was opened when it was made:
+// once its name leads elsewhere (moved away, a link put in its place)
+// nothing is opened through that name; back at its name it is used again;
+// removed (a cleaner of the temporary folder), it is made again.
+TEST(Paths, ThePrivateFolderIsUsedOnlyWhileItsNameLeadsToIt)
+{
+    const QString folder = Paths::instanceTempFolder();
+    ASSERT_FALSE(folder.isEmpty());
+    EXPECT_TRUE(Paths::isInstanceTempFolder(folder + QStringLiteral("/")));
+    EXPECT_FALSE(Paths::isInstanceTempFolder(folder + QStringLiteral("/undo-1")));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString own = dir.filePath(QStringLiteral("mia"));
+    Put(own + QStringLiteral("/nota.txt"), "mine");
+    const QStringList before = Listing(own);
+    struct stat made {};
+    {
+        const int fd = Paths::openInstanceTempFolder();
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::fstat(fd, &made), 0);
+        ::close(fd);
+    }
+    const QString aside = folder + QStringLiteral("-aparte");
+    ASSERT_TRUE(QDir().rename(folder, aside));
+    ASSERT_TRUE(QFile::link(own, folder));
+    errno = 0;
+    EXPECT_EQ(Paths::openInstanceTempFolder(), -1);
+    EXPECT_EQ(errno, ELOOP);
+    EXPECT_EQ(Paths::instanceTempFolder(), folder);
+    // Another folder at its name is no better than a link.
+    ASSERT_TRUE(QFile::remove(folder));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    EXPECT_EQ(Paths::openInstanceTempFolder(), -1);
+    ASSERT_TRUE(QDir().rmdir(folder));
+    ASSERT_TRUE(QDir().rename(aside, folder));
+    {
+        const int fd = Paths::openInstanceTempFolder();
+        ASSERT_GE(fd, 0);
+        struct stat now {};
+        ASSERT_EQ(::fstat(fd, &now), 0);
+        EXPECT_EQ(now.st_ino, made.st_ino);
+        ::close(fd);
+    }
+    EXPECT_EQ(Listing(own), before);
+    // Removed with what it held: made again, private, at its name.
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    {
+        const int fd = Paths::openInstanceTempFolder();
+        ASSERT_GE(fd, 0);
+        struct stat now {};
+        ASSERT_EQ(::fstat(fd, &now), 0);
+        EXPECT_TRUE(S_ISDIR(now.st_mode));
+        EXPECT_EQ(now.st_mode & 077, 0u);
+        ::close(fd);
+    }
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_FALSE(QFileInfo(folder).isSymLink());
+    EXPECT_EQ(Paths::instanceTempFolder(), folder);
+}
+
+// A folder removed through what was opened: everything in it goes, links
+// themselves but never what they lead to, also when the folder was moved
+// and a link put at its name before the removal.
+TEST(Paths, AHeldFolderIsRemovedWithoutFollowingALink)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString own = dir.filePath(QStringLiteral("mia"));
+    Put(own + QStringLiteral("/nota.txt"), "mine");
+    Put(own + QStringLiteral("/sub/foto.png"), "photo");
+    const QStringList before = Listing(own);
+    for (const bool moved : {false, true}) {
+        SCOPED_TRACE(moved ? "moved and a link put at its name" : "at its name");
+        const QString made = dir.filePath(QStringLiteral("hecha"));
+        Put(made + QStringLiteral("/a.txt"), "a");
+        Put(made + QStringLiteral("/b/c/d.txt"), "d");
+        ASSERT_TRUE(QFile::link(own, made + QStringLiteral("/enlace")));
+        ASSERT_TRUE(QFile::link(own + QStringLiteral("/nota.txt"), made + QStringLiteral("/b/nota")));
+        const int parent = ::open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY);
+        ASSERT_GE(parent, 0);
+        const int held = ::openat(parent, "hecha", O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+        ASSERT_GE(held, 0);
+        const QString aside = dir.filePath(QStringLiteral("aparte"));
+        if (moved) {
+            ASSERT_TRUE(QDir().rename(made, aside));
+            ASSERT_TRUE(QFile::link(own, made));
+        }
+        EXPECT_EQ(rf::RemoveHeldFolder(parent, "hecha", held), !moved);
+        ::close(held);
+        ::close(parent);
+        EXPECT_EQ(Listing(own), before);
+        if (moved) {
+            // Emptied where it went; the link at its name left as it is.
+            EXPECT_TRUE(QDir(aside).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+            EXPECT_TRUE(QFileInfo(made).isSymLink());
+            ASSERT_TRUE(QFile::remove(made));
+            ASSERT_TRUE(QDir().rmdir(aside));
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(made));
+        }
+    }
 }
 
 TEST(Paths, WritableProgramFileRule)

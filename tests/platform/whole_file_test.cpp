@@ -119,7 +119,9 @@ TEST(WholeFile, OnlyRegularFilesOrNewNamesAreWritten)
             EXPECT_EQ(ok, c.kind != rf::WriteTarget::NotRegular);
             if (!ok) {
                 EXPECT_EQ(error.failure, rf::WriteFailure::NotRegular);
-                EXPECT_EQ(rf::WriteFailureText(error), rf::NotRegularFileText());
+                EXPECT_EQ(error.danglingLink, c.path == dangling);
+                EXPECT_EQ(rf::WriteFailureText(error),
+                          c.path == dangling ? rf::DanglingLinkText() : rf::NotRegularFileText());
             } else {
                 EXPECT_EQ(error.failure, rf::WriteFailure::None);
             }
@@ -157,6 +159,63 @@ TEST(WholeFile, TheRefusalIsToldInTheTextTheLanguageSets)
         EXPECT_FALSE(rf::WriteWholeFile(fifo, QByteArrayLiteral("x"), &error));
         EXPECT_FALSE(rf::WriteFailureText(error).isEmpty());
     }
+}
+
+// A link that leads nowhere (what it names does not exist, or links that go
+// round in a loop) is refused and told as what it is, in each language,
+// never as a device, a pipe or a folder; those are told as before.
+TEST(WholeFile, ALinkThatLeadsNowhereIsToldAsOne)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString dangling = dir.filePath(QStringLiteral("colgado.qzm"));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("no/existe.qzm")), dangling));
+    const QString loopA = dir.filePath(QStringLiteral("vuelta-a.png"));
+    const QString loopB = dir.filePath(QStringLiteral("vuelta-b.png"));
+    ASSERT_TRUE(QFile::link(loopB, loopA));
+    ASSERT_TRUE(QFile::link(loopA, loopB));
+    const QString fifo = dir.filePath(QStringLiteral("tuberia"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString regular = dir.filePath(QStringLiteral("normal.qzm"));
+    const QString link = dir.filePath(QStringLiteral("enlace.qzm"));
+    ASSERT_TRUE(QFile::link(regular, link));
+    {
+        QFile f(regular);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    EXPECT_TRUE(rf::IsDanglingLink(dangling));
+    EXPECT_TRUE(rf::IsDanglingLink(loopA));
+    for (const QString &p : {fifo, regular, link, dir.filePath(QStringLiteral("nuevo.qzm"))})
+        EXPECT_FALSE(rf::IsDanglingLink(p)) << p.toStdString();
+
+    const auto program = rf::test::ScopedEnv("RAMIFLOXIA_PROGRAM_DIR", RAMIFLOXIA_SOURCE_DIR "/resources");
+    const auto section = rf::test::ScopedReplace(modIdioma::SeccionActual, modIdioma::SeccionActual);
+    for (const QString language : {QStringLiteral("English.ini"), QStringLiteral("espa\u00f1ol.ini")}) {
+        SCOPED_TRACE(language.toStdString());
+        const auto chosen = rf::test::ScopedReplace(modIdioma::IdiomaActual, language);
+        const QString nowhere = rf::DanglingLinkText();
+        const QString notRegular = rf::NotRegularFileText();
+        // The language's own words, not the fall-back, and not the other reason.
+        EXPECT_EQ(nowhere, modIdioma::LeerTextoEn(QStringLiteral("messages"), QStringLiteral("nolink")));
+        EXPECT_FALSE(nowhere.isEmpty());
+        EXPECT_NE(nowhere, notRegular);
+        for (const QString &target : {dangling, loopA}) {
+            SCOPED_TRACE(target.toStdString());
+            for (const bool synced : {true, false}) {
+                rf::WriteError error;
+                EXPECT_FALSE(synced ? rf::WriteWholeFile(target, QByteArrayLiteral("x"), &error)
+                                    : rf::WriteWholeFileUnsynced(target, QByteArrayLiteral("x"), &error));
+                EXPECT_EQ(rf::WriteFailureText(error), nowhere);
+            }
+            EXPECT_EQ(rf::RefusedTargetText(target), nowhere);
+            EXPECT_TRUE(IsLink(target));
+        }
+        rf::WriteError error;
+        EXPECT_FALSE(rf::WriteWholeFile(fifo, QByteArrayLiteral("x"), &error));
+        EXPECT_EQ(rf::WriteFailureText(error), notRegular);
+        EXPECT_EQ(rf::RefusedTargetText(fifo), notRegular);
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("no"))));
 }
 
 // Any other failure is told in the system's own words, never as a refused

@@ -55,15 +55,16 @@ protected:
         return messages;
     }
 
-    // The messages that name the file left alone, as the host prints them:
-    // how many there were (in whichever language the start speaks; the
-    // start without its per-user values may not take this test's).
-    int Refusals(const QStringList &messages) const
+    // The messages that name the file left alone, as the host prints them,
+    // with the reason of key `why`: how many there were (in whichever
+    // language the start speaks; the start without its per-user values may
+    // not take this test's).
+    int Refusals(const QStringList &messages, const char *why = "noregular") const
     {
         int n = 0;
         for (const char *file : {"English.ini", "español.ini"}) {
             const QString text = rf::IniFile::read(m_prog.path() + QStringLiteral("/Idiomas/") + QString::fromUtf8(file),
-                                                   QStringLiteral("messages"), QStringLiteral("noregular"));
+                                                   QStringLiteral("messages"), QString::fromLatin1(why));
             n += int(messages.count(
                 QString(SettingsFile() + QStringLiteral("\n\n") + text).replace(QLatin1Char('\n'), QLatin1Char(' '))));
         }
@@ -93,11 +94,12 @@ TEST_F(SettingsFileStart, AnythingButARegularFileIsLeftAloneAndNamedOncePerStart
         const char *what;
         std::function<void()> make;
         mode_t kind;
+        const char *why = "noregular";  // the key of the reason told
     } cases[] = {
         {"FIFO", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(SettingsFile()).constData(), 0600), 0); }, S_IFIFO},
         {"link to a device", [&] { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), SettingsFile())); }, S_IFLNK},
         {"link to a folder", [&] { ASSERT_TRUE(QFile::link(m_elsewhere.path(), SettingsFile())); }, S_IFLNK},
-        {"link that leads nowhere", [&] { ASSERT_TRUE(QFile::link(missing, SettingsFile())); }, S_IFLNK},
+        {"link that leads nowhere", [&] { ASSERT_TRUE(QFile::link(missing, SettingsFile())); }, S_IFLNK, "nolink"},
         {"folder", [&] { ASSERT_TRUE(QDir().mkdir(SettingsFile())); }, S_IFDIR},
     };
     for (const Case &c : cases) {
@@ -106,7 +108,7 @@ TEST_F(SettingsFileStart, AnythingButARegularFileIsLeftAloneAndNamedOncePerStart
         // Twice: the file stays as it is, so every start says it once.
         for (int start = 0; start < 2; ++start) {
             const QStringList messages = Start();
-            EXPECT_EQ(Refusals(messages), 1) << messages.join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(Refusals(messages, c.why), 1) << messages.join(QLatin1Char('|')).toStdString();
             EXPECT_EQ(Kind(SettingsFile()), c.kind);
         }
         EXPECT_FALSE(QFileInfo::exists(missing));

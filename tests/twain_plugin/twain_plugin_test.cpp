@@ -8,11 +8,16 @@
 #include "app/box_control.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTimer>
+
+#include <map>
 
 using rf::Dispatch;
 
@@ -184,6 +189,64 @@ TEST_F(TwainPluginTest, AScanBecomesABoxWithTheDevicesPicture)
     EXPECT_TRUE(Windows(*f).isEmpty());
     EXPECT_FALSE(QFile::exists(scan));
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(scan).path()));
+}
+
+// The scan folder moved away and a link to a folder of the user's own put
+// at its name while the window is open: inserting inserts the scan (read
+// through the folder as made), acquiring again writes through that folder
+// only, and closing the window empties it where it went and leaves the
+// user's folder and the link as they were.
+TEST_F(TwainPluginTest, ALinkInPlaceOfTheScanFolderIsNeverWrittenThroughNorEmptied)
+{
+    SaneTestDevice dev({{"mode", "Color"}, {"test-picture", "\"Color pattern\""}});
+    auto f = StartedIn("English.ini");
+    QWidget *win = Open(*f);
+    ASSERT_TRUE(win);
+    BoxCatcher boxes;
+    Dispatch::call(win, QStringLiteral("AcquireImage"));
+    ASSERT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(QLatin1Char('|')).toStdString();
+    const QString scan = Dispatch::get(win, QStringLiteral("ScanPath")).toString();
+    const QString folder = QFileInfo(scan).path();
+    QFile made(scan);
+    ASSERT_TRUE(made.open(QIODevice::ReadOnly));
+    const QByteArray bytes = made.readAll();
+    made.close();
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString own = dir.filePath(QStringLiteral("mia"));
+    ASSERT_TRUE(QDir().mkpath(own));
+    const std::map<QString, QByteArray> kept = {{QStringLiteral("scan.bmp"), "the user's own picture"},
+                                                {QStringLiteral("instance.lock"), "the user's own lock"},
+                                                {QStringLiteral("nota.txt"), "the user's own note"}};
+    for (const auto &[name, content] : kept) {
+        QFile file(own + QLatin1Char('/') + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    const QString aside = dir.filePath(QStringLiteral("aparte"));
+    ASSERT_TRUE(QDir().rename(folder, aside));
+    ASSERT_TRUE(QFile::link(own, folder));
+
+    const int before = f->CuadroCount();
+    Button(win, "tb1", 2)->trigger();
+    ASSERT_EQ(f->CuadroCount(), before + 1);
+    EXPECT_EQ(Dispatch::get(f->cuadro(before), QStringLiteral("PicArray")).toByteArray(), bytes);
+    Dispatch::call(win, QStringLiteral("AcquireImage"));
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(QLatin1Char('|')).toStdString();
+    win->close();
+    EXPECT_TRUE(Windows(*f).isEmpty());
+
+    EXPECT_TRUE(QFileInfo(folder).isSymLink());
+    EXPECT_EQ(QDir(own).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(),
+              qsizetype(kept.size()));
+    for (const auto &[name, content] : kept) {
+        QFile file(own + QLatin1Char('/') + name);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), content) << name.toStdString();
+    }
+    EXPECT_TRUE(QDir(aside).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    QFile::remove(folder);
 }
 
 TEST_F(TwainPluginTest, FailuresAreReportedAndLeaveTheDiagramAsItWas)
