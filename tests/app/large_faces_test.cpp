@@ -35,6 +35,8 @@ protected:
             f->NuevoCuadro(99);
         for (int i = 0; i < kBoxes; ++i) {
             qzmBox *b = f->cuadro(i);
+            // Plain rectangles: their faces copy nothing of the page.
+            b->setShape(0);
             b->setCaption(QStringLiteral("Cuadro %1").arg(i));
             b->setBackColor(qint32(0x203040 + i * 0x020301));
             b->Move(240 + i * kStep, 240 + i * kStep, kWidth, kHeight);
