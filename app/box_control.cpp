@@ -44,6 +44,10 @@ qzmBox::qzmBox(std::unique_ptr<BoxHost> host, int index, BoxPage *page, QObject 
 
 qzmBox::~qzmBox()
 {
+    if (m_sparse) {
+        m_surface->setClip(nullptr);
+        m_sparse.reset();
+    }
     if (m_page) {
         m_page->RemoveBox(this);
         update();

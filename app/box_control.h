@@ -16,6 +16,7 @@
 // face at its place in the boxes' window order and hands each box the mouse
 // and key events that reach it there. The box keeps its place on the page in
 // pixels (from the document's twips), its visibility and its window order.
+#include "app/face_store.h"
 #include "app/page_after_turn.h"
 #include "graphics/cont.h"
 #include "platform/input_codes.h"
@@ -32,6 +33,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace rf {
 class Document;
@@ -297,19 +299,17 @@ public:
     void SyncGeometry();
 
     // ---- painting state, for the main window and tests ----
-    // The face, drawn first when a repaint is pending.
+    // The face, drawn first when a repaint is pending; every pixel of it is
+    // kept from then on, until the face is drawn anew.
     const QImage &SurfaceImage()
     {
         FlushFace();
+        Densify(true);
         return m_image;
     }
-    rf::clsSurface &Surface()
-    {
-        FlushFace();
-        // The caller may draw on it.
-        FaceTouched();
-        return *m_surface;
-    }
+    // The face's surface: the caller may draw on it, so the face keeps every
+    // pixel of its picture from then on.
+    rf::clsSurface &Surface();
     const Decoration &sel() const { return m_sel; }
     const Decoration &rm() const { return m_rm; }
     const Decoration &dragger(int i) const { return m_dragger.at(size_t(i)); }
@@ -333,6 +333,17 @@ public:
     // the same ones (the default), or drawn on each face (for the tests:
     // both give the same pixels). Returns the setting before.
     static bool ShareDecorations(bool share);
+    // Whether a large face of a plain box keeps only the part of it last
+    // shown, drawn again from what it was drawn from where another part is
+    // shown (the default), or all of its pixels (for the tests: both show
+    // the same pixels). Faces drawn from then on follow it. Returns the
+    // setting before.
+    static bool SparseFaces(bool sparse);
+    // Pixels of the face's picture the face keeps now.
+    qint64 KeptPixels() const;
+    // A face whose repaint waits is drawn, as showing it would draw it,
+    // without being shown (the page paints another face over all of it).
+    void PrepareFace() { FlushFace(); }
 
     // ---- the box on the page ----
     // Place and size of the face on the page, in page pixels.
@@ -455,6 +466,55 @@ private:
     quint64 DotsAfterTurn() const;
     // The box's Visible on the page.
     void SetShown(bool v);
+
+    // ---- a large face keeping only what was shown of it (SparseFaces) ----
+    // What a plain box's face was drawn from since its last repaint: the
+    // fill, within `keep` (white beyond it: the box grew since), the caption
+    // and the error hatches, in that order; and the part of its picture
+    // drawn and kept (the rest of the picture holds no memory).
+    struct SparseFace final : FaceStore::Holder
+    {
+        explicit SparseFace(qzmBox *b) : box(b) {}
+        ~SparseFace() override { FaceStore::Shared().Drops(this); }
+        void LetGo() override { box->ForgetDrawnPart(); }
+        qzmBox *box;
+        QRgb fill = 0xFFFFFFFFu;
+        QRect keep;
+        bool caption = false;
+        QString fontName;
+        float fontSize = 0;
+        bool bold = false, italic = false, underline = false, strikethru = false;
+        qint32 fore = 0;
+        QStringList lines;
+        qint32 alignment = 0;
+        float x = 0, y = 0, margin = 0;
+        double aw = 0;
+        std::vector<float> hatches;  // each hatch's reach (errCtl)
+        QRect drawn;
+        // What drawing on the face's surface may change: drawn within keep.
+        rf::PageClip clip{QRegion()};
+    };
+    // A face of `size` pixels of a plain box, not lent to a caller, that may
+    // keep only what is shown of it.
+    bool LargeFace(QSize size) const;
+    bool SparseFits() const;
+    // The face's picture made sparse, white, nothing of it drawn; false
+    // when the system gives no such picture.
+    bool StartSparse(QSize size);
+    // The part `want` of the face (pixels on it) drawn from what the face
+    // was drawn from, and the only part kept.
+    void DrawSparse(const QRect &want);
+    // The sparse face's fill, caption and hatches drawn on its picture
+    // within `part`.
+    void PaintRecipe(const QRect &part);
+    // The store let go of the part drawn: nothing of the picture is kept.
+    void ForgetDrawnPart();
+    // Every pixel of the face kept from now on, drawn when `keepPixels`
+    // (otherwise the caller draws all of them anew).
+    void Densify(bool keepPixels);
+    // The decorations laid over `part` of a sparse face, on a picture of
+    // the face's size that holds that part alone.
+    QImage DecoratedPart(const QRect &part);
     // Move with the first `count` of Left, Top, Width and Height.
     void MoveFirst(int count, float Left, float Top, float Width, float Height);
 
@@ -465,6 +525,11 @@ private:
     bool m_visible = false;
     QImage m_image;
     std::unique_ptr<rf::clsCont> m_surface;
+    // Set while the face keeps only part of its picture.
+    std::unique_ptr<SparseFace> m_sparse;
+    // The surface was handed to a caller (Surface()): the face may hold
+    // what it drew, and keeps all of its pixels.
+    bool m_surfaceLent = false;
     Decoration m_sel;
     Decoration m_rm;
     std::array<Decoration, 8> m_dragger;

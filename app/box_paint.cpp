@@ -92,6 +92,51 @@ bool PlainRectangle(const rf::BoxData &b)
     return !b.TRANSPARENT && b.BackStyle != 0 && b.Shape <= 0 && !b.UsePicture;
 }
 
+// Faces from this many pixels on keep only what is shown of them when they
+// can be drawn again (qzmBox::SparseFaces).
+constexpr qint64 kSparseFromPixels = qint64(512) * 512;
+// Hatches a sparse face draws again at most; more make it keep every pixel.
+constexpr size_t kMostHatches = 16;
+bool g_sparseFaces = true;
+
+// The pixel QImage::fill(colour) gives a picture of the faces' format.
+QRgb FillPixel(const QColor &colour)
+{
+    QImage one(1, 1, QImage::Format_RGB32);
+    one.fill(colour);
+    return reinterpret_cast<const QRgb *>(one.constScanLine(0))[0];
+}
+
+// The surface's members that drawing a sparse face's caption and hatches
+// sets, kept and put back around drawing it again.
+struct SurfaceMembers
+{
+    explicit SurfaceMembers(const rf::clsCont &c)
+        : name(c.FontName()), size(c.FontSize()), bold(c.FontBold()), italic(c.FontItalic()),
+          underline(c.FontUnderline()), strikethru(c.FontStrikethru()), transparent(c.FontTransparent()),
+          fore(c.ForeColor()), x(c.CurrentX()), y(c.CurrentY())
+    {
+    }
+    void PutBack(rf::clsCont &c) const
+    {
+        c.setFontName(name);
+        c.setFontSize(size);
+        c.setFontBold(bold);
+        c.setFontItalic(italic);
+        c.setFontUnderline(underline);
+        c.setFontStrikethru(strikethru);
+        c.setFontTransparent(transparent);
+        c.setForeColor(fore);
+        c.setCurrentX(x);
+        c.setCurrentY(y);
+    }
+    QString name;
+    float size;
+    bool bold, italic, underline, strikethru, transparent;
+    qint32 fore;
+    float x, y;
+};
+
 } // namespace
 
 void qzmBox::EnsureSurface()
@@ -109,6 +154,21 @@ void qzmBox::EnsureSurface()
     if (m_image.isNull())
         return;
     const QSize want(std::max(1, width()), std::max(1, height()));
+    if (m_image.size() != want && m_sparse) {
+        // What the face kept of its size stays, white beyond it; drawn again
+        // where it is next shown.
+        QImage picture = SparsePicture(want);
+        if (!picture.isNull()) {
+            m_sparse->keep &= QRect(QPoint(0, 0), want);
+            m_image = std::move(picture);
+            m_sparse->drawn = QRect();
+            m_sparse->clip = rf::PageClip(QRegion());
+            FaceStore::Shared().Drops(m_sparse.get());
+            FaceTouched();
+            return;
+        }
+        Densify(true);
+    }
     if (m_image.size() != want) {
         // The surface keeps a pointer to m_image: replace the contents only.
         QImage grown(want, QImage::Format_RGB32);
@@ -128,10 +188,164 @@ void qzmBox::EnsureFaceImage()
 {
     EnsureSurface();
     if (m_image.isNull()) {
-        m_image = QImage(std::max(1, width()), std::max(1, height()), QImage::Format_RGB32);
-        m_image.fill(Qt::white);
+        const QSize size(std::max(1, width()), std::max(1, height()));
+        if (!(LargeFace(size) && StartSparse(size))) {
+            m_image = QImage(size, QImage::Format_RGB32);
+            m_image.fill(Qt::white);
+        }
         FaceTouched();
     }
+}
+
+bool qzmBox::SparseFaces(bool sparse)
+{
+    return std::exchange(g_sparseFaces, sparse);
+}
+
+bool qzmBox::LargeFace(QSize size) const
+{
+    return g_sparseFaces && !m_surfaceLent && qint64(size.width()) * size.height() >= kSparseFromPixels;
+}
+
+bool qzmBox::SparseFits() const
+{
+    const rf::Document &d = doc();
+    return d.IsValidIndex(m_index) && PlainRectangle(d.Box(m_index)) && LargeFace(m_image.size());
+}
+
+bool qzmBox::StartSparse(QSize size)
+{
+    QImage picture = SparsePicture(size);
+    if (picture.isNull())
+        return false;
+    if (!m_sparse)
+        m_sparse = std::make_unique<SparseFace>(this);
+    SparseFace &s = *m_sparse;
+    FaceStore::Shared().Drops(&s);
+    s.fill = FillPixel(Qt::white);
+    s.keep = QRect(QPoint(0, 0), size);
+    s.caption = false;
+    s.lines.clear();
+    s.hatches.clear();
+    s.drawn = QRect();
+    s.clip = rf::PageClip(QRegion());
+    // The surface keeps a pointer to m_image: the contents are replaced.
+    m_image = std::move(picture);
+    m_surface->setClip(&s.clip);
+    return true;
+}
+
+qint64 qzmBox::KeptPixels() const
+{
+    if (m_sparse)
+        return qint64(m_sparse->drawn.width()) * m_sparse->drawn.height();
+    return m_image.isNull() ? 0 : qint64(m_image.width()) * m_image.height();
+}
+
+void qzmBox::PaintRecipe(const QRect &part)
+{
+    const SparseFace &s = *m_sparse;
+    const QRect r = part & m_image.rect();
+    if (r.isEmpty())
+        return;
+    // The fill within what the face kept of its size, white beyond.
+    const QRgb white = FillPixel(Qt::white);
+    const QRect inside = r & s.keep;
+    uchar *bits = m_image.bits();
+    const qsizetype stride = m_image.bytesPerLine();
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(bits + qsizetype(y) * stride);
+        const bool kept = y >= inside.top() && y <= inside.bottom() && !inside.isEmpty();
+        if (!kept) {
+            std::fill(row + r.left(), row + r.right() + 1, white);
+            continue;
+        }
+        std::fill(row + r.left(), row + inside.left(), white);
+        std::fill(row + inside.left(), row + inside.right() + 1, s.fill);
+        std::fill(row + inside.right() + 1, row + r.right() + 1, white);
+    }
+    if (inside.isEmpty() || (!s.caption && s.hatches.empty()))
+        return;
+    // The caption and the hatches as the repaint drew them, the surface's
+    // members put back afterwards.
+    const SurfaceMembers before(*m_surface);
+    const rf::PageClip *clipBefore = m_surface->Clip();
+    const rf::PageClip clip{QRegion(inside)};
+    // Drawn on all of the face, as the repaint drew them, without a clip.
+    m_surface->setClip(inside == m_image.rect() ? nullptr : &clip);
+    try {
+        if (s.caption) {
+            m_surface->setFontName(s.fontName);
+            m_surface->setFontSize(s.fontSize);
+            m_surface->setFontBold(s.bold);
+            m_surface->setFontItalic(s.italic);
+            m_surface->setFontUnderline(s.underline);
+            m_surface->setFontStrikethru(s.strikethru);
+            m_surface->setForeColor(s.fore);
+            m_surface->setFontTransparent(true);
+            rf::modTextFit::PlaceLines(*m_surface, s.lines, s.alignment, s.x, s.y, s.margin, s.aw);
+        }
+        for (const float limit : s.hatches)
+            for (float i = 0; i <= limit; i += 120)
+                m_surface->DLine(i, 0, 0, i, 0xFF);
+    } catch (const std::exception &) {
+    }
+    m_surface->setClip(clipBefore);
+    before.PutBack(*m_surface);
+}
+
+void qzmBox::DrawSparse(const QRect &want)
+{
+    SparseFace &s = *m_sparse;
+    const QRect r = want & m_image.rect();
+    const bool settled = m_image.cacheKey() == m_faceKey;
+    ForgetSparsePixels(m_image);
+    s.drawn = r;
+    s.clip = rf::PageClip(QRegion(r & s.keep));
+    PaintRecipe(r);
+    // Drawn again as it was: the face is the one its repaint drew.
+    if (settled)
+        m_faceKey = m_image.cacheKey();
+    if (r.isEmpty())
+        FaceStore::Shared().Drops(&s);
+    else
+        FaceStore::Shared().Keeps(&s, qint64(r.width()) * r.height() * 4);
+}
+
+void qzmBox::ForgetDrawnPart()
+{
+    if (!m_sparse)
+        return;
+    ForgetSparsePixels(m_image);
+    m_sparse->drawn = QRect();
+    m_sparse->clip = rf::PageClip(QRegion());
+}
+
+void qzmBox::Densify(bool keepPixels)
+{
+    if (!m_sparse)
+        return;
+    const bool settled = m_image.cacheKey() == m_faceKey;
+    QImage dense(m_image.size(), QImage::Format_RGB32);
+    m_surface->setClip(nullptr);
+    // Without memory for another picture the reserved one takes every pixel.
+    if (!dense.isNull())
+        m_image = std::move(dense);
+    if (keepPixels)
+        PaintRecipe(m_image.rect());
+    m_sparse.reset();
+    if (settled)
+        m_faceKey = m_image.cacheKey();
+}
+
+rf::clsSurface &qzmBox::Surface()
+{
+    FlushFace();
+    Densify(true);
+    m_surfaceLent = true;
+    // The caller may draw on it.
+    FaceTouched();
+    return *m_surface;
 }
 
 void qzmBox::PlaceDraggers()
@@ -376,9 +590,25 @@ void qzmBox::FlushFace()
         return;
     }
     // Clear and fill with the back colour, then the page under the box and
-    // the caption.
-    if (!taken)
-        FillAndCopyPageUnder();
+    // the caption. A large face of a plain box is its fill and its caption:
+    // it keeps what it draws of them and draws its pixels where they are
+    // shown.
+    if (!taken) {
+        if (SparseFits() && (m_sparse || StartSparse(m_image.size()))) {
+            SparseFace &sp = *m_sparse;
+            sp.fill = FillPixel(rf::OleColorToQColor(d.Box(m_index).BackColor));
+            sp.keep = m_image.rect();
+            sp.caption = false;
+            sp.lines.clear();
+            sp.hatches.clear();
+            // A pixel of it drawn now, so that the caption moves the
+            // surface's members as drawing all of it does.
+            DrawSparse(QRect(0, 0, 1, 1));
+        } else {
+            Densify(false);
+            FillAndCopyPageUnder();
+        }
+    }
     m_putBackDots = 0;
     DrawCaption();
     m_faceKey = m_image.cacheKey();
@@ -399,6 +629,8 @@ void qzmBox::TakePageUnder()
     if (!d.IsValidIndex(m_index) || PlainRectangle(d.Box(m_index)))
         return;
     EnsureFaceImage();
+    // The page's pixels are the face's own: all of them kept.
+    Densify(false);
     FaceTouched();
     FillAndCopyPageUnder();
     m_pageTaken = true;
@@ -489,6 +721,7 @@ void qzmBox::CopyPageUnder()
     // The page under the box, unless the box is a plain opaque rectangle.
     try {
         if (!PlainRectangle(b) && m_host->Page()) {
+            Densify(true);
             const QImage &page = m_host->Page()->Pixels();
             const QRect under = PageRectUnder();
             // Only the part that lies on the page is copied.
@@ -550,6 +783,23 @@ void qzmBox::DrawCaption()
         if (c.ok) {
             m_surface->setFontSize(float(c.size));
             const double aw = double(r.width) - 2.0 * double(b.Margin);
+            if (m_sparse) {
+                SparseFace &s = *m_sparse;
+                s.caption = true;
+                s.fontName = m_surface->FontName();
+                s.fontSize = m_surface->FontSize();
+                s.bold = m_surface->FontBold();
+                s.italic = m_surface->FontItalic();
+                s.underline = m_surface->FontUnderline();
+                s.strikethru = m_surface->FontStrikethru();
+                s.fore = m_surface->ForeColor();
+                s.lines = c.lines;
+                s.alignment = rf::modTextFit::MapTextAlign(b.Alignment);
+                s.x = r.x;
+                s.y = r.y;
+                s.margin = b.Margin;
+                s.aw = aw;
+            }
             rf::modTextFit::PlaceLines(*m_surface, c.lines,
                                        rf::modTextFit::MapTextAlign(b.Alignment), r.x, r.y,
                                        b.Margin, aw);
@@ -569,6 +819,12 @@ void qzmBox::errCtl()
     FlushFace();
     FaceTouched();
     const float limit = ScaleHeight() + ScaleWidth();
+    // A sparse face draws the hatch again where it is shown; over a face
+    // that grew since its repaint it keeps every pixel instead.
+    if (m_sparse && (m_sparse->keep != m_image.rect() || m_sparse->hatches.size() >= kMostHatches))
+        Densify(true);
+    if (m_sparse)
+        m_sparse->hatches.push_back(limit);
     try {
         for (float i = 0; i <= limit; i += 120)
             m_surface->DLine(i, 0, 0, i, 0xFF);
@@ -701,6 +957,7 @@ bool qzmBox::ShareDecorations(bool share)
 QImage qzmBox::Composed()
 {
     FlushFace();
+    Densify(true);
     QImage out = m_image.copy();
     QPainter p(&out);
     if (const QImage *overlay = Overlays().Find(out.size(), m_sel, m_rm, m_dragger))
@@ -720,14 +977,44 @@ void qzmBox::PaintFace(QPainter &p, const QRect &clip)
                            || std::any_of(m_dragger.begin(), m_dragger.end(),
                                           [](const Decoration &d) { return d.visible; });
     const QRect part = shown.translated(-m_geometry.topLeft());
+    if (m_sparse) {
+        if (!m_sparse->drawn.contains(part & m_image.rect())) {
+            // What the window shows of the face is drawn with the part
+            // asked for, unless the two lie far apart.
+            QRect want = part;
+            const QRect view = (m_host->PageViewRect() & m_geometry).translated(-m_geometry.topLeft());
+            const QRect both = want | view;
+            if (!view.isEmpty() && qint64(both.width()) * both.height() * 4 <= FaceStore::kBudgetBytes / 2)
+                want = both;
+            DrawSparse(want);
+        } else {
+            // Shown last: let go of last.
+            FaceStore::Shared().Keeps(m_sparse.get(),
+                                      qint64(m_sparse->drawn.width()) * m_sparse->drawn.height() * 4);
+        }
+    }
     // The face itself, with the picture of its decorations laid over it
     // when there is one; otherwise a copy with them drawn on.
     const QImage *overlay = decorated ? Overlays().Find(m_image.size(), m_sel, m_rm, m_dragger) : nullptr;
     if (decorated && !overlay) {
-        p.drawImage(shown.topLeft(), Composed(), part);
+        p.drawImage(shown.topLeft(), m_sparse ? DecoratedPart(part) : Composed(), part);
         return;
     }
     p.drawImage(shown.topLeft(), m_image, part);
     if (overlay)
         p.drawImage(shown.topLeft(), *overlay, part);
+}
+
+QImage qzmBox::DecoratedPart(const QRect &part)
+{
+    QImage out = SparsePicture(m_image.size());
+    if (out.isNull())
+        return Composed();
+    CopyPixels(m_image, part, out, part.topLeft());
+    {
+        QPainter p(&out);
+        p.setClipRect(part);
+        DrawDecorations(p, m_sel, m_rm, m_dragger);
+    }
+    return out;
 }

@@ -224,11 +224,25 @@ void PageWidget::paintEvent(QPaintEvent *event)
     // The painter is clipped to the region to repaint.
     const QRegion &dirty = event->region();
     const QRect bounds = event->rect();
+    // A face hides all it covers: the faces under the topmost one covering
+    // all of the part to paint are drawn, when their repaint waits, but not
+    // painted.
+    size_t from = 0;
+    for (size_t k = m_placed.size(); k-- > 0;) {
+        if (m_placed[k].shown && m_placed[k].rect.contains(bounds)) {
+            from = k;
+            break;
+        }
+    }
     for (size_t k = 0; k < m_placed.size(); ++k) {
         // Its place first: most boxes of a big diagram lie elsewhere.
         const Placed &b = m_placed[k];
-        if (b.shown && b.rect.intersects(bounds) && dirty.intersects(b.rect))
-            m_boxes[k]->PaintFace(p, bounds);
+        if (b.shown && b.rect.intersects(bounds) && dirty.intersects(b.rect)) {
+            if (k < from)
+                m_boxes[k]->PrepareFace();
+            else
+                m_boxes[k]->PaintFace(p, bounds);
+        }
     }
 }
 

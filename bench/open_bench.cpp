@@ -9,8 +9,11 @@
 //
 // Targets on the development machine (Release): 1 000 boxes within 150 ms,
 // 5 000 within 1 s; with 5 000 boxes loaded the process peaks at 350 MB or
-// less.
+// less. Documents of 2, 40 and 400 boxes as large as the largest page, and
+// of 40 such boxes within it (BM_OpenLargeBoxes): each within 2 s on two
+// cores, the process's peak within the page picture's size + 256 MB.
 #include "app/main_window.h"
+#include "app/page_widget.h"
 #include "docfile/document_file.h"
 #include "model/document.h"
 #include "tests/support/scripted_messages.h"
@@ -28,6 +31,7 @@
 
 #include <sys/resource.h>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -92,6 +96,84 @@ void BM_OpenFromCommandLine(benchmark::State &state)
     state.counters["peak_MB"] = PeakMegabytes();
 }
 BENCHMARK(BM_OpenFromCommandLine)->ArgName("boxes")->Arg(0)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// A document of n boxes as large as the largest page, each captioned, one
+// over the other. `inside`: the document's page is the largest page and
+// the boxes lie on it; otherwise the boxes are larger than any page and the
+// page is the document's default, so that the open reads them onto the
+// largest page. `plain`: the boxes are plain rectangles, whose faces copy
+// nothing of the page; otherwise they have the new box's shape.
+QString LargeBoxesDocument(const QDir &dir, int n, bool inside, bool plain)
+{
+    const QString path =
+        dir.filePath(QStringLiteral("grandes_%1_%2_%3.qzm").arg(n).arg(inside ? 1 : 0).arg(plain ? 1 : 0));
+    if (QFileInfo::exists(path))
+        return path;
+    // The largest square page, in whole pixels.
+    const float side = float(std::floor(std::sqrt(rf::kMaxPagePixels)) * 15.0);
+    rf::Document doc;
+    doc.ResetDefault();
+    if (inside)
+        doc.SetContSize(side, side);
+    for (int i = 1; i < n; ++i)
+        doc.AddBoxFromBox0();
+    for (int i = 0; i < n; ++i) {
+        rf::BoxData &b = doc.MutableBox(i);
+        b.Left = 240;
+        b.Top = 240;
+        b.Width = inside ? side - 2 * 240 : rf::kMaxPageTwips;
+        b.Height = inside ? side - 2 * 240 : rf::kMaxPageTwips;
+        b.Caption = QStringLiteral("Cuadro %1").arg(i);
+        b.Visible = true;
+        if (plain)
+            b.Shape = 0;
+    }
+    rf::GuardarEsquema(doc, path, false, {});
+    return path;
+}
+
+// Opening such a document from the command line, the window shown and
+// painted. The peak memory of the process (run one row per process) is to
+// stay within the page picture's size and 256 MB more, given beside it.
+void BM_OpenLargeBoxes(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    const bool inside = state.range(1) != 0;
+    const bool plain = state.range(2) != 0;
+    const QString path = LargeBoxesDocument(Work(), n, inside, plain);
+    int boxes = 0;
+    double pageMB = 0;
+    for (auto _ : state) {
+        auto f = std::make_unique<Form1>(rf::test::WithoutPlugins());
+        f->setCommandLine(path);
+        f->Show();
+        QCoreApplication::processEvents();
+        // Painted: what the window shows of the page and its faces.
+        f->repaint();
+        boxes = f->doc().Count();
+        pageMB = double(f->cont()->width()) * f->cont()->height() * 4 / (1024.0 * 1024.0);
+        state.PauseTiming();
+        f.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    if (boxes != n)
+        state.SkipWithError("the document was not opened");
+    state.counters["peak_MB"] = PeakMegabytes();
+    state.counters["page_MB"] = pageMB;
+}
+BENCHMARK(BM_OpenLargeBoxes)
+    ->ArgNames({"boxes", "inside", "plain"})
+    ->Args({2, 0, 0})
+    ->Args({40, 0, 0})
+    ->Args({400, 0, 0})
+    ->Args({40, 1, 0})
+    ->Args({2, 0, 1})
+    ->Args({40, 0, 1})
+    ->Args({400, 0, 1})
+    ->Args({40, 1, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
