@@ -325,6 +325,10 @@ public:
     // A face waiting to put back the grid dots of the redraw under way
     // takes the page now, before the dots, which the page will not record.
     void TakePageBeforeDots();
+    // A face waiting to be drawn takes the page now: the boxes are about to
+    // be painted over it (a flattening), and the face shows the page as the
+    // box's turn left it.
+    void TakePageBeforePaintedOver();
     // Number of repaints asked for (UpdateCtl calls that repaint).
     int PaintCount() const { return m_paintCount; }
     // The face as shown: surface plus decorations.

@@ -622,6 +622,15 @@ void qzmBox::TakePageBeforeDots()
     }
 }
 
+void qzmBox::TakePageBeforePaintedOver()
+{
+    if (m_faceStale && !m_pageTaken) {
+        // Grid dots drawn since the turn are put back as the copy is made.
+        TakePageUnder();
+        m_putBackDots = 0;
+    }
+}
+
 void qzmBox::TakePageUnder()
 {
     const rf::Document &d = doc();

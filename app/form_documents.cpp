@@ -31,7 +31,9 @@ const rf::LoadHost &Form1::LoadHost()
 std::function<QByteArray(int)> Form1::ThumbnailSource()
 {
     return [this](int quality) {
+        ++m_flattenDrawnBack;
         const QByteArray thumb = rf::GetThumbnailArray(*m_doc, quality, FlattenHost());
+        --m_flattenDrawnBack;
         // The thumbnail is taken from the diagram flattened on the window's
         // own page (no grid dots, no paper limits, the captions painted on
         // the page under the boxes' own). Nobody reads that page after a

@@ -10,6 +10,7 @@
 #include "graphics/print_surface.h"
 #include "model/idioma.h"
 #include "platform/message_service.h"
+#include "platform/repaint_now.h"
 #include "windows/print_confirm.h"
 #include "windows/print_setup.h"
 
@@ -175,6 +176,9 @@ void Impresion::imprimir(int qqCalidad, int qqOrientacion, const QString &qqZoom
     }
     if (trabajo.get() != surface)
         return;  // the window let go of the job meanwhile (it is closing)
+    // The confirmation just closed: the windows under it show again before
+    // the job is written, which lets no event run.
+    RepaintShownWindows();
     surface->EndJob();
     // A printer makes the copies itself; a PDF file gets one page a copy.
     const int pages = printer.outputFormat() == QPrinter::PdfFormat || !printer.supportsMultipleCopies()

@@ -69,7 +69,9 @@ public:
                       float sHeight) const override;
     rf::clsSurface *ScreenSurface(bool redrawnFirst) const override;
     QImage PageImage() const override;
+    qint64 PageKey() const override;
     void RepaintReused(int NumOpt) const override;
+    void BoxesPaintedOverPage(bool drawnBackAfter) const override;
 
 private:
     Form1 &m_form;
@@ -238,6 +240,20 @@ rf::clsSurface *FormFlattenHost::ScreenSurface(bool redrawnFirst) const
 QImage FormFlattenHost::PageImage() const
 {
     return m_form.m_ui.cont->Image();
+}
+
+qint64 FormFlattenHost::PageKey() const
+{
+    return m_form.m_ui.cont->Pixels().cacheKey();
+}
+
+void FormFlattenHost::BoxesPaintedOverPage(bool drawnBackAfter) const
+{
+    // Drawn again right after, the page gives every face its turn anew.
+    if (drawnBackAfter || m_form.m_flattenDrawnBack > 0)
+        return;
+    for (int i = 0; i < m_form.CuadroCount(); ++i)
+        m_form.cuadro(i)->TakePageBeforePaintedOver();
 }
 
 void FormFlattenHost::RepaintReused(int NumOpt) const

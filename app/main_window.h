@@ -721,6 +721,9 @@ private:
     std::unique_ptr<DocumentWork> m_work;
     std::unique_ptr<rf::render::RedrawHost> m_redrawHost;
     std::unique_ptr<rf::FlattenHost> m_flattenHost;
+    // Flattenings under way whose page is drawn again for the window right
+    // after (a save's thumbnail, the backup's).
+    int m_flattenDrawnBack = 0;
     std::unique_ptr<rf::LoadHost> m_loadHost;
     std::unique_ptr<rf::clsSurface> m_cPrint;
     cMagneticWnd *m_oMagnetic = nullptr;

@@ -129,6 +129,12 @@ bool SameFlatPage(const FlatPage &a, const FlatPage &b)
 bool GuardarBitmap(const Document &doc, const QString &FileName, clsSurface *Disp, int PrintOr,
                    bool ForPrint, const FlattenHost &hooks, QString *error)
 {
+    // "nosave" and the clipboard leave the page flattened; a file is
+    // written and the page drawn again for the window.
+    const auto isMode = [](const QString &name) {
+        return name == QLatin1String(kNoSave) || name == QLatin1String(kClipboardBmp)
+               || name == QLatin1String(kClipboardWmf);
+    };
     clsSurface *D = Disp;
     // The screen page is drawn again below unless PrintOr says otherwise.
     if (!D)
@@ -140,13 +146,15 @@ bool GuardarBitmap(const Document &doc, const QString &FileName, clsSurface *Dis
     auto &flat = FlatPages();
     const auto last = flat.constFind(&doc);
     const bool reuse = onScreen && last != flat.constEnd()
-                       && SameFlatPage(*last, StateOf(doc, numOpt, hooks.PageImage().cacheKey()));
+                       && SameFlatPage(*last, StateOf(doc, numOpt, hooks.PageKey()));
     if (reuse) {
         hooks.RepaintReused(numOpt);
     } else {
         flat.remove(&doc);
         if (PrintOr == 0)
             hooks.RedibujarTodo(D, true, numOpt, false);
+        if (D && D == hooks.ScreenSurface(true))
+            hooks.BoxesPaintedOverPage(!isMode(FileName));
         if (D)
             PintarCuadros(doc, *D, hooks);
         if (onScreen)
@@ -240,6 +248,16 @@ FlattenHost::~FlattenHost() = default;
 void FlattenHost::RepaintReused(int NumOpt) const
 {
     Q_UNUSED(NumOpt);
+}
+
+qint64 FlattenHost::PageKey() const
+{
+    return PageImage().cacheKey();
+}
+
+void FlattenHost::BoxesPaintedOverPage(bool drawnBackAfter) const
+{
+    Q_UNUSED(drawnBackAfter);
 }
 
 }  // namespace rf

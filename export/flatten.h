@@ -40,11 +40,20 @@ public:
     virtual clsSurface *ScreenSurface(bool redrawnFirst) const = 0;
     // The page's persistent picture (`cont.Image`), one pixel per 15 twips.
     virtual QImage PageImage() const = 0;
+    // PageImage's cache key, the page taken as it is: what a redraw left to
+    // draw later is not drawn for it. The default reads PageImage.
+    virtual qint64 PageKey() const;
     // A flattening found the screen page still holding what its repaint and
     // box painting would draw, and skipped them: what the repaint
     // `RedibujarTodo(screen, true, NumOpt, false)` does besides painting
     // (its undo snapshot) is done here. The default does nothing.
     virtual void RepaintReused(int NumOpt) const;
+    // The boxes are about to be painted over the screen page (step 3). A
+    // box's face not drawn yet copies the page under it when it is drawn:
+    // it takes the page now, as the box's turn left it, unless
+    // `drawnBackAfter` (the page is drawn again for the window right after,
+    // which gives the faces their turns anew). The default does nothing.
+    virtual void BoxesPaintedOverPage(bool drawnBackAfter) const;
 };
 
 // Mode words of `GuardarBitmap`'s FileName (compared exactly).

@@ -3,6 +3,7 @@
 
 #include "chrome/translate.h"
 #include "platform/message_service.h"
+#include "platform/repaint_now.h"
 #include "windows/common_dialogs.h"
 
 #include <QDir>
@@ -158,6 +159,10 @@ SaveWriter DocumentWriter(Document &doc, ThumbnailSource thumbnail)
 SaveWriter BitmapWriter(Document &doc, const FlattenHost &hooks)
 {
     return [&doc, &hooks](const QString &path, QWidget *parent) {
+        // A question just closed over the windows (the file is there
+        // already) shows them again before the page is flattened and
+        // written: a large page takes a while, and no event runs meanwhile.
+        RepaintShownWindows();
         QString error;
         if (!GuardarBitmap(doc, path, nullptr, 0, false, hooks, &error)) {
             AvisarBitmap(path, error, parent);

@@ -1,0 +1,300 @@
+// A page flattened for a reader (an export, the clipboard, a plug-in) on the
+// window's own page: the boxes' faces the window draws afterwards show the
+// page as their turn left it, each caption once, whether the box was in
+// sight at the flattening or not.
+#include "form_fixture.h"
+
+#include "app/box_control.h"
+#include "app/owed_page.h"
+#include "app/page_widget.h"
+#include "app/ventanas.h"
+#include "docfile/document_file.h"
+#include "windows/save_dialog.h"
+#include "platform/dispatch.h"
+#include "tests/support/menu_shortcut.h"
+#include "tests/support/print_to_pdf.h"
+#include "tests/support/wait.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QImage>
+#include <QTest>
+#include <QScrollBar>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr int kColumns = 20;
+constexpr int kRows = 24;
+
+// A page several times the window's view: rounded captioned boxes in a grid
+// (their faces copy the page under them), each linked to the one above it,
+// the grid painted.
+void WritePage(const QString &path)
+{
+    rf::Document doc;
+    doc.ResetDefault();
+    doc.Grid = true;
+    doc.GridP = true;
+    for (int i = 1; i < kColumns * kRows; ++i)
+        doc.AddBoxFromBox0();
+    const rf::BoxData &first = doc.Box(0);
+    const float stepX = first.Width + 240, stepY = first.Height + 240;
+    for (int i = 0; i < doc.Count(); ++i) {
+        rf::BoxData &b = doc.MutableBox(i);
+        b.Left = 240 + float(i % kColumns) * stepX;
+        b.Top = 240 + float(i / kColumns) * stepY;
+        b.Caption = QStringLiteral("Cuadro %1").arg(i);
+        b.Shape = 1;
+        b.Visible = true;
+    }
+    for (int i = kColumns; i < doc.Count(); ++i)
+        doc.Ligar(i - kColumns, i);
+    ASSERT_TRUE(rf::GuardarEsquema(doc, path, false, {}));
+}
+
+// Every face as it is shown (drawn now where it waits).
+std::vector<QImage> Faces(Form1 &f)
+{
+    std::vector<QImage> faces;
+    for (int i = 0; i < f.doc().Count(); ++i)
+        faces.push_back(f.cuadro(i)->SurfaceImage().copy());
+    return faces;
+}
+
+int FacesOff(const std::vector<QImage> &got, const std::vector<QImage> &want)
+{
+    if (got.size() != want.size())
+        return -1;
+    int off = 0;
+    for (size_t i = 0; i < got.size(); ++i)
+        off += got[i] != want[i];
+    return off;
+}
+
+void ScrollTo(Form1 &f, bool farCorner)
+{
+    for (const char *name : {"hs", "vs"})
+        if (auto *bar = f.findChild<QScrollBar *>(QString::fromLatin1(name)))
+            bar->setValue(farCorner ? bar->maximum() : bar->minimum());
+    QApplication::processEvents();
+}
+
+class FlattenedPageTest : public FormFixture
+{
+protected:
+    void SetUp() override
+    {
+        FormFixture::SetUp();
+        ASSERT_TRUE(m_dir.isValid());
+        m_path = m_dir.filePath(QStringLiteral("page.qzm"));
+        WritePage(m_path);
+    }
+
+    std::unique_ptr<Form1> Open()
+    {
+        std::unique_ptr<Form1> f = Started(m_path);
+        f->timer(QStringLiteral("TimerFlash"))->stop();
+        Idle(*f);
+        return f;
+    }
+
+    static void Idle(Form1 &f)
+    {
+        EXPECT_TRUE(rf::test::WaitFor([&] {
+            QApplication::processEvents();
+            return !f.PageOwed().Pending();
+        }));
+    }
+
+    QTemporaryDir m_dir;
+    QString m_path;
+};
+
+} // namespace
+
+// Scrolled to the far corner, the window flattens its page for a reader
+// that leaves it flattened; scrolled back, the faces drawn then are those of
+// a window that flattened its page without scrolling: each caption once.
+TEST_F(FlattenedPageTest, FacesOutOfSightAtTheFlatteningShowTheirCaptionOnce)
+{
+    struct Reader
+    {
+        const char *name;
+        std::function<void(Form1 &)> read;
+    };
+    const Reader readers[] = {
+        {"JPEG", [&](Form1 &f) { f.GuardarJPG(m_dir.filePath(QStringLiteral("p.jpg")), 90, QString(), 0, QString()); }},
+        {"GIF", [&](Form1 &f) { f.GuardarGIF2Archivo(m_dir.filePath(QStringLiteral("p.gif"))); }},
+        {"the clipboard by name",
+         [](Form1 &f) {
+             rf::Dispatch::call(&f, QStringLiteral("GuardarBitmap"), {QStringLiteral("clipboard_bmp")},
+                                rf::CallKind::Method);
+         }},
+        {"a plug-in's flattened page by name",
+         [](Form1 &f) {
+             rf::Dispatch::call(&f, QStringLiteral("GuardarBitmap"), {QStringLiteral("nosave")}, rf::CallKind::Method);
+         }},
+    };
+    for (const Reader &r : readers) {
+        SCOPED_TRACE(r.name);
+        std::unique_ptr<Form1> scrolled = Open();
+        ScrollTo(*scrolled, true);
+        r.read(*scrolled);
+        Idle(*scrolled);
+        ScrollTo(*scrolled, false);
+        const std::vector<QImage> got = Faces(*scrolled);
+        scrolled.reset();
+
+        std::unique_ptr<Form1> still = Open();
+        r.read(*still);
+        Idle(*still);
+        // Every face of the window that did not scroll drawn: those out of
+        // sight at the flattening too.
+        const std::vector<QImage> want = Faces(*still);
+        EXPECT_EQ(FacesOff(got, want), 0) << "faces differing from a window that did not scroll";
+        // A face's page is the page at the box's turn, before the grid dots
+        // that come after every box: an ordinary redraw gives the same.
+        still->RedibujarTodo();
+        Idle(*still);
+        EXPECT_EQ(FacesOff(got, Faces(*still)), 0) << "faces differing from a whole redraw's";
+    }
+}
+
+// Right after an every-box edit, with the page flattened once before (its
+// last flattening kept for a reader that finds the page unchanged), a
+// reader that flattens the page draws it once: the part the edit left to
+// draw is drawn by the flattening's own drawing of the whole page, not by
+// one of its own first. What it reads is a fresh window's.
+TEST_F(FlattenedPageTest, AReaderRightAfterAnEveryBoxEditDrawsThePageOnce)
+{
+    struct Reader
+    {
+        const char *name;
+        std::function<QByteArray(Form1 &, const QString &)> read;
+    };
+    const auto clipboard = [](Form1 &f, const QString &) {
+        rf::Dispatch::call(&f, QStringLiteral("GuardarBitmap"), {QStringLiteral("clipboard_bmp")},
+                           rf::CallKind::Method);
+        // The picture's place on the clipboard is looked at, not its
+        // pixels: the edited window's page kept the room the boxes moved
+        // into, a fresh window's page is that of the saved document.
+        return QByteArray(QGuiApplication::clipboard()->image().isNull() ? "none" : "picture");
+    };
+    const auto gif = [](Form1 &f, const QString &path) {
+        f.GuardarGIF2Archivo(path);
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const auto thumbnail = [](Form1 &f, const QString &) { return f.GetThumbnailArray(90); };
+    const Reader readers[] = {
+        {"the clipboard by name", clipboard},
+        {"GIF", gif},
+        {"a save's thumbnail", thumbnail},
+    };
+    for (const Reader &r : readers) {
+        SCOPED_TRACE(r.name);
+        std::unique_ptr<Form1> form = Open();
+        QTest::mouseClick(form->cont(), Qt::LeftButton, {}, form->cuadro(1)->geometry().center());
+        QApplication::processEvents();
+        rf::Dispatch::call(form.get(), QStringLiteral("GuardarBitmap"), {QStringLiteral("nosave")},
+                           rf::CallKind::Method);
+        Idle(*form);
+        rf::test::Shortcut(*form, "mSeleccionarTodo");
+        QTest::keyClick(form->cont(), Qt::Key_Right);
+        QCoreApplication::sendPostedEvents();
+        ASSERT_TRUE(form->PageOwed().Pending());
+        const int atOnce = form->PageOwed().DrawnAtOnce();
+        const QByteArray got = r.read(*form, m_dir.filePath(QStringLiteral("got")));
+        EXPECT_EQ(form->PageOwed().DrawnAtOnce(), atOnce) << "the part left to draw was drawn on its own first";
+        EXPECT_FALSE(form->PageOwed().Pending());
+        Idle(*form);
+
+        // A fresh window opening what the window holds reads the same.
+        const QString now = m_dir.filePath(QStringLiteral("now.qzm"));
+        rf::Document copy = form->doc();
+        ASSERT_TRUE(rf::GuardarEsquema(copy, now, false, {}));
+        form.reset();
+        std::unique_ptr<Form1> fresh = Started(now);
+        fresh->timer(QStringLiteral("TimerFlash"))->stop();
+        Idle(*fresh);
+        EXPECT_TRUE(r.read(*fresh, m_dir.filePath(QStringLiteral("want"))) == got) << "not a fresh window's";
+    }
+}
+
+namespace {
+
+// Counts the paints of a widget, and calls `seen` at each.
+class PaintWatch : public QObject
+{
+public:
+    PaintWatch(QWidget *w, std::function<void()> seen) : m_seen(std::move(seen)) { w->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint)
+            m_seen();
+        return false;
+    }
+
+private:
+    std::function<void()> m_seen;
+};
+
+} // namespace
+
+// A file written after a window over the main window closed (a question
+// of the save window, the print confirmation) lets no event run while it is
+// written: the main window is painted again before the writing starts, so
+// that what the closed window covered shows it rather than an empty
+// rectangle meanwhile.
+TEST_F(FlattenedPageTest, TheMainWindowIsPaintedAgainBeforeAFileIsWritten)
+{
+    std::unique_ptr<Form1> form = Open();
+    {
+        SCOPED_TRACE("the save window's BMP, a file of that name there");
+        const QString bmp = m_dir.filePath(QStringLiteral("page.bmp"));
+        {
+            QFile old(bmp);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        auto *sv = qobject_cast<rf::SaveDialog *>(rf::Ventanas::Load(form->windowHost(), QStringLiteral("sv")));
+        ASSERT_TRUE(sv);
+        sv->setTipo(2);
+        sv->Dir1()->setPath(m_dir.path());
+        sv->Text1()->setText(QStringLiteral("page"));
+        // "Sí" to the question whether to replace it.
+        m_messages->answerMessage(rf::AnswerYes);
+        bool clicked = false;
+        int paintsBefore = 0;
+        const PaintWatch watch(form.get(), [&] {
+            // After the question, before the new file is written.
+            if (clicked && QFileInfo(bmp).size() == 0)
+                ++paintsBefore;
+        });
+        clicked = true;
+        EXPECT_TRUE(sv->image1_Click());
+        EXPECT_GT(QFileInfo(bmp).size(), 0);
+        EXPECT_GE(paintsBefore, 1) << "the main window was not painted before the file was written";
+    }
+    {
+        SCOPED_TRACE("a print to PDF");
+        const QString pdf = m_dir.filePath(QStringLiteral("page.pdf"));
+        int paintsBefore = 0;
+        const PaintWatch watch(form.get(), [&] {
+            QWidget *pr = rf::Ventanas::Find(QStringLiteral("pr"));
+            // After the confirmation closed, the file not written yet.
+            if ((!pr || !pr->isVisible()) && !QFileInfo::exists(pdf) && form->doc().doPrint)
+                ++paintsBefore;
+        });
+        rf::test::PrintToPdf(*form, pdf);
+        ASSERT_TRUE(QFileInfo::exists(pdf));
+        EXPECT_GE(paintsBefore, 1) << "the main window was not painted before the file was written";
+    }
+}
