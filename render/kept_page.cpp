@@ -680,7 +680,7 @@ void KeptPage::TurnsOffThePage(Plan &plan, const std::vector<int> &facesWaiting,
         return;
     for (int i : facesWaiting)
         if (i >= 0 && size_t(i) < m_nextBoxes.size() && size_t(i) < plan.boxes.size()
-            && !Overlap(m_nextBoxes[size_t(i)].face, page))
+            && !m_nextBoxes[size_t(i)].face.isEmpty() && !Overlap(m_nextBoxes[size_t(i)].face, page))
             plan.boxes[size_t(i)] &= uint8_t(~RedrawClip::kTurnOutside);
 }
 
