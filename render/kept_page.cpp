@@ -648,6 +648,7 @@ KeptPage::Plan KeptPage::Prepare(const Document &doc, const PageDrawState &state
     if (anew) {
         Plan plan = PlanRegion(page, QRegion(page), first, doc.Links().size());
         plan.anew = !plan.whole;
+        TurnsOffThePage(plan, facesWaiting, page);
         return plan;
     }
     if (!usable)
@@ -664,7 +665,23 @@ KeptPage::Plan KeptPage::Prepare(const Document &doc, const PageDrawState &state
             return Plan{};
         region = QRegion(page);
     }
-    return PlanRegion(page, std::move(region), first, doc.Links().size());
+    Plan plan = PlanRegion(page, std::move(region), first, doc.Links().size());
+    TurnsOffThePage(plan, facesWaiting, page);
+    return plan;
+}
+
+void KeptPage::TurnsOffThePage(Plan &plan, const std::vector<int> &facesWaiting, const QRect &page) const
+{
+    // A face waiting for its turn that lies wholly off the page is reached
+    // by no region of it, yet holds what it was drawn with before (a box
+    // deleted before it gave it its record while the boxes did not
+    // repaint): it takes its turn, which draws nothing on the page.
+    if (plan.whole)
+        return;
+    for (int i : facesWaiting)
+        if (i >= 0 && size_t(i) < m_nextBoxes.size() && size_t(i) < plan.boxes.size()
+            && !m_nextBoxes[size_t(i)].face.isEmpty() && !Overlap(m_nextBoxes[size_t(i)].face, page))
+            plan.boxes[size_t(i)] &= uint8_t(~RedrawClip::kTurnOutside);
 }
 
 void KeptPage::Drawn(qint64 pageKey, const std::function<bool(int)> &complete)

@@ -328,6 +328,9 @@ private:
     bool TakeInFaces(const QRect &page, QRegion &region, std::vector<uint8_t> &turns) const;
     // The plan of drawing `region` again, the boxes of `turns` with a turn.
     Plan PlanWithin(const QRegion &region, const std::vector<uint8_t> &turns, size_t links);
+    // The faces of `facesWaiting` wholly off `page` take their turn in a
+    // plan drawn in part.
+    void TurnsOffThePage(Plan &plan, const std::vector<int> &facesWaiting, const QRect &page) const;
     // The plan of drawing `region` (what changed, and what was owed) again:
     // within `first` alone when the region is far larger, the rest owed
     // (m_nextOwed); a whole plan when the region spreads too far.
