@@ -126,11 +126,11 @@ TEST(BoxPlacesTest, BoxesAPixelApartDoNotMeetAndTouchingOnesDo)
         b.Height = 40 * tw;
     }
     doc.MutableBox(0).Left = 10 * tw;
-    doc.MutableBox(1).Left = 111 * tw;  // pixel column 111 is box 0's last
+    doc.MutableBox(1).Left = 110 * tw;  // pixel column 110 is box 0's last
     BoxPlaces places;
     EXPECT_TRUE(places.Meets(doc, 0));
     EXPECT_TRUE(places.Meets(doc, 1));
-    doc.SetBoxValue(1, rf::BoxProp::Left, 112 * tw);
+    doc.SetBoxValue(1, rf::BoxProp::Left, 111 * tw);
     places.Touched(1);
     EXPECT_FALSE(places.Meets(doc, 0));
     EXPECT_FALSE(places.Meets(doc, 1));
