@@ -2,7 +2,6 @@
 #include "app/box_faces.h"
 #include "app/box_faces_host.h"
 #include "app/box_control.h"
-#include "app/box_overlaps.h"
 #include "app/box_page.h"
 
 #include <QLabel>
@@ -63,12 +62,11 @@ PageAfterTurn BoxFaces::PageChangesUnder(int index, bool redrawing)
         return PageAfterTurn::Other;
     // Where borders are drawn, a box's place reaches as far as its border.
     const MeetingBorders borders{m_doc->dibujarborde, m_doc->grosorborde, m_doc->estiloborde};
-    if (m_meetingStale || int(m_meeting.size()) != m_doc->Count() || borders != m_meetingBorders) {
-        m_meeting = BoxesMeetingOthers(*m_doc);
-        m_meetingStale = false;
+    if (borders != m_meetingBorders) {
+        m_places.Reset();
         m_meetingBorders = borders;
     }
-    if (index < 0 || index >= int(m_meeting.size()) || m_meeting[size_t(index)])
+    if (m_places.Meets(*m_doc, index))
         return PageAfterTurn::Other;
     return dots ? PageAfterTurn::GridDots : PageAfterTurn::Nothing;
 }
@@ -98,7 +96,7 @@ void BoxFaces::FacesWaiting(std::vector<int> &boxes)
 
 void BoxFaces::SyncBoxes()
 {
-    m_meetingStale = true;
+    m_places.Reset();
     while (int(m_cuadro.size()) > m_doc->Count())
         RemoveLastFace();
     while (int(m_cuadro.size()) < m_doc->Count())
@@ -110,16 +108,16 @@ void BoxFaces::SyncBoxes()
 
 void BoxFaces::BoxPropertyChanged(int index, rf::BoxProp prop)
 {
-    if (prop == rf::BoxProp::Left || prop == rf::BoxProp::Top || prop == rf::BoxProp::Width
-        || prop == rf::BoxProp::Height)
-        m_meetingStale = true;
+    // Its place may follow more than its bounds (its shape and whether it
+    // is transparent set its border's reach).
+    m_places.Touched(index);
     if (qzmBox *b = cuadro(index))
         b->OnPropertyChanged(prop);
 }
 
 void BoxFaces::BoxReplaced(int index)
 {
-    m_meetingStale = true;
+    m_places.Touched(index);
     if (qzmBox *b = cuadro(index))
         b->RefreshAll();
 }
@@ -141,7 +139,7 @@ void BoxFaces::FacesLater(bool later)
 
 void BoxFaces::BoxAdded(int index)
 {
-    m_meetingStale = true;
+    m_places.Resized(index + 1);
     if (index != int(m_cuadro.size())) {
         SyncBoxes();
         return;
@@ -158,7 +156,7 @@ void BoxFaces::BoxAdded(int index)
 
 void BoxFaces::BoxRemoved(int index)
 {
-    m_meetingStale = true;
+    m_places.Resized(index);
     if (index != int(m_cuadro.size()) - 1) {
         SyncBoxes();
         return;

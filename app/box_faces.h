@@ -2,6 +2,7 @@
 // The faces of the document's boxes: one `qzmBox` per box of the document
 // (`cuadro`), on the page, kept in step with the document's boxes; the page's
 // resize grip stays the page's last child above them.
+#include "app/box_overlaps.h"
 #include "app/page_after_turn.h"
 #include "model/document.h"
 
@@ -75,11 +76,10 @@ private:
     // parent's list of children, which for one list of every face made
     // removing n faces cost n * n.
     std::vector<QObject *> m_groups;
-    // Which boxes lie at another's place; made again when asked after a
-    // box moved, changed its size, came or went.
-    std::vector<bool> m_meeting;
-    bool m_meetingStale = true;
-    // The border settings m_meeting was made with.
+    // Where the boxes lie, to know which meet another: kept up to date box
+    // by box as boxes move, change their size, come or go.
+    BoxPlaces m_places;
+    // The border settings m_places was taken with.
     struct MeetingBorders
     {
         bool on = false;

@@ -508,7 +508,9 @@ void UndoHistory::CurrentCount(int count)
         OwnChunk(chunk);
         LeavePlace(i);
         c.snaps[chunk]->boxes[size_t(i % kChunk)].reset();
-        NameVersions(*c.records[chunk]);
+        // A chunk's versions are named again once, after its last box went.
+        if (i % kChunk == 0 || i == count)
+            NameVersions(*c.records[chunk]);
     }
     const size_t chunks = size_t((count + kChunk - 1) / kChunk);
     c.records.resize(chunks);
