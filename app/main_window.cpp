@@ -182,6 +182,17 @@ void Form1::MakeOwedPage()
             && *m_settingsDrawn == rf::render::DrawingSettings(*m_doc))
             only.emplace(*m_ui.cont, m_leftToDraw);
         rf::TellNotices(RedibujarSinAvisar(false, rf::kRedrawNoUndo, false), this);
+        // What the record still leaves to draw in sight is drawn all at once
+        // as soon as the window is free, as when the window paints it.
+        if (only) {
+            only.reset();
+            const QRect inSight = m_ui.cont->InSight();
+            if (m_owed->Owed().intersects(inSight))
+                QTimer::singleShot(0, this, [this, inSight] {
+                    if (m_owed)
+                        m_owed->BeforeUse(inSight, true);
+                });
+        }
     };
     m_owed = std::make_unique<OwedPage>(std::move(host), nullptr);
     m_ui.cont->SetBeforeUse([this](const QRect &r, bool showing) {

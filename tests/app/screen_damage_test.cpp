@@ -27,16 +27,18 @@
 
 namespace {
 
-constexpr int kColumns = 24;
-constexpr int kRows = 30;
+constexpr int kColumns = 100;
+constexpr int kRows = 50;
 // The boxes stand this far apart (pixels), their faces touching, so that
 // each box's alpha shadow falls on its neighbours.
 constexpr int kStepX = 105;
 constexpr int kStepY = 43;
 
-// A page several times the window's view: boxes touching in a grid, the
-// four shapes in turn, each linked to the one above it (the first row to
-// its left neighbour), alpha shadows.
+// A page many times the window's view: boxes touching in a grid, the four
+// shapes in turn, each linked to the one above it (the first row to its
+// left neighbour), alpha shadows. It is large enough that the record of
+// what an every-box edit left to draw takes it in a few large pieces, the
+// part in sight among them, once part of it was drawn.
 void WritePage(const QString &path)
 {
     rf::Document doc;
