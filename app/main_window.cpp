@@ -172,7 +172,28 @@ void Form1::MakeOwedPage()
     };
     host.view = [this] { return PageViewRect(); };
     host.busy = [this] { return RedrawsUnderWay() > 0 || QApplication::activeModalWidget() != nullptr; };
-    host.redraw = [this] { rf::TellNotices(RedibujarSinAvisar(false, rf::kRedrawNoUndo, false), this); };
+    host.redraw = [this] {
+        // Nothing changed since the last redraw but what it left to draw:
+        // only that, and the faces over it, may look other than they do.
+        // The rest of the page and the faces elsewhere come out as they
+        // were, and the window shows them without a paint.
+        std::optional<PageWidget::ShowingOnly> only;
+        if (m_doc->Revision() == m_revisionDrawn && m_settingsDrawn
+            && *m_settingsDrawn == rf::render::DrawingSettings(*m_doc))
+            only.emplace(*m_ui.cont, m_leftToDraw);
+        rf::TellNotices(RedibujarSinAvisar(false, rf::kRedrawNoUndo, false), this);
+        // What the record still leaves to draw in sight is drawn all at once
+        // as soon as the window is free, as when the window paints it.
+        if (only) {
+            only.reset();
+            const QRect inSight = m_ui.cont->InSight();
+            if (m_owed->Owed().intersects(inSight))
+                QTimer::singleShot(0, this, [this, inSight] {
+                    if (m_owed)
+                        m_owed->BeforeUse(inSight, true);
+                });
+        }
+    };
     m_owed = std::make_unique<OwedPage>(std::move(host), nullptr);
     m_ui.cont->SetBeforeUse([this](const QRect &r, bool showing) {
         if (m_owed)

@@ -22,6 +22,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QRegion>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -29,6 +30,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -734,6 +736,17 @@ private:
     std::unique_ptr<BoxFacesHost> m_facesHost;
     std::unique_ptr<BoxFaces> m_faces;
     std::unique_ptr<OwedPage> m_owed;
+    // What the last redraw drew from beside the page's record: the
+    // document's revision and its drawing settings. The rest of an edit
+    // drawn in idle time while they are the same shows again only what was
+    // left to draw.
+    quint64 m_revisionDrawn = 0;
+    std::optional<rf::DocumentSettings> m_settingsDrawn;
+    // The part of the page (page pixels) that may not hold yet what a full
+    // redraw gives it: what the redraws left to draw, as far as they left
+    // it since the last redraw of anything else. (The record of what is
+    // left may take in more, in fewer pieces.)
+    QRegion m_leftToDraw;
 
     // The controls, made by BuildControls.
     WindowControls m_ui;

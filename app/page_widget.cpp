@@ -49,7 +49,7 @@ void PageWidget::Cls()
 {
     BeforeUse(QRect(QPoint(0, 0), m_image.Image().size()));
     m_image.Fill(rf::OleColorToQColor(m_backColor));
-    update();
+    ShowAgain(QRegion(rect()));
 }
 
 void PageWidget::FillWithin(const QRegion &region)
@@ -83,7 +83,18 @@ void PageWidget::FillWithin(const QRegion &region)
             }
         });
     }
-    update(region.boundingRect());
+    ShowAgain(region);
+}
+
+void PageWidget::ShowAgain(const QRegion &region)
+{
+    // What the window shows of it, and of that what may look other than
+    // before (ShowingOnly).
+    QRegion shown = region.intersected(InSight());
+    if (m_showingOnly)
+        shown &= *m_showingOnly;
+    if (!shown.isEmpty())
+        update(shown);
 }
 
 float PageWidget::ScaleWidth() const
@@ -192,17 +203,43 @@ qzmBox *PageWidget::BoxAt(const QPoint &at) const
     return nullptr;
 }
 
+QRect PageWidget::InSight() const
+{
+    // The page within its parents' places: what the window can show of it.
+    QRect shown = rect();
+    QPoint at(0, 0);
+    for (const QWidget *w = this; w && !w->isWindow() && !shown.isEmpty(); w = w->parentWidget()) {
+        at += w->pos();
+        const QWidget *parent = w->parentWidget();
+        if (parent)
+            shown &= QRect(-at, parent->size());
+    }
+    return shown;
+}
+
 void PageWidget::UpdateBoxArea(const QRect &r)
 {
     constexpr int kPieces = 64;
     if (m_wholeUpdatePending || r.isEmpty())
         return;
+    // A place out of sight shows nothing again: the boxes of a big page
+    // drawn again out of sight (the rest of an edit drawn in idle time)
+    // neither ask for a paint nor make the page ask for one in whole.
+    // A face away from what may look other than before (ShowingOnly) shows
+    // what it showed.
+    const QRect inSight = InSight();
+    const QRect shown = r & inSight;
+    if (shown.isEmpty() || (m_showingOnly && !m_showingOnly->intersects(shown)))
+        return;
     if (++m_pendingBoxAreas > kPieces) {
         m_wholeUpdatePending = true;
-        update();
+        if (m_showingOnly)
+            update(m_showingOnly->intersected(inSight));
+        else
+            update(inSight);
         return;
     }
-    update(r);
+    update(shown);
 }
 
 void PageWidget::SetFocusBox(qzmBox *box)

@@ -17,6 +17,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 #include <unordered_map>
 #include <vector>
@@ -78,6 +79,30 @@ public:
     // Clears `region` of the picture (page pixels) to the back colour, the
     // rest left as it is: a redraw drawing again part of the page.
     void FillWithin(const QRegion &region);
+    // Shows `region` of the picture again (page pixels), as far as the
+    // window shows it.
+    void ShowAgain(const QRegion &region);
+    // While one lives, only `region` (page pixels) and the faces that meet
+    // it may look other than before: what the page and the faces ask to
+    // show again elsewhere is not painted. The rest of an edit drawn in the
+    // window's idle time draws again, besides what was left to draw, faces
+    // and parts of the page that come out as they were.
+    bool ShowingAgainOnly() const { return m_showingOnly.has_value(); }
+    class ShowingOnly
+    {
+    public:
+        ShowingOnly(PageWidget &page, QRegion region) : m_page(page), m_was(std::move(page.m_showingOnly))
+        {
+            m_page.m_showingOnly = std::move(region);
+        }
+        ~ShowingOnly() { m_page.m_showingOnly = std::move(m_was); }
+        ShowingOnly(const ShowingOnly &) = delete;
+        ShowingOnly &operator=(const ShowingOnly &) = delete;
+
+    private:
+        PageWidget &m_page;
+        std::optional<QRegion> m_was;
+    };
 
     // Makes the picture the widget's size now (a hidden widget gets its
     // resize event only when shown; the picture must not wait for it).
@@ -128,10 +153,14 @@ public:
     void LowerBox(qzmBox *box) override;
     void BoxPlaced(qzmBox *box, int hint) override;
     const std::vector<qzmBox *> &BoxOrder() const { return m_boxes; }
-    // Shows the page again at a box's place (page pixels). Many boxes
-    // asking at once (a redraw, a document opened) make one update of the
-    // whole page instead of a region of thousands of pieces.
+    // Shows the page again at a box's place (page pixels), as far as it is
+    // in sight. Many boxes in sight asking at once (a redraw, a document
+    // opened) make one update of what is in sight instead of a region of
+    // thousands of pieces.
     void UpdateBoxArea(const QRect &r) override;
+    // The part of the page (page pixels) the window shows, as far as the
+    // places of the page and of the widgets holding it go.
+    QRect InSight() const;
     // The top-most visible box whose face holds the page pixel `at`.
     qzmBox *BoxAt(const QPoint &at) const;
     // The box that gets the keys while the page has the keyboard focus
@@ -203,6 +232,7 @@ private:
     Grab m_grab = Grab::None;
     qzmBox *m_grabBox = nullptr;
     Qt::MouseButtons m_grabButtons;  // pressed on the page and not yet released
+    std::optional<QRegion> m_showingOnly;  // ShowingOnly
     int m_pendingBoxAreas = 0;  // box places asked to show since the last paint
     bool m_wholeUpdatePending = false;
 };

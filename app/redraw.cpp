@@ -57,9 +57,15 @@ rf::Notices Form1::RedibujarSinAvisar(bool SinCuadricula, int NumOpt, bool SinFo
     // faces that changed ask for themselves).
     const rf::render::KeptPage *kept = RedrawHost().Kept();
     if (kept && kept->LastInPart())
-        m_ui.cont->update(kept->LastRegion());
+        m_ui.cont->ShowAgain(kept->LastRegion());
     else
-        m_ui.cont->update();
+        m_ui.cont->ShowAgain(QRegion(m_ui.cont->rect()));
+    // What is left to draw: of what was left, while only that was drawn
+    // (the rest of an edit drawn in idle time).
+    const QRegion left = kept ? kept->Owed() : QRegion();
+    m_leftToDraw = m_ui.cont->ShowingAgainOnly() ? m_leftToDraw.intersected(left) : left;
+    m_revisionDrawn = m_doc->Revision();
+    m_settingsDrawn = rf::render::DrawingSettings(*m_doc);
     // What this redraw left to draw is drawn once the window is idle.
     if (m_owed)
         m_owed->Redrawn();

@@ -34,6 +34,21 @@
 // every box moved right by a key), the edit itself untimed; after a
 // Delete, the Ctrl+Z presses until every box is back.
 //
+// The single-box rows ending in _1600x1000 (ArrowKey, Undo, ClickBox,
+// DragEnd, PasteOneBox and the _Undo of the last three) time the same edit
+// in a window of 1 600 x 1 000 pixels.
+//
+// Right after every box moved by an arrow key, before the window was idle:
+// one page step of the vertical scroll bar (PageStep_AfterMoveAll) and its
+// slider dragged to the far side of the page (ScrollFarSide_AfterMoveAll);
+// another such key 0, 100, 200 or 300 ms after the first (Key_AfterMoveAll,
+// the key timed from its moment, the window running its events until then);
+// the arrow key held down for 3 s at 30 repeats a second (HoldArrowEveryBox,
+// at 20 000 boxes: the time per key, how far behind the window is at the
+// release, the undo store's writer after it and the process's memory;
+// moved_px, how far the keys moved the boxes before the page's limits
+// stopped them).
+//
 // Ctrl+Z five in a row (UndoFiveInARow) times each Ctrl+Z of five after
 // five arrow keys, with the process's memory growth over the five; UndoWork
 // gives the processor time the window's thread spends recording an undo
@@ -99,6 +114,8 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -119,6 +136,11 @@
 namespace {
 
 constexpr int kColumns = 100;
+
+// The size the rows ask for their window, and the larger one of the rows
+// ending in _1600x1000.
+constexpr QSize kDefaultWindow(1280, 800);
+constexpr QSize kLargeWindow(1600, 1000);
 
 // The benchmark's documents and outputs: a temporary folder of the run, or
 // the folder WINDOW_BENCH_DOCUMENTS names, where documents written by an
@@ -266,13 +288,18 @@ public:
     }
     // The window made active, as the user's window is, for the keys and
     // the menu shortcuts.
-    void Activate()
+    void Activate(QSize size = kDefaultWindow)
     {
-        m_form->resize(1280, 800);
+        m_form->resize(size);
         m_form->activateWindow();
         if (!QTest::qWaitForWindowActive(m_form))
             qWarning("the window did not become active");
         Drain();
+        if (qEnvironmentVariableIsSet("WINDOW_BENCH_TRACE")) {
+            const QRect view = m_form->PageViewRect();
+            fprintf(stderr, "window %dx%d, page in sight %dx%d\n", m_form->width(), m_form->height(), view.width(),
+                    view.height());
+        }
     }
     ~Window()
     {
@@ -448,49 +475,56 @@ void TimeUndoSteps(benchmark::State &state, Window &w)
     TimeUndoAfterKey(state, w, 0);
 }
 
-void ArrowKeyOn(benchmark::State &state, Page page)
+void ArrowKeyOn(benchmark::State &state, Page page, QSize size = kDefaultWindow)
 {
     const int n = int(state.range(0));
     Window w(Document(n, page));
-    w.Activate();
+    w.Activate(size);
     CheckBoxes(state, w, n);
     w.Click(w.VisibleBox());
     TimeArrowKeys(state, w);
 }
 
 // A row and its twins on a busy page (the grid painted and a photo in every
-// 25th box) and on a dense one: `run(state, page, ...)`.
-#define ON_EACH_PAGE(name, run, ...)                                                                    \
+// 25th box) and on a dense one: `run(state, page, ...)`, the arguments
+// given by `args` (ON_EACH_PAGE: the numbers of boxes).
+#define ON_EACH_PAGE_WITH(args, name, run, ...)                                                         \
     void BM_Window_##name(benchmark::State &state) { run(state, Page::Sparse __VA_OPT__(, ) __VA_ARGS__); } \
-    BENCHMARK(BM_Window_##name)->Apply(SizeArgs);                                                        \
+    BENCHMARK(BM_Window_##name)->Apply(args);                                                            \
     void BM_Window_##name##BusyPage(benchmark::State &state) { run(state, Page::Busy __VA_OPT__(, ) __VA_ARGS__); } \
-    BENCHMARK(BM_Window_##name##BusyPage)->Apply(SizeArgs);                                              \
+    BENCHMARK(BM_Window_##name##BusyPage)->Apply(args);                                                  \
     void BM_Window_##name##DensePage(benchmark::State &state)                                            \
     {                                                                                                    \
         run(state, Page::Dense __VA_OPT__(, ) __VA_ARGS__);                                              \
     }                                                                                                    \
-    BENCHMARK(BM_Window_##name##DensePage)->Apply(SizeArgs);
+    BENCHMARK(BM_Window_##name##DensePage)->Apply(args);
+#define ON_EACH_PAGE(name, run, ...) ON_EACH_PAGE_WITH(SizeArgs, name, run __VA_OPT__(, ) __VA_ARGS__)
 
 ON_EACH_PAGE(ArrowKey, ArrowKeyOn)
+// The single-box rows ending in _1600x1000 time the same edit in a window
+// of 1 600 x 1 000 pixels, which shows more of the page.
+ON_EACH_PAGE(ArrowKey_1600x1000, ArrowKeyOn, kLargeWindow)
 
 // Ctrl+Z on the grid (on `page`), timed by `time`.
-void UndoOnGrid(benchmark::State &state, void (*time)(benchmark::State &, Window &), Page page = Page::Sparse)
+void UndoOnGrid(benchmark::State &state, void (*time)(benchmark::State &, Window &), Page page = Page::Sparse,
+                QSize size = kDefaultWindow)
 {
     const int n = int(state.range(0));
     Window w(Document(n, page));
-    w.Activate();
+    w.Activate(size);
     CheckBoxes(state, w, n);
     time(state, w);
     CheckBoxes(state, w, n);
 }
 
 // Ctrl+Z after one box moved by an arrow key.
-void UndoOn(benchmark::State &state, Page page)
+void UndoOn(benchmark::State &state, Page page, QSize size = kDefaultWindow)
 {
-    UndoOnGrid(state, TimeUndoSteps, page);
+    UndoOnGrid(state, TimeUndoSteps, page, size);
 }
 
 ON_EACH_PAGE(Undo, UndoOn)
+ON_EACH_PAGE(Undo_1600x1000, UndoOn, kLargeWindow)
 
 
 // Select all (the menu item "Seleccionar todo" by its shortcut), then
@@ -589,11 +623,12 @@ BENCHMARK(BM_Window_DragLiveRedraw)->Apply(SizeArgs)->UseManualTime();
 
 // The row's document in the active window, after one click on a box and
 // with the page scrolled back to its top left (Window::ClickAndScrollHome).
-Window &OpenAtHome(benchmark::State &state, std::unique_ptr<Window> &window, Page page = Page::Sparse)
+Window &OpenAtHome(benchmark::State &state, std::unique_ptr<Window> &window, Page page = Page::Sparse,
+                   QSize size = kDefaultWindow)
 {
     const int n = int(state.range(0));
     window = std::make_unique<Window>(Document(n, page));
-    window->Activate();
+    window->Activate(size);
     CheckBoxes(state, *window, n);
     window->ClickAndScrollHome();
     return *window;
@@ -602,10 +637,10 @@ Window &OpenAtHome(benchmark::State &state, std::unique_ptr<Window> &window, Pag
 // A click on a box (press and release at its centre), on two boxes in
 // turn, so that each click changes the selection: the release redraws the
 // page and records an undo snapshot.
-void ClickBoxOn(benchmark::State &state, Page page)
+void ClickBoxOn(benchmark::State &state, Page page, QSize size = kDefaultWindow)
 {
     std::unique_ptr<Window> window;
-    Window &w = OpenAtHome(state, window, page);
+    Window &w = OpenAtHome(state, window, page, size);
     int box = w.VisibleBox();
     for (auto _ : state) {
         box = box == 1 ? 2 : 1;
@@ -616,6 +651,7 @@ void ClickBoxOn(benchmark::State &state, Page page)
 }
 
 ON_EACH_PAGE(ClickBox, ClickBoxOn)
+ON_EACH_PAGE(ClickBox_1600x1000, ClickBoxOn, kLargeWindow)
 
 // A box pressed and moved `step` pixels twice (the drag under way, its
 // release still to come): where the pointer is.
@@ -635,10 +671,10 @@ QPoint PressAndMove(Window &w, int box, int step)
 // The end of a drag: a box pressed and moved a few pixels (untimed, right
 // and back left in turn), then the release that drops it, redraws the page
 // and records an undo snapshot.
-void DragEndOn(benchmark::State &state, Page page)
+void DragEndOn(benchmark::State &state, Page page, QSize size = kDefaultWindow)
 {
     std::unique_ptr<Window> window;
-    Window &w = OpenAtHome(state, window, page);
+    Window &w = OpenAtHome(state, window, page, size);
     const int box = w.VisibleBox();
     int step = 3;
     for (auto _ : state) {
@@ -659,6 +695,7 @@ void DragEndOn(benchmark::State &state, Page page)
 }
 
 ON_EACH_PAGE(DragEnd, DragEndOn)
+ON_EACH_PAGE(DragEnd_1600x1000, DragEndOn, kLargeWindow)
 
 // A caption edited in the box window: a right click on the box opens it and
 // a new caption is typed (untimed); Enter in the text field writes the
@@ -709,11 +746,11 @@ ON_EACH_PAGE(CaptionEdit, CaptionEditOn)
 // pasted boxes, which are the ones selected, away again. (Undo would do it
 // too, but the next paste would then write its snapshot over an older one
 // of the same level, a cost an ordinary edit does not meet.)
-void PasteBench(benchmark::State &state, Page page, bool all)
+void PasteBench(benchmark::State &state, Page page, bool all, QSize size = kDefaultWindow)
 {
     const int n = int(state.range(0));
     Window w(Document(n, page));
-    w.Activate();
+    w.Activate(size);
     CheckBoxes(state, w, n);
     w.Click(w.VisibleBox());
     if (all)
@@ -739,6 +776,7 @@ void PasteBench(benchmark::State &state, Page page, bool all)
 }
 
 ON_EACH_PAGE(PasteOneBox, PasteBench, false)
+ON_EACH_PAGE(PasteOneBox_1600x1000, PasteBench, false, kLargeWindow)
 // Every box of the diagram copied and pasted: the diagram doubles.
 ON_EACH_PAGE(PasteAllBoxes, PasteBench, true)
 
@@ -790,10 +828,10 @@ enum class Edit { Click, DragEnd, PasteOneBox, SelectAllDelete, MoveAllRight };
 
 // The edit (untimed), then its Ctrl+Z (timed); the document has its n
 // boxes again after each.
-void UndoAfterEditOn(benchmark::State &state, Page page, Edit edit)
+void UndoAfterEditOn(benchmark::State &state, Page page, Edit edit, QSize size = kDefaultWindow)
 {
     std::unique_ptr<Window> window;
-    Window &w = OpenAtHome(state, window, page);
+    Window &w = OpenAtHome(state, window, page, size);
     const int n = int(state.range(0));
     const QKeySequence undo = w.Shortcut("mDeshacer");
     const int box = w.VisibleBox();
@@ -863,6 +901,9 @@ ON_EACH_PAGE(DragEnd_Undo, UndoAfterEditOn, Edit::DragEnd)
 ON_EACH_PAGE(PasteOneBox_Undo, UndoAfterEditOn, Edit::PasteOneBox)
 ON_EACH_PAGE(SelectAllDelete_Undo, UndoAfterEditOn, Edit::SelectAllDelete)
 ON_EACH_PAGE(MoveAllRight_Undo, UndoAfterEditOn, Edit::MoveAllRight)
+ON_EACH_PAGE(ClickBox_Undo_1600x1000, UndoAfterEditOn, Edit::Click, kLargeWindow)
+ON_EACH_PAGE(DragEnd_Undo_1600x1000, UndoAfterEditOn, Edit::DragEnd, kLargeWindow)
+ON_EACH_PAGE(PasteOneBox_Undo_1600x1000, UndoAfterEditOn, Edit::PasteOneBox, kLargeWindow)
 
 // ---- Ctrl+Z five in a row --------------------------------------------------
 
@@ -1116,6 +1157,258 @@ void BM_Window_UndoWorkDensePage(benchmark::State &state)
     UndoWorkOn(state, Page::Dense);
 }
 BENCHMARK(BM_Window_UndoWorkDensePage)->Apply(UndoWorkArgs);
+
+// ---- right after an every-box edit ------------------------------------------
+
+// Runs the window's events until `due` (ns of `clock`), as the window does
+// while the user does nothing: whatever it was doing when the moment came
+// (the rest of a page drawn in idle time) goes on to its end. Returns how
+// late the window was free for the next event, ns.
+qint64 RunUntil(const QElapsedTimer &clock, qint64 due)
+{
+    for (;;) {
+        const qint64 left = due - clock.nsecsElapsed();
+        if (left <= 0)
+            return -left;
+        // A timer wakes the event loop at the moment.
+        QTimer wake;
+        wake.setSingleShot(true);
+        wake.setTimerType(Qt::PreciseTimer);
+        wake.start(int((left + 999999) / 1000000));
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+}
+
+// Every box selected once, then moved by an arrow key, right and left in
+// turn, the events it caused handled: the rest of the page is owed.
+class EveryBoxEdit
+{
+public:
+    EveryBoxEdit(benchmark::State &state, Window &w, int n) : m_w(w)
+    {
+        w.Click(w.VisibleBox());
+        w.Keys(w.Shortcut("mSeleccionarTodo"));
+        Drain();
+        if (w.form().doc().BoxSelCount() != n)
+            state.SkipWithError("the boxes were not all selected");
+    }
+    void Key()
+    {
+        QTest::keyClick(m_w.window(), m_right ? Qt::Key_Right : Qt::Key_Left);
+        Drain();
+        m_right = !m_right;
+    }
+
+private:
+    Window &m_w;
+    bool m_right = true;
+};
+
+// The scroll bar `name` ("hs", "vs") of the window.
+QScrollBar *Bar(Window &w, const char *name)
+{
+    return w.form().findChild<QScrollBar *>(QString::fromLatin1(name));
+}
+
+// A part of the scroll bar (its slider, the groove after it) in the
+// window's coordinates.
+QRect BarPart(Window &w, QScrollBar *bar, QStyle::SubControl part)
+{
+    QStyleOptionSlider opt;
+    opt.initFrom(bar);
+    opt.subControls = QStyle::SC_None;
+    opt.activeSubControls = QStyle::SC_None;
+    opt.orientation = bar->orientation();
+    opt.minimum = bar->minimum();
+    opt.maximum = bar->maximum();
+    opt.sliderPosition = bar->sliderPosition();
+    opt.sliderValue = bar->value();
+    opt.singleStep = bar->singleStep();
+    opt.pageStep = bar->pageStep();
+    opt.upsideDown = bar->invertedAppearance();
+    if (bar->orientation() == Qt::Horizontal)
+        opt.state |= QStyle::State_Horizontal;
+    const QRect r = bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, part, bar);
+    return r.translated(bar->mapTo(&w.form(), QPoint(0, 0)));
+}
+
+// How the page is scrolled, by the mouse on the vertical scroll bar: one
+// page step (a click in the groove below the slider), or to the far side
+// of the page (the slider dragged to the groove's end).
+enum class Scroll { PageStep, FarSide };
+
+// Each iteration (untimed) scrolls back to the top left, lets the window
+// finish the page, moves every box by an arrow key; then (timed) the scroll,
+// right after the key, before the window was idle.
+void ScrollAfterEditOn(benchmark::State &state, Page page, Scroll scroll)
+{
+    std::unique_ptr<Window> window;
+    Window &w = OpenAtHome(state, window, page);
+    const int n = int(state.range(0));
+    EveryBoxEdit edit(state, w, n);
+    QScrollBar *vs = Bar(w, "vs");
+    if (!vs || vs->maximum() <= vs->minimum())
+        state.SkipWithError("the page does not scroll");
+    Rest rest;
+    int moved = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (state.error_occurred())
+            break;
+        vs->setValue(vs->minimum());
+        (void)w.form().cont()->Image();
+        Drain();
+        edit.Key();
+        const int before = vs->value();
+        QPoint from, to;
+        if (scroll == Scroll::PageStep) {
+            from = to = BarPart(w, vs, QStyle::SC_ScrollBarAddPage).center();
+        } else {
+            const QRect slider = BarPart(w, vs, QStyle::SC_ScrollBarSlider);
+            const QRect groove = BarPart(w, vs, QStyle::SC_ScrollBarGroove);
+            from = slider.center();
+            to = QPoint(from.x(), groove.bottom() + slider.height());
+        }
+        state.ResumeTiming();
+        QTest::mousePress(w.window(), Qt::LeftButton, {}, from);
+        if (to != from)
+            QTest::mouseMove(w.window(), to);
+        QTest::mouseRelease(w.window(), Qt::LeftButton, {}, to);
+        Drain();
+        state.PauseTiming();
+        moved = vs->value() - before;
+        if (moved <= 0 || (scroll == Scroll::FarSide && vs->value() != vs->maximum())) {
+            state.SkipWithError("the scroll bar did not scroll the page");
+            break;
+        }
+        rest.Finish(w);
+        state.ResumeTiming();
+    }
+    rest.Report(state);
+    state.counters["scrolled_px"] = moved;
+}
+
+ON_EACH_PAGE(PageStep_AfterMoveAll, ScrollAfterEditOn, Scroll::PageStep)
+ON_EACH_PAGE(ScrollFarSide_AfterMoveAll, ScrollAfterEditOn, Scroll::FarSide)
+
+void KeyDelayArgs(benchmark::internal::Benchmark *b)
+{
+    b->ArgNames({"boxes", "delay_ms"})
+        ->ArgsProduct({{1000, 5000, 20000}, {0, 100, 200, 300}})
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime();
+}
+
+// Every box moved by an arrow key (untimed), then another such key
+// `delay_ms` after the first was handled, the window running its events
+// meanwhile as it does while the user waits (the rest of the page drawn in
+// its idle time). The row times the second key from the moment it comes to
+// the end of the events it caused: a key that comes while the window draws
+// part of the rest waits for it.
+void KeyAfterEditOn(benchmark::State &state, Page page)
+{
+    std::unique_ptr<Window> window;
+    Window &w = OpenAtHome(state, window, page);
+    const int n = int(state.range(0));
+    const qint64 delay = state.range(1) * 1000000;
+    EveryBoxEdit edit(state, w, n);
+    Rest rest;
+    double waited = 0;
+    QElapsedTimer clock;
+    clock.start();
+    for (auto _ : state) {
+        if (state.error_occurred())
+            break;
+        (void)w.form().cont()->Image();
+        Drain();
+        edit.Key();
+        const qint64 due = clock.nsecsElapsed() + delay;
+        const qint64 late = RunUntil(clock, due);
+        waited += double(late) / 1.0e6;
+        edit.Key();
+        state.SetIterationTime(double(clock.nsecsElapsed() - due) / 1.0e9);
+        rest.Finish(w);
+    }
+    rest.Report(state);
+    // How long, of the key's time, the window was still busy when it came.
+    state.counters["waited_ms"] = state.iterations() ? waited / double(state.iterations()) : 0.0;
+}
+
+ON_EACH_PAGE_WITH(KeyDelayArgs, Key_AfterMoveAll, KeyAfterEditOn)
+
+// An arrow key held down for 3 s with every box selected, repeating 30
+// times a second as the keyboard does. The keys come at their moments
+// whatever the window does; those that came while it was busy are handled
+// together, then the page is repainted once, as a window system queues
+// them. Counters: key_ms, the window's time per key; behind_ms, how long
+// after the key was let go the window had handled it; writer_s, from the
+// release until the undo store's writer had done all it was given, the
+// window running its events; rss_open_MB, the process after the document
+// opened, and rss_before, rss_after, the process before the keys and once
+// the writer was done, over that; undo_folder_MB, the undo folder then.
+void HoldArgs(benchmark::internal::Benchmark *b)
+{
+    b->ArgName("boxes")->Arg(20000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+}
+
+void HoldArrowEveryBoxOn(benchmark::State &state, Page page)
+{
+    constexpr qint64 kRepeatNs = 1000000000 / 30;
+    constexpr int kRepeats = 90;  // 3 s
+    std::unique_ptr<Window> window;
+    Window &w = OpenAtHome(state, window, page);
+    const int n = int(state.range(0));
+    (void)w.form().cont()->Image();
+    Drain();
+    rf::UndoHistory &undo = w.form().UndoLevels();
+    undo.Store().Drain();
+    const double open = ResidentMegabytes();
+    EveryBoxEdit edit(state, w, n);
+    const float left = w.form().doc().Box(n - 1).Left;
+    for (auto _ : state) {
+        const double before = ResidentMegabytes();
+        QElapsedTimer clock;
+        clock.start();
+        double busy = 0;
+        int sent = 0;
+        // Presses at 0, 1/30 s, ..., the release at 3 s.
+        const auto dueOf = [](int k) { return qint64(k) * kRepeatNs; };
+        while (sent <= kRepeats) {
+            RunUntil(clock, dueOf(sent));
+            const qint64 start = clock.nsecsElapsed();
+            // Every key that came by now, then the repaint.
+            while (sent <= kRepeats && dueOf(sent) <= clock.nsecsElapsed()) {
+                if (sent == kRepeats)
+                    QTest::keyRelease(w.window(), Qt::Key_Right);
+                else
+                    QTest::keyEvent(QTest::Press, w.window(), Qt::Key_Right, Qt::NoModifier, -1);
+                ++sent;
+            }
+            Drain();
+            busy += double(clock.nsecsElapsed() - start) / 1.0e6;
+        }
+        const qint64 released = dueOf(kRepeats);
+        const double behind = double(clock.nsecsElapsed() - released) / 1.0e6;
+        while (undo.Store().Busy())
+            RunUntil(clock, clock.nsecsElapsed() + 1000000);
+        const double writer = double(clock.nsecsElapsed() - released) / 1.0e9;
+        state.SetIterationTime(double(released) / 1.0e9 + behind / 1.0e3);
+        state.counters["key_ms"] = busy / kRepeats;
+        state.counters["behind_ms"] = behind;
+        state.counters["writer_s"] = writer;
+        state.counters["rss_open_MB"] = open;
+        state.counters["rss_before"] = before / open;
+        state.counters["rss_after"] = ResidentMegabytes() / open;
+        state.counters["undo_folder_MB"] = UndoFolderMegabytes(w);
+    }
+    // The page's limits may stop the boxes before every key moved them.
+    const float moved = w.form().doc().Box(n - 1).Left - left;
+    state.counters["moved_px"] = moved / rf::kTwipsPerPixel;
+    if (moved <= 0)
+        state.SkipWithError("the keys did not move every box");
+}
+
+ON_EACH_PAGE_WITH(HoldArgs, HoldArrowEveryBox, HoldArrowEveryBoxOn)
 
 // The exports, each as its menu path ends: the flattened page written.
 // PluginBmp: the page picture a plug-in asks for, GuardarBitmap called by
