@@ -74,10 +74,13 @@ namespace {
 constexpr int kBoxes = 200;
 constexpr int kColumns = 10;
 
+// The run's temporary folder, or the folder PHOTOS_BENCH_DOCUMENTS names,
+// where the outline is written once and kept (to open it by hand as well).
 QDir &Work()
 {
     static QTemporaryDir dir;
-    static QDir d(dir.path());
+    static QDir d(qEnvironmentVariableIsSet("PHOTOS_BENCH_DOCUMENTS") ? qEnvironmentVariable("PHOTOS_BENCH_DOCUMENTS")
+                                                                      : dir.path());
     return d;
 }
 
