@@ -1,7 +1,7 @@
 #pragma once
 // The jobs that decode a window's pictures, and the threads that run them.
 //
-// Which thread touches what: a job's `bytes`, `file`, `identity`, `filter`,
+// Which thread touches what: a job's `bytes`, `id`, `file`, `identity`, `filter`,
 // `cost` and `announce` are set on the window's thread before the job is
 // started and only read afterwards; `stop` is atomic; every other field is
 // guarded by DecodeThreads::Mutex(). The threads touch nothing of the
@@ -26,6 +26,7 @@ namespace rf::pictures {
 struct DecodeJob
 {
     QByteArray bytes;      // a box's picture bytes, or empty for a file
+    PictureId id;          // their identity (IdentifyPicture)
     QString file;          // a picture file's path
     QString identity;      // the file's identity (FileIdentity)
     SizeFilter filter;     // read on the window's thread

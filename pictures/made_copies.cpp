@@ -1,7 +1,5 @@
 #include "pictures/made_copies.h"
 
-#include "platform/byte_buffers.h"
-
 #include <QPainter>
 
 #include <algorithm>
@@ -46,7 +44,7 @@ void MadeCopies::SetWanted(const QList<QByteArray> &pictures, const QList<QList<
     for (qsizetype n = 0; n < pictures.size() && n < copies.size(); ++n) {
         for (const PictureCopyForm &form : copies.at(n)) {
             m_wanted += CopyBytes(form);
-            m_wantedCopies.emplace_back(pictures.at(n), form);
+            m_wantedCopies.emplace_back(IdentifyPicture(pictures.at(n)), form);
         }
     }
 }
@@ -54,7 +52,7 @@ void MadeCopies::SetWanted(const QList<QByteArray> &pictures, const QList<QList<
 bool MadeCopies::Wanted(const Copy &copy) const
 {
     return std::any_of(m_wantedCopies.begin(), m_wantedCopies.end(), [&](const auto &w) {
-        return w.second == copy.form && SameBytes(w.first, copy.bytes);
+        return w.second == copy.form && w.first == copy.id;
     });
 }
 
@@ -83,30 +81,31 @@ qint64 MadeCopies::Bound() const
     return std::max(kLeastBytes, std::min(m_wanted, CopiesCeiling()));
 }
 
-std::list<MadeCopies::Copy>::iterator MadeCopies::Find(const QByteArray &bytes, const PictureCopyForm &form)
+std::list<MadeCopies::Copy>::iterator MadeCopies::Find(const PictureId &id, const PictureCopyForm &form)
 {
     return std::find_if(m_copies.begin(), m_copies.end(),
-                        [&](const Copy &c) { return c.form == form && SameBytes(c.bytes, bytes); });
+                        [&](const Copy &c) { return c.form == form && c.id == id; });
 }
 
-std::list<MadeCopies::Copy>::const_iterator MadeCopies::Find(const QByteArray &bytes,
+std::list<MadeCopies::Copy>::const_iterator MadeCopies::Find(const PictureId &id,
                                                            const PictureCopyForm &form) const
 {
     return std::find_if(m_copies.begin(), m_copies.end(),
-                        [&](const Copy &c) { return c.form == form && SameBytes(c.bytes, bytes); });
+                        [&](const Copy &c) { return c.form == form && c.id == id; });
 }
 
 bool MadeCopies::Has(const QByteArray &bytes, const PictureCopyForm &form) const
 {
-    return Find(bytes, form) != m_copies.end();
+    return Find(IdentifyPicture(bytes), form) != m_copies.end();
 }
 
 void MadeCopies::Keep(const QByteArray &bytes, const PictureCopyForm &form, QImage image)
 {
-    if (Has(bytes, form))
+    const PictureId id = IdentifyPicture(bytes);
+    if (Find(id, form) != m_copies.end())
         return;
     m_bytes += image.sizeInBytes();
-    m_copies.push_back(Copy{bytes, form, std::move(image)});
+    m_copies.push_back(Copy{id, form, std::move(image)});
     Shrink(Drop::Taken);
     Shrink(Drop::Unwanted);
     Shrink(Drop::Any);
@@ -114,7 +113,7 @@ void MadeCopies::Keep(const QByteArray &bytes, const PictureCopyForm &form, QIma
 
 std::optional<QImage> MadeCopies::Take(const QByteArray &bytes, const PictureCopyForm &form)
 {
-    const auto it = Find(bytes, form);
+    const auto it = Find(IdentifyPicture(bytes), form);
     if (it == m_copies.end())
         return std::nullopt;
     if (!it->taken) {
@@ -129,12 +128,13 @@ std::optional<QImage> MadeCopies::Take(const QByteArray &bytes, const PictureCop
 
 void MadeCopies::KeepTaken(const QByteArray &bytes, const PictureCopyForm &form, QImage image)
 {
-    if (Has(bytes, form))
+    const PictureId id = IdentifyPicture(bytes);
+    if (Find(id, form) != m_copies.end())
         return;
     const qint64 size = image.sizeInBytes();
     m_bytes += size;
     m_takenBytes += size;
-    m_copies.push_back(Copy{bytes, form, std::move(image), true});
+    m_copies.push_back(Copy{id, form, std::move(image), true});
     // Never beyond the bound: the copies not taken yet stay, this one goes
     // too when the others taken do not make room for it.
     Shrink(Drop::Taken);

@@ -1,6 +1,8 @@
 #pragma once
 // Copies of a picture made off the window's thread at the size the page
 // draws them, and the store that keeps them until the page takes them.
+#include "pictures/picture_ids.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QColor>
@@ -44,7 +46,9 @@ qint64 CopyBytes(const PictureCopyForm &form);
 // A copy the page took stays kept by its picture's bytes, so that a page
 // asking for it again (a Ctrl+Z bringing back boxes deleted a moment ago)
 // decodes nothing; those go first of all, and all of them when memory is
-// short (ForgetTaken). Touched on the window's thread only.
+// short (ForgetTaken). Copies are known by their picture's identity
+// (IdentifyPicture), so that a look for one reads no byte of the picture.
+// Touched on the window's thread only.
 class MadeCopies
 {
 public:
@@ -75,13 +79,13 @@ public:
 private:
     struct Copy
     {
-        QByteArray bytes;
+        PictureId id;
         PictureCopyForm form;
         QImage image;
         bool taken = false;
     };
-    std::list<Copy>::iterator Find(const QByteArray &bytes, const PictureCopyForm &form);
-    std::list<Copy>::const_iterator Find(const QByteArray &bytes, const PictureCopyForm &form) const;
+    std::list<Copy>::iterator Find(const PictureId &id, const PictureCopyForm &form);
+    std::list<Copy>::const_iterator Find(const PictureId &id, const PictureCopyForm &form) const;
     bool Wanted(const Copy &copy) const;
     // Which copies Shrink may drop.
     enum class Drop { Taken, Unwanted, Any };
@@ -94,7 +98,7 @@ private:
     qint64 m_bytes = 0;       // of every copy kept
     qint64 m_takenBytes = 0;  // of those taken
     qint64 m_wanted = 0;
-    std::vector<std::pair<QByteArray, PictureCopyForm>> m_wantedCopies;
+    std::vector<std::pair<PictureId, PictureCopyForm>> m_wantedCopies;
 };
 
 } // namespace rf::pictures

@@ -107,7 +107,7 @@ void PictureBatch::Take(const std::shared_ptr<Job> &job, bool own)
     if (own)
         m_own.push_back(job);
     if (job->file.isEmpty())
-        m_byBytes.insert(job->bytes, job);
+        m_byPicture.insert(job->id, job);
     else
         m_byFile.insert(job->identity, job);
 }
@@ -129,19 +129,21 @@ void PictureBatch::TakePicture(const QByteArray &bytes, const QList<PictureCopyF
 {
     if (bytes.isEmpty())
         return;
-    if (const auto it = m_byBytes.constFind(bytes); it != m_byBytes.constEnd()) {
+    const PictureId id = IdentifyPicture(bytes);
+    if (const auto it = m_byPicture.constFind(id); it != m_byPicture.constEnd()) {
         m_work.Threads().Want(**it, forms);
         return;
     }
     if (globalImage::IsPictureCached(bytes) || (!forms.isEmpty() && CopiesMade(m_work.Copies(), bytes, forms)))
         return;
     // Being read in the background already: never started twice.
-    if (const auto behind = m_work.InBackground(bytes); behind && m_work.Threads().Want(*behind, forms)) {
+    if (const auto behind = m_work.InBackground(id); behind && m_work.Threads().Want(*behind, forms)) {
         Take(behind, false);
         return;
     }
     auto job = std::make_shared<Job>();
     job->bytes = bytes;
+    job->id = id;
     job->wanted.assign(forms.begin(), forms.end());
     job->keepWhole = forms.isEmpty();
     const QSize size = PictureHeaderSize(bytes);
@@ -301,8 +303,8 @@ std::optional<Picture> PictureBatch::Answer(const std::shared_ptr<Job> &job) con
 
 std::optional<Picture> PictureBatch::Lookup(const QByteArray &bytes) const
 {
-    const auto it = m_byBytes.constFind(bytes);
-    if (it == m_byBytes.constEnd())
+    const auto it = m_byPicture.constFind(IdentifyPicture(bytes));
+    if (it == m_byPicture.constEnd())
         return std::nullopt;
     return Answer(*it);
 }
@@ -311,8 +313,8 @@ std::optional<QImage> PictureBatch::TakeCopy(const QByteArray &bytes, const Pict
 {
     if (std::optional<QImage> kept = m_work.Copies().Take(bytes, form))
         return kept;
-    const auto it = m_byBytes.constFind(bytes);
-    if (it == m_byBytes.constEnd())
+    const auto it = m_byPicture.constFind(IdentifyPicture(bytes));
+    if (it == m_byPicture.constEnd())
         return std::nullopt;
     Job &job = **it;
     std::lock_guard<std::mutex> lock(m_work.Threads().Mutex());

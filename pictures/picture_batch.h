@@ -167,7 +167,7 @@ private:
     PictureWork &m_work;
     std::vector<std::shared_ptr<Job>> m_jobs;
     std::vector<std::shared_ptr<Job>> m_own; // started by this batch
-    QHash<QByteArray, std::shared_ptr<Job>> m_byBytes;
+    QHash<PictureId, std::shared_ptr<Job>> m_byPicture;
     QHash<QString, std::shared_ptr<Job>> m_byFile;
     std::atomic<bool> m_cancelled{false};
     bool m_collected = false;

@@ -167,11 +167,8 @@ const QStringList &FreeImageExtensions()
 
 // ---- decoded-picture cache -------------------------------------------------
 
-// Keyed by the bytes. A box's picture bytes are implicitly shared: the entry
-// keeps a reference to them, and while it does the buffer cannot change
-// (a write detaches), so the same buffer address and size mean the same
-// contents and the lookup needs no hashing. Other buffers with equal
-// contents are found by a hash of the contents and compared in full.
+// Keyed by the identity of the bytes (IdentifyPicture): a lookup reads none
+// of them once their buffer is known.
 //
 // The drawing keeps its own copies of pictures at the size they are drawn
 // (render/picture_copies.h), so a redraw of an unchanged document does not
@@ -189,7 +186,7 @@ public:
     {
         m_wanted.clear();
         for (const QByteArray &bytes : pictures)
-            m_wanted.insert(bytes.constData());
+            m_wanted.insert(IdentifyPicture(bytes));
     }
 
     static constexpr qint64 kMaxBytes = 128LL * 1024 * 1024;
@@ -197,31 +194,29 @@ public:
     static constexpr qint64 kMaxEntryBytes = 64LL * 1024 * 1024;
     static constexpr int kMaxEntries = 4096;
 
-    const Picture *find(const QByteArray &bytes)
+    const Picture *find(const PictureId &id)
     {
-        const std::optional<Iter> it = locate(bytes);
-        if (!it)
+        const auto it = m_byId.find(id);
+        if (it == m_byId.end())
             return nullptr;
-        touch(*it);
-        return &(*it)->picture;
+        touch(it->second);
+        return &it->second->picture;
     }
 
     // Forgets the result for these bytes, if one is kept.
-    void erase(const QByteArray &bytes)
+    void erase(const PictureId &id)
     {
-        if (const std::optional<Iter> it = locate(bytes))
-            remove(*it);
+        if (const auto it = m_byId.find(id); it != m_byId.end())
+            remove(it->second);
     }
 
-    void insert(const QByteArray &bytes, const Picture &pic)
+    void insert(const PictureId &id, const QByteArray &bytes, const Picture &pic)
     {
         const qint64 cost = pic.image.sizeInBytes() + bytes.size();
-        if (cost > kMaxEntryBytes)
+        if (cost > kMaxEntryBytes || m_byId.count(id))
             return;
-        m_entries.push_front(Entry{bytes, pic, qHash(bytes), cost});
-        auto it = m_entries.begin();
-        m_byAddress[bytes.constData()] = it;
-        m_byHash.emplace(it->hash, it);
+        m_entries.push_front(Entry{id, pic, cost});
+        m_byId.emplace(id, m_entries.begin());
         m_bytes += cost;
         while (m_bytes > kMaxBytes || int(m_entries.size()) > kMaxEntries) {
             Iter victim = oldestUnwanted();
@@ -237,8 +232,7 @@ public:
     void clear()
     {
         m_wanted.clear();
-        m_byAddress.clear();
-        m_byHash.clear();
+        m_byId.clear();
         m_entries.clear();
         m_bytes = 0;
     }
@@ -249,9 +243,10 @@ public:
 private:
     struct Entry
     {
-        QByteArray bytes;
+        PictureId id;
         Picture picture;
-        size_t hash;
+        // What the entry is counted as: its picture and the bytes it came
+        // from, which the document holds while it shows it.
         qint64 cost;
     };
     using Iter = std::list<Entry>::iterator;
@@ -262,47 +257,28 @@ private:
     {
         for (auto it = m_entries.end(); it != m_entries.begin();) {
             --it;
-            if (!m_wanted.contains(it->bytes.constData()))
+            if (!m_wanted.contains(it->id))
                 return it;
         }
         return m_entries.end();
     }
 
-    std::optional<Iter> locate(const QByteArray &bytes)
-    {
-        auto id = m_byAddress.find(bytes.constData());
-        if (id != m_byAddress.end() && id->second->bytes.size() == bytes.size())
-            return id->second;
-        const size_t h = qHash(bytes);
-        auto range = m_byHash.equal_range(h);
-        for (auto it = range.first; it != range.second; ++it) {
-            if (it->second->bytes == bytes)
-                return it->second;
-        }
-        return std::nullopt;
-    }
-
     void remove(Iter entry)
     {
-        auto id = m_byAddress.find(entry->bytes.constData());
-        if (id != m_byAddress.end() && id->second == entry)
-            m_byAddress.erase(id);
-        auto range = m_byHash.equal_range(entry->hash);
-        for (auto it = range.first; it != range.second; ++it) {
-            if (it->second == entry) {
-                m_byHash.erase(it);
-                break;
-            }
-        }
+        m_byId.erase(entry->id);
         m_bytes -= entry->cost;
         m_entries.erase(entry);
     }
 
+    struct IdHash
+    {
+        size_t operator()(const PictureId &id) const { return qHash(id); }
+    };
+
     std::list<Entry> m_entries;
-    // The buffers of the pictures asked for whole.
-    QSet<const char *> m_wanted;
-    std::unordered_map<const char *, Iter> m_byAddress;
-    std::unordered_multimap<size_t, Iter> m_byHash;
+    // The pictures asked for whole.
+    QSet<PictureId> m_wanted;
+    std::unordered_map<PictureId, Iter, IdHash> m_byId;
     qint64 m_bytes = 0;
 };
 
@@ -518,8 +494,9 @@ void NamePictureBytes(const QByteArray &bytes, const QString &name)
     if (!Names().set(bytes, type))
         return;
     // A failure kept from before the name was known is read again.
-    if (const Picture *kept = Cache().find(bytes); kept && !kept->decoded())
-        Cache().erase(bytes);
+    const PictureId id = IdentifyPicture(bytes);
+    if (const Picture *kept = Cache().find(id); kept && !kept->decoded())
+        Cache().erase(id);
 }
 
 SizeFilter SizeFilter::Current()
@@ -698,26 +675,28 @@ Picture PictureFromPicArray(const QByteArray &bytes, const QString &name)
     if (!name.isEmpty())
         rf::pictures::NamePictureBytes(bytes, name);
     auto &cache = Cache();
-    if (const Picture *hit = cache.find(bytes))
+    const PictureId id = IdentifyPicture(bytes);
+    if (const Picture *hit = cache.find(id))
         return *hit;
     if (g_currentBatch) {
         if (std::optional<Picture> fromBatch = g_currentBatch->Lookup(bytes))
             return *fromBatch;
     }
     Picture p = DecodePicArray(bytes, DecodeControl::Current());
-    cache.insert(bytes, p);
+    cache.insert(id, bytes, p);
     return p;
 }
 
 bool IsPictureCached(const QByteArray &bytes)
 {
-    return Cache().find(bytes) != nullptr;
+    return Cache().find(IdentifyPicture(bytes)) != nullptr;
 }
 
 void CachePicture(const QByteArray &bytes, const Picture &picture)
 {
-    if (!Cache().find(bytes))
-        Cache().insert(bytes, picture);
+    const PictureId id = IdentifyPicture(bytes);
+    if (!Cache().find(id))
+        Cache().insert(id, bytes, picture);
 }
 
 Picture LoadViaFreeImage(const QString &path)

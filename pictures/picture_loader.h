@@ -17,6 +17,8 @@
 // No route shows a message or ends the program: failures come back in the
 // result (an error number and text, and the placeholder picture in place of
 // the picture), so each caller decides what to tell the user.
+#include "pictures/picture_ids.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
@@ -62,6 +64,7 @@ struct Picture
 
 struct DecodeControl;
 class DocumentThumbnailReader;
+
 
 // A box's picture decoded from its bytes as PictureFromPicArray does, without
 // the cache, on any thread; `control` names the helper. Bytes whose
@@ -154,8 +157,9 @@ Picture LoadImageFile(const QString &path, const rf::pictures::DocumentThumbnail
 // would be needed and is missing). Where that gives no picture, the type of
 // `name` (the file the bytes came from, kept by NamePictureBytes) is tried,
 // unless it is the type the contents name themselves.
-// Results are kept in a bounded cache keyed by the bytes, so rebuilding the
-// same bytes again costs no decoding. While a batch of pictures is current
+// Results are kept in a bounded cache keyed by the identity of the bytes
+// (IdentifyPicture), so rebuilding the same bytes again costs no decoding,
+// and finding them reads no byte of a buffer already known. While a batch of pictures is current
 // (picture_batch.h), bytes it took on come from it: its result, or a
 // `skipped` picture when it left them unread.
 Picture PictureFromPicArray(const QByteArray &bytes, const QString &name = QString());

@@ -40,9 +40,9 @@ PictureWork::~PictureWork()
     Stop();
 }
 
-std::shared_ptr<DecodeJob> PictureWork::InBackground(const QByteArray &bytes) const
+std::shared_ptr<DecodeJob> PictureWork::InBackground(const PictureId &id) const
 {
-    return m_pictures.value(bytes);
+    return m_pictures.value(id);
 }
 
 std::shared_ptr<DecodeJob> PictureWork::FileInBackground(const QString &identity) const
@@ -54,7 +54,7 @@ void PictureWork::KeepInBackground(const std::shared_ptr<DecodeJob> &job)
 {
     job->announce = true;
     if (job->file.isEmpty())
-        m_pictures.insert(job->bytes, job);
+        m_pictures.insert(job->id, job);
     else
         m_files.insert(job->identity, job);
     ++m_total;
@@ -153,8 +153,7 @@ void PictureWork::Stop()
     m_files.clear();
     m_harvested = 0;
     m_total = 0;
-    // The copies made for the page and not taken go too: each holds its
-    // picture's bytes.
+    // The copies made for the page and not taken go too.
     m_copies.Clear();
 }
 

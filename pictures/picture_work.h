@@ -45,9 +45,9 @@ public:
     MadeCopies &Copies() { return m_copies; }
 
     // ---- the background ----
-    // The job decoding `bytes` (or the file of `identity`) in the
+    // The job decoding the picture `id` (or the file of `identity`) in the
     // background; null when none does.
-    std::shared_ptr<DecodeJob> InBackground(const QByteArray &bytes) const;
+    std::shared_ptr<DecodeJob> InBackground(const PictureId &id) const;
     std::shared_ptr<DecodeJob> FileInBackground(const QString &identity) const;
     // Takes `job` into the background: it goes on decoding whatever the
     // batch that started it does, and its end is told to the listeners.
@@ -82,7 +82,7 @@ private:
     void TellListeners();
 
     MadeCopies m_copies;
-    QHash<QByteArray, std::shared_ptr<DecodeJob>> m_pictures;
+    QHash<PictureId, std::shared_ptr<DecodeJob>> m_pictures;
     QHash<QString, std::shared_ptr<DecodeJob>> m_files;
     int m_harvested = 0; // done since the background was last idle
     int m_total = 0;     // taken on since then

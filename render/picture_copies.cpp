@@ -1,7 +1,6 @@
 #include "render/picture_copies.h"
 
 #include "pictures/made_copies.h"
-#include "platform/byte_buffers.h"
 
 #include <QHash>
 #include <QHashFunctions>
@@ -10,43 +9,9 @@
 
 namespace rf::render {
 
-size_t qHash(const PictureId &id, size_t seed)
-{
-    return qHashMulti(seed, id.hash, id.size);
-}
-
 size_t PictureCopies::KeyHash::operator()(const Key &k) const
 {
     return qHashMulti(0, k.id.hash, k.id.size, k.w, k.h, k.back);
-}
-
-PictureId PictureCopies::Identify(const QByteArray &bytes)
-{
-    // The process's random seed: bytes made to collide with another
-    // picture's would have to guess it.
-    const auto hashOf = [](const QByteArray &b) {
-        return PictureId{::qHash(QByteArrayView(b), QHashSeed::globalSeed()), b.size()};
-    };
-    // Bytes that do not own their buffer (none, or raw data) are hashed
-    // each time: nothing keeps such a buffer as it is.
-    if (bytes.isEmpty() || !OwnsBuffer(bytes))
-        return hashOf(bytes);
-    auto it = m_buffers.find(bytes.constData());
-    if (it != m_buffers.end() && it->second.bytes.size() == bytes.size())
-        return it->second.id;
-    const PictureId id = hashOf(bytes);
-    m_buffers.insert_or_assign(bytes.constData(), Buffer{bytes, id});
-    return id;
-}
-
-void PictureCopies::ForgetUnusedBuffers()
-{
-    for (auto it = m_buffers.begin(); it != m_buffers.end();) {
-        if (it->second.bytes.isDetached())
-            it = m_buffers.erase(it);
-        else
-            ++it;
-    }
 }
 
 std::optional<PictureCopy> PictureCopies::Find(const PictureId &id, int w, int h, int32_t back)
@@ -98,8 +63,8 @@ void PictureCopies::Clear()
     m_drops += quint64(m_lru.size());
     m_map.clear();
     m_lru.clear();
-    m_buffers.clear();
     m_bytes = 0;
+    pictures::ForgetUnusedPictureBuffers();
 }
 
 PictureCopies &KeptPictureCopies()

@@ -9,14 +9,14 @@
 // what one page needs (PictureCopies::FitTo): never below it, so that every
 // box of the page keeps its copy, and with room to spare within kMaxBytes.
 //
-// Pictures are told apart by a hash of their bytes (and their length).
-// Hashing every picture's bytes at every redraw would cost as much as a
-// small decode, so the hash of a byte buffer is worked out once and looked
-// up by the buffer's address while the buffer lives: the store holds a
-// reference to the buffer, and a shared buffer cannot change (a write
-// detaches it), so the same address and length mean the same bytes. A new
-// buffer with the same bytes (an undo level read back, a document opened
-// again) is hashed once and finds the same copies.
+// Pictures are told apart by the identity of their bytes
+// (pictures::IdentifyPicture), worked out once per buffer and shared with
+// the picture cache and the decoding: a redraw reads no byte of a picture
+// whose buffer is known, and a new buffer with the same bytes (an undo level
+// read back, a document opened again) is hashed once and finds the same
+// copies.
+#include "pictures/picture_ids.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QtGlobal>
@@ -28,14 +28,7 @@
 
 namespace rf::render {
 
-struct PictureId
-{
-    size_t hash = 0;
-    qsizetype size = 0;
-    bool operator==(const PictureId &) const = default;
-};
-
-size_t qHash(const PictureId &id, size_t seed = 0);
+using PictureId = pictures::PictureId;
 
 // A picture as the picture stage draws it in one box.
 struct PictureCopy
@@ -56,10 +49,10 @@ public:
     // A larger copy is made for its drawing and not kept.
     static constexpr qint64 kMaxCopyBytes = 64LL * 1024 * 1024;
 
-    PictureId Identify(const QByteArray &bytes);
-    // Forgets the buffers that only the store still holds (the boxes that
-    // held them are gone or hold other bytes).
-    void ForgetUnusedBuffers();
+    static PictureId Identify(const QByteArray &bytes) { return pictures::IdentifyPicture(bytes); }
+    // Forgets the buffers whose identity only the record of identities
+    // still holds (the boxes that held them are gone or hold other bytes).
+    static void ForgetUnusedBuffers() { pictures::ForgetUnusedPictureBuffers(); }
 
     // The copy of picture `id` stretched to w x h over `back`, if kept.
     std::optional<PictureCopy> Find(const PictureId &id, int w, int h, int32_t back);
@@ -81,7 +74,7 @@ public:
     int Entries() const { return int(m_lru.size()); }
     qint64 Bytes() const { return m_bytes; }
     qint64 Capacity() const { return m_capacity; }
-    int KnownBuffers() const { return int(m_buffers.size()); }
+    static int KnownBuffers() { return pictures::KnownPictureBuffers(); }
     // How many copies were let go so far: a copy found kept is kept while
     // this stays the same.
     quint64 Drops() const { return m_drops; }
@@ -105,17 +98,10 @@ private:
         PictureCopy copy;
         qint64 cost = 0;
     };
-    struct Buffer
-    {
-        QByteArray bytes; // keeps the buffer, and so its address, as it is
-        PictureId id;
-    };
-
     void EvictBeyond(qint64 capacity);
 
     std::list<Item> m_lru;
     std::unordered_map<Key, std::list<Item>::iterator, KeyHash> m_map;
-    std::unordered_map<const char *, Buffer> m_buffers;
     qint64 m_bytes = 0;
     qint64 m_capacity = kMinBytes;
     quint64 m_drops = 0;

@@ -5,6 +5,7 @@
 #include "pictures/freeimage_runtime.h"
 #include "pictures/image_info.h"
 #include "pictures/picture_decoder.h"
+#include "pictures/picture_ids.h"
 #include "pictures/picture_loader.h"
 #include "tests/support/no_documents.h"
 #include "tests/support/signatureless_pictures.h"
@@ -461,6 +462,47 @@ TEST_F(PictureLoading, DecodedPicturesAreCachedByTheirBytes)
     globalImage::ClearPictureCache();
     EXPECT_EQ(globalImage::PictureCacheEntries(), 0);
     EXPECT_EQ(globalImage::PictureCacheBytes(), 0);
+}
+
+// A picture's identity follows its bytes, not their buffer: equal bytes in
+// another buffer have the same one, a write to shared bytes detaches them
+// and gives another, and so does other bytes of the same length. Each
+// owned buffer is known once, while someone else holds it.
+TEST_F(PictureLoading, PictureIdentityIsMadeOncePerBuffer)
+{
+    using rf::pictures::IdentifyPicture;
+    rf::pictures::ForgetUnusedPictureBuffers();
+    const int known = rf::pictures::KnownPictureBuffers();
+    const QByteArray png = Encode(TwoColours(), "png");
+    const rf::pictures::PictureId id = IdentifyPicture(png);
+    EXPECT_EQ(id.size, png.size());
+    EXPECT_EQ(IdentifyPicture(png), id);
+    EXPECT_EQ(rf::pictures::KnownPictureBuffers(), known + 1);
+    const QByteArray copy(png.constData(), png.size());
+    EXPECT_EQ(IdentifyPicture(copy), id);
+    // Raw data is hashed each time and not kept.
+    EXPECT_EQ(IdentifyPicture(QByteArray::fromRawData(png.constData(), png.size())), id);
+    EXPECT_EQ(rf::pictures::KnownPictureBuffers(), known + 2);
+
+    QByteArray changed = png;
+    changed[changed.size() - 1] = char(changed[changed.size() - 1] ^ 1);
+    EXPECT_NE(changed.constData(), png.constData());
+    EXPECT_FALSE(IdentifyPicture(changed) == id);
+    // A buffer asked for once and then written to in place, while only the
+    // record and its owner hold it: the write detaches it too.
+    QByteArray own(png.constData(), png.size());
+    EXPECT_EQ(IdentifyPicture(own), id);
+    own[0] = char(own[0] ^ 1);
+    EXPECT_FALSE(IdentifyPicture(own) == id);
+    EXPECT_EQ(IdentifyPicture(png), id);
+
+    // Buffers nobody else holds are let go of.
+    {
+        const QByteArray gone(png.constData(), png.size());
+        EXPECT_EQ(IdentifyPicture(gone), id);
+    }
+    rf::pictures::ForgetUnusedPictureBuffers();
+    EXPECT_EQ(rf::pictures::KnownPictureBuffers(), known + 4); // png, copy, changed, own
 }
 
 // Twenty pictures of 8 MB, more than the 128 MB the cache keeps of pictures

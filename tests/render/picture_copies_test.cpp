@@ -443,10 +443,14 @@ TEST_F(PictureCopiesTest, TheStageSizesTheStoreFromThePage)
 }
 
 // Equal bytes in any buffer have one identity; other bytes, another. A
-// buffer no box holds any more is let go at the end of the stage.
+// buffer no box holds any more is let go at the end of the stage. (The
+// record of identities is the process's, shared with the picture cache:
+// the counts are of the buffers this test adds.)
 TEST_F(PictureCopiesTest, IdentityFollowsTheBytesNotTheBuffer)
 {
     PictureCopies copies;
+    copies.ForgetUnusedBuffers();
+    const int known = copies.KnownBuffers();
     const QByteArray a = BytesOf(Pic::Png);
     const QByteArray sameBytes(a.constData(), a.size());
     QByteArray other = a;
@@ -457,13 +461,13 @@ TEST_F(PictureCopiesTest, IdentityFollowsTheBytesNotTheBuffer)
     EXPECT_FALSE(copies.Identify(other) == id);
     EXPECT_FALSE(copies.Identify(a.left(a.size() - 1)) == id);
     EXPECT_EQ(copies.Identify(QByteArray::fromRawData(a.constData(), a.size())), id);
-    EXPECT_EQ(copies.KnownBuffers(), 4);  // a, sameBytes, other, the shorter one
+    EXPECT_EQ(copies.KnownBuffers(), known + 4);  // a, sameBytes, other, the shorter one
     copies.ForgetUnusedBuffers();
-    EXPECT_EQ(copies.KnownBuffers(), 3);  // the shorter one was a temporary
+    EXPECT_EQ(copies.KnownBuffers(), known + 3);  // the shorter one was a temporary
     {
         QByteArray gone(a.constData(), a.size());
         EXPECT_EQ(copies.Identify(gone), id);
     }
     copies.ForgetUnusedBuffers();
-    EXPECT_EQ(copies.KnownBuffers(), 3);
+    EXPECT_EQ(copies.KnownBuffers(), known + 3);
 }
