@@ -10,6 +10,7 @@
 #include "app/owed_page.h"
 #include "app/page_widget.h"
 #include "docfile/document_file.h"
+#include "model/codes.h"
 #include "platform/dispatch.h"
 #include "tests/support/menu_shortcut.h"
 #include "tests/support/page_pixel.h"
@@ -20,6 +21,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QMetaProperty>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,6 +29,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace {
@@ -500,4 +503,133 @@ TEST(OwedPageIdle, AWindowBusyPastTheIdleMomentWaitsForOneMore)
         return !page.Pending();
     }));
     EXPECT_GT(redraws, 1) << "drawn a band at a time";
+}
+
+namespace {
+
+// Every value a plug-in reads by name that a redraw may set: each box's own
+// members, the window's own members (objects aside: asking for the page's
+// surface draws what is left), and the page's and the scroll bars' size and
+// place.
+std::map<QString, QVariant> ByNameValues(Form1 &f)
+{
+    std::map<QString, QVariant> values;
+    const auto take = [&](QObject *o, const QMetaObject &own, const QString &prefix) {
+        const QMetaObject *m = o->metaObject();
+        for (int p = own.propertyOffset(); p < m->propertyCount(); ++p) {
+            const QMetaProperty prop = m->property(p);
+            if (!prop.isReadable() || (prop.metaType().flags() & QMetaType::PointerToQObject))
+                continue;
+            const QString name = QString::fromLatin1(prop.name());
+            values[prefix + name] = rf::Dispatch::get(o, name);
+        }
+    };
+    take(&f, Form1::staticMetaObject, QStringLiteral("Form1."));
+    for (int i = 0; i < f.doc().Count(); ++i) {
+        QObject *box = rf::Dispatch::call(&f, QStringLiteral("cuadro"), {i}).value<QObject *>();
+        take(box, qzmBox::staticMetaObject, QStringLiteral("cuadro(%1).").arg(i));
+    }
+    for (const char *control : {"cont", "hs", "vs"}) {
+        QObject *c = rf::Dispatch::findChild(&f, QString::fromLatin1(control));
+        for (const char *member : {"Left", "Top", "Width", "Height", "Max", "Value", "BackColor"}) {
+            const QString name = QString::fromLatin1(member);
+            if (c && rf::Dispatch::hasMember(c, name))
+                values[QString::fromLatin1(control) + u'.' + name] = rf::Dispatch::get(c, name);
+        }
+    }
+    return values;
+}
+
+// The names whose values differ, with both values.
+QStringList Differing(const std::map<QString, QVariant> &got, const std::map<QString, QVariant> &want)
+{
+    QStringList off;
+    for (const auto &[name, value] : want) {
+        const auto it = got.find(name);
+        if (it == got.end())
+            off << name + QStringLiteral(" missing");
+        else if (!(it->second == value))
+            off << QStringLiteral("%1: %2, a whole redraw gives %3").arg(name, it->second.toString(), value.toString());
+    }
+    return off;
+}
+
+class RedrawLeavingPartTest : public FormFixture
+{
+protected:
+    // 160 boxes in 10 columns, linked, in a 500 x 400 window.
+    void SetUp() override
+    {
+        FormFixture::SetUp();
+        ASSERT_TRUE(m_dir.isValid());
+        rf::Document doc;
+        doc.ResetDefault();
+        for (int i = 1; i < 160; ++i)
+            doc.AddBoxFromBox0();
+        const rf::BoxData &first = doc.Box(0);
+        const float stepX = first.Width + 240, stepY = first.Height + 240;
+        for (int i = 0; i < doc.Count(); ++i) {
+            rf::BoxData &b = doc.MutableBox(i);
+            b.Left = 240 + float(i % 10) * stepX;
+            b.Top = 240 + float(i / 10) * stepY;
+            b.Caption = QStringLiteral("Cuadro %1").arg(i);
+            b.Visible = true;
+        }
+        for (int i = 1; i < doc.Count(); ++i)
+            doc.Ligar(i >= 10 ? i - 10 : i - 1, i);
+        const QString path = m_dir.filePath(QStringLiteral("columns.qzm"));
+        ASSERT_TRUE(rf::GuardarEsquema(doc, path, false, {}));
+        form = Started(path);
+        form->timer(QStringLiteral("TimerFlash"))->stop();
+        form->resize(500, 400);
+        ASSERT_TRUE(rf::test::WaitFor([&] {
+            QApplication::processEvents();
+            return rf::test::PicturesAndShadowsDrawn(form->doc()) && !form->PageOwed().Pending();
+        }));
+        QTest::mouseClick(form->cont(), Qt::LeftButton, {}, form->cuadro(1)->geometry().center());
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        FormFixture::TearDown();
+    }
+
+    QObject *Box(int i) { return rf::Dispatch::call(form.get(), QStringLiteral("cuadro"), {i}).value<QObject *>(); }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<Form1> form;
+};
+
+} // namespace
+
+// A plug-in's redraw while part of the page is left for later sets on every
+// box, in sight or not, what a whole redraw sets (a box without a picture
+// gets BackStyle 1): read by name at once, every value is the one a whole
+// redraw of the same document leaves.
+TEST_F(RedrawLeavingPartTest, APluginReadsWhatAWholeRedrawSetsAtOnce)
+{
+    rf::test::Shortcut(*form, "mSeleccionarTodo");
+    QTest::keyClick(form->cont(), Qt::Key_Right);
+    QCoreApplication::sendPostedEvents();
+    ASSERT_TRUE(form->PageOwed().Pending());
+    for (int i : {159, 0})
+        rf::Dispatch::set(Box(i), QStringLiteral("BackStyle"), 0);
+    for (int i = 0; i < form->doc().Count(); ++i) {
+        QObject *b = Box(i);
+        rf::Dispatch::set(b, QStringLiteral("Left"), rf::Dispatch::get(b, QStringLiteral("Left")).toDouble() + 15);
+    }
+    rf::Dispatch::call(form.get(), QStringLiteral("RedibujarTodo"), {}, rf::CallKind::Method);
+    ASSERT_TRUE(form->PageOwed().Pending()) << "the redraw drew the whole page";
+    const std::map<QString, QVariant> partly = ByNameValues(*form);
+    for (int i : {159, 0})
+        EXPECT_EQ(rf::Dispatch::get(Box(i), QStringLiteral("BackStyle")).toInt(), 1) << "cuadro(" << i << ")";
+
+    // The same document drawn whole (the page touched since its last
+    // redraw is drawn whole), no undo level recorded.
+    form->cont()->Pixels().setPixel(0, 0, 0xFF123456);
+    form->RedibujarTodo(nullptr, false, rf::kRedrawNoUndo, false);
+    ASSERT_FALSE(form->PageOwed().Pending());
+    const QStringList off = Differing(partly, ByNameValues(*form));
+    EXPECT_TRUE(off.isEmpty()) << qPrintable(off.join(QLatin1Char('\n')));
 }
