@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QMetaProperty>
+#include <QPaintEvent>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -264,8 +265,9 @@ TEST_F(OwedPageTest, BoxesChangedBeforeTheRestIsDrawnShowTheirChange)
 
 // Right after an every-box edit, before the window was idle, each reader of
 // the page gets the whole page: the page picture by name, the by-name
-// surface a plug-in draws on, a save's thumbnail, and a scroll to the far
-// corner shows that corner drawn.
+// surface a plug-in draws on, a save's thumbnail; and a scroll to the far
+// corner shows that corner drawn, drawing no more than it brings into sight
+// with its margin.
 TEST_F(OwedPageTest, WhateverReadsThePageRightAfterTheEditGetsItWhole)
 {
     struct Reader
@@ -273,7 +275,8 @@ TEST_F(OwedPageTest, WhateverReadsThePageRightAfterTheEditGetsItWhole)
         const char *name;
         std::function<void()> read;
         // The reader flattens the page and draws it back for the window,
-        // the part in sight first.
+        // the part in sight first; or it shows a part (a scroll), drawing
+        // that part alone.
         bool drawsBack;
     };
     const QString bmp = m_dir.filePath(QStringLiteral("page.bmp"));
@@ -295,8 +298,9 @@ TEST_F(OwedPageTest, WhateverReadsThePageRightAfterTheEditGetsItWhole)
              for (const char *name : {"hs", "vs"})
                  if (auto *bar = form->findChild<QScrollBar *>(QString::fromLatin1(name)))
                      bar->setValue(bar->maximum());
+             EXPECT_TRUE(Owed()) << "the scroll drew all that was owed";
          },
-         false},
+         true},
     };
     for (const Reader &r : readers) {
         SCOPED_TRACE(r.name);
@@ -304,9 +308,11 @@ TEST_F(OwedPageTest, WhateverReadsThePageRightAfterTheEditGetsItWhole)
         QCoreApplication::sendPostedEvents();
         ASSERT_TRUE(Owed());
         r.read();
+        QImage inSight;
         if (r.drawsBack) {
             // What the window shows after the reading is drawn at once.
             EXPECT_FALSE(form->PageOwed().Owed().intersects(form->PageViewRect()));
+            inSight = form->cont()->Pixels().copy(form->PageViewRect());
             Finish(*form);
         } else {
             EXPECT_FALSE(Owed());
@@ -318,6 +324,8 @@ TEST_F(OwedPageTest, WhateverReadsThePageRightAfterTheEditGetsItWhole)
         }));
         const Shown want = Fresh();
         EXPECT_EQ(PixelsOff(got.page, want.page), 0);
+        if (!inSight.isNull())
+            EXPECT_EQ(PixelsOff(inSight, want.page.copy(form->PageViewRect())), 0) << "in sight at once";
         // Back to the top left for the next.
         for (const char *name : {"hs", "vs"})
             if (auto *bar = form->findChild<QScrollBar *>(QString::fromLatin1(name)))
@@ -327,6 +335,82 @@ TEST_F(OwedPageTest, WhateverReadsThePageRightAfterTheEditGetsItWhole)
     // The picture written by name is the page.
     QImage written(bmp);
     ASSERT_FALSE(written.isNull());
+}
+
+namespace {
+
+// Counts the page's paints, and those that showed a pixel still left to
+// draw (the page from before the edit).
+class PaintsOwed : public QObject
+{
+public:
+    explicit PaintsOwed(Form1 &f) : m_form(f) {}
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            if (m_form.PageOwed().Owed().intersects(static_cast<QPaintEvent *>(event)->region()))
+                ++showingOwed;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+    int paints = 0;
+    int showingOwed = 0;
+
+private:
+    Form1 &m_form;
+};
+
+} // namespace
+
+// The window made twice as large right after an every-box edit, before it
+// is idle: what comes into sight is drawn before the window shows it, and
+// no more than that with its margin; no paint shows the page from before
+// the edit.
+TEST_F(OwedPageTest, AWindowGrownRightAfterTheEditShowsThePageAsItIsNow)
+{
+    const std::function<void()> edits[] = {
+        [&] { MoveEveryBox(); },
+        [&] {
+            rf::test::Shortcut(*form, "mSeleccionarTodo");
+            QTest::keyClick(form->cont(), Qt::Key_Delete);
+            QApplication::processEvents();
+            rf::test::Shortcut(*form, "mDeshacer");
+        },
+    };
+    const char *names[] = {"every box moved right", "every box deleted, then Ctrl+Z"};
+    const QSize small = form->size();
+    for (size_t e = 0; e < std::size(edits); ++e) {
+        SCOPED_TRACE(names[e]);
+        form->resize(small);
+        Finish(*form);
+        edits[e]();
+        QCoreApplication::sendPostedEvents();
+        ASSERT_TRUE(Owed());
+        PaintsOwed paints(*form);
+        form->cont()->installEventFilter(&paints);
+        form->resize(small * 2);
+        // The window's resize and its paints, nothing that waits for an
+        // idle moment.
+        QCoreApplication::sendPostedEvents();
+        QApplication::processEvents();
+        form->cont()->removeEventFilter(&paints);
+        const QRect view = form->PageViewRect();
+        ASSERT_GT(view.width(), small.width());
+        EXPECT_GT(paints.paints, 0);
+        EXPECT_EQ(paints.showingOwed, 0) << "a paint showed the page from before the edit";
+        EXPECT_FALSE(form->PageOwed().Owed().intersects(view));
+        EXPECT_TRUE(Owed()) << "the larger window drew all that was owed";
+        const QImage inSight = form->cont()->Pixels().copy(view);
+        EXPECT_TRUE(rf::test::WaitFor([&] {
+            QApplication::processEvents();
+            return rf::test::PicturesAndShadowsDrawn(form->doc());
+        }));
+        Finish(*form);
+        const Shown want = Fresh();
+        EXPECT_EQ(PixelsOff(inSight, want.page.copy(view)), 0) << "in sight, before the rest is drawn";
+        EXPECT_EQ(PixelsOff(AsItIs(*form).page, want.page), 0);
+    }
 }
 
 namespace {
