@@ -717,3 +717,101 @@ TEST_F(RedrawLeavingPartTest, APluginReadsWhatAWholeRedrawSetsAtOnce)
     const QStringList off = Differing(partly, ByNameValues(*form));
     EXPECT_TRUE(off.isEmpty()) << qPrintable(off.join(QLatin1Char('\n')));
 }
+
+namespace {
+
+// Boxes of four shapes in rows of eight, linked, grid dots three pixels wide.
+class WideDotsTest : public FormFixture
+{
+protected:
+    void SetUp() override
+    {
+        FormFixture::SetUp();
+        ASSERT_TRUE(m_dir.isValid());
+        rf::Document doc;
+        doc.ResetDefault();
+        doc.FondoTipo = 0;
+        doc.fondocolor = 0xFFFFFF;
+        doc.DoSh = true;
+        doc.TipoSombra = 2;
+        doc.dibujarlimites = false;
+        for (int i = 1; i < 40; ++i)
+            doc.AddBoxFromBox0();
+        for (int i = 0; i < doc.Count(); ++i) {
+            rf::BoxData &b = doc.MutableBox(i);
+            b.Left = 240 + float(i % 8) * 1440;
+            b.Top = 240 + float(i / 8) * 690;
+            b.Width = 1200;
+            b.Height = 450;
+            b.Caption = QStringLiteral("Cuadro %1").arg(i);
+            b.Visible = true;
+            b.Shape = qint16(i % 4);
+        }
+        for (int i = 1; i < doc.Count(); ++i)
+            doc.Ligar(i >= 8 ? i - 8 : i - 1, i);
+        ShowGridDots(doc, true, 105, 90, 3);
+        doc.EstiloLinea = 1;
+        doc.Flechas = true;
+        m_path = m_dir.filePath(QStringLiteral("dots.qzm"));
+        ASSERT_TRUE(rf::GuardarEsquema(doc, m_path, false, {}));
+    }
+    std::unique_ptr<Form1> Open(const QString &path)
+    {
+        std::unique_ptr<Form1> f = Started(path);
+        f->timer(QStringLiteral("TimerFlash"))->stop();
+        EXPECT_TRUE(rf::test::WaitFor([&] {
+            QApplication::processEvents();
+            return rf::test::PicturesAndShadowsDrawn(f->doc()) && !f->PageOwed().Pending();
+        }));
+        return f;
+    }
+    QTemporaryDir m_dir;
+    QString m_path;
+};
+
+} // namespace
+
+// Grid dots three pixels wide in a small window: an edit of every box, then
+// two drags, each leaving part of the page for later, drawn in idle bands
+// wherever they begin and end: once idle, the page is a fresh window's, the
+// dots whole on both sides of every band's edge.
+TEST_F(WideDotsTest, DotsAcrossTheBandsEdgesAreWhole)
+{
+    for (int trial = 0; trial < 4; ++trial) {
+        SCOPED_TRACE(trial);
+        std::unique_ptr<Form1> form = Open(m_path);
+        form->resize(300, 220);
+        EXPECT_TRUE(rf::test::WaitFor([&] {
+            QApplication::processEvents();
+            return !form->PageOwed().Pending();
+        }));
+        QTest::mouseClick(form->cont(), Qt::LeftButton, {}, form->cuadro(0)->geometry().center());
+        rf::test::Shortcut(*form, "mSeleccionarTodo");
+        QTest::keyClick(form->cont(), trial % 2 == 0 ? Qt::Key_Right : Qt::Key_Down);
+        QCoreApplication::sendPostedEvents();
+        EXPECT_TRUE(form->PageOwed().Pending());
+        const int bands = form->PageOwed().BandsDrawn();
+        for (int d = 0; d < 2; ++d) {
+            const int box = (trial * 3 + d * 5) % 6;
+            const QPoint at = form->cuadro(box)->geometry().center();
+            const QPoint by((trial * 7 + d * 13) % 61 - 30, (trial * 11 + d * 5) % 41 - 20);
+            QTest::mousePress(form->cont(), Qt::LeftButton, {}, at);
+            QTest::mouseMove(form->cont(), at + by / 2);
+            QTest::mouseMove(form->cont(), at + by);
+            QTest::mouseRelease(form->cont(), Qt::LeftButton, {}, at + by);
+            QCoreApplication::sendPostedEvents();
+        }
+        EXPECT_TRUE(rf::test::WaitFor([&] {
+            QApplication::processEvents();
+            return !form->PageOwed().Pending() && rf::test::PicturesAndShadowsDrawn(form->doc());
+        }));
+        EXPECT_GT(form->PageOwed().BandsDrawn(), bands) << "nothing was drawn in bands";
+        const QString path = m_dir.filePath(QStringLiteral("t%1.qzm").arg(trial));
+        rf::Document copy = form->doc();
+        ASSERT_TRUE(rf::GuardarEsquema(copy, path, false, {}));
+        std::unique_ptr<Form1> fresh = Open(path);
+        fresh->cont()->Pixels().setPixel(0, 0, 0xFF123456);
+        fresh->RedibujarTodo(nullptr, false, 0, false);
+        EXPECT_EQ(PixelsOff(form->cont()->Pixels(), fresh->cont()->Pixels()), 0);
+    }
+}
