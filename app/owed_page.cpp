@@ -129,10 +129,15 @@ void OwedPage::Step()
     m_drawing = false;
     ++m_bands;
     // The next band as large as fits in kBandMs by this one's time, growing
-    // or shrinking by half at most (one slow band, the machine busy, does
-    // not make every later band tiny).
+    // or shrinking by half at most (one slow band does not make every later
+    // band tiny).
+    // Never smaller than half the view: each band also pays for passing
+    // over every box, and on a busy machine ever smaller bands would pay it
+    // ever more often.
+    const QRect view = m_host.view();
+    const double least = std::max(kMinBandArea, double(view.width()) * view.height() / 2);
     const double factor = std::clamp(kBandMs / std::max(ms, 0.01), 0.5, 2.0);
-    m_bandArea = std::clamp(m_bandArea * factor, kMinBandArea, kMaxBandArea);
+    m_bandArea = std::clamp(m_bandArea * factor, std::min(least, kMaxBandArea), kMaxBandArea);
     // The next band as soon as the events that came meanwhile are handled.
     if (Pending())
         m_timer.start(0);

@@ -71,9 +71,10 @@ public:
     // How late the timer comes when the window was busy rather than idle.
     static constexpr int kLateMs = 25;
     // How long an idle band should take, ms: a key waits for one at most.
-    static constexpr double kBandMs = 5.0;
-    // The smallest and the largest band, in page pixels.
-    static constexpr double kMinBandArea = 128.0 * 128.0;
+    static constexpr double kBandMs = 8.0;
+    // The smallest (and at least half the view) and the largest band, in
+    // page pixels.
+    static constexpr double kMinBandArea = 256.0 * 256.0;
     static constexpr double kMaxBandArea = 2048.0 * 2048.0;
 
 private:
@@ -102,5 +103,5 @@ private:
     int m_bands = 0;
     // The pixels of the next band: grown or shrunk by the time the last
     // band took against kBandMs.
-    double m_bandArea = 256.0 * 256.0;
+    double m_bandArea = 512.0 * 512.0;
 };
