@@ -3,17 +3,16 @@
 #include "model/codes.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace {
 
-// The band a step draws: the owed part's top rows, the page's width, as
-// many rows as make about twice the view's area (at least 64).
-QRect NextBand(const QRegion &owed, const QRect &view)
+// Rounds down to a multiple of `step` (> 0), below zero too.
+int FloorTo(int v, int step)
 {
-    const QRect bounds = owed.boundingRect();
-    const double area = view.isEmpty() ? 1024.0 * 768.0 : double(view.width()) * view.height();
-    const int rows = std::max(64, int(2 * area / std::max(1, bounds.width())));
-    return QRect(bounds.left(), bounds.top(), bounds.width(), std::min(rows, bounds.height()));
+    const int q = v / step;
+    return (q * step > v ? q - 1 : q) * step;
 }
 
 } // namespace
@@ -69,35 +68,76 @@ void OwedPage::WaitIdle()
     m_lateOnce = false;
 }
 
+QRect OwedPage::NextBand() const
+{
+    const QRegion owed = m_host.owed();
+    const QRect view = m_host.view();
+    const QRect bounds = owed.boundingRect();
+    const QPoint c = view.isEmpty() ? bounds.topLeft() : view.center();
+    // The owed pixel nearest to the view's centre: the page near what the
+    // window shows is drawn first, what a small scroll brings into sight.
+    QPoint nearest = bounds.topLeft();
+    qint64 best = std::numeric_limits<qint64>::max();
+    for (const QRect &r : owed) {
+        const QPoint q(std::clamp(c.x(), r.left(), r.right()), std::clamp(c.y(), r.top(), r.bottom()));
+        const qint64 dx = q.x() - c.x(), dy = q.y() - c.y();
+        if (dx * dx + dy * dy < best) {
+            best = dx * dx + dy * dy;
+            nearest = q;
+        }
+    }
+    // A square of about the band's pixels, on a grid of such squares: what
+    // stays owed keeps few pieces, and a square meets fewer faces (each
+    // taken in whole) than a strip of the same pixels.
+    const int side = std::max(64, int(std::ceil(std::sqrt(m_bandArea) / 64.0)) * 64);
+    return QRect(FloorTo(nearest.x(), side), FloorTo(nearest.y(), side), side, side);
+}
+
 void OwedPage::Step()
 {
     if (!Pending()) {
-        m_allNext = false;
+        m_inSightNext = false;
         return;
     }
     if (m_drawing || m_host.busy()) {
         WaitIdle();
         return;
     }
+    if (m_inSightNext) {
+        m_inSightNext = false;
+        DrawInSight();
+        if (Pending())
+            WaitIdle();
+        return;
+    }
     // Come late: the window was busy meanwhile (the redraw was part of a
     // print or an export that went on), not idle. It waits for one idle
     // moment more, once.
-    if (!m_allNext && m_idleSince.isValid() && !m_lateOnce && m_idleSince.elapsed() > kIdleMs + kLateMs) {
+    if (m_idleSince.isValid() && !m_lateOnce && m_idleSince.elapsed() > kIdleMs + kLateMs) {
         WaitIdle();
         m_lateOnce = true;
         return;
     }
     m_idleSince.invalidate();
-    if (m_allNext) {
-        m_allNext = false;
-        DrawAll();
-        return;
-    }
     m_drawing = true;
-    m_band = NextBand(m_host.owed(), m_host.view());
+    m_band = NextBand();
+    QElapsedTimer took;
+    took.start();
     m_host.redraw();
+    const double ms = double(took.nsecsElapsed()) / 1.0e6;
     m_band = QRect();
     m_drawing = false;
+    ++m_bands;
+    // The next band as large as fits in kBandMs by this one's time, growing
+    // or shrinking by half at most (one slow band does not make every later
+    // band tiny).
+    // Never smaller than half the view: each band also pays for passing
+    // over every box, and on a busy machine ever smaller bands would pay it
+    // ever more often.
+    const QRect view = m_host.view();
+    const double least = std::max(kMinBandArea, double(view.width()) * view.height() / 2);
+    const double factor = std::clamp(kBandMs / std::max(ms, 0.01), 0.5, 2.0);
+    m_bandArea = std::clamp(m_bandArea * factor, std::min(least, kMaxBandArea), kMaxBandArea);
     // The next band as soon as the events that came meanwhile are handled.
     if (Pending())
         m_timer.start(0);
@@ -117,6 +157,15 @@ void OwedPage::DrawAll()
         m_timer.stop();
 }
 
+void OwedPage::DrawInSight()
+{
+    if (m_drawing)
+        return;
+    m_drawing = true;
+    m_host.redraw();
+    m_drawing = false;
+}
+
 void OwedPage::BeforeUse(const QRect &r, bool showing)
 {
     if (m_drawing)
@@ -128,8 +177,9 @@ void OwedPage::BeforeUse(const QRect &r, bool showing)
         DrawAll();
         return;
     }
-    // Not drawn within a paint: all of it as soon as the window is free.
-    m_allNext = true;
+    // Not drawn within a paint: what is in sight as soon as the window is
+    // free.
+    m_inSightNext = true;
     m_timer.start(0);
 }
 
@@ -138,6 +188,12 @@ void OwedPage::ViewMoved()
     if (m_drawing)
         return;
     const QRect view = m_host.view();
-    if (!view.isEmpty() && m_host.owed().intersects(view))
-        DrawAll();
+    if (view.isEmpty() || !m_host.owed().intersects(view))
+        return;
+    DrawInSight();
+    // The rest waits for the window to be idle again.
+    if (Pending())
+        WaitIdle();
+    else
+        m_timer.stop();
 }

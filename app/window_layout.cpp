@@ -57,6 +57,8 @@ void WindowLayout::Form_Resize()
 {
     ResizeInterface();
     ComprobarScrolls(0);
+    // The window shows more or less of the page, wherever the page lies.
+    m_host.PageMoved();
 }
 
 void WindowLayout::ResizeInterface()

@@ -457,10 +457,17 @@ std::vector<QRect> KeptPage::ChangedReaches(const std::vector<int> &facesWaiting
     for (size_t b = 0; b < m_nextLinks.size(); ++b)
         if (!newMatched[b])
             rects.push_back(m_nextLinks[b].reach);
-    // Faces waiting for a turn of their own.
+    // Faces waiting for a turn of their own. One that lies wholly within a
+    // piece of the part left to draw takes its turn when that part is
+    // drawn: after an edit of every box most faces out of sight wait, and
+    // as many pieces would have the whole page drawn again.
     for (int i : facesWaiting)
-        if (i >= 0 && size_t(i) < m_nextBoxes.size())
-            rects.push_back(m_nextBoxes[size_t(i)].face);
+        if (i >= 0 && size_t(i) < m_nextBoxes.size()) {
+            const QRect &face = m_nextBoxes[size_t(i)].face;
+            const bool owed = std::any_of(m_owed.begin(), m_owed.end(), [&](const QRect &r) { return r.contains(face); });
+            if (!owed)
+                rects.push_back(face);
+        }
     return rects;
 }
 

@@ -366,7 +366,11 @@ Notices RedibujarImagenes(Document &doc, clsSurface &Disp, bool ForPrint, const 
     // it keeps its shape, picture and face as they are.
     const RedrawClip *clip = keep ? RedrawClipOf(Disp) : nullptr;
     for (int i = 0; i <= last; ++i) {
-        if (clip && clip->TurnOutside(i)) {
+        // What the turn sets on the box is set whatever part of the page is
+        // drawn: a box without a picture whose BackStyle is not 1 takes its
+        // turn (setting it repaints the face, its shape painted within the
+        // clip alone), wherever it lies.
+        if (clip && clip->TurnOutside(i) && (doc.Box(i).UsePicture || doc.Box(i).BackStyle == 1)) {
             // Its face lies outside what is drawn again; the shape and
             // border it paints at its turn may reach into it.
             if (!clip->ShapeOutside(i) && hooks.BoxesPaintShapes() && paintShape)

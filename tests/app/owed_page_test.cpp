@@ -10,6 +10,7 @@
 #include "app/owed_page.h"
 #include "app/page_widget.h"
 #include "docfile/document_file.h"
+#include "model/codes.h"
 #include "platform/dispatch.h"
 #include "tests/support/menu_shortcut.h"
 #include "tests/support/page_pixel.h"
@@ -20,6 +21,8 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QMetaProperty>
+#include <QPaintEvent>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,6 +30,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace {
@@ -261,8 +265,9 @@ TEST_F(OwedPageTest, BoxesChangedBeforeTheRestIsDrawnShowTheirChange)
 
 // Right after an every-box edit, before the window was idle, each reader of
 // the page gets the whole page: the page picture by name, the by-name
-// surface a plug-in draws on, a save's thumbnail, and a scroll to the far
-// corner shows that corner drawn.
+// surface a plug-in draws on, a save's thumbnail; and a scroll to the far
+// corner shows that corner drawn, drawing no more than it brings into sight
+// with its margin.
 TEST_F(OwedPageTest, WhateverReadsThePageRightAfterTheEditGetsItWhole)
 {
     struct Reader
@@ -270,7 +275,8 @@ TEST_F(OwedPageTest, WhateverReadsThePageRightAfterTheEditGetsItWhole)
         const char *name;
         std::function<void()> read;
         // The reader flattens the page and draws it back for the window,
-        // the part in sight first.
+        // the part in sight first; or it shows a part (a scroll), drawing
+        // that part alone.
         bool drawsBack;
     };
     const QString bmp = m_dir.filePath(QStringLiteral("page.bmp"));
@@ -292,8 +298,9 @@ TEST_F(OwedPageTest, WhateverReadsThePageRightAfterTheEditGetsItWhole)
              for (const char *name : {"hs", "vs"})
                  if (auto *bar = form->findChild<QScrollBar *>(QString::fromLatin1(name)))
                      bar->setValue(bar->maximum());
+             EXPECT_TRUE(Owed()) << "the scroll drew all that was owed";
          },
-         false},
+         true},
     };
     for (const Reader &r : readers) {
         SCOPED_TRACE(r.name);
@@ -301,9 +308,11 @@ TEST_F(OwedPageTest, WhateverReadsThePageRightAfterTheEditGetsItWhole)
         QCoreApplication::sendPostedEvents();
         ASSERT_TRUE(Owed());
         r.read();
+        QImage inSight;
         if (r.drawsBack) {
             // What the window shows after the reading is drawn at once.
             EXPECT_FALSE(form->PageOwed().Owed().intersects(form->PageViewRect()));
+            inSight = form->cont()->Pixels().copy(form->PageViewRect());
             Finish(*form);
         } else {
             EXPECT_FALSE(Owed());
@@ -315,6 +324,8 @@ TEST_F(OwedPageTest, WhateverReadsThePageRightAfterTheEditGetsItWhole)
         }));
         const Shown want = Fresh();
         EXPECT_EQ(PixelsOff(got.page, want.page), 0);
+        if (!inSight.isNull())
+            EXPECT_EQ(PixelsOff(inSight, want.page.copy(form->PageViewRect())), 0) << "in sight at once";
         // Back to the top left for the next.
         for (const char *name : {"hs", "vs"})
             if (auto *bar = form->findChild<QScrollBar *>(QString::fromLatin1(name)))
@@ -324,6 +335,82 @@ TEST_F(OwedPageTest, WhateverReadsThePageRightAfterTheEditGetsItWhole)
     // The picture written by name is the page.
     QImage written(bmp);
     ASSERT_FALSE(written.isNull());
+}
+
+namespace {
+
+// Counts the page's paints, and those that showed a pixel still left to
+// draw (the page from before the edit).
+class PaintsOwed : public QObject
+{
+public:
+    explicit PaintsOwed(Form1 &f) : m_form(f) {}
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            if (m_form.PageOwed().Owed().intersects(static_cast<QPaintEvent *>(event)->region()))
+                ++showingOwed;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+    int paints = 0;
+    int showingOwed = 0;
+
+private:
+    Form1 &m_form;
+};
+
+} // namespace
+
+// The window made twice as large right after an every-box edit, before it
+// is idle: what comes into sight is drawn before the window shows it, and
+// no more than that with its margin; no paint shows the page from before
+// the edit.
+TEST_F(OwedPageTest, AWindowGrownRightAfterTheEditShowsThePageAsItIsNow)
+{
+    const std::function<void()> edits[] = {
+        [&] { MoveEveryBox(); },
+        [&] {
+            rf::test::Shortcut(*form, "mSeleccionarTodo");
+            QTest::keyClick(form->cont(), Qt::Key_Delete);
+            QApplication::processEvents();
+            rf::test::Shortcut(*form, "mDeshacer");
+        },
+    };
+    const char *names[] = {"every box moved right", "every box deleted, then Ctrl+Z"};
+    const QSize small = form->size();
+    for (size_t e = 0; e < std::size(edits); ++e) {
+        SCOPED_TRACE(names[e]);
+        form->resize(small);
+        Finish(*form);
+        edits[e]();
+        QCoreApplication::sendPostedEvents();
+        ASSERT_TRUE(Owed());
+        PaintsOwed paints(*form);
+        form->cont()->installEventFilter(&paints);
+        form->resize(small * 2);
+        // The window's resize and its paints, nothing that waits for an
+        // idle moment.
+        QCoreApplication::sendPostedEvents();
+        QApplication::processEvents();
+        form->cont()->removeEventFilter(&paints);
+        const QRect view = form->PageViewRect();
+        ASSERT_GT(view.width(), small.width());
+        EXPECT_GT(paints.paints, 0);
+        EXPECT_EQ(paints.showingOwed, 0) << "a paint showed the page from before the edit";
+        EXPECT_FALSE(form->PageOwed().Owed().intersects(view));
+        EXPECT_TRUE(Owed()) << "the larger window drew all that was owed";
+        const QImage inSight = form->cont()->Pixels().copy(view);
+        EXPECT_TRUE(rf::test::WaitFor([&] {
+            QApplication::processEvents();
+            return rf::test::PicturesAndShadowsDrawn(form->doc());
+        }));
+        Finish(*form);
+        const Shown want = Fresh();
+        EXPECT_EQ(PixelsOff(inSight, want.page.copy(view)), 0) << "in sight, before the rest is drawn";
+        EXPECT_EQ(PixelsOff(AsItIs(*form).page, want.page), 0);
+    }
 }
 
 namespace {
@@ -500,4 +587,231 @@ TEST(OwedPageIdle, AWindowBusyPastTheIdleMomentWaitsForOneMore)
         return !page.Pending();
     }));
     EXPECT_GT(redraws, 1) << "drawn a band at a time";
+}
+
+namespace {
+
+// Every value a plug-in reads by name that a redraw may set: each box's own
+// members, the window's own members (objects aside: asking for the page's
+// surface draws what is left), and the page's and the scroll bars' size and
+// place.
+std::map<QString, QVariant> ByNameValues(Form1 &f)
+{
+    std::map<QString, QVariant> values;
+    const auto take = [&](QObject *o, const QMetaObject &own, const QString &prefix) {
+        const QMetaObject *m = o->metaObject();
+        for (int p = own.propertyOffset(); p < m->propertyCount(); ++p) {
+            const QMetaProperty prop = m->property(p);
+            if (!prop.isReadable() || (prop.metaType().flags() & QMetaType::PointerToQObject))
+                continue;
+            const QString name = QString::fromLatin1(prop.name());
+            values[prefix + name] = rf::Dispatch::get(o, name);
+        }
+    };
+    take(&f, Form1::staticMetaObject, QStringLiteral("Form1."));
+    for (int i = 0; i < f.doc().Count(); ++i) {
+        QObject *box = rf::Dispatch::call(&f, QStringLiteral("cuadro"), {i}).value<QObject *>();
+        take(box, qzmBox::staticMetaObject, QStringLiteral("cuadro(%1).").arg(i));
+    }
+    for (const char *control : {"cont", "hs", "vs"}) {
+        QObject *c = rf::Dispatch::findChild(&f, QString::fromLatin1(control));
+        for (const char *member : {"Left", "Top", "Width", "Height", "Max", "Value", "BackColor"}) {
+            const QString name = QString::fromLatin1(member);
+            if (c && rf::Dispatch::hasMember(c, name))
+                values[QString::fromLatin1(control) + u'.' + name] = rf::Dispatch::get(c, name);
+        }
+    }
+    return values;
+}
+
+// The names whose values differ, with both values.
+QStringList Differing(const std::map<QString, QVariant> &got, const std::map<QString, QVariant> &want)
+{
+    QStringList off;
+    for (const auto &[name, value] : want) {
+        const auto it = got.find(name);
+        if (it == got.end())
+            off << name + QStringLiteral(" missing");
+        else if (!(it->second == value))
+            off << QStringLiteral("%1: %2, a whole redraw gives %3").arg(name, it->second.toString(), value.toString());
+    }
+    return off;
+}
+
+class RedrawLeavingPartTest : public FormFixture
+{
+protected:
+    // 160 boxes in 10 columns, linked, in a 500 x 400 window.
+    void SetUp() override
+    {
+        FormFixture::SetUp();
+        ASSERT_TRUE(m_dir.isValid());
+        rf::Document doc;
+        doc.ResetDefault();
+        for (int i = 1; i < 160; ++i)
+            doc.AddBoxFromBox0();
+        const rf::BoxData &first = doc.Box(0);
+        const float stepX = first.Width + 240, stepY = first.Height + 240;
+        for (int i = 0; i < doc.Count(); ++i) {
+            rf::BoxData &b = doc.MutableBox(i);
+            b.Left = 240 + float(i % 10) * stepX;
+            b.Top = 240 + float(i / 10) * stepY;
+            b.Caption = QStringLiteral("Cuadro %1").arg(i);
+            b.Visible = true;
+        }
+        for (int i = 1; i < doc.Count(); ++i)
+            doc.Ligar(i >= 10 ? i - 10 : i - 1, i);
+        const QString path = m_dir.filePath(QStringLiteral("columns.qzm"));
+        ASSERT_TRUE(rf::GuardarEsquema(doc, path, false, {}));
+        form = Started(path);
+        form->timer(QStringLiteral("TimerFlash"))->stop();
+        form->resize(500, 400);
+        ASSERT_TRUE(rf::test::WaitFor([&] {
+            QApplication::processEvents();
+            return rf::test::PicturesAndShadowsDrawn(form->doc()) && !form->PageOwed().Pending();
+        }));
+        QTest::mouseClick(form->cont(), Qt::LeftButton, {}, form->cuadro(1)->geometry().center());
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        FormFixture::TearDown();
+    }
+
+    QObject *Box(int i) { return rf::Dispatch::call(form.get(), QStringLiteral("cuadro"), {i}).value<QObject *>(); }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<Form1> form;
+};
+
+} // namespace
+
+// A plug-in's redraw while part of the page is left for later sets on every
+// box, in sight or not, what a whole redraw sets (a box without a picture
+// gets BackStyle 1): read by name at once, every value is the one a whole
+// redraw of the same document leaves.
+TEST_F(RedrawLeavingPartTest, APluginReadsWhatAWholeRedrawSetsAtOnce)
+{
+    rf::test::Shortcut(*form, "mSeleccionarTodo");
+    QTest::keyClick(form->cont(), Qt::Key_Right);
+    QCoreApplication::sendPostedEvents();
+    ASSERT_TRUE(form->PageOwed().Pending());
+    for (int i : {159, 0})
+        rf::Dispatch::set(Box(i), QStringLiteral("BackStyle"), 0);
+    for (int i = 0; i < form->doc().Count(); ++i) {
+        QObject *b = Box(i);
+        rf::Dispatch::set(b, QStringLiteral("Left"), rf::Dispatch::get(b, QStringLiteral("Left")).toDouble() + 15);
+    }
+    rf::Dispatch::call(form.get(), QStringLiteral("RedibujarTodo"), {}, rf::CallKind::Method);
+    ASSERT_TRUE(form->PageOwed().Pending()) << "the redraw drew the whole page";
+    const std::map<QString, QVariant> partly = ByNameValues(*form);
+    for (int i : {159, 0})
+        EXPECT_EQ(rf::Dispatch::get(Box(i), QStringLiteral("BackStyle")).toInt(), 1) << "cuadro(" << i << ")";
+
+    // The same document drawn whole (the page touched since its last
+    // redraw is drawn whole), no undo level recorded.
+    form->cont()->Pixels().setPixel(0, 0, 0xFF123456);
+    form->RedibujarTodo(nullptr, false, rf::kRedrawNoUndo, false);
+    ASSERT_FALSE(form->PageOwed().Pending());
+    const QStringList off = Differing(partly, ByNameValues(*form));
+    EXPECT_TRUE(off.isEmpty()) << qPrintable(off.join(QLatin1Char('\n')));
+}
+
+namespace {
+
+// Boxes of four shapes in rows of eight, linked, grid dots three pixels wide.
+class WideDotsTest : public FormFixture
+{
+protected:
+    void SetUp() override
+    {
+        FormFixture::SetUp();
+        ASSERT_TRUE(m_dir.isValid());
+        rf::Document doc;
+        doc.ResetDefault();
+        doc.FondoTipo = 0;
+        doc.fondocolor = 0xFFFFFF;
+        doc.DoSh = true;
+        doc.TipoSombra = 2;
+        doc.dibujarlimites = false;
+        for (int i = 1; i < 40; ++i)
+            doc.AddBoxFromBox0();
+        for (int i = 0; i < doc.Count(); ++i) {
+            rf::BoxData &b = doc.MutableBox(i);
+            b.Left = 240 + float(i % 8) * 1440;
+            b.Top = 240 + float(i / 8) * 690;
+            b.Width = 1200;
+            b.Height = 450;
+            b.Caption = QStringLiteral("Cuadro %1").arg(i);
+            b.Visible = true;
+            b.Shape = qint16(i % 4);
+        }
+        for (int i = 1; i < doc.Count(); ++i)
+            doc.Ligar(i >= 8 ? i - 8 : i - 1, i);
+        ShowGridDots(doc, true, 105, 90, 3);
+        doc.EstiloLinea = 1;
+        doc.Flechas = true;
+        m_path = m_dir.filePath(QStringLiteral("dots.qzm"));
+        ASSERT_TRUE(rf::GuardarEsquema(doc, m_path, false, {}));
+    }
+    std::unique_ptr<Form1> Open(const QString &path)
+    {
+        std::unique_ptr<Form1> f = Started(path);
+        f->timer(QStringLiteral("TimerFlash"))->stop();
+        EXPECT_TRUE(rf::test::WaitFor([&] {
+            QApplication::processEvents();
+            return rf::test::PicturesAndShadowsDrawn(f->doc()) && !f->PageOwed().Pending();
+        }));
+        return f;
+    }
+    QTemporaryDir m_dir;
+    QString m_path;
+};
+
+} // namespace
+
+// Grid dots three pixels wide in a small window: an edit of every box, then
+// two drags, each leaving part of the page for later, drawn in idle bands
+// wherever they begin and end: once idle, the page is a fresh window's, the
+// dots whole on both sides of every band's edge.
+TEST_F(WideDotsTest, DotsAcrossTheBandsEdgesAreWhole)
+{
+    for (int trial = 0; trial < 4; ++trial) {
+        SCOPED_TRACE(trial);
+        std::unique_ptr<Form1> form = Open(m_path);
+        form->resize(300, 220);
+        EXPECT_TRUE(rf::test::WaitFor([&] {
+            QApplication::processEvents();
+            return !form->PageOwed().Pending();
+        }));
+        QTest::mouseClick(form->cont(), Qt::LeftButton, {}, form->cuadro(0)->geometry().center());
+        rf::test::Shortcut(*form, "mSeleccionarTodo");
+        QTest::keyClick(form->cont(), trial % 2 == 0 ? Qt::Key_Right : Qt::Key_Down);
+        QCoreApplication::sendPostedEvents();
+        EXPECT_TRUE(form->PageOwed().Pending());
+        const int bands = form->PageOwed().BandsDrawn();
+        for (int d = 0; d < 2; ++d) {
+            const int box = (trial * 3 + d * 5) % 6;
+            const QPoint at = form->cuadro(box)->geometry().center();
+            const QPoint by((trial * 7 + d * 13) % 61 - 30, (trial * 11 + d * 5) % 41 - 20);
+            QTest::mousePress(form->cont(), Qt::LeftButton, {}, at);
+            QTest::mouseMove(form->cont(), at + by / 2);
+            QTest::mouseMove(form->cont(), at + by);
+            QTest::mouseRelease(form->cont(), Qt::LeftButton, {}, at + by);
+            QCoreApplication::sendPostedEvents();
+        }
+        EXPECT_TRUE(rf::test::WaitFor([&] {
+            QApplication::processEvents();
+            return !form->PageOwed().Pending() && rf::test::PicturesAndShadowsDrawn(form->doc());
+        }));
+        EXPECT_GT(form->PageOwed().BandsDrawn(), bands) << "nothing was drawn in bands";
+        const QString path = m_dir.filePath(QStringLiteral("t%1.qzm").arg(trial));
+        rf::Document copy = form->doc();
+        ASSERT_TRUE(rf::GuardarEsquema(copy, path, false, {}));
+        std::unique_ptr<Form1> fresh = Open(path);
+        fresh->cont()->Pixels().setPixel(0, 0, 0xFF123456);
+        fresh->RedibujarTodo(nullptr, false, 0, false);
+        EXPECT_EQ(PixelsOff(form->cont()->Pixels(), fresh->cont()->Pixels()), 0);
+    }
 }

@@ -4,7 +4,12 @@
 // page and draws it back), on a sparse, a dense and a busy page:
 // after each step, once the window's background work is over, the page
 // picture and every box's face are those a fresh window opening the saved
-// document draws whole, pixel for pixel.
+// document draws whole, pixel for pixel. Some steps do not wait for the
+// window to be idle after an edit of every box: the window made larger, a
+// scroll, a key, a reader of the page, Ctrl+Z right after it; no paint of
+// the page ever shows a part still left to draw. What a redraw sets on the
+// boxes (BackStyle), read by name right after each step, is what the fresh
+// window's whole redraw sets.
 //
 // A mismatch names the seed, the step, the edits so far and the pixels
 // off. The run is short by default; for a long run by hand:
@@ -40,6 +45,7 @@
 #include <QImage>
 #include <QPaintEvent>
 #include <QRegion>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -163,6 +169,21 @@ const PageKind kBusy{"busy", 2005, [](rf::Document &doc) {
                              SetPhoto(doc.MutableBox(i), i);
                      }};
 
+const PageKind kWideDots{"wide dots", 3003, [](rf::Document &doc) {
+                             // Grid dots three pixels wide, close together, in
+                             // a small window; a photo now and then.
+                             Grid(doc, 120, 12, 1200, 450, 240, true);
+                             doc.Grid = true;
+                             doc.GridP = true;
+                             doc.GridX = 150;
+                             doc.GridY = 105;
+                             doc.EstiloLinea = 0;
+                             doc.GrosorLinea = 3;
+                             doc.Flechas = true;
+                             for (int i = 4; i < doc.Count(); i += 9)
+                                 SetPhoto(doc.MutableBox(i), i);
+                         }};
+
 // ---- comparing ---------------------------------------------------------
 
 // Pixels that differ between two pictures of the same size, and where.
@@ -237,14 +258,36 @@ public:
     QRegion region;
 };
 
+// Paints of the page that showed a part of it still left to draw (the
+// page from before an edit), by the step they came in.
+class PaintsOwed : public QObject
+{
+public:
+    explicit PaintsOwed(Form1 &f) : m_form(f) {}
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            const QRegion shown = static_cast<QPaintEvent *>(event)->region();
+            const QRegion owed = m_form.PageOwed().Owed().intersected(shown);
+            if (!owed.isEmpty() && stale.isEmpty())
+                stale = owed.boundingRect();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+    QRect stale;
+
+private:
+    Form1 &m_form;
+};
+
 // ---- the edits ---------------------------------------------------------
 
 class RandomEdits : public StartedFormFixture
 {
 protected:
-    void Run(const PageKind &page)
+    void Run(const PageKind &page, int defaultSteps = kDefaultSteps)
     {
-        const int steps = EnvInt("RAMIFLOXIA_RANDOM_STEPS", kDefaultSteps);
+        const int steps = EnvInt("RAMIFLOXIA_RANDOM_STEPS", defaultSteps);
         const int rounds = EnvInt("RAMIFLOXIA_RANDOM_ROUNDS", 1);
         const quint64 first = qEnvironmentVariableIsSet("RAMIFLOXIA_RANDOM_SEED")
                                   ? qEnvironmentVariable("RAMIFLOXIA_RANDOM_SEED").toULongLong()
@@ -291,6 +334,8 @@ private:
         m_forced.clear();
         PaintedRegion painted;
         form->cont()->installEventFilter(&painted);
+        PaintsOwed paintsOwed(*form);
+        form->cont()->installEventFilter(&paintsOwed);
         bool shortOfMemory = false;
         for (int step = 1; step <= steps; ++step) {
             // Memory runs short now and then, for a few steps in a row,
@@ -311,6 +356,14 @@ private:
                 return;
             if (form->PageOwed().Pending())
                 ++m_owedSteps;
+            // What the redraws set, read at once, as a plug-in reads it.
+            m_backStyles = BackStyles(*form);
+            if (!paintsOwed.stale.isEmpty()) {
+                const QRect r = paintsOwed.stale;
+                ADD_FAILURE() << qPrintable(Where(step)) << "a paint showed a part of the page left to draw, within ("
+                              << r.x() << "," << r.y() << " " << r.width() << "x" << r.height() << ")";
+                return;
+            }
             // An edit that drew nothing on the page (a window made larger)
             // asked for no picture: what an earlier step's fresh window or
             // memory short let go of is made again by the next redraw.
@@ -346,7 +399,16 @@ private:
     {
         QImage page;
         std::vector<QImage> faces;
+        std::vector<int> backStyles;
     };
+    // Every box's BackStyle, read by name.
+    static std::vector<int> BackStyles(Form1 &f)
+    {
+        std::vector<int> v;
+        for (int i = 0; i < f.doc().Count(); ++i)
+            v.push_back(rf::Dispatch::get(Box(f, i), QStringLiteral("BackStyle")).toInt());
+        return v;
+    }
     static Shown Take(Form1 &f)
     {
         Shown s;
@@ -400,6 +462,7 @@ private:
             fresh->RedibujarTodo(nullptr, false, 0, false);
             if (rf::test::PicturesAndShadowsDrawn(fresh->doc()) || HasFailure()) {
                 Shown shown = Take(*fresh);
+                shown.backStyles = BackStyles(*fresh);
                 if (forgetShadows)
                     rf::render::ForgetAlphaShadowsOf(fresh->doc());
                 return shown;
@@ -430,6 +493,15 @@ private:
             ADD_FAILURE() << qPrintable(Where(step)) << "boxes " << form->doc().Count() << ", fresh "
                           << want.faces.size();
             return false;
+        }
+        // Read right after the step, before the window was idle.
+        for (size_t i = 0; i < want.backStyles.size() && i < m_backStyles.size(); ++i) {
+            if (m_backStyles[i] != want.backStyles[i]) {
+                ADD_FAILURE() << qPrintable(Where(step)) << "cuadro(" << i << ").BackStyle read "
+                              << m_backStyles[i] << " right after the step; a whole redraw gives "
+                              << want.backStyles[i];
+                return false;
+            }
         }
         if (Differences(want).isEmpty()) {
             if (!settled)
@@ -507,6 +579,7 @@ private:
                 {"drag", 3},           {"paste", 2},      {"delete", 1},     {"select all, delete", 1},
                 {"ctrl+z", 3},         {"caption", 3},    {"link style", 2}, {"shadow kind", 2},
                 {"picture", 2},        {"window size", 1}, {"export", 1},
+                {"every box, then at once", 3},        {"plug-in moves every box", 1},
             };
             int total = 0;
             for (const auto &k : kinds)
@@ -621,12 +694,9 @@ private:
             // A small window: an edit of many boxes then reaches far beyond
             // what it shows, and draws the rest of the page later.
             m_small = !m_small;
-            Log(QStringLiteral("window %1").arg(m_small ? QStringLiteral("small") : QStringLiteral("large")),
-                shortOfMemory);
-            if (m_small)
-                f.resize(260, 230);
-            else
-                f.resize(900, 650);
+            const QSize size = m_small ? (Pick(2) == 0 ? QSize(260, 230) : QSize(300, 220)) : QSize(900, 650);
+            Log(QStringLiteral("window %1 x %2").arg(size.width()).arg(size.height()), shortOfMemory);
+            f.resize(size);
         } else if (kind == "export") {
             // The page flattened for the reader, then drawn back for the
             // window, the part in sight first.
@@ -642,6 +712,23 @@ private:
                 Log(QStringLiteral("print to PDF"), shortOfMemory);
                 rf::test::PrintToPdf(f, file);
             }
+        } else if (kind == "every box, then at once") {
+            EveryBoxThenAtOnce(f, shortOfMemory);
+        } else if (kind == "plug-in moves every box") {
+            // As a plug-in does it: some boxes' BackStyle 0, every box 15
+            // twips right, then one redraw.
+            const int a = Pick(count), b = Pick(count);
+            Log(QStringLiteral("boxes %1 and %2 BackStyle = 0, every box Left + 15, RedibujarTodo").arg(a).arg(b),
+                shortOfMemory);
+            Let(Box(f, a), "BackStyle", 0);
+            Let(Box(f, b), "BackStyle", 0);
+            for (int i = 0; i < count; ++i) {
+                QObject *o = Box(f, i);
+                Let(o, "Left", rf::Dispatch::get(o, QStringLiteral("Left")).toDouble() + 15);
+            }
+            rf::Dispatch::call(&f, QStringLiteral("RedibujarTodo"), {}, rf::CallKind::Method);
+            // Read before anything else runs.
+            return kind;
         } else if (kind == "picture") {
             QObject *b = Box(f, box);
             if (f.doc().Box(box).UsePicture && Pick(2) == 0) {
@@ -660,6 +747,88 @@ private:
         return kind;
     }
 
+    // An edit of every box (its Ctrl+Z, or a Delete of every box and its
+    // Ctrl+Z), then one step right after it, before the window is idle.
+    void EveryBoxThenAtOnce(Form1 &f, bool shortOfMemory)
+    {
+        const Qt::Key arrows[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down};
+        const int how = Pick(3);
+        if (how == 2) {
+            Log(QStringLiteral("select all, Delete, Ctrl+Z"), shortOfMemory);
+            rf::test::Shortcut(f, "mSeleccionarTodo");
+            QTest::keyClick(f.cont(), Qt::Key_Delete);
+            QCoreApplication::sendPostedEvents();
+            rf::test::Shortcut(f, "mDeshacer");
+        } else {
+            const int a = Pick(4);
+            Log(QStringLiteral("select all, arrow %1%2").arg(a).arg(how == 1 ? QStringLiteral(", Ctrl+Z") : QString()),
+                shortOfMemory);
+            rf::test::Shortcut(f, "mSeleccionarTodo");
+            QTest::keyClick(f.cont(), arrows[a]);
+            if (how == 1) {
+                QCoreApplication::sendPostedEvents();
+                rf::test::Shortcut(f, "mDeshacer");
+            }
+        }
+        // Only the events the edit posted.
+        QCoreApplication::sendPostedEvents();
+        const QString file = m_work + QStringLiteral("/at_once.");
+        // The readers that draw the page back for the window (a JPEG, a GIF
+        // or a web page leaves the flattened page in it, as it should).
+        switch (Pick(9)) {
+        case 0:
+            if (m_small) {
+                Log(QStringLiteral("  at once: window twice as large"), shortOfMemory);
+                f.resize(f.size() * 2);
+                m_small = false;
+                break;
+            }
+            [[fallthrough]];
+        case 1: {
+            const bool across = Pick(2) == 0;
+            const bool back = Pick(3) == 0;
+            Log(QStringLiteral("  at once: scroll %1 by a page %2")
+                    .arg(across ? QStringLiteral("right") : QStringLiteral("down"))
+                    .arg(back ? QStringLiteral("back") : QStringLiteral("on")),
+                shortOfMemory);
+            if (auto *bar = f.findChild<QScrollBar *>(across ? QStringLiteral("hs") : QStringLiteral("vs")))
+                bar->triggerAction(back ? QAbstractSlider::SliderPageStepSub : QAbstractSlider::SliderPageStepAdd);
+            break;
+        }
+        case 2: {
+            const int a = Pick(4);
+            Log(QStringLiteral("  at once: arrow %1 (%2 selected)").arg(a).arg(f.doc().BoxSelCount()), shortOfMemory);
+            QTest::keyClick(f.cont(), arrows[a]);
+            break;
+        }
+        case 3:
+            Log(QStringLiteral("  at once: Ctrl+Z"), shortOfMemory);
+            rf::test::Shortcut(f, "mDeshacer");
+            break;
+        case 4:
+            Log(QStringLiteral("  at once: GuardarBitmap"), shortOfMemory);
+            f.GuardarBitmap(file + QStringLiteral("bmp"));
+            break;
+        case 5:
+            Log(QStringLiteral("  at once: GuardarBitmap by name"), shortOfMemory);
+            rf::Dispatch::call(&f, QStringLiteral("GuardarBitmap"), {file + QStringLiteral("bmp")}, rf::CallKind::Method);
+            break;
+        case 6:
+            Log(QStringLiteral("  at once: print to PDF"), shortOfMemory);
+            rf::test::PrintToPdf(f, file + QStringLiteral("pdf"));
+            break;
+        case 7:
+            Log(QStringLiteral("  at once: the page's surface by name"), shortOfMemory);
+            if (QObject *surface = rf::Dispatch::get(&f, QStringLiteral("cCont")).value<QObject *>())
+                rf::Dispatch::get(surface, QStringLiteral("ForeColor"));
+            break;
+        default:
+            Log(QStringLiteral("  at once: save with its thumbnail"), shortOfMemory);
+            f.GuardarEsquema(file + QStringLiteral("qzm"), true);
+            break;
+        }
+    }
+
     std::mt19937_64 m_rng;
     quint64 m_seed = 0;
     const char *m_page = "";
@@ -676,6 +845,8 @@ private:
     // Per kind of edit: how often the page showed again part of what is in
     // sight, and how often all of it.
     std::map<std::string, std::pair<int, int>> m_drawn;
+    // Every box's BackStyle read by name right after the step.
+    std::vector<int> m_backStyles;
 };
 
 } // namespace
@@ -693,5 +864,10 @@ TEST_F(RandomEdits, DensePageShowsWhatAFreshWindowDraws)
 TEST_F(RandomEdits, BusyPageShowsWhatAFreshWindowDraws)
 {
     Run(kBusy);
+}
+
+TEST_F(RandomEdits, WideDotsPageShowsWhatAFreshWindowDraws)
+{
+    Run(kWideDots, 50);
 }
 
