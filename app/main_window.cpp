@@ -182,8 +182,8 @@ void Form1::MakeOwedPage()
             && *m_settingsDrawn == rf::render::DrawingSettings(*m_doc))
             only.emplace(*m_ui.cont, m_leftToDraw);
         rf::TellNotices(RedibujarSinAvisar(false, rf::kRedrawNoUndo, false), this);
-        // What the record still leaves to draw in sight is drawn all at once
-        // as soon as the window is free, as when the window paints it.
+        // What the record still leaves to draw in sight is drawn as soon as
+        // the window is free, as when the window paints it.
         if (only) {
             only.reset();
             const QRect inSight = m_ui.cont->InSight();

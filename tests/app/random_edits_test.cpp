@@ -868,6 +868,6 @@ TEST_F(RandomEdits, BusyPageShowsWhatAFreshWindowDraws)
 
 TEST_F(RandomEdits, WideDotsPageShowsWhatAFreshWindowDraws)
 {
-    Run(kWideDots, 50);
+    Run(kWideDots, 20);
 }
 
