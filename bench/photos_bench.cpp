@@ -41,11 +41,10 @@
 #include "pictures/picture_loader.h"
 #include "platform/dispatch.h"
 #include "platform/rounding.h"
-#include "bench/support/pictures.h"
+#include "bench/support/photo_outline.h"
 #include "bench/support/program_window.h"
 
 #include <QAction>
-#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -61,8 +60,7 @@
 
 namespace {
 
-constexpr int kBoxes = 200;
-constexpr int kColumns = 10;
+constexpr int kBoxes = bench::kOutlineBoxes;
 
 // The run's temporary folder, or the folder PHOTOS_BENCH_DOCUMENTS names,
 // where the outline is written once and kept (to open it by hand as well).
@@ -80,32 +78,7 @@ QString Outline()
     const QString path = Work().filePath(QStringLiteral("fotos.qzm"));
     if (QFileInfo::exists(path))
         return path;
-    rf::Document doc;
-    doc.ResetDefault();
-    doc.DoSh = true;
-    doc.TipoSombra = 2; // alpha shadows
-    for (int i = 1; i < kBoxes; ++i)
-        doc.AddBoxFromBox0();
-    for (int i = 0; i < kBoxes; ++i) {
-        rf::BoxData &b = doc.MutableBox(i);
-        b.Width = 3000;
-        b.Height = 2000;
-        b.Left = float(240 + (i % kColumns) * (3000 + 240));
-        b.Top = float(240 + (i / kColumns) * (2000 + 240));
-        b.Caption = QStringLiteral("Foto %1").arg(i);
-        b.Visible = true;
-        const bool png = i % 2 == 1;
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        bench::MakePhoto(800, 600, i + 1).save(&buffer, png ? "PNG" : "JPEG", png ? -1 : 90);
-        b.PicArray = bytes;
-        b.PictureName = QStringLiteral("foto_%1.%2").arg(i).arg(png ? QStringLiteral("png") : QStringLiteral("jpg"));
-        b.UsePicture = true;
-    }
-    for (int i = 1; i < kBoxes; ++i)
-        doc.Ligar(i >= kColumns ? i - kColumns : i - 1, i);
-    rf::GuardarEsquema(doc, path, false, {});
+    bench::WritePhotoOutline(path, true);
     return path;
 }
 

@@ -94,6 +94,7 @@
 #include "platform/rounding.h"
 #include "tests/support/print_to_pdf.h"
 #include "tests/support/scripted_messages.h"
+#include "bench/support/photo_outline.h"
 #include "bench/support/pictures.h"
 #include "bench/support/program_window.h"
 
@@ -863,8 +864,7 @@ ON_EACH_PAGE(UndoFiveInARow, UndoFiveInARowOn)
 // the process's peak memory from the row's start (run a row alone for a
 // figure of its own).
 
-constexpr int kPictureBoxes = 200;
-constexpr int kPictureColumns = 10;
+constexpr int kPictureBoxes = bench::kOutlineBoxes;
 
 // The outline, with its photos when `pictures`; written once per run.
 QString PictureDocument(bool pictures)
@@ -873,34 +873,7 @@ QString PictureDocument(bool pictures)
         Work().filePath(pictures ? QStringLiteral("fotos.qzm") : QStringLiteral("sin_fotos.qzm"));
     if (QFileInfo::exists(path))
         return path;
-    rf::Document doc;
-    doc.ResetDefault();
-    doc.DoSh = true;
-    doc.TipoSombra = 2;
-    for (int i = 1; i < kPictureBoxes; ++i)
-        doc.AddBoxFromBox0();
-    for (int i = 0; i < kPictureBoxes; ++i) {
-        rf::BoxData &b = doc.MutableBox(i);
-        b.Width = 3000;
-        b.Height = 2000;
-        b.Left = float(240 + (i % kPictureColumns) * (3000 + 240));
-        b.Top = float(240 + (i / kPictureColumns) * (2000 + 240));
-        b.Caption = QStringLiteral("Foto %1").arg(i);
-        b.Visible = true;
-        if (!pictures)
-            continue;
-        const bool png = i % 2 == 1;
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        bench::MakePhoto(800, 600, i + 1).save(&buffer, png ? "PNG" : "JPEG", png ? -1 : 90);
-        b.PicArray = bytes;
-        b.PictureName = QStringLiteral("foto_%1.%2").arg(i).arg(png ? QStringLiteral("png") : QStringLiteral("jpg"));
-        b.UsePicture = true;
-    }
-    for (int i = 1; i < kPictureBoxes; ++i)
-        doc.Ligar(i >= kPictureColumns ? i - kPictureColumns : i - 1, i);
-    rf::GuardarEsquema(doc, path, false, {});
+    bench::WritePhotoOutline(path, pictures);
     return path;
 }
 
