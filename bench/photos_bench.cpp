@@ -36,25 +36,18 @@
 //   taskset -c 6,7 ./bench/photos_bench --benchmark_filter=Photos_ArrowKey$
 #include "app/main_window.h"
 #include "app/page_widget.h"
-#include "app/safe_application.h"
-#include "app/startup.h"
 #include "docfile/document_file.h"
 #include "model/document.h"
 #include "pictures/picture_loader.h"
 #include "platform/dispatch.h"
 #include "platform/rounding.h"
-#include "platform/user_settings.h"
-#include "plugins/plugin_host.h"
-#include "tests/support/scripted_messages.h"
-#include "bench/support/pictures.h"
-#include "bench/support/temporary_home.h"
+#include "bench/support/photo_outline.h"
+#include "bench/support/program_window.h"
 
 #include <QAction>
-#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
@@ -63,16 +56,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <memory>
-#include <string>
 
-#include <time.h>
 
 namespace {
 
-constexpr int kBoxes = 200;
-constexpr int kColumns = 10;
+constexpr int kBoxes = bench::kOutlineBoxes;
 
 // The run's temporary folder, or the folder PHOTOS_BENCH_DOCUMENTS names,
 // where the outline is written once and kept (to open it by hand as well).
@@ -90,86 +78,13 @@ QString Outline()
     const QString path = Work().filePath(QStringLiteral("fotos.qzm"));
     if (QFileInfo::exists(path))
         return path;
-    rf::Document doc;
-    doc.ResetDefault();
-    doc.DoSh = true;
-    doc.TipoSombra = 2; // alpha shadows
-    for (int i = 1; i < kBoxes; ++i)
-        doc.AddBoxFromBox0();
-    for (int i = 0; i < kBoxes; ++i) {
-        rf::BoxData &b = doc.MutableBox(i);
-        b.Width = 3000;
-        b.Height = 2000;
-        b.Left = float(240 + (i % kColumns) * (3000 + 240));
-        b.Top = float(240 + (i / kColumns) * (2000 + 240));
-        b.Caption = QStringLiteral("Foto %1").arg(i);
-        b.Visible = true;
-        const bool png = i % 2 == 1;
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        bench::MakePhoto(800, 600, i + 1).save(&buffer, png ? "PNG" : "JPEG", png ? -1 : 90);
-        b.PicArray = bytes;
-        b.PictureName = QStringLiteral("foto_%1.%2").arg(i).arg(png ? QStringLiteral("png") : QStringLiteral("jpg"));
-        b.UsePicture = true;
-    }
-    for (int i = 1; i < kBoxes; ++i)
-        doc.Ligar(i >= kColumns ? i - kColumns : i - 1, i);
-    rf::GuardarEsquema(doc, path, false, {});
+    bench::WritePhotoOutline(path, true);
     return path;
 }
 
-// Counts the events delivered, so that the queue can be run until it is
-// empty. Timer events alone do not count as work: the window's periodic
-// timers would otherwise keep it busy for ever.
-class EventCounter : public QObject
-{
-public:
-    bool eventFilter(QObject *o, QEvent *e) override
-    {
-        if (e->type() != QEvent::Timer && e->type() != QEvent::ZeroTimerEvent)
-            ++count;
-        return QObject::eventFilter(o, e);
-    }
-    long count = 0;
-};
-
-EventCounter *g_counter = nullptr;
-
-// Runs the event loop until a pass delivers nothing but timer events.
-void Drain()
-{
-    for (int pass = 0; pass < 200; ++pass) {
-        const long before = g_counter->count;
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        if (g_counter->count == before)
-            break;
-    }
-}
-
-double ResidentMegabytes()
-{
-    std::ifstream f("/proc/self/status");
-    std::string key;
-    while (f >> key) {
-        if (key == "VmRSS:") {
-            double kb = 0;
-            f >> kb;
-            return kb / 1024.0;
-        }
-        std::string rest;
-        std::getline(f, rest);
-    }
-    return 0;
-}
-
-double ThreadSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
+using bench::Drain;
+using bench::ResidentMegabytes;
+using bench::ThreadSeconds;
 
 // The main window as main() makes it with the outline on its command line,
 // shown, painted and active, one box clicked.
@@ -179,15 +94,9 @@ public:
     // `arrived`: the keys wait for every photo to be decoded and drawn;
     // otherwise they start as soon as the window is shown, while the photos
     // still arrive.
-    explicit Window(bool arrived = true)
+    explicit Window(bool arrived = true) : m_window(QStringList{Outline()})
     {
-        m_form = Main(CommandLineOf(QStringList{Outline()}), m_services);
-        Drain();
-        m_form->resize(1280, 800);
-        m_form->activateWindow();
-        if (!QTest::qWaitForWindowActive(m_form))
-            qWarning("the window did not become active");
-        Drain();
+        m_window.Activate(QSize(1280, 800));
         if (!arrived) {
             Click(1);
             return;
@@ -214,32 +123,11 @@ public:
             fprintf(stderr, "photos_bench: the window is ready (%lld pictures decoded)\n",
                     globalImage::PicturesDecoded() - m_decodedBefore);
     }
-    ~Window()
-    {
-        // Deleted, not closed: closing would ask whether to leave.
-        delete m_form.data();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        Drain();
-    }
-    Form1 &form() { return *m_form; }
-    QWindow *window() { return m_form->windowHandle(); }
-    bool Opened() { return m_form && m_form->doc().Count() == kBoxes; }
-
-    void Click(int i)
-    {
-        const rf::BoxData &b = m_form->doc().Box(i);
-        const QPoint onPage(int((b.Left + b.Width / 2) / rf::kTwipsPerPixel),
-                            int((b.Top + b.Height / 2) / rf::kTwipsPerPixel));
-        const QPoint p = m_form->cont()->mapTo(m_form.data(), onPage);
-        QTest::mousePress(window(), Qt::LeftButton, {}, p);
-        QTest::mouseRelease(window(), Qt::LeftButton, {}, p);
-        Drain();
-    }
-    void Undo()
-    {
-        const QKeyCombination k = m_form->MenuItem(QStringLiteral("mDeshacer"))->shortcut()[0];
-        QTest::keyClick(window(), k.key(), k.keyboardModifiers());
-    }
+    Form1 &form() { return m_window.form(); }
+    QWindow *window() { return m_window.window(); }
+    bool Opened() { return m_window.Exists() && m_window.form().doc().Count() == kBoxes; }
+    void Click(int i) { m_window.Click(i); }
+    void Undo() { m_window.Keys(m_window.Shortcut("mDeshacer")); }
     // An arrow held down: its press, then `repeats` repeats, each handled
     // before the next comes, as the keyboard's repeat gives them; no release.
     void Hold(Qt::Key key, int repeats, int gapMs)
@@ -255,8 +143,7 @@ public:
 
 private:
     const qint64 m_decodedBefore = globalImage::PicturesDecoded();
-    rf::plugins::PluginWindowServices m_services;
-    QPointer<Form1> m_form;
+    bench::ProgramWindow m_window;
 };
 
 // The window left to itself between keys, untimed, as between a user's
@@ -451,25 +338,9 @@ BENCHMARK(BM_Photos_IdleAfterKeys)->Unit(benchmark::kMillisecond)->Iterations(1)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
-    // Per-user folders of a temporary home, and a program folder of our own
-    // filled as an install fills it.
-    QTemporaryDir home;
-    bench::UseTemporaryHome(home);
-    QTemporaryDir prog;
-    bench::UseProgramFolderAsInstalled(prog);
-
-    RamifloxiaApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Ramifloxia"));
-    EventCounter counter;
-    g_counter = &counter;
-    app.installEventFilter(&counter);
-    rf::UserSettings::set(QStringLiteral("Main"), QStringLiteral("FirstTime"), QStringLiteral("0"));
-    rf::MessageService::install(std::make_shared<rf::ScriptedMessages>());
+    bench::WindowProcess process(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    app.removeEventFilter(&counter);
     return 0;
 }

@@ -84,8 +84,6 @@
 // there once and used again by later runs.
 #include "app/main_window.h"
 #include "app/page_widget.h"
-#include "app/safe_application.h"
-#include "app/startup.h"
 #include "app/ventanas.h"
 #include "docfile/document_file.h"
 #include "docfile/undo.h"
@@ -96,10 +94,9 @@
 #include "platform/rounding.h"
 #include "tests/support/print_to_pdf.h"
 #include "tests/support/scripted_messages.h"
-#include "platform/user_settings.h"
-#include "plugins/plugin_host.h"
+#include "bench/support/photo_outline.h"
 #include "bench/support/pictures.h"
-#include "bench/support/temporary_home.h"
+#include "bench/support/program_window.h"
 
 #include <QAction>
 #include <QDirIterator>
@@ -131,7 +128,6 @@
 #include <string>
 #include <vector>
 
-#include <time.h>
 
 namespace {
 
@@ -217,35 +213,10 @@ QString Document(int n, Page page = Page::Sparse)
     return path;
 }
 
-// Counts the events delivered, so that the queue can be run until it is
-// empty. Timer events alone do not count as work: the window's periodic
-// timers would otherwise keep it busy for ever.
-class EventCounter : public QObject
-{
-public:
-    bool eventFilter(QObject *o, QEvent *e) override
-    {
-        if (e->type() != QEvent::Timer && e->type() != QEvent::ZeroTimerEvent)
-            ++count;
-        return QObject::eventFilter(o, e);
-    }
-    long count = 0;
-};
+using bench::Drain;
+using bench::ResidentMegabytes;
 
-EventCounter *g_counter = nullptr;
 std::shared_ptr<rf::ScriptedMessages> g_messages;
-
-// Runs the event loop until a pass delivers nothing but timer events.
-void Drain()
-{
-    for (int pass = 0; pass < 200; ++pass) {
-        const long before = g_counter->count;
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        if (g_counter->count == before)
-            break;
-    }
-}
 
 // Peak resident memory of the process since the last ResetPeak, MB.
 void ResetPeak()
@@ -253,71 +224,30 @@ void ResetPeak()
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-// A line of /proc/self/status ("VmHWM:", "VmRSS:"), MB.
-double StatusMegabytes(const std::string &line)
-{
-    std::ifstream f("/proc/self/status");
-    std::string key;
-    while (f >> key) {
-        if (key == line) {
-            double kb = 0;
-            f >> kb;
-            return kb / 1024.0;
-        }
-        std::string rest;
-        std::getline(f, rest);
-    }
-    return 0;
-}
-
 double PeakMegabytes()
 {
-    return StatusMegabytes("VmHWM:");
+    return bench::StatusMegabytes("VmHWM:");
 }
 
 // The main window as main() makes it, with `path` on its command line,
 // shown and painted.
-class Window
+class Window : public bench::ProgramWindow
 {
 public:
     explicit Window(const QString &path)
+        : ProgramWindow(path.isEmpty() ? QStringList() : QStringList{path})
     {
-        m_form = Main(CommandLineOf(path.isEmpty() ? QStringList() : QStringList{path}),
-                      m_services);
-        Drain();
     }
     // The window made active, as the user's window is, for the keys and
     // the menu shortcuts.
     void Activate(QSize size = kDefaultWindow)
     {
-        m_form->resize(size);
-        m_form->activateWindow();
-        if (!QTest::qWaitForWindowActive(m_form))
-            qWarning("the window did not become active");
-        Drain();
+        ProgramWindow::Activate(size);
         if (qEnvironmentVariableIsSet("WINDOW_BENCH_TRACE")) {
-            const QRect view = m_form->PageViewRect();
-            fprintf(stderr, "window %dx%d, page in sight %dx%d\n", m_form->width(), m_form->height(), view.width(),
+            const QRect view = form().PageViewRect();
+            fprintf(stderr, "window %dx%d, page in sight %dx%d\n", form().width(), form().height(), view.width(),
                     view.height());
         }
-    }
-    ~Window()
-    {
-        // Deleted as open_bench does: closing would ask whether to leave.
-        delete m_form.data();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        Drain();
-    }
-    Form1 &form() { return *m_form; }
-    QWindow *window() { return m_form->windowHandle(); }
-
-    // Centre of box i in the window's coordinates.
-    QPoint BoxCentre(int i)
-    {
-        const rf::BoxData &b = m_form->doc().Box(i);
-        const QPoint onPage(int((b.Left + b.Width / 2) / rf::kTwipsPerPixel),
-                            int((b.Top + b.Height / 2) / rf::kTwipsPerPixel));
-        return m_form->cont()->mapTo(m_form.data(), onPage);
     }
     // A box in sight near the top left of the page.
     int VisibleBox() { return 1; }
@@ -329,31 +259,10 @@ public:
     {
         Click(VisibleBox());
         for (const char *name : {"hs", "vs"})
-            if (auto *bar = m_form->findChild<QScrollBar *>(QString::fromLatin1(name)))
+            if (auto *bar = form().findChild<QScrollBar *>(QString::fromLatin1(name)))
                 bar->setValue(bar->minimum());
         Drain();
     }
-    void Click(int i)
-    {
-        const QPoint p = BoxCentre(i);
-        QTest::mousePress(window(), Qt::LeftButton, {}, p);
-        QTest::mouseRelease(window(), Qt::LeftButton, {}, p);
-        Drain();
-    }
-    void Keys(const QKeySequence &seq)
-    {
-        const QKeyCombination k = seq[0];
-        QTest::keyClick(window(), k.key(), k.keyboardModifiers());
-    }
-    QKeySequence Shortcut(const char *item)
-    {
-        QAction *a = m_form->MenuItem(QString::fromLatin1(item));
-        return a ? a->shortcut() : QKeySequence();
-    }
-
-private:
-    rf::plugins::PluginWindowServices m_services;
-    QPointer<Form1> m_form;
 };
 
 // An edit far larger than the view draws what the window shows and leaves
@@ -907,12 +816,6 @@ ON_EACH_PAGE(PasteOneBox_Undo_1600x1000, UndoAfterEditOn, Edit::PasteOneBox, kLa
 
 // ---- Ctrl+Z five in a row --------------------------------------------------
 
-// Resident memory of the process now, MB.
-double ResidentMegabytes()
-{
-    return StatusMegabytes("VmRSS:");
-}
-
 // A click on a box and five arrow keys (untimed) make five levels; each
 // iteration is then one Ctrl+Z of the five in a row, each going back one
 // level. rss_growth_MB: the most the process's resident memory grew over
@@ -961,8 +864,7 @@ ON_EACH_PAGE(UndoFiveInARow, UndoFiveInARowOn)
 // the process's peak memory from the row's start (run a row alone for a
 // figure of its own).
 
-constexpr int kPictureBoxes = 200;
-constexpr int kPictureColumns = 10;
+constexpr int kPictureBoxes = bench::kOutlineBoxes;
 
 // The outline, with its photos when `pictures`; written once per run.
 QString PictureDocument(bool pictures)
@@ -971,34 +873,7 @@ QString PictureDocument(bool pictures)
         Work().filePath(pictures ? QStringLiteral("fotos.qzm") : QStringLiteral("sin_fotos.qzm"));
     if (QFileInfo::exists(path))
         return path;
-    rf::Document doc;
-    doc.ResetDefault();
-    doc.DoSh = true;
-    doc.TipoSombra = 2;
-    for (int i = 1; i < kPictureBoxes; ++i)
-        doc.AddBoxFromBox0();
-    for (int i = 0; i < kPictureBoxes; ++i) {
-        rf::BoxData &b = doc.MutableBox(i);
-        b.Width = 3000;
-        b.Height = 2000;
-        b.Left = float(240 + (i % kPictureColumns) * (3000 + 240));
-        b.Top = float(240 + (i / kPictureColumns) * (2000 + 240));
-        b.Caption = QStringLiteral("Foto %1").arg(i);
-        b.Visible = true;
-        if (!pictures)
-            continue;
-        const bool png = i % 2 == 1;
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        bench::MakePhoto(800, 600, i + 1).save(&buffer, png ? "PNG" : "JPEG", png ? -1 : 90);
-        b.PicArray = bytes;
-        b.PictureName = QStringLiteral("foto_%1.%2").arg(i).arg(png ? QStringLiteral("png") : QStringLiteral("jpg"));
-        b.UsePicture = true;
-    }
-    for (int i = 1; i < kPictureBoxes; ++i)
-        doc.Ligar(i >= kPictureColumns ? i - kPictureColumns : i - 1, i);
-    rf::GuardarEsquema(doc, path, false, {});
+    bench::WritePhotoOutline(path, pictures);
     return path;
 }
 
@@ -1114,14 +989,9 @@ void UndoWorkOn(benchmark::State &state, Page page)
         w.Keys(w.Shortcut("mSeleccionarTodo"));
     Drain();
     rf::UndoHistory &undo = w.form().UndoLevels();
-    const auto threadSeconds = [] {
-        timespec t{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-    };
     const double work = undo.RecordingSeconds();
     const int levels = undo.LevelsRecorded();
-    const double cpu = threadSeconds();
+    const double cpu = bench::ThreadSeconds();
     bool right = true;
     for (auto _ : state) {
         QTest::keyClick(w.window(), right ? Qt::Key_Right : Qt::Key_Left);
@@ -1130,7 +1000,7 @@ void UndoWorkOn(benchmark::State &state, Page page)
     }
     const double spent = undo.RecordingSeconds() - work;
     const int recorded = undo.LevelsRecorded() - levels;
-    const double keys = threadSeconds() - cpu;
+    const double keys = bench::ThreadSeconds() - cpu;
     state.counters["undo_ms_per_level"] = recorded > 0 ? spent * 1000.0 / recorded : 0;
     state.counters["undo_share"] = keys > 0 ? spent / keys : 0;
 }
@@ -1698,23 +1568,8 @@ BENCHMARK(BM_Pictures_OpenInNewProcess)->Apply(PictureArgs)->UseManualTime()->It
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
-    // Per-user folders of a temporary home, and a program folder of our own
-    // filled as an install fills it.
-    QTemporaryDir home;
-    bench::UseTemporaryHome(home);
-    QTemporaryDir prog;
-    bench::UseProgramFolderAsInstalled(prog);
-
-    RamifloxiaApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Ramifloxia"));
-    EventCounter counter;
-    g_counter = &counter;
-    app.installEventFilter(&counter);
-    rf::UserSettings::set(QStringLiteral("Main"), QStringLiteral("FirstTime"), QStringLiteral("0"));
-    g_messages = std::make_shared<rf::ScriptedMessages>();
-    rf::MessageService::install(g_messages);
+    bench::WindowProcess process(argc, argv);
+    g_messages = process.messages();
     int code = 0;
     if (const QByteArray which = qgetenv(kStartOneVariable); !which.isEmpty()) {
         code = StartOne(which);
@@ -1723,6 +1578,5 @@ int main(int argc, char **argv)
         benchmark::RunSpecifiedBenchmarks();
         benchmark::Shutdown();
     }
-    app.removeEventFilter(&counter);
     return code;
 }

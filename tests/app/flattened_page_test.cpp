@@ -3,6 +3,7 @@
 // page as their turn left it, each caption once, whether the box was in
 // sight at the flattening or not.
 #include "form_fixture.h"
+#include "grid_page.h"
 
 #include "app/box_control.h"
 #include "app/owed_page.h"
@@ -42,20 +43,7 @@ void WritePage(const QString &path)
     doc.ResetDefault();
     doc.Grid = true;
     doc.GridP = true;
-    for (int i = 1; i < kColumns * kRows; ++i)
-        doc.AddBoxFromBox0();
-    const rf::BoxData &first = doc.Box(0);
-    const float stepX = first.Width + 240, stepY = first.Height + 240;
-    for (int i = 0; i < doc.Count(); ++i) {
-        rf::BoxData &b = doc.MutableBox(i);
-        b.Left = 240 + float(i % kColumns) * stepX;
-        b.Top = 240 + float(i / kColumns) * stepY;
-        b.Caption = QStringLiteral("Cuadro %1").arg(i);
-        b.Shape = 1;
-        b.Visible = true;
-    }
-    for (int i = kColumns; i < doc.Count(); ++i)
-        doc.Ligar(i - kColumns, i);
+    MakeGridPage(doc, kColumns, kRows, false, 0, 0, [](rf::BoxData &b, int) { b.Shape = 1; });
     ASSERT_TRUE(rf::GuardarEsquema(doc, path, false, {}));
 }
 

@@ -5,6 +5,7 @@
 // export, a plug-in's surface, a save's thumbnail, a scroll) gets the page
 // a fresh window opening the same document draws, pixel for pixel.
 #include "form_fixture.h"
+#include "grid_page.h"
 
 #include "app/box_control.h"
 #include "app/owed_page.h"
@@ -49,16 +50,7 @@ void WritePage(const QString &path)
     doc.TipoSombra = 2;
     doc.Grid = true;
     doc.GridP = true;
-    for (int i = 1; i < kColumns * kRows; ++i)
-        doc.AddBoxFromBox0();
-    const rf::BoxData &first = doc.Box(0);
-    const float stepX = first.Width + 240, stepY = first.Height + 240;
-    for (int i = 0; i < doc.Count(); ++i) {
-        rf::BoxData &b = doc.MutableBox(i);
-        b.Left = 240 + float(i % kColumns) * stepX;
-        b.Top = 240 + float(i / kColumns) * stepY;
-        b.Caption = QStringLiteral("Cuadro %1").arg(i);
-        b.Visible = true;
+    MakeGridPage(doc, kColumns, kRows, true, 0, 0, [](rf::BoxData &b, int i) {
         if (i % 11 == 0) {
             QImage photo(48, 32, QImage::Format_RGB32);
             photo.fill(QColor::fromHsv((i * 37) % 360, 180, 220));
@@ -66,9 +58,7 @@ void WritePage(const QString &path)
             b.PictureName = QStringLiteral("foto_%1.png").arg(i);
             b.UsePicture = true;
         }
-    }
-    for (int i = 1; i < doc.Count(); ++i)
-        doc.Ligar(i >= kColumns ? i - kColumns : i - 1, i);
+    });
     ASSERT_TRUE(rf::GuardarEsquema(doc, path, false, {}));
 }
 

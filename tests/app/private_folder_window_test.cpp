@@ -10,79 +10,22 @@
 #include "model/idioma.h"
 #include "platform/paths.h"
 #include "tests/app/form_fixture.h"
+#include "tests/support/own_folder.h"
 #include "tests/support/scoped_global.h"
 #include "tests/support/wait.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <map>
 #include <vector>
 
-#include <sys/stat.h>
-
 namespace {
-
-// Everything a folder holds, each entry with what it is, its bytes or the
-// link's target, and its change time (a file made and removed again changes
-// the time of the folder that held it).
-std::map<QString, QByteArray> Contents(const QString &folder)
-{
-    std::map<QString, QByteArray> all;
-    const auto note = [&](const QString &path, const QString &key) {
-        struct stat st {};
-        if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
-            return;
-        QByteArray what = QByteArray::number(qint64(st.st_mtim.tv_sec)) + '.'
-                          + QByteArray::number(qint64(st.st_mtim.tv_nsec)) + ' '
-                          + QByteArray::number(qint64(st.st_ino)) + ' ';
-        if (S_ISLNK(st.st_mode)) {
-            what += "link " + QFile::encodeName(QFileInfo(path).symLinkTarget());
-        } else if (S_ISDIR(st.st_mode)) {
-            what += "folder";
-        } else {
-            QFile f(path);
-            what += f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("unreadable");
-        }
-        all[key] = what;
-    };
-    note(folder, QStringLiteral("."));
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        note(path, QDir(folder).relativeFilePath(path));
-    }
-    return all;
-}
-
-// A folder of the user's own holding files, some of them named as what the
-// program keeps in its private folder (its lock, an undo folder with a
-// level and a pack of the store), which a write or a removal through the
-// link would reach.
-void FillOwnFolder(const QString &folder, const QString &undoName)
-{
-    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/") + undoName + QStringLiteral("/store")));
-    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/fotos")));
-    const char *files[] = {"nota.txt", "instance.lock", "fotos/playa.png"};
-    for (const char *f : files) {
-        QFile file(folder + QLatin1Char('/') + QString::fromLatin1(f));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray("the user's own ") + f);
-    }
-    for (const QString &f : {undoName + QStringLiteral("/qzm_undo_9.qzm"), undoName + QStringLiteral("/store/pack-3.bin")}) {
-        QFile file(folder + QLatin1Char('/') + f);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("the user's own " + f.toUtf8());
-    }
-}
 
 // The private folder moved aside and a link to `target` put at its name,
 // until this goes: then the link goes and the folder gets its name back.
@@ -197,8 +140,8 @@ TEST_F(PrivateFolderWindow, ALinkInPlaceOfTheProgramsFolderIsNeverWrittenThrough
         h.Store().Drain();
         ASSERT_TRUE(QFileInfo(h.LevelPath(form->doc().NivelUndo)).isFile());
         const QString own = dir.filePath(QStringLiteral("mia-%1").arg(c.swapAfter));
-        FillOwnFolder(own, QFileInfo(h.Folder()).fileName());
-        const auto before = Contents(own);
+        rf::test::FillOwnFolder(own, QFileInfo(h.Folder()).fileName());
+        const auto before = rf::test::FolderContents(own);
 
         std::unique_ptr<SwappedForLink> swapped;
         const auto swap = [&] {
@@ -218,7 +161,7 @@ TEST_F(PrivateFolderWindow, ALinkInPlaceOfTheProgramsFolderIsNeverWrittenThrough
         }
         ReleaseRight();
         h.Store().Drain();
-        EXPECT_EQ(Contents(own), before);
+        EXPECT_EQ(rf::test::FolderContents(own), before);
         // The levels that could not be written are told once.
         ASSERT_TRUE(rf::test::WaitFor([&] { return !m_messages->log().isEmpty(); }));
         QCoreApplication::processEvents();
@@ -233,11 +176,11 @@ TEST_F(PrivateFolderWindow, ALinkInPlaceOfTheProgramsFolderIsNeverWrittenThrough
             EXPECT_EQ(form->doc().Box(0).Left, lefts[last - i]) << "Ctrl+Z " << i;
         }
         EXPECT_TRUE(m_messages->log().isEmpty()) << Texts().join(QLatin1Char('\n')).toStdString();
-        EXPECT_EQ(Contents(own), before);
+        EXPECT_EQ(rf::test::FolderContents(own), before);
         // The window ends while the link stands: its folder goes through
         // what the program opened, the user's folder stays as it was.
         form.reset();
-        EXPECT_EQ(Contents(own), before);
+        EXPECT_EQ(rf::test::FolderContents(own), before);
         swapped.reset();
         // With the folder back at its name, a new window keeps its levels there.
         form = Started(diagram);
@@ -247,7 +190,7 @@ TEST_F(PrivateFolderWindow, ALinkInPlaceOfTheProgramsFolderIsNeverWrittenThrough
         ReleaseRight();
         EXPECT_TRUE(QFileInfo(form->UndoLevels().LevelPath(form->doc().NivelUndo)).isFile());
         form.reset();
-        EXPECT_EQ(Contents(own), before);
+        EXPECT_EQ(rf::test::FolderContents(own), before);
         m_messages->clear();
     }
 }

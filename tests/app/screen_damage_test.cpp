@@ -3,6 +3,7 @@
 // drawn while the window is idle paints nothing the window shows, and what
 // the window shows afterwards is what a fresh paint of it gives.
 #include "form_fixture.h"
+#include "grid_page.h"
 
 #include "app/box_control.h"
 #include "app/owed_page.h"
@@ -45,18 +46,8 @@ void WritePage(const QString &path)
     doc.ResetDefault();
     doc.DoSh = true;
     doc.TipoSombra = 2;
-    for (int i = 1; i < kColumns * kRows; ++i)
-        doc.AddBoxFromBox0();
-    for (int i = 0; i < doc.Count(); ++i) {
-        rf::BoxData &b = doc.MutableBox(i);
-        b.Left = 240 + float(i % kColumns) * kStepX * rf::kTwipsPerPixel;
-        b.Top = 240 + float(i / kColumns) * kStepY * rf::kTwipsPerPixel;
-        b.Shape = qint16(i % 4);
-        b.Caption = QStringLiteral("Cuadro %1").arg(i);
-        b.Visible = true;
-    }
-    for (int i = 1; i < doc.Count(); ++i)
-        doc.Ligar(i >= kColumns ? i - kColumns : i - 1, i);
+    MakeGridPage(doc, kColumns, kRows, true, kStepX * rf::kTwipsPerPixel, kStepY * rf::kTwipsPerPixel,
+                 [](rf::BoxData &b, int i) { b.Shape = qint16(i % 4); });
     ASSERT_TRUE(rf::GuardarEsquema(doc, path, false, {}));
 }
 

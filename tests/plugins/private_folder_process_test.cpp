@@ -10,7 +10,6 @@
 #include "docfile/document_file.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -18,46 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/own_folder.h"
 #include "tests/support/wait.h"
 
-#include <map>
-
-#include <sys/stat.h>
-
 namespace {
-
-// Everything a folder holds, each entry with what it is, its bytes or the
-// link's target, and its change time (a file made and removed again changes
-// the time of the folder that held it).
-std::map<QString, QByteArray> Contents(const QString &folder)
-{
-    std::map<QString, QByteArray> all;
-    const auto note = [&](const QString &path, const QString &key) {
-        struct stat st {};
-        if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
-            return;
-        QByteArray what = QByteArray::number(qint64(st.st_mtim.tv_sec)) + '.'
-                          + QByteArray::number(qint64(st.st_mtim.tv_nsec)) + ' '
-                          + QByteArray::number(qint64(st.st_ino)) + ' ';
-        if (S_ISLNK(st.st_mode)) {
-            what += "link " + QFile::encodeName(QFileInfo(path).symLinkTarget());
-        } else if (S_ISDIR(st.st_mode)) {
-            what += "folder";
-        } else {
-            QFile f(path);
-            what += f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("unreadable");
-        }
-        all[key] = what;
-    };
-    note(folder, QStringLiteral("."));
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        note(path, QDir(folder).relativeFilePath(path));
-    }
-    return all;
-}
 
 void WriteFile(const QString &path, const QByteArray &bytes)
 {
@@ -165,12 +128,8 @@ TEST(PrivateFolderProcess, ALinkInPlaceOfTheProgramsFolderIsNeverWrittenThroughN
                      .entryList({QStringLiteral("qzm_undo_*.qzm")}, QDir::Files)
                      .isEmpty());
     // The user's folder, with names the program keeps in its own.
-    WriteFile(own + QStringLiteral("/nota.txt"), "the user's own note");
-    WriteFile(own + QStringLiteral("/instance.lock"), "the user's own lock");
-    WriteFile(own + QStringLiteral("/fotos/playa.png"), "the user's own photo");
-    WriteFile(own + QLatin1Char('/') + undo.first() + QStringLiteral("/qzm_undo_9.qzm"), "the user's own level");
-    WriteFile(own + QLatin1Char('/') + undo.first() + QStringLiteral("/store/pack-3.bin"), "the user's own pack");
-    const auto before = Contents(own);
+    rf::test::FillOwnFolder(own, undo.first());
+    const auto before = rf::test::FolderContents(own);
     const auto swap = [&] {
         ASSERT_TRUE(QDir().rename(folder, aside));
         ASSERT_TRUE(QFile::link(own, folder));
@@ -183,13 +142,13 @@ TEST(PrivateFolderProcess, ALinkInPlaceOfTheProgramsFolderIsNeverWrittenThroughN
     // Before a held key.
     swap();
     step("press 5\nrelease\n");
-    EXPECT_EQ(Contents(own), before);
+    EXPECT_EQ(rf::test::FolderContents(own), before);
     restore();
     // In the middle of one, and until the program has quit.
     step("press 3\n");
     swap();
     step("press 4\nrelease\n");
-    EXPECT_EQ(Contents(own), before);
+    EXPECT_EQ(rf::test::FolderContents(own), before);
     // The levels kept in memory (the newest twelve) undo: each Ctrl+Z gives
     // back the place of box 0 before the press it undoes.
     step("undo 11\n");
@@ -204,13 +163,13 @@ TEST(PrivateFolderProcess, ALinkInPlaceOfTheProgramsFolderIsNeverWrittenThroughN
     ASSERT_EQ(undone.size(), 11);
     for (int i = 0; i < 11; ++i)
         EXPECT_EQ(undone[i], pressed[12 - i]) << "Ctrl+Z " << i + 1;
-    EXPECT_EQ(Contents(own), before);
+    EXPECT_EQ(rf::test::FolderContents(own), before);
 
     step("quit\n");
     ASSERT_TRUE(p.waitForFinished(5 * rf::test::kHungTestMs));
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), 0);
-    EXPECT_EQ(Contents(own), before);
+    EXPECT_EQ(rf::test::FolderContents(own), before);
     EXPECT_TRUE(QFileInfo(folder).isSymLink());
     // What the program made it removed through its folder as it had opened
     // it, wherever that folder was moved to.
