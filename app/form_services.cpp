@@ -85,6 +85,7 @@ public:
     void MoverPagina() const override;
     const rf::LoadProgress &Progreso() const override { return *this; }
     QWidget *MessageParent() const override;
+    bool PageFits(double width, double height) const override;
 
 private:
     // The window's progress bar.
@@ -312,4 +313,9 @@ void FormLoadHost::MoverPagina() const
 QWidget *FormLoadHost::MessageParent() const
 {
     return &m_form;
+}
+
+bool FormLoadHost::PageFits(double width, double height) const
+{
+    return m_form.m_ui.cont->CanHoldImage(QSize(rf::TwipsToPixels(width), rf::TwipsToPixels(height)));
 }

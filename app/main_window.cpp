@@ -417,7 +417,23 @@ void Form1::LinksChanged()
 
 void Form1::PageSizeChanged()
 {
-    SyncContGeometry();
+    if (m_layout->SyncContGeometry())
+        return;
+    // The machine cannot hold a page picture of that size: the page keeps
+    // the size it had, in the document too (this sets it again, and so
+    // comes back here once, the picture fitting). A box that asked for
+    // the larger page stays partly off it.
+    const QSizeF kept = m_layout->ShownPage();
+    m_doc->SetContSize(float(kept.width()), float(kept.height()));
+    // Told when the redraw or command under way is over; once for a
+    // drag that asks again at every move.
+    if (!m_pageRefusedToTell) {
+        m_pageRefusedToTell = true;
+        QTimer::singleShot(0, this, [this] {
+            m_pageRefusedToTell = false;
+            rf::AvisarSinMemoria(this);
+        });
+    }
 }
 
 void Form1::CurrentBoxChanged(int index)

@@ -757,6 +757,9 @@ private:
     bool m_loaded = false;
     bool m_unloading = false;
     int m_pageGrowth = 0;
+    // A page too large for its picture was kept at its size; the user is
+    // told once the work under way is over.
+    bool m_pageRefusedToTell = false;
     WindowPointer m_pointer{*this};
 
     // ---- the named windows and the dialogs ----

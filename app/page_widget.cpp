@@ -107,15 +107,26 @@ float PageWidget::ScaleHeight() const
     return float(height() * rf::kTwipsPerPixel);
 }
 
-void PageWidget::FitImage()
+bool PageWidget::FitImage()
 {
     const bool keep = m_wholeRedraws == 0 || m_keepOnFit;
     const qint64 keyBefore = m_image.Image().cacheKey();
     const QSize before = m_image.Image().size();
-    rf::render::FitPageImage(m_image, size(), m_backColor,
-                             keep ? rf::RoomyImage::Keep::Drawing : rf::RoomyImage::Keep::Nothing);
+    const bool fitted = rf::render::FitPageImage(m_image, size(), m_backColor,
+                                                 keep ? rf::RoomyImage::Keep::Drawing : rf::RoomyImage::Keep::Nothing);
     if (keep && m_onResized && m_image.Image().size() != before)
         m_onResized(keyBefore, m_image.Image().cacheKey(), before, m_image.Image().size());
+    return fitted;
+}
+
+bool PageWidget::CanHoldImage(QSize size) const
+{
+    size = size.expandedTo(QSize(1, 1));
+    const QSize room = m_image.Room();
+    if (size.width() <= room.width() && size.height() <= room.height())
+        return true;
+    // Memory asked for and given back untouched costs the system nothing.
+    return !rf::NewLargeImage(size, QImage::Format_RGB32).isNull();
 }
 
 // ------------------------------------------------------------------ boxes

@@ -106,7 +106,12 @@ public:
 
     // Makes the picture the widget's size now (a hidden widget gets its
     // resize event only when shown; the picture must not wait for it).
-    void FitImage();
+    // False when the memory for a picture of that size cannot be had: the
+    // picture keeps the size it had.
+    bool FitImage();
+    // Whether a picture of `size` could be had now: within the memory the
+    // picture holds, or new memory for it (tried, not kept).
+    bool CanHoldImage(QSize size) const;
 
     // While a full redraw of the page runs (one object of this class lives
     // for it), a change of the page's size keeps nothing of the picture:

@@ -156,21 +156,29 @@ void WindowLayout::MoveCont(float left, float top)
     SyncContGeometry();
 }
 
-void WindowLayout::SyncContGeometry()
+bool WindowLayout::SyncContGeometry()
 {
     const QRect want(rf::TwipsToPixels(m_contLeft), rf::TwipsToPixels(m_contTop), rf::TwipsToPixels(m_doc->ContWidth()), rf::TwipsToPixels(m_doc->ContHeight()));
+    bool fitted = true;
     if (m_ui.cont->geometry() != want) {
-        const bool resized = m_ui.cont->size() != want.size();
+        const QSize before = m_ui.cont->size();
+        const bool resized = before != want.size();
         // A drop shadow painted beside the page no longer lies behind it.
         m_host.ClearPageShadow();
         m_ui.cont->setGeometry(want);
         if (resized) {
-            m_ui.cont->FitImage();
+            // No picture of that size to be had: the page keeps its size.
+            fitted = m_ui.cont->FitImage();
+            if (!fitted)
+                m_ui.cont->resize(before);
             cont_Resize();
         }
         m_ui.cont->update();
         m_host.PageMoved();
     }
+    if (fitted)
+        m_shownPage = QSizeF(m_doc->ContWidth(), m_doc->ContHeight());
+    return fitted;
 }
 
 void WindowLayout::cont_Resize()

@@ -3,6 +3,7 @@
 // its scroll bars, the bars' height, the controls aligned to the window's
 // width, and full screen. Positions are twips.
 #include <QRect>
+#include <QSizeF>
 #include <Qt>
 
 class QAction;
@@ -42,7 +43,11 @@ public:
     void vs_Change();
     void hs_Change();
     // The page's widget follows its place and the document's page size.
-    void SyncContGeometry();
+    // False when the page picture cannot be had at that size: the page
+    // then keeps the size it had, that of ShownPage().
+    bool SyncContGeometry();
+    // The document's page size (twips) the page last took.
+    QSizeF ShownPage() const { return m_shownPage; }
     void cont_Resize();
     void mPantallaCompleta_Click();
     void tbdock_SizeChanged();
@@ -66,4 +71,5 @@ private:
     float m_contTop = 0;
     float m_alturaBarras = 0;
     bool m_redimensionandoPagina = false;
+    QSizeF m_shownPage;
 };

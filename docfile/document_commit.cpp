@@ -6,7 +6,9 @@
 #include "platform/byte_buffers.h"
 
 #include <QHash>
+#include <QSizeF>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -96,6 +98,20 @@ void MostrarCargado(Document &doc, std::optional<Document> &loaded, const QStrin
 
 namespace {
 
+// The page `d` takes once drawn, in twips: its own size, grown to 240
+// twips past its boxes, within the largest page.
+QSizeF PageOfBoxes(const Document &d)
+{
+    float w = d.ContWidth(), h = d.ContHeight();
+    for (int i = 0; i <= d.UBound(); ++i) {
+        const BoxData &b = d.Box(i);
+        w = std::max(w, b.Left + b.Width + 240);
+        h = std::max(h, b.Top + b.Height + 240);
+    }
+    Document::FitContSize(w, h);
+    return QSizeF(w, h);
+}
+
 LoadResult Cargar(Document &doc, const QString &Ruta, int OptNum, const LoadHost &hooks, bool setName)
 {
     // Let go of once committed: the redraw that follows decodes the
@@ -112,6 +128,17 @@ LoadResult Cargar(Document &doc, const QString &Ruta, int OptNum, const LoadHost
         loaded.reset();
         AvisarCarga(r, Ruta, hooks.MessageParent());
         return r;
+    }
+    // The page the diagram shows on (its boxes grow it as it is drawn)
+    // must have a picture the machine can hold; else the open diagram
+    // stays.
+    if (!hooks.PageFits(PageOfBoxes(*loaded).width(), PageOfBoxes(*loaded).height())) {
+        loaded.reset();
+        if (setName)
+            AvisarCarga(LoadResult::TooLarge, Ruta, hooks.MessageParent());
+        else
+            AvisarSinMemoria(hooks.MessageParent());
+        return LoadResult::TooLarge;
     }
     MostrarCargado(doc, loaded, setName ? Ruta : doc.NombreActual, OptNum, form, hooks);
     if (setName)

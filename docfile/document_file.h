@@ -207,6 +207,14 @@ public:
     virtual const LoadProgress &Progreso() const = 0;
     // Owner of the message boxes; null for none.
     virtual QWidget *MessageParent() const = 0;
+    // Whether a page of `width` x `height` twips can be shown: the memory
+    // for its picture can be had.
+    virtual bool PageFits(double width, double height) const
+    {
+        Q_UNUSED(width);
+        Q_UNUSED(height);
+        return true;
+    }
 };
 
 // The last steps of every load: `loaded` (let go of once committed) replaces
@@ -223,8 +231,9 @@ void MostrarCargado(Document &doc, std::optional<Document> &loaded, const QStrin
 // moves the page to its top-left corner and, when parts of a damaged
 // document were skipped, names them ("partialload"). A load that fails
 // leaves the diagram as it was and tells the user why (messages 4 and
-// "c6", 5 and "c7", 6 / path / 7 and "c6", or "f1" for a file that cannot
-// be opened).
+// "c6", 5 and "c7", 6 / path / 7 and "c6", "f1" for a file that cannot
+// be opened, "f6" for a page whose picture cannot be had: "f8" for a
+// diagram that is no document the user opened).
 LoadResult CargarEsquema(Document &doc, const QString &Ruta, int OptNum, const LoadHost &hooks);
 // The same without changing `NombreActual` (undo snapshots are no document
 // the user opened).
@@ -232,6 +241,9 @@ LoadResult CargarEsquemaSinNombre(Document &doc, const QString &Ruta, int OptNum
 
 // Shows the message a failed load gives (nothing for Loaded).
 void AvisarCarga(LoadResult result, const QString &Ruta, QWidget *parent = nullptr);
+// Shows the message of a command the memory does not suffice for, which
+// left the diagram unchanged ("f8", titled "c6").
+void AvisarSinMemoria(QWidget *parent = nullptr);
 // The message of a document read in part: "partialload" with the path, the
 // skipped keys one a line (at most 20, then the number of the others), and
 // "partialrest" when what followed a damage is lost (an empty item).

@@ -35,6 +35,12 @@ void AvisarCarga(LoadResult result, const QString &Ruta, QWidget *parent)
     }
 }
 
+void AvisarSinMemoria(QWidget *parent)
+{
+    using modIdioma::LeerMensaje;
+    MsgBox(LeerMensaje(QStringLiteral("f8")), MsgCritical, LeerMensaje(QStringLiteral("c6")), parent);
+}
+
 QString CargaParcialTexto(const QString &Ruta, const QStringList &skipped)
 {
     using modIdioma::LeerMensaje;

@@ -18,6 +18,12 @@ namespace {
 
 constexpr std::size_t kLargePage = std::size_t(2) << 20;
 
+std::function<bool(qint64)> &MemoryTest()
+{
+    static std::function<bool(qint64)> test;
+    return test;
+}
+
 void FreeBuffer(void *info)
 {
     std::free(info);
@@ -45,6 +51,8 @@ int SmallStep(int room)
 void *PixelMemory(qint64 bytes)
 {
     if (bytes <= 0 || bytes > qint64(INT32_MAX) * 4)
+        return nullptr;
+    if (MemoryTest() && !MemoryTest()(bytes))
         return nullptr;
     if (bytes < qint64(kLargePage) / 4)
         return std::malloc(std::size_t(bytes));
@@ -152,6 +160,11 @@ void CopyKept(QImage &to, const QImage &before, QSize kept)
 
 } // namespace
 
+std::function<bool(qint64 bytes)> &LargeImageMemoryTest()
+{
+    return MemoryTest();
+}
+
 QImage NewLargeImage(QSize size, QImage::Format format)
 {
     if (size.isEmpty())
@@ -210,28 +223,34 @@ void RoomyImage::Release()
     m_room = QSize();
 }
 
-void RoomyImage::Fit(QSize want, QImage::Format format, QColor fill, Keep keep)
+bool RoomyImage::Fit(QSize want, QImage::Format format, QColor fill, Keep keep)
 {
     if (!m_image.isNull() && m_image.size() == want && m_image.format() == format)
-        return;
+        return true;
     const QSize old = m_image.isNull() ? QSize() : m_image.size();
     // What of the old picture may differ from the fill colour.
     const bool clean = !m_image.isNull() && m_image.cacheKey() == m_cleanKey && m_cleanColour == fill;
     const QRect dirty = clean ? m_dirty : QRect(QPoint(0, 0), old);
     if (want.isEmpty()) {
         Release();
-        return;
+        return true;
     }
     const QSize common(std::min(old.width(), want.width()), std::min(old.height(), want.height()));
     if (InMemory() && format == m_format && FitInRoom(want, fill, keep, common, dirty))
-        return;
+        return true;
     // Past this point the rows move: what is kept is copied, and the rest
     // filled.
     const QSize kept = keep == Keep::Drawing ? common : QSize();
     const QRect keptDirty = keep == Keep::Drawing ? dirty : QRect();
     if (InMemory() && format == m_format && WidenInPlace(want, fill, kept, keptDirty))
-        return;
-    MoveToNewMemory(want, format, fill, kept, keptDirty);
+        return true;
+    if (MoveToNewMemory(want, format, fill, kept, keptDirty))
+        return true;
+    // No memory for it. A picture that gave up its memory first (nothing of
+    // it to keep) takes its old size again, in the fill colour.
+    if (m_image.isNull() && !old.isEmpty())
+        MoveToNewMemory(old, format, fill, QSize(), QRect());
+    return false;
 }
 
 // Within the room: the rows keep their places. False when the picture does
@@ -281,7 +300,7 @@ bool RoomyImage::WidenInPlace(QSize want, QColor fill, QSize kept, QRect keptDir
 
 // New memory, with room to spare in the picture's own format when there is
 // memory for it; the top left `kept` pixels are copied over.
-void RoomyImage::MoveToNewMemory(QSize want, QImage::Format format, QColor fill, QSize kept, QRect keptDirty)
+bool RoomyImage::MoveToNewMemory(QSize want, QImage::Format format, QColor fill, QSize kept, QRect keptDirty)
 {
     const qint64 wantPixels = qint64(want.width()) * want.height();
     QSize room = format == m_format ? QSize(RoomFor(want.width(), m_room.width()), RoomFor(want.height(), m_room.height()))
@@ -305,8 +324,10 @@ void RoomyImage::MoveToNewMemory(QSize want, QImage::Format format, QColor fill,
         p = PixelMemory(capacity);
     }
     if (!p) {
-        Release();
-        return;
+        // The picture stays as it was (or null when it gave up its memory).
+        if (kept.isEmpty())
+            Release();
+        return false;
     }
     const QImage before = m_image;
     m_memory = std::shared_ptr<void>(p, std::free);
@@ -316,11 +337,12 @@ void RoomyImage::MoveToNewMemory(QSize want, QImage::Format format, QColor fill,
     m_format = format;
     m_image = View(want);
     if (m_image.isNull())
-        return;
+        return true;
     if (!kept.isEmpty())
         CopyKept(m_image, before, kept);
     FillOutside(m_image, kept, fill);
     MarkClean(fill, keptDirty.intersected(m_image.rect()));
+    return true;
 }
 
 void RoomyImage::Fill(QColor c)

@@ -7,9 +7,16 @@
 #include <QRect>
 #include <QSize>
 
+#include <functional>
 #include <memory>
 
 namespace rf {
+
+// Asked before memory for a large picture is taken, with its bytes: false
+// makes it memory that cannot be had. For a test to put its own in place
+// (and back afterwards), so that a page the machine cannot hold is tried
+// without taking all its memory; by default every amount is tried.
+std::function<bool(qint64 bytes)> &LargeImageMemoryTest();
 
 // A picture of `size` in `format`, its pixels not yet set; a null picture
 // when the memory cannot be had. Pictures under half a megabyte are ordinary
@@ -48,8 +55,10 @@ public:
     // (with room to spare in a direction grown by a small step), when the
     // picture would use less than a quarter of its room, when the format
     // changes, and when the picture no longer lies in the memory alone (a
-    // copy of it was taken and it was drawn on since).
-    void Fit(QSize want, QImage::Format format, QColor fill, Keep keep = Keep::Drawing);
+    // copy of it was taken and it was drawn on since). False when the
+    // memory for it cannot be had: the picture then keeps its size, and
+    // what is drawn on it when `keep` keeps the drawing.
+    bool Fit(QSize want, QImage::Format format, QColor fill, Keep keep = Keep::Drawing);
 
     // Fills the whole picture with `c`; the parts known to hold `c`
     // already, and untouched since, are left alone.
@@ -70,7 +79,7 @@ private:
     // new memory. The first two say whether they could.
     bool FitInRoom(QSize want, QColor fill, Keep keep, QSize common, QRect dirty);
     bool WidenInPlace(QSize want, QColor fill, QSize kept, QRect keptDirty);
-    void MoveToNewMemory(QSize want, QImage::Format format, QColor fill, QSize kept, QRect keptDirty);
+    bool MoveToNewMemory(QSize want, QImage::Format format, QColor fill, QSize kept, QRect keptDirty);
 
     std::shared_ptr<void> m_memory;
     qint64 m_capacity = 0;  // bytes of m_memory

@@ -844,9 +844,9 @@ void PageImage::Cls()
     m_image.Fill(OleColorToQColor(m_backColor));
 }
 
-void FitPageImage(RoomyImage &image, QSize want, int32_t backColor, RoomyImage::Keep keep)
+bool FitPageImage(RoomyImage &image, QSize want, int32_t backColor, RoomyImage::Keep keep)
 {
-    image.Fit(want.expandedTo(QSize(1, 1)), QImage::Format_RGB32, OleColorToQColor(backColor), keep);
+    return image.Fit(want.expandedTo(QSize(1, 1)), QImage::Format_RGB32, OleColorToQColor(backColor), keep);
 }
 
 void PageImage::Fit()

@@ -168,8 +168,9 @@ void PintarFondoPagina(const Document &doc, clsSurface &Screen, RedrawHost &hook
 // drawn (or nothing, by `keep`) and filling new parts with `backColor`. The
 // picture object stays the same (surfaces keep a pointer to it), and so does
 // its memory while the page grows by small steps within the room it keeps,
-// or shrinks.
-void FitPageImage(RoomyImage &image, QSize want, int32_t backColor,
+// or shrinks. False when the memory for it cannot be had: the picture then
+// keeps its size.
+bool FitPageImage(RoomyImage &image, QSize want, int32_t backColor,
                   RoomyImage::Keep keep = RoomyImage::Keep::Drawing);
 
 // A page picture of the document's page size, with a back colour, for

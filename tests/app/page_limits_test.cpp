@@ -1,7 +1,9 @@
 // The boxes stay within the largest page the program opens (16 000 pixels
 // a side, 100 million in all) whatever the mouse and the keys do, so that a
 // saved document always opens again; and a document whose boxes lie past
-// it (written so before) opens with them on the page.
+// it (written so before) opens with them on the page. A page whose picture
+// the machine cannot hold is refused with a message, the document as it
+// was.
 // (The moves are described without any limit, and such a document as
 // refused; both depart from that so that what the program writes, it
 // opens.)
@@ -11,7 +13,9 @@
 #include "app/box_control.h"
 #include "app/page_widget.h"
 #include "docfile/document_file.h"
+#include "model/idioma.h"
 #include "model/interaction.h"
+#include "platform/large_image.h"
 #include "platform/rounding.h"
 
 #include <QApplication>
@@ -20,6 +24,8 @@
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -277,4 +283,142 @@ TEST_F(PageLimits, ADocumentWithSizesBelowZeroOpensWithSizesTheBoxesCanHave)
         EXPECT_EQ(doc().Box(i).Width, saved.Box(i).Width) << i;
         EXPECT_EQ(doc().Box(i).Height, saved.Box(i).Height) << i;
     }
+}
+
+namespace {
+
+// While one lives, the machine gives no memory for a picture of more than
+// `most` bytes.
+class MemoryBound
+{
+public:
+    explicit MemoryBound(qint64 most)
+        : m_old(std::exchange(rf::LargeImageMemoryTest(), [most](qint64 bytes) { return bytes <= most; }))
+    {
+    }
+    ~MemoryBound() { rf::LargeImageMemoryTest() = m_old; }
+    MemoryBound(const MemoryBound &) = delete;
+    MemoryBound &operator=(const MemoryBound &) = delete;
+
+private:
+    std::function<bool(qint64)> m_old;
+};
+
+constexpr qint64 kPictureBound = qint64(64) << 20;
+
+// The messages shown so far with this text.
+int Told(const rf::ScriptedMessages &messages, const QString &text)
+{
+    return int(std::count_if(messages.log().begin(), messages.log().end(),
+                             [&](const rf::ScriptedMessages::Request &r) { return r.text == text; }));
+}
+
+} // namespace
+
+// A document whose page needs a picture the machine cannot hold (here
+// 15 000 x 6 000 pixels, 360 MB, past a bound of 64 MB) is refused with the
+// message of a document too large to open: opened over another, that one
+// stays as it was, its page included; named on the command line, the
+// window opens with the empty document.
+TEST_F(PageLimits, ADocumentWhosePageTheMachineCannotHoldIsRefusedAndTheOpenOneStays)
+{
+    rf::Document big;
+    big.ResetDefault();
+    big.MutableBox(0).Caption = QStringLiteral("Lejos");
+    big.MutableBox(0).Left = 200000;
+    big.MutableBox(0).Visible = true;
+    big.SetContSize(15000 * 15, 6000 * 15);
+    const QString bigPath = m_dir.filePath(QStringLiteral("grande.qzm"));
+    ASSERT_TRUE(rf::GuardarEsquema(big, bigPath, false, {}));
+
+    for (const bool overAnother : {true, false}) {
+        SCOPED_TRACE(overAnother ? "opened over a document" : "named on the command line");
+        form.reset();
+        m_messages->clear();
+        const MemoryBound bound(kPictureBound);
+        QString name;
+        if (overAnother) {
+            form = Started();
+            WideRow();
+            name = doc().NombreActual;
+        }
+        const rf::Document before = overAnother ? doc() : rf::Document();
+        const QSize page = overAnother ? form->cont()->size() : QSize();
+        if (overAnother)
+            form->CargarEsquema(bigPath, 0);
+        else
+            form = Started(bigPath);
+        QApplication::processEvents();
+        ASSERT_EQ(m_messages->log().size(), 1);
+        EXPECT_EQ(m_messages->log()[0].text,
+                  modIdioma::LeerMensaje(QStringLiteral("f6")).replace(QLatin1String("%1"), bigPath));
+        EXPECT_EQ(Told(*m_messages, modIdioma::LeerMensaje(QStringLiteral("f8"))), 0);
+        // Nothing of the refused document, the page picture whole.
+        for (int i = 0; i < doc().Count(); ++i)
+            EXPECT_NE(doc().Box(i).Caption, QStringLiteral("Lejos"));
+        EXPECT_NE(doc().NombreActual, bigPath);
+        EXPECT_EQ(form->cont()->Pixels().size(), form->cont()->size());
+        EXPECT_LE(qint64(form->cont()->Pixels().sizeInBytes()), kPictureBound);
+        if (overAnother) {
+            EXPECT_EQ(doc().NombreActual, name);
+            EXPECT_EQ(doc().ContWidth(), before.ContWidth());
+            EXPECT_EQ(doc().ContHeight(), before.ContHeight());
+            EXPECT_EQ(form->cont()->size(), page);
+            ASSERT_EQ(doc().Count(), before.Count());
+            for (int i = 0; i < before.Count(); ++i) {
+                EXPECT_EQ(doc().Box(i).Caption, before.Box(i).Caption) << i;
+                EXPECT_EQ(doc().Box(i).Left, before.Box(i).Left) << i;
+            }
+        }
+    }
+}
+
+// A box dragged far past the page's right edge asks for a page whose
+// picture the machine cannot hold: the page keeps its size (in the
+// document and on screen), the box goes where it is dragged, partly off the
+// page, the user is told once that the memory did not suffice, and the
+// next edits go on as before. A small step past the edge, within the room
+// the picture keeps, still grows the page.
+TEST_F(PageLimits, ADragThatWouldNeedAPageTheMachineCannotHoldKeepsThePage)
+{
+    form = Started();
+    WideRow();
+    const rf::Document before = doc();
+    PageWidget *page = form->cont();
+    const QSize size = page->size();
+    // Room for the page as it is and a little more.
+    const MemoryBound bound(qint64(size.width() + 200) * size.height() * 4);
+    m_messages->clear();
+
+    const QPoint press = form->cuadro(0)->pos() + QPoint(10, 10);
+    QTest::mousePress(page, Qt::LeftButton, {}, press);
+    const QPoint far(size.width() + 8000, press.y());
+    Move(far);
+    Move(far + QPoint(100, 0));
+    QTest::mouseRelease(page, Qt::LeftButton, {}, far + QPoint(100, 0));
+    QApplication::processEvents();
+
+    EXPECT_EQ(Told(*m_messages, modIdioma::LeerMensaje(QStringLiteral("f8"))), 1);
+    EXPECT_EQ(m_messages->log().size(), 1);
+    EXPECT_EQ(doc().ContWidth(), before.ContWidth());
+    EXPECT_EQ(doc().ContHeight(), before.ContHeight());
+    EXPECT_EQ(page->size(), size);
+    EXPECT_EQ(page->Pixels().size(), size);
+    // The box moved; nothing else changed.
+    EXPECT_GT(doc().Box(0).Left, before.Box(0).Left);
+    ASSERT_EQ(doc().Count(), before.Count());
+    for (int i = 0; i < before.Count(); ++i) {
+        EXPECT_EQ(doc().Box(i).Caption, before.Box(i).Caption) << i;
+        if (i != 0)
+            EXPECT_EQ(doc().Box(i).Left, before.Box(i).Left) << i;
+    }
+
+    // Back onto the page, and a step past its edge the memory allows.
+    qzmBox *box = form->cuadro(0);
+    box->Move(float(size.width() - 60) * rf::kTwipsPerPixel, box->Top(), box->Width(), box->Height());
+    form->RedibujarTodo();
+    QApplication::processEvents();
+    EXPECT_GT(doc().ContWidth(), before.ContWidth());
+    EXPECT_EQ(page->Pixels().size(), page->size());
+    EXPECT_EQ(m_messages->log().size(), 1);
 }

@@ -3,10 +3,12 @@
 #include "platform/large_image.h"
 
 #include "platform/bands.h"
+#include "tests/support/scoped_global.h"
 
 #include <QPainter>
 
 #include <memory>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -239,4 +241,38 @@ TEST(RoomyImage, FillLeavesAloneOnlyWhatIsKnownToHoldTheColour)
         ExpectKeptAndFilled(page.Image(), QImage(), QSize(), qRgb(255, 255, 255), c.what);
         page.Fill(back);
     }
+}
+
+// Guards a page the machine cannot hold: the picture that cannot take its
+// new size keeps the one it had, and what is drawn on it when the drawing
+// is kept, filled when it is not (its old memory was given up first); the
+// room it has is used without asking for memory. The memory refused above
+// a bound stands for a machine that cannot give it.
+TEST(RoomyImage, APictureWithoutMemoryForItsNewSizeKeepsItsOldOne)
+{
+    const QColor back(0x20, 0x40, 0x60);
+    const QSize first(569, 473);
+    const QImage pattern = Pattern(first);
+    auto &test = rf::LargeImageMemoryTest();
+    const auto old = std::exchange(test, [](qint64 bytes) { return bytes <= 4 * 800 * 600; });
+    const rf::test::ScopedRestore restore([&test, old] { test = old; });
+    for (const auto keep : {rf::RoomyImage::Keep::Drawing, rf::RoomyImage::Keep::Nothing}) {
+        const bool drawing = keep == rf::RoomyImage::Keep::Drawing;
+        SCOPED_TRACE(drawing ? "keeping the drawing" : "keeping nothing");
+        rf::RoomyImage page;
+        ASSERT_TRUE(page.Fit(first, QImage::Format_RGB32, back));
+        QImage *object = &page.Image();
+        Draw(page.Image(), pattern);
+        EXPECT_FALSE(page.Fit(QSize(4000, 3000), QImage::Format_RGB32, back, keep));
+        EXPECT_EQ(&page.Image(), object);
+        ASSERT_EQ(page.Image().size(), first);
+        if (drawing)
+            ExpectKeptAndFilled(page.Image(), pattern, first, back.rgb(), "refused");
+        else
+            ExpectKeptAndFilled(page.Image(), QImage(), QSize(), back.rgb(), "refused");
+        // Within its room (a step past the edge) no memory is asked for.
+        EXPECT_TRUE(page.Fit(first + QSize(3, 0), QImage::Format_RGB32, back, keep));
+        EXPECT_EQ(page.Image().size(), first + QSize(3, 0));
+    }
+    EXPECT_TRUE(rf::NewLargeImage(QSize(4000, 3000), QImage::Format_RGB32).isNull());
 }
