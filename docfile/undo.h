@@ -174,7 +174,10 @@ private:
     void TakeCurrent(const Document &doc);
     // The records of chunk `chunk` at the places of `boxes` made anew, as
     // one version, from those boxes as kept.
-    void NewVersion(size_t chunk, const std::vector<std::pair<int, std::shared_ptr<const BoxData>>> &boxes);
+    // `from`: for each box that only moved since the record its place
+    // named, that record's number (0 for the others).
+    void NewVersion(size_t chunk, const std::vector<std::pair<int, std::shared_ptr<const BoxData>>> &boxes,
+                    const std::vector<quint64> &from);
     // Place `index` of the diagram taken names no record any more.
     void LeavePlace(int index);
     // Place `index` names `record` (its version known), of `picture`.
@@ -191,7 +194,9 @@ private:
     // (0 when it could not be made: why in *error).
     qsizetype LevelFile(const Document &doc, QString *error);
     void HoldLevel(Level &l, int sign);
-    void HoldVersion(quint64 version, int sign);
+    // One level-held chunk more or less that names the version; with
+    // `asBase`, one version more or less whose item may name its records.
+    void HoldVersion(quint64 version, int sign, bool asBase = false);
     void HoldPicture(quint64 id, int sign);
     void ForgetVersionIfUnused(quint64 version);
     void ForgetPictureIfUnused(quint64 id);

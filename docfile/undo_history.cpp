@@ -90,6 +90,14 @@ public:
     explicit StoreSource(std::shared_ptr<UndoStoreWriter> writer) : m_writer(std::move(writer)) {}
     bool Picture(quint64 id, qint64 size, QByteArray *out, QString *error) const override
     {
+        if ((id & kUndoPictureBit) == 0) {
+            // A box record: from its version's item.
+            std::vector<QByteArray> records;
+            if (!Records({id}, &records, error))
+                return false;
+            *out = records.front();
+            return true;
+        }
         if (!m_writer->Picture(id, out, error))
             return false;
         if (size == 0 || out->size() == size)
@@ -97,6 +105,13 @@ public:
         if (error)
             *error = QStringLiteral("An item of the undo store is not of the length its level names.");
         return false;
+    }
+    bool Records(const std::vector<quint64> &ids, std::vector<QByteArray> *out, QString *error) const override
+    {
+        const auto item = [this](quint64 id, QByteArray *bytes, QString *why) {
+            return m_writer->Picture(id, bytes, why);
+        };
+        return ReadUndoRecords(item, ids, out, error);
     }
     bool LevelFile(const QString &path, const QByteArray &bytes, QString *error) const override
     {
@@ -473,6 +488,11 @@ void UndoHistory::LoseStore()
         l.failed = true;
         ForgetStored(level, l);
     }
+    // Nothing is in the store any more: a version still needed as the base
+    // of another is handed over again when a level holds it, and no new
+    // record names its records meanwhile.
+    for (auto &[number, v] : m_versions)
+        v.stored = false;
     m_writer->Clear();
 }
 

@@ -256,9 +256,10 @@ void UndoHistory::ForgetPictureIfUnused(quint64 id)
 void UndoHistory::ForgetVersionIfUnused(quint64 version)
 {
     const auto it = m_versions.find(version);
-    if (it == m_versions.end() || it->second.holders > 0 || it->second.users > 0)
+    if (it == m_versions.end() || it->second.holders > 0 || it->second.bases > 0 || it->second.users > 0)
         return;
     const std::vector<quint64> pictures = std::move(it->second.pictures);
+    const std::vector<quint64> bases = std::move(it->second.from);
     m_versions.erase(it);
     for (const quint64 p : pictures) {
         const auto picture = m_pictureItems.find(p);
@@ -267,6 +268,9 @@ void UndoHistory::ForgetVersionIfUnused(quint64 version)
             ForgetPictureIfUnused(p);
         }
     }
+    // The records its item may name are needed no more.
+    for (const quint64 base : bases)
+        HoldVersion(base, -1, true);
 }
 
 void UndoHistory::HoldPicture(quint64 id, int sign)
@@ -279,21 +283,33 @@ void UndoHistory::HoldPicture(quint64 id, int sign)
     ForgetPictureIfUnused(id);
 }
 
-void UndoHistory::HoldVersion(quint64 version, int sign)
+void UndoHistory::HoldVersion(quint64 version, int sign, bool asBase)
 {
     const auto it = m_versions.find(version);
-    if (it == m_versions.end() || !CountHolder(it->second, version, sign, m_storeBytes, m_pendingVersions))
+    if (it == m_versions.end())
         return;
     Version &v = it->second;
+    const bool needed = v.holders + v.bases > 0;
+    (asBase ? v.bases : v.holders) += sign;
+    const bool now = v.holders + v.bases > 0;
+    // Its bytes count while anything needs its item.
+    if (now && !needed)
+        m_storeBytes += v.size;
+    if (!now && needed)
+        m_storeBytes -= v.size;
+    // A level holds it and the store has it not: handed over with this
+    // level.
+    if (sign > 0 && !asBase && v.holders == 1 && !v.stored && !v.pending) {
+        v.pending = true;
+        m_pendingVersions.push_back(version);
+    }
+    if (now)
+        return;
     // What was handed to the store goes (a version still to be handed over
     // is simply not).
-    if (v.stored != 0) {
-        std::vector<quint64> ids;
-        for (int k = 0; k < kChunk; ++k)
-            if (v.stored & (quint64(1) << k))
-                ids.push_back(UndoRecordId(version, k));
-        m_writer->Release(ids);
-        v.stored = 0;
+    if (v.stored) {
+        m_writer->Release(UndoVersionItem(version));
+        v.stored = false;
     }
     ForgetVersionIfUnused(version);
 }
@@ -312,45 +328,211 @@ void UndoHistory::HoldLevel(Level &l, int sign)
     }
 }
 
-// The box records a level hands to the store, made on the store's thread
-// from the boxes as recorded (their chunks held, which nothing changes any
-// more), each picture a reference.
+// The versions a level hands to the store, each one item made on the
+// store's thread: for each of its places, the record made from the box as
+// recorded (its chunk held, which nothing changes any more), each picture a
+// reference; or, for a box that only moved, the record it moved from and
+// its new Left and Top. The item: "rfv1", the count of places, then for
+// each its place, its kind (0: a record of 32-bit length follows; 1: the
+// record moved from, 64-bit, and Left and Top as 32-bit floats), all
+// little-endian.
 class UndoHistory::RecordMaker final : public UndoStoreWriter::ItemMaker
 {
 public:
-    struct Chunk
+    struct Place
     {
-        std::shared_ptr<SnapChunk> boxes;
-        std::array<qint64, kChunk> pictureSizes{};
-    };
-    struct Record
-    {
-        quint64 id = 0;
-        quint32 chunk = 0;  // in `chunks`
-        quint32 at = 0;     // the place in it
+        int at = 0;
         quint64 picture = 0;
+        qint64 pictureSize = 0;
+        quint64 from = 0;  // 0: the record whole
+        float left = 0;
+        float top = 0;
     };
-    std::vector<Chunk> chunks;
-    std::vector<Record> records;
+    struct Made
+    {
+        quint64 version = 0;
+        std::shared_ptr<SnapChunk> boxes;
+        std::vector<Place> places;
+    };
+    std::vector<Made> made;
 
-    size_t Count() const override { return records.size(); }
-    quint64 Id(size_t index) const override { return records[index].id; }
+    size_t Count() const override { return made.size(); }
+    quint64 Id(size_t index) const override { return UndoVersionItem(made[index].version); }
     QByteArray Make(size_t index) const override
     {
-        const Record &r = records[index];
-        const Chunk &c = chunks[r.chunk];
-        const BoxData &box = *c.boxes->boxes[r.at];
-        if (r.picture == 0)
-            return BoxRecordWithPicture(box, QByteArray());
-        return BoxRecordWithPicture(box, LevelPictureRef(r.picture, c.pictureSizes[r.at]));
+        const Made &m = made[index];
+        QByteArray out("rfv1");
+        char word[8];
+        qToLittleEndian<quint32>(quint32(m.places.size()), word);
+        out.append(word, 4);
+        for (const Place &p : m.places) {
+            out.append(char(p.at));
+            if (p.from != 0) {
+                out.append(char(1));
+                qToLittleEndian<quint64>(p.from, word);
+                out.append(word, 8);
+                qToLittleEndian<float>(p.left, word);
+                out.append(word, 4);
+                qToLittleEndian<float>(p.top, word);
+                out.append(word, 4);
+                continue;
+            }
+            const BoxData &box = *m.boxes->boxes[size_t(p.at)];
+            const QByteArray record = p.picture == 0
+                                          ? BoxRecordWithPicture(box, QByteArray())
+                                          : BoxRecordWithPicture(box, LevelPictureRef(p.picture, p.pictureSize));
+            out.append(char(0));
+            qToLittleEndian<quint32>(quint32(record.size()), word);
+            out.append(word, 4);
+            out.append(record);
+        }
+        return out;
     }
 };
+
+namespace {
+
+// A version's item as read back: where each place's entry starts.
+struct ReadVersion
+{
+    QByteArray bytes;
+    std::array<qsizetype, kChunk> at{};  // -1: no such place
+};
+
+bool ParseVersion(QByteArray bytes, ReadVersion *out)
+{
+    out->at.fill(-1);
+    const qsizetype n = bytes.size();
+    if (n < 8 || !bytes.startsWith("rfv1"))
+        return false;
+    const char *d = bytes.constData();
+    const quint32 count = qFromLittleEndian<quint32>(d + 4);
+    if (count > quint32(kChunk))
+        return false;
+    qsizetype pos = 8;
+    for (quint32 e = 0; e < count; ++e) {
+        if (n - pos < 2)
+            return false;
+        const int place = int(quint8(d[pos]));
+        const int kind = int(quint8(d[pos + 1]));
+        if (place >= kChunk || out->at[size_t(place)] >= 0)
+            return false;
+        out->at[size_t(place)] = pos;
+        pos += 2;
+        if (kind == 1) {
+            if (n - pos < 16)
+                return false;
+            pos += 16;
+        } else if (kind == 0) {
+            if (n - pos < 4)
+                return false;
+            const quint32 length = qFromLittleEndian<quint32>(d + pos);
+            if (qint64(length) > qint64(n - pos - 4))
+                return false;
+            pos += 4 + qsizetype(length);
+        } else {
+            return false;
+        }
+    }
+    if (pos != n)
+        return false;
+    out->bytes = std::move(bytes);
+    return true;
+}
+
+// The record `bytes` with Left and Top set as given.
+bool MovedRecord(const QByteArray &bytes, float left, float top, QByteArray *out)
+{
+    PropertyBag bag;
+    if (!bag.SetContents(bytes) || !bag.Names().contains(QStringLiteral("left"))
+        || !bag.Names().contains(QStringLiteral("top")))
+        return false;
+    bag.WriteProperty(QStringLiteral("top"), QVariant(top));
+    bag.WriteProperty(QStringLiteral("left"), QVariant(left));
+    *out = bag.Contents();
+    return true;
+}
+
+}  // namespace
+
+bool ReadUndoRecords(const std::function<bool(quint64 id, QByteArray *out, QString *error)> &item,
+                     const std::vector<quint64> &ids, std::vector<QByteArray> *out, QString *error)
+{
+    const auto fail = [&](const QString &why) {
+        if (error && error->isEmpty())
+            *error = why;
+        return false;
+    };
+    const QString damaged = QStringLiteral("An item of the undo store is no version of box records.");
+    // The versions read last (a level's boxes go chunk by chunk, each
+    // chunk's moved records back through a few versions of it).
+    constexpr size_t kKept = 4 * kUndoMoveSteps;
+    std::vector<std::pair<quint64, std::shared_ptr<const ReadVersion>>> kept;
+    const auto version = [&](quint64 number, std::shared_ptr<const ReadVersion> *v) {
+        for (size_t k = 0; k < kept.size(); ++k) {
+            if (kept[k].first != number)
+                continue;
+            *v = kept[k].second;
+            std::rotate(kept.begin(), kept.begin() + qsizetype(k), kept.begin() + qsizetype(k) + 1);
+            return true;
+        }
+        QByteArray bytes;
+        if (!item(UndoVersionItem(number), &bytes, error))
+            return false;
+        auto read = std::make_shared<ReadVersion>();
+        if (!ParseVersion(std::move(bytes), read.get()))
+            return fail(damaged);
+        if (kept.size() == kKept)
+            kept.pop_back();
+        kept.insert(kept.begin(), {number, read});
+        *v = std::move(read);
+        return true;
+    };
+    out->assign(ids.size(), QByteArray());
+    for (size_t i = 0; i < ids.size(); ++i) {
+        quint64 id = ids[i];
+        // The moves met on the way, the newest first: the record reached
+        // takes the newest's place.
+        bool moved = false;
+        float left = 0, top = 0;
+        for (int step = 0;; ++step) {
+            if ((id & (kUndoPictureBit | kUndoVersionBit)) != 0 || step > kUndoMoveSteps)
+                return fail(damaged);
+            std::shared_ptr<const ReadVersion> v;
+            if (!version(UndoVersionOf(id), &v))
+                return false;
+            const qsizetype at = v->at[size_t(id % kChunk)];
+            if (at < 0)
+                return fail(damaged);
+            const char *d = v->bytes.constData() + at;
+            if (d[1] == 1) {
+                if (!moved) {
+                    left = qFromLittleEndian<float>(d + 10);
+                    top = qFromLittleEndian<float>(d + 14);
+                    moved = true;
+                }
+                id = qFromLittleEndian<quint64>(d + 2);
+                continue;
+            }
+            const QByteArray record(d + 6, qsizetype(qFromLittleEndian<quint32>(d + 2)));
+            if (!moved)
+                (*out)[i] = record;
+            else if (!MovedRecord(record, left, top, &(*out)[i]))
+                return fail(damaged);
+            break;
+        }
+    }
+    return true;
+}
 
 void UndoHistory::FlushPending()
 {
     UndoStoreWriter::Items items;
     auto maker = std::make_shared<RecordMaker>();
     const Current &c = *m_cur;
+    std::vector<quint64> unused;
+    quint64 lastBase = 0;
+    bool lastUsable = false;
     for (const quint64 version : m_pendingVersions) {
         const auto it = m_versions.find(version);
         if (it == m_versions.end())
@@ -360,23 +542,58 @@ void UndoHistory::FlushPending()
         if (v.holders <= 0 || v.chunk >= c.records.size())
             continue;
         // The places of the chunk that name the version now: made on the
-        // store's thread from the boxes as recorded.
+        // store's thread from the boxes as recorded, or, for a box that
+        // only moved from a record the store holds, that record's number.
         const RecordChunk &chunk = *c.records[v.chunk];
-        RecordMaker::Chunk made;
+        RecordMaker::Made made;
+        made.version = version;
         made.boxes = c.snaps[v.chunk];
-        const quint32 at = quint32(maker->chunks.size());
+        size_t moved = 0;
         for (int k = 0; k < kChunk; ++k) {
             if (chunk.ids[size_t(k)] == 0 || UndoVersionOf(chunk.ids[size_t(k)]) != version)
                 continue;
-            const quint64 picture = chunk.pictures[size_t(k)];
-            if (picture != 0)
-                made.pictureSizes[size_t(k)] = m_pictureItems.at(picture).size;
-            maker->records.push_back({chunk.ids[size_t(k)], at, quint32(k), picture});
-            v.stored |= quint64(1) << k;
+            RecordMaker::Place place;
+            place.at = k;
+            place.picture = chunk.pictures[size_t(k)];
+            if (place.picture != 0)
+                place.pictureSize = m_pictureItems.at(place.picture).size;
+            // The moved places are in order of place, as these.
+            while (moved < v.moved.size() && v.moved[moved].first < k)
+                ++moved;
+            if (moved < v.moved.size() && v.moved[moved].first == k) {
+                const quint64 from = v.moved[moved].second;
+                if (UndoVersionOf(from) != lastBase) {
+                    const auto base = m_versions.find(UndoVersionOf(from));
+                    lastBase = UndoVersionOf(from);
+                    lastUsable = base != m_versions.end() && base->second.stored
+                                 && base->second.holders + base->second.bases > 0;
+                }
+                if (lastUsable) {
+                    const BoxData &box = *made.boxes->boxes[size_t(k)];
+                    place.from = from;
+                    place.left = box.Left;
+                    place.top = box.Top;
+                }
+            }
+            made.places.push_back(place);
         }
-        maker->chunks.push_back(std::move(made));
+        v.moved.clear();
+        v.moved.shrink_to_fit();
+        v.stored = true;
+        // The versions its item names no record of are needed no more.
+        std::vector<quint64> used;
+        for (const RecordMaker::Place &place : made.places)
+            if (place.from != 0 && std::find(used.begin(), used.end(), UndoVersionOf(place.from)) == used.end())
+                used.push_back(UndoVersionOf(place.from));
+        for (const quint64 base : v.from)
+            if (std::find(used.begin(), used.end(), base) == used.end())
+                unused.push_back(base);
+        v.from = std::move(used);
+        maker->made.push_back(std::move(made));
     }
     m_pendingVersions.clear();
+    for (const quint64 base : unused)
+        HoldVersion(base, -1, true);
     for (const quint64 id : m_pendingPictures) {
         const auto it = m_pictureItems.find(id);
         if (it == m_pictureItems.end())
@@ -388,9 +605,9 @@ void UndoHistory::FlushPending()
         items.push_back(UndoStoreWriter::Item{id, m_byBuffer.at(at->second).buffer, nullptr, 0});
     }
     m_pendingPictures.clear();
-    if (items.empty() && maker->records.empty())
+    if (items.empty() && maker->made.empty())
         return;
-    m_writer->Store(std::move(items), maker->records.empty() ? nullptr : maker);
+    m_writer->Store(std::move(items), maker->made.empty() ? nullptr : maker);
     if (!m_watch->isActive())
         m_watch->start();
 }
@@ -471,32 +688,88 @@ void UndoHistory::TakePlace(int index, quint64 record, quint64 picture)
 }
 
 void UndoHistory::NewVersion(size_t chunk,
-                             const std::vector<std::pair<int, std::shared_ptr<const BoxData>>> &boxes)
+                             const std::vector<std::pair<int, std::shared_ptr<const BoxData>>> &boxes,
+                             const std::vector<quint64> &from)
 {
     Current &c = *m_cur;
     OwnChunk(chunk);
     const quint64 number = m_nextVersion++;
-    Version &v = m_versions[number];
-    v.chunk = chunk;
-    for (const auto &[index, box] : boxes) {
-        LeavePlace(index);
-        c.snaps[chunk]->boxes[size_t(index % kChunk)] = box;
-        v.size += UndoRecordEstimate(*box);
-    }
     std::vector<quint64> pictures(boxes.size(), 0);
     for (size_t b = 0; b < boxes.size(); ++b) {
         const BoxData &box = *boxes[b].second;
-        if (box.UsePicture && !box.PicArray.isEmpty()) {
+        if (box.UsePicture && !box.PicArray.isEmpty())
             pictures[b] = PictureId(box.PicArray);
-            if (std::find(v.pictures.begin(), v.pictures.end(), pictures[b]) == v.pictures.end())
-                v.pictures.push_back(pictures[b]);
-        }
     }
+    // A box that only moved names the record it moved from, when the
+    // store keeps that record's version and the steps back stay few (and
+    // the picture it refers to is the same item).
+    std::vector<std::pair<int, quint64>> moved;
+    std::vector<quint64> bases;
+    int steps = 0;
+    quint64 lastBase = 0;
+    bool lastUsable = false;
+    int lastSteps = 0;
+    const RecordChunk &was = *c.records[chunk];
+    for (size_t b = 0; b < boxes.size(); ++b) {
+        if (from[b] == 0)
+            continue;
+        const size_t k = size_t(boxes[b].first % kChunk);
+        if (was.ids[k] != from[b] || was.pictures[k] != pictures[b])
+            continue;
+        const quint64 base = UndoVersionOf(from[b]);
+        if (base != lastBase) {
+            // The boxes of a chunk mostly moved from one version.
+            const auto it = m_versions.find(base);
+            lastBase = base;
+            lastUsable = it != m_versions.end() && it->second.stored && it->second.holders + it->second.bases > 0
+                         && it->second.steps < kUndoMoveSteps;
+            lastSteps = lastUsable ? it->second.steps : 0;
+        }
+        if (!lastUsable)
+            continue;
+        moved.emplace_back(int(k), from[b]);
+        steps = std::max(steps, lastSteps + 1);
+        if (std::find(bases.begin(), bases.end(), base) == bases.end())
+            bases.push_back(base);
+    }
+    // Held before any place lets go of them.
+    for (const quint64 base : bases)
+        HoldVersion(base, +1, true);
+    Version &v = m_versions[number];
+    v.chunk = chunk;
+    v.steps = steps;
+    v.from = std::move(bases);
+    v.moved = std::move(moved);
+    std::array<bool, kChunk> onlyMoved{};
+    for (const auto &m : v.moved)
+        onlyMoved[size_t(m.first)] = true;
+    // Its pictures are used before any place lets go of them.
+    for (size_t b = 0; b < boxes.size(); ++b)
+        if (pictures[b] != 0 && std::find(v.pictures.begin(), v.pictures.end(), pictures[b]) == v.pictures.end())
+            v.pictures.push_back(pictures[b]);
     for (const quint64 p : v.pictures)
         ++m_pictureItems.at(p).users;
-    for (size_t b = 0; b < boxes.size(); ++b)
-        TakePlace(boxes[b].first, UndoRecordId(number, boxes[b].first % kChunk), pictures[b]);
-    NameVersions(*c.records[chunk]);
+    for (size_t b = 0; b < boxes.size(); ++b) {
+        const int index = boxes[b].first;
+        const std::shared_ptr<const BoxData> &box = boxes[b].second;
+        LeavePlace(index);
+        c.snaps[chunk]->boxes[size_t(index % kChunk)] = box;
+        v.size += onlyMoved[size_t(index % kChunk)] ? 24 : UndoRecordEstimate(*box);
+    }
+    // Every place takes a record of this version (TakePlace, the version
+    // looked up once).
+    RecordChunk &records = *c.records[chunk];
+    if (v.users == 0 && !boxes.empty())
+        c.bytes += v.size;
+    v.users += int(boxes.size());
+    for (size_t b = 0; b < boxes.size(); ++b) {
+        const size_t k = size_t(boxes[b].first % kChunk);
+        records.ids[k] = UndoRecordId(number, int(k));
+        records.pictures[k] = pictures[b];
+        if (pictures[b] != 0 && c.pictures[pictures[b]]++ == 0)
+            c.bytes += m_pictureItems.at(pictures[b]).size;
+    }
+    NameVersions(records);
     c.made += int(boxes.size());
 }
 
@@ -534,6 +807,7 @@ void UndoHistory::TakeCurrent(const Document &doc)
     c.newPictures.clear();
     CurrentCount(doc.Count());
     std::vector<int> changed;
+    std::vector<quint64> from;
     std::vector<std::pair<int, std::shared_ptr<const BoxData>>> kept;
     for (int first = 0; first < c.count; first += kChunk) {
         const int last = std::min(c.count, first + kChunk);
@@ -555,12 +829,28 @@ void UndoHistory::TakeCurrent(const Document &doc)
         auto block = std::make_shared<std::vector<BoxData>>();
         block->reserve(changed.size());
         kept.clear();
+        from.clear();
         for (const int i : changed) {
             block->push_back(doc.Box(i));
-            KeepBox(block->back());
-            kept.emplace_back(i, std::shared_ptr<const BoxData>(block, &block->back()));
+            BoxData &box = block->back();
+            KeepBox(box);
+            // Whether its record differs from the one its place names only
+            // in Left and Top.
+            quint64 moved = 0;
+            const std::shared_ptr<const BoxData> &was = c.Snap(i);
+            if (was && c.Record(i) != 0 && (box.Left != was->Left || box.Top != was->Top)) {
+                const float left = box.Left, top = box.Top;
+                box.Left = was->Left;
+                box.Top = was->Top;
+                if (SameRecordFields(box, *was))
+                    moved = c.Record(i);
+                box.Left = left;
+                box.Top = top;
+            }
+            from.push_back(moved);
+            kept.emplace_back(i, std::shared_ptr<const BoxData>(block, &box));
         }
-        NewVersion(size_t(first / kChunk), kept);
+        NewVersion(size_t(first / kChunk), kept, from);
     }
 }
 

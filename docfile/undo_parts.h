@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -33,6 +34,17 @@ inline quint64 UndoVersionOf(quint64 record)
 }
 // Pictures are numbered apart from records.
 inline constexpr quint64 kUndoPictureBit = quint64(1) << 63;
+// The store keeps a version's records as one item, numbered apart from
+// records and pictures.
+inline constexpr quint64 kUndoVersionBit = quint64(1) << 62;
+inline quint64 UndoVersionItem(quint64 version)
+{
+    return kUndoVersionBit | version;
+}
+// A version's item says, for each of its places, the record whole or, for a
+// box that only moved, the record it moved from and its new Left and Top:
+// reading a record back follows such steps at most this many times.
+inline constexpr int kUndoMoveSteps = 16;
 
 // The record of each box of a chunk (0: none) and its picture (0: none),
 // the versions those records are of and those pictures (each once), and
@@ -92,9 +104,18 @@ struct UndoHistory::Version
     qint64 size = 0;                // about the bytes of its records
     std::vector<quint64> pictures;  // those its records refer to, each once (kept known)
     int holders = 0;                // level-held chunks that name it
+    int bases = 0;                  // versions whose items may name its records
     int users = 0;                  // places of the diagram taken that name it
-    quint64 stored = 0;             // the places handed to the store
+    bool stored = false;            // its item handed to the store
     bool pending = false;           // to be handed to the store with this level
+    // The boxes of its places that only moved since the record the place
+    // named before (that record's number), until the item is handed over;
+    // the versions of those records, each once, held by this one for as
+    // long as it is known (its item may name their records); how many such
+    // steps its records may take to be read back.
+    std::vector<std::pair<int, quint64>> moved;
+    std::vector<quint64> from;
+    int steps = 0;
 };
 
 struct UndoHistory::PictureItem
@@ -197,6 +218,13 @@ public:
 // About the bytes of a box's record (the store makes it later): its fixed
 // keys and values, its texts, its extra values.
 qint64 UndoRecordEstimate(const BoxData &b);
+
+// The box records `ids` names (each a record's number), read back from
+// the versions' items that `item` gives, checked and bounded (a moved
+// record's steps back to a record whole at most kUndoMoveSteps), into
+// *out in that order; false with the reason when one cannot be had.
+bool ReadUndoRecords(const std::function<bool(quint64 id, QByteArray *out, QString *error)> &item,
+                     const std::vector<quint64> &ids, std::vector<QByteArray> *out, QString *error);
 
 // Whether the box and link entries of level files are written straight
 // (they always should: each is checked once against the container's own

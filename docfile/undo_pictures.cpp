@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QStringList>
 #include <QtEndian>
 
 #include <cstring>
@@ -35,6 +36,15 @@ QString FolderKey(const QString &folder)
 }  // namespace
 
 LevelPictureSource::~LevelPictureSource() = default;
+
+bool LevelPictureSource::Records(const std::vector<quint64> &ids, std::vector<QByteArray> *out, QString *error) const
+{
+    out->assign(ids.size(), QByteArray());
+    for (size_t i = 0; i < ids.size(); ++i)
+        if (!Picture(ids[i], 0, &(*out)[i], error))
+            return false;
+    return true;
+}
 
 QByteArray LevelPictureRef(quint64 id, qint64 size)
 {
@@ -124,14 +134,28 @@ bool ResolveLevelRecords(const QString &path, PropertyBag &bag, QString *error)
     const std::shared_ptr<const LevelPictureSource> source = SourceFor(path);
     if (!source)
         return true;
+    // Every reference first: the records are read back together (many
+    // share an item of the store).
+    QStringList names;
+    std::vector<quint64> ids;
     for (const QString &name : bag.Names()) {
         if (!IsBoxKey(name))
             continue;
-        QByteArray record;
-        if (!Resolve(*source, bag.ReadProperty(name).toByteArray(), &record, error))
+        quint64 id = 0;
+        qint64 size = 0;
+        if (!ParseLevelPictureRef(bag.ReadProperty(name).toByteArray(), &id, &size)) {
+            if (error)
+                *error = QStringLiteral("The undo level holds something else than a reference to its store.");
             return false;
-        bag.WriteProperty(name, QVariant(record));
+        }
+        names.append(name);
+        ids.push_back(id);
     }
+    std::vector<QByteArray> records;
+    if (!source->Records(ids, &records, error))
+        return false;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        bag.WriteProperty(names.at(i), QVariant(records[size_t(i)]));
     return true;
 }
 

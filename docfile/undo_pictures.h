@@ -18,6 +18,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 namespace rf {
 
@@ -40,6 +41,9 @@ public:
     // them to reach the store if need be; false with the reason when it
     // holds no such item. Called on any thread.
     virtual bool Picture(quint64 id, qint64 size, QByteArray *out, QString *error) const = 0;
+    // The box records `ids` names, in that order, into *out; false with the
+    // reason when one cannot be had. By default each through Picture.
+    virtual bool Records(const std::vector<quint64> &ids, std::vector<QByteArray> *out, QString *error) const;
     // Whether `bytes`, read from the level file `path` of the folder, are
     // those of a level kept there (a file changed or put there by another
     // hand is none); false with the reason otherwise.

@@ -186,15 +186,28 @@ bool UndoHistory::WaitForLevel(int level, QString *error)
         return false;
     }
     std::unordered_set<quint64> asked;
+    std::vector<quint64> versions;
     for (const std::shared_ptr<RecordChunk> &chunk : it->second.records) {
-        for (const auto *ids : {&chunk->ids, &chunk->pictures}) {
-            for (const quint64 id : *ids) {
-                if (id == 0 || !asked.insert(id).second)
-                    continue;
-                if (!m_writer->Picture(id, nullptr, error))
-                    return false;
-            }
+        for (const quint64 version : chunk->versions)
+            versions.push_back(version);
+        for (const quint64 id : chunk->pictures) {
+            if (id == 0 || !asked.insert(id).second)
+                continue;
+            if (!m_writer->Picture(id, nullptr, error))
+                return false;
         }
+    }
+    // Each version's item, and those of the records its moved boxes name.
+    while (!versions.empty()) {
+        const quint64 version = versions.back();
+        versions.pop_back();
+        if (!asked.insert(UndoVersionItem(version)).second)
+            continue;
+        if (!m_writer->Picture(UndoVersionItem(version), nullptr, error))
+            return false;
+        const auto v = m_versions.find(version);
+        if (v != m_versions.end())
+            versions.insert(versions.end(), v->second.from.begin(), v->second.from.end());
     }
     return true;
 }
@@ -382,7 +395,7 @@ void UndoHistory::AdoptLevel(const Document &doc, const Level &l)
         }
         if (!unknown.empty()) {
             // Recorded again, under a version of their own.
-            NewVersion(chunk, unknown);
+            NewVersion(chunk, unknown, std::vector<quint64>(unknown.size(), 0));
         } else {
             // The level's own chunks, shared.
             c.records[chunk] = l.records[chunk];

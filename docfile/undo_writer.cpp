@@ -736,7 +736,7 @@ void UndoStoreWriter::StoreNow(Job &job)
                 known.queued = false;
             } else if (!fresh.count(keys[i])) {
                 fresh.insert(keys[i]);
-                if (bytes[i].size() >= kOwnFile)
+                if (bytes[i].size() >= kOwnFile && !items[i].maker)
                     packs.push_back({i});
                 else
                     packs.front().push_back(i);

@@ -5,8 +5,9 @@
 //
 // Items are handed in by number (the history numbers each record it makes
 // and each picture buffer it meets), a level's new items together: its
-// small items (box records) go into one file of the store (a pack), so a
-// level adds one file however many records it brings; each large item (a
+// small items go into one file of the store (a pack), and so do the items
+// made on the store's thread (box records), whatever their size, so a level
+// adds one file however many records it brings; each other large item (a
 // picture) has a file of its own. An item is handed in as its bytes or as
 // the way to make them (a box record is made on this thread, from a copy of
 // the box that nothing changes). The writer knows each content by its

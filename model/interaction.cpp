@@ -53,6 +53,16 @@ double LargestPageSide(double otherSide)
 
 namespace {
 
+// Widens `e` to hold box `b`.
+void Reach(GroupEdges &e, const BoxData &b)
+{
+    const double right = double(b.Left) + double(b.Width) + kPageMargin;
+    const double bottom = double(b.Top) + double(b.Height) + kPageMargin;
+    e.right = e.any ? std::max(e.right, right) : right;
+    e.bottom = e.any ? std::max(e.bottom, bottom) : bottom;
+    e.any = true;
+}
+
 // The edges of the selected boxes, and those of everything else the page
 // must hold (the page's own size and the boxes not selected).
 void EdgesOf(const Document &doc, GroupEdges *selected, GroupEdges *others)
@@ -65,13 +75,8 @@ void EdgesOf(const Document &doc, GroupEdges *selected, GroupEdges *others)
     for (int i = 0; i < doc.Count(); ++i) {
         const BoxData &b = doc.Box(i);
         GroupEdges *e = b.BorderStyle == 1 ? selected : others;
-        if (!e)
-            continue;
-        const double right = double(b.Left) + double(b.Width) + kPageMargin;
-        const double bottom = double(b.Top) + double(b.Height) + kPageMargin;
-        e->right = e->any ? std::max(e->right, right) : right;
-        e->bottom = e->any ? std::max(e->bottom, bottom) : bottom;
-        e->any = true;
+        if (e)
+            Reach(*e, b);
     }
 }
 
@@ -126,10 +131,13 @@ GroupEdges SelectedEdges(const Document &doc)
     return sel;
 }
 
-bool KeepSelectedWithinLargestPage(Document &doc, const GroupEdges &before, double stepX, double stepY)
+namespace {
+
+// KeepSelectedWithinLargestPage with where the selected boxes (`sel`) and
+// everything else (`others`) reach now already known.
+bool KeepWithinLargestPage(Document &doc, const GroupEdges &before, const GroupEdges &sel, const GroupEdges &others,
+                           double stepX, double stepY)
 {
-    GroupEdges sel, others;
-    EdgesOf(doc, &sel, &others);
     if (!sel.any || PageSizeFits(std::max(others.right, sel.right), std::max(others.bottom, sel.bottom)))
         return false;
     // Across first, beside the height the page needed before the move: a
@@ -140,6 +148,15 @@ bool KeepSelectedWithinLargestPage(Document &doc, const GroupEdges &before, doub
     const GroupEdges across = SelectedEdges(doc);
     moved |= KeepWithin(doc, false, LargestPageSide(std::max(others.right, across.right)), stepY);
     return moved;
+}
+
+}  // namespace
+
+bool KeepSelectedWithinLargestPage(Document &doc, const GroupEdges &before, double stepX, double stepY)
+{
+    GroupEdges sel, others;
+    EdgesOf(doc, &sel, &others);
+    return KeepWithinLargestPage(doc, before, sel, others, stepX, stepY);
 }
 
 std::optional<double> SnapToGrid(double value, double step)
@@ -334,9 +351,18 @@ void CuadroKeyEvent(Document &doc, EditingHost &host, int KeyCode)
     default: break;
     }
     if (dx != 0 || dy != 0) {
-        const GroupEdges before = SelectedEdges(doc);
+        // One pass: where the selected boxes reached before the move and
+        // reach after it, and where everything else reaches.
+        GroupEdges before, after, others;
+        others.right = doc.ContWidth();
+        others.bottom = doc.ContHeight();
+        others.any = true;
         for (int i = 0; i < doc.Count(); ++i) {
-            if (doc.Box(i).BorderStyle != 1) continue;
+            if (doc.Box(i).BorderStyle != 1) {
+                Reach(others, doc.Box(i));
+                continue;
+            }
+            Reach(before, doc.Box(i));
             BoxData &b = doc.MutableBox(i);
             if (dx != 0) {
                 b.Left = float(b.Left + dx);
@@ -345,8 +371,9 @@ void CuadroKeyEvent(Document &doc, EditingHost &host, int KeyCode)
                 b.Top = float(b.Top + dy);
                 doc.NotifyBoxChanged(i, BoxProp::Top);
             }
+            Reach(after, doc.Box(i));
         }
-        KeepSelectedWithinLargestPage(doc, before);
+        KeepWithinLargestPage(doc, before, after, others, 0, 0);
     }
     // Every key redraws. A modifier pressed on its own (Shift, Ctrl, Alt)
     // changes nothing, so it records no undo level: Ctrl+Z typed on the page

@@ -18,8 +18,10 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <limits>
@@ -224,6 +226,34 @@ TEST_F(UndoTest, ALevelRestoresWhatGuardarEsquemaWrote)
              ASSERT_TRUE(w.undo().Crear(d));
          },
          4},
+        // A box that only moved is stored as the record it moved from and
+        // its new place: those steps back are bounded, so more levels of
+        // moves than that take a record whole again.
+        {"every box moved, level after level, now and then one changed too",
+         [&](Document &d, FakeWindow &w) {
+             ++n;
+             for (int i = 0; i < d.Count(); ++i) {
+                 BoxData &b = d.MutableBox(i);
+                 if (n % 3 == 0)
+                     b.Top = float(b.Top + 45);
+                 else
+                     b.Left = float(b.Left + 45);
+             }
+             if (n % 7 == 0)
+                 d.MutableBox(n % d.Count()).Caption = QStringLiteral("moved %1").arg(n);
+             ASSERT_TRUE(w.undo().Crear(d));
+         },
+         2 * kUndoMoveSteps + 5},
+        {"boxes moved there and back, their pictures taken off and put back",
+         [&](Document &d, FakeWindow &w) {
+             ++n;
+             BoxData &b = d.MutableBox(1 + n % 3);
+             b.Left = float(b.Left + ((n / 3) % 2 == 0 ? 45 : -45));
+             if (n % 5 == 0)
+                 d.MutableBox(2).UsePicture = !d.Box(2).UsePicture;
+             ASSERT_TRUE(w.undo().Crear(d));
+         },
+         kUndoMoveSteps + 8},
         {"a document opened over another",
          [&](Document &d, FakeWindow &w) {
              if (n++ == 1)
@@ -253,7 +283,7 @@ TEST_F(UndoTest, ALevelRestoresWhatGuardarEsquemaWrote)
                 c.step(d, w);
                 shown[d.NivelUndo] = Stored(d);
             }
-            EXPECT_EQ(w.undo().LevelsInMemory(), inMemory ? int(shown.size()) : 0);
+            EXPECT_EQ(w.undo().LevelsInMemory(), inMemory ? std::min(int(shown.size()), o.memoryLevels) : 0);
             for (const auto &[level, bytes] : shown) {
                 Document check;
                 FakeWindow w2(check);
@@ -956,6 +986,9 @@ TEST_F(UndoTest, AFolderRemovedWhileRunningIsMadeAgainAndMemoryStillUndoes)
         const auto edit = [&](int i) {
             d.MutableBox(0).Caption = QString::number(i);
             d.MutableBox(1).PicArray = QByteArray(20 * 1024, char('a' + i));
+            // Box 2 only moves: its records name the one it moved from,
+            // which the folder that went took with it.
+            d.MutableBox(2).Left = float(d.Box(2).Left + 45);
             EXPECT_TRUE(w.undo().Crear(d)) << i;
             shown[d.NivelUndo] = Stored(d);
         };
@@ -984,6 +1017,123 @@ TEST_F(UndoTest, AFolderRemovedWhileRunningIsMadeAgainAndMemoryStillUndoes)
         EXPECT_EQ(msgs.lastText(), modIdioma::LeerMensaje("undogap"));
         notices.Settle();
         EXPECT_TRUE(notices.texts.isEmpty());
+    }
+}
+
+// Boxes moved after a Ctrl+Z start from the level put back (read from its
+// file): every level then gives back what was shown, from the files.
+TEST_F(UndoTest, MovesAfterAnUndoFromTheFilesGiveBackEveryLevel)
+{
+    UndoOptions o;
+    o.memoryLevels = 0;
+    MakePictureDocument(doc, 70, 2 * 1024);  // two chunks
+    win = std::make_unique<FakeWindow>(doc, o);
+    std::map<int, QByteArray> shown;
+    const auto move = [&](int n) {
+        for (int i = 0; i < doc.Count(); i += 1 + n % 2)
+            doc.MutableBox(i).Left = float(doc.Box(i).Left + 45);
+        ASSERT_TRUE(undo().Crear(doc));
+        shown[doc.NivelUndo] = Stored(doc);
+    };
+    for (int n = 0; n < 6; ++n)
+        move(n);
+    for (int level = 5; level >= 3; --level) {
+        ASSERT_EQ(Undo(doc, *win), LoadResult::Loaded);
+        EXPECT_EQ(Stored(doc), shown[level]);
+    }
+    for (int n = 0; n < kUndoMoveSteps + 3; ++n)
+        move(n);
+    while (doc.NivelUndo > 1) {
+        ASSERT_EQ(Undo(doc, *win), LoadResult::Loaded);
+        EXPECT_EQ(Stored(doc), shown[doc.NivelUndo]) << doc.NivelUndo;
+    }
+}
+
+// Version items read back are checked and their steps bounded: items that
+// are cut short, name places twice or out of the chunk, or moves that never
+// reach a whole record (a loop) are refused with a reason, never followed
+// further; a good chain gives the record with the newest place.
+TEST(UndoVersionItems, DamagedItemsAndEndlessMovesAreRefused)
+{
+    BoxData box;
+    box.FontName = kFont;
+    box.Caption = QStringLiteral("uno");
+    box.Left = 100;
+    box.Top = 200;
+    const QByteArray record = BoxRecordWithPicture(box, QByteArray());
+    const auto le32 = [](quint32 v) {
+        QByteArray b(4, '\0');
+        qToLittleEndian<quint32>(v, b.data());
+        return b;
+    };
+    const auto le64 = [](quint64 v) {
+        QByteArray b(8, '\0');
+        qToLittleEndian<quint64>(v, b.data());
+        return b;
+    };
+    const auto lef = [](float v) {
+        QByteArray b(4, '\0');
+        qToLittleEndian<float>(v, b.data());
+        return b;
+    };
+    const auto whole = [&](int place, const QByteArray &r) { return QByteArray(1, char(place)) + '\0' + le32(quint32(r.size())) + r; };
+    const auto moved = [&](int place, quint64 from, float left, float top) {
+        return QByteArray(1, char(place)) + '\1' + le64(from) + lef(left) + lef(top);
+    };
+    const auto item = [&](int count, const QByteArray &entries) { return QByteArray("rfv1") + le32(quint32(count)) + entries; };
+    struct Case {
+        const char *what;
+        std::map<quint64, QByteArray> items;  // by version
+        quint64 ask;
+        bool ok;
+    };
+    std::map<quint64, QByteArray> chain;
+    chain[1] = item(1, whole(3, record));
+    for (quint64 v = 2; v <= quint64(kUndoMoveSteps) + 2; ++v)
+        chain[v] = item(1, moved(3, UndoRecordId(v - 1, 3), float(100 + 45 * v), 200));
+    const std::vector<Case> cases = {
+        {"a whole record", {{1, item(1, whole(3, record))}}, UndoRecordId(1, 3), true},
+        {"moves as many as allowed", [&] { auto c = chain; c.erase(quint64(kUndoMoveSteps) + 2); return c; }(),
+         UndoRecordId(quint64(kUndoMoveSteps) + 1, 3), true},
+        {"one move more than allowed", chain, UndoRecordId(quint64(kUndoMoveSteps) + 2, 3), false},
+        {"a move onto itself", {{1, item(1, moved(3, UndoRecordId(1, 3), 1, 2))}}, UndoRecordId(1, 3), false},
+        {"a place the item lacks", {{1, item(1, whole(3, record))}}, UndoRecordId(1, 4), false},
+        {"cut short", {{1, item(1, whole(3, record)).chopped(1)}}, UndoRecordId(1, 3), false},
+        {"a length past the end", {{1, QByteArray("rfv1") + le32(1) + QByteArray(1, char(3)) + '\0' + le32(1u << 30)}},
+         UndoRecordId(1, 3), false},
+        {"a place twice", {{1, item(2, whole(3, record) + whole(3, record))}}, UndoRecordId(1, 3), false},
+        {"a place out of the chunk", {{1, item(1, whole(64, record))}}, UndoRecordId(1, 0), false},
+        {"more places than a chunk", {{1, item(65, whole(3, record))}}, UndoRecordId(1, 3), false},
+        {"another kind", {{1, QByteArray("rfv1") + le32(1) + QByteArray(1, char(3)) + '\2'}}, UndoRecordId(1, 3), false},
+        {"no version item", {{1, QByteArray("xxxx") + le32(0)}}, UndoRecordId(1, 3), false},
+        {"a move to a picture", {{1, item(1, moved(3, kUndoPictureBit | 5, 1, 2))}}, UndoRecordId(1, 3), false},
+        {"a missing item", {}, UndoRecordId(1, 3), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto source = [&](quint64 id, QByteArray *out, QString *error) {
+            const auto it = c.items.find(id & ~kUndoVersionBit);
+            if ((id & kUndoVersionBit) == 0 || it == c.items.end()) {
+                *error = QStringLiteral("no such item");
+                return false;
+            }
+            *out = it->second;
+            return true;
+        };
+        std::vector<QByteArray> out;
+        QString why;
+        EXPECT_EQ(ReadUndoRecords(source, {c.ask}, &out, &why), c.ok);
+        EXPECT_EQ(why.isEmpty(), c.ok) << why.toStdString();
+        if (!c.ok)
+            continue;
+        // The record the newest move gives: the box at that place.
+        BoxData want = box;
+        if (c.ask != UndoRecordId(1, 3))
+            want.Left = float(100 + 45 * UndoVersionOf(c.ask));
+        BoxData got;
+        ASSERT_TRUE(ApplyBoxProp(got, QVariant(out.front()), false, true, {}));
+        EXPECT_TRUE(SameRecordFields(got, want));
+        EXPECT_EQ(out.front(), BoxRecordWithPicture(want, QByteArray()));
     }
 }
 
