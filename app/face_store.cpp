@@ -4,6 +4,11 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <optional>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
 #include <vector>
 
 namespace {
@@ -100,4 +105,132 @@ void FaceStore::Drops(Holder *h)
     m_bytes -= at->second->bytes;
     m_order.erase(at->second);
     m_where.erase(at);
+}
+
+std::atomic<qint64> FaceTiles::s_allBytes{0};
+
+namespace {
+
+// The colour of every pixel of `tile`, when all are of one.
+std::optional<QRgb> OneColour(const QImage &tile)
+{
+    const QRgb first = reinterpret_cast<const QRgb *>(tile.constScanLine(0))[0];
+    const int w = tile.width();
+    for (int y = 0; y < tile.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(tile.constScanLine(y));
+        bool same = true;
+        for (int x = 0; x < w; ++x)
+            same &= row[x] == first;
+        if (!same)
+            return std::nullopt;
+    }
+    return first;
+}
+
+bool SamePixels(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return false;
+    const size_t bytes = size_t(a.width()) * 4;
+    for (int y = 0; y < a.height(); ++y)
+        if (std::memcmp(a.constScanLine(y), b.constScanLine(y), bytes) != 0)
+            return false;
+    return true;
+}
+
+} // namespace
+
+FaceTiles::FaceTiles(QSize size)
+    : m_size(size), m_columns((size.width() + kTile - 1) / kTile), m_rows((size.height() + kTile - 1) / kTile)
+{
+}
+
+FaceTiles::~FaceTiles()
+{
+    s_allBytes.fetch_sub(m_bytes, std::memory_order_relaxed);
+}
+
+std::shared_ptr<const FaceTiles> FaceTiles::Make(QSize size,
+                                                 const std::function<void(QImage &tile, const QRect &part)> &fill)
+{
+    if (size.isEmpty())
+        return nullptr;
+    try {
+        std::shared_ptr<FaceTiles> t(new FaceTiles(size));
+        t->m_tiles.resize(size_t(t->m_columns) * size_t(t->m_rows));
+        // The tiles of the row above and the one to the left, as drawn, to
+        // find the ones that repeat them.
+        std::vector<QImage> above(size_t(t->m_columns));
+        for (int r = 0; r < t->m_rows; ++r) {
+            QImage left;
+            for (int c = 0; c < t->m_columns; ++c) {
+                const QRect part(c * kTile, r * kTile, std::min(kTile, size.width() - c * kTile),
+                                 std::min(kTile, size.height() - r * kTile));
+                QImage piece(part.size(), QImage::Format_RGB32);
+                if (piece.isNull())
+                    return nullptr;
+                fill(piece, part);
+                Tile &out = t->m_tiles[size_t(r) * size_t(t->m_columns) + size_t(c)];
+                const Tile *same = nullptr;
+                if (c > 0 && SamePixels(piece, left))
+                    same = &t->m_tiles[size_t(r) * size_t(t->m_columns) + size_t(c - 1)];
+                else if (r > 0 && SamePixels(piece, above[size_t(c)]))
+                    same = &t->m_tiles[size_t(r - 1) * size_t(t->m_columns) + size_t(c)];
+                if (same) {
+                    out = *same;
+                } else if (const std::optional<QRgb> one = OneColour(piece)) {
+                    out.colour = *one;
+                } else {
+                    // Rows of the tile side by side, then compressed.
+                    QByteArray raw;
+                    raw.resize(qsizetype(part.width()) * part.height() * 4);
+                    for (int y = 0; y < part.height(); ++y)
+                        std::memcpy(raw.data() + qsizetype(y) * part.width() * 4, piece.constScanLine(y),
+                                    size_t(part.width()) * 4);
+                    auto packed = std::make_shared<const QByteArray>(qCompress(raw, 1));
+                    if (packed->isEmpty())
+                        return nullptr;
+                    t->m_bytes += packed->size();
+                    out.packed = std::move(packed);
+                }
+                above[size_t(c)] = piece;
+                left = std::move(piece);
+            }
+        }
+        s_allBytes.fetch_add(t->m_bytes, std::memory_order_relaxed);
+        return t;
+    } catch (const std::bad_alloc &) {
+        return nullptr;
+    }
+}
+
+void FaceTiles::Draw(QImage &into, const QRect &part) const
+{
+    const QRect r = part & QRect(QPoint(0, 0), m_size) & into.rect();
+    if (r.isEmpty())
+        return;
+    uchar *bits = into.bits();
+    const qsizetype stride = into.bytesPerLine();
+    for (int row = r.top() / kTile; row <= r.bottom() / kTile; ++row) {
+        for (int column = r.left() / kTile; column <= r.right() / kTile; ++column) {
+            const Tile &t = m_tiles[size_t(row) * size_t(m_columns) + size_t(column)];
+            const QRect whole(column * kTile, row * kTile, std::min(kTile, m_size.width() - column * kTile),
+                              std::min(kTile, m_size.height() - row * kTile));
+            const QRect in = whole & r;
+            if (!t.packed) {
+                for (int y = in.top(); y <= in.bottom(); ++y) {
+                    auto *line = reinterpret_cast<QRgb *>(bits + qsizetype(y) * stride);
+                    std::fill(line + in.left(), line + in.right() + 1, t.colour);
+                }
+                continue;
+            }
+            const QByteArray raw = qUncompress(*t.packed);
+            if (raw.size() != qsizetype(whole.width()) * whole.height() * 4)
+                continue;
+            for (int y = in.top(); y <= in.bottom(); ++y)
+                std::memcpy(bits + qsizetype(y) * stride + qsizetype(in.left()) * 4,
+                            raw.constData() + (qsizetype(y - whole.top()) * whole.width() + (in.left() - whole.left())) * 4,
+                            size_t(in.width()) * 4);
+        }
+    }
 }

@@ -7,12 +7,17 @@
 // FaceStore::kBudgetBytes of such parts, the least lately shown let go
 // first. A window that shows many boxes larger than its view keeps what it
 // shows of them, not their areas.
+#include <QByteArray>
 #include <QImage>
 #include <QSize>
 
+#include <atomic>
 #include <cstddef>
+#include <functional>
 #include <list>
+#include <memory>
 #include <unordered_map>
+#include <vector>
 
 // A picture of `size` (32-bit, no alpha) whose memory is taken from the
 // system only where it is written: every pixel reads as 0 until drawn. Null
@@ -56,4 +61,50 @@ private:
     std::list<Entry> m_order;  // the last shown first
     std::unordered_map<Holder *, std::list<Entry>::iterator> m_where;
     qint64 m_bytes = 0;
+};
+
+// A picture kept as square tiles, for a large face that copies the page
+// (the page under the box as the box's turn left it): such a face cannot be
+// drawn again from the box alone, so its pixels are kept, but most of its
+// tiles are of one colour (the inside of the box's own shape) or the same
+// as the tile beside or above (along the shape's straight edges). A tile of
+// one colour keeps that colour, a tile equal to its left or upper neighbour
+// shares its bytes, any other is kept compressed. Drawn back, it gives
+// exactly the pixels it was made of.
+class FaceTiles
+{
+public:
+    static constexpr int kTile = 64;
+
+    // The picture of `size` whose tiles `fill(tile, part)` draws: `tile`,
+    // of the size of `part` (face pixels, a tile or less at the right and
+    // bottom edges), 32-bit without alpha, gets the pixels of `part`.
+    // Null when there is no memory for it.
+    static std::shared_ptr<const FaceTiles> Make(QSize size,
+                                                 const std::function<void(QImage &tile, const QRect &part)> &fill);
+    ~FaceTiles();
+    FaceTiles(const FaceTiles &) = delete;
+    FaceTiles &operator=(const FaceTiles &) = delete;
+
+    QSize Size() const { return m_size; }
+    // The pixels of `part` (clipped to the picture) written into `into`, a
+    // 32-bit picture of at least that reach, at the same place.
+    void Draw(QImage &into, const QRect &part) const;
+    // The memory the tiles keep.
+    qint64 Bytes() const { return m_bytes; }
+    // The memory every set of tiles keeps now.
+    static qint64 AllBytes() { return s_allBytes.load(std::memory_order_relaxed); }
+
+private:
+    explicit FaceTiles(QSize size);
+    struct Tile
+    {
+        QRgb colour = 0;
+        std::shared_ptr<const QByteArray> packed;  // null: all of colour
+    };
+    QSize m_size;
+    int m_columns = 0, m_rows = 0;
+    std::vector<Tile> m_tiles;  // row by row
+    qint64 m_bytes = 0;
+    static std::atomic<qint64> s_allBytes;
 };
