@@ -236,17 +236,25 @@ bool qzmBox::TilePageUnder()
     std::shared_ptr<const FaceTiles> tiles;
     try {
         const QImage *pixels = page ? &page->Pixels() : nullptr;
-        tiles = FaceTiles::Make(m_image.size(), [&](QImage &tile, const QRect &part) {
+        tiles = FaceTiles::Make(m_image.size(), [&](const QRect &part) {
+            const QRect onPage = part.translated(under.topLeft());
+            const QRect src = pixels ? onPage & under & pixels->rect() : QRect();
+            // All of it on the page, no dot to put back: the page's own
+            // pixels, read where they lie.
+            if (src == onPage && !putBack && pixels->format() == QImage::Format_RGB32)
+                return QImage(pixels->constBits() + qsizetype(src.y()) * pixels->bytesPerLine()
+                                  + qsizetype(src.x()) * 4,
+                              src.width(), src.height(), pixels->bytesPerLine(), QImage::Format_RGB32);
+            QImage tile(part.size(), QImage::Format_RGB32);
+            if (tile.isNull())
+                return tile;
             if (!covered)
                 tile.fill(back);
-            if (!pixels)
-                return;
-            const QRect onPage = part.translated(under.topLeft());
-            const QRect src = onPage & under & pixels->rect();
             if (!src.isEmpty())
                 CopyPixels(*pixels, src, tile, src.topLeft() - onPage.topLeft());
             if (putBack)
                 dots->PutBack(tile, onPage.topLeft());
+            return tile;
         });
     } catch (const std::exception &) {
         tiles.reset();

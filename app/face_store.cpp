@@ -7,6 +7,7 @@
 #include <optional>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -114,16 +115,17 @@ namespace {
 // The colour of every pixel of `tile`, when all are of one.
 std::optional<QRgb> OneColour(const QImage &tile)
 {
-    const QRgb first = reinterpret_cast<const QRgb *>(tile.constScanLine(0))[0];
-    const int w = tile.width();
-    for (int y = 0; y < tile.height(); ++y) {
-        const auto *row = reinterpret_cast<const QRgb *>(tile.constScanLine(y));
-        bool same = true;
-        for (int x = 0; x < w; ++x)
-            same &= row[x] == first;
-        if (!same)
+    const uchar *bits = tile.constBits();
+    const qsizetype stride = tile.bytesPerLine();
+    const QRgb first = reinterpret_cast<const QRgb *>(bits)[0];
+    // A row of that colour, compared with each row.
+    std::array<QRgb, FaceTiles::kTile> same;
+    same.fill(first);
+    const int w = std::min(tile.width(), FaceTiles::kTile);
+    const size_t bytes = size_t(w) * sizeof(QRgb);
+    for (int y = 0; y < tile.height(); ++y)
+        if (std::memcmp(bits + qsizetype(y) * stride, same.data(), bytes) != 0)
             return std::nullopt;
-    }
     return first;
 }
 
@@ -132,8 +134,10 @@ bool SamePixels(const QImage &a, const QImage &b)
     if (a.size() != b.size())
         return false;
     const size_t bytes = size_t(a.width()) * 4;
-    for (int y = 0; y < a.height(); ++y)
-        if (std::memcmp(a.constScanLine(y), b.constScanLine(y), bytes) != 0)
+    const uchar *pa = a.constBits();
+    const uchar *pb = b.constBits();
+    for (int y = 0; y < a.height(); ++y, pa += a.bytesPerLine(), pb += b.bytesPerLine())
+        if (std::memcmp(pa, pb, bytes) != 0)
             return false;
     return true;
 }
@@ -150,8 +154,7 @@ FaceTiles::~FaceTiles()
     s_allBytes.fetch_sub(m_bytes, std::memory_order_relaxed);
 }
 
-std::shared_ptr<const FaceTiles> FaceTiles::Make(QSize size,
-                                                 const std::function<void(QImage &tile, const QRect &part)> &fill)
+std::shared_ptr<const FaceTiles> FaceTiles::Make(QSize size, const std::function<QImage(const QRect &part)> &tileAt)
 {
     if (size.isEmpty())
         return nullptr;
@@ -166,21 +169,21 @@ std::shared_ptr<const FaceTiles> FaceTiles::Make(QSize size,
             for (int c = 0; c < t->m_columns; ++c) {
                 const QRect part(c * kTile, r * kTile, std::min(kTile, size.width() - c * kTile),
                                  std::min(kTile, size.height() - r * kTile));
-                QImage piece(part.size(), QImage::Format_RGB32);
-                if (piece.isNull())
+                QImage piece = tileAt(part);
+                if (piece.size() != part.size() || piece.depth() != 32)
                     return nullptr;
-                fill(piece, part);
                 Tile &out = t->m_tiles[size_t(r) * size_t(t->m_columns) + size_t(c)];
                 const Tile *same = nullptr;
-                if (c > 0 && SamePixels(piece, left))
+                const std::optional<QRgb> one = OneColour(piece);
+                if (one)
+                    out.colour = *one;
+                else if (c > 0 && SamePixels(piece, left))
                     same = &t->m_tiles[size_t(r) * size_t(t->m_columns) + size_t(c - 1)];
                 else if (r > 0 && SamePixels(piece, above[size_t(c)]))
                     same = &t->m_tiles[size_t(r - 1) * size_t(t->m_columns) + size_t(c)];
                 if (same) {
                     out = *same;
-                } else if (const std::optional<QRgb> one = OneColour(piece)) {
-                    out.colour = *one;
-                } else {
+                } else if (!one) {
                     // Rows of the tile side by side, then compressed.
                     QByteArray raw;
                     raw.resize(qsizetype(part.width()) * part.height() * 4);

@@ -76,12 +76,12 @@ class FaceTiles
 public:
     static constexpr int kTile = 64;
 
-    // The picture of `size` whose tiles `fill(tile, part)` draws: `tile`,
-    // of the size of `part` (face pixels, a tile or less at the right and
-    // bottom edges), 32-bit without alpha, gets the pixels of `part`.
-    // Null when there is no memory for it.
-    static std::shared_ptr<const FaceTiles> Make(QSize size,
-                                                 const std::function<void(QImage &tile, const QRect &part)> &fill);
+    // The picture of `size` whose tile at `part` (face pixels, a tile or
+    // less at the right and bottom edges) is `tileAt(part)`: a 32-bit
+    // picture without alpha of the size of `part`, which may be a view of
+    // pixels that stay as they are until Make returns. Null when there is
+    // no memory for it.
+    static std::shared_ptr<const FaceTiles> Make(QSize size, const std::function<QImage(const QRect &part)> &tileAt);
     ~FaceTiles();
     FaceTiles(const FaceTiles &) = delete;
     FaceTiles &operator=(const FaceTiles &) = delete;
