@@ -463,7 +463,8 @@ private:
     QRect PageRectUnder() const;
     // A repaint's fill and copy of the page, drawn now for a face drawn
     // later: the face then shows the page as it was at the repaint.
-    void TakePageUnder();
+    // `anySize`: a face smaller than a large one keeps it as tiles too.
+    void TakePageUnder(bool anySize = false);
     // What the page's last grid dots covered, or null.
     const rf::render::GridDotsUnder *PageDots() const;
     // The grid drawing (GridDotsUnder::Generation) that comes over the box
@@ -510,11 +511,12 @@ private:
     bool SparseFits() const;
     // A large face that copies the page, not lent to a caller: it keeps the
     // page under it as tiles (FaceTiles) and only what is shown of it.
-    bool PageFaceFits() const;
+    // `anySize`: of any size, not only a large one.
+    bool PageFaceFits(bool anySize = false) const;
     // The face made sparse, the page under the box (as FillAndCopyPageUnder
     // copies it) kept as tiles, nothing of its picture drawn; false when it
     // does not fit or there is no memory for it.
-    bool TilePageUnder();
+    bool TilePageUnder(bool anySize = false);
     // The face's picture made sparse, white, nothing of it drawn; false
     // when the system gives no such picture.
     bool StartSparse(QSize size);

@@ -213,15 +213,16 @@ bool qzmBox::SparseFits() const
     return d.IsValidIndex(m_index) && PlainRectangle(d.Box(m_index)) && LargeFace(m_image.size());
 }
 
-bool qzmBox::PageFaceFits() const
+bool qzmBox::PageFaceFits(bool anySize) const
 {
     const rf::Document &d = doc();
-    return d.IsValidIndex(m_index) && !PlainRectangle(d.Box(m_index)) && LargeFace(m_image.size());
+    return d.IsValidIndex(m_index) && !PlainRectangle(d.Box(m_index))
+           && (anySize ? g_sparseFaces && !m_surfaceLent : LargeFace(m_image.size()));
 }
 
-bool qzmBox::TilePageUnder()
+bool qzmBox::TilePageUnder(bool anySize)
 {
-    if (!PageFaceFits() || !(m_sparse || StartSparse(m_image.size())))
+    if (!PageFaceFits(anySize) || !(m_sparse || StartSparse(m_image.size())))
         return false;
     const rf::BoxData &b = doc().Box(m_index);
     BoxPage *page = m_host->Page();
@@ -704,12 +705,14 @@ void qzmBox::TakePageBeforePaintedOver()
 {
     if (m_faceStale && !m_pageTaken) {
         // Grid dots drawn since the turn are put back as the copy is made.
-        TakePageUnder();
+        // Every waiting face takes the page at once: each keeps it as
+        // tiles, whatever its size, not as a picture of the box's area.
+        TakePageUnder(true);
         m_putBackDots = 0;
     }
 }
 
-void qzmBox::TakePageUnder()
+void qzmBox::TakePageUnder(bool anySize)
 {
     const rf::Document &d = doc();
     // A plain opaque rectangle copies nothing of the page.
@@ -718,7 +721,7 @@ void qzmBox::TakePageUnder()
     EnsureFaceImage();
     FaceTouched();
     // A large face keeps the page's pixels as tiles; any other all of them.
-    if (!TilePageUnder()) {
+    if (!TilePageUnder(anySize)) {
         Densify(false);
         FillAndCopyPageUnder();
     }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <optional>
+#include <unordered_map>
 
 #include <algorithm>
 #include <array>
@@ -160,51 +161,76 @@ std::shared_ptr<const FaceTiles> FaceTiles::Make(QSize size, const std::function
         return nullptr;
     try {
         std::shared_ptr<FaceTiles> t(new FaceTiles(size));
-        t->m_tiles.resize(size_t(t->m_columns) * size_t(t->m_rows));
-        // The tiles of the row above and the one to the left, as drawn, to
-        // find the ones that repeat them.
+        // The tiles of the row above and the one to the left, as drawn, and
+        // their kinds, to find the ones that repeat them; the kinds of one
+        // colour by their colour.
         std::vector<QImage> above(size_t(t->m_columns));
+        std::vector<quint32> aboveKinds(size_t(t->m_columns), 0);
+        std::unordered_map<QRgb, quint32> colours;
+        t->m_rowRuns.reserve(size_t(t->m_rows) + 1);
         for (int r = 0; r < t->m_rows; ++r) {
+            t->m_rowRuns.push_back(quint32(t->m_runs.size()));
             QImage left;
+            quint32 leftKind = 0;
             for (int c = 0; c < t->m_columns; ++c) {
                 const QRect part(c * kTile, r * kTile, std::min(kTile, size.width() - c * kTile),
                                  std::min(kTile, size.height() - r * kTile));
                 QImage piece = tileAt(part);
                 if (piece.size() != part.size() || piece.depth() != 32)
                     return nullptr;
-                Tile &out = t->m_tiles[size_t(r) * size_t(t->m_columns) + size_t(c)];
-                const Tile *same = nullptr;
-                const std::optional<QRgb> one = OneColour(piece);
-                if (one)
-                    out.colour = *one;
-                else if (c > 0 && SamePixels(piece, left))
-                    same = &t->m_tiles[size_t(r) * size_t(t->m_columns) + size_t(c - 1)];
-                else if (r > 0 && SamePixels(piece, above[size_t(c)]))
-                    same = &t->m_tiles[size_t(r - 1) * size_t(t->m_columns) + size_t(c)];
-                if (same) {
-                    out = *same;
-                } else if (!one) {
+                quint32 kind = 0;
+                if (const std::optional<QRgb> one = OneColour(piece)) {
+                    const auto [at, added] = colours.try_emplace(*one, quint32(t->m_kinds.size()));
+                    if (added)
+                        t->m_kinds.push_back({*one, {}});
+                    kind = at->second;
+                } else if (c > 0 && SamePixels(piece, left)) {
+                    kind = leftKind;
+                } else if (r > 0 && SamePixels(piece, above[size_t(c)])) {
+                    kind = aboveKinds[size_t(c)];
+                } else {
                     // Rows of the tile side by side, then compressed.
                     QByteArray raw;
                     raw.resize(qsizetype(part.width()) * part.height() * 4);
                     for (int y = 0; y < part.height(); ++y)
                         std::memcpy(raw.data() + qsizetype(y) * part.width() * 4, piece.constScanLine(y),
                                     size_t(part.width()) * 4);
-                    auto packed = std::make_shared<const QByteArray>(qCompress(raw, 1));
-                    if (packed->isEmpty())
+                    QByteArray packed = qCompress(raw, 1);
+                    if (packed.isEmpty())
                         return nullptr;
-                    t->m_bytes += packed->size();
-                    out.packed = std::move(packed);
+                    t->m_bytes += packed.size();
+                    kind = quint32(t->m_kinds.size());
+                    t->m_kinds.push_back({0, std::move(packed)});
                 }
+                if (c > 0 && t->m_runs.back().kind == kind)
+                    t->m_runs.back().end = quint32(c + 1);
+                else
+                    t->m_runs.push_back({quint32(c + 1), kind});
                 above[size_t(c)] = piece;
+                aboveKinds[size_t(c)] = kind;
                 left = std::move(piece);
+                leftKind = kind;
             }
         }
+        t->m_rowRuns.push_back(quint32(t->m_runs.size()));
+        t->m_runs.shrink_to_fit();
+        t->m_kinds.shrink_to_fit();
+        t->m_bytes += qint64(t->m_runs.capacity() * sizeof(Run) + t->m_rowRuns.capacity() * sizeof(quint32)
+                             + t->m_kinds.capacity() * sizeof(Kind));
         s_allBytes.fetch_add(t->m_bytes, std::memory_order_relaxed);
         return t;
     } catch (const std::bad_alloc &) {
         return nullptr;
     }
+}
+
+const FaceTiles::Kind &FaceTiles::KindAt(int row, int column) const
+{
+    const auto first = m_runs.begin() + m_rowRuns[size_t(row)];
+    const auto last = m_runs.begin() + m_rowRuns[size_t(row) + 1];
+    const auto run =
+        std::upper_bound(first, last, quint32(column), [](quint32 c, const Run &r) { return c < r.end; });
+    return m_kinds[run->kind];
 }
 
 void FaceTiles::Draw(QImage &into, const QRect &part) const
@@ -216,18 +242,18 @@ void FaceTiles::Draw(QImage &into, const QRect &part) const
     const qsizetype stride = into.bytesPerLine();
     for (int row = r.top() / kTile; row <= r.bottom() / kTile; ++row) {
         for (int column = r.left() / kTile; column <= r.right() / kTile; ++column) {
-            const Tile &t = m_tiles[size_t(row) * size_t(m_columns) + size_t(column)];
+            const Kind &t = KindAt(row, column);
             const QRect whole(column * kTile, row * kTile, std::min(kTile, m_size.width() - column * kTile),
                               std::min(kTile, m_size.height() - row * kTile));
             const QRect in = whole & r;
-            if (!t.packed) {
+            if (t.packed.isEmpty()) {
                 for (int y = in.top(); y <= in.bottom(); ++y) {
                     auto *line = reinterpret_cast<QRgb *>(bits + qsizetype(y) * stride);
                     std::fill(line + in.left(), line + in.right() + 1, t.colour);
                 }
                 continue;
             }
-            const QByteArray raw = qUncompress(*t.packed);
+            const QByteArray raw = qUncompress(t.packed);
             if (raw.size() != qsizetype(whole.width()) * whole.height() * 4)
                 continue;
             for (int y = in.top(); y <= in.bottom(); ++y)

@@ -97,14 +97,26 @@ public:
 
 private:
     explicit FaceTiles(QSize size);
-    struct Tile
+    // A kind of tile: all of one colour, or the pixels kept compressed.
+    struct Kind
     {
         QRgb colour = 0;
-        std::shared_ptr<const QByteArray> packed;  // null: all of colour
+        QByteArray packed;  // empty: all of colour
     };
+    // Tiles of one kind side by side in a row, up to column `end`.
+    struct Run
+    {
+        quint32 end = 0;
+        quint32 kind = 0;
+    };
+    // The kind of the tile at `row`, `column`.
+    const Kind &KindAt(int row, int column) const;
     QSize m_size;
     int m_columns = 0, m_rows = 0;
-    std::vector<Tile> m_tiles;  // row by row
+    std::vector<Kind> m_kinds;
+    // The runs of each row, row by row: those of row r begin at m_rowRuns[r].
+    std::vector<Run> m_runs;
+    std::vector<quint32> m_rowRuns;
     qint64 m_bytes = 0;
     static std::atomic<qint64> s_allBytes;
 };
