@@ -198,6 +198,8 @@ std::shared_ptr<const FaceTiles> FaceTiles::Make(QSize size, const std::function
                     QByteArray packed = qCompress(raw, 1);
                     if (packed.isEmpty())
                         return nullptr;
+                    // Made with room for the worst case: kept at its size.
+                    packed.squeeze();
                     t->m_bytes += packed.size();
                     kind = quint32(t->m_kinds.size());
                     t->m_kinds.push_back({0, std::move(packed)});
