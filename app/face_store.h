@@ -6,7 +6,9 @@
 // it was drawn (SparsePicture), and the faces together keep at most
 // FaceStore::kBudgetBytes of such parts, the least lately shown let go
 // first. A window that shows many boxes larger than its view keeps what it
-// shows of them, not their areas.
+// shows of them, not their areas. A face that copies the page cannot be
+// drawn again from its box: it keeps the page under it as tiles
+// (FaceTiles), mostly of one colour, and draws its shown part from them.
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
