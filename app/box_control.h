@@ -345,6 +345,8 @@ public:
     static bool SparseFaces(bool sparse);
     // Pixels of the face's picture the face keeps now.
     qint64 KeptPixels() const;
+    // Bytes the face keeps of the page under it as tiles (PageFaceFits).
+    qint64 KeptTileBytes() const;
     // A face whose repaint waits is drawn, as showing it would draw it,
     // without being shown (the page paints another face over all of it).
     void PrepareFace() { FlushFace(); }
@@ -461,7 +463,8 @@ private:
     QRect PageRectUnder() const;
     // A repaint's fill and copy of the page, drawn now for a face drawn
     // later: the face then shows the page as it was at the repaint.
-    void TakePageUnder();
+    // `anySize`: a face smaller than a large one keeps it as tiles too.
+    void TakePageUnder(bool anySize = false);
     // What the page's last grid dots covered, or null.
     const rf::render::GridDotsUnder *PageDots() const;
     // The grid drawing (GridDotsUnder::Generation) that comes over the box
@@ -494,6 +497,10 @@ private:
         float x = 0, y = 0, margin = 0;
         double aw = 0;
         std::vector<float> hatches;  // each hatch's reach (errCtl)
+        // The page under the box as its turn left it, for a face that
+        // copies the page (its shape lets the page show, or the box is
+        // see-through or shows a picture): drawn in place of the fill.
+        std::shared_ptr<const FaceTiles> tiles;
         QRect drawn;
         // What drawing on the face's surface may change: drawn within keep.
         rf::PageClip clip{QRegion()};
@@ -502,6 +509,14 @@ private:
     // keep only what is shown of it.
     bool LargeFace(QSize size) const;
     bool SparseFits() const;
+    // A large face that copies the page, not lent to a caller: it keeps the
+    // page under it as tiles (FaceTiles) and only what is shown of it.
+    // `anySize`: of any size, not only a large one.
+    bool PageFaceFits(bool anySize = false) const;
+    // The face made sparse, the page under the box (as FillAndCopyPageUnder
+    // copies it) kept as tiles, nothing of its picture drawn; false when it
+    // does not fit or there is no memory for it.
+    bool TilePageUnder(bool anySize = false);
     // The face's picture made sparse, white, nothing of it drawn; false
     // when the system gives no such picture.
     bool StartSparse(QSize size);

@@ -213,6 +213,69 @@ bool qzmBox::SparseFits() const
     return d.IsValidIndex(m_index) && PlainRectangle(d.Box(m_index)) && LargeFace(m_image.size());
 }
 
+bool qzmBox::PageFaceFits(bool anySize) const
+{
+    const rf::Document &d = doc();
+    return d.IsValidIndex(m_index) && !PlainRectangle(d.Box(m_index))
+           && (anySize ? g_sparseFaces && !m_surfaceLent : LargeFace(m_image.size()));
+}
+
+bool qzmBox::TilePageUnder(bool anySize)
+{
+    if (!PageFaceFits(anySize) || !(m_sparse || StartSparse(m_image.size())))
+        return false;
+    const rf::BoxData &b = doc().Box(m_index);
+    BoxPage *page = m_host->Page();
+    const QRect under = PageRectUnder();
+    // As FillAndCopyPageUnder and CopyPageUnder draw the whole face: its
+    // back colour unless the page covers all of it, then the page under it
+    // with the grid dots drawn since the turn put back.
+    const bool covered = page && page->Pixels().rect().contains(under) && under.size() == m_image.size();
+    const QColor back = rf::OleColorToQColor(b.BackColor);
+    const rf::render::GridDotsUnder *dots = PageDots();
+    const bool putBack = page && dots && m_putBackDots != 0 && dots->Generation() == m_putBackDots;
+    std::shared_ptr<const FaceTiles> tiles;
+    try {
+        const QImage *pixels = page ? &page->Pixels() : nullptr;
+        tiles = FaceTiles::Make(m_image.size(), [&](const QRect &part) {
+            const QRect onPage = part.translated(under.topLeft());
+            const QRect src = pixels ? onPage & under & pixels->rect() : QRect();
+            // All of it on the page, no dot to put back: the page's own
+            // pixels, read where they lie.
+            if (src == onPage && !putBack && pixels->format() == QImage::Format_RGB32)
+                return QImage(pixels->constBits() + qsizetype(src.y()) * pixels->bytesPerLine()
+                                  + qsizetype(src.x()) * 4,
+                              src.width(), src.height(), pixels->bytesPerLine(), QImage::Format_RGB32);
+            QImage tile(part.size(), QImage::Format_RGB32);
+            if (tile.isNull())
+                return tile;
+            if (!covered)
+                tile.fill(back);
+            if (!src.isEmpty())
+                CopyPixels(*pixels, src, tile, src.topLeft() - onPage.topLeft());
+            if (putBack)
+                dots->PutBack(tile, onPage.topLeft());
+            return tile;
+        });
+    } catch (const std::exception &) {
+        tiles.reset();
+    }
+    if (!tiles)
+        return false;
+    SparseFace &s = *m_sparse;
+    FaceTouched();
+    FaceStore::Shared().Drops(&s);
+    ForgetSparsePixels(m_image);
+    s.tiles = std::move(tiles);
+    s.keep = m_image.rect();
+    s.caption = false;
+    s.lines.clear();
+    s.hatches.clear();
+    s.drawn = QRect();
+    s.clip = rf::PageClip(QRegion());
+    return true;
+}
+
 bool qzmBox::StartSparse(QSize size)
 {
     QImage picture = SparsePicture(size);
@@ -227,6 +290,7 @@ bool qzmBox::StartSparse(QSize size)
     s.caption = false;
     s.lines.clear();
     s.hatches.clear();
+    s.tiles.reset();
     s.drawn = QRect();
     s.clip = rf::PageClip(QRegion());
     // The surface keeps a pointer to m_image: the contents are replaced.
@@ -242,13 +306,19 @@ qint64 qzmBox::KeptPixels() const
     return m_image.isNull() ? 0 : qint64(m_image.width()) * m_image.height();
 }
 
+qint64 qzmBox::KeptTileBytes() const
+{
+    return m_sparse && m_sparse->tiles ? m_sparse->tiles->Bytes() : 0;
+}
+
 void qzmBox::PaintRecipe(const QRect &part)
 {
     const SparseFace &s = *m_sparse;
     const QRect r = part & m_image.rect();
     if (r.isEmpty())
         return;
-    // The fill within what the face kept of its size, white beyond.
+    // The fill (or the page under the box) within what the face kept of
+    // its size, white beyond.
     const QRgb white = FillPixel(Qt::white);
     const QRect inside = r & s.keep;
     uchar *bits = m_image.bits();
@@ -261,9 +331,12 @@ void qzmBox::PaintRecipe(const QRect &part)
             continue;
         }
         std::fill(row + r.left(), row + inside.left(), white);
-        std::fill(row + inside.left(), row + inside.right() + 1, s.fill);
+        if (!s.tiles)
+            std::fill(row + inside.left(), row + inside.right() + 1, s.fill);
         std::fill(row + inside.right() + 1, row + r.right() + 1, white);
     }
+    if (s.tiles)
+        s.tiles->Draw(m_image, inside);
     if (inside.isEmpty() || (!s.caption && s.hatches.empty()))
         return;
     // The caption and the hatches as the repaint drew them, the surface's
@@ -601,13 +674,19 @@ void qzmBox::FlushFace()
             sp.caption = false;
             sp.lines.clear();
             sp.hatches.clear();
+            sp.tiles.reset();
             // A pixel of it drawn now, so that the caption moves the
             // surface's members as drawing all of it does.
+            DrawSparse(QRect(0, 0, 1, 1));
+        } else if (TilePageUnder()) {
             DrawSparse(QRect(0, 0, 1, 1));
         } else {
             Densify(false);
             FillAndCopyPageUnder();
         }
+    } else if (m_sparse) {
+        // The page taken at the turn, kept as tiles.
+        DrawSparse(QRect(0, 0, 1, 1));
     }
     m_putBackDots = 0;
     DrawCaption();
@@ -626,22 +705,26 @@ void qzmBox::TakePageBeforePaintedOver()
 {
     if (m_faceStale && !m_pageTaken) {
         // Grid dots drawn since the turn are put back as the copy is made.
-        TakePageUnder();
+        // Every waiting face takes the page at once: each keeps it as
+        // tiles, whatever its size, not as a picture of the box's area.
+        TakePageUnder(true);
         m_putBackDots = 0;
     }
 }
 
-void qzmBox::TakePageUnder()
+void qzmBox::TakePageUnder(bool anySize)
 {
     const rf::Document &d = doc();
     // A plain opaque rectangle copies nothing of the page.
     if (!d.IsValidIndex(m_index) || PlainRectangle(d.Box(m_index)))
         return;
     EnsureFaceImage();
-    // The page's pixels are the face's own: all of them kept.
-    Densify(false);
     FaceTouched();
-    FillAndCopyPageUnder();
+    // A large face keeps the page's pixels as tiles; any other all of them.
+    if (!TilePageUnder(anySize)) {
+        Densify(false);
+        FillAndCopyPageUnder();
+    }
     m_pageTaken = true;
     m_faceKey = m_image.cacheKey();
 }

@@ -12,6 +12,7 @@
 // less. Documents of 2, 40 and 400 boxes as large as the largest page, and
 // of 40 such boxes within it (BM_OpenLargeBoxes): each within 2 s on two
 // cores, the process's peak within the page picture's size + 256 MB.
+#include "app/face_store.h"
 #include "app/main_window.h"
 #include "app/page_widget.h"
 #include "docfile/document_file.h"
@@ -142,7 +143,7 @@ void BM_OpenLargeBoxes(benchmark::State &state)
     const bool plain = state.range(2) != 0;
     const QString path = LargeBoxesDocument(Work(), n, inside, plain);
     int boxes = 0;
-    double pageMB = 0;
+    double pageMB = 0, tilesMB = 0, shownMB = 0;
     for (auto _ : state) {
         auto f = std::make_unique<Form1>(rf::test::WithoutPlugins());
         f->setCommandLine(path);
@@ -152,6 +153,10 @@ void BM_OpenLargeBoxes(benchmark::State &state)
         f->repaint();
         boxes = f->doc().Count();
         pageMB = double(f->cont()->width()) * f->cont()->height() * 4 / (1024.0 * 1024.0);
+        // What the faces keep: the page under the faces that copy it, as
+        // tiles, and the parts of large faces drawn to be shown.
+        tilesMB = double(FaceTiles::AllBytes()) / (1024.0 * 1024.0);
+        shownMB = double(FaceStore::Shared().KeptBytes()) / (1024.0 * 1024.0);
         state.PauseTiming();
         f.reset();
         QCoreApplication::processEvents();
@@ -161,6 +166,8 @@ void BM_OpenLargeBoxes(benchmark::State &state)
         state.SkipWithError("the document was not opened");
     state.counters["peak_MB"] = PeakMegabytes();
     state.counters["page_MB"] = pageMB;
+    state.counters["tiles_MB"] = tilesMB;
+    state.counters["shown_MB"] = shownMB;
 }
 BENCHMARK(BM_OpenLargeBoxes)
     ->ArgNames({"boxes", "inside", "plain"})

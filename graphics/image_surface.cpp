@@ -150,24 +150,10 @@ FigureSpans &KeptFigures()
     return figures;
 }
 
-std::shared_ptr<const std::vector<Span>> SpansOf(const QByteArray &key, const QSize &size,
-                                                 const std::vector<QRect> &boxes,
-                                                 const std::vector<QRect> &ellipses, const QPen &pen)
+// The runs of pixels that are not black in `mask`, each of row y as row
+// y + dy and its columns moved by dx, added to `runs` as (row, first, last).
+void RunsOf(const QImage &mask, int dx, int dy, std::vector<std::array<int, 3>> &runs)
 {
-    FigureSpans &kept = KeptFigures();
-    if (const auto it = kept.constFind(key); it != kept.constEnd())
-        return *it;
-    // The figure painted white on black as the members paint it.
-    QImage mask(size, QImage::Format_RGB32);
-    mask.fill(Qt::black);
-    {
-        QPainter p(&mask);
-        for (const QRect &r : boxes)
-            p.fillRect(r, Qt::white);
-        for (const QRect &r : ellipses)
-            Circle(p, r, std::nullopt, std::nullopt, pen, QBrush(Qt::white));
-    }
-    auto spans = std::make_shared<std::vector<Span>>();
     for (int y = 0; y < mask.height(); ++y) {
         const auto *row = reinterpret_cast<const QRgb *>(mask.constScanLine(y));
         int x = 0;
@@ -179,8 +165,72 @@ std::shared_ptr<const std::vector<Span>> SpansOf(const QByteArray &key, const QS
             const int start = x;
             while (x < mask.width() && qRed(row[x]) != 0)
                 ++x;
-            spans->push_back({y, start, x - start});
+            runs.push_back({y + dy, start + dx, x - 1 + dx});
         }
+    }
+}
+
+// Rows of an ellipse's mask painted at a time: a figure as large as the
+// page is not painted whole.
+constexpr int kMaskRows = 256;
+
+std::shared_ptr<const std::vector<Span>> SpansOf(const QByteArray &key, const QSize &size,
+                                                 const std::vector<QRect> &boxes,
+                                                 const std::vector<QRect> &ellipses, const QPen &pen)
+{
+    FigureSpans &kept = KeptFigures();
+    if (const auto it = kept.constFind(key); it != kept.constEnd())
+        return *it;
+    // The pixels the members paint white on black over a black picture of
+    // `size`: each box its rectangle; each ellipse painted over black a
+    // band of rows at a time, moved to the band's corner (the painter
+    // draws a figure moved by whole pixels with the same pixels, and each
+    // row of it alone). The runs of all, joined where they meet, are the
+    // figure's.
+    const QRect all(QPoint(0, 0), size);
+    std::vector<std::array<int, 3>> runs;
+    // Painted a band at a time over `reach` by `paint(painter, offset)`.
+    const auto painted = [&](const QRect &reach, const auto &paint) {
+        for (int top = reach.top(); top <= reach.bottom(); top += kMaskRows) {
+            const QRect band(reach.left(), top, reach.width(), std::min(kMaskRows, reach.bottom() + 1 - top));
+            QImage mask(band.size(), QImage::Format_RGB32);
+            mask.fill(Qt::black);
+            {
+                QPainter p(&mask);
+                paint(p, -band.topLeft());
+            }
+            RunsOf(mask, band.left(), band.top(), runs);
+        }
+    };
+    for (const QRect &r : boxes) {
+        if (r.width() >= 0 && r.height() >= 0) {
+            // A rectangle fills its pixels, none when it is empty.
+            const QRect in = r & all;
+            for (int y = in.top(); y <= in.bottom() && !in.isEmpty(); ++y)
+                runs.push_back({y, in.left(), in.right()});
+        } else {
+            painted(all, [&r](QPainter &p, QPoint by) { p.fillRect(r.translated(by), Qt::white); });
+        }
+    }
+    for (const QRect &r : ellipses) {
+        // What the outline reaches, within the picture.
+        painted(r.adjusted(-kFigureMargin, -kFigureMargin, kFigureMargin, kFigureMargin) & all,
+                [&](QPainter &p, QPoint by) {
+                    Circle(p, r.translated(by), std::nullopt, std::nullopt, pen, QBrush(Qt::white));
+                });
+    }
+    std::sort(runs.begin(), runs.end());
+    auto spans = std::make_shared<std::vector<Span>>();
+    for (size_t i = 0; i < runs.size();) {
+        const int y = runs[i][0];
+        const int first = runs[i][1];
+        int last = runs[i][2];
+        ++i;
+        while (i < runs.size() && runs[i][0] == y && runs[i][1] <= last + 1) {
+            last = std::max(last, runs[i][2]);
+            ++i;
+        }
+        spans->push_back({y, first, last - first + 1});
     }
     if (kept.size() >= kKeptFigures)
         kept.clear();

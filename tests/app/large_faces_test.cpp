@@ -1,7 +1,9 @@
-// Many boxes as large as a small page: a large face of a plain box keeps
-// only what was shown of it, within the store of such parts all faces
-// share, and the window shows what faces keeping every pixel show, after
-// edits of one box too.
+// Many boxes as large as a small page: a large face keeps only what was
+// shown of it, within the store of such parts all faces share, and the
+// window shows what faces keeping every pixel show, after edits of one box
+// too. A plain box's face is drawn again from its fill; a face that copies
+// the page (the new box's rounded shape, an ellipse) keeps the page under
+// it as tiles, a small part of its area.
 #include "form_fixture.h"
 
 #include "app/box_control.h"
@@ -13,6 +15,8 @@
 #include <QImage>
 #include <QTimer>
 
+#include <string>
+
 namespace {
 
 constexpr int kBoxes = 80;
@@ -20,13 +24,16 @@ constexpr int kBoxes = 80;
 // every face shows along the edge of the ones over it.
 constexpr float kWidth = 700 * 15, kHeight = 520 * 15, kStep = 3 * 15;
 
-class LargeFaces : public FormFixture
+// The boxes plain rectangles, or of the new box's shape with every tenth
+// an ellipse.
+class LargeFaces : public FormFixture, public ::testing::WithParamInterface<bool>
 {
 protected:
     // A window made as the program makes it, the boxes made in it; the
     // faces drawn from then on keep every pixel unless `sparse`.
     std::unique_ptr<Form1> Build(bool sparse)
     {
+        const bool plain = GetParam();
         const auto restore = Sparse(sparse);
         auto f = Started();
         // The remark outline blinks: it stays as set while the page is read.
@@ -36,7 +43,10 @@ protected:
         for (int i = 0; i < kBoxes; ++i) {
             qzmBox *b = f->cuadro(i);
             // Plain rectangles: their faces copy nothing of the page.
-            b->setShape(0);
+            if (plain)
+                b->setShape(0);
+            else if (i % 10 == 5)
+                b->setShape(2);
             b->setCaption(QStringLiteral("Cuadro %1").arg(i));
             b->setBackColor(qint32(0x203040 + i * 0x020301));
             b->Move(240 + i * kStep, 240 + i * kStep, kWidth, kHeight);
@@ -75,9 +85,17 @@ protected:
             n += f.cuadro(i)->KeptPixels();
         return n;
     }
+
+    static qint64 KeptTileBytes(Form1 &f)
+    {
+        qint64 n = 0;
+        for (int i = 0; i < f.doc().Count(); ++i)
+            n += f.cuadro(i)->KeptTileBytes();
+        return n;
+    }
 };
 
-TEST_F(LargeFaces, KeepWhatIsShownWithinTheStoreAndShowTheSamePixels)
+TEST_P(LargeFaces, KeepWhatIsShownWithinTheStoreAndShowTheSamePixels)
 {
     const qint64 facePixels = qint64(kWidth / 15) * qint64(kHeight / 15);
     // The store's bound, and the one face being shown beyond it.
@@ -102,6 +120,12 @@ TEST_F(LargeFaces, KeepWhatIsShownWithinTheStoreAndShowTheSamePixels)
     EXPECT_TRUE(gotShown == wantShown);
     EXPECT_LE(KeptPixels(*sparse), bound);
     EXPECT_LE(FaceStore::Shared().KeptBytes(), FaceStore::kBudgetBytes + facePixels * 2 * 4);
+    // The page under the faces that copy it, kept as tiles: a small part of
+    // what the faces' pictures take (a face of this size keeps about 40 kB
+    // of tiles, its picture 1.4 MB).
+    const qint64 tileBound = kBoxes * facePixels * 4 / 16;
+    EXPECT_LE(KeptTileBytes(*sparse), tileBound);
+    EXPECT_EQ(KeptTileBytes(*sparse) > 0, !GetParam());
 
     // An edit of one box, the same in both windows: its face drawn anew.
     const auto edit = [](Form1 &f) {
@@ -118,11 +142,17 @@ TEST_F(LargeFaces, KeepWhatIsShownWithinTheStoreAndShowTheSamePixels)
     EXPECT_FALSE(wantEdited == wantShown);
     EXPECT_TRUE(gotEdited == wantEdited);
     EXPECT_LE(KeptPixels(*sparse), bound);
+    EXPECT_LE(KeptTileBytes(*sparse), tileBound);
 
     // A face read whole gives every pixel a face keeping all gives.
     const auto restore = Sparse(false);
     for (int i : {79, 75, 70, 60, 50, 40, 30, 20, 0})
         EXPECT_TRUE(sparse->cuadro(i)->Composed() == whole->cuadro(i)->Composed()) << "box " << i;
 }
+
+INSTANTIATE_TEST_SUITE_P(Shapes, LargeFaces, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool> &p) {
+                             return std::string(p.param ? "Plain" : "CopyingThePage");
+                         });
 
 } // namespace

@@ -2,6 +2,7 @@
 // the recording surface the tests of the drawing routines use.
 #include "graphics/surface.h"
 
+#include "graphics/cont.h"
 #include "graphics/raster.h"
 #include "tests/support/recording_surface.h"
 
@@ -11,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <numbers>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -217,3 +220,56 @@ TEST(RecordingSurface, Formatting)
 }
 
 } // namespace
+
+// A figure of boxes and ellipses filled straight into the picture gets the
+// pixels the painter gives the same figure over black, white where it
+// paints anything: for the shapes the boxes are drawn with, an ellipse
+// taller than the bands its pixels are worked out in, thin and touching
+// ellipses, and an empty box.
+TEST(SolidFigure, FillsThePixelsThePainterPaints)
+{
+    struct Figure
+    {
+        const char *name;
+        std::vector<QRect> boxes, ellipses;
+    };
+    // A rounded box as the box shapes make it: two boxes and four corners.
+    const auto rounded = [](int x, int y, int w, int h, int r) {
+        return Figure{"rounded",
+                      {QRect(x + r, y, w - 2 * r, h), QRect(x, y + r, w, h - 2 * r)},
+                      {QRect(x, y, 2 * r, 2 * r), QRect(x + w - 2 * r, y, 2 * r, 2 * r),
+                       QRect(x, y + h - 2 * r, 2 * r, 2 * r), QRect(x + w - 2 * r, y + h - 2 * r, 2 * r, 2 * r)}};
+    };
+    const std::vector<Figure> figures = {
+        rounded(7, 9, 1003, 801, 133),
+        rounded(40, 30, 61, 47, 10),
+        {"tall ellipse", {}, {QRect(5, 3, 997, 1091)}},
+        {"thin ellipses", {QRect(300, 300, 0, 40)}, {QRect(20, 20, 3, 900), QRect(22, 500, 700, 2), QRect(24, 20, 9, 9)}},
+    };
+    for (const Figure &f : figures) {
+        QImage got(1024, 1100, QImage::Format_RGB32);
+        got.fill(qRgb(10, 200, 30));
+        QImage want = got.copy();
+        rf::clsCont s(&got);
+        ASSERT_TRUE(s.FillSolidFigure(f.boxes, f.ellipses, 0x406080)) << f.name;
+        // The figure painted over black, as one picture.
+        QImage mask(want.size(), QImage::Format_RGB32);
+        mask.fill(Qt::black);
+        {
+            QPainter p(&mask);
+            for (const QRect &r : f.boxes)
+                p.fillRect(r, Qt::white);
+            for (const QRect &r : f.ellipses)
+                rf::surface_paint::Circle(p, r, std::nullopt, std::nullopt, rf::surface_paint::MakePen(Qt::white, 1, 0), QBrush(Qt::white));
+        }
+        qint64 painted = 0;
+        for (int y = 0; y < want.height(); ++y)
+            for (int x = 0; x < want.width(); ++x)
+                if (qRed(mask.pixel(x, y)) != 0) {
+                    want.setPixel(x, y, qRgb(0x80, 0x60, 0x40));
+                    ++painted;
+                }
+        EXPECT_GT(painted, 0) << f.name;
+        EXPECT_TRUE(got == want) << f.name;
+    }
+}
