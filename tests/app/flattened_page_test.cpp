@@ -13,6 +13,7 @@
 #include "windows/save_dialog.h"
 #include "platform/dispatch.h"
 #include "tests/support/menu_shortcut.h"
+#include "tests/support/page_pixel.h"
 #include "tests/support/print_to_pdf.h"
 #include "tests/support/wait.h"
 
@@ -346,11 +347,20 @@ TEST_F(FlattenedPageTest, AFileWrittenFromThePageLeavesThePageAsItWas)
         std::unique_ptr<Form1> form = Open();
         const int bands = form->PageOwed().BandsDrawn();
         const int atOnce = form->PageOwed().DrawnAtOnce();
+        // A pixel marked far from the view, behind the page's back: a
+        // redraw of the whole page, at once or while idle, draws it away.
+        const QImage &page = form->cont()->Pixels();
+        const QPoint far(page.width() - 3, page.height() - 3);
+        const auto at = [&]() -> QRgb & { return rf::test::PixelBehindKey(form->cont()->Pixels(), far); };
+        const QRgb was = at();
+        at() = qRgb(1, 2, 3);
         r.read(*form, m_dir.path());
         EXPECT_FALSE(form->PageOwed().Pending()) << "part of the page was left to draw again";
         Idle(*form);
         EXPECT_EQ(form->PageOwed().BandsDrawn(), bands) << "the page was drawn again while idle";
         EXPECT_EQ(form->PageOwed().DrawnAtOnce(), atOnce);
+        EXPECT_EQ(at(), qRgb(1, 2, 3)) << "the page was drawn again whole";
+        at() = was;
         EXPECT_EQ(PixelsOff(form->cont()->Pixels(), want), 0) << "not a fresh window's page";
         EXPECT_EQ(FacesOff(Faces(*form), wantFaces), 0) << "faces not a fresh window's";
     }
