@@ -306,10 +306,13 @@ int PixelsOff(const QImage &got, const QImage &want)
 }
 
 // The readers that write a file from the window's page and leave it.
+// `pageAsItIs`: the page is read as it stands, not drawn again first (what
+// is left to draw is drawn for it at once).
 struct FileReader
 {
     const char *name;
     std::function<void(Form1 &, const QString &dir)> read;
+    bool pageAsItIs = false;
 };
 
 std::vector<FileReader> FileReaders()
@@ -320,7 +323,8 @@ std::vector<FileReader> FileReaders()
          [](Form1 &f, const QString &dir) {
              rf::Dispatch::call(&f, QStringLiteral("GuardarBitmap"),
                                 {dir + QStringLiteral("/q.bmp"), QVariant(), 1}, rf::CallKind::Method);
-         }},
+         },
+         true},
         {"a plug-in's BMP by name",
          [](Form1 &f, const QString &dir) {
              rf::Dispatch::call(&f, QStringLiteral("GuardarBitmap"), {dir + QStringLiteral("/r.bmp")},
@@ -380,7 +384,14 @@ TEST_F(FlattenedPageTest, AFileWrittenRightAfterAnEveryBoxEditLeavesAFreshWindow
         QTest::keyClick(form->cont(), Qt::Key_Right);
         QCoreApplication::sendPostedEvents();
         ASSERT_TRUE(form->PageOwed().Pending());
+        const int atOnce = form->PageOwed().DrawnAtOnce();
         r.read(*form, m_dir.path());
+        if (r.pageAsItIs) {
+            // What was left was drawn once, for the reader; the page put
+            // back after it leaves nothing to draw again.
+            EXPECT_EQ(form->PageOwed().DrawnAtOnce(), atOnce + 1);
+            EXPECT_FALSE(form->PageOwed().Pending()) << "the page was drawn again after the reader";
+        }
         Idle(*form);
         const QImage got = form->cont()->Pixels().copy();
         const std::vector<QImage> gotFaces = Faces(*form);
