@@ -75,7 +75,7 @@ public:
     qint64 PageKey() const override;
     void RepaintReused(int NumOpt) const override;
     void BoxesPaintedOverPage(bool drawnBackAfter) const override;
-    bool KeepPage() const override;
+    bool KeepPage(bool drawnWhole) const override;
     void PutPageBack(bool back) const override;
 
 private:
@@ -84,6 +84,8 @@ private:
     {
         QImage pixels;
         qint64 key = 0;
+        // `pixels` is the page's own memory, set aside (not a copy).
+        bool setAside = false;
         rf::render::KeptPage record;
         rf::render::GridDotsUnder dots;
     };
@@ -291,7 +293,7 @@ void CopyPageRows(const QImage &from, QImage &to)
 
 } // namespace
 
-bool FormFlattenHost::KeepPage() const
+bool FormFlattenHost::KeepPage(bool drawnWhole) const
 {
     if (m_kept || !m_form.m_work || !m_form.m_ui.cont)
         return false;
@@ -300,16 +302,28 @@ bool FormFlattenHost::KeepPage() const
     // still left to draw: the flattening draws all of it, and put back,
     // that part would be drawn once more.
     const rf::render::KeptPage &record = m_form.m_work->KeptDrawing();
-    const QImage &page = m_form.m_ui.cont->Pixels();
+    QImage &page = m_form.m_ui.cont->Pixels();
     if (!record.Kept() || !record.Owed().isEmpty() || page.isNull())
         return false;
     auto kept = std::make_unique<KeptForReader>();
-    kept->pixels = rf::NewLargeImage(page.size(), page.format());
-    if (kept->pixels.isNull())
+    QImage fresh = rf::NewLargeImage(page.size(), page.format());
+    if (fresh.isNull())
         return false;
-    CopyPageRows(page, kept->pixels);
     kept->key = page.cacheKey();
     kept->record = record;
+    if (drawnWhole) {
+        // The page's memory is set aside as it is and the flattening draws
+        // on new memory, every pixel of it: nothing is copied either way.
+        // The record it drew from goes with it, so that the flattening
+        // draws the new memory whole.
+        kept->pixels = page;
+        page = std::move(fresh);
+        kept->setAside = true;
+        m_form.m_work->KeptDrawing().Forget();
+    } else {
+        kept->pixels = std::move(fresh);
+        CopyPageRows(page, kept->pixels);
+    }
     kept->dots = m_form.m_ui.cont->GridDots();
     m_kept = std::move(kept);
     return true;
@@ -325,9 +339,15 @@ void FormFlattenHost::PutPageBack(bool back) const
     // A page that took another size meanwhile is drawn again whole.
     if (page.size() != kept->pixels.size() || page.format() != kept->pixels.format())
         return;
-    CopyPageRows(kept->pixels, page);
+    if (kept->setAside) {
+        // The page's own memory again, held by the page alone.
+        page = std::move(kept->pixels);
+        kept->pixels = QImage();
+    } else {
+        CopyPageRows(kept->pixels, page);
+    }
     const qint64 key = page.cacheKey();
-    // The record and the dots follow the page put back, under its new key;
+    // The record and the dots follow the page put back, under its key now;
     // the captions left their font and colour on the page's surface.
     kept->record.PageResized(kept->key, key, page.size(), page.size());
     const rf::clsCont &surface = *m_form.PageSurfaceAsItIs();

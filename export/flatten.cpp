@@ -141,14 +141,6 @@ bool GuardarBitmap(const Document &doc, const QString &FileName, clsSurface *Dis
     // The screen page is drawn again below unless PrintOr says otherwise.
     if (!D)
         D = hooks.ScreenSurface(PrintOr == 0);
-    // A file written from the screen page: the page as it stands (what
-    // was left to draw drawn first when the page is not drawn again) is
-    // kept, and put back once the file is written. Not for printing: the
-    // boxes' faces drawn for print are not the window's.
-    const bool toFile = !isMode(FileName);
-    std::optional<KeptPageForReader> kept;
-    if (toFile && !ForPrint && D && D == hooks.ScreenSurface(true))
-        kept.emplace(hooks);
     const int numOpt = ForPrint ? kRedrawForPrint : kRedrawOrdinary;
     // Only a repaint of the screen page followed by the boxes makes a page
     // that a later flattening can take as it is.
@@ -157,6 +149,14 @@ bool GuardarBitmap(const Document &doc, const QString &FileName, clsSurface *Dis
     const auto last = flat.constFind(&doc);
     const bool reuse = onScreen && last != flat.constEnd()
                        && SameFlatPage(*last, StateOf(doc, numOpt, hooks.PageKey()));
+    // A file written from the screen page: the page as it stands (what
+    // was left to draw drawn first when the page is not drawn again) is
+    // kept, and put back once the file is written. Not for printing: the
+    // boxes' faces drawn for print are not the window's.
+    const bool toFile = !isMode(FileName);
+    std::optional<KeptPageForReader> kept;
+    if (toFile && !ForPrint && D && D == hooks.ScreenSurface(true))
+        kept.emplace(hooks, PrintOr == 0 && !reuse);
     if (reuse) {
         hooks.RepaintReused(numOpt);
     } else {
@@ -272,8 +272,9 @@ void FlattenHost::BoxesPaintedOverPage(bool drawnBackAfter) const
     Q_UNUSED(drawnBackAfter);
 }
 
-bool FlattenHost::KeepPage() const
+bool FlattenHost::KeepPage(bool drawnWhole) const
 {
+    Q_UNUSED(drawnWhole);
     return false;
 }
 

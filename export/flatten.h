@@ -59,9 +59,12 @@ public:
     // beside it (the record of what was drawn where, the grid dots), is
     // kept to be put back once the reader is done, so that the window
     // draws again only what changed since rather than the whole page.
-    // False when nothing is kept (no memory for a copy, nothing worth
-    // keeping, a page kept already); the default keeps nothing.
-    virtual bool KeepPage() const;
+    // `drawnWhole`: the flattening draws every pixel of the page again, so
+    // that what it holds is set aside rather than copied (the flattening
+    // draws on new memory). False when nothing is kept (no memory for it,
+    // nothing worth keeping, a page kept already); the default keeps
+    // nothing.
+    virtual bool KeepPage(bool drawnWhole) const;
     // Puts back what KeepPage kept (`back`), or lets it go. The page is
     // put back only at the size it had; the text state the flattening left
     // on the screen surface stays, as after a redraw.
@@ -73,7 +76,10 @@ public:
 class KeptPageForReader
 {
 public:
-    explicit KeptPageForReader(const FlattenHost &hooks) : m_hooks(hooks), m_kept(hooks.KeepPage()) {}
+    explicit KeptPageForReader(const FlattenHost &hooks, bool drawnWhole = false)
+        : m_hooks(hooks), m_kept(hooks.KeepPage(drawnWhole))
+    {
+    }
     ~KeptPageForReader();
     KeptPageForReader(const KeptPageForReader &) = delete;
     KeptPageForReader &operator=(const KeptPageForReader &) = delete;
