@@ -32,13 +32,17 @@ std::function<QByteArray(int)> Form1::ThumbnailSource()
 {
     return [this](int quality) {
         ++m_flattenDrawnBack;
+        // The page as the user left it is kept, and put back once read.
+        rf::KeptPageForReader kept(FlattenHost());
         const QByteArray thumb = rf::GetThumbnailArray(*m_doc, quality, FlattenHost());
         --m_flattenDrawnBack;
         // The thumbnail is taken from the diagram flattened on the window's
         // own page (no grid dots, no paper limits, the captions painted on
         // the page under the boxes' own). Nobody reads that page after a
-        // save or a backup copy: it is drawn again as the user left it, and
+        // save or a backup copy: it is put back and drawn again as the user
+        // left it (only what changed since, when it could be put back), and
         // that redraw records no undo level of its own.
+        kept.PutBack();
         RedibujarTodo(nullptr, false, rf::kRedrawNoUndo, false);
         return thumb;
     };

@@ -13,6 +13,8 @@
 #include "export/flatten.h"
 #include "graphics/cont.h"
 #include "model/settings.h"
+#include "platform/bands.h"
+#include "platform/large_image.h"
 #include "platform/rounding.h"
 #include "render/kept_page.h"
 #include "render/redraw.h"
@@ -26,6 +28,7 @@
 #include <QSignalBlocker>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -72,9 +75,23 @@ public:
     qint64 PageKey() const override;
     void RepaintReused(int NumOpt) const override;
     void BoxesPaintedOverPage(bool drawnBackAfter) const override;
+    bool KeepPage(bool drawnWhole) const override;
+    void PutPageBack(bool back) const override;
 
 private:
+    // The page as it was before a flattening, and what its drawing kept.
+    struct KeptForReader
+    {
+        QImage pixels;
+        qint64 key = 0;
+        // `pixels` is the page's own memory, set aside (not a copy).
+        bool setAside = false;
+        rf::render::KeptPage record;
+        rf::render::GridDotsUnder dots;
+    };
+
     Form1 &m_form;
+    mutable std::unique_ptr<KeptForReader> m_kept;
 };
 
 class FormLoadHost final : public rf::LoadHost, private rf::LoadProgress
@@ -250,11 +267,105 @@ qint64 FormFlattenHost::PageKey() const
 
 void FormFlattenHost::BoxesPaintedOverPage(bool drawnBackAfter) const
 {
-    // Drawn again right after, the page gives every face its turn anew.
-    if (drawnBackAfter || m_form.m_flattenDrawnBack > 0)
+    // Drawn again right after, the page gives every face its turn anew;
+    // put back, it does not: the faces take the page as their turns left
+    // it, not the page put back.
+    if (!m_kept && (drawnBackAfter || m_form.m_flattenDrawnBack > 0))
         return;
     for (int i = 0; i < m_form.CuadroCount(); ++i)
         m_form.cuadro(i)->TakePageBeforePaintedOver();
+}
+
+namespace {
+
+// Copies the rows of `from` into `to`, of the same size and format.
+void CopyPageRows(const QImage &from, QImage &to)
+{
+    const qsizetype row = std::min(from.bytesPerLine(), to.bytesPerLine());
+    uchar *const toBits = to.bits();
+    const uchar *const fromBits = from.constBits();
+    const qsizetype toLine = to.bytesPerLine(), fromLine = from.bytesPerLine();
+    rf::InBands(from.height(), 64, [&](int first, int last) {
+        for (int y = first; y < last; ++y)
+            std::memcpy(toBits + y * toLine, fromBits + y * fromLine, size_t(row));
+    });
+}
+
+} // namespace
+
+bool FormFlattenHost::KeepPage(bool drawnWhole) const
+{
+    if (m_kept || !m_form.m_work || !m_form.m_ui.cont)
+        return false;
+    // Only a page whose drawing is kept is drawn again in part once put
+    // back: any other is drawn again whole anyway. Nor one with a part
+    // still left to draw: the flattening draws all of it, and put back,
+    // that part would be drawn once more.
+    const rf::render::KeptPage &record = m_form.m_work->KeptDrawing();
+    QImage &page = m_form.m_ui.cont->Pixels();
+    if (!record.Kept() || !record.Owed().isEmpty() || page.isNull())
+        return false;
+    auto kept = std::make_unique<KeptForReader>();
+    QImage fresh = rf::NewLargeImage(page.size(), page.format());
+    if (fresh.isNull())
+        return false;
+    kept->key = page.cacheKey();
+    kept->record = record;
+    if (drawnWhole) {
+        // The page's memory is set aside as it is and the flattening draws
+        // on new memory, every pixel of it: nothing is copied either way.
+        // The record it drew from goes with it, so that the flattening
+        // draws the new memory whole.
+        kept->pixels = page;
+        page = std::move(fresh);
+        kept->setAside = true;
+        m_form.m_work->KeptDrawing().Forget();
+    } else {
+        kept->pixels = std::move(fresh);
+        CopyPageRows(page, kept->pixels);
+    }
+    kept->dots = m_form.m_ui.cont->GridDots();
+    m_kept = std::move(kept);
+    return true;
+}
+
+void FormFlattenHost::PutPageBack(bool back) const
+{
+    const std::unique_ptr<KeptForReader> kept = std::move(m_kept);
+    if (!back || !kept || !m_form.m_work || !m_form.m_ui.cont)
+        return;
+    PageWidget &cont = *m_form.m_ui.cont;
+    QImage &page = cont.Pixels();
+    // A page that took another size meanwhile is drawn again whole.
+    if (page.size() != kept->pixels.size() || page.format() != kept->pixels.format())
+        return;
+    if (kept->setAside) {
+        // The page's own memory again, held by the page alone.
+        page = std::move(kept->pixels);
+        kept->pixels = QImage();
+    } else {
+        CopyPageRows(kept->pixels, page);
+    }
+    const qint64 key = page.cacheKey();
+    // The record and the dots follow the page put back, under its key now;
+    // the captions left their font and colour on the page's surface.
+    kept->record.PageResized(kept->key, key, page.size(), page.size());
+    const rf::clsCont &surface = *m_form.PageSurfaceAsItIs();
+    rf::render::PageDrawState text;
+    text.fontSize = surface.FontSize();
+    text.fontName = surface.FontName();
+    text.fontBold = surface.FontBold();
+    text.fontItalic = surface.FontItalic();
+    text.fontUnderline = surface.FontUnderline();
+    text.fontStrikethru = surface.FontStrikethru();
+    text.fontTransparent = surface.FontTransparent();
+    text.foreColor = surface.ForeColor();
+    kept->record.TextPaintedOver(text);
+    kept->dots.Rekey(kept->key, key);
+    m_form.m_work->KeptDrawing() = std::move(kept->record);
+    cont.GridDots() = std::move(kept->dots);
+    // The window shows the page put back.
+    cont.ShowAgain(QRegion(cont.rect()));
 }
 
 void FormFlattenHost::RepaintReused(int NumOpt) const

@@ -83,6 +83,7 @@
 // With WINDOW_BENCH_DOCUMENTS naming a folder, the documents are written
 // there once and used again by later runs.
 #include "app/main_window.h"
+#include "app/owed_page.h"
 #include "app/page_widget.h"
 #include "app/ventanas.h"
 #include "docfile/document_file.h"
@@ -1335,8 +1336,10 @@ void ExportBench(benchmark::State &state, Page page, Export kind, Before before)
     double peak = 0;
     bool right = true;
     // The page drawn back for the window after the export leaves what lies
-    // out of sight to the window's idle time: drawn here, untimed.
+    // out of sight to the window's idle time: drawn here, untimed. How
+    // often something was left at all is counted.
     Rest rest;
+    int leftOwed = 0, exports = 0;
     for (auto _ : state) {
         state.PauseTiming();
         if (afterEdit) {
@@ -1349,10 +1352,13 @@ void ExportBench(benchmark::State &state, Page page, Export kind, Before before)
         RunExport(w, kind, base);
         state.PauseTiming();
         peak = std::max(peak, PeakMegabytes());
+        leftOwed += w.form().PageOwed().Pending() ? 1 : 0;
+        ++exports;
         rest.Finish(w);
         state.ResumeTiming();
     }
     state.counters["peak_MB"] = peak;
+    state.counters["left_owed"] = exports ? double(leftOwed) / exports : 0.0;
     rest.Report(state);
 }
 

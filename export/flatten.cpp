@@ -13,6 +13,8 @@
 #include <QHash>
 #include <QMimeData>
 
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace rf {
@@ -147,6 +149,14 @@ bool GuardarBitmap(const Document &doc, const QString &FileName, clsSurface *Dis
     const auto last = flat.constFind(&doc);
     const bool reuse = onScreen && last != flat.constEnd()
                        && SameFlatPage(*last, StateOf(doc, numOpt, hooks.PageKey()));
+    // A file written from the screen page: the page as it stands (what
+    // was left to draw drawn first when the page is not drawn again) is
+    // kept, and put back once the file is written. Not for printing: the
+    // boxes' faces drawn for print are not the window's.
+    const bool toFile = !isMode(FileName);
+    std::optional<KeptPageForReader> kept;
+    if (toFile && !ForPrint && D && D == hooks.ScreenSurface(true))
+        kept.emplace(hooks, PrintOr == 0 && !reuse);
     if (reuse) {
         hooks.RepaintReused(numOpt);
     } else {
@@ -154,7 +164,7 @@ bool GuardarBitmap(const Document &doc, const QString &FileName, clsSurface *Dis
         if (PrintOr == 0)
             hooks.RedibujarTodo(D, true, numOpt, false);
         if (D && D == hooks.ScreenSurface(true))
-            hooks.BoxesPaintedOverPage(!isMode(FileName));
+            hooks.BoxesPaintedOverPage(toFile && !(kept && kept->Kept()));
         if (D)
             PintarCuadros(doc, *D, hooks);
         if (onScreen)
@@ -170,6 +180,8 @@ bool GuardarBitmap(const Document &doc, const QString &FileName, clsSurface *Dis
     // the repaint copy the whole page.
     const bool ok = WriteBmpFile(FileName, hooks.PageImage(), error);
     flat.remove(&doc);
+    if (kept)
+        kept->PutBack();
     hooks.RedibujarTodo(nullptr, false, kRedrawOrdinary, false);
     return ok;
 }
@@ -258,6 +270,29 @@ qint64 FlattenHost::PageKey() const
 void FlattenHost::BoxesPaintedOverPage(bool drawnBackAfter) const
 {
     Q_UNUSED(drawnBackAfter);
+}
+
+bool FlattenHost::KeepPage(bool drawnWhole) const
+{
+    Q_UNUSED(drawnWhole);
+    return false;
+}
+
+void FlattenHost::PutPageBack(bool back) const
+{
+    Q_UNUSED(back);
+}
+
+KeptPageForReader::~KeptPageForReader()
+{
+    if (m_kept)
+        m_hooks.PutPageBack(false);
+}
+
+void KeptPageForReader::PutBack()
+{
+    if (std::exchange(m_kept, false))
+        m_hooks.PutPageBack(true);
 }
 
 }  // namespace rf

@@ -54,6 +54,41 @@ public:
     // `drawnBackAfter` (the page is drawn again for the window right after,
     // which gives the faces their turns anew). The default does nothing.
     virtual void BoxesPaintedOverPage(bool drawnBackAfter) const;
+    // The screen page is about to be flattened for a reader that reads it
+    // and leaves it: what the page holds now, with what its drawing keeps
+    // beside it (the record of what was drawn where, the grid dots), is
+    // kept to be put back once the reader is done, so that the window
+    // draws again only what changed since rather than the whole page.
+    // `drawnWhole`: the flattening draws every pixel of the page again, so
+    // that what it holds is set aside rather than copied (the flattening
+    // draws on new memory). False when nothing is kept (no memory for it,
+    // nothing worth keeping, a page kept already); the default keeps
+    // nothing.
+    virtual bool KeepPage(bool drawnWhole) const;
+    // Puts back what KeepPage kept (`back`), or lets it go. The page is
+    // put back only at the size it had; the text state the flattening left
+    // on the screen surface stays, as after a redraw.
+    virtual void PutPageBack(bool back) const;
+};
+
+// While one lives, the screen page is kept (FlattenHost::KeepPage);
+// PutBack puts it back, and one that ends without lets it go.
+class KeptPageForReader
+{
+public:
+    explicit KeptPageForReader(const FlattenHost &hooks, bool drawnWhole = false)
+        : m_hooks(hooks), m_kept(hooks.KeepPage(drawnWhole))
+    {
+    }
+    ~KeptPageForReader();
+    KeptPageForReader(const KeptPageForReader &) = delete;
+    KeptPageForReader &operator=(const KeptPageForReader &) = delete;
+    bool Kept() const { return m_kept; }
+    void PutBack();
+
+private:
+    const FlattenHost &m_hooks;
+    bool m_kept;
 };
 
 // Mode words of `GuardarBitmap`'s FileName (compared exactly).
@@ -75,7 +110,10 @@ inline const char kClipboardWmf[] = "clipboard_wmf";
 //     clipboard format, so a picture stands in for it). Any other text:
 //     the page picture is written as a 24-bit BMP file under that path
 //     (written whole or not at all), then the page is repainted with every
-//     default (a second undo snapshot).
+//     default (a second undo snapshot). Written from the screen page (not
+//     ForPrint), the page is kept before it is flattened and put back
+//     before that repaint (KeptPageForReader), so that the repaint draws
+//     only what changed.
 // A flattening on the screen page with a repaint (PrintOr 0) reuses the
 // page when the page still holds the last such flattening of this
 // document, drawn with the same ForPrint, and nothing changed since: the

@@ -206,6 +206,8 @@ QString NuevoDocumentoWord(QString *error)
 
 bool ExportarDocumentoWord(const Document &doc, const QString &Ruta, const FlattenHost &hooks, QString *error)
 {
+    // The page as it was is kept, and put back once read.
+    KeptPageForReader kept(hooks);
     GuardarBitmap(doc, QString::fromLatin1(kNoSave), nullptr, 0, false, hooks);
     const QByteArray odt = BuildOdt(hooks.PageImage());
     bool ok = false;
@@ -215,6 +217,7 @@ bool ExportarDocumentoWord(const Document &doc, const QString &Ruta, const Flatt
     } else {
         ok = WriteWholeFileTold(Ruta, odt, error);
     }
+    kept.PutBack();
     hooks.RedibujarTodo(nullptr, false, kRedrawOrdinary, false);
     return ok;
 }

@@ -752,6 +752,18 @@ void KeptPage::Forget()
     m_edges.Forget();
 }
 
+void KeptPage::TextPaintedOver(const PageDrawState &now)
+{
+    m_state.fontSize = now.fontSize;
+    m_state.fontName = now.fontName;
+    m_state.fontBold = now.fontBold;
+    m_state.fontItalic = now.fontItalic;
+    m_state.fontUnderline = now.fontUnderline;
+    m_state.fontStrikethru = now.fontStrikethru;
+    m_state.fontTransparent = now.fontTransparent;
+    m_state.foreColor = now.foreColor;
+}
+
 void KeptPage::PageResized(qint64 keyBefore, qint64 keyAfter, const QSize &before, const QSize &after)
 {
     if (!m_valid || keyBefore != m_pageKey)

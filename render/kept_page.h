@@ -267,6 +267,12 @@ public:
     // than the one kept leaves the record for a whole redraw.
     void PageResized(qint64 keyBefore, qint64 keyAfter, const QSize &before, const QSize &after);
 
+    // Text was painted over the page outside a redraw (a flattening's
+    // captions), leaving the surface's font and text colour as `now` has
+    // them: no stage of the page's drawing prints text, so the record holds
+    // under those as well.
+    void TextPaintedOver(const PageDrawState &now);
+
     // Which boxes needed nothing of the picture decoding (forgotten with
     // the rest by Forget).
     PicturesSettled &Pictures() { return m_pictures; }

@@ -13,11 +13,13 @@
 #include "windows/save_dialog.h"
 #include "platform/dispatch.h"
 #include "tests/support/menu_shortcut.h"
+#include "tests/support/page_pixel.h"
 #include "tests/support/print_to_pdf.h"
 #include "tests/support/wait.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDataStream>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -170,10 +172,13 @@ TEST_F(FlattenedPageTest, AReaderRightAfterAnEveryBoxEditDrawsThePageOnce)
     const auto clipboard = [](Form1 &f, const QString &) {
         rf::Dispatch::call(&f, QStringLiteral("GuardarBitmap"), {QStringLiteral("clipboard_bmp")},
                            rf::CallKind::Method);
-        // The picture's place on the clipboard is looked at, not its
-        // pixels: the edited window's page kept the room the boxes moved
-        // into, a fresh window's page is that of the saved document.
-        return QByteArray(QGuiApplication::clipboard()->image().isNull() ? "none" : "picture");
+        // The picture on the clipboard, its size and pixels.
+        const QImage image = QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
+        EXPECT_FALSE(image.isNull()) << "no picture on the clipboard";
+        QByteArray bytes;
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out << image;
+        return bytes;
     };
     const auto gif = [](Form1 &f, const QString &path) {
         f.GuardarGIF2Archivo(path);
@@ -284,5 +289,121 @@ TEST_F(FlattenedPageTest, TheMainWindowIsPaintedAgainBeforeAFileIsWritten)
         rf::test::PrintToPdf(*form, pdf);
         ASSERT_TRUE(QFileInfo::exists(pdf));
         EXPECT_GE(paintsBefore, 1) << "the main window was not painted before the file was written";
+    }
+}
+
+namespace {
+
+int PixelsOff(const QImage &got, const QImage &want)
+{
+    if (got.size() != want.size() || got.format() != want.format())
+        return -1;
+    int off = 0;
+    for (int y = 0; y < got.height(); ++y)
+        for (int x = 0; x < got.width(); ++x)
+            off += got.pixel(x, y) != want.pixel(x, y);
+    return off;
+}
+
+// The readers that write a file from the window's page and leave it.
+// `pageAsItIs`: the page is read as it stands, not drawn again first (what
+// is left to draw is drawn for it at once).
+struct FileReader
+{
+    const char *name;
+    std::function<void(Form1 &, const QString &dir)> read;
+    bool pageAsItIs = false;
+};
+
+std::vector<FileReader> FileReaders()
+{
+    return {
+        {"a BMP file", [](Form1 &f, const QString &dir) { f.GuardarBitmap(dir + QStringLiteral("/p.bmp"), 0); }},
+        {"a BMP by name, the page taken as it is",
+         [](Form1 &f, const QString &dir) {
+             rf::Dispatch::call(&f, QStringLiteral("GuardarBitmap"),
+                                {dir + QStringLiteral("/q.bmp"), QVariant(), 1}, rf::CallKind::Method);
+         },
+         true},
+        {"a plug-in's BMP by name",
+         [](Form1 &f, const QString &dir) {
+             rf::Dispatch::call(&f, QStringLiteral("GuardarBitmap"), {dir + QStringLiteral("/r.bmp")},
+                                rf::CallKind::Method);
+         }},
+        {"a save with its thumbnail",
+         [](Form1 &f, const QString &dir) { f.GuardarEsquema(dir + QStringLiteral("/saved.qzm"), true); }},
+    };
+}
+
+} // namespace
+
+// A reader that writes a file from the window's page puts the page back as
+// it was: the window draws nothing again afterwards, now or while idle, and
+// its page and faces are a fresh window's, pixel for pixel.
+TEST_F(FlattenedPageTest, AFileWrittenFromThePageLeavesThePageAsItWas)
+{
+    std::unique_ptr<Form1> fresh = Open();
+    const QImage want = fresh->cont()->Pixels().copy();
+    const std::vector<QImage> wantFaces = Faces(*fresh);
+    fresh.reset();
+    for (const FileReader &r : FileReaders()) {
+        SCOPED_TRACE(r.name);
+        std::unique_ptr<Form1> form = Open();
+        const int bands = form->PageOwed().BandsDrawn();
+        const int atOnce = form->PageOwed().DrawnAtOnce();
+        // A pixel marked far from the view, behind the page's back: a
+        // redraw of the whole page, at once or while idle, draws it away.
+        const QImage &page = form->cont()->Pixels();
+        const QPoint far(page.width() - 3, page.height() - 3);
+        const auto at = [&]() -> QRgb & { return rf::test::PixelBehindKey(form->cont()->Pixels(), far); };
+        const QRgb was = at();
+        at() = qRgb(1, 2, 3);
+        r.read(*form, m_dir.path());
+        EXPECT_FALSE(form->PageOwed().Pending()) << "part of the page was left to draw again";
+        Idle(*form);
+        EXPECT_EQ(form->PageOwed().BandsDrawn(), bands) << "the page was drawn again while idle";
+        EXPECT_EQ(form->PageOwed().DrawnAtOnce(), atOnce);
+        EXPECT_EQ(at(), qRgb(1, 2, 3)) << "the page was drawn again whole";
+        at() = was;
+        EXPECT_EQ(PixelsOff(form->cont()->Pixels(), want), 0) << "not a fresh window's page";
+        EXPECT_EQ(FacesOff(Faces(*form), wantFaces), 0) << "faces not a fresh window's";
+    }
+}
+
+// Right after an every-box edit (part of the page left to draw), such a
+// reader leaves a page that, once drawn, is a fresh window's on what the
+// window holds, the faces too.
+TEST_F(FlattenedPageTest, AFileWrittenRightAfterAnEveryBoxEditLeavesAFreshWindowsPage)
+{
+    for (const FileReader &r : FileReaders()) {
+        SCOPED_TRACE(r.name);
+        std::unique_ptr<Form1> form = Open();
+        QTest::mouseClick(form->cont(), Qt::LeftButton, {}, form->cuadro(1)->geometry().center());
+        QApplication::processEvents();
+        rf::test::Shortcut(*form, "mSeleccionarTodo");
+        QTest::keyClick(form->cont(), Qt::Key_Right);
+        QCoreApplication::sendPostedEvents();
+        ASSERT_TRUE(form->PageOwed().Pending());
+        const int atOnce = form->PageOwed().DrawnAtOnce();
+        r.read(*form, m_dir.path());
+        if (r.pageAsItIs) {
+            // What was left was drawn once, for the reader; the page put
+            // back after it leaves nothing to draw again.
+            EXPECT_EQ(form->PageOwed().DrawnAtOnce(), atOnce + 1);
+            EXPECT_FALSE(form->PageOwed().Pending()) << "the page was drawn again after the reader";
+        }
+        Idle(*form);
+        const QImage got = form->cont()->Pixels().copy();
+        const std::vector<QImage> gotFaces = Faces(*form);
+
+        const QString now = m_dir.filePath(QStringLiteral("now.qzm"));
+        rf::Document copy = form->doc();
+        ASSERT_TRUE(rf::GuardarEsquema(copy, now, false, {}));
+        form.reset();
+        std::unique_ptr<Form1> fresh = Started(now);
+        fresh->timer(QStringLiteral("TimerFlash"))->stop();
+        Idle(*fresh);
+        EXPECT_EQ(PixelsOff(got, fresh->cont()->Pixels()), 0) << "not a fresh window's page";
+        EXPECT_EQ(FacesOff(gotFaces, Faces(*fresh)), 0) << "faces not a fresh window's";
     }
 }

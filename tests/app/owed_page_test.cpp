@@ -472,33 +472,40 @@ TEST_F(OwedPageTest, ExportsRightAfterTheEditAreAFreshWindows)
 }
 
 // A page flattened for an export or a print, with nothing left to draw
-// before, is drawn back for the window as an every-box edit is: the part in
-// sight at once and right, the rest when the window is idle. Afterwards the
-// page keeps its record, grid dots included: the next small edit draws
-// again only near its change.
+// before, is put back as it was (a file written from it, a save's
+// thumbnail), or drawn back for the window as an every-box edit is (a
+// print, whose boxes are drawn otherwise): the part in sight at once and
+// right, the rest when the window is idle. Afterwards the page keeps its
+// record, grid dots included: the next small edit draws again only near
+// its change.
 TEST_F(OwedPageTest, APageFlattenedForAReaderIsDrawnBackInSightFirst)
 {
     struct Reader
     {
         const char *name;
         std::function<void(Form1 &)> read;
+        bool putBack;
     };
     const QString bmp = m_dir.filePath(QStringLiteral("page.bmp"));
     const QString pdf = m_dir.filePath(QStringLiteral("page.pdf"));
     const Reader readers[] = {
-        {"BMP", [&](Form1 &f) { f.GuardarBitmap(bmp); }},
+        {"BMP", [&](Form1 &f) { f.GuardarBitmap(bmp); }, true},
         {"a plug-in's page picture",
-         [&](Form1 &f) { rf::Dispatch::call(&f, QStringLiteral("GuardarBitmap"), {bmp}, rf::CallKind::Method); }},
-        {"print to PDF", [&](Form1 &f) { rf::test::PrintToPdf(f, pdf); }},
+         [&](Form1 &f) { rf::Dispatch::call(&f, QStringLiteral("GuardarBitmap"), {bmp}, rf::CallKind::Method); },
+         true},
+        {"print to PDF", [&](Form1 &f) { rf::test::PrintToPdf(f, pdf); }, false},
         {"a save's thumbnail",
-         [&](Form1 &f) { f.GuardarEsquema(m_dir.filePath(QStringLiteral("saved.qzm")), true); }},
+         [&](Form1 &f) { f.GuardarEsquema(m_dir.filePath(QStringLiteral("saved.qzm")), true); }, true},
     };
     for (const Reader &r : readers) {
         SCOPED_TRACE(r.name);
         Finish(*form);
         r.read(*form);
         QCoreApplication::sendPostedEvents();
-        ASSERT_TRUE(Owed()) << "the page was drawn back whole at once";
+        if (r.putBack)
+            EXPECT_FALSE(Owed()) << "the page was not put back";
+        else
+            ASSERT_TRUE(Owed()) << "the page was drawn back whole at once";
         const QRect view = form->PageViewRect();
         EXPECT_FALSE(form->PageOwed().Owed().intersects(view));
         const Shown now = AsItIs(*form);
