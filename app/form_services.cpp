@@ -90,6 +90,8 @@ private:
         rf::render::GridDotsUnder dots;
     };
 
+    static constexpr qint64 kKeptPageBytes = qint64(128) << 20;
+
     Form1 &m_form;
     mutable std::unique_ptr<KeptForReader> m_kept;
 };
@@ -304,6 +306,11 @@ bool FormFlattenHost::KeepPage(bool drawnWhole) const
     const rf::render::KeptPage &record = m_form.m_work->KeptDrawing();
     QImage &page = m_form.m_ui.cont->Pixels();
     if (!record.Kept() || !record.Owed().isEmpty() || page.isNull())
+        return false;
+    // The copy is a second page picture for the length of the write: only
+    // pages within a fixed bound are kept, so that a document never needs
+    // twice its page picture. A larger page is drawn back while idle.
+    if (page.sizeInBytes() > kKeptPageBytes)
         return false;
     auto kept = std::make_unique<KeptForReader>();
     QImage fresh = rf::NewLargeImage(page.size(), page.format());

@@ -12,9 +12,11 @@
 #include "docfile/document_file.h"
 #include "windows/save_dialog.h"
 #include "platform/dispatch.h"
+#include "platform/large_image.h"
 #include "tests/support/menu_shortcut.h"
 #include "tests/support/page_pixel.h"
 #include "tests/support/print_to_pdf.h"
+#include "tests/support/scoped_global.h"
 #include "tests/support/wait.h"
 
 #include <QApplication>
@@ -30,6 +32,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -406,4 +409,31 @@ TEST_F(FlattenedPageTest, AFileWrittenRightAfterAnEveryBoxEditLeavesAFreshWindow
         EXPECT_EQ(PixelsOff(got, fresh->cont()->Pixels()), 0) << "not a fresh window's page";
         EXPECT_EQ(FacesOff(gotFaces, Faces(*fresh)), 0) << "faces not a fresh window's";
     }
+}
+
+// When no memory can be had for a second page picture, each such reader
+// takes the page as before: its file is the same, and the page, drawn back
+// while idle, is a fresh window's.
+TEST_F(FlattenedPageTest, AReaderWithoutMemoryForTheKeptPageDrawsThePageBack)
+{
+    std::unique_ptr<Form1> fresh = Open();
+    const QImage want = fresh->cont()->Pixels().copy();
+    const qint64 pageBytes = want.sizeInBytes();
+    fresh->GuardarBitmap(m_dir.filePath(QStringLiteral("want.bmp")), 0);
+    const QImage wantFile(m_dir.filePath(QStringLiteral("want.bmp")));
+    fresh.reset();
+    ASSERT_FALSE(wantFile.isNull());
+
+    std::unique_ptr<Form1> form = Open();
+    const int bands = form->PageOwed().BandsDrawn();
+    {
+        const auto refused = rf::test::ScopedReplace(
+            rf::LargeImageMemoryTest(), std::function<bool(qint64)>([pageBytes](qint64 bytes) { return bytes < pageBytes; }));
+        form->GuardarBitmap(m_dir.filePath(QStringLiteral("got.bmp")), 0);
+    }
+    EXPECT_EQ(PixelsOff(QImage(m_dir.filePath(QStringLiteral("got.bmp"))), wantFile), 0);
+    Idle(*form);
+    EXPECT_GT(form->PageOwed().BandsDrawn(), bands) << "the page was not drawn back while idle";
+    EXPECT_FALSE(form->PageOwed().Pending());
+    EXPECT_EQ(PixelsOff(form->cont()->Pixels(), want), 0) << "not a fresh window's page";
 }
