@@ -139,13 +139,11 @@ void OwedPage::Step()
     // The next band as large as fits in kBandMs by this one's time, growing
     // or shrinking by half at most (one slow band does not make every later
     // band tiny).
-    // Never smaller than half the view: each band also pays for passing
-    // over every box, and on a busy machine ever smaller bands would pay it
-    // ever more often.
-    const QRect view = m_host.view();
-    const double least = std::max(kMinBandArea, double(view.width()) * view.height() / 2);
+    // A band of an unchanged page finds what it draws near it, without
+    // passing over every box: a small band costs little more than what it
+    // draws.
     const double factor = std::clamp(kBandMs / std::max(ms, 0.01), 0.5, 2.0);
-    m_bandArea = std::clamp(m_bandArea * factor, std::min(least, kMaxBandArea), kMaxBandArea);
+    m_bandArea = std::clamp(m_bandArea * factor, kMinBandArea, kMaxBandArea);
     // The next band as soon as the events that came meanwhile are handled.
     if (Pending())
         m_timer.start(0);

@@ -77,8 +77,7 @@ public:
     static constexpr int kLateMs = 25;
     // How long an idle band should take, ms: a key waits for one at most.
     static constexpr double kBandMs = 8.0;
-    // The smallest (and at least half the view) and the largest band, in
-    // page pixels.
+    // The smallest and the largest band, in page pixels.
     static constexpr double kMinBandArea = 256.0 * 256.0;
     static constexpr double kMaxBandArea = 2048.0 * 2048.0;
 
