@@ -654,9 +654,14 @@ KeptPage::Plan KeptPage::PlanRegion(const Items &items, const QRect &page, QRegi
         }
     }
     m_nextOwed = QRegion();
+    // Taking in the faces only adds to the region: one too large already
+    // is drawn whole, without looking at every face it meets.
+    const double wholeArea = kWholeShare * double(page.width()) * page.height();
+    if (Area(region) > wholeArea)
+        return Plan{};
     if (!TakeInFaces(items, page, region, turns))
         return Plan{};
-    if (Area(region) > kWholeShare * double(page.width()) * page.height())
+    if (Area(region) > wholeArea)
         return Plan{};
     return PlanWithin(items, region, turns);
 }
