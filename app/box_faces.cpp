@@ -71,7 +71,7 @@ PageAfterTurn BoxFaces::PageChangesUnder(int index, bool redrawing)
     return dots ? PageAfterTurn::GridDots : PageAfterTurn::Nothing;
 }
 
-void BoxFaces::FacesWaiting(std::vector<int> &boxes)
+void BoxFaces::FacesWaiting(std::vector<int> &boxes, const std::function<bool(int)> &passOver)
 {
     boxes.clear();
     const rf::Document &doc = *m_doc;
@@ -81,6 +81,8 @@ void BoxFaces::FacesWaiting(std::vector<int> &boxes)
         const quint64 change = doc.BoxChange(i);
         quint64 &settled = m_settledAt[size_t(i)];
         if (settled != 0 && settled == change)
+            continue;
+        if (passOver && passOver(i))
             continue;
         const qzmBox *face = cuadro(i);
         if (!face || !face->FaceSettled(doc)) {

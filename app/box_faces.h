@@ -6,6 +6,7 @@
 #include "app/page_after_turn.h"
 #include "model/document.h"
 
+#include <functional>
 #include <vector>
 
 class BoxFacesHost;
@@ -47,8 +48,9 @@ public:
     // (qzmBox::FaceSettled), in order. A face found settled is not looked
     // at again until its box's record changes (Document::BoxChange) or the
     // face tells of a change of its own (FaceTouched): a big diagram's
-    // faces lie all over memory.
-    void FacesWaiting(std::vector<int> &boxes);
+    // faces lie all over memory. A face not found settled for which
+    // `passOver(index)` is true is left out without being looked at.
+    void FacesWaiting(std::vector<int> &boxes, const std::function<bool(int)> &passOver = {});
     // Face `index` changed (its drawing, its turn, the values it was drawn
     // from): the next FacesWaiting looks at it again.
     void FaceTouched(int index)

@@ -54,6 +54,10 @@ public:
     void FillPageWithin(const QRegion &region) override { m_form.m_ui.cont->FillWithin(region); }
     bool BoxesPaintShapes() const override { return true; }
     void FacesWaiting(std::vector<int> &boxes) override { m_form.FacesWaiting(boxes); }
+    void FacesWaiting(std::vector<int> &boxes, const std::function<bool(int)> &passOver) override
+    {
+        m_form.m_faces->FacesWaiting(boxes, passOver);
+    }
     QRect DrawFirst(int NumOpt, bool SinCuadricula, bool SinFondo) override
     {
         return m_form.m_owed ? m_form.m_owed->DrawFirst(NumOpt, SinCuadricula, SinFondo) : QRect();

@@ -2,11 +2,19 @@
 
 #include "model/codes.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace {
+
+// The event by which what came into sight is drawn once the events before
+// it are handled: posted, it comes before the window's paint, which is
+// posted later or with a lower priority.
+const QEvent::Type kViewMovedEvent = QEvent::Type(QEvent::registerEventType());
 
 // Rounds down to a multiple of `step` (> 0), below zero too.
 int FloorTo(int v, int step)
@@ -131,13 +139,11 @@ void OwedPage::Step()
     // The next band as large as fits in kBandMs by this one's time, growing
     // or shrinking by half at most (one slow band does not make every later
     // band tiny).
-    // Never smaller than half the view: each band also pays for passing
-    // over every box, and on a busy machine ever smaller bands would pay it
-    // ever more often.
-    const QRect view = m_host.view();
-    const double least = std::max(kMinBandArea, double(view.width()) * view.height() / 2);
+    // A band of an unchanged page finds what it draws near it, without
+    // passing over every box: a small band costs little more than what it
+    // draws.
     const double factor = std::clamp(kBandMs / std::max(ms, 0.01), 0.5, 2.0);
-    m_bandArea = std::clamp(m_bandArea * factor, std::min(least, kMaxBandArea), kMaxBandArea);
+    m_bandArea = std::clamp(m_bandArea * factor, kMinBandArea, kMaxBandArea);
     // The next band as soon as the events that came meanwhile are handled.
     if (Pending())
         m_timer.start(0);
@@ -185,15 +191,35 @@ void OwedPage::BeforeUse(const QRect &r, bool showing)
 
 void OwedPage::ViewMoved()
 {
-    if (m_drawing)
+    if (m_drawing || m_viewMoved)
         return;
     const QRect view = m_host.view();
     if (view.isEmpty() || !m_host.owed().intersects(view))
         return;
+    m_viewMoved = true;
+    QCoreApplication::postEvent(this, new QEvent(kViewMovedEvent), Qt::HighEventPriority);
+}
+
+bool OwedPage::event(QEvent *e)
+{
+    if (e->type() != kViewMovedEvent)
+        return QObject::event(e);
+    m_viewMoved = false;
+    const QRect view = m_host.view();
+    if (m_drawing || view.isEmpty() || !m_host.owed().intersects(view))
+        return true;
+    // A redraw under way (its wait for pictures runs the window's events):
+    // drawn as soon as the window is free.
+    if (m_host.redrawing && m_host.redrawing()) {
+        m_inSightNext = true;
+        m_timer.start(0);
+        return true;
+    }
     DrawInSight();
     // The rest waits for the window to be idle again.
     if (Pending())
         WaitIdle();
     else
         m_timer.stop();
+    return true;
 }

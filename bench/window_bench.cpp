@@ -49,6 +49,10 @@
 // moved_px, how far the keys moved the boxes before the page's limits
 // stopped them).
 //
+// After every box moved by an arrow key, the window left idle until the
+// rest of the page is drawn (IdleRest_AfterMoveAll): the window's thread's
+// processor time over the key and the rest, the idle bands and the longest.
+//
 // Ctrl+Z five in a row (UndoFiveInARow) times each Ctrl+Z of five after
 // five arrow keys, with the process's memory growth over the five; UndoWork
 // gives the processor time the window's thread spends recording an undo
@@ -124,6 +128,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -1206,6 +1211,61 @@ void KeyAfterEditOn(benchmark::State &state, Page page)
 }
 
 ON_EACH_PAGE_WITH(KeyDelayArgs, Key_AfterMoveAll, KeyAfterEditOn)
+
+// The processor time the window's thread has spent so far, ms.
+double ThreadMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1.0e3 + double(t.tv_nsec) / 1.0e6;
+}
+
+// Every box moved by an arrow key, then the window left idle until the
+// rest of the page is drawn in its idle bands. Timed: the processor time of
+// the window's thread over the key and all the rest it left (the manual
+// time); key_ms, the key's part of it; bands, the idle bands drawn; band_ms,
+// the longest of them (what a key pressed meanwhile may wait for).
+void IdleRestOn(benchmark::State &state, Page page)
+{
+    std::unique_ptr<Window> window;
+    Window &w = OpenAtHome(state, window, page);
+    const int n = int(state.range(0));
+    EveryBoxEdit edit(state, w, n);
+    double keyMs = 0, longest = 0;
+    int bands = 0;
+    for (auto _ : state) {
+        if (state.error_occurred())
+            break;
+        (void)w.form().cont()->Image();
+        Drain();
+        OwedPage &owed = w.form().PageOwed();
+        const int bandsBefore = owed.BandsDrawn();
+        const double t0 = ThreadMs();
+        edit.Key();
+        keyMs += ThreadMs() - t0;
+        while (owed.Pending()) {
+            const int k = owed.BandsDrawn();
+            const double b0 = ThreadMs();
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+            if (owed.BandsDrawn() != k)
+                longest = std::max(longest, ThreadMs() - b0);
+        }
+        Drain();
+        state.SetIterationTime((ThreadMs() - t0) / 1.0e3);
+        bands += owed.BandsDrawn() - bandsBefore;
+    }
+    const double its = std::max<double>(1, double(state.iterations()));
+    state.counters["key_ms"] = keyMs / its;
+    state.counters["bands"] = bands / its;
+    state.counters["band_ms"] = longest;
+}
+
+void IdleRestArgs(benchmark::internal::Benchmark *b)
+{
+    b->ArgName("boxes")->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+}
+
+ON_EACH_PAGE_WITH(IdleRestArgs, IdleRest_AfterMoveAll, IdleRestOn)
 
 // An arrow key held down for 3 s with every box selected, repeating 30
 // times a second as the keyboard does. The keys come at their moments

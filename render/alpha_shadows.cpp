@@ -74,6 +74,9 @@ public:
 
     // The shadow of box i.
     void Box(int i);
+    // The clip of the page drawn again in part (null: none, or not the
+    // page's scale).
+    const RedrawClip *Clip() const { return m_clip; }
     // The queued shadows onto the page; what the run kept goes back to the
     // store of shadows.
     void Finish();
@@ -382,8 +385,9 @@ void AlphaShadowRun::Finish()
 void AlphaShadows(const Document &doc, clsSurface &Disp, RedrawHost &hooks)
 {
     AlphaShadowRun run(doc, Disp, hooks);
-    for (int i = 0; i <= doc.UBound(); ++i)
-        run.Box(i);
+    // Drawing part of an unchanged page, the boxes the clip leaves out would
+    // only set the scratch picture's back colour its last drawing left.
+    ForEachBoxDrawn(doc.Count(), run.Clip(), [&](int i) { run.Box(i); });
     run.Finish();
 }
 

@@ -169,11 +169,11 @@ void RedibujarFlechasB(const Document &doc, clsSurface &Disp, float b)
     const RedrawClip *clip = RedrawClipOf(Disp);
     WithPageBatch(Disp, [&](clsSurface &S) {
         const std::vector<Document::LinkPair> &links = doc.Links();
-        for (size_t j = 0; j < links.size(); ++j) {
+        ForEachLinkDrawn(links.size(), clip, [&](size_t j) {
             const Document::LinkPair &link = links[j];
             const int pi = link.parent, ci = link.child;
             if (!doc.IsValidIndex(pi) || !doc.IsValidIndex(ci) || (clip && clip->LinkOutside(j)))
-                continue;
+                return;
             const BoxData &p = doc.Box(pi);
             const BoxData &c = doc.Box(ci);
             const double cxp = DameCentro(p, true);
@@ -187,7 +187,7 @@ void RedibujarFlechasB(const Document &doc, clsSurface &Disp, float b)
                 const double tipY = cyp < cyc ? double(c.Top) - b : double(c.Top) + c.Height + b;
                 Flecha(doc, S, cxc, cyp, cxc, tipY);
             }
-        }
+        });
     });
 }
 

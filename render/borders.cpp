@@ -246,10 +246,10 @@ void RedibujarBorde(const Document &doc, clsSurface &Disp)
     const int last = doc.UBound();
     const int style = BorderStyle(doc);
     const RedrawClip *clip = RedrawClipOf(Disp);
-    for (int i = 0; i <= last; ++i) {
+    ForEachBoxDrawn(last + 1, clip, [&](int i) {
         if (!(clip && clip->BoxOutside(i)))
             BoxBorder(doc, Disp, i, style);
-    }
+    });
 }
 
 double BorderReach(const Document &doc, int i)

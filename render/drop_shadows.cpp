@@ -232,22 +232,22 @@ bool DropShadowsOnPage(const Document &doc, clsSurface &Disp, bool imgTransparen
     const qsizetype stride = page->bytesPerLine();
     const RedrawClip *clip = RedrawClipOf(Disp);
 
-    for (int index = 0; index <= doc.UBound(); ++index) {
+    ForEachBoxDrawn(doc.Count(), clip, [&](int index) {
         if (SkipPlainShadow(doc, index, imgTransparent) || (clip && clip->BoxOutside(index)))
-            continue;
+            return;
         CollectDropSpans(doc, index, pageH, pw, ph, box, end);
         if (box.spans.empty())
-            continue;
+            return;
         const int64_t tw = int64_t(box.right) - box.left + 1;
         const int64_t th = int64_t(box.bottom) - box.top + 1;
         if (tw * th > kMaxDropTile) {
             // A box about as large as the page: its rows go onto the page
             // one after the other.
             FillSpans(box.spans, bits, stride, clip);
-            continue;
+            return;
         }
         LayTileOnPage(box, tw, th, tile, bits, stride, clip);
-    }
+    });
     // The page surface ends where the last row did.
     if (end.any) {
         Disp.setCurrentX(end.x);

@@ -457,15 +457,15 @@ std::vector<QRect> KeptPage::ChangedReaches(const std::vector<int> &facesWaiting
     for (size_t b = 0; b < m_nextLinks.size(); ++b)
         if (!newMatched[b])
             rects.push_back(m_nextLinks[b].reach);
-    // Faces waiting for a turn of their own. One that lies wholly within a
-    // piece of the part left to draw takes its turn when that part is
-    // drawn: after an edit of every box most faces out of sight wait, and
-    // as many pieces would have the whole page drawn again.
+    // Faces waiting for a turn of their own. One that lies wholly within
+    // the part left to draw takes its turn when a redraw first draws part
+    // of it (its face taken in whole): after an edit of every box most
+    // faces out of sight wait, and as many pieces would have the whole page
+    // drawn again.
     for (int i : facesWaiting)
         if (i >= 0 && size_t(i) < m_nextBoxes.size()) {
             const QRect &face = m_nextBoxes[size_t(i)].face;
-            const bool owed = std::any_of(m_owed.begin(), m_owed.end(), [&](const QRect &r) { return r.contains(face); });
-            if (!owed)
+            if (!WithinOwed(face))
                 rects.push_back(face);
         }
     return rects;
@@ -495,9 +495,11 @@ bool RegionOf(const std::vector<QRect> &rects, const QRect &page, QRegion &regio
 
 } // namespace
 
-bool KeptPage::TakeInFaces(const QRect &page, QRegion &region, std::vector<uint8_t> &turns) const
+bool KeptPage::TakeInFaces(const Items &items, const QRect &page, QRegion &region,
+                           std::vector<uint8_t> &turns) const
 {
-    turns.assign(m_nextBoxes.size(), 0);
+    const std::vector<BoxItem> &boxes = items.boxes;
+    turns.assign(boxes.size(), 0);
     if (region.isEmpty())
         return true;
     // A box takes its turn where what changed reaches its face, the face
@@ -508,18 +510,29 @@ bool KeptPage::TakeInFaces(const QRect &page, QRegion &region, std::vector<uint8
     const QRegion changed = region;
     const QRect changedBounds = changed.boundingRect();
     std::vector<QRect> taken;
-    for (size_t i = 0; i < m_nextBoxes.size(); ++i) {
-        const BoxItem &item = m_nextBoxes[i];
+    const auto look = [&](size_t i) {
+        const BoxItem &item = boxes[i];
         // The region lies on the page: a face away from its bounds is away
         // from it (most faces, looked at first).
         if (!Overlap(changedBounds, item.face))
-            continue;
+            return;
         const QRect t = item.face.intersected(page);
         if (t.isEmpty() || !changed.intersects(t))
-            continue;
+            return;
         turns[i] = 1;
         if (!FaceOfFillAlone(item.key))
             taken.push_back(t);
+    };
+    std::vector<int> near;
+    if (items.cells) {
+        // A face lies within its box's reach: the boxes whose reach meets
+        // the bounds are all there is to look at.
+        items.cells->BoxesMeeting(changedBounds, near);
+        for (int i : near)
+            look(size_t(i));
+    } else {
+        for (size_t i = 0; i < boxes.size(); ++i)
+            look(i);
     }
     for (const QRect &t : taken)
         region += t;
@@ -530,36 +543,44 @@ bool KeptPage::TakeInFaces(const QRect &page, QRegion &region, std::vector<uint8
             return false;
         bool grew = false;
         const QRect bounds = region.boundingRect();
-        for (size_t i = 0; i < m_nextBoxes.size(); ++i) {
-            const BoxItem &item = m_nextBoxes[i];
+        const auto picture = [&](size_t i) {
+            const BoxItem &item = boxes[i];
             if (turns[i] || !item.key.usePicture || !Overlap(bounds, item.face))
-                continue;
+                return;
             const QRect t = item.face.intersected(page);
             if (t.isEmpty() || !region.intersects(t))
-                continue;
+                return;
             turns[i] = 1;
             region += t;
             grew = true;
+        };
+        if (items.pictures) {
+            for (int i : *items.pictures)
+                picture(size_t(i));
+        } else {
+            for (size_t i = 0; i < boxes.size(); ++i)
+                picture(i);
         }
         if (!grew)
             return true;
     }
 }
 
-KeptPage::Plan KeptPage::PlanWithin(const QRegion &region, const std::vector<uint8_t> &turns, size_t links)
+KeptPage::Plan KeptPage::PlanWithin(const Items &items, const QRegion &region, const std::vector<uint8_t> &turns)
 {
     Plan plan;
     plan.whole = false;
-    const size_t n = m_nextBoxes.size();
-    plan.boxes.assign(n, 0);
-    plan.links.assign(links, 0);
+    const std::vector<BoxItem> &boxes = items.boxes;
+    const std::vector<LinkItem> &links = items.links;
+    const size_t n = boxes.size();
+    constexpr uint8_t kAllOutside = RedrawClip::kDrawOutside | RedrawClip::kTurnOutside | RedrawClip::kShapeOutside;
     if (!region.isEmpty()) {
         const QRect bounds = region.boundingRect();
         const auto outside = [&](const QRect &r) {
             return !Overlap(bounds, r) || !region.intersects(r);
         };
-        for (size_t i = 0; i < n; ++i) {
-            const BoxItem &item = m_nextBoxes[i];
+        const auto flags = [&](size_t i) {
+            const BoxItem &item = boxes[i];
             uint8_t f = 0;
             if (outside(item.reach))
                 f |= RedrawClip::kDrawOutside;
@@ -568,13 +589,32 @@ KeptPage::Plan KeptPage::PlanWithin(const QRegion &region, const std::vector<uin
             if (outside(item.turn))
                 f |= RedrawClip::kShapeOutside;
             plan.boxes[i] = f;
+        };
+        if (items.cells) {
+            // Whatever reaches no cell the region meets lies outside it (and
+            // takes no turn: its face lies within its reach).
+            plan.boxes.assign(n, kAllOutside);
+            plan.links.assign(links.size(), 1);
+            plan.near = true;
+            items.cells->BoxesMeeting(bounds, plan.nearBoxes);
+            std::sort(plan.nearBoxes.begin(), plan.nearBoxes.end());
+            for (int i : plan.nearBoxes)
+                flags(size_t(i));
+            items.cells->LinksMeeting(bounds, plan.nearLinks);
+            std::sort(plan.nearLinks.begin(), plan.nearLinks.end());
+            for (int j : plan.nearLinks)
+                plan.links[size_t(j)] = outside(links[size_t(j)].reach) ? 1 : 0;
+        } else {
+            plan.boxes.assign(n, 0);
+            plan.links.assign(links.size(), 0);
+            for (size_t i = 0; i < n; ++i)
+                flags(i);
+            for (size_t j = 0; j < links.size(); ++j)
+                plan.links[j] = outside(links[j].reach) ? 1 : 0;
         }
-        for (size_t j = 0; j < m_nextLinks.size(); ++j)
-            plan.links[j] = outside(m_nextLinks[j].reach) ? 1 : 0;
     } else {
-        std::fill(plan.boxes.begin(), plan.boxes.end(),
-                  uint8_t(RedrawClip::kDrawOutside | RedrawClip::kTurnOutside | RedrawClip::kShapeOutside));
-        std::fill(plan.links.begin(), plan.links.end(), uint8_t(1));
+        plan.boxes.assign(n, kAllOutside);
+        plan.links.assign(links.size(), 1);
     }
     plan.region = region;
     m_lastInPart = true;
@@ -594,7 +634,7 @@ double Area(const QRegion &region)
 
 } // namespace
 
-KeptPage::Plan KeptPage::PlanRegion(const QRect &page, QRegion region, const QRect &first, size_t links)
+KeptPage::Plan KeptPage::PlanRegion(const Items &items, const QRect &page, QRegion region, const QRect &first)
 {
     std::vector<uint8_t> turns;
     const QRect now = first.intersected(page);
@@ -605,20 +645,25 @@ KeptPage::Plan KeptPage::PlanRegion(const QRect &page, QRegion region, const QRe
         // part, it takes its turn when that part is drawn.
         QRegion within = region.intersected(now);
         QRegion owed = region.subtracted(QRegion(now));
-        if (TakeInFaces(page, within, turns)) {
+        if (TakeInFaces(items, page, within, turns)) {
             // Owed in a few pieces: drawing more again later is harmless.
             if (owed.rectCount() > int(kMaxRects))
                 owed = QRegion(owed.boundingRect()).subtracted(QRegion(now));
             m_nextOwed = std::move(owed);
-            return PlanWithin(within, turns, links);
+            return PlanWithin(items, within, turns);
         }
     }
     m_nextOwed = QRegion();
-    if (!TakeInFaces(page, region, turns))
+    // Taking in the faces only adds to the region: one too large already
+    // is drawn whole, without looking at every face it meets.
+    const double wholeArea = kWholeShare * double(page.width()) * page.height();
+    if (Area(region) > wholeArea)
         return Plan{};
-    if (Area(region) > kWholeShare * double(page.width()) * page.height())
+    if (!TakeInFaces(items, page, region, turns))
         return Plan{};
-    return PlanWithin(region, turns, links);
+    if (Area(region) > wholeArea)
+        return Plan{};
+    return PlanWithin(items, region, turns);
 }
 
 KeptPage::Plan KeptPage::Prepare(const Document &doc, const PageDrawState &state, qint64 pageKey,
@@ -635,15 +680,27 @@ KeptPage::Plan KeptPage::Prepare(const Document &doc, const PageDrawState &state
         sized.pageSize = state.pageSize;
         sameState = sized == state;
     }
-    const bool sameSettings = sameState && m_changes.size() == m_boxes.size();
-    const bool older = PrepareBoxes(doc, state, sameSettings);
-    PrepareLinks(doc, sameSettings, older);
+    const bool usable = m_valid && m_pageKey == pageKey && sameState && state.dotsAsDrawn;
+    const QRect page(QPoint(0, 0), state.pageSize);
     m_nextState = state;
+    m_nextRevision = doc.Revision();
     m_prepared = true;
     // A whole plan leaves nothing owed.
     m_nextOwed = QRegion();
+    // The document is the one the record was drawn from, as it was: its
+    // items hold, and what may need drawing is found near what is owed.
+    m_unchanged = usable && m_revision != 0 && m_revision == m_nextRevision && m_boxes.size() == size_t(doc.Count())
+                  && m_changes.size() == m_boxes.size() && m_links.size() == doc.Links().size();
+    if (m_unchanged) {
+        m_valid = false;
+        return PrepareUnchanged(page, facesWaiting, first);
+    }
 
-    const bool usable = m_valid && m_pageKey == pageKey && sameState && state.dotsAsDrawn;
+    const bool sameSettings = sameState && m_changes.size() == m_boxes.size();
+    const bool older = PrepareBoxes(doc, state, sameSettings);
+    PrepareLinks(doc, sameSettings, older);
+    const Items items{m_nextBoxes, m_nextLinks};
+
     // A page drawn to be read (an export's or a print's flattening) is
     // drawn back for the window as an edit of every box is: the part in
     // sight first. The record was kept, and so is the next one: the rest
@@ -651,11 +708,10 @@ KeptPage::Plan KeptPage::Prepare(const Document &doc, const PageDrawState &state
     const bool drawnToBeRead = m_state.forPrint || m_state.sinCuadricula || m_state.sinFondo;
     const bool anew = !usable && m_valid && drawnToBeRead && !first.isEmpty();
     m_valid = false;
-    const QRect page(QPoint(0, 0), state.pageSize);
     if (anew) {
-        Plan plan = PlanRegion(page, QRegion(page), first, doc.Links().size());
+        Plan plan = PlanRegion(items, page, QRegion(page), first);
         plan.anew = !plan.whole;
-        TurnsOffThePage(plan, facesWaiting, page);
+        TurnsOffThePage(m_nextBoxes, plan, facesWaiting, page);
         return plan;
     }
     if (!usable)
@@ -672,12 +728,84 @@ KeptPage::Plan KeptPage::Prepare(const Document &doc, const PageDrawState &state
             return Plan{};
         region = QRegion(page);
     }
-    Plan plan = PlanRegion(page, std::move(region), first, doc.Links().size());
-    TurnsOffThePage(plan, facesWaiting, page);
+    Plan plan = PlanRegion(items, page, std::move(region), first);
+    TurnsOffThePage(m_nextBoxes, plan, facesWaiting, page);
     return plan;
 }
 
-void KeptPage::TurnsOffThePage(Plan &plan, const std::vector<int> &facesWaiting, const QRect &page) const
+KeptPage::Plan KeptPage::PrepareUnchanged(const QRect &page, const std::vector<int> &facesWaiting,
+                                          const QRect &first)
+{
+    if (!m_cells.Built())
+        m_cells.Build(page.size(), m_boxes, m_links);
+    // What a plan of the full lists would find changed: what was drawn on
+    // since, the picture boxes not drawn from what is kept (which match
+    // nothing), and the faces waiting for a turn of their own.
+    std::vector<QRect> rects = m_written;
+    for (int i : m_incomplete)
+        rects.push_back(m_boxes[size_t(i)].reach);
+    for (int i : facesWaiting)
+        if (i >= 0 && size_t(i) < m_boxes.size() && !WithinOwed(m_boxes[size_t(i)].face))
+            rects.push_back(m_boxes[size_t(i)].face);
+    QRegion region;
+    if (RegionOf(rects, page, region)) {
+        region += m_owed.intersected(page);
+    } else {
+        if (first.isEmpty())
+            return Plan{};
+        region = QRegion(page);
+    }
+    const Items items{m_boxes, m_links, &m_cells, &m_pictureBoxes};
+    Plan plan = PlanRegion(items, page, std::move(region), first);
+    TurnsOffThePage(m_boxes, plan, facesWaiting, page);
+    return plan;
+}
+
+std::function<bool(int)> KeptPage::FaceOwedTest(const Document &doc) const
+{
+    if (!m_valid || m_owed.isEmpty() || m_revision == 0 || m_revision != doc.Revision()
+        || m_boxes.size() != size_t(doc.Count()))
+        return {};
+    return [this](int i) { return i >= 0 && size_t(i) < m_boxes.size() && WithinOwed(m_boxes[size_t(i)].face); };
+}
+
+bool KeptPage::WithinOwed(const QRect &face) const
+{
+    if (face.isEmpty())
+        return false;
+    // The pieces of a region lie in bands of rows, top to bottom, each
+    // band's pieces sharing their rows and neither touching nor
+    // overlapping. The face lies within the region when, from its top row
+    // down to its bottom one, band after band without a gap, one piece of
+    // each band holds its columns.
+    const QRect *b = m_owed.begin();
+    const QRect *e = m_owed.end();
+    const QRect *it = std::upper_bound(b, e, face.top(), [](int y, const QRect &r) { return y < r.top(); });
+    if (it == b)
+        return false;
+    // The start of the band of the last piece starting at or above the top.
+    const int bandTop = (it - 1)->top();
+    while (it != b && (it - 1)->top() == bandTop)
+        --it;
+    int y = face.top();
+    while (y <= face.bottom()) {
+        if (it == e || it->top() > y)
+            return false;
+        const int top = it->top(), bottom = it->bottom();
+        if (bottom < y)
+            return false;
+        bool held = false;
+        for (; it != e && it->top() == top; ++it)
+            held = held || (it->left() <= face.left() && it->right() >= face.right());
+        if (!held)
+            return false;
+        y = bottom + 1;
+    }
+    return true;
+}
+
+void KeptPage::TurnsOffThePage(const std::vector<BoxItem> &boxes, Plan &plan, const std::vector<int> &facesWaiting,
+                               const QRect &page) const
 {
     // A face waiting for its turn that lies wholly off the page is reached
     // by no region of it, yet holds what it was drawn with before (a box
@@ -685,13 +813,23 @@ void KeptPage::TurnsOffThePage(Plan &plan, const std::vector<int> &facesWaiting,
     // repaint): it takes its turn, which draws nothing on the page.
     if (plan.whole)
         return;
+    bool added = false;
     for (int i : facesWaiting)
-        if (i >= 0 && size_t(i) < m_nextBoxes.size() && size_t(i) < plan.boxes.size()
-            && !m_nextBoxes[size_t(i)].face.isEmpty() && !Overlap(m_nextBoxes[size_t(i)].face, page))
+        if (i >= 0 && size_t(i) < boxes.size() && size_t(i) < plan.boxes.size() && !boxes[size_t(i)].face.isEmpty()
+            && !Overlap(boxes[size_t(i)].face, page)) {
             plan.boxes[size_t(i)] &= uint8_t(~RedrawClip::kTurnOutside);
+            if (plan.near) {
+                plan.nearBoxes.push_back(i);
+                added = true;
+            }
+        }
+    if (added) {
+        std::sort(plan.nearBoxes.begin(), plan.nearBoxes.end());
+        plan.nearBoxes.erase(std::unique(plan.nearBoxes.begin(), plan.nearBoxes.end()), plan.nearBoxes.end());
+    }
 }
 
-void KeptPage::Drawn(qint64 pageKey, const std::function<bool(int)> &complete)
+void KeptPage::Drawn(qint64 pageKey, const std::function<bool(int)> &complete, quint64 revision)
 {
     if (!m_prepared) {
         Forget();
@@ -699,20 +837,34 @@ void KeptPage::Drawn(qint64 pageKey, const std::function<bool(int)> &complete)
     }
     m_prepared = false;
     m_state = m_nextState;
-    m_boxes.swap(m_nextBoxes);
-    m_changes.swap(m_nextChanges);
-    m_links.swap(m_nextLinks);
-    m_linkPairs.swap(m_nextLinkPairs);
-    m_letUpdateChange = m_nextLetUpdateChange;
+    if (!m_unchanged) {
+        m_boxes.swap(m_nextBoxes);
+        m_changes.swap(m_nextChanges);
+        m_links.swap(m_nextLinks);
+        m_linkPairs.swap(m_nextLinkPairs);
+        m_letUpdateChange = m_nextLetUpdateChange;
+        m_nextIsOlder = true;
+        m_cells.Clear();
+        m_pictureBoxes.clear();
+        for (size_t i = 0; i < m_boxes.size(); ++i)
+            if (m_boxes[i].key.usePicture)
+                m_pictureBoxes.push_back(int(i));
+    }
+    m_unchanged = false;
     m_owed = std::move(m_nextOwed);
     m_nextOwed = QRegion();
-    m_nextIsOlder = true;
-    for (size_t i = 0; i < m_boxes.size(); ++i) {
-        if (m_boxes[i].key.usePicture)
-            m_boxes[i].complete = complete(int(i));
+    m_incomplete.clear();
+    for (int i : m_pictureBoxes) {
+        BoxItem &item = m_boxes[size_t(i)];
+        item.complete = complete(i);
+        if (!item.complete)
+            m_incomplete.push_back(i);
     }
     m_pageKey = pageKey;
     m_written.clear();
+    // Drawn from the document as it was planned: nothing changed it
+    // meanwhile (a stage setting a box's value changes it).
+    m_revision = revision != 0 && revision == m_nextRevision ? revision : 0;
     m_valid = Bytes() <= kMaxBytes;
 }
 
@@ -750,6 +902,13 @@ void KeptPage::Forget()
     m_letUpdateChange = m_nextLetUpdateChange = 0;
     m_pictures.Clear();
     m_edges.Forget();
+    m_revision = m_nextRevision = 0;
+    m_unchanged = false;
+    m_cells.Clear();
+    for (auto *v : {&m_pictureBoxes, &m_incomplete}) {
+        v->clear();
+        v->shrink_to_fit();
+    }
 }
 
 void KeptPage::TextPaintedOver(const PageDrawState &now)
@@ -795,7 +954,113 @@ qint64 KeptPage::Bytes() const
            + qint64(m_reused.capacity() + m_reusedLinks.capacity() + m_olderReused.capacity()
                     + m_olderReusedLinks.capacity())
            + qint64(sizeof(QRect)) * qint64(m_written.capacity())
-           + m_pictures.Bytes() + m_edges.Bytes();
+           + m_pictures.Bytes() + m_edges.Bytes() + m_cells.Bytes()
+           + qint64(sizeof(int)) * qint64(m_pictureBoxes.capacity() + m_incomplete.capacity());
+}
+
+// ---- the record's items by page cells ----
+
+namespace {
+
+// The cell of pixel `v` in cells of `side` pixels, within 0 .. count - 1.
+int CellOf(int v, int side, int count)
+{
+    const int q = v >= 0 ? v / side : -((-v + side - 1) / side);
+    return std::clamp(q, 0, count - 1);
+}
+
+} // namespace
+
+void KeptPage::Cells::Build(QSize page, const std::vector<BoxItem> &boxes, const std::vector<LinkItem> &links)
+{
+    // Places beyond the page fall in the cells at its edge, and so do the
+    // rectangles asked about: whatever meets a rectangle is found.
+    m_columns = std::max(1, (page.width() + kCell - 1) / kCell);
+    m_rows = std::max(1, (page.height() + kCell - 1) / kCell);
+    for (Grid *g : {&m_boxes, &m_links}) {
+        g->cells.assign(size_t(m_columns) * size_t(m_rows), {});
+        g->far.clear();
+    }
+    for (size_t i = 0; i < boxes.size(); ++i)
+        Add(m_boxes, int(i), boxes[i].reach);
+    for (size_t j = 0; j < links.size(); ++j)
+        Add(m_links, int(j), links[j].reach);
+    m_seen.assign(std::max(boxes.size(), links.size()), 0);
+    m_stamp = 0;
+    m_built = true;
+}
+
+void KeptPage::Cells::Clear()
+{
+    m_built = false;
+    for (Grid *g : {&m_boxes, &m_links}) {
+        g->cells = {};
+        g->far = {};
+    }
+    m_seen = {};
+}
+
+void KeptPage::Cells::Add(Grid &g, int i, const QRect &r) const
+{
+    // An empty reach meets nothing.
+    if (r.isEmpty())
+        return;
+    const int c0 = CellOf(r.left(), kCell, m_columns), c1 = CellOf(r.right(), kCell, m_columns);
+    const int r0 = CellOf(r.top(), kCell, m_rows), r1 = CellOf(r.bottom(), kCell, m_rows);
+    if (qint64(c1 - c0 + 1) * (r1 - r0 + 1) > kMaxCellsOfOne) {
+        g.far.push_back(i);
+        return;
+    }
+    for (int y = r0; y <= r1; ++y)
+        for (int x = c0; x <= c1; ++x)
+            g.cells[size_t(y) * size_t(m_columns) + size_t(x)].push_back(i);
+}
+
+void KeptPage::Cells::Meeting(const Grid &g, const QRect &r, std::vector<int> &out) const
+{
+    if (r.isEmpty() || !m_built)
+        return;
+    if (++m_stamp == 0) {
+        std::fill(m_seen.begin(), m_seen.end(), 0);
+        m_stamp = 1;
+    }
+    const auto take = [&](int i) {
+        uint32_t &seen = m_seen[size_t(i)];
+        if (seen != m_stamp) {
+            seen = m_stamp;
+            out.push_back(i);
+        }
+    };
+    const int c0 = CellOf(r.left(), kCell, m_columns), c1 = CellOf(r.right(), kCell, m_columns);
+    const int r0 = CellOf(r.top(), kCell, m_rows), r1 = CellOf(r.bottom(), kCell, m_rows);
+    for (int y = r0; y <= r1; ++y)
+        for (int x = c0; x <= c1; ++x)
+            for (int i : g.cells[size_t(y) * size_t(m_columns) + size_t(x)])
+                take(i);
+    for (int i : g.far)
+        take(i);
+}
+
+void KeptPage::Cells::BoxesMeeting(const QRect &r, std::vector<int> &out) const
+{
+    Meeting(m_boxes, r, out);
+}
+
+void KeptPage::Cells::LinksMeeting(const QRect &r, std::vector<int> &out) const
+{
+    Meeting(m_links, r, out);
+}
+
+qint64 KeptPage::Cells::Bytes() const
+{
+    qint64 bytes = qint64(sizeof(uint32_t)) * qint64(m_seen.capacity());
+    for (const Grid *g : {&m_boxes, &m_links}) {
+        bytes += qint64(sizeof(std::vector<int>)) * qint64(g->cells.capacity())
+                 + qint64(sizeof(int)) * qint64(g->far.capacity());
+        for (const std::vector<int> &c : g->cells)
+            bytes += qint64(sizeof(int)) * qint64(c.capacity());
+    }
+    return bytes;
 }
 
 } // namespace rf::render

@@ -167,6 +167,22 @@ public:
     {
         m_changes = std::vector<quint64>();
         m_edges = std::vector<Edge>();
+        m_unchangedAt = 0;
+    }
+    // The page's growth found nothing to change for `doc` as it is now
+    // (its Revision and page size), or something.
+    void Checked(const Document &doc, bool changed)
+    {
+        m_unchangedAt = changed ? 0 : doc.Revision();
+        m_width = doc.ContWidth();
+        m_height = doc.ContHeight();
+    }
+    // Nothing changed since the growth last found nothing to change: it
+    // finds nothing again.
+    bool Unchanged(const Document &doc) const
+    {
+        return m_unchangedAt != 0 && m_unchangedAt == doc.Revision() && m_width == doc.ContWidth()
+               && m_height == doc.ContHeight();
     }
     qint64 Bytes() const
     {
@@ -180,6 +196,8 @@ private:
     };
     std::vector<quint64> m_changes;
     std::vector<Edge> m_edges;
+    quint64 m_unchangedAt = 0;
+    float m_width = 0, m_height = 0;
 };
 
 class KeptPage
@@ -222,6 +240,10 @@ public:
         QRegion region;
         std::vector<uint8_t> boxes;  // RedrawClip flags per box
         std::vector<uint8_t> links;  // 1: the link is left out
+        // With `near`: the boxes and links (in their order) that may draw
+        // within the region; every other one is left out.
+        bool near = false;
+        std::vector<int> nearBoxes, nearLinks;
     };
 
     // Plans the redraw of `doc` in `state` on the page picture whose cache
@@ -240,7 +262,9 @@ public:
     // from what is kept (its picture's copy and its shadow), so that
     // drawing it again gives the same; a box that was not is drawn again by
     // the next redraw.
-    void Drawn(qint64 pageKey, const std::function<bool(int)> &complete);
+    // `revision`: the document's Revision once drawn (0: not known), for
+    // the next plan to tell that nothing but what is owed may need drawing.
+    void Drawn(qint64 pageKey, const std::function<bool(int)> &complete, quint64 revision = 0);
     // Nothing is kept: the next redraw draws the whole page (and what was
     // owed is owed until then, as the whole page).
     void Forget();
@@ -251,6 +275,11 @@ public:
     // The whole page was drawn without the record: nothing is owed.
     void NothingOwed() { m_owed = QRegion(); }
     bool Kept() const { return m_valid; }
+    // What a face waiting for a turn may be passed over by when the next
+    // plan is made for `doc`: a box of the record, unchanged since, whose
+    // face lies wholly within what is owed (it takes its turn when that is
+    // drawn). Null when the record is not of `doc` as it is now.
+    std::function<bool(int)> FaceOwedTest(const Document &doc) const;
     // The last redraw planned drew only `LastRegion()` again (device
     // pixels): what the page shows changed nowhere else.
     bool LastInPart() const { return m_lastInPart; }
@@ -319,6 +348,48 @@ private:
         QRect reach;
     };
 
+    // The boxes and links of the record by the page cells their reaches
+    // meet, so that a plan drawing part of an unchanged page finds what
+    // meets that part without passing over every box.
+    class Cells
+    {
+    public:
+        void Build(QSize page, const std::vector<BoxItem> &boxes, const std::vector<LinkItem> &links);
+        void Clear();
+        bool Built() const { return m_built; }
+        // The boxes (links) whose reach may meet `r`, each once, in no
+        // particular order.
+        void BoxesMeeting(const QRect &r, std::vector<int> &out) const;
+        void LinksMeeting(const QRect &r, std::vector<int> &out) const;
+        qint64 Bytes() const;
+
+    private:
+        struct Grid
+        {
+            std::vector<std::vector<int>> cells;
+            std::vector<int> far;  // reaching too many cells, or off the grid
+        };
+        void Add(Grid &g, int i, const QRect &r) const;
+        void Meeting(const Grid &g, const QRect &r, std::vector<int> &out) const;
+        static constexpr int kCell = 256;
+        static constexpr int kMaxCellsOfOne = 64;
+        bool m_built = false;
+        int m_columns = 0, m_rows = 0;
+        Grid m_boxes, m_links;
+        mutable std::vector<uint32_t> m_seen;
+        mutable uint32_t m_stamp = 0;
+    };
+    // What a plan works from: the boxes' and links' items, and their cells
+    // when the record's items are used as they are.
+    struct Items
+    {
+        const std::vector<BoxItem> &boxes;
+        const std::vector<LinkItem> &links;
+        const Cells *cells = nullptr;
+        // With the cells: the boxes that show a picture.
+        const std::vector<int> *pictures = nullptr;
+    };
+
     // The parts of Prepare, in their order.
     // The boxes' items of this redraw, those unchanged taken over; true
     // when the lists prepared last hold what was drawn before the last
@@ -331,16 +402,24 @@ private:
     std::vector<QRect> ChangedReaches(const std::vector<int> &facesWaiting);
     // The boxes whose turn the redraw gives (`turns`), their faces taken
     // into `region` whole; false when the region grew too far.
-    bool TakeInFaces(const QRect &page, QRegion &region, std::vector<uint8_t> &turns) const;
+    bool TakeInFaces(const Items &items, const QRect &page, QRegion &region, std::vector<uint8_t> &turns) const;
     // The plan of drawing `region` again, the boxes of `turns` with a turn.
-    Plan PlanWithin(const QRegion &region, const std::vector<uint8_t> &turns, size_t links);
+    Plan PlanWithin(const Items &items, const QRegion &region, const std::vector<uint8_t> &turns);
     // The faces of `facesWaiting` wholly off `page` take their turn in a
     // plan drawn in part.
-    void TurnsOffThePage(Plan &plan, const std::vector<int> &facesWaiting, const QRect &page) const;
+    void TurnsOffThePage(const std::vector<BoxItem> &boxes, Plan &plan, const std::vector<int> &facesWaiting,
+                         const QRect &page) const;
     // The plan of drawing `region` (what changed, and what was owed) again:
     // within `first` alone when the region is far larger, the rest owed
     // (m_nextOwed); a whole plan when the region spreads too far.
-    Plan PlanRegion(const QRect &page, QRegion region, const QRect &first, size_t links);
+    Plan PlanRegion(const Items &items, const QRect &page, QRegion region, const QRect &first);
+    // Whether face `face` lies wholly within what is owed.
+    bool WithinOwed(const QRect &face) const;
+    // The plan of a redraw of the document the record was drawn from, as
+    // it was (its Revision the same): only what is owed, what was drawn on
+    // since, the picture boxes drawn without what is kept and the faces
+    // waiting for a turn are drawn again, from the record's own items.
+    Plan PrepareUnchanged(const QRect &page, const std::vector<int> &facesWaiting, const QRect &first);
 
     bool m_valid = false;
     // Left to draw by the redraws so far, and by the one prepared.
@@ -372,6 +451,15 @@ private:
     bool m_nextIsOlder = false;
     PicturesSettled m_pictures;
     BoxEdges m_edges;
+    // The document's Revision the record was drawn at (0: not known), and
+    // whether the plan under way draws from the record's items as they are.
+    quint64 m_revision = 0, m_nextRevision = 0;
+    bool m_unchanged = false;
+    // The boxes of the record that show a picture, and those of them not
+    // drawn from what is kept (BoxItem::complete false).
+    std::vector<int> m_pictureBoxes, m_incomplete;
+    // The record's items by page cells, made when first asked for.
+    Cells m_cells;
 };
 
 } // namespace rf::render

@@ -348,11 +348,11 @@ void RedibujarLineasB(const Document &doc, clsSurface &Disp, float b)
     const RedrawClip *clip = RedrawClipOf(Disp);
     WithPageBatch(Disp, [&](clsSurface &S) {
         const std::vector<Document::LinkPair> &links = doc.Links();
-        for (size_t j = 0; j < links.size(); ++j) {
+        ForEachLinkDrawn(links.size(), clip, [&](size_t j) {
             const Document::LinkPair &link = links[j];
             const int pi = link.parent, ci = link.child;
             if (!doc.IsValidIndex(pi) || !doc.IsValidIndex(ci) || (clip && clip->LinkOutside(j)))
-                continue;
+                return;
             const BoxData &p = doc.Box(pi);
             const BoxData &c = doc.Box(ci);
             const LinkBoxes k{p, c, DameCentro(p, true), DameCentro(p, false), DameCentro(c, true),
@@ -379,7 +379,7 @@ void RedibujarLineasB(const Document &doc, clsSurface &Disp, float b)
             case 7: Elbow(S, doc, k, colour); break;
             default: break;
             }
-        }
+        });
     });
     if (!clip)
         Curves().Sweep();

@@ -184,6 +184,8 @@ void ComprobarEspacio(Document &doc, int &PageGrown, BoxEdges *known)
     // The growth is worked out box by box on the page size as it would be
     // after each step, and the page takes its new size once at the end:
     // every resize of the page reallocates and repaints the page picture.
+    if (known && known->Unchanged(doc))
+        return;
     float width = doc.ContWidth();
     float height = doc.ContHeight();
     // The page grows up to its limit (kMaxPageTwips): a box beyond it stays
@@ -214,8 +216,11 @@ void ComprobarEspacio(Document &doc, int &PageGrown, BoxEdges *known)
             grow(b.Left + b.Width, b.Top + b.Height);
         }
     }
-    if (width != doc.ContWidth() || height != doc.ContHeight())
+    const bool changed = width != doc.ContWidth() || height != doc.ContHeight();
+    if (changed)
         doc.SetContSize(width, height);
+    if (known)
+        known->Checked(doc, changed);
 }
 
 namespace {
@@ -729,7 +734,9 @@ Notices DrawWholePage(Document &doc, clsSurface &Screen, RedrawHost &hooks, bool
 Notices DrawChangedParts(Document &doc, clsCont &page, RedrawHost &hooks, KeptPage::Plan &plan,
                          bool SinCuadricula, int NumOpt, bool SinFondo)
 {
-    const RedrawClip clip(plan.region, std::move(plan.boxes), std::move(plan.links));
+    const RedrawClip clip = plan.near ? RedrawClip(plan.region, std::move(plan.boxes), std::move(plan.links),
+                                                   std::move(plan.nearBoxes), std::move(plan.nearLinks))
+                                      : RedrawClip(plan.region, std::move(plan.boxes), std::move(plan.links));
     if (clip.IsEmpty()) {
         // Nothing changed: the page holds what this redraw draws. The
         // surface's drawing state is what the last redraw started from and
@@ -780,15 +787,18 @@ void RecordDrawnPage(const Document &doc, RedrawHost &hooks, KeptPage &kept, con
 {
     PicturesSettled &settled = kept.Pictures();
     settled.Under(PicturesStamp(doc, hooks.PictempBackColor));
-    kept.Drawn(page.DestObject()->cacheKey(), [&](int i) {
-        const quint64 change = doc.BoxChange(i);
-        if (settled.Settled(i, change))
-            return true;
-        const bool complete = PictureCopyKept(doc, i, hooks.PictempBackColor) && !ShadowCopyWanted(doc, i);
-        if (complete)
-            settled.Settle(i, change);
-        return complete;
-    });
+    kept.Drawn(
+        page.DestObject()->cacheKey(),
+        [&](int i) {
+            const quint64 change = doc.BoxChange(i);
+            if (settled.Settled(i, change))
+                return true;
+            const bool complete = PictureCopyKept(doc, i, hooks.PictempBackColor) && !ShadowCopyWanted(doc, i);
+            if (complete)
+                settled.Settle(i, change);
+            return complete;
+        },
+        doc.Revision());
 }
 
 } // namespace
@@ -807,7 +817,12 @@ Notices RedibujarTodo(Document &doc, clsSurface &Screen, RedrawHost &hooks, bool
     KeptPage::Plan plan;
     if (page) {
         std::vector<int> waiting;
-        hooks.FacesWaiting(waiting);
+        // A face of an unchanged document lying within what is owed takes
+        // its turn when that is drawn: it is not looked at now.
+        if (const std::function<bool(int)> owed = kept->FaceOwedTest(doc))
+            hooks.FacesWaiting(waiting, owed);
+        else
+            hooks.FacesWaiting(waiting);
         plan = kept->Prepare(doc, StateNow(doc, *page, hooks, SinCuadricula, NumOpt, SinFondo),
                              page->DestObject()->cacheKey(), waiting, hooks.DrawFirst(NumOpt, SinCuadricula, SinFondo));
     } else if (kept) {

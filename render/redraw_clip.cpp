@@ -11,6 +11,13 @@ RedrawClip::RedrawClip(const QRegion &region, std::vector<uint8_t> boxes, std::v
 {
 }
 
+RedrawClip::RedrawClip(const QRegion &region, std::vector<uint8_t> boxes, std::vector<uint8_t> links,
+                       std::vector<int> nearBoxes, std::vector<int> nearLinks)
+    : PageClip(region), m_boxes(std::move(boxes)), m_links(std::move(links)), m_near(true),
+      m_nearBoxes(std::move(nearBoxes)), m_nearLinks(std::move(nearLinks))
+{
+}
+
 const RedrawClip *RedrawClipOf(const clsSurface &Disp)
 {
     const auto *surface = dynamic_cast<const clsImageSurface *>(&Disp);

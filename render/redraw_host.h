@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -80,6 +81,13 @@ public:
     // face that shows what its last turn in a redraw gave it, the box's own
     // values being those it was drawn from, needs none), in `boxes`.
     virtual void FacesWaiting(std::vector<int> &boxes) { boxes.clear(); }
+    // The same, but a face for which `passOver(index)` is true may be left
+    // out without being looked at.
+    virtual void FacesWaiting(std::vector<int> &boxes, const std::function<bool(int)> &passOver)
+    {
+        Q_UNUSED(passOver);
+        FacesWaiting(boxes);
+    }
     // Where the redraw records what its grid dots were drawn over
     // (GridDotsUnder), for the faces copied from the page later; null when
     // nothing reads it.

@@ -58,9 +58,9 @@ void SteppedShadows(const Document &doc, clsSurface &Disp, bool imgTransparent)
     const double dx = doc.ShDesX;
     const double dy = doc.ShDesY;
     const RedrawClip *clip = RedrawClipOf(Disp);
-    for (int i = 0; i <= doc.UBound(); ++i) {
+    ForEachBoxDrawn(doc.Count(), clip, [&](int i) {
         if (SkipPlainShadow(doc, i, imgTransparent) || (clip && clip->BoxOutside(i)))
-            continue;
+            return;
         const BoxData &b = doc.Box(i);
         const double L = b.Left, T = b.Top, W = b.Width, H = b.Height;
         for (double d = prof; d >= 0; d -= 15) {
@@ -70,7 +70,7 @@ void SteppedShadows(const Document &doc, clsSurface &Disp, bool imgTransparent)
             FillBoxArea(Disp, float(L + dx + d), float(T + dy + d), float(L + W + dx + d), float(T + H + dx + d),
                         Grey(g));
         }
-    }
+    });
 }
 
 } // namespace
@@ -101,10 +101,10 @@ void RedibujarSombras(Document &doc, clsSurface &Disp, RedrawHost &hooks)
             if (auto *batch = dynamic_cast<PageBatch *>(&S))
                 batch->setUseGDIP(false);
             const RedrawClip *clip = RedrawClipOf(S);
-            for (int i = 0; i <= doc.UBound(); ++i) {
+            ForEachBoxDrawn(doc.Count(), clip, [&](int i) {
                 if (!SkipPlainShadow(doc, i, imgTransparent) && !(clip && clip->BoxOutside(i)))
                     DropShadow(doc, i, S);
-            }
+            });
         });
         Disp.setDrawWidth(oldWidth);
         Disp.setDrawStyle(oldStyle);

@@ -365,7 +365,9 @@ Notices RedibujarImagenes(Document &doc, clsSurface &Disp, bool ForPrint, const 
     // Drawing again part of the page: a box whose place lies wholly outside
     // it keeps its shape, picture and face as they are.
     const RedrawClip *clip = keep ? RedrawClipOf(Disp) : nullptr;
-    for (int i = 0; i <= last; ++i) {
+    // Drawing part of an unchanged page, every box without a picture has
+    // BackStyle 1 already: the boxes the clip leaves out take no turn.
+    ForEachBoxDrawn(last + 1, clip, [&](int i) {
         // What the turn sets on the box is set whatever part of the page is
         // drawn: a box without a picture whose BackStyle is not 1 takes its
         // turn (setting it repaints the face, its shape painted within the
@@ -375,12 +377,12 @@ Notices RedibujarImagenes(Document &doc, clsSurface &Disp, bool ForPrint, const 
             // border it paints at its turn may reach into it.
             if (!clip->ShapeOutside(i) && hooks.BoxesPaintShapes() && paintShape)
                 paintShape(i);
-            continue;
+            return;
         }
         const BoxData &b = doc.Box(i);
         if (!b.UsePicture) {
             doc.SetBoxValue(i, BoxProp::BackStyle, QVariant::fromValue<qint16>(1));
-            continue;
+            return;
         }
         const QByteArray bytes = b.PicArray;
         const QString name = b.PictureName;
@@ -412,7 +414,7 @@ Notices RedibujarImagenes(Document &doc, clsSurface &Disp, bool ForPrint, const 
                 // so that no export or print shows one for a picture that
                 // may be fine; the next redraw tries it again.
                 doc.UpdateCtl(i);
-                continue;
+                return;
             }
             const bool failed = pic.isNull() || pic.errorNumber != pictures::kNoError;
             if (failed)
@@ -453,7 +455,7 @@ Notices RedibujarImagenes(Document &doc, clsSurface &Disp, bool ForPrint, const 
             }
         }
         doc.UpdateCtl(i);
-    }
+    });
     if (keep)
         copies.ForgetUnusedBuffers();
     // Nothing is shown here: the caller tells the failures after its work.

@@ -89,6 +89,9 @@ public:
     }
     bool BoxesPaintShapes() const override { return m_promise; }
     GridDotsUnder *PageGridDots() override { return &m_dots; }
+    // What the next redraws draw first, the rest owed (empty: all).
+    void SetFirst(const QRect &first) { m_first = first; }
+    QRect DrawFirst(int, bool, bool) override { return m_first; }
 
 private:
     struct ShapePainter : rf::DocumentObserver
@@ -143,6 +146,7 @@ private:
     ShapePainter m_painter;
     bool m_promise;
     bool m_redrawing = false;
+    QRect m_first;
 };
 
 // The page's settings of one kind of busy page.
@@ -543,6 +547,74 @@ TEST(KeptPage, EveryEditOfADensePageRedrawnInPartGivesWhatAWholeRedrawGives)
         }
     }
     EXPECT_GT(inPart, redraws / 2);
+}
+
+// The pixels of a region.
+double Pixels(const QRegion &region)
+{
+    double n = 0;
+    for (const QRect &r : region)
+        n += double(r.width()) * r.height();
+    return n;
+}
+
+// Every box moved and drawn within a small part of the page first, the rest
+// owed; then the rest drawn a square at a time, nearest the owed part's
+// first piece, by redraws of the unchanged document (as the window's idle
+// time draws it), a box moved and one unlinked among them: once nothing
+// is owed the page, what its grid dots cover and every face equal a redraw
+// of the whole page, and no square draws much beyond itself but for the
+// faces it takes in whole.
+TEST(KeptPage, TheRestOfAnEveryBoxEditDrawnInSquaresGivesWhatAWholeRedrawGives)
+{
+    const auto messages = std::make_shared<rf::ScriptedMessages>();
+    const rf::ScopedMessageHandler quiet(messages);
+    const std::shared_ptr<rf::BandPool> pool = rf::BandPool::Share();
+    for (const PageKind &kind : {Kinds()[0], Kinds()[2], Kinds()[3]}) {
+        Document doc = DenseDocument(kind, 16, 12, 1575, 645);
+        DrawnPage kept(doc, true);
+        DrawnPage whole(doc, false);
+        kept.Surface().setUseGDIP(kind.smooth);
+        whole.Surface().setUseGDIP(kind.smooth);
+        kept.KeepFaces();
+        whole.KeepFaces();
+        kept.Redraw();
+        kept.Redraw();
+        for (int round = 0; round < 3; ++round) {
+            const QString what = QStringLiteral("%1, round %2").arg(QString::fromLatin1(kind.what)).arg(round);
+            // Left and back, so that the page keeps its size.
+            for (int i = 0; i < doc.Count(); ++i)
+                doc.MutableBox(i).Left += round % 2 == 0 ? -45 : 45;
+            kept.SetFirst(QRect(200, 100, 300, 200));
+            kept.Redraw();
+            ASSERT_TRUE(kept.DrewInPart()) << qPrintable(what);
+            ASSERT_FALSE(kept.Kept()->Owed().isEmpty()) << qPrintable(what);
+            int squares = 0;
+            while (!kept.Kept()->Owed().isEmpty()) {
+                ASSERT_LT(++squares, 100) << qPrintable(what) << ": the rest is never all drawn";
+                if (squares == 3)
+                    doc.MutableBox(5).Top += 30;
+                if (squares == 5 && round == 2)
+                    doc.DesligarCuadro(7);
+                const QRect square(kept.Kept()->Owed().begin()->topLeft(), QSize(256, 256));
+                const double owedBefore = Pixels(kept.Kept()->Owed());
+                kept.SetFirst(square);
+                kept.Redraw(rf::kRedrawNoUndo);
+                ASSERT_TRUE(kept.DrewInPart()) << qPrintable(what) << ", square " << squares;
+                // The square, and the faces near it taken in whole; all
+                // that is left once it is not much more than the square.
+                const double drawn = Pixels(kept.Kept()->LastRegion());
+                EXPECT_TRUE(owedBefore <= 2 * 256 * 256 || drawn <= 3 * 256 * 256)
+                    << qPrintable(what) << ", square " << squares << ": drew " << drawn << " pixels of "
+                    << owedBefore;
+            }
+            whole.Redraw();
+            ASSERT_TRUE(kept.Image() == whole.Image()) << qPrintable(what);
+            ASSERT_TRUE(kept.UnderDots() == whole.UnderDots()) << qPrintable(what);
+            for (const auto &[i, face] : whole.Faces())
+                ASSERT_TRUE(kept.Faces().count(i) && kept.Faces().at(i) == face) << qPrintable(what) << ": face " << i;
+        }
+    }
 }
 
 // A redraw with nothing changed draws nothing; one after something drew on
