@@ -7,9 +7,30 @@
 # of ours with ThreadSanitizer and runs them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# A line at the start of each phase, with the time since the start.
+start=$SECONDS
+phase() { printf '== %d:%02d %s\n' $(((SECONDS - start) / 60)) $(((SECONDS - start) % 60)) "$*"; }
+phase "installing what is missing"
 bash scripts/deps.sh
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
+source scripts/sanitized_build.sh
+
+# The ThreadSanitizer build (below) runs from the start beside the other
+# phases, at the lowest priority: it takes the processor time that they
+# leave unused (a program linked alone, a test waiting for its pictures)
+# and delays none of them, and nothing it does reaches their results. Its
+# output goes to build-tsan/build.log, shown if it fails.
+mkdir -p build-tsan
+set -m  # its own process group, so that an early end stops all of it
+(
+  renice -n 19 -p "$BASHPID" >/dev/null
+  tsan_configure
+  cmake --build build-tsan -j "$jobs" --target "${tsan_tests[@]}" ramifloxia-picdecode
+) </dev/null >build-tsan/build.log 2>&1 &
+tsan_build=$!
+set +m
+trap 'kill -- "-$tsan_build" 2>/dev/null || true' EXIT
 
 # The sanitized build (build-fuzz/, shared with scripts/fuzz_long.sh): the
 # libraries are compiled once for the fuzz targets and the tests. It is the
@@ -17,9 +38,10 @@ jobs=$(nproc)
 # third of the command's time on two cores. The benchmarks are built here
 # too, so that none stops building unseen; they are timed in an optimised
 # build of their own (README).
-source scripts/sanitized_build.sh
+phase "sanitized build"
 sanitized_configure -DRAMIFLOXIA_BENCH=ON
 cmake --build build-fuzz -j "$jobs"
+phase "tests"
 # No allocation stacks, no fill of new blocks and a small quarantine: the
 # sanitizer's bookkeeping otherwise takes most of each run. Leaks are not
 # looked for: the toolkit's own caches stay allocated at exit.
@@ -32,6 +54,7 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
 # test programs only, tests/support/slow_pictures.cpp). A test that reads
 # such a picture without waiting for it fails here on any machine, not only
 # on a slow or busy one.
+phase "timing check: the tests that decode pictures, again, with late pictures"
 (cd build-fuzz && ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" RAMIFLOXIA_SLOW_PICTURES="${SLOW_PICTURES_MS:-300}" \
   ctest -j "$jobs" --output-on-failure -L '^pictures$')
 
@@ -48,6 +71,7 @@ fuzz_one() {
     || { echo "$name found a fault:"; tail -50 "build-fuzz/$name.log"; return 1; }
 }
 export -f fuzz_one
+phase "fuzzing"
 ls build-fuzz/tests/fuzz/*_fuzz | xargs -P "$((jobs * 2))" -I{} bash -c 'fuzz_one "$1"' _ {}
 
 # ---- ThreadSanitizer ----
@@ -57,8 +81,12 @@ ls build-fuzz/tests/fuzz/*_fuzz | xargs -P "$((jobs * 2))" -I{} bash -c 'fuzz_on
 # built with ThreadSanitizer in build-tsan/ and run there. The toolkit's
 # libraries are not built for the race detector: scripts/tsan.supp leaves
 # out what they do under their own locks, and why.
-tsan_configure
-cmake --build build-tsan -j "$jobs" --target "${tsan_tests[@]}" ramifloxia-picdecode
+phase "ThreadSanitizer: waiting for its build"
+if ! wait "$tsan_build"; then
+  echo "The ThreadSanitizer build failed:"; tail -50 build-tsan/build.log; exit 1
+fi
+phase "ThreadSanitizer: tests"
 (cd build-tsan && \
   TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/../scripts/tsan.supp" \
   ctest -j "$jobs" --output-on-failure -R "^($(IFS='|'; echo "${tsan_tests[*]}"))\$")
+phase "done"
