@@ -4,7 +4,7 @@
 
 #include "model/document.h"
 #include "model/document_convert.h"
-#include "model/interaction.h"
+#include "model/page_room.h"
 #include "app/box_page.h"
 #include "docfile/property_bag.h"
 #include "platform/dispatch.h"
@@ -15,54 +15,8 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <algorithm>
-#include <cmath>
 
 using rf::BoxProp;
-
-namespace {
-
-// Box `index`'s start and size on one side (`across`: Left and Width, else
-// Top and Height) kept within the largest page the program opens, beside
-// the box's other side (`otherStart`, `otherSize`), the page's own size
-// and the other boxes: a box whose far edge would take the page past it
-// stops at the page's edge, its start moved back (`moveStart`) or its size
-// made smaller, as a drag stops there and as the saved document is read.
-// So the window, the box's record and the document read back agree.
-// Nothing changes for a value that is no number (it is refused).
-void WithinLargestPage(const rf::Document &d, int index, bool across, bool moveStart, float &start, float &size,
-                       float otherStart, float otherSize)
-{
-    if (!std::isfinite(start) || !std::isfinite(size) || !std::isfinite(otherStart) || !std::isfinite(otherSize))
-        return;
-    double right = d.ContWidth(), bottom = d.ContHeight();
-    for (int i = 0; i < d.Count(); ++i) {
-        if (i == index)
-            continue;
-        const rf::BoxData &b = d.Box(i);
-        right = std::max(right, double(b.Left) + double(b.Width) + rf::kPageMargin);
-        bottom = std::max(bottom, double(b.Top) + double(b.Height) + rf::kPageMargin);
-    }
-    const double far = double(start) + double(size) + rf::kPageMargin;
-    const double otherFar = double(otherStart) + double(otherSize) + rf::kPageMargin;
-    const double w = std::max(right, across ? far : otherFar);
-    const double h = std::max(bottom, across ? otherFar : far);
-    if (rf::PageSizeFits(w, h))
-        return;
-    const double room = rf::LargestPageSide(across ? h : w);
-    if (far <= room)
-        return;  // this side is not what takes the page past
-    const double most = std::max(0.0, std::floor(room - rf::kPageMargin));
-    if (moveStart) {
-        if (double(size) > most)
-            size = float(most);
-        start = float(std::floor(room - rf::kPageMargin - double(size)));
-    } else {
-        size = float(std::max(0.0, std::floor(room - rf::kPageMargin - double(start))));
-    }
-}
-
-} // namespace
 
 qzmBox::qzmBox(std::unique_ptr<BoxHost> host, int index, BoxPage *page, QObject *owner)
     : QObject(owner ? owner : page ? page->Widget() : nullptr), m_host(std::move(host)), m_page(page), m_index(index)
@@ -204,7 +158,7 @@ void qzmBox::SetPlace(BoxProp prop, float v)
     if (const auto fitted = rf::FitBoxGeometry(v)) {
         v = *fitted;
         float size = across ? b.Width : b.Height;
-        WithinLargestPage(doc(), m_index, across, true, v, size, across ? b.Top : b.Left,
+        rf::KeepBoxSideWithinLargestPage(doc(), m_index, across, true, v, size, across ? b.Top : b.Left,
                           across ? b.Height : b.Width);
     }
     Set(prop, v);
@@ -219,7 +173,7 @@ void qzmBox::SetSize(BoxProp prop, float v)
     if (const auto fitted = rf::FitBoxSize(v)) {
         v = *fitted;
         float start = across ? b.Left : b.Top;
-        WithinLargestPage(doc(), m_index, across, false, start, v, across ? b.Top : b.Left,
+        rf::KeepBoxSideWithinLargestPage(doc(), m_index, across, false, start, v, across ? b.Top : b.Left,
                           across ? b.Height : b.Width);
     }
     if (!doc().SetBoxValue(m_index, prop, v))
@@ -414,8 +368,8 @@ void qzmBox::MoveFirst(int count, float Left, float Top, float Width, float Heig
     // Within the largest page: across first, beside the height the box had
     // before the move (a move down does not push it to the left), then
     // down, beside the width it now has.
-    WithinLargestPage(doc(), m_index, true, true, newLeft, newWidth, was.Top, was.Height);
-    WithinLargestPage(doc(), m_index, false, true, newTop, newHeight, newLeft, newWidth);
+    rf::KeepBoxSideWithinLargestPage(doc(), m_index, true, true, newLeft, newWidth, was.Top, was.Height);
+    rf::KeepBoxSideWithinLargestPage(doc(), m_index, false, true, newTop, newHeight, newLeft, newWidth);
     rf::BoxData &b = doc().MutableBox(m_index);
     b.Left = newLeft;
     b.Top = newTop;

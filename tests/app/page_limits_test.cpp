@@ -18,6 +18,7 @@
 #include "platform/dispatch.h"
 #include "platform/large_image.h"
 #include "platform/rounding.h"
+#include "tests/support/menu_shortcut.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -351,6 +352,41 @@ TEST_F(PageLimits, APlaceOrSizeSetByNamePastTheLargestPageIsWhatTheSavedDocument
         EXPECT_EQ(doc().Box(1).Width, saved.Box(1).Width);
         EXPECT_EQ(doc().Box(1).Height, saved.Box(1).Height);
         EXPECT_EQ(form->cont()->Image().size(), page);
+        form.reset();
+    }
+}
+
+// A box at the page's right edge: a new box made beside it (120 twips right
+// and down) and a copy of it pasted (240 twips right and down) stop at the
+// edge too, and the saved document opens with every box where the window
+// has it.
+TEST_F(PageLimits, ANewBoxOrAPasteBesideABoxAtTheEdgeStaysOnThePage)
+{
+    for (const bool paste : {false, true}) {
+        SCOPED_TRACE(paste ? "paste" : "new box");
+        form = Started();
+        form->NuevoCuadro(99);
+        form->cuadro(1)->Move(kMax - 240 - 1575, 1200, 1575, 615);
+        doc().QuitarSele();
+        form->RedibujarTodo();
+        QApplication::processEvents();
+        QTest::mouseClick(form->cont(), Qt::LeftButton, {}, form->cuadro(1)->geometry().center());
+        ASSERT_EQ(doc().cuadrosel(), 1);
+        if (paste) {
+            rf::test::Shortcut(*form, "mCopiar");
+            rf::test::Shortcut(*form, "mPegar");
+        } else {
+            form->NuevoCuadro(0);
+        }
+        QApplication::processEvents();
+        ASSERT_EQ(doc().Count(), 3);
+        EXPECT_EQ(doc().Box(2).Left, kMax - 240 - 1575);
+        EXPECT_EQ(doc().Box(2).Top, paste ? 1440 : 1320);
+        EXPECT_TRUE(PageFits(doc()));
+        const rf::Document saved = doc();
+        const QString path = m_dir.filePath(QStringLiteral("al borde.qzm"));
+        form->GuardarEsquema(path, false);
+        ExpectOpens(path, saved);
         form.reset();
     }
 }
