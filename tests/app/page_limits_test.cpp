@@ -292,6 +292,9 @@ TEST_F(PageLimits, ADocumentWithSizesBelowZeroOpensWithSizesTheBoxesCanHave)
 // value was for. What the plug-in reads back by name, the box's record, the
 // box on the page and a fresh window opening the saved document all agree.
 // Also beside a box far down, which leaves a narrower largest page.
+// (A value set by name is described as taken whole: the stop at the edge
+// departs from that, as the drags' stop does, so that the window shows the
+// document the program opens again.)
 TEST_F(PageLimits, APlaceOrSizeSetByNamePastTheLargestPageIsWhatTheSavedDocumentOpensWith)
 {
     const struct
@@ -359,7 +362,8 @@ TEST_F(PageLimits, APlaceOrSizeSetByNamePastTheLargestPageIsWhatTheSavedDocument
 // A box at the page's right edge: a new box made beside it (120 twips right
 // and down) and a copy of it pasted (240 twips right and down) stop at the
 // edge too, and the saved document opens with every box where the window
-// has it.
+// has it. (The new box's and the pasted boxes' places are described
+// without a limit: the stop departs from that, as the drags' stop does.)
 TEST_F(PageLimits, ANewBoxOrAPasteBesideABoxAtTheEdgeStaysOnThePage)
 {
     for (const bool paste : {false, true}) {
