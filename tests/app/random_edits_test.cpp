@@ -18,6 +18,10 @@
 //                             and a window of its own (default 1)
 //   RAMIFLOXIA_RANDOM_SEED    the seed of the first round (default: the
 //                             page's own); round r takes that seed + r
+//   RAMIFLOXIA_RANDOM_GRID    the wide dots page's grid steps in twips,
+//                             e.g. "60,45" (default "150,105")
+//   RAMIFLOXIA_RANDOM_WINDOW  the window's size at the start of a round,
+//                             e.g. "300x220" (default "260x230")
 //   RAMIFLOXIA_RANDOM_NO_WAIT 1: most steps follow the one before without
 //                             waiting for the window to be idle or for its
 //                             pictures (the page is compared every few
@@ -181,8 +185,11 @@ const PageKind kWideDots{"wide dots", 3003, [](rf::Document &doc) {
                              Grid(doc, 120, 12, 1200, 450, 240, true);
                              doc.Grid = true;
                              doc.GridP = true;
-                             doc.GridX = 150;
-                             doc.GridY = 105;
+                             const QStringList steps =
+                                 qEnvironmentVariable("RAMIFLOXIA_RANDOM_GRID", QStringLiteral("150,105"))
+                                     .split(u',');
+                             doc.GridX = steps.value(0).toInt() > 0 ? steps.value(0).toInt() : 150;
+                             doc.GridY = steps.value(1).toInt() > 0 ? steps.value(1).toInt() : 105;
                              doc.EstiloLinea = 0;
                              doc.GrosorLinea = 3;
                              doc.Flechas = true;
@@ -364,7 +371,10 @@ private:
         // Small at first: an edit of many boxes then reaches far beyond
         // what the window shows.
         m_small = true;
-        form->resize(260, 230);
+        const QStringList startSize =
+            qEnvironmentVariable("RAMIFLOXIA_RANDOM_WINDOW", QStringLiteral("260x230")).split(u'x');
+        form->resize(startSize.value(0).toInt() > 0 ? startSize.value(0).toInt() : 260,
+                     startSize.value(1).toInt() > 0 ? startSize.value(1).toInt() : 230);
         form->timer(QStringLiteral("TimerFlash"))->stop();
         ASSERT_TRUE(rf::test::WaitFor([&] {
             QApplication::processEvents();
