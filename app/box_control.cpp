@@ -4,6 +4,7 @@
 
 #include "model/document.h"
 #include "model/document_convert.h"
+#include "model/page_room.h"
 #include "app/box_page.h"
 #include "docfile/property_bag.h"
 #include "platform/dispatch.h"
@@ -13,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QWidget>
+
 
 using rf::BoxProp;
 
@@ -144,15 +146,36 @@ void qzmBox::setPicArray(const QByteArray &v) { Set(BoxProp::PicArray, v); }
 void qzmBox::setPictureName(const QString &v) { Set(BoxProp::PictureName, v); }
 void qzmBox::setRemarked(bool v) { Set(BoxProp::Remarked, v); }
 void qzmBox::setLetUpdate(bool v) { Set(BoxProp::LetUpdate, v); }
-void qzmBox::setLeft(float v) { Set(BoxProp::Left, v); }
-void qzmBox::setTop(float v) { Set(BoxProp::Top, v); }
+void qzmBox::setLeft(float v) { SetPlace(BoxProp::Left, v); }
+void qzmBox::setTop(float v) { SetPlace(BoxProp::Top, v); }
 void qzmBox::setWidth(float v) { SetSize(BoxProp::Width, v); }
 void qzmBox::setHeight(float v) { SetSize(BoxProp::Height, v); }
+
+void qzmBox::SetPlace(BoxProp prop, float v)
+{
+    const rf::BoxData &b = doc().Box(m_index);
+    const bool across = prop == BoxProp::Left;
+    if (const auto fitted = rf::FitBoxGeometry(v)) {
+        v = *fitted;
+        float size = across ? b.Width : b.Height;
+        rf::KeepBoxSideWithinLargestPage(doc(), m_index, across, true, v, size, across ? b.Top : b.Left,
+                          across ? b.Height : b.Width);
+    }
+    Set(prop, v);
+}
 
 void qzmBox::SetSize(BoxProp prop, float v)
 {
     // A size below zero (or no number) is refused, as a window refuses it:
     // the box keeps its size and the caller hears why.
+    const rf::BoxData &b = doc().Box(m_index);
+    const bool across = prop == BoxProp::Width;
+    if (const auto fitted = rf::FitBoxSize(v)) {
+        v = *fitted;
+        float start = across ? b.Left : b.Top;
+        rf::KeepBoxSideWithinLargestPage(doc(), m_index, across, false, start, v, across ? b.Top : b.Left,
+                          across ? b.Height : b.Width);
+    }
     if (!doc().SetBoxValue(m_index, prop, v))
         throw rf::DispatchError(380, QStringLiteral("Invalid property value"), rf::BoxPropName(prop));
 }
@@ -337,14 +360,21 @@ void qzmBox::MoveFirst(int count, float Left, float Top, float Width, float Heig
     const auto height = count > 3 ? rf::FitBoxSize(Height) : std::optional<float>(0.0f);
     if (!left || !top || !width || !height)
         throw rf::DispatchError(380, QStringLiteral("Invalid property value"), QStringLiteral("Move"));
+    const rf::BoxData &was = doc().Box(m_index);
+    float newLeft = *left;
+    float newTop = count > 1 ? *top : was.Top;
+    float newWidth = count > 2 ? *width : was.Width;
+    float newHeight = count > 3 ? *height : was.Height;
+    // Within the largest page: across first, beside the height the box had
+    // before the move (a move down does not push it to the left), then
+    // down, beside the width it now has.
+    rf::KeepBoxSideWithinLargestPage(doc(), m_index, true, true, newLeft, newWidth, was.Top, was.Height);
+    rf::KeepBoxSideWithinLargestPage(doc(), m_index, false, true, newTop, newHeight, newLeft, newWidth);
     rf::BoxData &b = doc().MutableBox(m_index);
-    b.Left = *left;
-    if (count > 1)
-        b.Top = *top;
-    if (count > 2)
-        b.Width = *width;
-    if (count > 3)
-        b.Height = *height;
+    b.Left = newLeft;
+    b.Top = newTop;
+    b.Width = newWidth;
+    b.Height = newHeight;
     doc().NotifyBoxChanged(m_index, BoxProp::Left);
 }
 

@@ -398,6 +398,8 @@ signals:
 private:
     rf::Document &doc() const;
     void Set(rf::BoxProp prop, const QVariant &value);
+    // Left or Top, kept within the largest page the program opens.
+    void SetPlace(rf::BoxProp prop, float v);
     // Width or Height: throws error 380 (rf::DispatchError) for a value the
     // box refuses (below zero, or no number), which leaves its size as it is.
     void SetSize(rf::BoxProp prop, float v);

@@ -1,6 +1,7 @@
 #include "model/box_clipboard.h"
 
 #include "model/document_convert.h"
+#include "model/interaction.h"
 #include "platform/rounding.h"
 
 #include <QClipboard>
@@ -370,6 +371,9 @@ std::optional<QList<int>> Pegar(Document &doc, EditingHost &host, BoxRecordIo &i
             doc.NotifyBoxReplaced(n);
             pasted.append(n);
         }
+        // Pasted beside boxes at the largest page's edge, the pasted group
+        // (the selection) stops there, as a drag stops it.
+        KeepSelectedWithinLargestPage(doc, GroupEdges{});
     }
     host.RedibujarTodo(kRedrawOrdinary);
     return pasted;

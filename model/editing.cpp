@@ -4,6 +4,7 @@
 
 #include "model/box_bounds.h"
 #include "model/document_convert.h"
+#include "model/page_room.h"
 #include "platform/hourglass.h"
 #include "platform/message_service.h"
 #include "platform/rounding.h"
@@ -71,6 +72,9 @@ int NuevoCuadro(Document &doc, EditingHost &host, const QVariant &Opt)
     BoxData &b = doc.MutableBox(n);
     b.Left = current.Left + 120;
     b.Top = current.Top + 120;
+    // Beside a box at the largest page's edge, the new box stops there too.
+    KeepBoxSideWithinLargestPage(doc, n, true, true, b.Left, b.Width, current.Top, current.Height);
+    KeepBoxSideWithinLargestPage(doc, n, false, true, b.Top, b.Height, b.Left, b.Width);
     b.Visible = true;
     b.BackColor = current.BackColor;
     b.FontName = current.FontName;

@@ -15,8 +15,10 @@
 #include "docfile/document_file.h"
 #include "model/idioma.h"
 #include "model/interaction.h"
+#include "platform/dispatch.h"
 #include "platform/large_image.h"
 #include "platform/rounding.h"
+#include "tests/support/menu_shortcut.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -282,6 +284,114 @@ TEST_F(PageLimits, ADocumentWithSizesBelowZeroOpensWithSizesTheBoxesCanHave)
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(doc().Box(i).Width, saved.Box(i).Width) << i;
         EXPECT_EQ(doc().Box(i).Height, saved.Box(i).Height) << i;
+    }
+}
+
+// A plug-in sets a box's place or size by name past the largest page: the
+// box stops at the page's edge, as a drag stops there, on the side the
+// value was for. What the plug-in reads back by name, the box's record, the
+// box on the page and a fresh window opening the saved document all agree.
+// Also beside a box far down, which leaves a narrower largest page.
+// (A value set by name is described as taken whole: the stop at the edge
+// departs from that, as the drags' stop does, so that the window shows the
+// document the program opens again.)
+TEST_F(PageLimits, APlaceOrSizeSetByNamePastTheLargestPageIsWhatTheSavedDocumentOpensWith)
+{
+    const struct
+    {
+        const char *what;
+        bool tallPage;  // box 0 far down: the page then no wider than 7 468 px
+        std::function<void(QObject *)> set;
+        float left, top, width, height;  // box 1 afterwards
+    } cases[] = {
+        {"Left", false, [](QObject *o) { rf::Dispatch::call(o, QStringLiteral("Left"), {300000}, rf::CallKind::Let); },
+         kMax - 240 - 1575, 1200, 1575, 615},
+        {"Top", false, [](QObject *o) { rf::Dispatch::call(o, QStringLiteral("Top"), {3.0e7}, rf::CallKind::Let); },
+         3000, kMax - 240 - 615, 1575, 615},
+        {"Width", false, [](QObject *o) { rf::Dispatch::call(o, QStringLiteral("Width"), {300000}, rf::CallKind::Let); },
+         3000, 1200, kMax - 240 - 3000, 615},
+        {"Height", false,
+         [](QObject *o) { rf::Dispatch::call(o, QStringLiteral("Height"), {1.0e8}, rf::CallKind::Let); }, 3000, 1200,
+         1575, kMax - 240 - 1200},
+        {"Move", false,
+         [](QObject *o) { rf::Dispatch::call(o, QStringLiteral("Move"), {300000, 250000}, rf::CallKind::Method); },
+         kMax - 240 - 1575, 93750 - 240 - 615, 1575, 615},
+        {"Left beside a box far down", true,
+         [](QObject *o) { rf::Dispatch::call(o, QStringLiteral("Left"), {300000}, rf::CallKind::Let); },
+         112020 - 240 - 1575, 1200, 1575, 615},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        form = Started();
+        form->NuevoCuadro(99);
+        form->cuadro(0)->Move(240, c.tallPage ? 200000 : 240, 1575, 615);
+        form->cuadro(1)->Move(3000, 1200, 1575, 615);
+        form->cuadro(1)->setCaption(QStringLiteral("Lejos"));
+        doc().QuitarSele();
+        form->RedibujarTodo();
+        QApplication::processEvents();
+        QObject *box = rf::Dispatch::call(form.get(), QStringLiteral("cuadro"), {1}).value<QObject *>();
+        ASSERT_TRUE(box);
+        c.set(box);
+        form->RedibujarTodo();
+        QApplication::processEvents();
+        const rf::BoxData &b = doc().Box(1);
+        EXPECT_EQ(b.Left, c.left);
+        EXPECT_EQ(b.Top, c.top);
+        EXPECT_EQ(b.Width, c.width);
+        EXPECT_EQ(b.Height, c.height);
+        EXPECT_EQ(rf::Dispatch::get(box, QStringLiteral("Left")).toDouble(), double(b.Left));
+        EXPECT_EQ(rf::Dispatch::get(box, QStringLiteral("Width")).toDouble(), double(b.Width));
+        EXPECT_EQ(form->cuadro(1)->geometry(), QRect(rf::CInt(b.Left / 15), rf::CInt(b.Top / 15),
+                                                      rf::CInt(b.Width / 15), rf::CInt(b.Height / 15)));
+        EXPECT_TRUE(PageFits(doc()));
+        EXPECT_EQ(doc().Box(0).Top, c.tallPage ? 200000 : 240);
+
+        const rf::Document saved = doc();
+        const QSize page = form->cont()->Image().size();
+        const QString path = m_dir.filePath(QStringLiteral("por nombre.qzm"));
+        form->GuardarEsquema(path, false);
+        ExpectOpens(path, saved);
+        EXPECT_EQ(doc().Box(1).Width, saved.Box(1).Width);
+        EXPECT_EQ(doc().Box(1).Height, saved.Box(1).Height);
+        EXPECT_EQ(form->cont()->Image().size(), page);
+        form.reset();
+    }
+}
+
+// A box at the page's right edge: a new box made beside it (120 twips right
+// and down) and a copy of it pasted (240 twips right and down) stop at the
+// edge too, and the saved document opens with every box where the window
+// has it. (The new box's and the pasted boxes' places are described
+// without a limit: the stop departs from that, as the drags' stop does.)
+TEST_F(PageLimits, ANewBoxOrAPasteBesideABoxAtTheEdgeStaysOnThePage)
+{
+    for (const bool paste : {false, true}) {
+        SCOPED_TRACE(paste ? "paste" : "new box");
+        form = Started();
+        form->NuevoCuadro(99);
+        form->cuadro(1)->Move(kMax - 240 - 1575, 1200, 1575, 615);
+        doc().QuitarSele();
+        form->RedibujarTodo();
+        QApplication::processEvents();
+        QTest::mouseClick(form->cont(), Qt::LeftButton, {}, form->cuadro(1)->geometry().center());
+        ASSERT_EQ(doc().cuadrosel(), 1);
+        if (paste) {
+            rf::test::Shortcut(*form, "mCopiar");
+            rf::test::Shortcut(*form, "mPegar");
+        } else {
+            form->NuevoCuadro(0);
+        }
+        QApplication::processEvents();
+        ASSERT_EQ(doc().Count(), 3);
+        EXPECT_EQ(doc().Box(2).Left, kMax - 240 - 1575);
+        EXPECT_EQ(doc().Box(2).Top, paste ? 1440 : 1320);
+        EXPECT_TRUE(PageFits(doc()));
+        const rf::Document saved = doc();
+        const QString path = m_dir.filePath(QStringLiteral("al borde.qzm"));
+        form->GuardarEsquema(path, false);
+        ExpectOpens(path, saved);
+        form.reset();
     }
 }
 

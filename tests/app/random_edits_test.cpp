@@ -18,6 +18,16 @@
 //                             and a window of its own (default 1)
 //   RAMIFLOXIA_RANDOM_SEED    the seed of the first round (default: the
 //                             page's own); round r takes that seed + r
+//   RAMIFLOXIA_RANDOM_GRID    the wide dots page's grid steps in twips,
+//                             e.g. "60,45" (default "150,105")
+//   RAMIFLOXIA_RANDOM_WINDOW  the window's size at the start of a round,
+//                             e.g. "300x220" (default "260x230")
+//   RAMIFLOXIA_RANDOM_NO_WAIT 1: most steps follow the one before without
+//                             waiting for the window to be idle or for its
+//                             pictures (the page is compared every few
+//                             steps, and always after the last); the paints
+//                             and the BackStyle reads are checked at every
+//                             step all the same
 // e.g. RAMIFLOXIA_RANDOM_ROUNDS=40 RAMIFLOXIA_RANDOM_STEPS=80
 // test_app_random_edits_test --gtest_filter='*Dense*'
 // The edits of a seed are the same on every run; when the pictures arrive
@@ -175,14 +185,47 @@ const PageKind kWideDots{"wide dots", 3003, [](rf::Document &doc) {
                              Grid(doc, 120, 12, 1200, 450, 240, true);
                              doc.Grid = true;
                              doc.GridP = true;
-                             doc.GridX = 150;
-                             doc.GridY = 105;
+                             const QStringList steps =
+                                 qEnvironmentVariable("RAMIFLOXIA_RANDOM_GRID", QStringLiteral("150,105"))
+                                     .split(u',');
+                             doc.GridX = steps.value(0).toInt() > 0 ? steps.value(0).toInt() : 150;
+                             doc.GridY = steps.value(1).toInt() > 0 ? steps.value(1).toInt() : 105;
                              doc.EstiloLinea = 0;
                              doc.GrosorLinea = 3;
                              doc.Flechas = true;
                              for (int i = 4; i < doc.Count(); i += 9)
                                  SetPhoto(doc.MutableBox(i), i);
                          }};
+
+const PageKind kPhotoLinks{"photo links", 6006, [](rf::Document &doc) {
+                               // Six photo boxes, no link yet; the links take
+                               // a box's back colour, two pixels wide, dashed,
+                               // with arrowheads.
+                               doc.ResetDefault();
+                               doc.FondoTipo = 0;
+                               doc.fondocolor = 0xFFFFFF;
+                               doc.Grid = false;
+                               doc.GridP = false;
+                               doc.dibujarlimites = false;
+                               doc.UsarColorCuadro = true;
+                               doc.GrosorLinea = 2;
+                               doc.EstiloLinea = 1;
+                               doc.Flechas = true;
+                               for (int i = 1; i < 6; ++i)
+                                   doc.AddBoxFromBox0();
+                               const qint32 backs[] = {0x2040C0, 0xC04020, 0x20A040, 0x808080, 0x4080FF, 0xFF8040};
+                               for (int i = 0; i < 6; ++i) {
+                                   rf::BoxData &b = doc.MutableBox(i);
+                                   b.Left = 600 + float(i % 3) * 2400;
+                                   b.Top = 600 + float(i / 3) * 1800;
+                                   b.Width = 1500;
+                                   b.Height = 900;
+                                   b.Caption = QStringLiteral("Foto %1").arg(i);
+                                   b.Visible = true;
+                                   b.BackColor = backs[i];
+                                   SetPhoto(b, i);
+                               }
+                           }};
 
 // ---- comparing ---------------------------------------------------------
 
@@ -292,13 +335,22 @@ protected:
         const quint64 first = qEnvironmentVariableIsSet("RAMIFLOXIA_RANDOM_SEED")
                                   ? qEnvironmentVariable("RAMIFLOXIA_RANDOM_SEED").toULongLong()
                                   : page.seed;
-        for (int r = 0; r < rounds; ++r)
+        for (int r = 0; r < rounds; ++r) {
+            const auto *result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
+            const int parts = result->total_part_count();
             Round(page, first + quint64(r), steps);
+            const bool fault = result->total_part_count() != parts;
+            // For a long run by hand: how far each round went.
+            std::printf("%s page, seed %llu: %d steps%s\n", page.name, static_cast<unsigned long long>(first + quint64(r)),
+                        m_stepsDone, fault ? ", the last one off" : "");
+            std::fflush(stdout);
+        }
         std::string summary;
         for (const auto &[kind, count] : m_drawn)
             summary += "  " + kind + ": " + std::to_string(count.first) + " in part, " + std::to_string(count.second)
                        + " whole\n";
         summary += "  edits that left part of the page to draw later: " + std::to_string(m_owedSteps) + "\n";
+        summary += "  steps followed by the next without waiting: " + std::to_string(m_unwaited) + "\n";
         std::printf("%s page, what each edit showed again:\n%s", page.name, summary.c_str());
         std::fflush(stdout);
     }
@@ -319,7 +371,10 @@ private:
         // Small at first: an edit of many boxes then reaches far beyond
         // what the window shows.
         m_small = true;
-        form->resize(260, 230);
+        const QStringList startSize =
+            qEnvironmentVariable("RAMIFLOXIA_RANDOM_WINDOW", QStringLiteral("260x230")).split(u'x');
+        form->resize(startSize.value(0).toInt() > 0 ? startSize.value(0).toInt() : 260,
+                     startSize.value(1).toInt() > 0 ? startSize.value(1).toInt() : 230);
         form->timer(QStringLiteral("TimerFlash"))->stop();
         ASSERT_TRUE(rf::test::WaitFor([&] {
             QApplication::processEvents();
@@ -328,6 +383,7 @@ private:
         m_openedLevel = form->doc().NivelUndo;
         m_rng.seed(seed);
         m_seed = seed;
+        const bool noWait = EnvInt("RAMIFLOXIA_RANDOM_NO_WAIT", 0) == 1;
         m_page = page.name;
         m_work = dir.path();
         m_edits.clear();
@@ -337,7 +393,9 @@ private:
         PaintsOwed paintsOwed(*form);
         form->cont()->installEventFilter(&paintsOwed);
         bool shortOfMemory = false;
+        m_stepsDone = 0;
         for (int step = 1; step <= steps; ++step) {
+            m_stepsDone = step;
             // Memory runs short now and then, for a few steps in a row,
             // from the edit until the window is compared: for the edited
             // window's redraws (the window asks at the end of each), not
@@ -363,6 +421,12 @@ private:
                 ADD_FAILURE() << qPrintable(Where(step)) << "a paint showed a part of the page left to draw, within ("
                               << r.x() << "," << r.y() << " " << r.width() << "x" << r.height() << ")";
                 return;
+            }
+            // The next step at once, before the window is idle: what this
+            // one left to draw or to read is still under way then.
+            if (noWait && step < steps && Pick(4) != 0) {
+                ++m_unwaited;
+                continue;
             }
             // An edit that drew nothing on the page (a window made larger)
             // asked for no picture: what an earlier step's fresh window or
@@ -580,6 +644,7 @@ private:
                 {"ctrl+z", 3},         {"caption", 3},    {"link style", 2}, {"shadow kind", 2},
                 {"picture", 2},        {"window size", 1}, {"export", 1},
                 {"every box, then at once", 3},        {"plug-in moves every box", 1},
+                {"link", 2},           {"box colour", 2}, {"link colour", 1},
             };
             int total = 0;
             for (const auto &k : kinds)
@@ -729,6 +794,26 @@ private:
             rf::Dispatch::call(&f, QStringLiteral("RedibujarTodo"), {}, rf::CallKind::Method);
             // Read before anything else runs.
             return kind;
+        } else if (kind == "link") {
+            // As a plug-in links two boxes (the same two again now and then).
+            const int child = Pick(count);
+            Log(QStringLiteral("Ligar %1 %2, RedibujarTodo").arg(box).arg(child), shortOfMemory);
+            rf::Dispatch::call(&f, QStringLiteral("Ligar"), {box, child}, rf::CallKind::Method);
+            Redraw(f);
+        } else if (kind == "box colour") {
+            const qint32 colours[] = {0xFFFFFF, 0x000000, 0x2040C0, 0xC04020, 0x20A040, 0xFFD0E0};
+            const qint32 colour = colours[Pick(6)];
+            Log(QStringLiteral("box %1 BackColor = &H%2, RedibujarTodo").arg(box).arg(colour, 0, 16), shortOfMemory);
+            Let(Box(f, box), "BackColor", colour);
+            Redraw(f);
+        } else if (kind == "link colour") {
+            const bool on = Pick(3) != 0;
+            const int which = Pick(3);
+            Log(QStringLiteral("UsarColorCuadro = %1, UsarQueCuadro = %2, RedibujarTodo").arg(on).arg(which),
+                shortOfMemory);
+            Let(&f, "UsarColorCuadro", on);
+            Let(&f, "UsarQueCuadro", which);
+            Redraw(f);
         } else if (kind == "picture") {
             QObject *b = Box(f, box);
             if (f.doc().Box(box).UsePicture && Pick(2) == 0) {
@@ -838,6 +923,9 @@ private:
     // page to draw later.
     bool m_small = false;
     int m_owedSteps = 0;
+    int m_unwaited = 0;
+    // Steps of the round so far.
+    int m_stepsDone = 0;
     QStringList m_edits;
     QStringList m_forced;
     // The undo level of the document as opened.
@@ -871,3 +959,8 @@ TEST_F(RandomEdits, WideDotsPageShowsWhatAFreshWindowDraws)
     Run(kWideDots, 20);
 }
 
+
+TEST_F(RandomEdits, PhotoLinksPageShowsWhatAFreshWindowDraws)
+{
+    Run(kPhotoLinks, 40);
+}
