@@ -738,9 +738,20 @@ Notices DrawChangedParts(Document &doc, clsCont &page, RedrawHost &hooks, KeptPa
                                                    std::move(plan.nearBoxes), std::move(plan.nearLinks))
                                       : RedrawClip(plan.region, std::move(plan.boxes), std::move(plan.links));
     if (clip.IsEmpty()) {
-        // Nothing changed: the page holds what this redraw draws. The
-        // surface's drawing state is what the last redraw started from and
-        // what it ended with, and so what this one ends with.
+        // Nothing to draw again here: the page holds what this redraw
+        // draws. What the picture stage sets on a box is set all the same:
+        // a box without a picture gets BackStyle 1 (its repaint paints
+        // nothing on the page, clipped to nothing). The surface's drawing
+        // state is what the last redraw started from and what it ended
+        // with, and so what this one ends with.
+        {
+            const ClipScope clipped(page, clip);
+            for (int i = 0; i <= doc.UBound(); ++i) {
+                const BoxData &b = doc.Box(i);
+                if (!b.UsePicture && b.BackStyle != 1)
+                    doc.SetBoxValue(i, BoxProp::BackStyle, QVariant::fromValue<qint16>(1));
+            }
+        }
         for (const char *line :
              {"redraw_before", "redraw_shadows", "redraw_lines", "redraw_arrows", "redraw_borders", "redraw_images"})
             Log(hooks, line);

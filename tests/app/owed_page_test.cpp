@@ -718,6 +718,22 @@ TEST_F(RedrawLeavingPartTest, APluginReadsWhatAWholeRedrawSetsAtOnce)
     EXPECT_TRUE(off.isEmpty()) << qPrintable(off.join(QLatin1Char('\n')));
 }
 
+// The same when the redraw has nothing in sight to draw again: a box out of
+// sight given BackStyle 0 by name while part of the page is left for later
+// reads 1 once the page is redrawn, as after a whole redraw.
+TEST_F(RedrawLeavingPartTest, ARedrawWithNothingInSightToDrawSetsWhatAWholeRedrawSets)
+{
+    rf::test::Shortcut(*form, "mSeleccionarTodo");
+    QTest::keyClick(form->cont(), Qt::Key_Right);
+    QCoreApplication::sendPostedEvents();
+    ASSERT_TRUE(form->PageOwed().Pending());
+    rf::Dispatch::set(Box(159), QStringLiteral("BackStyle"), 0);
+    rf::Dispatch::call(form.get(), QStringLiteral("RedibujarTodo"), {}, rf::CallKind::Method);
+    EXPECT_EQ(rf::Dispatch::get(Box(159), QStringLiteral("BackStyle")).toInt(), 1);
+    rf::Dispatch::call(form.get(), QStringLiteral("RedibujarTodo"), {}, rf::CallKind::Method);
+    EXPECT_EQ(rf::Dispatch::get(Box(159), QStringLiteral("BackStyle")).toInt(), 1);
+}
+
 namespace {
 
 // Boxes of four shapes in rows of eight, linked, grid dots three pixels wide.
