@@ -159,7 +159,7 @@ void qzmBox::SetPlace(BoxProp prop, float v)
         v = *fitted;
         float size = across ? b.Width : b.Height;
         rf::KeepBoxSideWithinLargestPage(doc(), m_index, across, true, v, size, across ? b.Top : b.Left,
-                          across ? b.Height : b.Width);
+                                         across ? b.Height : b.Width);
     }
     Set(prop, v);
 }
@@ -174,7 +174,7 @@ void qzmBox::SetSize(BoxProp prop, float v)
         v = *fitted;
         float start = across ? b.Left : b.Top;
         rf::KeepBoxSideWithinLargestPage(doc(), m_index, across, false, start, v, across ? b.Top : b.Left,
-                          across ? b.Height : b.Width);
+                                         across ? b.Height : b.Width);
     }
     if (!doc().SetBoxValue(m_index, prop, v))
         throw rf::DispatchError(380, QStringLiteral("Invalid property value"), rf::BoxPropName(prop));

@@ -172,7 +172,6 @@ void Form1::MakeOwedPage()
     };
     host.view = [this] { return PageViewRect(); };
     host.busy = [this] { return RedrawsUnderWay() > 0 || QApplication::activeModalWidget() != nullptr; };
-    host.redrawing = [this] { return RedrawsUnderWay() > 0; };
     host.redraw = [this] {
         // Nothing changed since the last redraw but what it left to draw:
         // only that, and the faces over it, may look other than they do.

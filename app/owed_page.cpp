@@ -2,19 +2,11 @@
 
 #include "model/codes.h"
 
-#include <QCoreApplication>
-#include <QEvent>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace {
-
-// The event by which what came into sight is drawn once the events before
-// it are handled: posted, it comes before the window's paint, which is
-// posted later or with a lower priority.
-const QEvent::Type kViewMovedEvent = QEvent::Type(QEvent::registerEventType());
 
 // Rounds down to a multiple of `step` (> 0), below zero too.
 int FloorTo(int v, int step)
@@ -191,35 +183,15 @@ void OwedPage::BeforeUse(const QRect &r, bool showing)
 
 void OwedPage::ViewMoved()
 {
-    if (m_drawing || m_viewMoved)
+    if (m_drawing)
         return;
     const QRect view = m_host.view();
     if (view.isEmpty() || !m_host.owed().intersects(view))
         return;
-    m_viewMoved = true;
-    QCoreApplication::postEvent(this, new QEvent(kViewMovedEvent), Qt::HighEventPriority);
-}
-
-bool OwedPage::event(QEvent *e)
-{
-    if (e->type() != kViewMovedEvent)
-        return QObject::event(e);
-    m_viewMoved = false;
-    const QRect view = m_host.view();
-    if (m_drawing || view.isEmpty() || !m_host.owed().intersects(view))
-        return true;
-    // A redraw under way (its wait for pictures runs the window's events):
-    // drawn as soon as the window is free.
-    if (m_host.redrawing && m_host.redrawing()) {
-        m_inSightNext = true;
-        m_timer.start(0);
-        return true;
-    }
     DrawInSight();
     // The rest waits for the window to be idle again.
     if (Pending())
         WaitIdle();
     else
         m_timer.stop();
-    return true;
 }

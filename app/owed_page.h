@@ -32,8 +32,6 @@ public:
         std::function<QRect()> view;
         // A redraw of the page is under way, or a modal window is up.
         std::function<bool()> busy;
-        // A redraw of the page is under way.
-        std::function<bool()> redrawing;
         // One redraw of the page that records no undo level, planned with
         // DrawFirst.
         std::function<void()> redraw;
@@ -55,11 +53,8 @@ public:
     // window is free.
     void BeforeUse(const QRect &r, bool showing);
     // The window's view of the page moved or grew (a scroll, the window
-    // made larger): what is owed in sight is drawn, with its margin, once
-    // the events that moved it are handled, before the window shows it (a
-    // view moved many times meanwhile, as by a slider dragged across the
-    // page, draws only where it stopped); the rest waits for an idle
-    // moment.
+    // made larger): what is owed in sight now is drawn, with its margin,
+    // before the window shows it; the rest waits for an idle moment.
     void ViewMoved();
     // Something is owed; what (page pixels).
     bool Pending() const;
@@ -80,9 +75,6 @@ public:
     // The smallest and the largest band, in page pixels.
     static constexpr double kMinBandArea = 256.0 * 256.0;
     static constexpr double kMaxBandArea = 2048.0 * 2048.0;
-
-protected:
-    bool event(QEvent *e) override;
 
 private:
     // The rest is drawn once the window has been idle for kIdleMs.
@@ -105,9 +97,6 @@ private:
     bool m_all = false;
     // The next step draws what is owed in sight (a part of it was shown).
     bool m_inSightNext = false;
-    // The view moved: what is owed in sight is drawn once the events
-    // before it are handled (an event of its own is on its way).
-    bool m_viewMoved = false;
     bool m_drawing = false;
     int m_drawnAtOnce = 0;
     int m_bands = 0;

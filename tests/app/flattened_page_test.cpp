@@ -98,6 +98,19 @@ protected:
         return f;
     }
 
+    // Closes `form` and opens, in a fresh window, what it held, once idle.
+    std::unique_ptr<Form1> FreshInstead(std::unique_ptr<Form1> &form)
+    {
+        const QString now = m_dir.filePath(QStringLiteral("now.qzm"));
+        rf::Document copy = form->doc();
+        EXPECT_TRUE(rf::GuardarEsquema(copy, now, false, {}));
+        form.reset();
+        std::unique_ptr<Form1> fresh = Started(now);
+        fresh->timer(QStringLiteral("TimerFlash"))->stop();
+        Idle(*fresh);
+        return fresh;
+    }
+
     static void Idle(Form1 &f)
     {
         EXPECT_TRUE(rf::test::WaitFor([&] {
@@ -213,13 +226,7 @@ TEST_F(FlattenedPageTest, AReaderRightAfterAnEveryBoxEditDrawsThePageOnce)
         Idle(*form);
 
         // A fresh window opening what the window holds reads the same.
-        const QString now = m_dir.filePath(QStringLiteral("now.qzm"));
-        rf::Document copy = form->doc();
-        ASSERT_TRUE(rf::GuardarEsquema(copy, now, false, {}));
-        form.reset();
-        std::unique_ptr<Form1> fresh = Started(now);
-        fresh->timer(QStringLiteral("TimerFlash"))->stop();
-        Idle(*fresh);
+        std::unique_ptr<Form1> fresh = FreshInstead(form);
         EXPECT_TRUE(r.read(*fresh, m_dir.filePath(QStringLiteral("want"))) == got) << "not a fresh window's";
     }
 }
@@ -399,13 +406,7 @@ TEST_F(FlattenedPageTest, AFileWrittenRightAfterAnEveryBoxEditLeavesAFreshWindow
         const QImage got = form->cont()->Pixels().copy();
         const std::vector<QImage> gotFaces = Faces(*form);
 
-        const QString now = m_dir.filePath(QStringLiteral("now.qzm"));
-        rf::Document copy = form->doc();
-        ASSERT_TRUE(rf::GuardarEsquema(copy, now, false, {}));
-        form.reset();
-        std::unique_ptr<Form1> fresh = Started(now);
-        fresh->timer(QStringLiteral("TimerFlash"))->stop();
-        Idle(*fresh);
+        std::unique_ptr<Form1> fresh = FreshInstead(form);
         EXPECT_EQ(PixelsOff(got, fresh->cont()->Pixels()), 0) << "not a fresh window's page";
         EXPECT_EQ(FacesOff(gotFaces, Faces(*fresh)), 0) << "faces not a fresh window's";
     }

@@ -298,9 +298,6 @@ TEST_F(OwedPageTest, WhateverReadsThePageRightAfterTheEditGetsItWhole)
         QCoreApplication::sendPostedEvents();
         ASSERT_TRUE(Owed());
         r.read();
-        // The events the reading caused before the window paints (a scroll
-        // draws what came into sight then).
-        QCoreApplication::sendPostedEvents(&form->PageOwed());
         QImage inSight;
         if (r.drawsBack) {
             // What the window shows after the reading is drawn at once.
