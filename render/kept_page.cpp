@@ -736,7 +736,11 @@ KeptPage::Plan KeptPage::Prepare(const Document &doc, const PageDrawState &state
 KeptPage::Plan KeptPage::PrepareUnchanged(const QRect &page, const std::vector<int> &facesWaiting,
                                           const QRect &first)
 {
-    if (!m_cells.Built())
+    // The page's cells pay off over the bands that draw what is owed; a
+    // redraw with nothing owed (one after an edit, giving waiting faces
+    // their turn) looks at the full lists rather than build them anew.
+    const bool byCells = !m_owed.isEmpty();
+    if (byCells && !m_cells.Built())
         m_cells.Build(page.size(), m_boxes, m_links);
     // What a plan of the full lists would find changed: what was drawn on
     // since, the picture boxes not drawn from what is kept (which match
@@ -755,7 +759,7 @@ KeptPage::Plan KeptPage::PrepareUnchanged(const QRect &page, const std::vector<i
             return Plan{};
         region = QRegion(page);
     }
-    const Items items{m_boxes, m_links, &m_cells, &m_pictureBoxes};
+    const Items items{m_boxes, m_links, byCells ? &m_cells : nullptr, &m_pictureBoxes};
     Plan plan = PlanRegion(items, page, std::move(region), first);
     TurnsOffThePage(m_boxes, plan, facesWaiting, page);
     return plan;
