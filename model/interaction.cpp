@@ -41,16 +41,6 @@ BandRect EasyCircle(const Document &doc, int index)
     return BandRect{cx - r, cy - r, 2 * r, 2 * r};
 }
 
-double LargestPageSide(double otherSide)
-{
-    if (!(otherSide > 0))
-        return kMaxPageTwips;
-    // Whole pixels, so that the page the side makes is within the limit
-    // whatever the rounding of the product.
-    const double pixels = std::floor(kMaxPagePixels / (otherSide / 15.0));
-    return std::min(double(kMaxPageTwips), pixels * 15.0);
-}
-
 namespace {
 
 // Widens `e` to hold box `b`.

@@ -9,6 +9,7 @@
 //
 // Coordinates are page twips; X - DownX is the mouse travel since the press.
 #include "model/document.h"
+#include "model/page_room.h"
 #include "model/editing.h"
 
 #include <QList>
@@ -54,11 +55,6 @@ BandRect EasyCircle(const Document &doc, int index);
 
 // The page reaches 240 twips right of and below its farthest box.
 inline constexpr double kPageMargin = 240;
-
-// The largest side, in whole pixels (twips), that a page may have when its
-// other side is `otherSide` twips: within kMaxPageTwips, and the page within
-// kMaxPagePixels.
-double LargestPageSide(double otherSide);
 
 // Where the selected boxes reach: their farthest right and bottom edges,
 // each with the page's margin added (`any` false when none is selected).

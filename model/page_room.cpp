@@ -12,18 +12,17 @@ namespace {
 // The page keeps this many twips past its farthest box.
 constexpr double kMargin = 240;
 
-// The largest page side beside a side of `otherSide` twips, in whole
-// pixels: the drags' reckoning, repeated here because the drags' code
-// includes the code that makes new boxes, which uses this.
-double LargestSide(double otherSide)
+}  // namespace
+
+double LargestPageSide(double otherSide)
 {
     if (!(otherSide > 0))
         return kMaxPageTwips;
+    // Whole pixels, so that the page the side makes is within the limit
+    // whatever the rounding of the product.
     const double pixels = std::floor(kMaxPagePixels / (otherSide / 15.0));
     return std::min(double(kMaxPageTwips), pixels * 15.0);
 }
-
-}  // namespace
 
 void KeepBoxSideWithinLargestPage(const Document &d, int index, bool across, bool moveStart, float &start, float &size,
                                    float otherStart, float otherSize)
@@ -44,7 +43,7 @@ void KeepBoxSideWithinLargestPage(const Document &d, int index, bool across, boo
     const double h = std::max(bottom, across ? otherFar : far);
     if (PageSizeFits(w, h))
         return;
-    const double room = LargestSide(across ? h : w);
+    const double room = LargestPageSide(across ? h : w);
     if (far <= room)
         return;  // this side is not what takes the page past
     const double most = std::max(0.0, std::floor(room - kMargin));

@@ -4,6 +4,11 @@ namespace rf {
 
 class Document;
 
+// The largest side, in whole pixels (twips), that a page may have when its
+// other side is `otherSide` twips: within kMaxPageTwips, and the page within
+// kMaxPagePixels.
+double LargestPageSide(double otherSide);
+
 // Box `index`'s start and size on one side (`across`: Left and Width, else
 // Top and Height) kept within the largest page the program opens, beside
 // the box's other side (`otherStart`, `otherSize`), the page's own size
